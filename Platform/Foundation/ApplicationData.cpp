@@ -1,0 +1,118 @@
+#include "Platform/Foundation/ApplicationData.h"
+
+#include <openssl/sha.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <system_error>
+
+namespace platform::foundation {
+
+namespace {
+
+constexpr char kHex[] = "0123456789ABCDEF";
+constexpr std::size_t kMaxEscapedNameLength = 180;
+
+std::mutex rootMutex;
+std::optional<std::filesystem::path> rootOverride;
+
+std::optional<std::string> environment(const char* name) {
+    const char* value = std::getenv(name);
+    if (value == nullptr || *value == '\0') return std::nullopt;
+    return std::string(value);
+}
+
+std::filesystem::path defaultRoot() {
+    if (auto root = environment("TESSALINE_DATA_ROOT")) return *root;
+    std::filesystem::path dataHome;
+    if (auto xdg = environment("XDG_DATA_HOME"); xdg && std::filesystem::path(*xdg).is_absolute()) {
+        dataHome = *xdg;
+    } else if (auto home = environment("HOME")) {
+        dataHome = std::filesystem::path(*home) / ".local" / "share";
+    } else if (const passwd* entry = getpwuid(getuid()); entry != nullptr && entry->pw_dir != nullptr) {
+        dataHome = std::filesystem::path(entry->pw_dir) / ".local" / "share";
+    } else {
+        throw std::runtime_error("no home folder for the application data");
+    }
+    return dataHome / "tessaline-runtime";
+}
+
+// Creates `folder` (and its parents) when missing; the folder itself is made with mode 0700 so that it
+// is never visible to others, not even for a moment.
+void createPrivateFolder(const std::filesystem::path& folder) {
+    if (std::filesystem::is_directory(folder)) return;
+    std::filesystem::create_directories(folder.parent_path());
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        throw std::filesystem::filesystem_error("cannot create folder", folder,
+                                                std::error_code(errno, std::generic_category()));
+    }
+}
+
+std::string sha256Hex(std::string_view text) {
+    unsigned char digest[SHA256_DIGEST_LENGTH];
+    SHA256(reinterpret_cast<const unsigned char*>(text.data()), text.size(), digest);
+    std::string hex;
+    for (unsigned char byte : digest) {
+        hex += kHex[byte >> 4];
+        hex += kHex[byte & 0x0F];
+    }
+    return hex;
+}
+
+}  // namespace
+
+std::filesystem::path ApplicationData::root() {
+    std::filesystem::path root;
+    {
+        std::lock_guard lock(rootMutex);
+        root = rootOverride ? *rootOverride : defaultRoot();
+    }
+    createPrivateFolder(root);
+    return root;
+}
+
+void ApplicationData::setRoot(std::filesystem::path root) {
+    std::lock_guard lock(rootMutex);
+    if (root.empty()) {
+        rootOverride.reset();
+    } else {
+        rootOverride = std::move(root);
+    }
+}
+
+std::string ApplicationData::safeFolderName(std::string_view userKey) {
+    if (userKey.empty()) throw std::invalid_argument("empty user key");
+    std::string name;
+    for (std::size_t i = 0; i < userKey.size(); ++i) {
+        auto byte = static_cast<unsigned char>(userKey[i]);
+        bool kept = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9') ||
+                    byte == '-' || byte == '_' || (byte == '.' && i > 0);
+        if (kept) {
+            name += static_cast<char>(byte);
+        } else {
+            name += '%';
+            name += kHex[byte >> 4];
+            name += kHex[byte & 0x0F];
+        }
+    }
+    // "~" never appears in an escaped name, so a shortened name cannot equal another key's full name.
+    if (name.size() > kMaxEscapedNameLength) name = name.substr(0, 64) + "~" + sha256Hex(userKey);
+    return name;
+}
+
+std::filesystem::path ApplicationData::userFolder(std::string_view userKey) {
+    auto name = safeFolderName(userKey);
+    auto users = root() / "users";
+    createPrivateFolder(users);
+    auto folder = users / name;
+    createPrivateFolder(folder);
+    return folder;
+}
+
+}  // namespace platform::foundation

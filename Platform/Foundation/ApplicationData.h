@@ -1,0 +1,38 @@
+// The one folder under which the runtime keeps its data, and the per-user folders inside it.
+//
+// The root is $TESSALINE_DATA_ROOT when that is set; otherwise "tessaline-runtime" under
+// $XDG_DATA_HOME (when absolute) or ~/.local/share. A host or a test may set another root. Folders this
+// type creates are private to the user (mode 0700).
+//
+// Thread safety: all functions may be called from any thread.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace platform::foundation {
+
+class ApplicationData {
+public:
+    ApplicationData() = delete;
+
+    // The root folder, created (mode 0700) when it does not exist yet. Throws
+    // std::filesystem::filesystem_error when it cannot be created, std::runtime_error when no home
+    // folder can be found for the default root.
+    static std::filesystem::path root();
+    // Replaces the root for the rest of the process; an empty path restores the default.
+    static void setRoot(std::filesystem::path root);
+
+    // root/"users"/<safe name>, created (mode 0700) when missing. Different keys give different folders,
+    // and no key can name a folder outside root/"users": bytes other than letters, digits, "-", "_" and
+    // a "." that is not the first byte are written as "%XX"; a name that would grow past the file-name
+    // limit is shortened and ends with "~" and the SHA-256 of the key.
+    // REQUIRES: userKey is not empty (else throws std::invalid_argument).
+    static std::filesystem::path userFolder(std::string_view userKey);
+
+    // The folder name `userFolder` uses for `userKey`.
+    static std::string safeFolderName(std::string_view userKey);
+};
+
+}  // namespace platform::foundation

@@ -1,0 +1,122 @@
+#include "Platform/Foundation/Bundle.h"
+
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+namespace platform::foundation {
+
+namespace {
+
+std::mutex registryMutex;
+std::shared_ptr<const Bundle> mainBundle;
+std::map<std::string, std::shared_ptr<const Bundle>, std::less<>> namedBundles;
+
+std::filesystem::path executableFolder() {
+    std::error_code error;
+    auto executable = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) return std::filesystem::current_path();
+    return executable.parent_path();
+}
+
+// Whether `part` may name something inside the bundle: relative, no ".." segment, no NUL.
+bool staysInside(std::string_view part) {
+    if (part.find('\0') != std::string_view::npos) return false;
+    std::filesystem::path path{std::string(part)};
+    if (path.is_absolute()) return false;
+    for (const auto& segment : path) {
+        if (segment == "..") return false;
+    }
+    return true;
+}
+
+JSON readJSONObject(const std::filesystem::path& file) {
+    std::ifstream stream(file, std::ios::binary);
+    if (!stream) return JSON::object();
+    std::ostringstream text;
+    text << stream.rdbuf();
+    auto value = parseJSON(text.str());
+    if (!value || !value->is_object()) return JSON::object();
+    return std::move(*value);
+}
+
+}  // namespace
+
+Bundle::Bundle(std::filesystem::path folder) : folder_(std::move(folder)) {}
+
+std::shared_ptr<const Bundle> Bundle::main() {
+    std::lock_guard lock(registryMutex);
+    if (!mainBundle) mainBundle = std::make_shared<const Bundle>(executableFolder());
+    return mainBundle;
+}
+
+void Bundle::setMain(std::filesystem::path folder) {
+    auto bundle = std::make_shared<const Bundle>(std::move(folder));
+    std::lock_guard lock(registryMutex);
+    mainBundle = std::move(bundle);
+}
+
+std::shared_ptr<const Bundle> Bundle::named(std::string_view name) {
+    {
+        std::lock_guard lock(registryMutex);
+        if (auto it = namedBundles.find(name); it != namedBundles.end()) return it->second;
+    }
+    if (!staysInside(name) || name.find('/') != std::string_view::npos) {
+        return std::make_shared<const Bundle>(std::filesystem::path());
+    }
+    return std::make_shared<const Bundle>(main()->bundlePath() / (std::string(name) + ".bundle"));
+}
+
+void Bundle::registerNamed(std::string name, std::filesystem::path folder) {
+    auto bundle = std::make_shared<const Bundle>(std::move(folder));
+    std::lock_guard lock(registryMutex);
+    namedBundles[std::move(name)] = std::move(bundle);
+}
+
+std::optional<std::filesystem::path> Bundle::pathForResource(std::string_view name, std::string_view type,
+                                                             std::string_view subdirectory) const {
+    if (name.empty() || folder_.empty()) return std::nullopt;
+    std::string fileName(name);
+    if (!type.empty()) (fileName += '.') += type;
+    if (fileName.find('/') != std::string::npos || !staysInside(fileName) || !staysInside(subdirectory)) {
+        return std::nullopt;
+    }
+    auto path = folder_ / std::string(subdirectory) / fileName;
+    std::error_code error;
+    if (!std::filesystem::exists(path, error)) return std::nullopt;
+    return path;
+}
+
+const JSON& Bundle::table(const std::string& fileName) const {
+    std::lock_guard lock(mutex_);
+    auto it = tables_.find(fileName);
+    if (it == tables_.end()) {
+        auto value = folder_.empty() ? JSON::object() : readJSONObject(folder_ / fileName);
+        it = tables_.emplace(fileName, std::move(value)).first;
+    }
+    // Entries are never replaced or erased, so the reference stays valid without the lock.
+    return it->second;
+}
+
+std::optional<std::string> Bundle::localizedString(std::string_view key, std::string_view table) const {
+    std::string tableName(table.empty() ? kDefaultTable : table);
+    if (tableName.find('/') != std::string::npos || !staysInside(tableName)) return std::nullopt;
+    return stringMember(this->table(tableName + ".strings.json"), key);
+}
+
+const JSON& Bundle::infoDictionary() const { return table("Info.json"); }
+
+std::optional<JSON> Bundle::objectForInfoDictionaryKey(std::string_view key) const {
+    const auto& info = infoDictionary();
+    auto it = info.find(key);
+    if (it == info.end()) return std::nullopt;
+    return *it;
+}
+
+std::string localizedString(std::string_view key, const Bundle& ownBundle, std::string_view table) {
+    if (auto text = Bundle::main()->localizedString(key, table)) return *text;
+    if (auto text = ownBundle.localizedString(key, table)) return *text;
+    return std::string(key);
+}
+
+}  // namespace platform::foundation

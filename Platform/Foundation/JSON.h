@@ -1,0 +1,46 @@
+// JSON values and the coding rules that records follow.
+//
+// A JSON value is nlohmann::json; it also serves wherever a record holds "a value of any kind" (page
+// reference attributes, instrumentation attributes). Records encode optional fields by leaving them out,
+// and decode a missing or null member as absent; unknown members are ignored.
+//
+// Thread safety: free functions; a JSON value is safe to read from several threads at once.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform::foundation {
+
+using JSON = nlohmann::json;
+
+// Parses strict JSON (no comments, no trailing commas). Returns nothing for text that is not JSON.
+// When `requireContainer` is set, a top level that is not an object or an array is refused too, as the
+// platform's JSON reader does without options.
+std::optional<JSON> parseJSON(std::string_view text, bool requireContainer = false);
+
+// Compact JSON text; invalid UTF-8 in strings is replaced rather than thrown on.
+std::string toJSONString(const JSON& value);
+
+// Writes `value` under `key` only when it is present.
+template <class T>
+void encodeOptional(JSON& object, const char* key, const std::optional<T>& value) {
+    if (value) object[key] = *value;
+}
+
+// Reads an optional member: missing or null gives nothing; a member of the wrong type throws
+// nlohmann::json::exception, as a required member would.
+template <class T>
+std::optional<T> decodeOptional(const JSON& object, const char* key) {
+    auto it = object.find(key);
+    if (it == object.end() || it->is_null()) return std::nullopt;
+    return it->template get<T>();
+}
+
+// The string under `key` when the member exists and is a JSON string; nothing otherwise.
+std::optional<std::string> stringMember(const JSON& object, std::string_view key);
+
+}  // namespace platform::foundation

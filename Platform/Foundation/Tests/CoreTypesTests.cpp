@@ -1,0 +1,182 @@
+#include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/Date.h"
+#include "Platform/Foundation/JSON.h"
+#include "Platform/Foundation/Result.h"
+#include "Platform/Foundation/URLRequest.h"
+#include "Platform/Foundation/UUID.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace platform::foundation {
+namespace {
+
+TEST(UUIDTest, RandomIsUpperCaseVersion4AndRoundTrips) {
+    std::set<std::string> seen;
+    for (int i = 0; i < 64; ++i) {
+        auto text = UUID::random().uuidString();
+        ASSERT_EQ(text.size(), 36u);
+        EXPECT_EQ(text.find_first_of("abcdef"), std::string::npos) << text;
+        EXPECT_EQ(text[14], '4') << text;
+        EXPECT_NE(std::string("89AB").find(text[19]), std::string::npos) << text;
+        auto parsed = UUID::fromString(text);
+        ASSERT_TRUE(parsed);
+        EXPECT_EQ(parsed->uuidString(), text);
+        seen.insert(text);
+    }
+    EXPECT_EQ(seen.size(), 64u);
+}
+
+TEST(UUIDTest, ParsesEitherCaseAndRejectsOtherForms) {
+    auto lower = UUID::fromString("e621e1f8-c36c-495a-93fc-0c247a3e6e5f");
+    ASSERT_TRUE(lower);
+    EXPECT_EQ(lower->uuidString(), "E621E1F8-C36C-495A-93FC-0C247A3E6E5F");
+    EXPECT_EQ(lower->bytes()[0], 0xE6);
+    const char* rejected[] = {
+        "",
+        "E621E1F8C36C495A93FC0C247A3E6E5F",
+        "{E621E1F8-C36C-495A-93FC-0C247A3E6E5F}",
+        "E621E1F8-C36C-495A-93FC-0C247A3E6E5",
+        "E621E1F8-C36C-495A-93FC-0C247A3E6E5FF",
+        "E621E1F-8C36C-495A-93FC-0C247A3E6E5F",
+        "E621E1F8-C36C-495A-93FC+0C247A3E6E5F",
+        "G621E1F8-C36C-495A-93FC-0C247A3E6E5F",
+        " 621E1F8-C36C-495A-93FC-0C247A3E6E5F",
+    };
+    for (const char* text : rejected) EXPECT_FALSE(UUID::fromString(text)) << text;
+}
+
+TEST(JSONTest, ParsesStrictJSONOnly) {
+    EXPECT_TRUE(parseJSON(R"({"a":[1,2,{"b":null}]})"));
+    const char* rejected[] = {
+        "",
+        "{\"a\":1,}",
+        "[1,2,]",
+        "{\"a\":1} // comment",
+        "/* comment */ {}",
+        "{'a':1}",
+        "{\"a\":1} trailing",
+        "NaN",
+    };
+    for (const char* text : rejected) EXPECT_FALSE(parseJSON(text)) << text;
+
+    EXPECT_EQ(parseJSON("42"), JSON(42));
+    EXPECT_EQ(parseJSON("\"text\""), JSON("text"));
+    EXPECT_FALSE(parseJSON("42", /*requireContainer=*/true));
+    EXPECT_FALSE(parseJSON("null", /*requireContainer=*/true));
+    EXPECT_TRUE(parseJSON("[]", /*requireContainer=*/true));
+    EXPECT_TRUE(parseJSON("{}", /*requireContainer=*/true));
+}
+
+TEST(JSONTest, DumpsInvalidUTF8WithoutThrowing) {
+    JSON value = {{"bad", std::string("a\xFF\xC3" "b")}};
+    std::string text;
+    ASSERT_NO_THROW(text = toJSONString(value));
+    EXPECT_TRUE(parseJSON(text));
+    EXPECT_EQ(toJSONString(JSON{{"k", "v"}}), R"({"k":"v"})");
+}
+
+TEST(JSONTest, OptionalMembersFollowTheRecordRules) {
+    JSON object = JSON::object();
+    encodeOptional(object, "absent", std::optional<int>());
+    encodeOptional(object, "present", std::optional<int>(3));
+    EXPECT_EQ(object, JSON({{"present", 3}}));
+
+    JSON decoded = {{"null", nullptr}, {"number", 5}, {"text", "t"}};
+    EXPECT_EQ(decodeOptional<int>(decoded, "missing"), std::nullopt);
+    EXPECT_EQ(decodeOptional<int>(decoded, "null"), std::nullopt);
+    EXPECT_EQ(decodeOptional<int>(decoded, "number"), 5);
+    EXPECT_THROW(decodeOptional<int>(decoded, "text"), JSON::exception);
+    EXPECT_EQ(stringMember(decoded, "text"), "t");
+    EXPECT_EQ(stringMember(decoded, "number"), std::nullopt);
+    EXPECT_EQ(stringMember(JSON::array(), "text"), std::nullopt);
+}
+
+TEST(DateTest, ConvertsMillisecondsAndTheReferenceEpoch) {
+    auto date = Date::fromMillisecondsSince1970(1'700'000'000'123.5);
+    EXPECT_DOUBLE_EQ(date.secondsSince1970(), 1'700'000'000.1235);
+    EXPECT_DOUBLE_EQ(date.millisecondsSince1970(), 1'700'000'000'123.5);
+    EXPECT_EQ(date.integerMillisecondsSince1970(), 1'700'000'000'123);
+    EXPECT_EQ(Date::fromMillisecondsSince1970(-1.5).integerMillisecondsSince1970(), -2);
+    EXPECT_DOUBLE_EQ(Date::fromSecondsSinceReferenceDate(0).secondsSince1970(), 978'307'200.0);
+    EXPECT_DOUBLE_EQ(Date::fromSecondsSince1970(978'307'201.0).secondsSinceReferenceDate(), 1.0);
+    EXPECT_LT(date, date.addingSeconds(0.001));
+    EXPECT_DOUBLE_EQ(date.addingSeconds(2.5).secondsSince(date), 2.5);
+}
+
+TEST(ManualClockTest, AdvanceMovesBothReadingsAndNotifiesObservers) {
+    ManualClock clock(Date::fromSecondsSince1970(100));
+    int calls = 0;
+    Date seenByObserver;
+    auto token = clock.addObserver([&] {
+        ++calls;
+        seenByObserver = clock.now();
+    });
+    clock.advanceSeconds(1.5);
+    EXPECT_EQ(calls, 1);
+    EXPECT_DOUBLE_EQ(clock.now().secondsSince1970(), 101.5);
+    EXPECT_DOUBLE_EQ(seenByObserver.secondsSince1970(), 101.5);
+    EXPECT_EQ(clock.uptime(), std::chrono::milliseconds(1500));
+
+    clock.setNow(Date::fromSecondsSince1970(50));
+    EXPECT_EQ(calls, 2);
+    EXPECT_DOUBLE_EQ(clock.now().secondsSince1970(), 50);
+    EXPECT_EQ(clock.uptime(), std::chrono::milliseconds(1500));
+
+    clock.removeObserver(token);
+    clock.advance(std::chrono::seconds(1));
+    EXPECT_EQ(calls, 2);
+}
+
+TEST(ManualClockTest, ObserverMayRemoveItselfWhileRunning) {
+    ManualClock clock;
+    int calls = 0;
+    std::uint64_t token = 0;
+    token = clock.addObserver([&] {
+        ++calls;
+        clock.removeObserver(token);
+    });
+    clock.advanceSeconds(1);
+    clock.advanceSeconds(1);
+    EXPECT_EQ(calls, 1);
+}
+
+TEST(URLRequestTest, HeadersIgnoreLetterCase) {
+    URLRequest request(*URL::fromString("https://example.com/"));
+    EXPECT_EQ(request.httpMethod(), "GET");
+    request.setHTTPMethod("post");
+    EXPECT_EQ(request.httpMethod(), "POST");
+
+    request.setValue("text/plain", "Content-Type");
+    request.setValue("application/json", "content-type");
+    request.addValue("gzip", "Accept-Encoding");
+    request.addValue("br", "ACCEPT-ENCODING");
+    using Headers = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(request.allHTTPHeaderFields(),
+              (Headers{{"Content-Type", "application/json"}, {"Accept-Encoding", "gzip, br"}}));
+    EXPECT_EQ(request.value("CONTENT-TYPE"), "application/json");
+
+    request.setValue(std::nullopt, "CONTENT-type");
+    EXPECT_EQ(request.value("Content-Type"), std::nullopt);
+    EXPECT_EQ(request.allHTTPHeaderFields().size(), 1u);
+
+    HTTPURLResponse response(request.url(), 200, {{"Set-Cookie", "a"}, {"set-cookie", "b"}});
+    EXPECT_EQ(response.value("SET-COOKIE"), "a");
+    EXPECT_EQ(response.allHeaderFields().size(), 2u);
+}
+
+TEST(ResultTest, CarriesValueOrError) {
+    auto ok = Result<int>::success(7);
+    EXPECT_TRUE(ok.isSuccess());
+    EXPECT_EQ(ok.get(), 7);
+    auto failed = Result<int>::failure(makeError(GenericError("broken")));
+    EXPECT_TRUE(failed.isFailure());
+    EXPECT_STREQ(failed.error()->what(), "broken");
+    EXPECT_THROW(failed.get(), Error);
+    EXPECT_TRUE(Result<void>::success().isSuccess());
+    EXPECT_EQ(Result<void>::failure(makeError(GenericError("x"))).error()->description(), "x");
+}
+
+}  // namespace
+}  // namespace platform::foundation

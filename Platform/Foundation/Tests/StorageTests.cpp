@@ -1,0 +1,206 @@
+#include "Platform/Foundation/ApplicationData.h"
+#include "Platform/Foundation/UserDefaults.h"
+
+#include "Platform/Foundation/Tests/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <fstream>
+#include <optional>
+#include <set>
+#include <thread>
+
+namespace platform::foundation {
+namespace {
+
+std::filesystem::perms permissionsOf(const std::filesystem::path& path) {
+    return std::filesystem::status(path).permissions() & std::filesystem::perms::all;
+}
+
+constexpr auto kOwnerOnlyFolder = std::filesystem::perms::owner_all;
+constexpr auto kOwnerOnlyFile = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
+
+// Sets an environment variable for the life of the object, then restores it.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, std::optional<std::string> value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        value ? ::setenv(name, value->c_str(), 1) : ::unsetenv(name);
+    }
+    ~ScopedEnvironment() { old_ ? ::setenv(name_, old_->c_str(), 1) : ::unsetenv(name_); }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+class StorageTest : public ::testing::Test {
+protected:
+    void SetUp() override { ApplicationData::setRoot(folder_.path() / "data"); }
+    void TearDown() override { ApplicationData::setRoot({}); }
+
+    std::filesystem::path storeFile() const { return folder_.path() / "prefs" / "defaults.json"; }
+
+    testing::TemporaryFolder folder_;
+};
+
+TEST_F(StorageTest, RootIsCreatedPrivately) {
+    auto root = ApplicationData::root();
+    EXPECT_EQ(root, folder_.path() / "data");
+    EXPECT_TRUE(std::filesystem::is_directory(root));
+    EXPECT_EQ(permissionsOf(root), kOwnerOnlyFolder);
+}
+
+TEST_F(StorageTest, DefaultRootFollowsTheEnvironment) {
+    ApplicationData::setRoot({});
+    ScopedEnvironment home("HOME", (folder_.path() / "home").string());
+    {
+        ScopedEnvironment root("TESSALINE_DATA_ROOT", (folder_.path() / "explicit").string());
+        EXPECT_EQ(ApplicationData::root(), folder_.path() / "explicit");
+    }
+    ScopedEnvironment noRoot("TESSALINE_DATA_ROOT", std::nullopt);
+    {
+        ScopedEnvironment xdg("XDG_DATA_HOME", (folder_.path() / "xdg").string());
+        EXPECT_EQ(ApplicationData::root(), folder_.path() / "xdg" / "tessaline-runtime");
+    }
+    ScopedEnvironment relativeXdg("XDG_DATA_HOME", "relative/xdg");
+    EXPECT_EQ(ApplicationData::root(), folder_.path() / "home" / ".local" / "share" / "tessaline-runtime");
+}
+
+TEST_F(StorageTest, UserFoldersStayInsideTheUsersFolder) {
+    const std::string longKey(1000, 'k');
+    const std::string keys[] = {
+        "005xx000001X8Uz",
+        "alice@example.com",
+        ".",
+        "..",
+        "../escape",
+        "a/b",
+        "%2F",
+        "a\\b",
+        "/",
+        std::string("nul\0byte", 8),
+        "caf\xC3\xA9",
+        ".hidden",
+        longKey,
+        longKey + "2",
+    };
+    auto users = ApplicationData::root() / "users";
+    std::set<std::filesystem::path> folders;
+    for (const auto& key : keys) {
+        auto folder = ApplicationData::userFolder(key);
+        EXPECT_EQ(folder.parent_path(), users) << key;
+        EXPECT_TRUE(std::filesystem::is_directory(folder)) << key;
+        EXPECT_EQ(permissionsOf(folder), kOwnerOnlyFolder) << key;
+        EXPECT_LE(folder.filename().string().size(), 255u);
+        EXPECT_NE(folder.filename().string()[0], '.') << key;
+        folders.insert(folder);
+    }
+    EXPECT_EQ(folders.size(), std::size(keys));
+    EXPECT_EQ(ApplicationData::userFolder("alice@example.com"), users / "alice%40example.com");
+    EXPECT_EQ(permissionsOf(users), kOwnerOnlyFolder);
+    EXPECT_THROW(ApplicationData::userFolder(""), std::invalid_argument);
+}
+
+TEST_F(StorageTest, UserDefaultsReadValuesWithDefaults) {
+    UserDefaults defaults(storeFile());
+    defaults.set("flag", true);
+    defaults.set("name", "Ada");
+    defaults.set("count", 42);
+    defaults.set("ratio", 2.75);
+    defaults.set("yes", "YES");
+    defaults.set("object", JSON{{"a", 1}});
+
+    EXPECT_TRUE(defaults.boolForKey("flag"));
+    EXPECT_TRUE(defaults.boolForKey("count"));
+    EXPECT_TRUE(defaults.boolForKey("yes"));
+    EXPECT_FALSE(defaults.boolForKey("name"));
+    EXPECT_TRUE(defaults.boolForKey("missing", true));
+    EXPECT_TRUE(defaults.boolForKey("object", true));
+    EXPECT_EQ(defaults.string("name"), "Ada");
+    EXPECT_EQ(defaults.string("count", "none"), "none");
+    EXPECT_EQ(defaults.integer("count"), 42);
+    EXPECT_EQ(defaults.integer("ratio"), 2);
+    EXPECT_EQ(defaults.integer("flag"), 1);
+    EXPECT_EQ(defaults.integer("name", -1), -1);
+    EXPECT_DOUBLE_EQ(defaults.doubleValue("ratio"), 2.75);
+    EXPECT_DOUBLE_EQ(defaults.doubleValue("count"), 42.0);
+    EXPECT_DOUBLE_EQ(defaults.doubleValue("missing", 1.5), 1.5);
+    EXPECT_EQ(defaults.object("object"), (JSON{{"a", 1}}));
+
+    defaults.remove("name");
+    defaults.set("count", nullptr);
+    defaults.remove("never-set");
+    EXPECT_EQ(defaults.object("name"), std::nullopt);
+    EXPECT_EQ(defaults.object("count"), std::nullopt);
+}
+
+TEST_F(StorageTest, UserDefaultsPersistAtomicallyInAPrivateFile) {
+    {
+        UserDefaults defaults(storeFile());
+        defaults.set("token-free", "value");
+        defaults.set("number", 7);
+        defaults.remove("number");
+    }
+    EXPECT_EQ(permissionsOf(storeFile()), kOwnerOnlyFile);
+    UserDefaults reloaded(storeFile());
+    EXPECT_EQ(reloaded.string("token-free"), "value");
+    EXPECT_EQ(reloaded.object("number"), std::nullopt);
+    auto entries = std::distance(std::filesystem::directory_iterator(storeFile().parent_path()), {});
+    EXPECT_EQ(entries, 1) << "no temporary file is left behind";
+}
+
+TEST_F(StorageTest, UserDefaultsKeepTheirStateWhenTheFileCannotBeWritten) {
+    UserDefaults defaults(storeFile());
+    defaults.set("kept", 1);
+    std::filesystem::remove(storeFile());
+    std::filesystem::create_directories(storeFile() / "blocker");  // rename over a full folder fails
+
+    EXPECT_THROW(defaults.set("lost", 2), std::filesystem::filesystem_error);
+    EXPECT_EQ(defaults.object("lost"), std::nullopt);
+    EXPECT_EQ(defaults.integer("kept"), 1);
+    auto entries = std::distance(std::filesystem::directory_iterator(storeFile().parent_path()), {});
+    EXPECT_EQ(entries, 1) << "the temporary file is removed";
+}
+
+TEST_F(StorageTest, UserDefaultsSetACorruptFileAsideAndStartEmpty) {
+    std::filesystem::create_directories(storeFile().parent_path());
+    std::ofstream(storeFile()) << "{\"half\": ";
+    UserDefaults defaults(storeFile());
+    EXPECT_EQ(defaults.object("half"), std::nullopt);
+    EXPECT_TRUE(std::filesystem::exists(storeFile().string() + ".corrupt"));
+    defaults.set("fresh", true);
+    EXPECT_TRUE(UserDefaults(storeFile()).boolForKey("fresh"));
+}
+
+TEST_F(StorageTest, ConcurrentWritersLoseNoKey) {
+    UserDefaults defaults(storeFile());
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 25; ++i) defaults.set("k" + std::to_string(t) + "-" + std::to_string(i), i);
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    UserDefaults reloaded(storeFile());
+    for (int t = 0; t < 4; ++t) {
+        for (int i = 0; i < 25; ++i) {
+            EXPECT_EQ(reloaded.integer("k" + std::to_string(t) + "-" + std::to_string(i), -1), i);
+        }
+    }
+}
+
+TEST_F(StorageTest, StandardDefaultsLiveUnderTheCurrentRoot) {
+    auto first = UserDefaults::standard();
+    EXPECT_EQ(first->filePath(), folder_.path() / "data" / "UserDefaults.json");
+    EXPECT_EQ(UserDefaults::standard(), first);
+    ApplicationData::setRoot(folder_.path() / "other");
+    EXPECT_EQ(UserDefaults::standard()->filePath(), folder_.path() / "other" / "UserDefaults.json");
+}
+
+}  // namespace
+}  // namespace platform::foundation

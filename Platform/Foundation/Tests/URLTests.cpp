@@ -1,0 +1,274 @@
+#include "Platform/Foundation/URL.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace platform::foundation {
+namespace {
+
+TEST(URLTest, AcceptsURIReferencesAndRejectsTextOutsideTheGrammar) {
+    const char* valid[] = {
+        "https://example.com",
+        "https://user:pa%20ss@Example.COM:8443/a/b;c?x=1&y=%2F#frag/?",
+        "http://[::1]:8080/",
+        "http://[2001:db8::7]/c=GB?objectClass?one",
+        "ldap://[::ffff:192.0.2.1]/",
+        "http://[v7.fe80::a+en1]/",
+        "http://host:/empty-port",
+        "file:///tmp/a%20b",
+        "mailto:John.Doe@example.com",
+        "urn:oasis:names:specification:docbook:dtd:xml:4.1.2",
+        "a:",
+        "relative/path?q",
+        "/absolute/path",
+        "//authority-only",
+        "?query-only",
+        "#fragment-only",
+        "./this:that",
+        "%41",
+    };
+    for (const char* text : valid) {
+        auto url = URL::fromString(text);
+        ASSERT_TRUE(url) << text;
+        EXPECT_EQ(url->absoluteString(), text);
+    }
+    const char* invalid[] = {
+        "",
+        "http://exa mple.com/",
+        "http://example.com/a b",
+        "http://example.com/\t",
+        "http://example.com/caf\xC3\xA9",
+        "http://example.com/<tag>",
+        "http://example.com/\"quoted\"",
+        "http://example.com/{x}",
+        "http://example.com/a|b",
+        "http://example.com/a\\b",
+        "http://example.com/a^b",
+        "http://example.com/a`b",
+        "http://example.com/a#b#c",
+        "http://example.com/%",
+        "http://example.com/%4",
+        "http://example.com/%GG",
+        "http://example.com:80a/",
+        "http://example.com:65536/",
+        "http://example.com:123456/",
+        "http://[::1/",
+        "http://[1:2:3:4:5:6:7:8:9]/",
+        "http://[1::2::3]/",
+        "http://[::1]x/",
+        "http://[127.0.0.1]/",
+        "http://a@b@c/",
+        "http://host/[x]",
+        "1http://example.com",
+        "this:that:/x y",
+        "ht tp://example.com",
+    };
+    for (const char* text : invalid) EXPECT_FALSE(URL::fromString(text)) << text;
+    EXPECT_FALSE(URL::fromString(std::string_view("http://a/\0b", 11)));
+}
+
+TEST(URLTest, ReportsComponents) {
+    auto url = URL::fromString("HTTPS://Us%65r@WWW.Example.COM:8443/a%20b/c%2Fd?x=1&y=2#Top%20");
+    ASSERT_TRUE(url);
+    EXPECT_EQ(url->scheme(), "https");
+    EXPECT_EQ(url->host(), "www.example.com");
+    EXPECT_EQ(url->port(), 8443);
+    EXPECT_EQ(url->path(), "/a b/c/d");
+    EXPECT_EQ(url->percentEncodedPath(), "/a%20b/c%2Fd");
+    EXPECT_EQ(url->lastPathComponent(), "c/d");
+    EXPECT_EQ(url->query(), "x=1&y=2");
+    EXPECT_EQ(url->fragment(), "Top%20");
+    EXPECT_FALSE(url->isFileURL());
+
+    auto ipv6 = URL::fromString("http://[FE80::1]/");
+    ASSERT_TRUE(ipv6);
+    EXPECT_EQ(ipv6->host(), "fe80::1");
+    EXPECT_EQ(ipv6->port(), std::nullopt);
+
+    auto bare = URL::fromString("relative/dir/");
+    ASSERT_TRUE(bare);
+    EXPECT_EQ(bare->scheme(), std::nullopt);
+    EXPECT_EQ(bare->host(), std::nullopt);
+    EXPECT_EQ(bare->query(), std::nullopt);
+    EXPECT_EQ(bare->lastPathComponent(), "dir");
+    EXPECT_EQ(URL::fromString("http://h/")->lastPathComponent(), "/");
+    EXPECT_EQ(URL::fromString("http://h:/")->port(), std::nullopt);
+}
+
+// RFC 3986 section 5.4.1 (normal) and a selection of 5.4.2 (abnormal).
+TEST(URLTest, ResolvesReferencesAgainstABase) {
+    auto base = URL::fromString("http://a/b/c/d;p?q");
+    ASSERT_TRUE(base);
+    const std::pair<const char*, const char*> cases[] = {
+        {"g:h", "g:h"},
+        {"g", "http://a/b/c/g"},
+        {"./g", "http://a/b/c/g"},
+        {"g/", "http://a/b/c/g/"},
+        {"/g", "http://a/g"},
+        {"//g", "http://g"},
+        {"?y", "http://a/b/c/d;p?y"},
+        {"g?y", "http://a/b/c/g?y"},
+        {"#s", "http://a/b/c/d;p?q#s"},
+        {"g#s", "http://a/b/c/g#s"},
+        {"g?y#s", "http://a/b/c/g?y#s"},
+        {";x", "http://a/b/c/;x"},
+        {"g;x", "http://a/b/c/g;x"},
+        {"g;x?y#s", "http://a/b/c/g;x?y#s"},
+        {"", "http://a/b/c/d;p?q"},
+        {".", "http://a/b/c/"},
+        {"./", "http://a/b/c/"},
+        {"..", "http://a/b/"},
+        {"../", "http://a/b/"},
+        {"../g", "http://a/b/g"},
+        {"../..", "http://a/"},
+        {"../../", "http://a/"},
+        {"../../g", "http://a/g"},
+        {"../../../g", "http://a/g"},
+        {"../../../../g", "http://a/g"},
+        {"/./g", "http://a/g"},
+        {"/../g", "http://a/g"},
+        {"g.", "http://a/b/c/g."},
+        {"..g", "http://a/b/c/..g"},
+        {"./../g", "http://a/b/g"},
+        {"./g/.", "http://a/b/c/g/"},
+        {"g/./h", "http://a/b/c/g/h"},
+        {"g/../h", "http://a/b/c/h"},
+        {"g;x=1/./y", "http://a/b/c/g;x=1/y"},
+        {"g;x=1/../y", "http://a/b/c/y"},
+        {"g?y/./x", "http://a/b/c/g?y/./x"},
+        {"g#s/../x", "http://a/b/c/g#s/../x"},
+        {"http:g", "http:g"},
+    };
+    for (const auto& [reference, expected] : cases) {
+        auto resolved = URL::fromString(reference, *base);
+        ASSERT_TRUE(resolved) << reference;
+        EXPECT_EQ(resolved->absoluteString(), expected) << reference;
+    }
+    EXPECT_FALSE(URL::fromString("a b", *base));
+    EXPECT_EQ(URL::fromString("x", *URL::fromString("http://h"))->absoluteString(), "http://h/x");
+    EXPECT_EQ(URL::fromString("", *URL::fromString("http://h/p#f"))->absoluteString(), "http://h/p");
+}
+
+TEST(URLTest, PercentEncodesPerPosition) {
+    const std::string text = "a-._~!$&'()*+,;=:@/?#[]% \"<>\\^`{|}\xC3\xA9";
+    const std::pair<URLPosition, const char*> cases[] = {
+        {URLPosition::user, "a-._~!$&'()*+,;=%3A%40%2F%3F%23%5B%5D%25%20%22%3C%3E%5C%5E%60%7B%7C%7D%C3%A9"},
+        {URLPosition::password, "a-._~!$&'()*+,;=%3A%40%2F%3F%23%5B%5D%25%20%22%3C%3E%5C%5E%60%7B%7C%7D%C3%A9"},
+        {URLPosition::host, "a-._~!$&'()*+,;=%3A%40%2F%3F%23%5B%5D%25%20%22%3C%3E%5C%5E%60%7B%7C%7D%C3%A9"},
+        {URLPosition::path, "a-._~!$&'()*+,;=:@/%3F%23%5B%5D%25%20%22%3C%3E%5C%5E%60%7B%7C%7D%C3%A9"},
+        {URLPosition::pathSegment, "a-._~!$&'()*+,;=:@%2F%3F%23%5B%5D%25%20%22%3C%3E%5C%5E%60%7B%7C%7D%C3%A9"},
+        {URLPosition::query, "a-._~!$&'()*+,;=:@/?%23%5B%5D%25%20%22%3C%3E%5C%5E%60%7B%7C%7D%C3%A9"},
+        {URLPosition::queryItem, "a-._~!$%26'()*%2B,%3B%3D:@/%3F%23%5B%5D%25%20%22%3C%3E%5C%5E%60%7B%7C%7D%C3%A9"},
+        {URLPosition::fragment, "a-._~!$&'()*+,;=:@/?%23%5B%5D%25%20%22%3C%3E%5C%5E%60%7B%7C%7D%C3%A9"},
+    };
+    for (const auto& [position, expected] : cases) {
+        auto encoded = percentEncode(text, position);
+        EXPECT_EQ(encoded, expected) << static_cast<int>(position);
+        EXPECT_EQ(percentDecode(encoded), text);
+    }
+    EXPECT_EQ(percentDecode("%e2%82%ac+%41"), "\xE2\x82\xAC+A");
+    EXPECT_FALSE(percentDecode("%"));
+    EXPECT_FALSE(percentDecode("ab%2"));
+    EXPECT_FALSE(percentDecode("%zz"));
+}
+
+TEST(URLComponentsTest, BuildsURLsThatOutsideTextCannotRestructure) {
+    URLComponents components;
+    components.scheme = "https";
+    components.host = "example.com";
+    components.port = 8443;
+    components.path = "/files/a b/\xE2\x82\xAC";
+    components.setQueryItems({{"q", "a&b=c+d?e#f;g"}, {"flag", std::nullopt}, {"k y", ""}});
+    components.fragment = "part two";
+    auto url = components.url();
+    ASSERT_TRUE(url);
+    EXPECT_EQ(url->absoluteString(),
+              "https://example.com:8443/files/a%20b/%E2%82%AC?q=a%26b%3Dc%2Bd%3Fe%23f%3Bg&flag&k%20y=#part%20two");
+
+    auto back = URLComponents::fromURL(*url);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->path, components.path);
+    EXPECT_EQ(back->queryItems, components.queryItems);
+    EXPECT_EQ(back->fragment, components.fragment);
+    EXPECT_EQ(back->port, 8443);
+    EXPECT_EQ(back->url(), url);
+}
+
+TEST(URLComponentsTest, RoundTripsParsedText) {
+    const char* texts[] = {
+        "https://user:secret@example.com:8080/a%2Fb/c?x=%2B1&x=2&&empty=&flag#frag%20ment",
+        "http://[::1]:9000/p?",
+        "file:///tmp/with%20space",
+        "mailto:someone@example.com",
+        "/relative/only?a=b",
+        "other/relative",
+    };
+    for (const char* text : texts) {
+        auto components = URLComponents::fromString(text);
+        ASSERT_TRUE(components) << text;
+        auto url = components->url();
+        ASSERT_TRUE(url) << text;
+        EXPECT_EQ(url->absoluteString(), text);
+    }
+    auto components = URLComponents::fromString("https://h/p?a=1&b=x%20y");
+    ASSERT_TRUE(components);
+    ASSERT_EQ(components->queryItems.size(), 2u);
+    EXPECT_EQ(components->queryItems[1].value, "x y");
+    components->queryItems[1].value = "1&2";
+    EXPECT_EQ(components->url()->absoluteString(), "https://h/p?a=1&b=1%262");
+    EXPECT_FALSE(URLComponents::fromString("not a url"));
+}
+
+TEST(URLComponentsTest, RefusesComponentsThatCannotFormAURL) {
+    auto make = [](auto change) {
+        URLComponents components;
+        components.scheme = "https";
+        components.host = "h";
+        change(components);
+        return components.url();
+    };
+    EXPECT_TRUE(make([](URLComponents&) {}));
+    EXPECT_FALSE(make([](URLComponents& c) { c.path = "relative"; }));
+    EXPECT_FALSE(make([](URLComponents& c) { c.host.reset(); c.port = 80; }));
+    EXPECT_FALSE(make([](URLComponents& c) { c.host.reset(); c.path = "//x"; }));
+    EXPECT_FALSE(make([](URLComponents& c) { c.port = 70000; }));
+    EXPECT_FALSE(make([](URLComponents& c) { c.scheme = "1x"; }));
+    EXPECT_FALSE(make([](URLComponents& c) { c.host = "1::2::3"; }));
+    EXPECT_FALSE(make([](URLComponents& c) { c.setPercentEncodedPath("/a?b"); }));
+    EXPECT_FALSE(make([](URLComponents& c) { c.setPercentEncodedPath("/a b"); }));
+    EXPECT_EQ(make([](URLComponents& c) { c.host = "::1"; })->absoluteString(), "https://[::1]");
+    EXPECT_EQ(make([](URLComponents& c) { c.host = "a/b@c"; })->absoluteString(), "https://a%2Fb%40c");
+
+    URLComponents relative;
+    relative.path = "a:b/c:d";
+    EXPECT_EQ(relative.url()->absoluteString(), "a%3Ab/c:d");
+    relative.setPercentEncodedPath("a:b");
+    EXPECT_FALSE(relative.url());
+}
+
+TEST(URLTest, AppendsPathComponentsAndEncodedPaths) {
+    auto base = URL::fromString("https://h/api?x=1#f");
+    ASSERT_TRUE(base);
+    EXPECT_EQ(base->appendingPathComponent("a/b?c#d").absoluteString(), "https://h/api/a%2Fb%3Fc%23d?x=1#f");
+    EXPECT_EQ(URL::fromString("https://h/dir/")->appendingPathComponent("x").absoluteString(), "https://h/dir/x");
+    EXPECT_EQ(URL::fromString("https://h")->appendingPathComponent("x:y").absoluteString(), "https://h/x:y");
+    EXPECT_EQ(base->appendingPercentEncodedPath("/v1/items?limit=5").absoluteString(),
+              "https://h/api/v1/items?limit=5");
+    EXPECT_EQ(URL::fromString("https://h/dir/")->appendingPercentEncodedPath("/x").absoluteString(),
+              "https://h/dir/x");
+    EXPECT_THROW(base->appendingPercentEncodedPath("a b"), std::invalid_argument);
+}
+
+TEST(URLTest, ConvertsFilePaths) {
+    auto url = URL::fileURL("/tmp/a b/#1?%.txt");
+    EXPECT_EQ(url.absoluteString(), "file:///tmp/a%20b/%231%3F%25.txt");
+    EXPECT_TRUE(url.isFileURL());
+    EXPECT_EQ(url.filePath(), "/tmp/a b/#1?%.txt");
+    EXPECT_EQ(url.lastPathComponent(), "#1?%.txt");
+    EXPECT_EQ(URL::fromString("FILE:///x")->isFileURL(), true);
+    EXPECT_THROW(URL::fileURL("relative/path"), std::invalid_argument);
+}
+
+}  // namespace
+}  // namespace platform::foundation

@@ -1,0 +1,44 @@
+# Helpers that declare the project's libraries and their tests, so every library is built the same way:
+# shared, C++20, includes relative to the repository root, warnings as errors in our own code.
+
+include(GoogleTest)
+
+# Compile options for the project's own targets.
+function(project_target_defaults target)
+  target_compile_features(${target} PUBLIC cxx_std_20)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+endfunction()
+
+# add_layer(<name> SOURCES ... [LINKS ...] [PRIVATE_LINKS ...])
+# A stand-in layer (Platform/<Area>, Outside/<Component>): one shared library.
+function(add_layer name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINKS;PRIVATE_LINKS" ${ARGN})
+  add_library(${name} SHARED ${ARG_SOURCES})
+  project_target_defaults(${name})
+  target_link_libraries(${name} PUBLIC ${ARG_LINKS} PRIVATE ${ARG_PRIVATE_LINKS})
+endfunction()
+
+# add_deliverable(<Name> SOURCES ... [DELIVERABLES ...] [LAYERS ...] [PRIVATE_LINKS ...])
+# One deliverable: a shared library that links exactly the deliverables it is given, plus the stand-in
+# layers it uses.
+function(add_deliverable name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DELIVERABLES;LAYERS;PRIVATE_LINKS" ${ARGN})
+  add_library(${name} SHARED ${ARG_SOURCES})
+  project_target_defaults(${name})
+  target_link_libraries(${name} PUBLIC ${ARG_DELIVERABLES} ${ARG_LAYERS} PRIVATE ${ARG_PRIVATE_LINKS})
+endfunction()
+
+# add_component_tests(<name> SOURCES ... LINKS ... [LABELS ...])
+# One GoogleTest executable registered with CTest.
+function(add_component_tests name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINKS;LABELS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  project_target_defaults(${name})
+  target_link_libraries(${name} PRIVATE ${ARG_LINKS} GTest::gmock GTest::gtest_main Threads::Threads)
+  set(labels unit)
+  if(ARG_LABELS)
+    set(labels ${ARG_LABELS})
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${labels}" TIMEOUT 120)
+endfunction()

@@ -1,0 +1,5 @@
+# Paths shared by the scripts; sourced, not run.
+# The SQLCipher amalgamation lives in a cache folder outside the source tree and is never committed.
+project_cache_dir=${PROJECT_CACHE_DIR:-"${XDG_CACHE_HOME:-$HOME/.cache}/tessaline-runtime"}
+SQLCIPHER_AMALGAMATION_DIR="$project_cache_dir/sqlcipher-6.0.0/sqlcipher-amalgamation"
+BUILD_DIR=${BUILD_DIR:-"$root/build"}
