@@ -1,0 +1,25 @@
+// An operation whose work is one function.
+//
+// Thread safety: as Operation.
+#pragma once
+
+#include "Platform/Dispatch/Operation.h"
+
+#include <functional>
+#include <memory>
+
+namespace platform::dispatch {
+
+class BlockOperation : public Operation {
+public:
+    explicit BlockOperation(std::function<void()> block);
+
+    static std::shared_ptr<BlockOperation> make(std::function<void()> block, int priority = QueuePriority::normal);
+
+    void main() override;
+
+private:
+    std::function<void()> block_;
+};
+
+}  // namespace platform::dispatch

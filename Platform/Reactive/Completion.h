@@ -1,0 +1,26 @@
+// How a publisher's stream ended: finished normally, or failed with an error.
+//
+// Thread safety: an immutable value.
+#pragma once
+
+#include "Platform/Foundation/Error.h"
+
+namespace platform::reactive {
+
+class Completion {
+public:
+    static Completion finished();
+    // A failure with `error`; a null error is replaced by a generic "unknown error".
+    static Completion failure(platform::foundation::ErrorPtr error);
+
+    bool isFinished() const;
+    bool isFailure() const;
+    // The error of a failure; null when finished.
+    const platform::foundation::ErrorPtr& error() const;
+
+private:
+    explicit Completion(platform::foundation::ErrorPtr error);
+    platform::foundation::ErrorPtr error_;
+};
+
+}  // namespace platform::reactive
