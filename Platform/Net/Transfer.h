@@ -1,0 +1,64 @@
+// One request on its way: a libcurl easy handle set up from a URLRequest, and the response it collects.
+// Internal to the network layer; a transfer lives on its session's transfer thread only.
+#pragma once
+
+#include "Platform/Foundation/Result.h"
+#include "Platform/Foundation/URLRequest.h"
+#include "Platform/Net/Response.h"
+
+#include <curl/curl.h>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace platform::net {
+
+// What every transfer of a session shares. The pointed-to values outlive the session's transfers.
+struct TransferSettings {
+    double timeoutIntervalForRequest;
+    bool followRedirects;
+    long maximumRedirects;
+    const std::string* trustBundle;  // null: libcurl's default authorities
+    CURLSH* cookieShare;
+};
+
+class Transfer {
+public:
+    using Completion = std::function<void(foundation::Result<Response>)>;
+
+    // Sets up the easy handle. Throws NetError invalidURL (not http/https with a host) or invalidRequest
+    // (a method or header that cannot be sent), or other when libcurl refuses an option.
+    Transfer(std::uint64_t identifier, foundation::URLRequest request, const TransferSettings& settings);
+    ~Transfer();
+    Transfer(const Transfer&) = delete;
+    Transfer& operator=(const Transfer&) = delete;
+
+    std::uint64_t identifier() const { return identifier_; }
+    CURL* handle() const { return handle_; }
+
+    // The outcome once libcurl finished the transfer with `code`: the response for CURLE_OK, else the
+    // NetError of the matching kind.
+    foundation::Result<Response> result(CURLcode code);
+
+private:
+    static std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* transfer);
+    static std::size_t onBody(char* data, std::size_t size, std::size_t count, void* transfer);
+
+    void setUp(const TransferSettings& settings);
+    void setMethodAndBody();
+    void setHeaders();
+    void addHeaderLine(std::string_view line);
+
+    const std::uint64_t identifier_;
+    const foundation::URLRequest request_;
+    CURL* handle_ = nullptr;
+    curl_slist* headerList_ = nullptr;
+    std::vector<std::pair<std::string, std::string>> responseHeaders_;
+    foundation::Data body_;
+};
+
+}  // namespace platform::net

@@ -1,0 +1,127 @@
+#include "Platform/Net/TransferLoop.h"
+
+#include "Platform/Net/NetError.h"
+#include "Platform/Net/TrustAnchors.h"
+
+#include <algorithm>
+
+namespace platform::net {
+
+namespace {
+
+using foundation::Result;
+
+// How long the thread sleeps at most when nothing happens; any activity or command wakes it sooner.
+constexpr int kIdleWaitMilliseconds = 1000;
+
+Result<Response> failure(NetError::Kind kind, int code = 0) {
+    return Result<Response>::failure(foundation::makeError(NetError(kind, code)));
+}
+
+}  // namespace
+
+TransferLoop::TransferLoop(const URLSessionConfiguration& configuration)
+    : trustBundle_(trustBundle(configuration)),
+      settings_{configuration.timeoutIntervalForRequest, configuration.followRedirects,
+                static_cast<long>(std::max(0, configuration.maximumRedirects)),
+                trustBundle_ ? &*trustBundle_ : nullptr, cookieJar_.share()},
+      multi_(curl_multi_init()) {
+    if (!multi_) throw NetError(NetError::Kind::other);
+    thread_ = std::thread([this] { run(); });
+}
+
+TransferLoop::~TransferLoop() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    curl_multi_wakeup(multi_);
+    thread_.join();
+    curl_multi_cleanup(multi_);
+}
+
+void TransferLoop::start(std::uint64_t identifier, foundation::URLRequest request, Completion completion) {
+    {
+        std::lock_guard lock(mutex_);
+        commands_.push_back(Command{identifier, std::move(request), std::move(completion)});
+    }
+    curl_multi_wakeup(multi_);
+}
+
+void TransferLoop::cancel(std::uint64_t identifier) {
+    {
+        std::lock_guard lock(mutex_);
+        commands_.push_back(Command{identifier, std::nullopt, nullptr});
+    }
+    curl_multi_wakeup(multi_);
+}
+
+void TransferLoop::run() {
+    for (;;) {
+        std::vector<Command> commands;
+        bool stopping = false;
+        {
+            std::lock_guard lock(mutex_);
+            commands.swap(commands_);
+            stopping = stopping_;
+        }
+        for (auto& command : commands) apply(std::move(command));
+        if (stopping) break;
+        int active = 0;
+        curl_multi_perform(multi_, &active);
+        finishDone();
+        curl_multi_poll(multi_, nullptr, 0, kIdleWaitMilliseconds, nullptr);
+    }
+    for (auto& [identifier, running] : running_) {
+        curl_multi_remove_handle(multi_, running.transfer->handle());
+        complete(std::move(running.completion), failure(NetError::Kind::cancelled));
+    }
+    running_.clear();
+}
+
+void TransferLoop::apply(Command command) {
+    if (!command.request) {
+        auto found = running_.find(command.identifier);
+        if (found == running_.end()) return;  // finished already
+        curl_multi_remove_handle(multi_, found->second.transfer->handle());
+        complete(std::move(found->second.completion), failure(NetError::Kind::cancelled));
+        running_.erase(found);
+        return;
+    }
+    std::unique_ptr<Transfer> transfer;
+    try {
+        transfer = std::make_unique<Transfer>(command.identifier, std::move(*command.request), settings_);
+    } catch (const NetError& error) {
+        complete(std::move(command.completion), Result<Response>::failure(foundation::makeError(error)));
+        return;
+    }
+    if (const CURLMcode code = curl_multi_add_handle(multi_, transfer->handle()); code != CURLM_OK) {
+        complete(std::move(command.completion), failure(NetError::Kind::other, static_cast<int>(code)));
+        return;
+    }
+    running_.emplace(command.identifier, Running{std::move(transfer), std::move(command.completion)});
+}
+
+void TransferLoop::finishDone() {
+    int queued = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi_, &queued)) {
+        if (message->msg != CURLMSG_DONE) continue;
+        CURL* handle = message->easy_handle;
+        const CURLcode code = message->data.result;  // the message dies with the handle's removal
+        void* owner = nullptr;
+        curl_easy_getinfo(handle, CURLINFO_PRIVATE, &owner);
+        auto* transfer = static_cast<Transfer*>(owner);
+        curl_multi_remove_handle(multi_, handle);
+        auto found = running_.find(transfer->identifier());
+        complete(std::move(found->second.completion), transfer->result(code));
+        running_.erase(found);
+    }
+}
+
+void TransferLoop::complete(Completion completion, Result<Response> result) {
+    callbacks_.post([completion = std::move(completion), result = std::move(result)]() mutable {
+        completion(std::move(result));
+    });
+}
+
+}  // namespace platform::net

@@ -1,0 +1,80 @@
+// A session's transfer thread: one libcurl multi handle that runs every request of the session.
+// Internal to the network layer.
+//
+// Other threads hand it work (start, cancel) through a command list and wake it with curl_multi_wakeup;
+// only the transfer thread touches the multi handle and the transfers. Finished tasks are handed, with
+// their completion, to the session's callback queue; a task leaves the loop when it is handed over, so
+// each completion is posted exactly once. Destroying the loop stops the thread; tasks still running are
+// completed with NetError cancelled.
+//
+// Thread safety: start, cancel and cookieJar may be called from any thread.
+#pragma once
+
+#include "Platform/Foundation/URLRequest.h"
+#include "Platform/Net/CallbackQueue.h"
+#include "Platform/Net/CookieJar.h"
+#include "Platform/Net/Transfer.h"
+#include "Platform/Net/URLSessionConfiguration.h"
+
+#include <curl/curl.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+namespace platform::net {
+
+class TransferLoop {
+public:
+    using Completion = Transfer::Completion;
+
+    // Throws NetError invalidTrustAnchor (see trustBundle) or other when libcurl cannot be set up.
+    explicit TransferLoop(const URLSessionConfiguration& configuration);
+    ~TransferLoop();
+    TransferLoop(const TransferLoop&) = delete;
+    TransferLoop& operator=(const TransferLoop&) = delete;
+
+    // Starts a task; its completion runs on the callback queue.
+    void start(std::uint64_t identifier, foundation::URLRequest request, Completion completion);
+    // Completes the task with NetError cancelled if it is still running.
+    void cancel(std::uint64_t identifier);
+
+    CookieJar& cookieJar() { return cookieJar_; }
+
+private:
+    struct Command {
+        std::uint64_t identifier;
+        std::optional<foundation::URLRequest> request;  // nothing: cancel
+        Completion completion;
+    };
+    struct Running {
+        std::unique_ptr<Transfer> transfer;
+        Completion completion;
+    };
+
+    void run();
+    void apply(Command command);
+    void finishDone();
+    void complete(Completion completion, foundation::Result<Response> result);
+
+    // Declared first so that it is destroyed last: completions posted while stopping still run.
+    CallbackQueue callbacks_;
+    std::optional<std::string> trustBundle_;
+    CookieJar cookieJar_;
+    TransferSettings settings_;
+    CURLM* multi_ = nullptr;
+
+    std::mutex mutex_;  // guards commands_ and stopping_
+    std::vector<Command> commands_;
+    bool stopping_ = false;
+
+    std::map<std::uint64_t, Running> running_;  // transfer thread only
+    std::thread thread_;
+};
+
+}  // namespace platform::net

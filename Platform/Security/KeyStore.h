@@ -1,0 +1,70 @@
+// The key store: the stand-in of the phone's keychain. Holds secret items (bytes) by service and account.
+//
+// All items live in one file that only its owner may read or write (mode 0600, in folders made 0700).
+// Every change rewrites the file atomically (a 0600 temporary file in the same folder, flushed to disk,
+// then renamed over the old one), so a crash leaves either the old or the new contents, never a mix.
+// Nothing is cached: each call reads the file, so several KeyStore objects over one file (in this process
+// or another) see each other's writes; changes take an exclusive lock on a "<file>.lock" beside it so that
+// concurrent read-modify-write cycles do not lose items. A file that is not a key store is reported
+// (SecurityError keyStoreCorrupt) and never overwritten.
+//
+// The process-wide key store is `KeyStore::standard()`, in "Security/KeyStore.json" under the
+// application-data root.
+//
+// File format: JSON {"version": 1, "items": [{"service", "account", "data": <base64>}]}.
+//
+// Thread safety: may be used from any thread at the same time (calls are serialised by a mutex).
+#pragma once
+
+#include "Platform/Foundation/Data.h"
+
+#include <cstddef>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string_view>
+
+namespace platform::security {
+
+class KeyStore {
+public:
+    // A key store kept in `file`. Nothing is touched until the first call; the file and its missing
+    // folders are made by the first change.
+    explicit KeyStore(std::filesystem::path file);
+    KeyStore(const KeyStore&) = delete;
+    KeyStore& operator=(const KeyStore&) = delete;
+
+    // The process-wide key store under the current application-data root (ApplicationData::root()). The
+    // same object comes back until the root is changed; it stays valid for the rest of the process.
+    // Throws SecurityError(keyStoreUnavailable) when the root folder cannot be made.
+    static KeyStore& standard();
+
+    // The path of the file under the root that `standard()` uses.
+    static std::filesystem::path standardPath();
+
+    const std::filesystem::path& path() const { return file_; }
+
+    // Stores `data` under (service, account), replacing the item that is there (add or update).
+    // Throws SecurityError: invalidItemLabel when service or account is not UTF-8 text;
+    // keyStoreCorrupt when the file is damaged (nothing is written); keyStoreUnavailable when the file or
+    // its folder cannot be read or written (the old contents stay).
+    void setItem(std::string_view data, std::string_view service, std::string_view account);
+
+    // The data stored under (service, account); nothing when there is no such item or no file yet.
+    // Throws SecurityError keyStoreCorrupt or keyStoreUnavailable as setItem does.
+    std::optional<foundation::Data> item(std::string_view service, std::string_view account) const;
+
+    // Deletes the item under (service, account). Returns whether there was one.
+    // Throws as setItem does.
+    bool removeItem(std::string_view service, std::string_view account);
+
+    // Deletes every item of `service`, leaving other services alone. Returns how many were deleted.
+    // Throws as setItem does.
+    std::size_t removeAllItems(std::string_view service);
+
+private:
+    std::filesystem::path file_;
+    mutable std::mutex mutex_;
+};
+
+}  // namespace platform::security

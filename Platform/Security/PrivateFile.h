@@ -1,0 +1,39 @@
+// Files only their owner may read: the key store's storage. Internal to the security layer.
+//
+// `readPrivateFile` reads a whole file; `writePrivateFileAtomically` replaces one without a moment in which
+// it is missing, half written or readable by others; `PrivateFileLock` holds an exclusive advisory lock
+// (flock) on a lock file, which excludes other holders in this process and in others.
+//
+// Thread safety: the functions may run on any thread; a lock object belongs to one thread.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform::security {
+
+// The contents of `file`, or nothing when it does not exist. A file readable by group or others is
+// narrowed to 0600 on the way. Throws SecurityError(keyStoreUnavailable) when it cannot be read.
+std::optional<std::string> readPrivateFile(const std::filesystem::path& file);
+
+// Replaces `file` with `contents`: writes a 0600 temporary file in the same folder, flushes it to disk,
+// renames it over `file` and flushes the folder. Missing folders are made with mode 0700.
+// Throws SecurityError(keyStoreUnavailable); `file` is then unchanged.
+void writePrivateFileAtomically(const std::filesystem::path& file, std::string_view contents);
+
+class PrivateFileLock {
+public:
+    // Blocks until the exclusive lock on `lockFile` (made 0600, with missing folders 0700) is held.
+    // Throws SecurityError(keyStoreUnavailable) when the lock file cannot be opened.
+    explicit PrivateFileLock(const std::filesystem::path& lockFile);
+    ~PrivateFileLock();
+    PrivateFileLock(const PrivateFileLock&) = delete;
+    PrivateFileLock& operator=(const PrivateFileLock&) = delete;
+
+private:
+    int fd_;
+};
+
+}  // namespace platform::security

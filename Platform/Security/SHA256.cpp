@@ -1,0 +1,33 @@
+#include "Platform/Security/SHA256.h"
+
+#include "Platform/Security/SecurityError.h"
+
+#include <openssl/evp.h>
+
+namespace platform::security {
+
+foundation::Data SHA256::hash(std::string_view data) {
+    foundation::Data digest(kDigestSize, '\0');
+    unsigned int size = 0;
+    if (EVP_Digest(data.data(), data.size(), reinterpret_cast<unsigned char*>(digest.data()), &size,
+                   EVP_sha256(), nullptr) != 1 ||
+        size != kDigestSize) {
+        throw SecurityError(SecurityError::Code::cryptographicFailure);
+    }
+    return digest;
+}
+
+std::string SHA256::hexHash(std::string_view data) { return hexEncode(hash(data)); }
+
+std::string hexEncode(std::string_view bytes) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string text;
+    text.reserve(bytes.size() * 2);
+    for (unsigned char byte : bytes) {
+        text.push_back(kDigits[byte >> 4]);
+        text.push_back(kDigits[byte & 0x0F]);
+    }
+    return text;
+}
+
+}  // namespace platform::security

@@ -1,0 +1,30 @@
+// SHA-256 digests (FIPS 180-4) over OpenSSL.
+//
+// `hash` gives the 32 raw digest bytes; `hexHash` gives them as 64 lower-case hexadecimal characters,
+// the form used for cache keys and file names. Thread safety: may be called from any thread.
+#pragma once
+
+#include "Platform/Foundation/Data.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace platform::security {
+
+class SHA256 {
+public:
+    static constexpr std::size_t kDigestSize = 32;
+
+    // The 32-byte digest of `data`. Throws SecurityError(cryptographicFailure) only if OpenSSL fails.
+    static foundation::Data hash(std::string_view data);
+    // The digest of `data` as lower-case hexadecimal text ("ba7816bf..." for "abc").
+    static std::string hexHash(std::string_view data);
+
+    SHA256() = delete;
+};
+
+// Lower-case hexadecimal text of arbitrary bytes.
+std::string hexEncode(std::string_view bytes);
+
+}  // namespace platform::security
