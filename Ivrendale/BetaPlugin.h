@@ -1,0 +1,18 @@
+// A plugin that also offers representations of destinations.
+//
+// Thread safety: as Plugin.
+#pragma once
+
+#include "Ivrendale/BetaPluginNavigation.h"
+#include "Tessaline/Plugin.h"
+
+#include <memory>
+
+namespace ivrendale {
+
+class BetaPlugin : public virtual tessaline::Plugin {
+public:
+    virtual std::shared_ptr<BetaPluginNavigation> betaNavigation() const = 0;
+};
+
+}  // namespace ivrendale

@@ -1,0 +1,19 @@
+// Something that configures itself and then reports the destination it settled on, if any.
+//
+// Thread safety: as the implementation states.
+#pragma once
+
+#include "Tessaline/Destination.h"
+
+#include <functional>
+
+namespace ivrendale {
+
+class Configurable {
+public:
+    virtual ~Configurable() = default;
+
+    virtual void configure(std::function<void(tessaline::AnyDestination)> completion) = 0;
+};
+
+}  // namespace ivrendale

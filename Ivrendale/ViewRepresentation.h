@@ -1,0 +1,22 @@
+// A destination shown as a view.
+//
+// Thread safety: main thread only.
+#pragma once
+
+#include "Ivrendale/Representation.h"
+#include "Platform/UI/UI.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace ivrendale {
+
+class ViewRepresentation : public virtual Representation {
+public:
+    virtual std::optional<std::string> name() const = 0;
+    virtual void setName(std::optional<std::string> name) = 0;
+    virtual std::shared_ptr<platform::ui::View> view() = 0;
+};
+
+}  // namespace ivrendale
