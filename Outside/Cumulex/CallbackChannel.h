@@ -1,0 +1,22 @@
+// Where the calls of one script callback go: into a script function (the bridge's channel) or into a
+// recording (tests). A `Callback<T>` encodes its value and sends it here.
+//
+// Thread safety: send() may be called from any thread, any number of times; an implementation carries
+// each call to the script's own queue.
+#pragma once
+
+#include "Platform/Foundation/JSON.h"
+
+#include <optional>
+
+namespace outside::cumulex {
+
+class CallbackChannel {
+public:
+    virtual ~CallbackChannel() = default;
+
+    // Delivers one call with `value` as its argument; nothing stands for the script's undefined.
+    virtual void send(std::optional<platform::foundation::JSON> value) = 0;
+};
+
+}  // namespace outside::cumulex

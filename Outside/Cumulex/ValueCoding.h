@@ -1,0 +1,59 @@
+// The bridge's value coding between C++ types and JSON, shared by bound methods, callbacks and the
+// script value coders.
+//
+// Encoding uses to_json; an empty std::optional (and std::monostate) encodes as nothing, which script
+// sees as undefined. Decoding uses from_json; nothing (undefined) and null decode as an empty optional,
+// while a non-optional type needs a value. Records give to_json/from_json under their keys; absent
+// optional members decode as absent (see Platform/Foundation/JSON.h).
+//
+// Thread safety: free functions.
+#pragma once
+
+#include "Outside/Cumulex/CumulexError.h"
+#include "Platform/Foundation/JSON.h"
+
+#include <exception>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <variant>
+
+namespace outside::cumulex {
+
+template <class T>
+struct IsOptional : std::false_type {};
+template <class T>
+struct IsOptional<std::optional<T>> : std::true_type {};
+
+// The text of a decoding failure without the JSON library's "[json.exception...] " prefix.
+std::string decodingFailureText(const std::exception& error);
+
+template <class T>
+std::optional<platform::foundation::JSON> encodeValue(const T& value) {
+    if constexpr (IsOptional<T>::value) {
+        if (!value) return std::nullopt;
+        return encodeValue(*value);
+    } else if constexpr (std::is_same_v<T, std::monostate>) {
+        return std::nullopt;
+    } else {
+        return platform::foundation::JSON(value);
+    }
+}
+
+// Throws CumulexError (decodingFailed) when `json` does not fit T.
+template <class T>
+T decodeValue(const std::optional<platform::foundation::JSON>& json) {
+    if constexpr (IsOptional<T>::value) {
+        if (!json || json->is_null()) return std::nullopt;
+        return decodeValue<typename T::value_type>(json);
+    } else {
+        if (!json) throw CumulexError(CumulexError::Code::decodingFailed, "the value is missing");
+        try {
+            return json->template get<T>();
+        } catch (const std::exception& error) {
+            throw CumulexError(CumulexError::Code::decodingFailed, decodingFailureText(error));
+        }
+    }
+}
+
+}  // namespace outside::cumulex

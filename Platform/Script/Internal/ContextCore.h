@@ -1,0 +1,92 @@
+// The state that a script context shares with its values and native functions: the JavaScriptCore
+// global context, the serial queue it lives on, whether it has been closed, and the exception handler.
+//
+// A ScriptContext owns the JavaScriptCore context and closes the core when it goes; values and native
+// functions hold the core (never the ScriptContext), so holding a value never keeps a context alive.
+// After close(), the JavaScriptCore context is released and every value operation throws.
+//
+// Thread safety: `closed` and the handler may be read from any thread; close() and every JavaScriptCore
+// call run on `queue`. Internal to Platform/Script.
+#pragma once
+
+#include "Platform/Dispatch/DispatchQueue.h"
+
+#include <JavaScriptCore/JavaScript.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+namespace platform::script {
+
+class ScriptContext;
+class ScriptException;
+
+namespace internal {
+
+class ContextCore : public std::enable_shared_from_this<ContextCore> {
+public:
+    using ExceptionHandler = std::function<void(const ScriptException&)>;
+
+    ContextCore(JSGlobalContextRef context, std::shared_ptr<dispatch::DispatchQueue> queue);
+    ContextCore(const ContextCore&) = delete;
+    ContextCore& operator=(const ContextCore&) = delete;
+
+    // The JavaScriptCore context. Throws ScriptException once the context is closed.
+    JSGlobalContextRef context() const;
+    bool isClosed() const { return closed_.load(); }
+    const std::shared_ptr<dispatch::DispatchQueue>& queue() const { return queue_; }
+    bool isOnQueue() const { return queue_->isCurrent(); }
+
+    // Releases the JavaScriptCore context, which finalizes every object in it.
+    // REQUIRES: on the queue; called once.
+    void close();
+
+    void setOwner(std::weak_ptr<ScriptContext> owner) { owner_ = std::move(owner); }
+    std::shared_ptr<ScriptContext> owner() const { return owner_.lock(); }
+
+    void setExceptionHandler(ExceptionHandler handler);
+    // Hands `exception` to the exception handler, if any.
+    void reportException(const ScriptException& exception) const;
+
+    // Runs `fn` on the queue: inline when already on it, else later. Exceptions escaping `fn` go to the
+    // exception handler.
+    void perform(std::function<void()> fn) const;
+
+private:
+    JSGlobalContextRef context_;
+    const std::shared_ptr<dispatch::DispatchQueue> queue_;
+    std::atomic<bool> closed_{false};
+    std::weak_ptr<ScriptContext> owner_;
+    mutable std::mutex handlerMutex_;
+    std::shared_ptr<const ExceptionHandler> handler_;
+};
+
+// Releases a protected JavaScriptCore value: at once when called on the context's queue, else from a
+// block posted to it. Does nothing once the context is closed.
+// REQUIRES: not called from a garbage-collector finalizer (JavaScriptCore may not be called there).
+void releaseProtectedValue(const std::shared_ptr<ContextCore>& core, JSValueRef value);
+
+// Conversions between UTF-8 text and JavaScriptCore strings. Invalid UTF-8 and lone surrogates become
+// U+FFFD; embedded NUL characters are kept.
+JSStringRef makeJSString(std::string_view utf8);
+std::string toUTF8(JSStringRef string);
+
+// A JSStringRef released when it goes out of scope.
+class JSStringHolder {
+public:
+    explicit JSStringHolder(std::string_view utf8) : string_(makeJSString(utf8)) {}
+    ~JSStringHolder() { JSStringRelease(string_); }
+    JSStringHolder(const JSStringHolder&) = delete;
+    JSStringHolder& operator=(const JSStringHolder&) = delete;
+    JSStringRef get() const { return string_; }
+
+private:
+    JSStringRef string_;
+};
+
+}  // namespace internal
+}  // namespace platform::script

@@ -1,0 +1,175 @@
+#include "Platform/Script/Tests/ScriptFixture.h"
+
+#include <cmath>
+#include <stdexcept>
+
+namespace platform::script {
+namespace {
+
+using foundation::JSON;
+using ScriptValueTest = ScriptFixture;
+
+TEST_F(ScriptValueTest, KindsAndConversionsFollowScript) {
+    struct Case {
+        const char* expression;
+        const char* kinds;  // u n b # s o f a: undefined null boolean number string object function array
+        const char* text;
+        bool truthy;
+    };
+    const Case cases[] = {
+        {"undefined", "u", "undefined", false},
+        {"null", "n", "null", false},
+        {"true", "b", "true", true},
+        {"0", "#", "0", false},
+        {"1.5", "#", "1.5", true},
+        {"''", "s", "", false},
+        {"'text'", "s", "text", true},
+        {"({})", "o", "[object Object]", true},
+        {"[1, 2]", "oa", "1,2", true},
+        {"(function f() {})", "of", "function f() {}", true},
+    };
+    onQueue([&] {
+        for (const auto& c : cases) {
+            ScriptValue value = context->evaluate(std::string("(") + c.expression + ")");
+            std::string kinds;
+            if (value.isUndefined()) kinds += 'u';
+            if (value.isNull()) kinds += 'n';
+            if (value.isBoolean()) kinds += 'b';
+            if (value.isNumber()) kinds += '#';
+            if (value.isString()) kinds += 's';
+            if (value.isObject()) kinds += 'o';
+            if (value.isFunction()) kinds += 'f';
+            if (value.isArray()) kinds += 'a';
+            EXPECT_EQ(kinds, c.kinds) << c.expression;
+            EXPECT_EQ(value.toString(), c.text) << c.expression;
+            EXPECT_EQ(value.toBool(), c.truthy) << c.expression;
+        }
+        EXPECT_TRUE(std::isnan(context->evaluate("'x'").toNumber()));
+        EXPECT_EQ(context->evaluate("'12'").toNumber(), 12);
+    });
+    ScriptValue empty;
+    EXPECT_TRUE(empty.isUndefined());
+    EXPECT_EQ(empty.toString(), "undefined");
+    EXPECT_FALSE(empty.toJSON());
+}
+
+TEST_F(ScriptValueTest, JSONRoundTripsThroughScript) {
+    const JSON cases[] = {
+        JSON::parse(R"({"text": "h\u00e9llo \ud83d\ude00", "nested": {"list": [1, -2.5, true, null, "x"]}})"),
+        JSON::array(),
+        JSON::object(),
+        JSON(std::string("with \0 inside", 13)),
+        JSON(9007199254740991),
+        JSON(-0.125),
+        JSON(nullptr),
+        JSON(false),
+    };
+    onQueue([&] {
+        for (const auto& json : cases) {
+            auto back = ScriptValue::fromJSON(*context, json).toJSON();
+            ASSERT_TRUE(back) << json.dump();
+            EXPECT_EQ(*back, json);
+        }
+        // Script sees real objects, not text.
+        ScriptValue object = ScriptValue::fromJSON(*context, JSON{{"a", JSON::array({1, 2})}});
+        EXPECT_TRUE(object.property("a").isArray());
+        EXPECT_EQ(object.property("a").toString(), "1,2");
+    });
+}
+
+TEST_F(ScriptValueTest, ToJSONSeesWhatStringifySees) {
+    onQueue([&] {
+        auto stringified = context->evaluate("({a: undefined, f() {}, b: [undefined, NaN, () => 1]})").toJSON();
+        ASSERT_TRUE(stringified);
+        EXPECT_EQ(*stringified, JSON::parse(R"({"b": [null, null, null]})"));
+        EXPECT_FALSE(context->evaluate("undefined").toJSON());
+        EXPECT_FALSE(context->evaluate("(function () {})").toJSON());
+        EXPECT_THROW(context->evaluate("var cycle = {}; cycle.self = cycle; cycle").toJSON(), ScriptException);
+    });
+}
+
+TEST_F(ScriptValueTest, TextCrossesAsUTF8AndBadSequencesBecomeReplacementCharacters) {
+    onQueue([&] {
+        ScriptValue emoji = ScriptValue::makeString(*context, "\U0001F600");
+        context->globalObject().setProperty("emoji", emoji);
+        EXPECT_EQ(context->evaluate("emoji.length").toNumber(), 2);
+        EXPECT_EQ(ScriptValue::makeString(*context, "a\xff" "b\xe2\x82").toString(), "a\uFFFD" "b\uFFFD\uFFFD");
+        EXPECT_EQ(context->evaluate("'x\\ud800y'").toString(), "x\uFFFDy");
+        EXPECT_EQ(context->evaluate("'a\\u0000b'").toString(), std::string("a\0b", 3));
+    });
+}
+
+TEST_F(ScriptValueTest, PropertiesMethodsAndCalls) {
+    onQueue([&] {
+        ScriptValue object = ScriptValue::makeObject(*context);
+        object.setProperty("name", ScriptValue::makeString(*context, "first"));
+        object.setProperty("fixed", ScriptValue::makeNumber(*context, 1), true);
+        context->globalObject().setProperty("object", object);
+        context->evaluate("object.name = 'second'; object.fixed = 2; delete object.fixed;");
+        EXPECT_EQ(object.property("name").toString(), "second");
+        EXPECT_EQ(object.property("fixed").toNumber(), 1);
+        EXPECT_TRUE(object.hasProperty("fixed"));
+        EXPECT_FALSE(object.hasProperty("absent"));
+        EXPECT_TRUE(object.property("absent").isUndefined());
+        EXPECT_TRUE(ScriptValue::makeNumber(*context, 3).property("x").isUndefined());
+
+        ScriptValue counter = context->evaluate("({n: 2, times(x) { return this.n * x; }})");
+        EXPECT_EQ(counter.invokeMethod("times", {ScriptValue::makeNumber(*context, 21)}).toNumber(), 42);
+        ScriptValue times = counter.property("times");
+        EXPECT_EQ(times.call({ScriptValue::makeNumber(*context, 5)}, counter).toNumber(), 10);
+        ScriptValue array = ScriptValue::makeArray(*context, {ScriptValue::makeNumber(*context, 1), ScriptValue()});
+        EXPECT_EQ(*array.toJSON(), JSON::parse("[1, null]"));
+        EXPECT_TRUE(array.strictEquals(array));
+        EXPECT_FALSE(array.strictEquals(ScriptValue::makeArray(*context, {})));
+    });
+}
+
+TEST_F(ScriptValueTest, NativeFunctionsReceiveArgumentsAndActAsFunctions) {
+    onQueue([&] {
+        std::vector<std::size_t> counts;
+        ScriptValue add = ScriptValue::makeFunction(*context, "add", [&](const std::vector<ScriptValue>& arguments) {
+            counts.push_back(arguments.size());
+            double sum = 0;
+            for (const auto& argument : arguments) sum += argument.toNumber();
+            return ScriptValue::makeNumber(*context, sum);
+        });
+        context->globalObject().setProperty("add", add);
+        EXPECT_EQ(context->evaluate("add(1, 2) + add.call(null, 3) + add.apply(null, [4, 5]) + add.bind(null, 6)()")
+                      .toNumber(),
+                  21);
+        EXPECT_EQ(counts, (std::vector<std::size_t>{2, 1, 2, 1}));
+        EXPECT_EQ(context->evaluate("[typeof add, add instanceof Function, add.name].join()").toString(),
+                  "function,true,add");
+        EXPECT_TRUE(add.isFunction());
+    });
+}
+
+TEST_F(ScriptValueTest, WhatANativeFunctionThrowsReachesScript) {
+    struct Case {
+        const char* name;
+        std::function<void()> fault;
+        const char* caught;  // what script sees in its catch block
+    };
+    ScriptValue thrownObject = onQueue([&] { return context->evaluate("({code: 'E1'})"); });
+    const Case cases[] = {
+        {"standard", [] { throw std::runtime_error("disk full"); }, "Error:disk full"},
+        {"script", [] { throw ScriptException("not allowed"); }, "Error:not allowed"},
+        {"value", [&] { throw ScriptException("ignored", thrownObject); }, "Object:E1"},
+        {"unknown", [] { throw 42; }, "Error:unknown native exception"},
+    };
+    onQueue([&] {
+        for (const auto& c : cases) {
+            context->globalObject().setProperty(
+                "fails", ScriptValue::makeFunction(*context, "fails", [&c](const auto&) -> ScriptValue {
+                    c.fault();
+                    return ScriptValue();
+                }));
+            ScriptValue caught = context->evaluate(
+                "try { fails(); 'no exception' } catch (e) { e instanceof Error ? 'Error:' + e.message : 'Object:' + e.code }");
+            EXPECT_EQ(caught.toString(), c.caught) << c.name;
+        }
+    });
+}
+
+}  // namespace
+}  // namespace platform::script
