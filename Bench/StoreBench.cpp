@@ -1,0 +1,148 @@
+// The record store beside raw SQLCipher: batch writes of 100,000 records of about 1 KB of JSON through
+// the store against prepared-statement inserts in one transaction into a database with the same
+// settings, and the latency of reading one record by key.
+#include "Dastrel/Sources/SqliteStore/SQLiteStore.h"
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <future>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using dastrel::SQLiteStore;
+using dastrel::SQLiteValue;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kRecords = 100'000;
+const std::string kKey(32, '\x5A');
+const std::string kSalt(16, '\x11');
+
+std::string recordKey(int i) { return "UiApi::RecordRepresentation:001" + std::to_string(1'000'000 + i); }
+
+std::string recordJSON(int i) {
+    std::string json = R"({"apiName":"Account","id":")" + std::to_string(i) + R"(","fields":{"Name":{"value":")";
+    json += std::string(900, static_cast<char>('a' + i % 26));
+    json += R"("},"Phone":{"value":"555-0100"}},"lastModifiedDate":"2026-12-17T08:00:00.000Z"})";
+    return json;
+}
+
+std::filesystem::path freshFolder(const std::string& name) {
+    auto folder = std::filesystem::temp_directory_path() / ("store-bench-" + name);
+    std::filesystem::remove_all(folder);
+    return folder;
+}
+
+std::shared_ptr<SQLiteStore> openStore(const std::filesystem::path& folder) {
+    return SQLiteStore::open(
+        {folder, SQLiteStore::EncryptionOption::keyAndSalt([] { return kKey; }, [] { return kSalt; })});
+}
+
+void writeThroughStore(SQLiteStore& store, int count) {
+    dastrel::SQLiteUpsert upsert{"dastrel_data", "key", {"key"}, {"key", "data", "metadata"}, {}, {}};
+    upsert.rows.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        upsert.rows.push_back({SQLiteValue::string(recordKey(i)), SQLiteValue::string(recordJSON(i)), SQLiteValue::null()});
+    }
+    std::promise<std::optional<std::string>> done;
+    store.batchOperations({std::move(upsert)}, [&](const std::optional<std::string>& error) { done.set_value(error); });
+    if (auto error = done.get_future().get()) throw std::runtime_error(*error);
+}
+
+void check(int code, sqlite3* db) {
+    if (code != SQLITE_OK && code != SQLITE_DONE && code != SQLITE_ROW) throw std::runtime_error(sqlite3_errmsg(db));
+}
+
+// The same file settings as the store: key, 32-byte plaintext header, salt, WAL, synchronous NORMAL.
+void writeRaw(const std::filesystem::path& folder, int count) {
+    std::filesystem::create_directories(folder);
+    sqlite3* db = nullptr;
+    check(sqlite3_open_v2((folder / "raw.db").c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr), db);
+    check(sqlite3_key(db, kKey.data(), static_cast<int>(kKey.size())), db);
+    check(sqlite3_exec(db, "PRAGMA cipher_plaintext_header_size = 32", nullptr, nullptr, nullptr), db);
+    check(sqlite3_exec(db, "PRAGMA cipher_salt = \"x'11111111111111111111111111111111'\"", nullptr, nullptr, nullptr), db);
+    check(sqlite3_exec(db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;"
+                           "CREATE TABLE dastrel_data (key TEXT PRIMARY KEY, data TEXT NOT NULL, metadata JSON)",
+                       nullptr, nullptr, nullptr),
+          db);
+    std::vector<std::pair<std::string, std::string>> rows;
+    rows.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) rows.emplace_back(recordKey(i), recordJSON(i));
+    check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db);
+    sqlite3_stmt* statement = nullptr;
+    check(sqlite3_prepare_v2(db, "INSERT INTO dastrel_data (key, data, metadata) VALUES (?, ?, ?)", -1, &statement, nullptr), db);
+    for (const auto& [key, data] : rows) {
+        sqlite3_reset(statement);
+        sqlite3_bind_text(statement, 1, key.c_str(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(statement, 2, data.c_str(), static_cast<int>(data.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_null(statement, 3);
+        check(sqlite3_step(statement), db);
+    }
+    sqlite3_finalize(statement);
+    check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db);
+    sqlite3_close_v2(db);
+}
+
+double seconds(Clock::duration duration) { return std::chrono::duration<double>(duration).count(); }
+
+void BM_BatchWriteAgainstRaw(benchmark::State& state) {
+    double storeSeconds = 0;
+    double rawSeconds = 0;
+    for (auto _ : state) {
+        auto storeFolder = freshFolder("store");
+        auto rawFolder = freshFolder("raw");
+        {
+            auto store = openStore(storeFolder);
+            auto start = Clock::now();
+            writeThroughStore(*store, kRecords);
+            storeSeconds += seconds(Clock::now() - start);
+        }
+        auto start = Clock::now();
+        writeRaw(rawFolder, kRecords);
+        rawSeconds += seconds(Clock::now() - start);
+        std::filesystem::remove_all(storeFolder);
+        std::filesystem::remove_all(rawFolder);
+    }
+    double iterations = static_cast<double>(state.iterations());
+    double storeRate = kRecords * iterations / storeSeconds;
+    double rawRate = kRecords * iterations / rawSeconds;
+    state.counters["store_records_per_s"] = storeRate;
+    state.counters["raw_records_per_s"] = rawRate;
+    state.counters["store_to_raw"] = storeRate / rawRate;
+}
+BENCHMARK(BM_BatchWriteAgainstRaw)->Iterations(2)->Unit(benchmark::kMillisecond);
+
+void BM_ReadOneRecordByKey(benchmark::State& state) {
+    auto folder = freshFolder("read");
+    auto store = openStore(folder);
+    writeThroughStore(*store, kRecords);
+    std::mt19937 random(7);
+    std::vector<double> latencies;
+    for (auto _ : state) {
+        int i = static_cast<int>(random() % kRecords);
+        auto start = Clock::now();
+        std::promise<bool> found;
+        store->query("SELECT data FROM dastrel_data WHERE key = ?", {SQLiteValue::string(recordKey(i))},
+                     [&](const dastrel::SQLiteResultSet& result) { found.set_value(result.rows.size() == 1); },
+                     [&](const std::string&) { found.set_value(false); });
+        if (!found.get_future().get()) state.SkipWithError("record not found");
+        latencies.push_back(seconds(Clock::now() - start) * 1e6);
+    }
+    std::sort(latencies.begin(), latencies.end());
+    state.counters["median_us"] = latencies[latencies.size() / 2];
+    state.counters["p99_us"] = latencies[latencies.size() * 99 / 100];
+    store.reset();
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_ReadOneRecordByKey)->Iterations(20'000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

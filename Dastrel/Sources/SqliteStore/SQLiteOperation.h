@@ -1,0 +1,60 @@
+// The writes of a store batch, as the worker's record-data library sends them, and the change record
+// that listeners receive for a committed batch.
+//
+// JSON: an operation is one flat object whose "type" ("upsert" or "delete") selects the kind; every key
+// of that kind is required. A change is {"type", "table", "keys", "context"}.
+#pragma once
+
+#include "Dastrel/Sources/SqliteStore/SQLiteValue.h"
+
+#include <map>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace dastrel {
+
+enum class SQLiteOperationType { upsert, delete_ };
+
+using SQLiteContext = std::map<std::string, SQLiteValue>;
+
+struct SQLiteUpsert {
+    std::string table;
+    std::string keyColumn;
+    std::vector<std::string> conflictColumns;
+    std::vector<std::string> columns;
+    std::vector<std::vector<SQLiteValue>> rows;
+    SQLiteContext context;
+};
+
+struct SQLiteDelete {
+    std::string table;
+    std::string keyColumn;
+    std::vector<SQLiteValue> ids;
+    SQLiteContext context;
+};
+
+using SQLiteOperation = std::variant<SQLiteUpsert, SQLiteDelete>;
+
+struct SQLiteStoreChange {
+    SQLiteOperationType type;
+    std::string table;
+    std::vector<SQLiteValue> keys;
+    SQLiteContext context;
+
+    bool operator==(const SQLiteStoreChange&) const = default;
+};
+
+void to_json(platform::foundation::JSON& json, SQLiteOperationType type);
+void from_json(const platform::foundation::JSON& json, SQLiteOperationType& type);
+void to_json(platform::foundation::JSON& json, const SQLiteStoreChange& change);
+
+}  // namespace dastrel
+
+// Reading operations from JSON; an unknown "type", a missing key or a wrong type throws.
+namespace nlohmann {
+template <>
+struct adl_serializer<dastrel::SQLiteOperation> {
+    static dastrel::SQLiteOperation from_json(const json& json);
+};
+}  // namespace nlohmann

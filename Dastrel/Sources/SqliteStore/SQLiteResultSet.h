@@ -1,0 +1,23 @@
+// The answer to a query: the statement's column names and its rows, one value per column.
+//
+// JSON form: {"columns": [...], "rows": [[...], ...]}; both keys are required when reading.
+#pragma once
+
+#include "Dastrel/Sources/SqliteStore/SQLiteValue.h"
+
+#include <string>
+#include <vector>
+
+namespace dastrel {
+
+struct SQLiteResultSet {
+    std::vector<std::string> columns;
+    std::vector<std::vector<SQLiteValue>> rows;
+
+    bool operator==(const SQLiteResultSet&) const = default;
+};
+
+void to_json(platform::foundation::JSON& json, const SQLiteResultSet& resultSet);
+void from_json(const platform::foundation::JSON& json, SQLiteResultSet& resultSet);
+
+}  // namespace dastrel

@@ -1,0 +1,237 @@
+#include "Dastrel/Sources/SqliteStore/SQLiteStore.h"
+
+#include "Dastrel/Sources/SqliteStore/KeyHandler.h"
+#include "Dastrel/Sources/SqliteStore/Migrations.h"
+#include "Dastrel/Sources/SqliteStore/SQLiteResult.h"
+#include "Dastrel/Sources/SqliteStore/StoreLog.h"
+#include "Platform/Dispatch/DispatchQueue.h"
+
+#include <openssl/crypto.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <atomic>
+#include <stdexcept>
+
+namespace dastrel {
+
+namespace {
+
+using platform::foundation::Data;
+
+void wipe(Data& bytes) {
+    if (!bytes.empty()) OPENSSL_cleanse(bytes.data(), bytes.size());
+}
+
+std::string quoteIdentifier(const std::string& name) {
+    std::string quoted = "\"";
+    for (char c : name) {
+        quoted.push_back(c);
+        if (c == '"') quoted.push_back('"');
+    }
+    quoted.push_back('"');
+    return quoted;
+}
+
+std::string joinQuoted(const std::vector<std::string>& names) {
+    std::string joined;
+    for (const auto& name : names) {
+        if (!joined.empty()) joined += ", ";
+        joined += quoteIdentifier(name);
+    }
+    return joined;
+}
+
+std::string deleteStatement(const SQLiteDelete& operation) {
+    return "DELETE FROM " + quoteIdentifier(operation.table) + " WHERE " + quoteIdentifier(operation.keyColumn) +
+           " = ?";
+}
+
+std::string upsertStatement(const SQLiteUpsert& operation) {
+    std::string placeholders;
+    std::string updates;
+    for (const auto& column : operation.columns) {
+        placeholders += placeholders.empty() ? "?" : ", ?";
+        if (column == operation.keyColumn) continue;
+        if (!updates.empty()) updates += ", ";
+        updates += quoteIdentifier(column) + " = excluded." + quoteIdentifier(column);
+    }
+    return "INSERT INTO " + quoteIdentifier(operation.table) + " (" + joinQuoted(operation.columns) + ") VALUES (" +
+           placeholders + ") ON CONFLICT (" + joinQuoted(operation.conflictColumns) + ") DO UPDATE SET " + updates;
+}
+
+std::optional<SQLiteStoreChange> changeFor(const SQLiteOperation& operation) {
+    if (const auto* deletion = std::get_if<SQLiteDelete>(&operation)) {
+        return SQLiteStoreChange{SQLiteOperationType::delete_, deletion->table, deletion->ids, deletion->context};
+    }
+    const auto& upsert = std::get<SQLiteUpsert>(operation);
+    auto keyPosition = std::find(upsert.columns.begin(), upsert.columns.end(), upsert.keyColumn);
+    if (keyPosition == upsert.columns.end()) return std::nullopt;
+    auto index = static_cast<std::size_t>(keyPosition - upsert.columns.begin());
+    SQLiteStoreChange change{SQLiteOperationType::upsert, upsert.table, {}, upsert.context};
+    for (const auto& row : upsert.rows) change.keys.push_back(row[index]);
+    return change;
+}
+
+std::uint64_t nextStoreID() {
+    static std::atomic<std::uint64_t> next{1};
+    return next++;
+}
+
+}  // namespace
+
+SQLiteStore::EncryptionOption SQLiteStore::EncryptionOption::key(MaterialProvider keyProvider) {
+    return EncryptionOption(Kind::key, std::move(keyProvider), nullptr);
+}
+
+SQLiteStore::EncryptionOption SQLiteStore::EncryptionOption::keyAndSalt(MaterialProvider keyProvider,
+                                                                        MaterialProvider saltProvider) {
+    return EncryptionOption(Kind::keyAndSalt, std::move(keyProvider), std::move(saltProvider));
+}
+
+SQLiteStore::EncryptionOption SQLiteStore::EncryptionOption::internalKeyAndSalt() {
+    return EncryptionOption(Kind::internalKeyAndSalt, nullptr, nullptr);
+}
+
+SQLiteConnection::SetUpAction SQLiteStore::keyingAction(const EncryptionOption& encryption) {
+    auto keyAndSalt = [](SQLiteConnection& connection, const MaterialProvider& keyProvider,
+                         const MaterialProvider& saltProvider) {
+        Data key = keyProvider();
+        Data salt;
+        try {
+            salt = saltProvider();
+            connection.useEncryptionKey(key, salt);
+        } catch (...) {
+            wipe(key);
+            wipe(salt);
+            throw;
+        }
+        wipe(key);
+        wipe(salt);
+    };
+    switch (encryption.kind()) {
+        case EncryptionOption::Kind::key:
+            return [provider = encryption.keyProvider_](SQLiteConnection& connection) {
+                Data key = provider();
+                try {
+                    connection.useEncryptionKey(key);
+                } catch (...) {
+                    wipe(key);
+                    throw;
+                }
+                wipe(key);
+            };
+        case EncryptionOption::Kind::keyAndSalt:
+            return [keyAndSalt, keyProvider = encryption.keyProvider_,
+                    saltProvider = encryption.saltProvider_](SQLiteConnection& connection) {
+                keyAndSalt(connection, keyProvider, saltProvider);
+            };
+        case EncryptionOption::Kind::internalKeyAndSalt:
+            return [keyAndSalt](SQLiteConnection& connection) {
+                auto handler = std::make_shared<KeyHandler>();
+                keyAndSalt(connection, [handler] { return handler->key(); }, [handler] { return handler->salt(); });
+            };
+    }
+    throw std::logic_error("unknown encryption option");
+}
+
+std::shared_ptr<SQLiteStore> SQLiteStore::open(Options options) {
+    std::vector<SQLiteConnection::SetUpAction> setUpActions{keyingAction(options.encryption)};
+    if (!options.storage.isMemory()) {
+        setUpActions.push_back([](SQLiteConnection& connection) { connection.enableWriteAheadLogging(); });
+    }
+    auto connection = std::make_unique<SQLiteConnection>(
+        SQLiteConnection::Options{options.storage, MIGRATIONS(), std::move(setUpActions)});
+    connection->restrictToDataStatements();
+    return std::make_shared<SQLiteStore>(Token{}, std::move(connection));
+}
+
+SQLiteStore::SQLiteStore(Token, std::unique_ptr<SQLiteConnection> connection)
+    : id_(nextStoreID()),
+      connection_(std::move(connection)),
+      connectionQueue_(platform::dispatch::DispatchQueue::makeSerial("com.quorvane.dastrel.SQLiteConnection")),
+      callbackQueue_(platform::dispatch::DispatchQueue::makeSerial("com.quorvane.dastrel.SQLiteConnectionCallbacks")) {}
+
+SQLiteStore::~SQLiteStore() { SQLiteStoreNotifier::shared().unsubscribeListeners(id_); }
+
+void SQLiteStore::query(std::string sql, std::vector<SQLiteValue> params, ResultCallback onResult,
+                        ErrorCallback onError) {
+    auto signpostID = StoreLog::makeSignpostID();
+    StoreLog::beginInterval("query", signpostID,
+                            std::string("::query:") + StoreLog::kPrivate + "::params:" + StoreLog::kPrivate);
+    connectionQueue_->async([weakSelf = weak_from_this(), callbackQueue = callbackQueue_, sql = std::move(sql),
+                             params = std::move(params), onResult = std::move(onResult),
+                             onError = std::move(onError), signpostID] {
+        auto self = weakSelf.lock();
+        if (!self) {
+            StoreLog::endInterval("query", signpostID, std::string("error: ") + StoreLog::kPrivate);
+            callbackQueue->async([onError] { onError(kStoreClosedText); });
+            return;
+        }
+        try {
+            auto result = self->connection_->query(sql, params);
+            StoreLog::endInterval("query", signpostID);
+            callbackQueue->async([onResult, result = std::move(result)] { onResult(result); });
+        } catch (const std::exception& error) {
+            StoreLog::endInterval("query", signpostID, std::string("error: ") + StoreLog::kPrivate);
+            callbackQueue->async([onError, text = storeErrorText(error)] { onError(text); });
+        }
+    });
+}
+
+void SQLiteStore::batchOperations(std::vector<SQLiteOperation> operations, CompletionCallback onCompletion) {
+    auto signpostID = StoreLog::makeSignpostID();
+    StoreLog::beginInterval("batch", signpostID, "::operationCount:" + std::to_string(operations.size()));
+    connectionQueue_->async([weakSelf = weak_from_this(), callbackQueue = callbackQueue_,
+                             operations = std::move(operations), onCompletion = std::move(onCompletion),
+                             signpostID] {
+        auto self = weakSelf.lock();
+        if (!self) {
+            StoreLog::endInterval("batch", signpostID, std::string("error: ") + StoreLog::kPrivate);
+            callbackQueue->async([onCompletion] { onCompletion(std::string(kStoreClosedText)); });
+            return;
+        }
+        std::vector<SQLiteStoreChange> changes;
+        try {
+            self->connection_->withTransaction(
+                [&](SQLiteConnection& connection) { changes = perform(operations, connection); });
+        } catch (const std::exception& error) {
+            StoreLog::endInterval("batch", signpostID, std::string("error: ") + StoreLog::kPrivate);
+            callbackQueue->async([onCompletion, text = storeErrorText(error)] { onCompletion(text); });
+            return;
+        }
+        SQLiteStoreNotifier::shared().notifyOfChanges(changes);
+        StoreLog::endInterval("batch", signpostID);
+        callbackQueue->async([onCompletion] { onCompletion(std::nullopt); });
+    });
+}
+
+std::vector<SQLiteStoreChange> SQLiteStore::perform(const std::vector<SQLiteOperation>& operations,
+                                                    SQLiteConnection& connection) {
+    std::vector<SQLiteStoreChange> changes;
+    for (const auto& operation : operations) {
+        if (const auto* upsert = std::get_if<SQLiteUpsert>(&operation)) {
+            auto statement = connection.prepare(upsertStatement(*upsert));
+            for (const auto& row : upsert->rows) {
+                // A row must give one value per column: a short row would otherwise write values of
+                // another row or leave its key unknown.
+                if (row.size() != upsert->columns.size()) throw SQLiteResult(SQLITE_RANGE);
+                statement->execute(row);
+            }
+        } else {
+            const auto& deletion = std::get<SQLiteDelete>(operation);
+            auto statement = connection.prepare(deleteStatement(deletion));
+            for (const auto& id : deletion.ids) statement->execute({id});
+        }
+        if (auto change = changeFor(operation)) changes.push_back(std::move(*change));
+    }
+    return changes;
+}
+
+std::string SQLiteStore::registerOnChangedListener(SQLiteStoreChangeListener listener) {
+    return SQLiteStoreNotifier::shared().add(id_, std::move(listener));
+}
+
+void SQLiteStore::unregisterOnChangedListener(const std::string& id) { SQLiteStoreNotifier::shared().unsubscribe(id); }
+
+}  // namespace dastrel

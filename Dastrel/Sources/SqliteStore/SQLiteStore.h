@@ -1,0 +1,124 @@
+// The record data service's durable store: one encrypted SQLite database that the worker's record-data
+// library reads with SQL queries and writes with batches of upserts and deletes, each batch in one
+// transaction, with a notification of the committed changes to registered listeners.
+//
+// All database work runs on the serial queue "com.quorvane.dastrel.SQLiteConnection", in call order; all
+// answers come on the serial queue "com.quorvane.dastrel.SQLiteConnectionCallbacks", in the order the
+// work finished. Every callback is called exactly once: work that runs after the store has gone answers
+// with the error text kStoreClosedText. Statements from callers may not attach databases or touch key
+// material (see SQLiteConnection::restrictToDataStatements).
+//
+// The store is also the bridge plugin "DastrelSqliteStore" through which the worker's library reaches it:
+// "query", "batchOperations", "registerOnChangedListener" and "unsubscribeOnChangedListener". The bound
+// methods hold the store strongly; the store holds nothing of the bridge, so no cycle keeps it alive.
+//
+// Thread safety: every public operation may be called from any thread.
+#pragma once
+
+#include "Dastrel/Sources/SqliteStore/SQLiteConnection.h"
+#include "Dastrel/Sources/SqliteStore/SQLiteOperation.h"
+#include "Dastrel/Sources/SqliteStore/SQLiteStoreNotifier.h"
+#include "Outside/Cumulex/Plugin.h"
+#include "Platform/Foundation/Data.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform::dispatch {
+class DispatchQueue;
+}
+
+namespace dastrel {
+
+class SQLiteStore : public std::enable_shared_from_this<SQLiteStore>, public outside::cumulex::Plugin {
+public:
+    static constexpr const char* kNamespace = "DastrelSqliteStore";
+    static constexpr const char* kStoreClosedText = "The store is closed.";
+
+    using MaterialProvider = std::function<platform::foundation::Data()>;
+
+    // How the database is keyed when it opens.
+    class EncryptionOption {
+    public:
+        // The key alone: no plaintext header, no explicit salt.
+        static EncryptionOption key(MaterialProvider keyProvider);
+        // Key and salt: a 32-byte plaintext header and the explicit salt.
+        static EncryptionOption keyAndSalt(MaterialProvider keyProvider, MaterialProvider saltProvider);
+        // Key and salt made and kept by the store itself (KeyHandler).
+        static EncryptionOption internalKeyAndSalt();
+
+        enum class Kind { key, keyAndSalt, internalKeyAndSalt };
+        Kind kind() const { return kind_; }
+
+    private:
+        friend class SQLiteStore;
+        EncryptionOption(Kind kind, MaterialProvider keyProvider, MaterialProvider saltProvider)
+            : kind_(kind), keyProvider_(std::move(keyProvider)), saltProvider_(std::move(saltProvider)) {}
+        Kind kind_;
+        MaterialProvider keyProvider_;
+        MaterialProvider saltProvider_;
+    };
+
+    struct Options {
+        SQLiteConnection::Storage storage;
+        EncryptionOption encryption;
+
+        Options(SQLiteConnection::Storage storage, EncryptionOption encryption)
+            : storage(std::move(storage)), encryption(std::move(encryption)) {}
+        // File storage in `databaseFolder`.
+        Options(std::filesystem::path databaseFolder, EncryptionOption encryption)
+            : Options(SQLiteConnection::Storage::file(std::move(databaseFolder)), std::move(encryption)) {}
+    };
+
+    using ResultCallback = std::function<void(const SQLiteResultSet&)>;
+    using ErrorCallback = std::function<void(const std::string&)>;
+    using CompletionCallback = std::function<void(const std::optional<std::string>&)>;
+
+    // Opens the store on the calling thread: open, SQLCipher check, keying, write-ahead logging (files
+    // only), migrations. Throws the first failure (a provider's error, SQLiteResult, ConnectionError, a
+    // filesystem error); no store exists then, and an existing file is left as it was.
+    static std::shared_ptr<SQLiteStore> open(Options options);
+
+    ~SQLiteStore();
+    SQLiteStore(const SQLiteStore&) = delete;
+    SQLiteStore& operator=(const SQLiteStore&) = delete;
+
+    // Runs one statement with positional parameters. Exactly one of the callbacks is called later on the
+    // callback queue: onResult with the rows, or onError with the error text.
+    void query(std::string sql, std::vector<SQLiteValue> params, ResultCallback onResult, ErrorCallback onError);
+
+    // Applies the operations in order in one transaction. onCompletion is called later on the callback
+    // queue with nothing on success or the error text on failure (then nothing of the batch stays).
+    // Listeners hear the committed changes on the connection queue before the completion is queued.
+    void batchOperations(std::vector<SQLiteOperation> operations, CompletionCallback onCompletion);
+
+    // Adds a listener for the changes of committed batches; returns its id.
+    std::string registerOnChangedListener(SQLiteStoreChangeListener listener);
+    // Removes a listener; an unknown id is ignored.
+    void unregisterOnChangedListener(const std::string& id);
+
+    std::string pluginNamespace() const override { return kNamespace; }
+    void bind(outside::cumulex::Binder& binder) override;
+
+private:
+    struct Token {};
+
+public:
+    SQLiteStore(Token, std::unique_ptr<SQLiteConnection> connection);
+
+private:
+    static SQLiteConnection::SetUpAction keyingAction(const EncryptionOption& encryption);
+    static std::vector<SQLiteStoreChange> perform(const std::vector<SQLiteOperation>& operations,
+                                                  SQLiteConnection& connection);
+
+    std::uint64_t id_;
+    std::unique_ptr<SQLiteConnection> connection_;
+    std::shared_ptr<platform::dispatch::DispatchQueue> connectionQueue_;
+    std::shared_ptr<platform::dispatch::DispatchQueue> callbackQueue_;
+};
+
+}  // namespace dastrel
