@@ -1,0 +1,31 @@
+// What the device says about itself: the hardware platform identifier the SDK reports, the model name
+// and the operating system version.
+//
+// Defaults come from the machine (uname): the platform identifier is the hardware name ("x86_64"), the
+// model "Linux", the system version the kernel release. A host or a test may replace each; setting the
+// platform identifier to nothing makes it absent.
+//
+// Thread safety: all functions may be called from any thread at the same time.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace outside::quorvanesdk {
+
+class QVDeviceInfo {
+public:
+    QVDeviceInfo() = delete;
+
+    static std::optional<std::string> platform();
+    static std::string model();
+    static std::string systemVersion();
+
+    static void setPlatform(std::optional<std::string> platform);
+    static void setModel(std::string model);
+    static void setSystemVersion(std::string version);
+    // Back to the machine's values.
+    static void reset();
+};
+
+}  // namespace outside::quorvanesdk

@@ -1,0 +1,149 @@
+#include "Outside/QuorvaneSDK/QVRestAPI.h"
+
+#include "Outside/QuorvaneSDK/QVNetworkConfiguration.h"
+#include "Outside/QuorvaneSDK/RestClientError.h"
+#include "Platform/Dispatch/DispatchQueue.h"
+#include "Platform/Net/NetError.h"
+#include "Platform/Net/URLSession.h"
+
+#include <stdexcept>
+#include <utility>
+
+namespace outside::quorvanesdk {
+
+namespace {
+
+using platform::foundation::makeError;
+using platform::foundation::Result;
+using platform::foundation::URL;
+using platform::foundation::URLComponents;
+using platform::foundation::URLQueryItem;
+using platform::foundation::URLRequest;
+
+bool isHTTPScheme(const URL& url) {
+    const auto scheme = url.scheme();
+    return scheme && (*scheme == "http" || *scheme == "https") && url.host();
+}
+
+int effectivePort(const URL& url) {
+    if (auto port = url.port()) return *port;
+    return url.scheme() == "https" ? 443 : 80;
+}
+
+bool sameOrigin(const URL& a, const URL& b) {
+    return a.scheme() == b.scheme() && a.host() == b.host() && effectivePort(a) == effectivePort(b);
+}
+
+URL resolve(const QVRestRequest& request, const std::shared_ptr<QVUserAccount>& user) {
+    std::optional<URL> url;
+    const auto parsed = URL::fromString(request.path());
+    if (parsed && parsed->scheme()) {
+        url = parsed;
+    } else {
+        const auto instance = user ? user->credentials()->instanceUrl() : std::nullopt;
+        if (!instance) throw RestClientError::notSignedIn();
+        try {
+            url = instance->appendingPercentEncodedPath(request.path());
+        } catch (const std::invalid_argument&) {
+            throw RestClientError::invalidRequest();
+        }
+    }
+    if (!request.queryParams().empty()) {
+        auto components = URLComponents::fromURL(*url);
+        if (!components) throw RestClientError::invalidRequest();
+        auto items = components->queryItems;
+        for (const auto& [name, value] : request.queryParams()) items.push_back(URLQueryItem{name, value});
+        components->setQueryItems(std::move(items));
+        url = components->url();
+    }
+    if (!url || !isHTTPScheme(*url)) throw RestClientError::invalidRequest();
+    return *url;
+}
+
+bool shouldAuthenticate(const QVRestRequest& request, const URLRequest& urlRequest,
+                        const std::shared_ptr<QVUserAccount>& user) {
+    if (!request.requiresAuthentication() || !user || urlRequest.value("Authorization")) return false;
+    const auto& instance = user->credentials()->instanceUrl();
+    return instance && urlRequest.url().scheme() == "https" && sameOrigin(urlRequest.url(), *instance);
+}
+
+void completeLater(QVRestAPI::Completion completion, RestClientError error) {
+    platform::dispatch::DispatchQueue::global()->async(
+        [completion = std::move(completion), error = std::move(error)] {
+            completion(Result<RestResponse>::failure(makeError(error)));
+        });
+}
+
+}  // namespace
+
+QVRestAPI& QVRestAPI::shared() {
+    // Never destroyed: completions may still be running on session threads while the process exits.
+    static auto* client = new QVRestAPI(QVUserAccountManager::shared());
+    return *client;
+}
+
+QVRestAPI::QVRestAPI(QVUserAccountManager& accounts) : accounts_(accounts) {}
+
+QVRestAPI::~QVRestAPI() = default;
+
+URLRequest QVRestAPI::urlRequest(const QVRestRequest& request) const {
+    const auto user = accounts_.currentUser();
+    URLRequest urlRequest(resolve(request, user), URLRequest::CachePolicy::useProtocolCachePolicy,
+                          request.timeoutInterval());
+    urlRequest.setHTTPMethod(httpMethodName(request.method()));
+    for (const auto& [name, value] : request.customHeaders()) urlRequest.setValue(value, name);
+    for (const auto& [name, value] : request.headerValues()) urlRequest.setValue(value, name);
+    if (request.customBody()) {
+        urlRequest.setHTTPBody(request.customBody());
+        if (!request.customBodyContentType().empty()) {
+            urlRequest.setValue(request.customBodyContentType(), "Content-Type");
+        }
+    }
+    if (shouldAuthenticate(request, urlRequest, user)) {
+        if (auto token = user->credentials()->accessToken()) urlRequest.setValue("Bearer " + *token, "Authorization");
+    }
+    return urlRequest;
+}
+
+std::shared_ptr<platform::net::URLSession> QVRestAPI::session() {
+    std::lock_guard lock(mutex_);
+    const auto generation = QVNetworkConfiguration::generation();
+    if (!session_ || generation != sessionGeneration_) {
+        session_ = platform::net::URLSession::make(QVNetworkConfiguration::sessionConfiguration());
+        sessionGeneration_ = generation;
+    }
+    return session_;
+}
+
+void QVRestAPI::send(const QVRestRequest& request, Completion completion) {
+    std::optional<URLRequest> urlRequest;
+    std::shared_ptr<platform::net::URLSession> urlSession;
+    try {
+        urlRequest = this->urlRequest(request);
+        urlSession = session();
+    } catch (const RestClientError& error) {
+        completeLater(std::move(completion), error);
+        return;
+    } catch (const platform::net::NetError& error) {
+        // The configured trust anchor is unusable: no request can be sent.
+        completeLater(std::move(completion), RestClientError::transport(makeError(error)));
+        return;
+    }
+    urlSession->dataTask(std::move(*urlRequest), [completion = std::move(completion)](
+                                                     Result<platform::net::Response> result) {
+        if (result.isFailure()) {
+            completion(Result<RestResponse>::failure(makeError(RestClientError::transport(result.error()))));
+            return;
+        }
+        auto& answer = result.value();
+        const int status = answer.response.statusCode();
+        if (status < 200 || status >= 300) {
+            completion(Result<RestResponse>::failure(
+                makeError(RestClientError::httpStatus(std::move(answer.response), std::move(answer.body)))));
+            return;
+        }
+        completion(Result<RestResponse>::success(RestResponse(std::move(answer.body), std::move(answer.response))));
+    });
+}
+
+}  // namespace outside::quorvanesdk

@@ -1,0 +1,60 @@
+// The SDK's REST client: sends QVRestRequests to the signed-in user's instance (or to full URLs) over
+// the network layer, authenticated with the user's bearer token where QVRestRequest says so.
+//
+// Outcomes of `send`, each delivered exactly once to the completion:
+// - success with a RestResponse when the server answers with a 2xx status;
+// - failure with a RestClientError (see there): a non-2xx answer (httpStatus, with the response and the
+//   body), a transport failure, no signed-in user for an instance-relative path, or a path that forms no
+//   URL.
+// The completion runs on a thread of the client's network session (never inside `send`). The current
+// user and the token are read when `send` is called. Nothing a request carries is logged.
+//
+// Thread safety: all methods may be called from any thread at the same time.
+#pragma once
+
+#include "Outside/QuorvaneSDK/QVRestRequest.h"
+#include "Outside/QuorvaneSDK/QVUserAccountManager.h"
+#include "Outside/QuorvaneSDK/RestResponse.h"
+#include "Platform/Foundation/Result.h"
+#include "Platform/Foundation/URLRequest.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+namespace platform::net {
+class URLSession;
+}
+
+namespace outside::quorvanesdk {
+
+class QVRestAPI {
+public:
+    using Completion = std::function<void(platform::foundation::Result<RestResponse>)>;
+
+    // The client of the process, over QVUserAccountManager::shared().
+    static QVRestAPI& shared();
+
+    explicit QVRestAPI(QVUserAccountManager& accounts);
+    ~QVRestAPI();
+    QVRestAPI(const QVRestAPI&) = delete;
+    QVRestAPI& operator=(const QVRestAPI&) = delete;
+
+    // Sends `request`; see the header comment for outcomes.
+    void send(const QVRestRequest& request, Completion completion);
+
+    // The URL request `send` would make for `request` with the current user (URL, method, headers with
+    // the bearer token when due, body, time-out). Throws RestClientError notSignedIn or invalidRequest.
+    platform::foundation::URLRequest urlRequest(const QVRestRequest& request) const;
+
+private:
+    std::shared_ptr<platform::net::URLSession> session();
+
+    QVUserAccountManager& accounts_;
+    std::mutex mutex_;  // guards session_ and sessionGeneration_
+    std::shared_ptr<platform::net::URLSession> session_;
+    std::uint64_t sessionGeneration_ = 0;
+};
+
+}  // namespace outside::quorvanesdk

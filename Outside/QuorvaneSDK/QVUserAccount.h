@@ -1,0 +1,33 @@
+// One signed-in user account: who it is (user and org ids) and its OAuth credentials.
+//
+// Accounts are shared by reference (std::shared_ptr); the credentials object lives as long as the
+// account and never changes, only its token does (see QVOAuthCredentials).
+//
+// Thread safety: immutable after creation apart from the credentials' token; any thread.
+#pragma once
+
+#include "Outside/QuorvaneSDK/QVOAuthCredentials.h"
+
+#include <memory>
+#include <string>
+
+namespace outside::quorvanesdk {
+
+class QVUserAccount {
+public:
+    // REQUIRES: credentials is not null (else throws std::invalid_argument).
+    QVUserAccount(std::string userId, std::string orgId, std::shared_ptr<QVOAuthCredentials> credentials);
+    QVUserAccount(const QVUserAccount&) = delete;
+    QVUserAccount& operator=(const QVUserAccount&) = delete;
+
+    const std::string& userId() const { return userId_; }
+    const std::string& orgId() const { return orgId_; }
+    const std::shared_ptr<QVOAuthCredentials>& credentials() const { return credentials_; }
+
+private:
+    const std::string userId_;
+    const std::string orgId_;
+    const std::shared_ptr<QVOAuthCredentials> credentials_;
+};
+
+}  // namespace outside::quorvanesdk

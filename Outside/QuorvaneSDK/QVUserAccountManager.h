@@ -1,0 +1,35 @@
+// The process-wide keeper of the signed-in user account.
+//
+// The host (or a test) sets the current account after login and clears it at logout; everything that
+// needs the user (the REST client, the icon network, the observability client) asks `currentUser()`.
+//
+// Thread safety: all methods may be called from any thread at the same time.
+#pragma once
+
+#include "Outside/QuorvaneSDK/QVUserAccount.h"
+
+#include <memory>
+#include <mutex>
+
+namespace outside::quorvanesdk {
+
+class QVUserAccountManager {
+public:
+    // The one manager of the process.
+    static QVUserAccountManager& shared();
+
+    QVUserAccountManager() = default;
+    QVUserAccountManager(const QVUserAccountManager&) = delete;
+    QVUserAccountManager& operator=(const QVUserAccountManager&) = delete;
+
+    // The signed-in account, or null when nobody is signed in.
+    std::shared_ptr<QVUserAccount> currentUser() const;
+    // Makes `account` the signed-in account; null signs out.
+    void setCurrentUser(std::shared_ptr<QVUserAccount> account);
+
+private:
+    mutable std::mutex mutex_;
+    std::shared_ptr<QVUserAccount> currentUser_;
+};
+
+}  // namespace outside::quorvanesdk

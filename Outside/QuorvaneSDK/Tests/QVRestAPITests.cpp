@@ -1,0 +1,164 @@
+#include "Outside/QuorvaneSDK/QVNetworkConfiguration.h"
+#include "Outside/QuorvaneSDK/QVRestAPI.h"
+#include "Outside/QuorvaneSDK/RestClientError.h"
+#include "Platform/Net/NetError.h"
+#include "TestSupport/PlatformServer/PlatformServer.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <thread>
+
+namespace outside::quorvanesdk {
+namespace {
+
+using platform::foundation::Result;
+using platform::foundation::URL;
+using testsupport::PlatformServer;
+using testsupport::RecordedRequest;
+using testsupport::ServerResponse;
+using namespace std::chrono_literals;
+
+class QVRestAPITest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        server.start();
+        QVNetworkConfiguration::setExtraTrustAnchorPEM(server.certificateAuthorityPEM());
+        credentials = std::make_shared<QVOAuthCredentials>(
+            QVOAuthCredentials::Endpoints{URL::fromString(server.baseURL()), std::nullopt, std::nullopt,
+                                          std::nullopt, std::nullopt, std::nullopt},
+            "token-1");
+        accounts.setCurrentUser(std::make_shared<QVUserAccount>("005A", "00DA", credentials));
+    }
+    void TearDown() override { QVNetworkConfiguration::setExtraTrustAnchorPEM(std::nullopt); }
+
+    Result<RestResponse> send(const QVRestRequest& request) {
+        std::promise<Result<RestResponse>> promise;
+        std::atomic<int> calls{0};
+        const auto caller = std::this_thread::get_id();
+        bool onCaller = false;
+        client.send(request, [&](Result<RestResponse> result) {
+            onCaller = std::this_thread::get_id() == caller;
+            if (++calls == 1) promise.set_value(std::move(result));
+        });
+        auto future = promise.get_future();
+        if (future.wait_for(10s) != std::future_status::ready) throw std::runtime_error("no completion in 10 s");
+        EXPECT_FALSE(onCaller);
+        return future.get();
+    }
+
+    static std::shared_ptr<const RestClientError> errorOf(const Result<RestResponse>& result) {
+        if (result.isSuccess()) throw std::runtime_error("expected a failure");
+        auto error = std::dynamic_pointer_cast<const RestClientError>(result.error());
+        if (!error) throw std::runtime_error("expected a RestClientError");
+        return error;
+    }
+
+    RecordedRequest lastRequest() { return server.requests().back(); }
+
+    PlatformServer server;
+    QVUserAccountManager accounts;
+    QVRestAPI client{accounts};
+    std::shared_ptr<QVOAuthCredentials> credentials;
+};
+
+TEST_F(QVRestAPITest, RelativePathGoesToTheInstanceWithTokenAndMergedQuery) {
+    auto request = QVRestRequest::requestWithMethod(QVRestMethod::GET, "/services/data/v48.0/connect/gates?mobileAppName=x",
+                                                    {{"mobileVersionOs", "17 & more"}});
+    auto result = send(request);
+    ASSERT_TRUE(result.isSuccess());
+    EXPECT_EQ(result.value().urlResponse.statusCode(), 200);
+    EXPECT_NE(result.value().data.find("\"gates\""), std::string::npos);
+    const auto seen = lastRequest();
+    EXPECT_EQ(seen.path, "/services/data/v48.0/connect/gates");
+    EXPECT_EQ(seen.queryItems, (std::vector<std::pair<std::string, std::string>>{{"mobileAppName", "x"},
+                                                                                  {"mobileVersionOs", "17 & more"}}));
+    EXPECT_EQ(seen.header("Authorization"), "Bearer token-1");
+
+    credentials->setAccessToken("token-2");
+    ASSERT_TRUE(send(request).isSuccess());
+    EXPECT_EQ(lastRequest().header("Authorization"), "Bearer token-2");
+}
+
+TEST_F(QVRestAPITest, TokenGoesOnlyToTheInstanceOriginWhenRequired) {
+    struct Case {
+        std::string path;
+        bool requiresAuthentication;
+        bool expectToken;
+    };
+    const std::vector<Case> cases{
+        {server.url("/test/echo"), true, true},
+        {server.url("/test/echo", "localhost"), true, false},
+        {"/test/echo", false, false},
+        {"//localhost/test/echo", true, true},  // stays a path on the instance
+    };
+    for (const auto& testCase : cases) {
+        auto request = QVRestRequest::requestWithMethod(QVRestMethod::GET, testCase.path);
+        request.setRequiresAuthentication(testCase.requiresAuthentication);
+        send(request);
+        const auto seen = lastRequest();
+        EXPECT_EQ(seen.header("Authorization").has_value(), testCase.expectToken) << testCase.path;
+    }
+    EXPECT_EQ(server.requests().size(), cases.size());
+    EXPECT_EQ(server.requests().back().path, "//localhost/test/echo");
+}
+
+TEST_F(QVRestAPITest, SendsHeadersAndBodyAndKeepsAnExplicitAuthorization) {
+    auto request = QVRestRequest::requestWithMethod(QVRestMethod::POST, "/observability/upload");
+    request.setCustomHeaders({{"User-Agent", "custom-agent"}, {"X-Trace", "abc"}});
+    request.setHeaderValue("Bearer explicit", "Authorization");
+    request.setCustomRequestBodyData(std::string("\x01\x02 bytes", 8), "application/x-protobuf");
+    ASSERT_TRUE(send(request).isSuccess());
+    const auto uploads = server.uploads();
+    ASSERT_EQ(uploads.size(), 1u);
+    EXPECT_EQ(uploads[0].method, "POST");
+    EXPECT_EQ(uploads[0].body, std::string("\x01\x02 bytes", 8));
+    EXPECT_EQ(uploads[0].header("Content-Type"), "application/x-protobuf");
+    EXPECT_EQ(uploads[0].header("User-Agent"), "custom-agent");
+    EXPECT_EQ(uploads[0].header("X-Trace"), "abc");
+    EXPECT_EQ(uploads[0].header("Authorization"), "Bearer explicit");
+}
+
+TEST_F(QVRestAPITest, NonSuccessAnswersAreErrorsWithStatusResponseAndBody) {
+    for (int status : {302, 404, 500}) {
+        const auto path = status == 302 ? std::string("/observability/redirect") : "/test/status/" + std::to_string(status);
+        auto result = send(QVRestRequest::requestWithMethod(QVRestMethod::GET, path));
+        const auto error = errorOf(result);
+        EXPECT_EQ(error->kind(), RestClientError::Kind::httpStatus);
+        EXPECT_EQ(error->code(), status);
+        ASSERT_TRUE(error->urlResponse());
+        EXPECT_EQ(error->urlResponse()->statusCode(), status);
+        EXPECT_TRUE(error->responseData());
+    }
+    EXPECT_EQ(server.uploads().size(), 0u);  // the redirect was not followed
+}
+
+TEST_F(QVRestAPITest, FailuresWithoutAnswer) {
+    server.setFailureMode(PlatformServer::FailureMode::dropConnection);
+    const auto dropped = errorOf(send(QVRestRequest::requestWithMethod(QVRestMethod::GET, "/test/echo")));
+    EXPECT_EQ(dropped->kind(), RestClientError::Kind::transport);
+    EXPECT_TRUE(dropped->underlyingError());
+    server.setFailureMode(PlatformServer::FailureMode::none);
+
+    QVNetworkConfiguration::setExtraTrustAnchorPEM(std::nullopt);
+    EXPECT_EQ(errorOf(send(QVRestRequest::requestWithMethod(QVRestMethod::GET, "/test/echo")))->kind(),
+              RestClientError::Kind::transport);
+
+    QVNetworkConfiguration::setExtraTrustAnchorPEM("not a certificate");
+    const auto badAnchor = errorOf(send(QVRestRequest::requestWithMethod(QVRestMethod::GET, "/test/echo")));
+    EXPECT_EQ(badAnchor->kind(), RestClientError::Kind::transport);
+    auto* netError = dynamic_cast<const platform::net::NetError*>(badAnchor->underlyingError().get());
+    ASSERT_TRUE(netError) << badAnchor->description();
+    EXPECT_EQ(netError->kind(), platform::net::NetError::Kind::invalidTrustAnchor);
+
+    EXPECT_EQ(errorOf(send(QVRestRequest::requestWithMethod(QVRestMethod::GET, "ftp://host/file")))->kind(),
+              RestClientError::Kind::invalidRequest);
+    accounts.setCurrentUser(nullptr);
+    const auto notSignedIn = errorOf(send(QVRestRequest::requestWithMethod(QVRestMethod::GET, "/test/echo")));
+    EXPECT_EQ(notSignedIn->kind(), RestClientError::Kind::notSignedIn);
+    EXPECT_EQ(notSignedIn->code(), RestClientError::kNotSignedInCode);
+}
+
+}  // namespace
+}  // namespace outside::quorvanesdk

@@ -1,0 +1,53 @@
+// The host's blob cache behind tessaline::Cache: one encrypted file per key in a folder of its own.
+//
+// A key never becomes a path: the file name is the SHA-256 of the key in lower-case hex, so any key text
+// (with "/", "..", NUL bytes) stays inside the folder. Contents are sealed with AES-256-GCM, the file
+// name bound as authenticated data (a file copied under another key's name does not open). The key is
+// kept in the key store (KeyStore::standard(), service "com.quorvane.tessaline.filecache", account =
+// the folder's absolute path) and made on the first save. Writes are atomic (temporary file, then
+// rename) with mode 0600; the folder is made with mode 0700.
+//
+// A file that does not open (altered, or the key is gone) loads as nothing.
+//
+// Thread safety: all methods may be called from any thread at the same time.
+#pragma once
+
+#include "Tessaline/Cache.h"
+
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace outside::tessalineimplementation {
+
+class FileCacheProvider : public tessaline::Cache {
+public:
+    // A cache in `folder` (made when first written).
+    explicit FileCacheProvider(std::filesystem::path folder);
+    FileCacheProvider(const FileCacheProvider&) = delete;
+    FileCacheProvider& operator=(const FileCacheProvider&) = delete;
+
+    // "Caches/FileCacheProvider" under the application-data root.
+    static std::filesystem::path defaultFolder();
+
+    const std::filesystem::path& folder() const { return folder_; }
+    // The file that holds `key` (whether or not it exists).
+    std::filesystem::path fileFor(const std::string& key) const;
+
+    // Returns false when the data cannot be sealed or written (the old entry, if any, stays).
+    bool save(const platform::foundation::Data& data, const std::string& key) override;
+    std::optional<platform::foundation::Data> load(const std::string& key) override;
+    bool remove(const std::string& key) override;
+    // Deletes every entry file of the folder; other files are left alone.
+    void clear() override;
+
+private:
+    std::optional<std::string> sealingKey(bool create);
+
+    const std::filesystem::path folder_;
+    std::mutex keyMutex_;  // guards making the sealing key
+    std::optional<std::string> key_;
+};
+
+}  // namespace outside::tessalineimplementation

@@ -1,0 +1,326 @@
+#include "TestSupport/PlatformServer/PlatformServer.h"
+
+#include "Platform/Foundation/URL.h"
+#include "Platform/Foundation/URLRequest.h"
+#include "TestSupport/PlatformServer/Routes/FixtureRoutes.h"
+#include "TestSupport/PlatformServer/Routes/RouteTable.h"
+#include "TestSupport/TestCertificates.h"
+
+#include <httplib.h>
+
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+#include <set>
+#include <stdexcept>
+#include <thread>
+#include <utility>
+
+namespace testsupport {
+
+namespace {
+
+using platform::foundation::headerNamesEqual;
+using platform::foundation::percentDecode;
+
+std::string decodeOrKeep(const std::string& text) { return percentDecode(text).value_or(text); }
+
+// Headers that cpp-httplib adds to a request itself.
+bool isServerAddedHeader(const std::string& name) {
+    return name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" || name == "LOCAL_PORT";
+}
+
+RecordedRequest record(const httplib::Request& request) {
+    RecordedRequest recorded;
+    recorded.method = request.method;
+    const auto question = request.target.find('?');
+    recorded.path = request.target.substr(0, question);
+    if (question != std::string::npos) recorded.query = request.target.substr(question + 1);
+    std::size_t start = 0;
+    while (!recorded.query.empty() && start <= recorded.query.size()) {
+        auto end = recorded.query.find('&', start);
+        if (end == std::string::npos) end = recorded.query.size();
+        const auto item = recorded.query.substr(start, end - start);
+        if (!item.empty()) {
+            const auto equals = item.find('=');
+            recorded.queryItems.emplace_back(decodeOrKeep(item.substr(0, equals)),
+                                             equals == std::string::npos ? "" : decodeOrKeep(item.substr(equals + 1)));
+        }
+        start = end + 1;
+    }
+    for (const auto& [name, value] : request.headers) {
+        if (!isServerAddedHeader(name)) recorded.headers.emplace_back(name, value);
+    }
+    recorded.body = request.body;
+    return recorded;
+}
+
+ServerResponse failureResponse(PlatformServer::FailureMode mode) {
+    switch (mode) {
+        case PlatformServer::FailureMode::internalServerError:
+            return ServerResponse::json(R"([{"errorCode":"SERVER_FAILURE","message":"The test server was told to fail."}])",
+                                        500);
+        case PlatformServer::FailureMode::unauthorized:
+            return ServerResponse::json(R"([{"errorCode":"INVALID_SESSION","message":"The session is not valid."}])",
+                                        401);
+        case PlatformServer::FailureMode::dropConnection: return ServerResponse::dropped();
+        case PlatformServer::FailureMode::none: break;
+    }
+    return ServerResponse::notFound();
+}
+
+void write(const ServerResponse& answer, httplib::Response& response) {
+    response.status = answer.status;
+    for (const auto& [name, value] : answer.headers) response.set_header(name, value);
+    if (answer.dropConnection) {
+        // Promises a body, then fails to produce it: the connection closes after the headers.
+        response.set_content_provider(
+            64, answer.contentType, [](std::size_t, std::size_t, httplib::DataSink&) { return false; });
+        return;
+    }
+    response.set_content(answer.body, answer.contentType);
+}
+
+}  // namespace
+
+std::optional<std::string> RecordedRequest::header(std::string_view name) const {
+    for (const auto& [headerName, value] : headers) {
+        if (headerNamesEqual(headerName, name)) return value;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> RecordedRequest::queryValue(std::string_view name) const {
+    for (const auto& [itemName, value] : queryItems) {
+        if (itemName == name) return value;
+    }
+    return std::nullopt;
+}
+
+std::string RecordedRequest::decodedMatch(std::size_t index) const {
+    return index < matches.size() ? decodeOrKeep(matches[index]) : std::string();
+}
+
+ServerResponse ServerResponse::json(std::string body, int status) {
+    return ServerResponse{status, std::move(body), "application/json", {}, false};
+}
+
+ServerResponse ServerResponse::text(std::string body, int status, std::string contentType) {
+    return ServerResponse{status, std::move(body), std::move(contentType), {}, false};
+}
+
+ServerResponse ServerResponse::notFound() {
+    return text("<html><body><h1>Not Found</h1></body></html>", 404, "text/html");
+}
+
+ServerResponse ServerResponse::redirect(std::string location, int status) {
+    return ServerResponse{status, "", "text/plain", {{"Location", std::move(location)}}, false};
+}
+
+ServerResponse ServerResponse::dropped() { return ServerResponse{200, "", "application/json", {}, true}; }
+
+struct PlatformServer::Impl {
+    std::filesystem::path fixturesFolder;
+    RouteTable handlers;  // registered with `on`, newest first
+    RouteTable fixtures;
+
+    std::unique_ptr<httplib::SSLServer> server;
+    std::thread thread;
+    std::filesystem::path certificateFolder;
+    std::string authorityPEM;
+    int port = 0;
+
+    mutable std::mutex mutex;  // guards everything below
+    std::condition_variable changed;
+    FailureMode failureMode = FailureMode::none;
+    std::set<std::string> heldPaths;
+    int heldCount = 0;
+    bool stopping = false;
+    std::vector<RecordedRequest> log;
+    std::vector<RecordedRequest> uploads;
+
+    void answer(const httplib::Request& request, httplib::Response& response);
+    void holdIfAsked(const std::string& path);
+};
+
+void PlatformServer::Impl::holdIfAsked(const std::string& path) {
+    std::unique_lock lock(mutex);
+    if (!heldPaths.count(path)) return;
+    ++heldCount;
+    changed.notify_all();
+    changed.wait_for(lock, std::chrono::seconds(30), [&] { return stopping || !heldPaths.count(path); });
+}
+
+void PlatformServer::Impl::answer(const httplib::Request& request, httplib::Response& response) {
+    auto recorded = record(request);
+    FailureMode mode;
+    {
+        std::lock_guard lock(mutex);
+        log.push_back(recorded);
+        mode = failureMode;
+    }
+    holdIfAsked(recorded.path);
+    if (mode != FailureMode::none) {
+        write(failureResponse(mode), response);
+        return;
+    }
+    auto match = handlers.find(recorded.method, recorded.path, true);
+    if (!match) match = fixtures.find(recorded.method, recorded.path);
+    if (!match) {
+        write(ServerResponse::notFound(), response);
+        return;
+    }
+    recorded.matches = std::move(match->captures);
+    try {
+        write(match->handler(recorded), response);
+    } catch (const std::exception& error) {
+        write(ServerResponse::text(std::string("handler failed: ") + error.what(), 500), response);
+    }
+}
+
+PlatformServer::PlatformServer() : PlatformServer(defaultFixturesFolder()) {}
+
+PlatformServer::PlatformServer(std::filesystem::path fixturesFolder) : impl_(std::make_shared<Impl>()) {
+    impl_->fixturesFolder = std::move(fixturesFolder);
+    std::weak_ptr<Impl> weak = impl_;
+    addFixtureRoutes(impl_->fixtures, FixtureContext{impl_->fixturesFolder, [weak](const RecordedRequest& request) {
+                                                         if (auto impl = weak.lock()) {
+                                                             std::lock_guard lock(impl->mutex);
+                                                             impl->uploads.push_back(request);
+                                                         }
+                                                     }});
+}
+
+PlatformServer::~PlatformServer() { stop(); }
+
+std::filesystem::path PlatformServer::defaultFixturesFolder() { return PLATFORM_SERVER_FIXTURES_DIR; }
+
+const std::filesystem::path& PlatformServer::fixturesFolder() const { return impl_->fixturesFolder; }
+
+void PlatformServer::start() {
+    if (impl_->server) throw std::logic_error("PlatformServer already running");
+    std::string pattern = (std::filesystem::temp_directory_path() / "platform-server.XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("PlatformServer: no temporary folder");
+    impl_->certificateFolder = pattern;
+    const auto certificates = TestCertificates::generate({"localhost"}, {"127.0.0.1"});
+    const auto files = certificates.writeTo(impl_->certificateFolder);
+    impl_->authorityPEM = certificates.authorityCertificatePEM;
+
+    auto server = std::make_unique<httplib::SSLServer>(files.serverCertificate.c_str(), files.serverPrivateKey.c_str());
+    if (!server->is_valid()) throw std::runtime_error("PlatformServer: invalid TLS setup");
+    server->set_tcp_nodelay(true);
+    server->set_keep_alive_max_count(1);  // a worker thread is free again after each request
+    auto* impl = impl_.get();
+    auto handler = [impl](const httplib::Request& request, httplib::Response& response) {
+        impl->answer(request, response);
+    };
+    const std::string everyPath = R"([\s\S]*)";
+    server->Get(everyPath, handler);
+    server->Post(everyPath, handler);
+    server->Put(everyPath, handler);
+    server->Patch(everyPath, handler);
+    server->Delete(everyPath, handler);
+    server->Options(everyPath, handler);
+    const int port = server->bind_to_any_port("127.0.0.1");
+    if (port <= 0) throw std::runtime_error("PlatformServer: no free port");
+    {
+        std::lock_guard lock(impl_->mutex);
+        impl_->stopping = false;
+    }
+    impl_->port = port;
+    impl_->server = std::move(server);
+    // The socket listens once bound, so requests queue up even before the thread accepts them.
+    impl_->thread = std::thread([server = impl_->server.get()] { server->listen_after_bind(); });
+}
+
+void PlatformServer::stop() {
+    if (!impl_->server) return;
+    {
+        std::lock_guard lock(impl_->mutex);
+        impl_->stopping = true;
+        impl_->changed.notify_all();
+    }
+    impl_->server->stop();
+    impl_->thread.join();
+    impl_->server.reset();
+    std::error_code ignored;
+    std::filesystem::remove_all(impl_->certificateFolder, ignored);
+}
+
+bool PlatformServer::isRunning() const { return impl_->server != nullptr; }
+
+int PlatformServer::port() const {
+    if (!impl_->server) throw std::logic_error("PlatformServer not started");
+    return impl_->port;
+}
+
+std::string PlatformServer::baseURL() const { return url("/"); }
+
+std::string PlatformServer::alternateBaseURL() const { return url("/", "localhost"); }
+
+std::string PlatformServer::url(std::string_view path, std::string_view host) const {
+    return "https://" + std::string(host) + ":" + std::to_string(port()) + std::string(path);
+}
+
+const std::string& PlatformServer::certificateAuthorityPEM() const {
+    if (!impl_->server) throw std::logic_error("PlatformServer not started");
+    return impl_->authorityPEM;
+}
+
+void PlatformServer::on(std::string method, std::string path, ServerHandler handler) {
+    impl_->handlers.addExact(std::move(method), std::move(path), std::move(handler));
+}
+
+void PlatformServer::on(std::string method, std::regex pattern, ServerHandler handler) {
+    impl_->handlers.add(std::move(method), std::move(pattern), std::move(handler));
+}
+
+void PlatformServer::removeHandlers() { impl_->handlers.clear(); }
+
+void PlatformServer::setFailureMode(FailureMode mode) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->failureMode = mode;
+}
+
+void PlatformServer::holdRequests(std::string path) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->heldPaths.insert(std::move(path));
+}
+
+bool PlatformServer::waitForHeldRequests(int count, std::chrono::milliseconds timeout) {
+    std::unique_lock lock(impl_->mutex);
+    return impl_->changed.wait_for(lock, timeout, [&] { return impl_->heldCount >= count; });
+}
+
+void PlatformServer::releaseHeldRequests() {
+    std::lock_guard lock(impl_->mutex);
+    impl_->heldPaths.clear();
+    impl_->changed.notify_all();
+}
+
+std::vector<RecordedRequest> PlatformServer::requests() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->log;
+}
+
+std::vector<RecordedRequest> PlatformServer::requests(std::string_view path) const {
+    std::lock_guard lock(impl_->mutex);
+    std::vector<RecordedRequest> matching;
+    for (const auto& request : impl_->log) {
+        if (request.path == path) matching.push_back(request);
+    }
+    return matching;
+}
+
+std::vector<RecordedRequest> PlatformServer::uploads() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->uploads;
+}
+
+void PlatformServer::clearRequests() {
+    std::lock_guard lock(impl_->mutex);
+    impl_->log.clear();
+    impl_->uploads.clear();
+}
+
+}  // namespace testsupport

@@ -1,0 +1,139 @@
+// The local platform server for tests: a real HTTPS server on 127.0.0.1 and a free port that answers
+// what the platform answers, from fixture files (TestSupport/PlatformServer/Fixtures).
+//
+// At start it makes a fresh test certificate authority and a server certificate for "localhost" and
+// 127.0.0.1; clients trust `certificateAuthorityPEM()` as an extra trust anchor. The same server is
+// reachable as two hosts, `baseURL()` (https://127.0.0.1:<port>/) and `alternateBaseURL()`
+// (https://localhost:<port>/), for tests of "credentials only for the instance host".
+//
+// Answering a request: the request is first recorded in the request log; then, in this order,
+// 1. a failure mode, when one is set, answers instead of everything else;
+// 2. handlers registered with `on`, the latest registration first, that match method and path;
+// 3. the fixture routes (see Routes/FixtureRoutes.h: quick actions, gates, icons, observability
+//    uploads, diagnostics);
+// 4. otherwise 404 with a small HTML page.
+// Paths are matched as sent, still percent-encoded ("/kobjects/a%2Fb/..."), against the whole path.
+//
+// Thread safety: all methods may be called from any thread; handlers run on the server's threads, several
+// at a time.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <regex>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace testsupport {
+
+// One request as the server received it.
+struct RecordedRequest {
+    std::string method;
+    std::string path;   // percent-encoded, as sent, without the query
+    std::string query;  // percent-encoded, without "?"; empty when there was none
+    std::vector<std::pair<std::string, std::string>> queryItems;  // decoded, in order
+    std::vector<std::pair<std::string, std::string>> headers;     // as received, ordered by name
+    std::string body;
+    // For handlers: the capture groups of the matching route ([0] = whole path). Empty in the request log.
+    std::vector<std::string> matches;
+
+    // First value of a header, any letter case.
+    std::optional<std::string> header(std::string_view name) const;
+    // First value of a query item (decoded).
+    std::optional<std::string> queryValue(std::string_view name) const;
+    // The n-th capture group, percent-decoded (empty when there is no such group).
+    std::string decodedMatch(std::size_t index) const;
+};
+
+// What a handler answers.
+struct ServerResponse {
+    int status = 200;
+    std::string body;
+    std::string contentType = "application/json";
+    std::vector<std::pair<std::string, std::string>> headers;
+    // Sends the status line and headers, then cuts the connection before the body: the client sees a
+    // transport failure.
+    bool dropConnection = false;
+
+    static ServerResponse json(std::string body, int status = 200);
+    static ServerResponse text(std::string body, int status = 200, std::string contentType = "text/plain");
+    static ServerResponse notFound();
+    static ServerResponse redirect(std::string location, int status = 302);
+    static ServerResponse dropped();
+};
+
+using ServerHandler = std::function<ServerResponse(const RecordedRequest&)>;
+
+class PlatformServer {
+public:
+    // What every request gets while it is set.
+    enum class FailureMode {
+        none,
+        internalServerError,  // 500 with a JSON error body
+        unauthorized,         // 401 with a JSON error body
+        dropConnection,       // cut before the body (a transport failure on the client)
+    };
+
+    // A stopped server. `fixturesFolder` defaults to the Fixtures folder of the source tree.
+    PlatformServer();
+    explicit PlatformServer(std::filesystem::path fixturesFolder);
+    // Stops the server.
+    ~PlatformServer();
+    PlatformServer(const PlatformServer&) = delete;
+    PlatformServer& operator=(const PlatformServer&) = delete;
+
+    // Makes the certificates, binds a free port on 127.0.0.1 and starts answering. Throws
+    // std::runtime_error when it cannot. REQUIRES: not running.
+    void start();
+    // Releases held requests, stops answering and waits for the server thread. Does nothing when stopped.
+    void stop();
+    bool isRunning() const;
+
+    // REQUIRES: started (else these throw std::logic_error).
+    int port() const;
+    std::string baseURL() const;           // "https://127.0.0.1:<port>/"
+    std::string alternateBaseURL() const;  // "https://localhost:<port>/"
+    // `path` (beginning with "/", already encoded) on this server under `host`.
+    std::string url(std::string_view path, std::string_view host = "127.0.0.1") const;
+    const std::string& certificateAuthorityPEM() const;
+
+    static std::filesystem::path defaultFixturesFolder();
+    const std::filesystem::path& fixturesFolder() const;
+
+    // Answers `method` requests whose whole encoded path equals `path` (or matches `pattern`) with
+    // `handler`, before the fixtures. `method` "*" matches every method.
+    void on(std::string method, std::string path, ServerHandler handler);
+    void on(std::string method, std::regex pattern, ServerHandler handler);
+    // Forgets every handler registered with `on`.
+    void removeHandlers();
+
+    void setFailureMode(FailureMode mode);
+
+    // Requests whose path equals `path` wait before they are answered until `releaseHeldRequests()` or
+    // `stop()` (at most 30 s). Lets tests act while a request is in flight.
+    void holdRequests(std::string path);
+    // Blocks until `count` requests in all have been held (at most `timeout`). Returns whether they were.
+    bool waitForHeldRequests(int count, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    // Lets every held and future request of the held paths through, and stops holding.
+    void releaseHeldRequests();
+
+    // The request log, oldest first.
+    std::vector<RecordedRequest> requests() const;
+    // The logged requests whose path equals `path`.
+    std::vector<RecordedRequest> requests(std::string_view path) const;
+    // The requests the observability upload endpoint received and accepted.
+    std::vector<RecordedRequest> uploads() const;
+    // Empties the request log and the uploads.
+    void clearRequests();
+
+private:
+    struct Impl;
+    std::shared_ptr<Impl> impl_;
+};
+
+}  // namespace testsupport

@@ -1,0 +1,45 @@
+// The platform server's fixture routes, one function per feature. Internal to the platform server.
+//
+// To serve a new platform feature, add its function here, write it in a file of its own under Routes/
+// with its fixtures in a folder of its own under Fixtures/, and call it from addFixtureRoutes.
+//
+// Fixture templates are JSON files in which the text "{{object}}" (the object API name a request asked
+// for) and "{{baseURL}}" (https://<the Host the request used>/) are replaced inside string values.
+#pragma once
+
+#include "TestSupport/PlatformServer/PlatformServer.h"
+#include "TestSupport/PlatformServer/Routes/RouteTable.h"
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+
+namespace testsupport {
+
+struct FixtureContext {
+    std::filesystem::path folder;
+    std::function<void(const RecordedRequest&)> recordUpload;
+};
+
+// Every route below, in this order.
+void addFixtureRoutes(RouteTable& table, const FixtureContext& context);
+
+// GET /services/data/<version>/kobjects/<object>/quickActions and GET /services/data/<version>/query.
+void addQuickActionRoutes(RouteTable& table, const FixtureContext& context);
+// GET /services/data/v48.0|v47.0/connect/gates and .../connect/communities/<id>/gates.
+void addGateRoutes(RouteTable& table, const FixtureContext& context);
+// GET /icons/<file>.
+void addIconRoutes(RouteTable& table, const FixtureContext& context);
+// Any method on /observability/upload (recorded as an upload); /observability/redirect (302 to it).
+void addObservabilityRoutes(RouteTable& table, const FixtureContext& context);
+// Any method on /test/echo; GET /test/status/<nnn>.
+void addDiagnosticRoutes(RouteTable& table, const FixtureContext& context);
+
+// The fixture file's JSON with the placeholders replaced; throws std::runtime_error when the file is
+// missing or not JSON.
+std::string loadJSONTemplate(const std::filesystem::path& file, const std::map<std::string, std::string>& values);
+// "https://<Host header>/".
+std::string baseURLOf(const RecordedRequest& request);
+
+}  // namespace testsupport

@@ -1,0 +1,160 @@
+#include "TestSupport/PlatformServer/PlatformServer.h"
+
+#include "Platform/Foundation/JSON.h"
+#include "Platform/Foundation/URL.h"
+#include "Platform/Net/URLSession.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+
+namespace testsupport {
+namespace {
+
+using platform::foundation::percentEncode;
+using platform::foundation::Result;
+using platform::foundation::URL;
+using platform::foundation::URLPosition;
+using platform::foundation::URLRequest;
+using platform::net::Response;
+using platform::net::URLSession;
+using platform::net::URLSessionConfiguration;
+using namespace std::chrono_literals;
+
+class PlatformServerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        server.start();
+        URLSessionConfiguration configuration;
+        configuration.extraTrustAnchorPEM = server.certificateAuthorityPEM();
+        session = URLSession::make(configuration);
+    }
+
+    Result<Response> fetch(const std::string& url, const std::string& method = "GET", std::string body = {}) {
+        URLRequest request(URL::fromString(url).value());
+        request.setHTTPMethod(method);
+        if (!body.empty()) request.setHTTPBody(body);
+        std::promise<Result<Response>> promise;
+        session->dataTask(request, [&](Result<Response> result) { promise.set_value(std::move(result)); });
+        auto future = promise.get_future();
+        if (future.wait_for(10s) != std::future_status::ready) throw std::runtime_error("no answer within 10 s");
+        return future.get();
+    }
+
+    platform::foundation::JSON fetchJSON(const std::string& url) {
+        auto result = fetch(url);
+        EXPECT_TRUE(result.isSuccess());
+        return platform::foundation::parseJSON(result.value().body).value();
+    }
+
+    PlatformServer server;
+    std::shared_ptr<URLSession> session;
+};
+
+TEST_F(PlatformServerTest, ServesFixturesOverTrustedTLSOnBothHostNames) {
+    for (const auto& base : {server.baseURL(), server.alternateBaseURL()}) {
+        auto gates = fetchJSON(base + "services/data/v48.0/connect/gates");
+        EXPECT_EQ(gates["hasTransientErrors"], false);
+        EXPECT_TRUE(gates["gates"].contains("BrokenGate"));
+    }
+    EXPECT_EQ(fetchJSON(server.url("/services/data/v47.0/connect/communities/0DB%2F1/gates")), 
+              fetchJSON(server.url("/services/data/v48.0/connect/gates")));
+    EXPECT_EQ(fetch(server.url("/services/data/v46.0/connect/gates")).value().response.statusCode(), 404);
+}
+
+TEST_F(PlatformServerTest, UntrustingClientIsRefused) {
+    auto untrusting = URLSession::make();
+    std::promise<Result<Response>> promise;
+    untrusting->dataTask(URLRequest(URL::fromString(server.baseURL()).value()),
+                         [&](Result<Response> result) { promise.set_value(std::move(result)); });
+    auto future = promise.get_future();
+    ASSERT_EQ(future.wait_for(10s), std::future_status::ready);
+    EXPECT_TRUE(future.get().isFailure());
+}
+
+TEST_F(PlatformServerTest, QuickActionTemplatesCarryTheRequestedObjectDecoded) {
+    const std::string object = "a/b?x";
+    auto actions = fetchJSON(server.url("/services/data/v56.0/kobjects/" + percentEncode(object, URLPosition::pathSegment) +
+                                        "/quickActions"));
+    ASSERT_TRUE(actions.is_array());
+    EXPECT_EQ(actions[0]["name"], "a/b?x.LogACall");
+
+    const std::string query =
+        R"(SELECT ApiName FROM PlatformAction WHERE ActionListContext = 'Record' AND SourceEntity = 'O\'Brien\\')";
+    auto layout = fetchJSON(server.url("/services/data/v56.0/query?q=" + percentEncode(query, URLPosition::queryItem)));
+    EXPECT_EQ(layout["records"][0]["ApiName"], "O'Brien\\.LogACall");
+    EXPECT_EQ(layout["records"][0]["IconUrl"], server.baseURL() + "icons/action.png");
+    EXPECT_EQ(fetch(server.url("/services/data/v56.0/query?q=SELECT+Id+FROM+PlatformAction")).value().response.statusCode(),
+              400);
+}
+
+TEST_F(PlatformServerTest, IconsAreServedAsBytesAndUnknownOnesAsHTMLNotFound) {
+    auto icon = fetch(server.url("/icons/action.png"));
+    ASSERT_TRUE(icon.isSuccess());
+    EXPECT_EQ(icon.value().body.substr(1, 3), "PNG");
+    EXPECT_EQ(icon.value().response.value("Content-Type"), "image/png");
+    for (const auto* path : {"/icons/missing.png", "/icons/..%2FGates%2Fgates.json", "/icons/.hidden"}) {
+        auto missing = fetch(server.url(path));
+        EXPECT_EQ(missing.value().response.statusCode(), 404) << path;
+        EXPECT_NE(missing.value().body.find("<html>"), std::string::npos);
+    }
+}
+
+TEST_F(PlatformServerTest, RecordsRequestsAndUploads) {
+    fetch(server.url("/observability/upload?batch=1"), "POST", "payload-bytes");
+    fetch(server.url("/test/echo"), "GET");
+    const auto uploads = server.uploads();
+    ASSERT_EQ(uploads.size(), 1u);
+    EXPECT_EQ(uploads[0].method, "POST");
+    EXPECT_EQ(uploads[0].queryValue("batch"), "1");
+    EXPECT_EQ(uploads[0].body, "payload-bytes");
+    EXPECT_TRUE(uploads[0].header("host").has_value());
+    EXPECT_EQ(server.requests().size(), 2u);
+    EXPECT_EQ(server.requests("/test/echo").size(), 1u);
+    server.clearRequests();
+    EXPECT_TRUE(server.requests().empty());
+    EXPECT_TRUE(server.uploads().empty());
+}
+
+TEST_F(PlatformServerTest, RegisteredHandlersWinOverFixturesNewestFirst) {
+    const std::string gates = "/services/data/v48.0/connect/gates";
+    server.on("GET", gates, [](const RecordedRequest&) { return ServerResponse::json(R"({"first":true})"); });
+    server.on("GET", std::regex(R"(/services/data/v4\d\.0/connect/gates)"), [](const RecordedRequest& request) {
+        return ServerResponse::json(R"({"matched":")" + request.matches[0] + R"("})", 201);
+    });
+    auto answer = fetch(server.url(gates));
+    EXPECT_EQ(answer.value().response.statusCode(), 201);
+    EXPECT_EQ(answer.value().body, R"({"matched":")" + gates + R"("})");
+    server.removeHandlers();
+    EXPECT_TRUE(fetchJSON(server.url(gates)).contains("gates"));
+}
+
+TEST_F(PlatformServerTest, FailureModesAndDroppedConnections) {
+    server.setFailureMode(PlatformServer::FailureMode::internalServerError);
+    EXPECT_EQ(fetch(server.url("/icons/action.png")).value().response.statusCode(), 500);
+    server.setFailureMode(PlatformServer::FailureMode::unauthorized);
+    EXPECT_EQ(fetch(server.url("/icons/action.png")).value().response.statusCode(), 401);
+    server.setFailureMode(PlatformServer::FailureMode::dropConnection);
+    EXPECT_TRUE(fetch(server.url("/icons/action.png")).isFailure());
+    server.setFailureMode(PlatformServer::FailureMode::none);
+    server.on("GET", "/cut", [](const RecordedRequest&) { return ServerResponse::dropped(); });
+    EXPECT_TRUE(fetch(server.url("/cut")).isFailure());
+    EXPECT_TRUE(fetch(server.url("/icons/action.png")).isSuccess());
+}
+
+TEST_F(PlatformServerTest, HeldRequestsWaitUntilReleased) {
+    server.holdRequests("/icons/action.png");
+    std::promise<Result<Response>> promise;
+    session->dataTask(URLRequest(URL::fromString(server.url("/icons/action.png")).value()),
+                      [&](Result<Response> result) { promise.set_value(std::move(result)); });
+    ASSERT_TRUE(server.waitForHeldRequests(1));
+    auto future = promise.get_future();
+    EXPECT_EQ(future.wait_for(0s), std::future_status::timeout);
+    server.releaseHeldRequests();
+    ASSERT_EQ(future.wait_for(10s), std::future_status::ready);
+    EXPECT_TRUE(future.get().isSuccess());
+}
+
+}  // namespace
+}  // namespace testsupport
