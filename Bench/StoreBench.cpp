@@ -1,6 +1,7 @@
 // The record store beside raw SQLCipher: batch writes of 100,000 records of about 1 KB of JSON through
 // the store against prepared-statement inserts in one transaction into a database with the same
 // settings, and the latency of reading one record by key.
+#include "Dastrel/Sources/SqliteStore/Migrations.h"
 #include "Dastrel/Sources/SqliteStore/SQLiteStore.h"
 
 #include <benchmark/benchmark.h>
@@ -51,8 +52,11 @@ void writeThroughStore(SQLiteStore& store, int count) {
     for (int i = 0; i < count; ++i) {
         upsert.rows.push_back({SQLiteValue::string(recordKey(i)), SQLiteValue::string(recordJSON(i)), SQLiteValue::null()});
     }
+    std::vector<dastrel::SQLiteOperation> operations;
+    operations.push_back(std::move(upsert));  // a braced list would copy every row
     std::promise<std::optional<std::string>> done;
-    store.batchOperations({std::move(upsert)}, [&](const std::optional<std::string>& error) { done.set_value(error); });
+    store.batchOperations(std::move(operations),
+                          [&](const std::optional<std::string>& error) { done.set_value(error); });
     if (auto error = done.get_future().get()) throw std::runtime_error(*error);
 }
 
@@ -60,7 +64,8 @@ void check(int code, sqlite3* db) {
     if (code != SQLITE_OK && code != SQLITE_DONE && code != SQLITE_ROW) throw std::runtime_error(sqlite3_errmsg(db));
 }
 
-// The same file settings as the store: key, 32-byte plaintext header, salt, WAL, synchronous NORMAL.
+// The same file settings and schema as the store: key, 32-byte plaintext header, salt, WAL, synchronous
+// NORMAL, and the store's tables and indexes.
 void writeRaw(const std::filesystem::path& folder, int count) {
     std::filesystem::create_directories(folder);
     sqlite3* db = nullptr;
@@ -68,10 +73,10 @@ void writeRaw(const std::filesystem::path& folder, int count) {
     check(sqlite3_key(db, kKey.data(), static_cast<int>(kKey.size())), db);
     check(sqlite3_exec(db, "PRAGMA cipher_plaintext_header_size = 32", nullptr, nullptr, nullptr), db);
     check(sqlite3_exec(db, "PRAGMA cipher_salt = \"x'11111111111111111111111111111111'\"", nullptr, nullptr, nullptr), db);
-    check(sqlite3_exec(db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;"
-                           "CREATE TABLE dastrel_data (key TEXT PRIMARY KEY, data TEXT NOT NULL, metadata JSON)",
-                       nullptr, nullptr, nullptr),
-          db);
+    check(sqlite3_exec(db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;", nullptr, nullptr, nullptr), db);
+    for (const auto& [version, statements] : dastrel::MIGRATIONS()) {
+        for (const auto& sql : statements) check(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), db);
+    }
     std::vector<std::pair<std::string, std::string>> rows;
     rows.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) rows.emplace_back(recordKey(i), recordJSON(i));

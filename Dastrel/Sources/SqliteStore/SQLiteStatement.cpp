@@ -65,7 +65,8 @@ void SQLiteStatement::execute() {
 void SQLiteStatement::execute(const std::vector<SQLiteValue>& params) {
     if (statement_ != nullptr) {
         sqlite3_reset(statement_);
-        sqlite3_clear_bindings(statement_);
+        // Parameters this call does not bind must not keep an earlier call's values.
+        if (params.size() < static_cast<std::size_t>(parameterCount())) sqlite3_clear_bindings(statement_);
     }
     bind(params);
     execute();

@@ -36,7 +36,7 @@ public:
 
     // Steps until the statement stops returning rows; throws SQLiteResult unless it ends with done.
     void execute();
-    // Resets, clears earlier bindings, binds `params` and executes.
+    // Resets, binds `params` (parameters left without a value are cleared) and executes.
     void execute(const std::vector<SQLiteValue>& params);
 
     // Reads the current row's column as a value by its storage class. Integers and floats come back as
