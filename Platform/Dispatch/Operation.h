@@ -56,7 +56,8 @@ public:
     bool isFinished() const;
 
     int queuePriority() const;
-    // REQUIRES: the operation has not started yet; later changes have no effect on the order.
+    // A queue orders its waiting operations by the priority they had when they were added; set it
+    // before adding the operation.
     void setQueuePriority(int priority);
 
     // The operation will not be ready before `operation` has finished.

@@ -35,7 +35,9 @@ void OperationQueueCore::add(const std::shared_ptr<Operation>& operation) {
     operation->attach(shared_from_this());
     {
         std::lock_guard lock(mutex_);
-        pending_.push_back(operation);
+        PendingKey key{operation->queuePriority(), nextSequence_++};
+        pending_.emplace(key, operation);
+        pendingKeys_.emplace(operation.get(), key);
         if (!keepAlive_) keepAlive_ = shared_from_this();
     }
     schedule();
@@ -46,20 +48,13 @@ void OperationQueueCore::schedule() {
     {
         std::lock_guard lock(mutex_);
         while (executing_.size() < limit()) {
-            auto best = pending_.end();
-            int bestPriority = 0;
-            for (auto it = pending_.begin(); it != pending_.end(); ++it) {
-                if (!(*it)->isReady()) continue;
-                int priority = (*it)->queuePriority();
-                // Strictly higher only: among equal priorities the earliest added wins.
-                if (best == pending_.end() || priority > bestPriority) {
-                    best = it;
-                    bestPriority = priority;
-                }
-            }
+            // The first ready operation in best-first order; usually the very first one.
+            auto best = std::find_if(pending_.begin(), pending_.end(),
+                                     [](const auto& entry) { return entry.second->isReady(); });
             if (best == pending_.end()) break;
-            executing_.push_back(*best);
-            toStart.push_back(*best);
+            executing_.push_back(best->second);
+            toStart.push_back(best->second);
+            pendingKeys_.erase(best->second.get());
             pending_.erase(best);
         }
     }
@@ -77,7 +72,10 @@ void OperationQueueCore::operationFinished(const Operation* operation) {
     {
         std::lock_guard lock(mutex_);
         eraseOperation(executing_, operation);
-        eraseOperation(pending_, operation);
+        if (auto key = pendingKeys_.find(operation); key != pendingKeys_.end()) {
+            pending_.erase(key->second);
+            pendingKeys_.erase(key);
+        }
         if (executing_.empty() && pending_.empty()) {
             allFinished_.notify_all();
             released = std::move(keepAlive_);
@@ -123,7 +121,7 @@ std::size_t OperationQueueCore::count() const {
 std::vector<std::shared_ptr<Operation>> OperationQueueCore::operations() const {
     std::lock_guard lock(mutex_);
     std::vector<std::shared_ptr<Operation>> all = executing_;
-    all.insert(all.end(), pending_.begin(), pending_.end());
+    for (const auto& [key, operation] : pending_) all.push_back(operation);
     return all;
 }
 

@@ -10,9 +10,12 @@
 
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace platform::dispatch::internal {
@@ -39,12 +42,24 @@ public:
     const std::string name;
 
 private:
+    // Waiting operations are kept best first: higher priority, then earlier addition. The priority is
+    // the one the operation had when it was added.
+    struct PendingKey {
+        int priority;
+        std::uint64_t sequence;
+        bool operator<(const PendingKey& other) const {
+            return priority != other.priority ? priority > other.priority : sequence < other.sequence;
+        }
+    };
+
     std::size_t limit() const;
 
     mutable std::mutex mutex_;
     std::condition_variable allFinished_;
     int maxCount_;
-    std::vector<std::shared_ptr<Operation>> pending_;  // in the order they were added
+    std::uint64_t nextSequence_ = 0;
+    std::map<PendingKey, std::shared_ptr<Operation>> pending_;
+    std::unordered_map<const Operation*, PendingKey> pendingKeys_;
     std::vector<std::shared_ptr<Operation>> executing_;
     // Set while the queue has operations, so that they run even when the OperationQueue is gone.
     std::shared_ptr<OperationQueueCore> keepAlive_;
