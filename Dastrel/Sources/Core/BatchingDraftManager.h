@@ -1,0 +1,44 @@
+// The draft manager handed out before the worker is ready: it records every call in its batch and
+// never calls anything; a DraftManager made from the batch replays it.
+//
+// A removal or metadata request for an id that already has one replaces it; the earlier callback then
+// receives the later request's result. A replaced executor registration is answered at once with
+// DraftManagerNativeError::unknownError("replaced by a later executor registration").
+//
+// Thread safety: every operation may be called from any thread; the batch's mutex serialises the
+// recording and no callback runs under it. Held by std::shared_ptr.
+#pragma once
+
+#include "Dastrel/Sources/Core/DraftManagerBatch.h"
+#include "Dastrel/Sources/Core/DraftManagerProtocol.h"
+
+#include <memory>
+
+namespace dastrel {
+
+class BatchingDraftManager final : public DraftManagerProtocol, public BatchingDraftManagerProtocol {
+public:
+    BatchingDraftManager() = default;
+    BatchingDraftManager(const BatchingDraftManager&) = delete;
+    BatchingDraftManager& operator=(const BatchingDraftManager&) = delete;
+
+    std::shared_ptr<DraftManagerBatch> batching() const override { return batching_; }
+
+    void getQueue(DraftStateCallback response) override;
+    void removeItem(const std::string& id, DraftStateCallback completion) override;
+    void replaceItem(const std::string& actionId, const std::string& withId, DraftItemCallback completion) override;
+    void mergeAction(const std::string& sourceId, const std::string& targetId, DraftItemCallback completion) override;
+    void setMetadata(const std::string& actionId, const DraftMetadata& metadata, DraftItemCallback completion) override;
+    // Unsubscribing through the handle before the hand-over drops the listener from the batch.
+    std::shared_ptr<DraftManagerUnsubscribe> registerOnChangedListener(DraftChangeListener listener) override;
+    void startQueue() override;
+    void stopQueue() override;
+    void setExternalActionExecutor(ExternalActionExecutor executor, DraftVoidCallback completion) override;
+    void addExternalAction(const std::string& targetId, const DraftMetadata& metadata,
+                           DraftItemCallback completion) override;
+
+private:
+    const std::shared_ptr<DraftManagerBatch> batching_ = std::make_shared<DraftManagerBatch>();
+};
+
+}  // namespace dastrel

@@ -1,0 +1,76 @@
+// The record of draft-manager calls that a later DraftManager replays: the last start or stop, the
+// change listeners, the queue reads, removals, replacements, merges, metadata requests, the last
+// executor registration and the external actions.
+//
+// A BatchingDraftManager records every call into its batch; a DraftManager keeps only the sticky parts
+// (start flag, listeners, executor) so that its successor can take them over.
+//
+// Thread safety: `mutex` guards every field; whoever touches the batch holds it and calls nothing
+// outside while holding it.
+#pragma once
+
+#include "Dastrel/Sources/Core/BatchingSubscription.h"
+#include "Dastrel/Sources/Core/DraftManagerProtocol.h"
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace dastrel {
+
+struct BatchReplaceAction {
+    std::string actionId;
+    std::string withActionId;
+    DraftItemCallback completion;
+};
+
+struct BatchMergeAction {
+    std::string sourceId;
+    std::string targetId;
+    DraftItemCallback completion;
+};
+
+struct BatchExternalAction {
+    std::string targetId;
+    DraftMetadata metadata;
+    DraftItemCallback completion;
+};
+
+struct BatchExternalActionExecutor {
+    ExternalActionExecutor executor;
+    DraftVoidCallback completion;
+};
+
+using DraftListenerSubscription = BatchingSubscription<DraftChangeListener, DraftManagerUnsubscribe>;
+
+class DraftManagerBatch {
+public:
+    DraftManagerBatch() = default;
+    DraftManagerBatch(const DraftManagerBatch&) = delete;
+    DraftManagerBatch& operator=(const DraftManagerBatch&) = delete;
+
+    std::mutex mutex;
+
+    std::optional<bool> started;
+    std::map<std::string, std::shared_ptr<DraftListenerSubscription>> subscriptions;
+    std::vector<DraftStateCallback> queueRequest;
+    std::map<std::string, DraftStateCallback> removeRequest;
+    std::vector<BatchReplaceAction> replaceRequest;
+    std::vector<BatchMergeAction> mergeRequests;
+    std::map<std::string, std::pair<DraftMetadata, DraftItemCallback>> setMetadataRequest;
+    std::optional<BatchExternalActionExecutor> externalActionExecutor;
+    std::vector<BatchExternalAction> externalActions;
+};
+
+// A draft manager whose batch a successor can take over.
+class BatchingDraftManagerProtocol {
+public:
+    virtual ~BatchingDraftManagerProtocol() = default;
+    virtual std::shared_ptr<DraftManagerBatch> batching() const = 0;
+};
+
+}  // namespace dastrel

@@ -1,0 +1,49 @@
+// The whole draft queue as the worker reports it (queue state and every item, in the worker's order),
+// and the kind of change that a change event reports.
+//
+// Thread safety: plain values.
+#pragma once
+
+#include "Dastrel/Sources/Core/DraftQueueItem.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dastrel {
+
+enum class DraftQueueState { started, stopped, error, waiting };
+
+// Raw texts: "added", "uploading", "updated", "deleted", "completed", "failed", "started", "stopped".
+enum class DraftQueueItemOperationType {
+    ItemAdded,
+    ItemUploading,
+    ItemUpdated,
+    ItemDeleted,
+    ItemCompleted,
+    ItemFailed,
+    QueueStarted,
+    QueueStopped
+};
+
+struct DraftManagerState {
+    DraftQueueState queueState = DraftQueueState::stopped;
+    std::vector<DraftQueueItem> items;
+
+    bool operator==(const DraftManagerState&) const = default;
+};
+
+std::string toRawValue(DraftQueueState value);
+std::optional<DraftQueueState> draftQueueStateFromRawValue(std::string_view text);
+std::string toRawValue(DraftQueueItemOperationType value);
+std::optional<DraftQueueItemOperationType> draftQueueItemOperationTypeFromRawValue(std::string_view text);
+
+void to_json(platform::foundation::JSON& json, DraftQueueState value);
+void from_json(const platform::foundation::JSON& json, DraftQueueState& value);
+void to_json(platform::foundation::JSON& json, DraftQueueItemOperationType value);
+void from_json(const platform::foundation::JSON& json, DraftQueueItemOperationType& value);
+void to_json(platform::foundation::JSON& json, const DraftManagerState& state);
+void from_json(const platform::foundation::JSON& json, DraftManagerState& state);
+
+}  // namespace dastrel

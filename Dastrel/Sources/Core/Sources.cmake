@@ -1,0 +1,24 @@
+# The data service, draft manager and their recording substitutes (paths relative to Dastrel/).
+list(APPEND DASTREL_SOURCES
+  Sources/Core/AdapterInvokeOperation.cpp
+  Sources/Core/AdapterRequestContext.cpp
+  Sources/Core/BatchingDataService.cpp
+  Sources/Core/BatchingDraftManager.cpp
+  Sources/Core/CachePolicy.cpp
+  Sources/Core/CustomActionResult.cpp
+  Sources/Core/DastrelContentVersionConfig.cpp
+  Sources/Core/DataService.cpp
+  Sources/Core/DataServiceError.cpp
+  Sources/Core/DataServiceProtocol.cpp
+  Sources/Core/DraftManager.cpp
+  Sources/Core/DraftManagerNativeError.cpp
+  Sources/Core/DraftManagerState.cpp
+  Sources/Core/DraftQueueItem.cpp
+  Sources/Core/JSClosure.cpp
+  Sources/Core/SharedPriorityQueue.cpp
+  Sources/Core/WirePublisher.cpp
+  Sources/Core/WireSubscription.cpp
+  Sources/CumulexPluginDastrel/NetworkAdapter/ObservabilityContext.cpp)
+list(APPEND DASTREL_TEST_SOURCES
+  Tests/DataServiceTests.cpp
+  Tests/DraftManagerTests.cpp)

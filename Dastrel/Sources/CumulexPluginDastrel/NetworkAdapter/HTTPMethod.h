@@ -1,0 +1,26 @@
+// The HTTP method of a request from script, coded as its upper-case name. Matching is exact: "get" is
+// no method.
+//
+// Thread safety: a value type.
+#pragma once
+
+#include "Platform/Foundation/JSON.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace dastrel {
+
+enum class HTTPMethod { GET, PUT, POST, PATCH, DELETE, HEAD, OPTIONS };
+
+// Every case, in declaration order.
+const std::vector<HTTPMethod>& allHTTPMethods();
+std::string rawValue(HTTPMethod method);
+std::optional<HTTPMethod> httpMethodFromRawValue(const std::string& text);
+
+// from_json throws nlohmann::json::exception for a value that is no text or names no method.
+void to_json(platform::foundation::JSON& json, HTTPMethod method);
+void from_json(const platform::foundation::JSON& json, HTTPMethod& method);
+
+}  // namespace dastrel

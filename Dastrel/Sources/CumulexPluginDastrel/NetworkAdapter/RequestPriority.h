@@ -1,0 +1,23 @@
+// How urgently the result of a request from script should be handed back, coded as "high", "normal"
+// or "background". It orders deliveries only; the request is sent alike.
+//
+// Thread safety: a value type.
+#pragma once
+
+#include "Platform/Foundation/JSON.h"
+
+#include <optional>
+#include <string>
+
+namespace dastrel {
+
+enum class RequestPriority { high, normal, background };
+
+std::string rawValue(RequestPriority priority);
+std::optional<RequestPriority> requestPriorityFromRawValue(const std::string& text);
+
+// from_json throws nlohmann::json::exception for a value that is no text or names no priority.
+void to_json(platform::foundation::JSON& json, RequestPriority priority);
+void from_json(const platform::foundation::JSON& json, RequestPriority& priority);
+
+}  // namespace dastrel

@@ -1,0 +1,26 @@
+#include "Dastrel/Sources/CumulexPluginDastrel/NetworkAdapter/Response.h"
+
+namespace dastrel {
+
+using platform::foundation::JSON;
+
+void to_json(JSON& json, const Response& response) {
+    json = JSON::object();
+    json["status"] = response.status;
+    json["headers"] = response.headers;
+    json["body"] = response.body ? JSON(*response.body) : JSON(nullptr);
+}
+
+void from_json(const JSON& json, Response& response) {
+    const auto& status = json.at("status");
+    if (!status.is_number_integer()) {
+        throw JSON::type_error::create(302, "\"status\" must be an integer", &json);
+    }
+    response.status = status.get<int>();
+    const auto& headers = json.at("headers");
+    if (!headers.is_object()) throw JSON::type_error::create(302, "\"headers\" must be an object", &json);
+    response.headers = headers.get<std::map<std::string, std::string>>();
+    response.body = platform::foundation::decodeOptional<std::string>(json, "body");
+}
+
+}  // namespace dastrel

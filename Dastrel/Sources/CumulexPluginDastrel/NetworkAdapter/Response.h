@@ -1,0 +1,30 @@
+// The answer to one request from script: status, header fields and the body as text.
+//
+// Coded as {"status", "headers", "body"}; "body" is always written, as null when there is none.
+//
+// Thread safety: a value type.
+#pragma once
+
+#include "Platform/Foundation/JSON.h"
+
+#include <map>
+#include <optional>
+#include <string>
+
+namespace dastrel {
+
+struct Response {
+    Response() = default;
+    Response(int status, std::map<std::string, std::string> headers, std::optional<std::string> body)
+        : status(status), headers(std::move(headers)), body(std::move(body)) {}
+
+    int status = 0;
+    std::map<std::string, std::string> headers;
+    std::optional<std::string> body;
+};
+
+// from_json throws nlohmann::json::exception when a required member is missing or of the wrong kind.
+void to_json(platform::foundation::JSON& json, const Response& response);
+void from_json(const platform::foundation::JSON& json, Response& response);
+
+}  // namespace dastrel

@@ -1,0 +1,20 @@
+// How a priming session is set up: the handler that hears its events, if any.
+//
+// Thread safety: a value type; the handler is shared.
+#pragma once
+
+#include "Dastrel/Sources/Priming/PrimingEventHandler.h"
+
+#include <memory>
+
+namespace dastrel {
+
+struct PrimingSessionConfig {
+    PrimingSessionConfig() = default;
+    explicit PrimingSessionConfig(std::shared_ptr<PrimingEventHandler> eventHandler)
+        : eventHandler(std::move(eventHandler)) {}
+
+    std::shared_ptr<PrimingEventHandler> eventHandler;
+};
+
+}  // namespace dastrel
