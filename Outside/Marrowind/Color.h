@@ -1,0 +1,17 @@
+// A colour of the design system: red, green, blue and alpha components from 0 to 1.
+//
+// Thread safety: a value type.
+#pragma once
+
+namespace outside::marrowind {
+
+struct Color {
+    double red = 0;
+    double green = 0;
+    double blue = 0;
+    double alpha = 1;
+
+    bool operator==(const Color&) const = default;
+};
+
+}  // namespace outside::marrowind

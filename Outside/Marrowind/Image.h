@@ -1,0 +1,44 @@
+// A bitmap image as the design system and its users hold it: the encoded bytes (PNG, JPEG, ... as the
+// image decoder knows them) with the pixel size they decode to. Images are made only by decoding bytes
+// or by the design system's icon makers, so every Image decodes.
+//
+// A standard icon drawn by the design system also carries its icon type, so that its users (and tests)
+// can tell which icon it is.
+//
+// Thread safety: an immutable value; `decode` may be called from any thread.
+#pragma once
+
+#include "Platform/Foundation/Data.h"
+
+#include <optional>
+#include <utility>
+
+namespace outside::marrowind {
+
+class Image {
+public:
+    // The image the bytes encode; nothing when they are no image the decoder knows (or are truncated).
+    static std::optional<Image> decode(const platform::foundation::Data& data);
+
+    // The encoded bytes exactly as given to decode (or as the icon maker wrote them).
+    const platform::foundation::Data& data() const { return data_; }
+    int width() const { return width_; }
+    int height() const { return height_; }
+    // The standard icon type of an icon drawn by qvdsIconStandard; nothing for a decoded image.
+    const std::optional<int>& standardIconType() const { return standardIconType_; }
+
+    bool operator==(const Image&) const = default;
+
+private:
+    friend std::optional<Image> makeStandardIconImage(platform::foundation::Data png, int side, int type);
+
+    Image(platform::foundation::Data data, int width, int height, std::optional<int> standardIconType)
+        : data_(std::move(data)), width_(width), height_(height), standardIconType_(standardIconType) {}
+
+    platform::foundation::Data data_;
+    int width_ = 0;
+    int height_ = 0;
+    std::optional<int> standardIconType_;
+};
+
+}  // namespace outside::marrowind

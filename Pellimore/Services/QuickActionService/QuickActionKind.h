@@ -1,0 +1,15 @@
+// Read-only tests on a quick action's API name: view (".view") and create (".create") actions.
+//
+// Thread safety: pure functions; may be called from any thread.
+#pragma once
+
+#include "Tessaline/QuickAction.h"
+
+namespace pellimore {
+
+// The action name ends with ".view".
+bool isViewAction(const tessaline::QuickAction& quickAction);
+// The action name ends with ".create".
+bool isCreateAction(const tessaline::QuickAction& quickAction);
+
+}  // namespace pellimore

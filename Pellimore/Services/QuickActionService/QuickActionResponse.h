@@ -1,0 +1,34 @@
+// One row of the `MasterLayout` query answer: a platform action of the record layout.
+//
+// JSON keys: "ApiName", "Label", "Type" (required), "IconUrl", "PrimaryColor", "Subtype", "IconWidth",
+// "IconHeight" (optional; missing or null is absent). Other keys of a row are ignored.
+//
+// Thread safety: a value type.
+#pragma once
+
+#include "Platform/Foundation/JSON.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace pellimore {
+
+struct QuickActionResponse {
+    std::string name;
+    std::string label;
+    std::string type;
+    std::optional<std::string> iconURL;
+    std::optional<std::string> primaryColor;
+    std::optional<std::string> subType;
+    std::optional<std::int64_t> iconWidth;
+    std::optional<std::int64_t> iconHeight;
+
+    bool operator==(const QuickActionResponse&) const = default;
+};
+
+// Throws nlohmann::json::exception when a required key is missing or a key has the wrong type.
+void from_json(const platform::foundation::JSON& json, QuickActionResponse& row);
+void to_json(platform::foundation::JSON& json, const QuickActionResponse& row);
+
+}  // namespace pellimore
