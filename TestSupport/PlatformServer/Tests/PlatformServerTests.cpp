@@ -52,6 +52,15 @@ protected:
     std::shared_ptr<URLSession> session;
 };
 
+TEST(PlatformServerLifecycleTest, StopsRightAfterStartWithoutAnyRequest) {
+    for (int run = 0; run < 20; ++run) {
+        PlatformServer server;
+        server.start();
+        server.stop();
+        EXPECT_FALSE(server.isRunning());
+    }
+}
+
 TEST_F(PlatformServerTest, ServesFixturesOverTrustedTLSOnBothHostNames) {
     for (const auto& base : {server.baseURL(), server.alternateBaseURL()}) {
         auto gates = fetchJSON(base + "services/data/v48.0/connect/gates");
