@@ -31,6 +31,20 @@ public:
         });
     }
 
+    void sendArguments(std::vector<std::optional<JSON>> values) override {
+        auto context = function_.context();
+        if (!context) return;
+        context->perform([function = function_, values = std::move(values)] {
+            auto context = function.context();
+            if (!context) return;
+            std::vector<ScriptValue> arguments;
+            for (const auto& value : values) {
+                arguments.push_back(value ? ScriptValue::fromJSON(*context, *value) : ScriptValue::makeUndefined(*context));
+            }
+            function.call(arguments);
+        });
+    }
+
 private:
     ScriptValue function_;
 };

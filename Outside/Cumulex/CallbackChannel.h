@@ -8,6 +8,7 @@
 #include "Platform/Foundation/JSON.h"
 
 #include <optional>
+#include <vector>
 
 namespace outside::cumulex {
 
@@ -17,6 +18,14 @@ public:
 
     // Delivers one call with `value` as its argument; nothing stands for the script's undefined.
     virtual void send(std::optional<platform::foundation::JSON> value) = 0;
+
+    // Delivers one call with several arguments, in order (nothing stands for undefined). Channels that
+    // take one value only get them as one array, undefined written as null.
+    virtual void sendArguments(std::vector<std::optional<platform::foundation::JSON>> values) {
+        platform::foundation::JSON list = platform::foundation::JSON::array();
+        for (auto& value : values) list.push_back(value ? std::move(*value) : platform::foundation::JSON());
+        send(std::move(list));
+    }
 };
 
 }  // namespace outside::cumulex

@@ -176,6 +176,15 @@ std::optional<foundation::Data> KeyStore::item(std::string_view service, std::st
     return std::move(found->second);
 }
 
+std::vector<std::pair<std::string, foundation::Data>> KeyStore::items(std::string_view service) const {
+    std::lock_guard guard(mutex_);
+    std::vector<std::pair<std::string, Data>> found;
+    for (auto& [label, data] : load(file_)) {
+        if (label.first == service) found.emplace_back(label.second, std::move(data));
+    }
+    return found;
+}
+
 bool KeyStore::removeItem(std::string_view service, std::string_view account) {
     std::lock_guard guard(mutex_);
     PrivateFileLock lock(lockFileFor(file_));

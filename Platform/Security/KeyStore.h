@@ -22,7 +22,10 @@
 #include <filesystem>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace platform::security {
 
@@ -53,6 +56,10 @@ public:
     // The data stored under (service, account); nothing when there is no such item or no file yet.
     // Throws SecurityError keyStoreCorrupt or keyStoreUnavailable as setItem does.
     std::optional<foundation::Data> item(std::string_view service, std::string_view account) const;
+
+    // Every item of `service` as (account, data), in account order; empty when there is none or no file yet.
+    // Throws SecurityError keyStoreCorrupt or keyStoreUnavailable as setItem does.
+    std::vector<std::pair<std::string, foundation::Data>> items(std::string_view service) const;
 
     // Deletes the item under (service, account). Returns whether there was one.
     // Throws as setItem does.

@@ -1,0 +1,38 @@
+#include "Evrander/DeviceAuthorization.h"
+
+#include "Platform/Location/LocationService.h"
+
+#include <mutex>
+
+namespace evrander {
+
+namespace {
+
+std::mutex statusMutex;
+std::map<PermissionType, int>& statuses() {
+    static std::map<PermissionType, int> values;
+    return values;
+}
+
+}  // namespace
+
+int DeviceAuthorization::status(PermissionType type) {
+    if (type == PermissionType::location) {
+        return static_cast<int>(platform::location::LocationService::standard()->authorizationStatus());
+    }
+    std::lock_guard guard(statusMutex);
+    auto found = statuses().find(type);
+    return found == statuses().end() ? 0 : found->second;
+}
+
+void DeviceAuthorization::setStatus(PermissionType type, int status) {
+    if (type == PermissionType::location) {
+        platform::location::LocationService::standard()->setAuthorizationStatus(
+            static_cast<platform::location::AuthorizationStatus>(status));
+        return;
+    }
+    std::lock_guard guard(statusMutex);
+    statuses()[type] = status;
+}
+
+}  // namespace evrander
