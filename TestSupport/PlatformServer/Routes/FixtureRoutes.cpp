@@ -29,6 +29,8 @@ void substitute(platform::foundation::JSON& value, const std::map<std::string, s
 }  // namespace
 
 void addFixtureRoutes(RouteTable& table, const FixtureContext& context) {
+    addLayoutRoutes(table, context);
+    addMetadataRoutes(table, context);
     addQuickActionRoutes(table, context);
     addGateRoutes(table, context);
     addIconRoutes(table, context);

@@ -25,6 +25,14 @@ struct FixtureContext {
 // Every route below, in this order.
 void addFixtureRoutes(RouteTable& table, const FixtureContext& context);
 
+// Layout sources: GET /services/data/v56.0/query for static resources (other queries go on to the
+// quick-action routes) and .../kobjects/StaticResource/<id>/body; the content delivery channels under
+// /services/data/v58.0/connect/cms; PUT /test/layouts/mode/<mode> switches a failure mode.
+void addLayoutRoutes(RouteTable& table, const FixtureContext& context);
+// Object metadata: GET /services/data/v50.0/kobjects, .../v50.0/theme, .../v50.0/search/layout?q=,
+// .../v53.0/compactLayouts?q=, the list-view query (v50.0/query) and the name-field query (v53.0/query);
+// PUT /test/metadata/mode/<mode> switches a failure mode. Registered before the quick-action query route.
+void addMetadataRoutes(RouteTable& table, const FixtureContext& context);
 // GET /services/data/<version>/kobjects/<object>/quickActions and GET /services/data/<version>/query.
 void addQuickActionRoutes(RouteTable& table, const FixtureContext& context);
 // GET /services/data/v48.0|v47.0/connect/gates and .../connect/communities/<id>/gates.

@@ -1,0 +1,29 @@
+// The failure of the compact layout service's name-field query stream: no request could be formed, or
+// the transport answered with neither data nor an error (`network`). `decoding` and `encoding` complete
+// the enumeration.
+//
+// Thread safety: immutable.
+#pragma once
+
+#include "Platform/Foundation/Error.h"
+
+#include <string>
+
+namespace hestrand {
+
+class CompactLayoutDataServiceError : public platform::foundation::Error {
+public:
+    enum class Kind { decoding, encoding, network };
+
+    explicit CompactLayoutDataServiceError(Kind kind) : kind_(kind) {}
+
+    Kind kind() const { return kind_; }
+    std::string description() const override;
+
+    bool operator==(const CompactLayoutDataServiceError&) const = default;
+
+private:
+    Kind kind_;
+};
+
+}  // namespace hestrand

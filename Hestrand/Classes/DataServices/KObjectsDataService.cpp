@@ -1,0 +1,408 @@
+#include "Hestrand/Classes/DataServices/KObjectsDataService.h"
+
+#include "Hestrand/Classes/DataServices/FetchTimestamp.h"
+#include "Hestrand/Classes/DataServices/JSONCoding.h"
+#include "Hestrand/Classes/DataServices/LookupCollector.h"
+#include "Hestrand/Classes/DataServices/MetaText.h"
+#include "Hestrand/Classes/DataServices/MetadataRequest.h"
+
+#include <algorithm>
+#include <mutex>
+
+namespace hestrand {
+
+using platform::foundation::Data;
+using platform::foundation::ErrorPtr;
+using platform::foundation::JSON;
+using platform::foundation::makeError;
+using platform::foundation::Result;
+using tessaline::LogLevel;
+using tessaline::Query;
+
+namespace {
+
+constexpr const char* kCacheEntryType = "cacheEntryType";
+constexpr const char* kKObjectsPath = "/services/data/v50.0/kobjects";
+constexpr const char* kQueryPath = "/services/data/v50.0/query";
+
+// The first three characters (code points) of `id`, or the whole id when it is shorter.
+std::string keyPrefixOf(const std::string& id) {
+    std::size_t end = 0;
+    for (int count = 0; count < 3 && end < id.size(); ++count) {
+        ++end;
+        while (end < id.size() && (static_cast<unsigned char>(id[end]) & 0xC0) == 0x80) ++end;
+    }
+    return id.substr(0, end);
+}
+
+std::optional<KObject> findByName(const std::vector<KObject>& kObjects, const std::optional<std::string>& name) {
+    if (!name) return std::nullopt;
+    const auto found = std::find_if(kObjects.begin(), kObjects.end(), [&](const KObject& k) { return k.name == *name; });
+    if (found == kObjects.end()) return std::nullopt;
+    return *found;
+}
+
+template <class T>
+Result<T> fail(const KObjectsDataServiceError& error) {
+    return Result<T>::failure(makeError(error));
+}
+
+}  // namespace
+
+std::shared_ptr<KObjectsDataService> KObjectsDataService::create(RequiredAPI api, double cacheTimeout,
+                                                                 platform::foundation::Clock& clock) {
+    return std::shared_ptr<KObjectsDataService>(new KObjectsDataService(std::move(api), cacheTimeout, clock));
+}
+
+KObjectsDataService::KObjectsDataService(RequiredAPI api, double cacheTimeout, platform::foundation::Clock& clock)
+    : network_(std::move(api.network)),
+      cache_(std::move(api.cache)),
+      cacheTimeout_(cacheTimeout),
+      queue_(platform::dispatch::DispatchQueue::makeSerial("KObjectsDataService.queue",
+                                                           platform::dispatch::QualityOfService::userInitiated)),
+      logger_(std::move(api.logger)),
+      clock_(clock),
+      cacheTable_([&] {
+          if (auto table = tessaline::CacheTable::open(cache_, kTableKey, clock)) return table;
+          return std::make_shared<tessaline::CacheTable>(
+              cache_, tessaline::Table::emptyWithKey(kTableKey, tessaline::Table::MaxAge::sevenDays), clock);
+      }()) {}
+
+KObjectsDataService::~KObjectsDataService() { enforceCacheCount(); }
+
+CacheState KObjectsDataService::cacheState() const {
+    if (cacheTable_->fetch(Query::exact(metaEquals({{kCacheEntryType, "kObjects"}}))).empty()) return CacheState::empty;
+    return fetchTimestampExpired(cache_->load(kFetchTimestampKey), clock_.now(), cacheTimeout_) ? CacheState::expired
+                                                                                                 : CacheState::valid;
+}
+
+void KObjectsDataService::loadKObjects(LoadCompletion completion) {
+    log("loadKObjects(completion:), cacheState: " + std::string(cacheStateName(cacheState())));
+    if (cacheState() == CacheState::valid) {
+        if (completion) completion(std::nullopt);
+        return;
+    }
+    fetchedKObjects([weak = weak_from_this(), completion](Result<std::vector<KObject>> result) {
+        auto self = weak.lock();
+        if (result.isFailure()) {
+            auto error = KObjectsDataServiceError::map(result.error(), self ? self->logger_.get() : nullptr);
+            if (completion) completion(std::move(error));
+            return;
+        }
+        if (self) self->log("loadKObjects(completion:), fetch completed");
+        if (completion) completion(std::nullopt);
+    });
+}
+
+void KObjectsDataService::kObjectsForIds(const std::vector<std::string>& ids, IdsCompletion completion) {
+    auto self = shared_from_this();
+    using Entry = std::pair<std::string, TypeAndInstance>;
+    auto collector = LookupCollector<Entry>::create(ids.size(), [self, completion](Result<std::vector<Entry>> result) {
+        if (result.isFailure()) return completion(Result<std::map<std::string, TypeAndInstance>>::failure(result.error()));
+        std::map<std::string, TypeAndInstance> answer;
+        for (auto& [id, pair] : result.value()) {
+            self->log("kObjectsForIds(_:): id: " + id + ", (type: " + (pair.type ? pair.type->name : "nil") +
+                      ", instance: " + (pair.instance ? pair.instance->name : "nil") + ")");
+            answer[id] = std::move(pair);
+        }
+        completion(Result<std::map<std::string, TypeAndInstance>>::success(std::move(answer)));
+    });
+    for (const auto& id : ids) {
+        queue_->async([self, id, collector] {
+            self->kObjectAsIdTuple(id, [collector](Result<Entry> entry) { collector->deliver(std::move(entry)); });
+        });
+    }
+}
+
+void KObjectsDataService::kObjectsForNames(const std::vector<std::string>& names, NamesCompletion completion) {
+    auto self = shared_from_this();
+    using Entry = std::pair<std::string, std::optional<KObject>>;
+    using Answer = std::map<std::string, std::optional<KObject>>;
+    auto collector = LookupCollector<Entry>::create(names.size(), [self, completion](Result<std::vector<Entry>> result) {
+        if (result.isFailure()) return completion(Result<Answer>::failure(result.error()));
+        Answer answer;
+        for (auto& [name, kObject] : result.value()) {
+            self->log("kObjectsForNames(_:): tuples for each id: " + name + ", " +
+                      (kObject ? "Optional(\"" + kObject->name + "\")" : std::string("nil")) + ")");
+            answer[name] = std::move(kObject);
+        }
+        completion(Result<Answer>::success(std::move(answer)));
+    });
+    for (const auto& name : names) {
+        queue_->async([self, name, collector] {
+            self->kObjectForName(name, [name, collector](Result<std::optional<KObject>> kObject) {
+                if (kObject.isFailure()) return collector->deliver(Result<Entry>::failure(kObject.error()));
+                collector->deliver(Result<Entry>::success(Entry{name, std::move(kObject).value()}));
+            });
+        });
+    }
+}
+
+void KObjectsDataService::fetchedKObjects(Completion<std::vector<KObject>> completion) {
+    auto request = makeMetadataRequest(kKObjectsPath, std::nullopt);
+    if (!request) return completion(fail<std::vector<KObject>>(KObjectsDataServiceError::invalidUrl()));
+    network_->sendRequest(*request, [weak = weak_from_this(), completion](std::optional<Data> data, ErrorPtr error, auto) {
+        auto self = weak.lock();
+        tessaline::Logger* logger = self ? self->logger_.get() : nullptr;
+        if (!error && !data) error = makeError(KObjectsDataServiceError::noData());
+        Result<std::vector<KObject>> decoded =
+            error ? Result<std::vector<KObject>>::failure(error)
+                  : decodeJSONWith<std::vector<KObject>>(*data, [](const JSON& json) {
+                        return json.at("kobjects").get<std::vector<KObject>>();
+                    });
+        if (decoded.isFailure()) {
+            return completion(fail<std::vector<KObject>>(KObjectsDataServiceError::map(decoded.error(), logger)));
+        }
+        if (self) {
+            self->save(decoded.value());
+            self->log("fetchedKObjects(), kObjects was fetched then cached");
+        }
+        completion(std::move(decoded));
+    });
+}
+
+void KObjectsDataService::fetchedListViewType(const std::string& id, Completion<std::optional<std::string>> completion) {
+    using Type = std::optional<std::string>;
+    log("fetchedListViewType(for:): id: " + id);
+    auto request = makeMetadataRequest(kQueryPath, "SELECT Id, KobjectType FROM ListView WHERE Id = " + xoqlStringLiteral(id));
+    if (!request) return completion(fail<Type>(KObjectsDataServiceError::invalidUrl()));
+    network_->sendRequest(*request, [weak = weak_from_this(), id, completion](std::optional<Data> data, ErrorPtr error, auto) {
+        auto self = weak.lock();
+        tessaline::Logger* logger = self ? self->logger_.get() : nullptr;
+        if (!error && !data) error = makeError(KObjectsDataServiceError::noData());
+        Result<Type> decoded = error ? Result<Type>::failure(error) : decodeJSONWith<Type>(*data, [](const JSON& json) {
+            const auto& records = json.at("records").get_ref<const JSON::array_t&>();
+            for (const auto& record : records) record.at("Id").get<std::string>();
+            if (records.empty()) return Type();
+            return platform::foundation::decodeOptional<std::string>(records.front(), "KobjectType");
+        });
+        if (decoded.isFailure()) return completion(fail<Type>(KObjectsDataServiceError::map(decoded.error(), logger)));
+        if (self) {
+            self->save(decoded.value(), id);
+            self->log("fetchedListViewType(for:), list view for id: " + id + ", was fetched then cached");
+        }
+        completion(std::move(decoded));
+    });
+}
+
+void KObjectsDataService::kObjectForName(const std::optional<std::string>& name, Completion<std::optional<KObject>> completion) {
+    using Answer = std::optional<KObject>;
+    log("kObjectForName(_:), name: " + name.value_or("null type"));
+    if (auto cached = cachedKObject(name)) return completion(Result<Answer>::success(std::move(cached)));
+    if (auto kObjects = cachedKObjects()) {
+        auto found = findByName(*kObjects, name);
+        if (found) save(*found);
+        return completion(Result<Answer>::success(std::move(found)));
+    }
+    fetchedKObjects([weak = weak_from_this(), name, completion](Result<std::vector<KObject>> kObjects) {
+        if (kObjects.isFailure()) return completion(Result<Answer>::failure(kObjects.error()));
+        auto found = findByName(kObjects.value(), name);
+        if (found) {
+            if (auto self = weak.lock()) self->save(*found);
+        }
+        completion(Result<Answer>::success(std::move(found)));
+    });
+}
+
+void KObjectsDataService::kObjectForId(const std::string& id, Completion<std::optional<KObject>> completion) {
+    auto typeName = name(id);
+    if (!typeName) return completion(Result<std::optional<KObject>>::success(std::nullopt));
+    kObjectForName(typeName, std::move(completion));
+}
+
+void KObjectsDataService::instanceKObject(const std::string& id, Completion<std::optional<KObject>> completion) {
+    if (name(id) != std::optional<std::string>("ListView")) {
+        return completion(Result<std::optional<KObject>>::success(std::nullopt));
+    }
+    listViewKObject(id, std::move(completion));
+}
+
+void KObjectsDataService::listViewKObject(const std::string& id, Completion<std::optional<KObject>> completion) {
+    if (auto cached = cachedListViewType(id)) {
+        log("listViewKObject(for:), id: " + id + ", was retrieved from cache");
+        return kObjectForName(*cached, std::move(completion));
+    }
+    fetchedListViewType(id, [self = shared_from_this(), completion](Result<std::optional<std::string>> type) {
+        if (type.isFailure()) return completion(Result<std::optional<KObject>>::failure(type.error()));
+        self->kObjectForName(type.value(), completion);
+    });
+}
+
+void KObjectsDataService::kObjectAsIdTuple(const std::string& id, Completion<std::pair<std::string, TypeAndInstance>> completion) {
+    using Entry = std::pair<std::string, TypeAndInstance>;
+    struct Zip {
+        std::mutex mutex;
+        std::optional<std::optional<KObject>> type;
+        std::optional<std::optional<KObject>> instance;
+        bool done = false;
+    };
+    auto zip = std::make_shared<Zip>();
+    // Called with each half; reports once both are in, or at the first failure.
+    auto arrive = [zip, id, completion](bool isType, Result<std::optional<KObject>> half) {
+        std::optional<Result<Entry>> outcome;
+        {
+            std::lock_guard lock(zip->mutex);
+            if (zip->done) return;
+            if (half.isFailure()) {
+                outcome = Result<Entry>::failure(half.error());
+            } else {
+                (isType ? zip->type : zip->instance) = std::move(half).value();
+                if (zip->type && zip->instance) {
+                    outcome = Result<Entry>::success(Entry{id, TypeAndInstance{*zip->type, *zip->instance}});
+                }
+            }
+            if (outcome) zip->done = true;
+        }
+        if (outcome) completion(std::move(*outcome));
+    };
+    kObjectForId(id, [arrive](Result<std::optional<KObject>> type) { arrive(true, std::move(type)); });
+    instanceKObject(id, [arrive](Result<std::optional<KObject>> instance) { arrive(false, std::move(instance)); });
+}
+
+std::optional<std::string> KObjectsDataService::name(const std::string& id) {
+    const auto prefix = keyPrefixOf(id);
+    if (auto cached = cachedName(prefix)) return cached;
+    if (auto prefixes = cachedKeyPrefixes()) {
+        const auto found = prefixes->find(prefix);
+        if (found != prefixes->end()) {
+            saveKeyPrefix(prefix, found->second);
+            return found->second;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<Data> KObjectsDataService::loadRow(const std::map<std::string, std::string>& meta) {
+    auto blobs = cacheTable_->load(Query::exact(metaEquals(meta)));
+    if (blobs.empty()) return std::nullopt;
+    return std::move(blobs.front());
+}
+
+std::optional<std::vector<KObject>> KObjectsDataService::cachedKObjects() {
+    auto blob = loadRow({{kCacheEntryType, "kObjects"}});
+    if (!blob) return std::nullopt;
+    log("cachedKObjects()");
+    auto decoded = decodeJSON<std::vector<KObject>>(*blob);
+    if (decoded.isFailure()) {
+        log("cachedKObjects(): Failed to decode: " + decoded.error()->description(), LogLevel::error);
+        return std::nullopt;
+    }
+    return std::move(decoded).value();
+}
+
+std::optional<KObject> KObjectsDataService::cachedKObject(const std::optional<std::string>& name) {
+    if (!name) return std::nullopt;
+    auto blob = loadRow({{kCacheEntryType, "kObject"}, {"name", *name}});
+    if (!blob) return std::nullopt;
+    log("cachedKObject(for:), name: " + *name + ", was retrieved from cache");
+    auto decoded = decodeJSON<KObject>(*blob);
+    if (decoded.isFailure()) {
+        log("cachedKObject(for:): Failed to decode: " + decoded.error()->description(), LogLevel::error);
+        return std::nullopt;
+    }
+    return std::move(decoded).value();
+}
+
+std::optional<std::map<std::string, std::string>> KObjectsDataService::cachedKeyPrefixes() {
+    auto blob = loadRow({{kCacheEntryType, "keyPrefixes"}});
+    if (!blob) return std::nullopt;
+    log("cachedKeyPrefixes()");
+    auto decoded = decodeJSON<std::map<std::string, std::string>>(*blob);
+    if (decoded.isFailure()) {
+        log("cachedKeyPrefixes(): Failed to decode: " + decoded.error()->description(), LogLevel::error);
+        return std::nullopt;
+    }
+    return std::move(decoded).value();
+}
+
+std::optional<std::string> KObjectsDataService::cachedName(const std::string& keyPrefix) {
+    auto blob = loadRow({{kCacheEntryType, "keyPrefix"}, {"keyPrefix", keyPrefix}});
+    if (!blob) return std::nullopt;
+    log("cachedName(for:), keyPrefix: " + keyPrefix + ", was retrieved from cache");
+    auto decoded = decodeJSON<std::string>(*blob);
+    if (decoded.isFailure()) {
+        log("cachedName(for:): Failed to decode: " + decoded.error()->description(), LogLevel::error);
+        return std::nullopt;
+    }
+    return std::move(decoded).value();
+}
+
+std::optional<std::optional<std::string>> KObjectsDataService::cachedListViewType(const std::string& id) {
+    auto blob = loadRow({{kCacheEntryType, "listView"}, {"id", id}});
+    if (!blob) return std::nullopt;
+    log("cachedListViewType(for:), id: " + id + ", was retrieved from cache");
+    auto decoded = decodeJSONWith<std::optional<std::string>>(*blob, [](const JSON& json) {
+        return json.is_null() ? std::optional<std::string>() : json.get<std::string>();
+    });
+    if (decoded.isFailure()) {
+        log("cachedListViewType(for:): Failed to decode: " + decoded.error()->description(), LogLevel::error);
+        return std::nullopt;
+    }
+    return std::move(decoded).value();
+}
+
+void KObjectsDataService::save(const std::vector<KObject>& kObjects) {
+    auto data = encodeJSON(JSON(kObjects));
+    if (data.isFailure()) return log("save(_:): Failed to encode: " + data.error()->description(), LogLevel::error);
+    cacheTable_->upsert(tessaline::CacheEntry(std::move(data).value(), {{kCacheEntryType, "kObjects"}}, std::nullopt));
+    log("save(_:)");
+    saveKeyPrefixes(kObjects);
+    cache_->save(encodeFetchTimestamp(clock_.now()), kFetchTimestampKey);
+}
+
+void KObjectsDataService::save(const KObject& kObject) {
+    auto data = encodeJSON(JSON(kObject));
+    if (data.isFailure()) return log("save(_:): Failed to encode: " + data.error()->description(), LogLevel::error);
+    cacheTable_->upsert(tessaline::CacheEntry(std::move(data).value(), {{"name", kObject.name}, {kCacheEntryType, "kObject"}},
+                                              std::nullopt));
+    log("save(_:), kObject.name: " + kObject.name);
+}
+
+void KObjectsDataService::saveKeyPrefixes(const std::vector<KObject>& kObjects) {
+    std::map<std::string, std::string> prefixes;
+    for (const auto& kObject : kObjects) {
+        if (kObject.keyPrefix) prefixes[*kObject.keyPrefix] = kObject.name;
+    }
+    auto data = encodeJSON(JSON(prefixes));
+    if (data.isFailure()) {
+        return log("saveKeyPrefixes(_:): Failed to encode: " + data.error()->description(), LogLevel::error);
+    }
+    cacheTable_->upsert(tessaline::CacheEntry(std::move(data).value(), {{kCacheEntryType, "keyPrefixes"}}, std::nullopt));
+    log("saveKeyPrefixes(_:)");
+}
+
+void KObjectsDataService::saveKeyPrefix(const std::string& keyPrefix, const std::string& name) {
+    auto data = encodeJSON(JSON(name));
+    if (data.isFailure()) {
+        return log("saveKeyPrefix(_:for:): Failed to encode: " + data.error()->description(), LogLevel::error);
+    }
+    cacheTable_->upsert(tessaline::CacheEntry(std::move(data).value(),
+                                              {{kCacheEntryType, "keyPrefix"}, {"keyPrefix", keyPrefix}}, std::nullopt));
+    log("saveKeyPrefix(_:for:), saved name: " + name + " for keyPrefix: " + keyPrefix);
+}
+
+void KObjectsDataService::save(const std::optional<std::string>& listViewType, const std::string& id) {
+    auto data = encodeJSON(listViewType ? JSON(*listViewType) : JSON(nullptr));
+    if (data.isFailure()) return log("save(_:for:): Failed to encode: " + data.error()->description(), LogLevel::error);
+    cacheTable_->upsert(tessaline::CacheEntry(std::move(data).value(), {{"id", id}, {kCacheEntryType, "listView"}},
+                                              std::nullopt));
+    log("save(_:for:), id: " + id + ", listViewType: " + listViewType.value_or("null type"));
+}
+
+void KObjectsDataService::enforceCacheCount() {
+    for (const char* kind : {"keyPrefix", "kObject", "listView"}) {
+        const auto rows = cacheTable_->fetch(Query::oldest(Query::kAllRows, metaEquals({{kCacheEntryType, kind}})));
+        log(std::string("enforceCacheCount()") + ", cacheEntryType: " + kind + ", rows.count: " + std::to_string(rows.size()) +
+            ", maxCount: " + std::to_string(kMaxItemRows));
+        if (rows.size() <= kMaxItemRows) continue;
+        for (std::size_t i = 0; i < rows.size() - kMaxItemRows; ++i) {
+            log("enforceCacheCount(), purging row: " + metaText(rows[i].meta()));
+            const auto dataKey = rows[i].dataKey();
+            cacheTable_->purge([dataKey](const tessaline::Row& row) { return row.dataKey() == dataKey; });
+        }
+    }
+}
+
+void KObjectsDataService::log(const std::string& message, LogLevel level) const { logger_->log(message, level); }
+
+}  // namespace hestrand

@@ -1,0 +1,205 @@
+#include "Hestrand/Classes/DataServices/ThemeDataService.h"
+
+#include "Hestrand/Classes/DataServices/FetchTimestamp.h"
+#include "Hestrand/Classes/DataServices/JSONCoding.h"
+#include "Hestrand/Classes/DataServices/LookupCollector.h"
+#include "Hestrand/Classes/DataServices/MetaText.h"
+#include "Hestrand/Classes/DataServices/MetadataRequest.h"
+
+#include <algorithm>
+
+namespace hestrand {
+
+using platform::foundation::Data;
+using platform::foundation::ErrorPtr;
+using platform::foundation::JSON;
+using platform::foundation::makeError;
+using platform::foundation::Result;
+using tessaline::LogLevel;
+using tessaline::Query;
+
+namespace {
+
+constexpr const char* kCacheEntryType = "cacheEntryType";
+constexpr const char* kThemePath = "/services/data/v50.0/theme";
+
+std::optional<ThemeItem> findByName(const std::vector<ThemeItem>& themes, const std::string& name) {
+    const auto found = std::find_if(themes.begin(), themes.end(), [&](const ThemeItem& item) { return item.name == name; });
+    if (found == themes.end()) return std::nullopt;
+    return *found;
+}
+
+}  // namespace
+
+std::shared_ptr<ThemeDataService> ThemeDataService::create(RequiredAPI api, double cacheTimeout,
+                                                           platform::foundation::Clock& clock) {
+    return std::shared_ptr<ThemeDataService>(new ThemeDataService(std::move(api), cacheTimeout, clock));
+}
+
+ThemeDataService::ThemeDataService(RequiredAPI api, double cacheTimeout, platform::foundation::Clock& clock)
+    : network_(std::move(api.network)),
+      cache_(std::move(api.cache)),
+      logger_(std::move(api.logger)),
+      clock_(clock),
+      cacheTable_([&] {
+          if (auto table = tessaline::CacheTable::open(cache_, kTableKey, clock)) return table;
+          return std::make_shared<tessaline::CacheTable>(
+              cache_, tessaline::Table::emptyWithKey(kTableKey, tessaline::Table::MaxAge::sevenDays), clock);
+      }()),
+      cacheTimeout_(cacheTimeout),
+      queue_(platform::dispatch::DispatchQueue::makeSerial("ThemeDataService.queue",
+                                                           platform::dispatch::QualityOfService::userInitiated)) {}
+
+ThemeDataService::~ThemeDataService() { enforceCacheCount(); }
+
+CacheState ThemeDataService::cacheState() const {
+    if (cacheTable_->fetch(Query::exact(metaEquals({{kCacheEntryType, "themes"}}))).empty()) return CacheState::empty;
+    return fetchTimestampExpired(cache_->load(kFetchTimestampKey), clock_.now(), cacheTimeout_) ? CacheState::expired
+                                                                                                 : CacheState::valid;
+}
+
+void ThemeDataService::loadThemes(LoadCompletion completion) {
+    log("loadThemes(completion:), cacheState: " + std::string(cacheStateName(cacheState())));
+    if (cacheState() == CacheState::valid) {
+        if (completion) completion(std::nullopt);
+        return;
+    }
+    fetchedThemes([weak = weak_from_this(), completion](Result<std::vector<ThemeItem>> result) {
+        auto self = weak.lock();
+        if (result.isFailure()) {
+            auto error = ThemeDataServiceError::map(result.error(), self ? self->logger_.get() : nullptr);
+            if (completion) completion(std::move(error));
+            return;
+        }
+        if (self) self->log("loadThemes(completion:), fetch completed");
+        if (completion) completion(std::nullopt);
+    });
+}
+
+void ThemeDataService::themes(const std::vector<std::string>& names, ThemesCompletion completion) {
+    auto self = shared_from_this();
+    using Entry = std::pair<std::string, std::optional<ThemeItem>>;
+    using Answer = std::map<std::string, ThemeItem>;
+    auto collector = LookupCollector<Entry>::create(names.size(), [self, completion](Result<std::vector<Entry>> result) {
+        if (result.isFailure()) return completion(Result<Answer>::failure(result.error()));
+        Answer answer;
+        for (auto& [name, item] : result.value()) {
+            if (item) {
+                answer.insert_or_assign(name, std::move(*item));
+            } else {
+                answer.erase(name);
+            }
+            self->log("themes(for:): name: " + name);
+        }
+        completion(Result<Answer>::success(std::move(answer)));
+    });
+    for (const auto& name : names) {
+        queue_->async([self, name, collector] {
+            self->theme(name, [name, collector](Result<std::optional<ThemeItem>> item) {
+                if (item.isFailure()) return collector->deliver(Result<Entry>::failure(item.error()));
+                collector->deliver(Result<Entry>::success(Entry{name, std::move(item).value()}));
+            });
+        });
+    }
+}
+
+void ThemeDataService::theme(const std::string& name, Completion<std::optional<ThemeItem>> completion) {
+    using Answer = std::optional<ThemeItem>;
+    if (auto cached = cachedTheme(name)) return completion(Result<Answer>::success(std::move(cached)));
+    if (auto themes = cachedThemes()) {
+        auto found = findByName(*themes, name);
+        if (found) {
+            save(*found);
+        } else {
+            log("theme(for:), no theme was found for name: " + name);
+        }
+        return completion(Result<Answer>::success(std::move(found)));
+    }
+    fetchedThemes([weak = weak_from_this(), name, completion](Result<std::vector<ThemeItem>> themes) {
+        if (themes.isFailure()) return completion(Result<Answer>::failure(themes.error()));
+        auto found = findByName(themes.value(), name);
+        if (found) {
+            if (auto self = weak.lock()) self->save(*found);
+        }
+        completion(Result<Answer>::success(std::move(found)));
+    });
+}
+
+void ThemeDataService::fetchedThemes(Completion<std::vector<ThemeItem>> completion) {
+    using Themes = std::vector<ThemeItem>;
+    log("fetchedThemes()");
+    auto request = makeMetadataRequest(kThemePath, std::nullopt);
+    if (!request) return completion(Result<Themes>::failure(makeError(ThemeDataServiceError::invalidUrl())));
+    network_->sendRequest(*request, [weak = weak_from_this(), completion](std::optional<Data> data, ErrorPtr error, auto) {
+        auto self = weak.lock();
+        if (!error && !data) error = makeError(ThemeDataServiceError::noData());
+        Result<Themes> decoded = error ? Result<Themes>::failure(error) : decodeJSONWith<Themes>(*data, [](const JSON& json) {
+            return json.get<ThemeResponse>().themeItems;
+        });
+        if (decoded.isFailure()) {
+            auto mapped = ThemeDataServiceError::map(decoded.error(), self ? self->logger_.get() : nullptr);
+            return completion(Result<Themes>::failure(makeError(std::move(mapped))));
+        }
+        if (self) {
+            self->save(decoded.value());
+            self->log("fetchedThemes(), themes was fetched then cached");
+        }
+        completion(std::move(decoded));
+    });
+}
+
+std::optional<ThemeItem> ThemeDataService::cachedTheme(const std::string& name) {
+    auto blobs = cacheTable_->load(Query::exact(metaEquals({{kCacheEntryType, "theme"}, {"name", name}})));
+    if (blobs.empty()) return std::nullopt;
+    log("cachedTheme(for:), name: " + name + ", was retrieved from cache");
+    auto decoded = decodeJSON<ThemeItem>(blobs.front());
+    if (decoded.isFailure()) {
+        log("cachedTheme(for:): Failed to decode: " + decoded.error()->description(), LogLevel::error);
+        return std::nullopt;
+    }
+    return std::move(decoded).value();
+}
+
+std::optional<std::vector<ThemeItem>> ThemeDataService::cachedThemes() {
+    auto blobs = cacheTable_->load(Query::exact(metaEquals({{kCacheEntryType, "themes"}})));
+    if (blobs.empty()) return std::nullopt;
+    log("cachedThemes()");
+    auto decoded = decodeJSON<std::vector<ThemeItem>>(blobs.front());
+    if (decoded.isFailure()) {
+        log("cachedThemes(): Failed to decode: " + decoded.error()->description(), LogLevel::error);
+        return std::nullopt;
+    }
+    return std::move(decoded).value();
+}
+
+void ThemeDataService::save(const std::vector<ThemeItem>& themes) {
+    auto data = encodeJSON(JSON(themes));
+    if (data.isFailure()) return log("save(_:): Failed to encode: " + data.error()->description(), LogLevel::error);
+    cacheTable_->upsert(tessaline::CacheEntry(std::move(data).value(), {{kCacheEntryType, "themes"}}, std::nullopt));
+    log("save(_:)");
+    cache_->save(encodeFetchTimestamp(clock_.now()), kFetchTimestampKey);
+}
+
+void ThemeDataService::save(const ThemeItem& theme) {
+    auto data = encodeJSON(JSON(theme));
+    if (data.isFailure()) return log("save(_:): Failed to encode: " + data.error()->description(), LogLevel::error);
+    cacheTable_->upsert(
+        tessaline::CacheEntry(std::move(data).value(), {{"name", theme.name}, {kCacheEntryType, "theme"}}, std::nullopt));
+    log("save(_:), theme.name: " + theme.name);
+}
+
+void ThemeDataService::enforceCacheCount() {
+    const auto rows = cacheTable_->fetch(Query::oldest(Query::kAllRows, metaEquals({{kCacheEntryType, "theme"}})));
+    log("enforceCacheCount(), cacheEntryType: theme, rows.count: " + std::to_string(rows.size()) +
+        ", maxCount: " + std::to_string(kMaxItemRows));
+    if (rows.size() <= kMaxItemRows) return;
+    for (std::size_t i = 0; i < rows.size() - kMaxItemRows; ++i) {
+        log("enforceCacheCount(), purging row: " + metaText(rows[i].meta()));
+        const auto dataKey = rows[i].dataKey();
+        cacheTable_->purge([dataKey](const tessaline::Row& row) { return row.dataKey() == dataKey; });
+    }
+}
+
+void ThemeDataService::log(const std::string& message, LogLevel level) const { logger_->log(message, level); }
+
+}  // namespace hestrand

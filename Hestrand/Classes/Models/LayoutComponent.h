@@ -1,0 +1,43 @@
+// The server form of a compact layout's contents: a field item is a label and layout components; a
+// component names a field (`value`), may carry the field's details and may hold nested components.
+// Read only from the platform's answer; the compact layout model flattens it into CompactLayoutField.
+//
+// JSON: a field item needs "label" and "layoutComponents"; a component needs "value" and may have
+// "details" and "components"; details need "referenceTo" (array), "type", "label", "htmlFormatted" and
+// may have "relationshipName".
+//
+// Thread safety: value types.
+#pragma once
+
+#include "Platform/Foundation/JSON.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace hestrand {
+
+struct LayoutComponentDetails {
+    std::optional<std::string> relationshipName;
+    std::vector<std::string> referenceTo;
+    std::string type;
+    std::string label;
+    bool htmlFormatted = false;
+};
+
+struct LayoutComponent {
+    std::string value;
+    std::optional<LayoutComponentDetails> details;
+    std::optional<std::vector<LayoutComponent>> components;
+};
+
+struct FieldItem {
+    std::string label;
+    std::vector<LayoutComponent> layoutComponents;
+};
+
+void from_json(const platform::foundation::JSON& json, LayoutComponentDetails& value);
+void from_json(const platform::foundation::JSON& json, LayoutComponent& value);
+void from_json(const platform::foundation::JSON& json, FieldItem& value);
+
+}  // namespace hestrand

@@ -1,0 +1,261 @@
+#include "Kestrimo/UVM/DecodingError.h"
+#include "Kestrimo/UVM/EncodingError.h"
+#include "Kestrimo/UVM/FreeJSONCoding.h"
+#include "Kestrimo/UVM/UVMAppType.h"
+#include "Kestrimo/UVM/UVMError.h"
+#include "Kestrimo/UVM/UVMRoot.h"
+#include "Platform/Foundation/JSON.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace kestrimo {
+namespace {
+
+using platform::foundation::JSON;
+
+JSON parsed(const std::string& text) { return platform::foundation::parseJSON(text).value(); }
+
+// A valid document whose parts a test replaces.
+JSON validRoot() {
+    return parsed(R"({"view": {"definition": "rvl/layout", "name": "root", "properties": {"direction": "column"},
+                               "regions": {"components": {"name": "body", "components": [
+                                   {"definition": "rvl/text", "properties": {"text": "$hello"}, "regions": {}}]}}},
+                      "target": "mobile", "apiName": "Home", "id": "home-1"})");
+}
+
+std::string decodeFailure(const JSON& document) {
+    try {
+        UVMRoot::decode(document.dump());
+    } catch (const UVMError& error) {
+        return "UVMError:" + error.key();
+    } catch (const DecodingError& error) {
+        switch (error.kind()) {
+            case DecodingError::Kind::typeMismatch: return "typeMismatch";
+            case DecodingError::Kind::valueNotFound: return "valueNotFound";
+            case DecodingError::Kind::keyNotFound: return "keyNotFound";
+            case DecodingError::Kind::dataCorrupted: return "dataCorrupted";
+        }
+    }
+    return "decoded";
+}
+
+TEST(UVMRootTest, ReadsAndWritesTheWholeTree) {
+    const auto root = UVMRoot::decode(validRoot().dump());
+    EXPECT_EQ(root.target, "mobile");
+    EXPECT_EQ(root.apiName, "Home");
+    EXPECT_EQ(root.id, "home-1");
+    EXPECT_EQ(root.view.definition, "rvl/layout");
+    ASSERT_TRUE(root.view.regions.components.has_value());
+    ASSERT_EQ(root.view.regions.components->components.size(), 1u);
+    const auto& child = root.view.regions.components->components[0];
+    EXPECT_EQ(*child.properties.at("text").stringValue(), "$hello");
+    EXPECT_FALSE(child.regions.components.has_value());
+
+    auto written = parsed(root.encode());
+    EXPECT_EQ(written["view"]["regions"]["components"]["components"][0],
+              parsed(R"({"definition": "rvl/text", "name": null, "properties": {"text": "$hello"},
+                         "regions": {"components": null}})"));
+    EXPECT_FALSE(written["view"].contains("id"));
+    EXPECT_EQ(parsed(UVMRoot::decode(root.encode()).encode()), written);
+}
+
+TEST(UVMRootTest, ReadFailuresFollowTheMemberRules) {
+    struct Case {
+        std::string name;
+        std::function<void(JSON&)> change;
+        std::string expected;
+    };
+    const std::vector<Case> cases{
+        {"root id missing", [](JSON& d) { d.erase("id"); }, "UVMError:definition"},
+        {"root target null", [](JSON& d) { d["target"] = nullptr; }, "UVMError:definition"},
+        {"root apiName missing", [](JSON& d) { d.erase("apiName"); }, "UVMError:definition"},
+        {"view null", [](JSON& d) { d["view"] = nullptr; }, "UVMError:definition"},
+        {"view missing", [](JSON& d) { d.erase("view"); }, "UVMError:definition"},
+        {"view without regions", [](JSON& d) { d["view"].erase("regions"); }, "UVMError:definition"},
+        {"view definition null", [](JSON& d) { d["view"]["definition"] = nullptr; }, "UVMError:definition"},
+        {"child without definition",
+         [](JSON& d) { d["view"]["regions"]["components"]["components"][0].erase("definition"); },
+         "UVMError:definition"},
+        {"target a number", [](JSON& d) { d["target"] = 5; }, "typeMismatch"},
+        {"name an array", [](JSON& d) { d["view"]["name"] = JSON::array(); }, "typeMismatch"},
+        {"properties null", [](JSON& d) { d["view"]["properties"] = nullptr; }, "valueNotFound"},
+        {"properties an array", [](JSON& d) { d["view"]["properties"] = JSON::array(); }, "typeMismatch"},
+        {"child properties null",
+         [](JSON& d) { d["view"]["regions"]["components"]["components"][0]["properties"] = nullptr; },
+         "valueNotFound"},
+        {"components not an array", [](JSON& d) { d["view"]["regions"]["components"]["components"] = 3; },
+         "typeMismatch"},
+        {"view a string", [](JSON& d) { d["view"] = "rvl/text"; }, "typeMismatch"},
+        {"top level an array", [](JSON& d) { d = JSON::array({d}); }, "typeMismatch"},
+    };
+    for (const auto& testCase : cases) {
+        auto document = validRoot();
+        testCase.change(document);
+        EXPECT_EQ(decodeFailure(document), testCase.expected) << testCase.name;
+    }
+    EXPECT_THROW(UVMRoot::decode("{not json"), DecodingError);
+}
+
+TEST(UVMRootTest, AbsentOptionalMembersReadAsDefaultsAndWriteAsNull) {
+    const auto root = UVMRoot::decode(R"({"view": {"definition": "rvl/list", "regions": {"components": {}}},
+                                          "target": "t", "apiName": "a", "id": "i"})");
+    EXPECT_FALSE(root.view.name.has_value());
+    EXPECT_TRUE(root.view.properties.empty());
+    ASSERT_TRUE(root.view.regions.components.has_value());
+    EXPECT_EQ(root.view.regions.components->name, std::optional<std::string>(""));
+    EXPECT_TRUE(root.view.regions.components->components.empty());
+
+    const auto view = parsed(root.encode())["view"];
+    EXPECT_TRUE(view["name"].is_null());
+    EXPECT_EQ(view["properties"], JSON::object());
+    EXPECT_EQ(view["regions"]["components"], parsed(R"({"name": "", "components": []})"));
+
+    const auto bare = UVMRoot::decode(R"({"view": {"definition": "d", "regions": {}}, "target": "t", "apiName": "a", "id": "i"})");
+    EXPECT_EQ(parsed(bare.encode())["view"]["regions"], parsed(R"({"components": null})"));
+
+    UVMRoot made(UVMView("rvl/text", std::nullopt, {}, UVMRegions(UVMComponents(std::nullopt, {}))), "t", "a", "i");
+    EXPECT_EQ(parsed(made.encode())["view"]["regions"]["components"], parsed(R"({"name": null, "components": []})"));
+}
+
+TEST(UVMRootTest, EveryReadDrawsNewIdsAndCopiesKeepThem) {
+    const auto bytes = validRoot().dump();
+    const auto first = UVMRoot::decode(bytes);
+    const auto second = UVMRoot::decode(bytes);
+    EXPECT_NE(first.view.id, second.view.id);
+    EXPECT_NE(first.view.regions.components->components[0].id, second.view.regions.components->components[0].id);
+    EXPECT_EQ(first.encode(), second.encode());
+
+    const UVMRoot copy = first;
+    EXPECT_EQ(copy.view.id, first.view.id);
+    EXPECT_EQ(copy.view.regions.components->components[0].id, first.view.regions.components->components[0].id);
+}
+
+TEST(FreeJSONCodingTest, ObjectMembersAndArrayElementsReadByTheirOwnRules) {
+    const auto properties = FreeJSONCoding::decodeObject(parsed(
+        R"({"a": 1, "b": 1.0, "c": 1.5, "d": [1, 2.5], "e": null, "f": true, "g": 7e0, "h": 18446744073709551615,
+            "i": -9223372036854775808, "s": "x", "o": {"n": null, "k": 2}, "z": [null, 1, null], "w": [[1, 2], [3]]})"));
+    EXPECT_EQ(properties.at("a"), FreeJSONValue(1));
+    EXPECT_EQ(properties.at("b"), FreeJSONValue(1));
+    EXPECT_EQ(properties.at("c"), FreeJSONValue(1.5));
+    EXPECT_EQ(properties.at("d"), FreeJSONValue(FreeJSONArray{1.0, 2.5}));
+    EXPECT_EQ(properties.count("e"), 0u);
+    EXPECT_EQ(properties.at("f"), FreeJSONValue(true));
+    EXPECT_EQ(properties.at("g"), FreeJSONValue(7));
+    EXPECT_EQ(properties.at("h"), FreeJSONValue(18446744073709551615.0));
+    EXPECT_EQ(properties.at("i"), FreeJSONValue(std::int64_t{INT64_MIN}));
+    EXPECT_EQ(properties.at("s"), FreeJSONValue("x"));
+    EXPECT_EQ(properties.at("o"), FreeJSONValue(FreeJSONObject{{"k", 2}}));
+    EXPECT_EQ(properties.at("z"), FreeJSONValue(FreeJSONArray{1.0}));
+    EXPECT_EQ(properties.at("w"), FreeJSONValue(FreeJSONArray{FreeJSONArray{1.0, 2.0}, FreeJSONArray{3.0}}));
+}
+
+TEST(FreeJSONCodingTest, WritesNestingAndExplicitNullAndRefusesHostObjects) {
+    const FreeJSONObject properties{{"nested", FreeJSONArray{FreeJSONArray{1.0, 2.0}, FreeJSONArray{3}}},
+                                    {"gone", FreeJSONValue::Null{}},
+                                    {"flag", false},
+                                    {"count", 3}};
+    const auto written = FreeJSONCoding::encodeObject(properties, {});
+    EXPECT_EQ(written, parsed(R"({"nested": [[1.0, 2.0], [3]], "gone": null, "flag": false, "count": 3})"));
+    const auto readBack = FreeJSONCoding::decodeObject(written);
+    EXPECT_EQ(readBack.count("gone"), 0u);
+    EXPECT_EQ(readBack.at("nested"), FreeJSONValue(FreeJSONArray{FreeJSONArray{1.0, 2.0}, FreeJSONArray{3.0}}));
+
+    const FreeJSONValue handler(FreeJSONValue::HostObject{std::make_shared<int>(7)});
+    try {
+        UVMView("rvl/button", std::nullopt, {{"rvlButtonHandling", handler}}, UVMRegions(std::nullopt)).toJSON({});
+        ADD_FAILURE() << "a host object was written";
+    } catch (const EncodingError& error) {
+        EXPECT_EQ(error.debugDescription(), "Invalid JSON value");
+        EXPECT_EQ(error.codingPath(), (std::vector<JSONCodingKeys>{JSONCodingKeys("properties"), JSONCodingKeys("rvlButtonHandling")}));
+        EXPECT_TRUE(error.value().has_value());
+    }
+    try {
+        FreeJSONCoding::encodeArray(FreeJSONArray{1.0, FreeJSONArray{true, handler}}, {JSONCodingKeys("list")});
+        ADD_FAILURE() << "a host object was written";
+    } catch (const EncodingError& error) {
+        EXPECT_EQ(error.codingPath(), (std::vector<JSONCodingKeys>{JSONCodingKeys("list"), JSONCodingKeys(std::int64_t{1}),
+                                                                   JSONCodingKeys(std::int64_t{1})}));
+        EXPECT_EQ(error.codingPath().back().intValue, std::optional<std::int64_t>(1));
+    }
+}
+
+TEST(FreeJSONCodingTest, KeyedReadsFailOnMissingNullOrWrongMembers) {
+    const auto container = parsed(R"({"object": {"a": 1}, "array": [1], "null": null})");
+    EXPECT_EQ(FreeJSONCoding::decodeObject(container, "object", {}).size(), 1u);
+    EXPECT_EQ(FreeJSONCoding::decodeArray(container, "array", {}).size(), 1u);
+    EXPECT_FALSE(FreeJSONCoding::decodeObjectIfPresent(container, "missing", {}).has_value());
+    EXPECT_THROW(FreeJSONCoding::decodeObjectIfPresent(container, "null", {}), DecodingError);
+    EXPECT_THROW(FreeJSONCoding::decodeObject(container, "missing", {}), DecodingError);
+    EXPECT_THROW(FreeJSONCoding::decodeObject(container, "array", {}), DecodingError);
+    EXPECT_THROW(FreeJSONCoding::decodeArray(container, "object", {}), DecodingError);
+    EXPECT_THROW(FreeJSONCoding::decodeObjectElement(parsed("[1]")[0], {}), DecodingError);
+}
+
+JSON validApp() {
+    return parsed(R"({"appType": "tabbar", "apiName": "App", "label": "App", "logo": "logo.png", "id": "app",
+                      "routes": [{"id": "home", "label": "Home", "iconColor": "#fff", "iconURL": "/i.png",
+                                  "pageRef": {"type": "standard__objectPage", "attributes": {"objectApiName": "Account"},
+                                              "state": {}}},
+                                 {"id": "more", "label": null}]})");
+}
+
+TEST(UVMAppTypeTest, ReadsRoutesAndWritesOnlyPresentMembers) {
+    const auto app = UVMAppType::decode(validApp().dump());
+    ASSERT_EQ(app.routes().size(), 2u);
+    const auto& home = app.routes()[0];
+    ASSERT_TRUE(home.pageRef().has_value());
+    EXPECT_EQ(home.pageRef()->attributes().at("objectApiName"), "Account");
+    EXPECT_EQ(home.pageRef()->toJSON(),
+              parsed(R"({"type": "standard__objectPage", "attributes": {"objectApiName": "Account"}})"));
+    const auto& more = app.routes()[1];
+    EXPECT_FALSE(more.label().has_value());
+    EXPECT_EQ(more.toJSON(), parsed(R"({"id": "more"})"));
+    EXPECT_EQ(UVMAppType::decode(app.toJSON().dump()).toJSON(), app.toJSON());
+
+    auto empty = validApp();
+    empty["routes"] = JSON::array();
+    EXPECT_TRUE(UVMAppType::decode(empty.dump()).routes().empty());
+}
+
+TEST(UVMAppTypeTest, AnyBadMemberFailsTheWholeDocument) {
+    struct Case {
+        std::string name;
+        std::function<void(JSON&)> change;
+        DecodingError::Kind expected;
+    };
+    const std::vector<Case> cases{
+        {"logo missing", [](JSON& d) { d.erase("logo"); }, DecodingError::Kind::keyNotFound},
+        {"label null", [](JSON& d) { d["label"] = nullptr; }, DecodingError::Kind::valueNotFound},
+        {"routes an object", [](JSON& d) { d["routes"] = JSON::object(); }, DecodingError::Kind::typeMismatch},
+        {"route without id", [](JSON& d) { d["routes"][1].erase("id"); }, DecodingError::Kind::keyNotFound},
+        {"route id null", [](JSON& d) { d["routes"][1]["id"] = nullptr; }, DecodingError::Kind::valueNotFound},
+        {"attribute a number", [](JSON& d) { d["routes"][0]["pageRef"]["attributes"]["count"] = 5; },
+         DecodingError::Kind::typeMismatch},
+        {"attribute null", [](JSON& d) { d["routes"][0]["pageRef"]["attributes"]["x"] = nullptr; },
+         DecodingError::Kind::valueNotFound},
+        {"page ref without type", [](JSON& d) { d["routes"][0]["pageRef"].erase("type"); }, DecodingError::Kind::keyNotFound},
+        {"page ref without attributes", [](JSON& d) { d["routes"][0]["pageRef"].erase("attributes"); },
+         DecodingError::Kind::keyNotFound},
+        {"iconURL a number", [](JSON& d) { d["routes"][0]["iconURL"] = 1; }, DecodingError::Kind::typeMismatch},
+        {"pageRef a string", [](JSON& d) { d["routes"][0]["pageRef"] = "x"; }, DecodingError::Kind::typeMismatch},
+    };
+    for (const auto& testCase : cases) {
+        auto document = validApp();
+        testCase.change(document);
+        try {
+            UVMAppType::decode(document.dump());
+            ADD_FAILURE() << testCase.name << ": decoded";
+        } catch (const DecodingError& error) {
+            EXPECT_EQ(error.kind(), testCase.expected) << testCase.name;
+        }
+    }
+    EXPECT_THROW(UVMAppType::decode("[]"), DecodingError);
+    EXPECT_THROW(UVMAppType::decode(""), DecodingError);
+}
+
+}  // namespace
+}  // namespace kestrimo

@@ -1,0 +1,29 @@
+#include "Kestrimo/UVM/UVMPageRef.h"
+
+#include "Kestrimo/UVM/JSONReading.h"
+
+namespace kestrimo {
+
+namespace jr = jsonreading;
+using platform::foundation::JSON;
+
+UVMPageRef UVMPageRef::fromJSON(const JSON& value, const std::vector<JSONCodingKeys>& path) {
+    const auto& object = jr::expectObject(value, path);
+    auto type = jr::requiredString(object, "type", path);
+    const auto attributesPath = jr::appending(path, "attributes");
+    const auto& attributesObject = jr::expectObject(jr::requiredMember(object, "attributes", path), attributesPath);
+    std::map<std::string, std::string> attributes;
+    for (const auto& [key, attribute] : attributesObject.items()) {
+        attributes.emplace(key, jr::expectString(attribute, jr::appending(attributesPath, key)));
+    }
+    return UVMPageRef(std::move(type), std::move(attributes));
+}
+
+JSON UVMPageRef::toJSON() const {
+    JSON object = JSON::object();
+    object["type"] = type_;
+    object["attributes"] = attributes_;
+    return object;
+}
+
+}  // namespace kestrimo

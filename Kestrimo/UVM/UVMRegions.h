@@ -1,0 +1,24 @@
+// The child slot of a layout node: an optional list of named children. "components" absent or null
+// reads as absent and is written as JSON null.
+//
+// Thread safety: a value type.
+#pragma once
+
+#include "Kestrimo/UVM/UVMComponents.h"
+
+#include <optional>
+
+namespace kestrimo {
+
+struct UVMRegions {
+    explicit UVMRegions(std::optional<UVMComponents> components) : components(std::move(components)) {}
+
+    // Reads a regions object. Throws DecodingError or UVMError.
+    static UVMRegions fromJSON(const platform::foundation::JSON& value, const std::vector<JSONCodingKeys>& path);
+    // Throws EncodingError when a node's properties hold a value JSON cannot hold.
+    platform::foundation::JSON toJSON(const std::vector<JSONCodingKeys>& path) const;
+
+    std::optional<UVMComponents> components;
+};
+
+}  // namespace kestrimo
