@@ -36,6 +36,7 @@ void addFixtureRoutes(RouteTable& table, const FixtureContext& context) {
     addIconRoutes(table, context);
     addObservabilityRoutes(table, context);
     addDiagnosticRoutes(table, context);
+    addWebRuntimeRoutes(table, context);
 }
 
 std::string loadJSONTemplate(const std::filesystem::path& file, const std::map<std::string, std::string>& values) {

@@ -43,6 +43,9 @@ void addIconRoutes(RouteTable& table, const FixtureContext& context);
 void addObservabilityRoutes(RouteTable& table, const FixtureContext& context);
 // Any method on /test/echo; GET /test/status/<nnn>.
 void addDiagnosticRoutes(RouteTable& table, const FixtureContext& context);
+// The web runtime: manifest, resources, module mapping, modules, bundles, binary resources, redirects
+// (see the list at the top of WebRuntimeRoutes.cpp).
+void addWebRuntimeRoutes(RouteTable& table, const FixtureContext& context);
 
 // The fixture file's JSON with the placeholders replaced; throws std::runtime_error when the file is
 // missing or not JSON.

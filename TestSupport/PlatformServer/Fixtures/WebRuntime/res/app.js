@@ -1,0 +1,1 @@
+window.fixtureApp = { started: true, name: "Fixture app – résumé" };
