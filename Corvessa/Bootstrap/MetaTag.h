@@ -1,0 +1,40 @@
+// A meta tag of the generated page, as the manifest lists it.
+//
+// Coded as {"httpEquiv", "name", "content"}; only "content" is required. Equal and hashed over all
+// fields. Thread safety: a plain value.
+#pragma once
+
+#include "Platform/Foundation/JSON.h"
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace corvessa {
+
+struct MetaTag {
+    std::optional<std::string> httpEquiv;
+    std::optional<std::string> name;
+    std::string content;
+
+    bool operator==(const MetaTag&) const = default;
+
+    // The content with the sources the device needs added: "img-src 'self'" (any letter case) becomes
+    // "img-src 'self' nativeimage: ", "style-src 'self'" becomes "style-src 'self' https: " and
+    // "script-src 'self'" becomes "script-src 'self' https: " (both case-sensitive).
+    std::string overriddenContent() const;
+
+    // The name or "nil", "|", the http-equiv or "nil", "|", the content.
+    std::string description() const;
+};
+
+void to_json(platform::foundation::JSON& json, const MetaTag& tag);
+void from_json(const platform::foundation::JSON& json, MetaTag& tag);
+
+}  // namespace corvessa
+
+template <>
+struct std::hash<corvessa::MetaTag> {
+    std::size_t operator()(const corvessa::MetaTag& tag) const noexcept;
+};

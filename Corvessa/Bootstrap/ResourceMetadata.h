@@ -1,0 +1,37 @@
+// A static script or style sheet of the page, as the manifest lists it.
+//
+// Coded as {"type": "text/javascript" | "text/css", "src": URL text}, both required. Equal and hashed over
+// both fields. Thread safety: a plain value.
+#pragma once
+
+#include "Platform/Foundation/JSON.h"
+
+#include <cstddef>
+#include <functional>
+#include <string>
+
+namespace corvessa {
+
+struct ResourceMetadata {
+    enum class ResourceType { js, css };
+
+    ResourceType type = ResourceType::js;
+    // URL text of the resource, absolute or relative to the server base URL.
+    std::string source;
+
+    bool operator==(const ResourceMetadata&) const = default;
+
+    // The source, " (", "js" or "css", ")": "a.js (js)".
+    std::string description() const;
+};
+
+void to_json(platform::foundation::JSON& json, const ResourceMetadata& resource);
+// Throws nlohmann::json::exception for a missing member, a member of the wrong kind or another media type.
+void from_json(const platform::foundation::JSON& json, ResourceMetadata& resource);
+
+}  // namespace corvessa
+
+template <>
+struct std::hash<corvessa::ResourceMetadata> {
+    std::size_t operator()(const corvessa::ResourceMetadata& resource) const noexcept;
+};

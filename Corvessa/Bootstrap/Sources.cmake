@@ -1,0 +1,19 @@
+# Runtime configuration, the application manifest and its endpoints, and the resource downloader.
+list(APPEND CORVESSA_SOURCES
+  Bootstrap/Endpoint.cpp
+  Bootstrap/EndpointConfiguration.cpp
+  Bootstrap/Manifest.cpp
+  Bootstrap/ManifestComparison.cpp
+  Bootstrap/MetaTag.cpp
+  Bootstrap/ModuleReference.cpp
+  Bootstrap/ResourceMetadata.cpp
+  Bootstrap/ServerAPIVersion.cpp
+  Bootstrap/VWRConfiguration.cpp
+  Bootstrap/DownloadError.cpp
+  Bootstrap/DownloadURLPolicy.cpp
+  Bootstrap/ResourceDownloader.cpp
+  Bootstrap/ResponseCookies.cpp)
+list(APPEND CORVESSA_TEST_SOURCES
+  Tests/ManifestTests.cpp
+  Tests/EndpointTests.cpp
+  Tests/ResourceDownloaderTests.cpp)

@@ -1,0 +1,232 @@
+#include "Corvessa/Common/DuoCacheStore.h"
+
+#include "Corvessa/Common/CacheKey.h"
+#include "Corvessa/Common/Logger.h"
+#include "Corvessa/Common/ToJSONString.h"
+#include "Platform/Foundation/JSON.h"
+
+#include <utility>
+
+namespace corvessa {
+
+using platform::foundation::JSON;
+using platform::foundation::URL;
+
+namespace {
+
+template <class T>
+std::optional<T> decoded(const std::optional<std::string>& text) {
+    if (!text) return std::nullopt;
+    auto json = platform::foundation::parseJSON(*text);
+    if (!json) return std::nullopt;
+    try {
+        return json->get<T>();
+    } catch (const JSON::exception&) {
+        return std::nullopt;
+    }
+}
+
+// Writes `value` as JSON under `key`, or logs `failureMessage` (error, cache) when it cannot be encoded.
+template <class T>
+void writeJSON(KeyValueStore& store, const std::string& key, const T& value, Logger::Subsystem subsystem,
+               const char* failureMessage) {
+    try {
+        store.setValue(toJSONString(value), key);
+    } catch (const ModuleManagerError&) {
+        Logger::error(failureMessage, subsystem, Logger::Category::cache);
+    }
+}
+
+}  // namespace
+
+std::string DuoCacheStore::Error::description() const {
+    return "Both caches flagged as production. This is an invalid state!";
+}
+
+DuoCacheStore::DuoCacheStore(std::shared_ptr<KeyValueStore> firstCache, std::shared_ptr<KeyValueStore> secondCache) {
+    bool firstIsProduction = firstCache->isProduction();
+    bool secondIsProduction = secondCache->isProduction();
+    if (firstIsProduction && secondIsProduction) throw Error(Error::Code::twoProductionCaches);
+    if (secondIsProduction) {
+        productionCache_ = std::move(secondCache);
+        stagingCache_ = std::move(firstCache);
+    } else {
+        productionCache_ = std::move(firstCache);
+        stagingCache_ = std::move(secondCache);
+    }
+    productionCache_->setIsProduction(true);
+    stagingCache_->setIsProduction(false);
+}
+
+std::shared_ptr<DuoCacheStore> DuoCacheStore::makeResourceCacheStore(const CacheProvider& cacheProvider) {
+    auto first = cacheProvider(CacheID::resourceCache1);
+    auto second = cacheProvider(CacheID::resourceCache2);
+    return std::make_shared<DuoCacheStore>(std::move(first), std::move(second));
+}
+
+std::shared_ptr<DuoCacheStore> DuoCacheStore::makeModuleCacheStore(const CacheProvider& cacheProvider) {
+    auto first = cacheProvider(CacheID::moduleCache1);
+    auto second = cacheProvider(CacheID::moduleCache2);
+    return std::make_shared<DuoCacheStore>(std::move(first), std::move(second));
+}
+
+std::shared_ptr<KeyValueStore> DuoCacheStore::productionCache() const {
+    std::lock_guard lock(mutex_);
+    return productionCache_;
+}
+
+std::shared_ptr<KeyValueStore> DuoCacheStore::stagingCache() const {
+    std::lock_guard lock(mutex_);
+    return stagingCache_;
+}
+
+std::shared_ptr<KeyValueStore> DuoCacheStore::cache(CacheType cacheType) const {
+    return cacheType == CacheType::production ? productionCache() : stagingCache();
+}
+
+std::optional<std::string> DuoCacheStore::value(const std::string& key, CacheType cacheType) const {
+    return cache(cacheType)->value(key);
+}
+
+void DuoCacheStore::cache(const std::string& value, const std::string& key, CacheType cacheType) {
+    cache(cacheType)->setValue(value, key);
+}
+
+void DuoCacheStore::clear(CacheType cacheType) {
+    auto store = cache(cacheType);
+    store->removeAll();
+    store->setIsProduction(cacheType == CacheType::production);
+}
+
+void DuoCacheStore::clearAll() {
+    clear(CacheType::production);
+    clear(CacheType::staging);
+}
+
+void DuoCacheStore::promoteStagingCache() {
+    std::lock_guard lock(mutex_);
+    productionCache_->removeAll();
+    productionCache_->setIsProduction(false);
+    stagingCache_->setIsProduction(true);
+    std::swap(productionCache_, stagingCache_);
+}
+
+bool DuoCacheStore::isStagingCacheUpdateReady() const {
+    return stagingCache()->value(rawValue(CacheKey::isUpdateReady)) == "true";
+}
+
+void DuoCacheStore::setIsStagingCacheUpdateReady(bool ready) {
+    stagingCache()->setValue(ready ? "true" : "false", rawValue(CacheKey::isUpdateReady));
+}
+
+std::optional<Manifest> DuoCacheStore::manifest(CacheType cacheType) const {
+    return decoded<Manifest>(value(rawValue(CacheKey::manifest), cacheType));
+}
+
+void DuoCacheStore::cacheManifest(const Manifest& manifest, CacheType cacheType) {
+    writeJSON(*cache(cacheType), rawValue(CacheKey::manifest), manifest, Logger::Subsystem::bootstrap,
+              "Failed to cache manifest!");
+}
+
+std::vector<platform::net::Cookie> DuoCacheStore::cookies(CacheType cacheType) const {
+    return cache(cacheType)->cookies();
+}
+
+void DuoCacheStore::saveCookies(const std::vector<platform::net::Cookie>& cookies, CacheType cacheType) {
+    cache(cacheType)->saveCookies(cookies);
+}
+
+std::set<std::string> DuoCacheStore::storedStaticResourceUrls(CacheType cacheType) const {
+    return decoded<std::set<std::string>>(value(rawValue(CacheKey::foundStaticResourceUrls), cacheType))
+        .value_or(std::set<std::string>{});
+}
+
+void DuoCacheStore::storeStaticResourceUrls(const std::set<std::string>& urls, CacheType cacheType) {
+    std::set<std::string> all = storedStaticResourceUrls(cacheType);
+    all.insert(urls.begin(), urls.end());
+    writeJSON(*cache(cacheType), rawValue(CacheKey::foundStaticResourceUrls), all, Logger::Subsystem::module,
+              "Failed to save static resource urls!");
+}
+
+void DuoCacheStore::clearStoredStaticResourceUrls(CacheType cacheType) {
+    cache(cacheType)->removeValue(rawValue(CacheKey::foundStaticResourceUrls));
+}
+
+std::optional<std::set<std::string>> DuoCacheStore::rootModules(CacheType cacheType,
+                                                               const std::optional<Locale>& locale) const {
+    return cache(cacheType)->rootModules(locale);
+}
+
+std::optional<KeyValueStore::SpecifierURLMap> DuoCacheStore::specifierURLMap(CacheType cacheType,
+                                                                             const std::optional<Locale>& locale) const {
+    return cache(cacheType)->specifierURLMap(locale);
+}
+
+std::shared_ptr<SpecifierURLCache> DuoCacheStore::specifierURLCache(CacheType cacheType,
+                                                                    const std::optional<Locale>& locale) const {
+    return std::make_shared<SpecifierURLCache>(cache(cacheType), locale);
+}
+
+void DuoCacheStore::cacheModuleDefinition(const ModuleDefinition& definition, const URL& url, CacheType cacheType) {
+    writeJSON(*cache(cacheType), url.absoluteString(), definition, Logger::Subsystem::module,
+              "Failed to cache module definition!");
+}
+
+std::optional<ModuleDefinition> DuoCacheStore::moduleDefinition(const URL& url, CacheType cacheType) const {
+    return decoded<ModuleDefinition>(value(url.absoluteString(), cacheType));
+}
+
+std::optional<ModuleDefinition> DuoCacheStore::copyModuleDefinition(const URL& url, CacheType to) {
+    if (auto existing = moduleDefinition(url, to)) return existing;
+    auto source = moduleDefinition(url, flip(to));
+    if (source) cacheModuleDefinition(*source, url, to);
+    return source;
+}
+
+void DuoCacheStore::cacheDependencyList(const std::string& root, const std::set<std::string>& specifiers,
+                                        CacheType cacheType) {
+    auto store = cache(cacheType);
+    auto map = store->rootDependencyMap();
+    map[root] = specifiers;
+    store->saveRootDependencyMap(map);
+}
+
+void DuoCacheStore::removeDependencyList(const std::vector<std::string>& roots, CacheType cacheType) {
+    auto store = cache(cacheType);
+    auto map = store->rootDependencyMap();
+    if (map.empty()) return;
+    bool removed = false;
+    for (const auto& root : roots) removed = map.erase(root) > 0 || removed;
+    if (removed) store->saveRootDependencyMap(map);
+}
+
+void DuoCacheStore::copyRootDependencyMap(CacheType to) {
+    auto map = cache(flip(to))->rootDependencyMap();
+    if (map.empty()) return;
+    cache(to)->saveRootDependencyMap(map);
+}
+
+std::optional<std::set<Locale>> DuoCacheStore::additionalLocales(CacheType cacheType) const {
+    return cache(cacheType)->additionalLocales();
+}
+
+void DuoCacheStore::saveAdditionalLocale(const Locale& locale, CacheType cacheType) {
+    auto store = cache(cacheType);
+    auto locales = store->additionalLocales().value_or(std::set<Locale>{});
+    if (locales.insert(locale).second) store->saveAdditionalLocales(locales);
+}
+
+void DuoCacheStore::copyAdditionalLocales(CacheType to) {
+    if (auto locales = cache(flip(to))->additionalLocales()) cache(to)->saveAdditionalLocales(*locales);
+}
+
+void DuoCacheStore::copyRootModules(CacheType to) {
+    auto source = cache(flip(to));
+    auto target = cache(to);
+    for (const auto& locale : source->additionalLocales().value_or(std::set<Locale>{})) {
+        if (auto roots = source->rootModules(locale)) target->saveRootModules(*roots, locale);
+    }
+    if (auto roots = source->rootModules(std::nullopt)) target->saveRootModules(*roots, std::nullopt);
+}
+
+}  // namespace corvessa

@@ -1,0 +1,20 @@
+# Logger, host contracts, key-value store conventions, store pair and request conventions.
+list(APPEND CORVESSA_SOURCES
+  Common/Base64.cpp
+  Common/CacheKey.cpp
+  Common/CacheType.cpp
+  Common/CookieName.cpp
+  Common/DuoCacheStore.cpp
+  Common/KeyValueStore.cpp
+  Common/Locale.cpp
+  Common/LogLevel.cpp
+  Common/LogRedaction.cpp
+  Common/Logger.cpp
+  Common/URLResolution.cpp
+  Common/VSDKFormatters.cpp
+  Common/VSDKRequest.cpp)
+list(APPEND CORVESSA_TEST_SOURCES
+  Tests/LoggerTests.cpp
+  Tests/KeyValueStoreTests.cpp
+  Tests/DuoCacheStoreTests.cpp
+  Tests/RequestConventionsTests.cpp)

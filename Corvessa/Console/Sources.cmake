@@ -1,0 +1,10 @@
+# Console task and log records, their persisted lists and the logging bridge plugin.
+list(APPEND CORVESSA_SOURCES
+  Console/ConsoleLog.cpp
+  Console/ConsoleTask.cpp
+  Console/DebugConsoleLogger.cpp
+  Console/DebugConsoleStorage.cpp
+  Console/JSLoggerPlugin.cpp)
+list(APPEND CORVESSA_TEST_SOURCES
+  Tests/ConsoleRecordTests.cpp
+  Tests/DebugConsoleLoggerTests.cpp)

@@ -1,0 +1,49 @@
+// One JavaScript module as the module server delivers it and the module stores keep it: specifier,
+// version, dependencies, module format, minified flag and source text.
+//
+// Coded as {"specifier", "version", "dependencies" (optional), "format": "cjs" | "amd" | "umd" | "esm",
+// "minified", "code"}. Decoding is strict (no defaults; a missing required member, a member of the wrong
+// kind or another format fails the record); unknown members are ignored; absent dependencies are left
+// out when encoding. Equal and hashed over all six fields; an absent dependency list differs from an
+// empty one.
+//
+// Thread safety: a plain value.
+#pragma once
+
+#include "Corvessa/Bootstrap/ModuleReference.h"
+#include "Platform/Foundation/JSON.h"
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace corvessa {
+
+struct ModuleDefinition {
+    enum class Format { cjs, amd, umd, esm };
+
+    std::string specifier;
+    std::string version;
+    std::optional<std::vector<ModuleReference>> dependencies;
+    Format format = Format::amd;
+    bool minified = false;
+    std::string code;
+
+    bool operator==(const ModuleDefinition&) const = default;
+};
+
+// "cjs", "amd", "umd" or "esm".
+std::string rawValue(ModuleDefinition::Format format);
+
+void to_json(platform::foundation::JSON& json, const ModuleDefinition& definition);
+// Throws nlohmann::json::exception (see the header comment).
+void from_json(const platform::foundation::JSON& json, ModuleDefinition& definition);
+
+}  // namespace corvessa
+
+template <>
+struct std::hash<corvessa::ModuleDefinition> {
+    std::size_t operator()(const corvessa::ModuleDefinition& definition) const noexcept;
+};

@@ -1,0 +1,77 @@
+// Helpers shared by the runtime tests: a recording log sink and a private temporary folder that also
+// serves as the application-data root.
+#pragma once
+
+#include "Corvessa/Common/Logger.h"
+#include "Platform/Foundation/ApplicationData.h"
+
+#include <filesystem>
+#include <mutex>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace corvessa::testing {
+
+// Points the logger's sink at itself for its lifetime and removes the sink and captures afterwards.
+class LogRecorder {
+public:
+    LogRecorder() {
+        Logger::setLogAction([this](const std::string& line, LogLevel level) {
+            std::lock_guard lock(mutex_);
+            lines_.emplace_back(line, level);
+        });
+    }
+    ~LogRecorder() {
+        Logger::setLogAction(nullptr);
+        Logger::destroyDebugConsoleLoggers();
+    }
+    LogRecorder(const LogRecorder&) = delete;
+    LogRecorder& operator=(const LogRecorder&) = delete;
+
+    std::vector<std::string> lines() const {
+        std::lock_guard lock(mutex_);
+        std::vector<std::string> result;
+        for (const auto& entry : lines_) result.push_back(entry.first);
+        return result;
+    }
+    std::vector<std::pair<std::string, LogLevel>> entries() const {
+        std::lock_guard lock(mutex_);
+        return lines_;
+    }
+    void clear() {
+        std::lock_guard lock(mutex_);
+        lines_.clear();
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<std::pair<std::string, LogLevel>> lines_;
+};
+
+// A fresh folder under the system's temporary folder, made the application-data root while it lives.
+class TemporaryDataRoot {
+public:
+    TemporaryDataRoot() {
+        std::random_device random;
+        path_ = std::filesystem::temp_directory_path() / ("corvessa-" + std::to_string(random()));
+        std::filesystem::create_directories(path_);
+        platform::foundation::ApplicationData::setRoot(path_);
+    }
+    ~TemporaryDataRoot() {
+        platform::foundation::ApplicationData::setRoot({});
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    TemporaryDataRoot(const TemporaryDataRoot&) = delete;
+    TemporaryDataRoot& operator=(const TemporaryDataRoot&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path consoleFolder() const { return path_ / "Library"; }
+
+private:
+    std::filesystem::path path_;
+};
+
+}  // namespace corvessa::testing

@@ -1,0 +1,107 @@
+// A HostApp for tests whose requests really go out: through one Platform/Net URLSession that trusts the
+// local platform server's test authority and follows no redirects. Stores are in-memory, made on first
+// use per id; log lines are kept.
+//
+// Only https requests, and http requests to 127.0.0.1 / localhost, are sent; any other URL completes
+// with an error. Completions run on the session's callback queue (or a global queue for refused
+// requests), never on the caller's thread.
+//
+// Thread safety: every member may be called from any thread.
+#pragma once
+
+#include "Corvessa/Common/HostApp.h"
+#include "Corvessa/Tests/InMemoryKeyValueStore.h"
+#include "Platform/Dispatch/DispatchQueue.h"
+#include "Platform/Net/URLSession.h"
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace corvessa::testing {
+
+class NetworkTestHostApp : public HostApp {
+public:
+    // `certificateAuthorityPEM`: the extra trust anchor (PlatformServer::certificateAuthorityPEM()).
+    explicit NetworkTestHostApp(const std::string& certificateAuthorityPEM) {
+        platform::net::URLSessionConfiguration configuration;
+        configuration.extraTrustAnchorPEM = certificateAuthorityPEM;
+        session_ = platform::net::URLSession::make(configuration);
+    }
+    NetworkTestHostApp(const NetworkTestHostApp&) = delete;
+    NetworkTestHostApp& operator=(const NetworkTestHostApp&) = delete;
+
+    std::vector<WorkerPlugin> workerPlugins() const override { return {}; }
+    void invalidateModule(const std::string& name) override {
+        std::lock_guard lock(mutex_);
+        invalidatedModules_.push_back(name);
+    }
+    bool isNetworkAvailable() const override { return true; }
+
+    std::shared_ptr<KeyValueStore> cache(const std::string& storeID) override { return store(storeID); }
+
+    void sendRequest(const platform::foundation::URLRequest& request,
+                     std::shared_ptr<const outside::observability::InstrumentationContext>,
+                     SendCompletion completion) override {
+        ++requestCount_;
+        if (!sendable(request.url())) {
+            platform::dispatch::DispatchQueue::global()->async([completion = std::move(completion)] {
+                completion(std::nullopt, std::nullopt,
+                           platform::foundation::makeError(platform::foundation::GenericError("URL refused by the host")));
+            });
+            return;
+        }
+        session_->dataTask(request, [completion = std::move(completion)](
+                                        platform::foundation::Result<platform::net::Response> result) {
+            if (result.isFailure()) {
+                completion(std::nullopt, std::nullopt, result.error());
+                return;
+            }
+            auto response = std::move(result).value();
+            completion(std::move(response.body), std::move(response.response), nullptr);
+        });
+    }
+
+    void logMessage(const std::string& message, LogLevel level) override {
+        std::lock_guard lock(mutex_);
+        logLines_.emplace_back(message, level);
+    }
+    void onIdle(double) override {}
+
+    // The store of `storeID`, made empty on first use.
+    std::shared_ptr<InMemoryKeyValueStore> store(const std::string& storeID) {
+        std::lock_guard lock(mutex_);
+        auto& store = stores_[storeID];
+        if (!store) store = std::make_shared<InMemoryKeyValueStore>(storeID);
+        return store;
+    }
+    int requestCount() const { return requestCount_; }
+    std::vector<std::pair<std::string, LogLevel>> logLines() const {
+        std::lock_guard lock(mutex_);
+        return logLines_;
+    }
+    std::vector<std::string> invalidatedModules() const {
+        std::lock_guard lock(mutex_);
+        return invalidatedModules_;
+    }
+
+private:
+    static bool sendable(const platform::foundation::URL& url) {
+        const auto scheme = url.scheme().value_or("");
+        const auto host = url.host().value_or("");
+        return scheme == "https" || (scheme == "http" && (host == "127.0.0.1" || host == "localhost"));
+    }
+
+    std::shared_ptr<platform::net::URLSession> session_;
+    std::atomic<int> requestCount_{0};
+    mutable std::mutex mutex_;
+    std::map<std::string, std::shared_ptr<InMemoryKeyValueStore>> stores_;
+    std::vector<std::pair<std::string, LogLevel>> logLines_;
+    std::vector<std::string> invalidatedModules_;
+};
+
+}  // namespace corvessa::testing
