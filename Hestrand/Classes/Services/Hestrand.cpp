@@ -107,12 +107,27 @@ bool Hestrand::primedAndCached() const {
            kObjectsDataService_->cacheState() == CacheState::valid;
 }
 
-void Hestrand::setState(const State& state) {
+std::uint64_t Hestrand::beginPrefetch() {
+    std::uint64_t generation;
+    {
+        std::lock_guard publish(publishMutex_);
+        {
+            std::lock_guard lock(stateMutex_);
+            generation = ++prefetchGeneration_;
+            state_ = State::isLoading();
+        }
+        primerState_.set(State::isLoading());
+    }
+    return generation;
+}
+
+void Hestrand::setState(const State& state, std::uint64_t generation) {
     std::vector<std::function<void()>> ready;
     {
         std::lock_guard publish(publishMutex_);
         {
             std::lock_guard lock(stateMutex_);
+            if (generation != prefetchGeneration_) return;
             state_ = state;
             if (state.kind() != State::Kind::isLoading) ready.swap(waiters_);
         }
@@ -121,13 +136,13 @@ void Hestrand::setState(const State& state) {
     for (auto& waiter : ready) waiter();
 }
 
-bool Hestrand::markLoadedIfLoading(const std::function<void()>& onChange) {
+bool Hestrand::markLoadedIfLoading(std::uint64_t generation, const std::function<void()>& onChange) {
     std::vector<std::function<void()>> ready;
     {
         std::lock_guard publish(publishMutex_);
         {
             std::lock_guard lock(stateMutex_);
-            if (state_.kind() != State::Kind::isLoading) return false;
+            if (generation != prefetchGeneration_ || state_.kind() != State::Kind::isLoading) return false;
             onChange();
             state_ = State::loaded();
             ready.swap(waiters_);
@@ -139,43 +154,43 @@ bool Hestrand::markLoadedIfLoading(const std::function<void()>& onChange) {
 }
 
 void Hestrand::prefetch() {
-    setState(State::isLoading());
+    const auto generation = beginPrefetch();
     log("prefetch(): primerState: " + State::isLoading().description());
     auto group = std::make_shared<platform::dispatch::DispatchGroup>();
     std::weak_ptr<Hestrand> weak = weak_from_this();
     group->enter();
-    queue_->async([weak, group] {
+    queue_->async([weak, group, generation] {
         auto self = weak.lock();
         if (!self) return group->leave();
-        self->themeDataService_->loadThemes([weak, group](std::optional<ThemeDataServiceError> error) {
+        self->themeDataService_->loadThemes([weak, group, generation](std::optional<ThemeDataServiceError> error) {
             if (error) {
                 if (auto self = weak.lock()) {
                     self->log("prefetch(): error while loading themes: " + error->description());
-                    self->setState(State::failed(platform::foundation::makeError(*error)));
+                    self->setState(State::failed(platform::foundation::makeError(*error)), generation);
                 }
             }
             group->leave();
         });
     });
     group->enter();
-    queue_->async([weak, group] {
+    queue_->async([weak, group, generation] {
         auto self = weak.lock();
         if (!self) return group->leave();
-        self->kObjectsDataService_->loadKObjects([weak, group](std::optional<KObjectsDataServiceError> error) {
+        self->kObjectsDataService_->loadKObjects([weak, group, generation](std::optional<KObjectsDataServiceError> error) {
             if (error) {
                 if (auto self = weak.lock()) {
                     self->log("prefetch(): error while loading kobjects: " + error->description());
-                    self->setState(State::failed(platform::foundation::makeError(*error)));
+                    self->setState(State::failed(platform::foundation::makeError(*error)), generation);
                 }
             }
             group->leave();
         });
     });
     group->notify(platform::dispatch::DispatchQueue::global(platform::dispatch::QualityOfService::userInitiated),
-                  [weak, group] {
+                  [weak, group, generation] {
                       if (auto self = weak.lock()) {
                           self->markLoadedIfLoading(
-                              [&self] { self->log("prefetch(): primerState: " + State::loaded().description()); });
+                              generation, [&self] { self->log("prefetch(): primerState: " + State::loaded().description()); });
                       }
                   });
 }

@@ -115,9 +115,14 @@ private:
     Hestrand(RequiredAPI api, double cacheTimeout, std::string theme,
              std::shared_ptr<platform::dispatch::DispatchQueue> queue, platform::foundation::Clock& clock);
 
-    void setState(const State& state);
-    // Sets loaded when the state is isLoading, running `onChange` first; answers whether it did.
-    bool markLoadedIfLoading(const std::function<void()>& onChange);
+    // Starts a prefetch: sets isLoading and returns the prefetch's generation.
+    std::uint64_t beginPrefetch();
+    // Sets the state that prefetch `generation` reached; a prefetch that a later one replaced changes
+    // nothing, so its late answers cannot overwrite the newer prefetch's state.
+    void setState(const State& state, std::uint64_t generation);
+    // Sets loaded when prefetch `generation` is still the current one and loading, running `onChange`
+    // first; answers whether it did.
+    bool markLoadedIfLoading(std::uint64_t generation, const std::function<void()>& onChange);
     std::shared_ptr<PendingRequest> registerRequest(PresentationCompletion completion);
     void answer(const std::shared_ptr<PendingRequest>& request, std::map<std::string, ObjectPresentationInfo> result);
     void objectPresentationInfoForIdsOnceLoaded(const std::vector<std::string>& ids,
@@ -137,8 +142,9 @@ private:
     // Serialises state changes with their announcements; recursive because observers may change the
     // state again from inside an announcement.
     std::recursive_mutex publishMutex_;
-    mutable std::mutex stateMutex_;  // guards state_ and waiters_
+    mutable std::mutex stateMutex_;  // guards state_, prefetchGeneration_ and waiters_
     State state_ = State::isLoading();
+    std::uint64_t prefetchGeneration_ = 0;
     std::vector<std::function<void()>> waiters_;
     platform::reactive::Published<State> primerState_{*this, State::isLoading()};
 
