@@ -2,11 +2,10 @@
 
 #include "Hestrand/Classes/DataServices/CompactLayoutDataServiceError.h"
 #include "Hestrand/Classes/DataServices/JSONCoding.h"
+#include "Hestrand/Classes/DataServices/LayoutCacheEntries.h"
 #include "Hestrand/Classes/DataServices/MetaText.h"
 #include "Hestrand/Classes/DataServices/MetadataRequest.h"
 #include "Hestrand/Classes/Models/ObjectQualifiedApiNameInfo.h"
-
-#include <algorithm>
 
 namespace hestrand {
 
@@ -22,12 +21,6 @@ constexpr const char* kCompactLayoutsPath = "/services/data/v53.0/compactLayouts
 constexpr const char* kQueryPath = "/services/data/v53.0/query";
 constexpr const char* kOperation = "getCompactLayoutFromNetwork(_:completion:)";
 
-std::string join(const std::vector<std::string>& names, const std::string& separator) {
-    std::string text;
-    for (std::size_t i = 0; i < names.size(); ++i) text += (i ? separator : "") + names[i];
-    return text;
-}
-
 // The object types that the top-level reference fields point to, each as an escaped XOQL literal,
 // joined by ","; a single empty literal when there are none.
 std::string referenceTypeFields(const std::vector<ObjectCompactLayoutInfo>& layouts) {
@@ -37,7 +30,7 @@ std::string referenceTypeFields(const std::vector<ObjectCompactLayoutInfo>& layo
             if (field->fieldType() == "reference" && field->referenceTo()) literals.push_back(xoqlStringLiteral(*field->referenceTo()));
         }
     }
-    return literals.empty() ? "''" : join(literals, ",");
+    return literals.empty() ? "''" : joinNames(literals, ",");
 }
 
 void updateReferenceTypeFields(const std::map<std::string, std::string>& entityApiNames,
@@ -106,11 +99,7 @@ void CompactLayoutDataService::compactLayoutForApiName(const std::vector<std::st
     }
     if (call->fresh.size() == apiNames.size()) return finish(call, call->fresh, std::nullopt);
 
-    std::vector<std::string> missing;
-    for (const auto& name : apiNames) {
-        const bool isFresh = std::any_of(call->fresh.begin(), call->fresh.end(), [&](const auto& l) { return l.objectType == name; });
-        if (!isFresh) missing.push_back(name);
-    }
+    const auto missing = namesWithoutLayout(apiNames, call->fresh);
     {
         std::lock_guard lock(mutex_);
         call->id = nextCallId_++;
@@ -120,23 +109,16 @@ void CompactLayoutDataService::compactLayoutForApiName(const std::vector<std::st
 }
 
 std::optional<CompactLayoutDataService::CachedLayout> CompactLayoutDataService::load(const std::string& key) {
-    auto data = cache_->load(key);
-    if (!data) {
-        log("load(key:): No data from cache", LogLevel::info);
-        return std::nullopt;
-    }
-    auto entry = decodeJSONWith<CompactLayoutCacheEntry>(*data, [](const JSON& json) { return CompactLayoutCacheEntry::fromJSON(json); });
-    if (entry.isFailure()) {
-        log("load(key:): Failed to decode: " + entry.error()->description(), LogLevel::error);
-        return std::nullopt;
-    }
-    const bool expired = clock_.now().secondsSince(entry.value().downloadedTime) > cacheTimeout_;
-    return CachedLayout{expired, std::move(entry).value().compactLayout};
+    auto entry = loadLayoutEntry<CompactLayoutCacheEntry>(
+        *cache_, *logger_, key, [](const JSON& json) { return CompactLayoutCacheEntry::fromJSON(json); });
+    if (!entry) return std::nullopt;
+    const bool expired = clock_.now().secondsSince(entry->downloadedTime) > cacheTimeout_;
+    return CachedLayout{expired, std::move(entry->compactLayout)};
 }
 
 void CompactLayoutDataService::getCompactLayoutFromNetwork(const std::shared_ptr<Call>& call,
                                                            const std::vector<std::string>& names) {
-    auto request = makeMetadataRequest(kCompactLayoutsPath, join(names, ","));
+    auto request = makeMetadataRequest(kCompactLayoutsPath, joinNames(names, ","));
     if (!request) return fetchCompleted(call, std::nullopt, std::nullopt);
     network_->sendRequest(*request, [weak = weak_from_this(), call, names](std::optional<Data> data, ErrorPtr error, auto) {
         auto self = weak.lock();
@@ -156,7 +138,7 @@ void CompactLayoutDataService::getCompactLayoutFromNetwork(const std::shared_ptr
         }
         const auto references = referenceTypeFields(results.value().layouts);
         self->log(std::string(kOperation) + ": Getting qualified API names for reference type fields contained in the " +
-                      join(names, ", ") + " compactLayout(s) - " + references,
+                      joinNames(names, ", ") + " compactLayout(s) - " + references,
                   LogLevel::info);
         self->queryNameFields(call, names, references);
     });
@@ -191,7 +173,7 @@ void CompactLayoutDataService::queryNameFields(const std::shared_ptr<Call>& call
         }
         updateReferenceTypeFields(info.value().entityApiNames(), fetched);
         self->log(std::string(kOperation) + ": Updated qualified API names for reference type fields contained in the " +
-                      join(names, ", ") + " compactLayout(s) - " + metaText(info.value().entityApiNames()),
+                      joinNames(names, ", ") + " compactLayout(s) - " + metaText(info.value().entityApiNames()),
                   LogLevel::info);
         self->fetchCompleted(call, fetched, std::nullopt);
         self->saveCompactLayouts(fetched);

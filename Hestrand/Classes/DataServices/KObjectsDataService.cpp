@@ -1,9 +1,9 @@
 #include "Hestrand/Classes/DataServices/KObjectsDataService.h"
 
+#include "Hestrand/Classes/DataServices/CacheTableRows.h"
 #include "Hestrand/Classes/DataServices/FetchTimestamp.h"
 #include "Hestrand/Classes/DataServices/JSONCoding.h"
 #include "Hestrand/Classes/DataServices/LookupCollector.h"
-#include "Hestrand/Classes/DataServices/MetaText.h"
 #include "Hestrand/Classes/DataServices/MetadataRequest.h"
 
 #include <algorithm>
@@ -17,11 +17,9 @@ using platform::foundation::JSON;
 using platform::foundation::makeError;
 using platform::foundation::Result;
 using tessaline::LogLevel;
-using tessaline::Query;
 
 namespace {
 
-constexpr const char* kCacheEntryType = "cacheEntryType";
 constexpr const char* kKObjectsPath = "/services/data/v50.0/kobjects";
 constexpr const char* kQueryPath = "/services/data/v50.0/query";
 
@@ -62,18 +60,12 @@ KObjectsDataService::KObjectsDataService(RequiredAPI api, double cacheTimeout, p
                                                            platform::dispatch::QualityOfService::userInitiated)),
       logger_(std::move(api.logger)),
       clock_(clock),
-      cacheTable_([&] {
-          if (auto table = tessaline::CacheTable::open(cache_, kTableKey, clock)) return table;
-          return std::make_shared<tessaline::CacheTable>(
-              cache_, tessaline::Table::emptyWithKey(kTableKey, tessaline::Table::MaxAge::sevenDays), clock);
-      }()) {}
+      cacheTable_(openCacheTable(cache_, kTableKey, clock)) {}
 
 KObjectsDataService::~KObjectsDataService() { enforceCacheCount(); }
 
 CacheState KObjectsDataService::cacheState() const {
-    if (cacheTable_->fetch(Query::exact(metaEquals({{kCacheEntryType, "kObjects"}}))).empty()) return CacheState::empty;
-    return fetchTimestampExpired(cache_->load(kFetchTimestampKey), clock_.now(), cacheTimeout_) ? CacheState::expired
-                                                                                                 : CacheState::valid;
+    return listCacheState(*cacheTable_, *cache_, "kObjects", kFetchTimestampKey, clock_.now(), cacheTimeout_);
 }
 
 void KObjectsDataService::loadKObjects(LoadCompletion completion) {
@@ -272,89 +264,46 @@ std::optional<std::string> KObjectsDataService::name(const std::string& id) {
     return std::nullopt;
 }
 
-std::optional<Data> KObjectsDataService::loadRow(const std::map<std::string, std::string>& meta) {
-    auto blobs = cacheTable_->load(Query::exact(metaEquals(meta)));
-    if (blobs.empty()) return std::nullopt;
-    return std::move(blobs.front());
-}
 
 std::optional<std::vector<KObject>> KObjectsDataService::cachedKObjects() {
-    auto blob = loadRow({{kCacheEntryType, "kObjects"}});
-    if (!blob) return std::nullopt;
-    log("cachedKObjects()");
-    auto decoded = decodeJSON<std::vector<KObject>>(*blob);
-    if (decoded.isFailure()) {
-        log("cachedKObjects(): Failed to decode: " + decoded.error()->description(), LogLevel::error);
-        return std::nullopt;
-    }
-    return std::move(decoded).value();
+    return readRow<std::vector<KObject>>(*cacheTable_, *logger_, {{kCacheEntryType, "kObjects"}}, "cachedKObjects()",
+                                         "cachedKObjects()");
 }
 
 std::optional<KObject> KObjectsDataService::cachedKObject(const std::optional<std::string>& name) {
     if (!name) return std::nullopt;
-    auto blob = loadRow({{kCacheEntryType, "kObject"}, {"name", *name}});
-    if (!blob) return std::nullopt;
-    log("cachedKObject(for:), name: " + *name + ", was retrieved from cache");
-    auto decoded = decodeJSON<KObject>(*blob);
-    if (decoded.isFailure()) {
-        log("cachedKObject(for:): Failed to decode: " + decoded.error()->description(), LogLevel::error);
-        return std::nullopt;
-    }
-    return std::move(decoded).value();
+    return readRow<KObject>(*cacheTable_, *logger_, {{kCacheEntryType, "kObject"}, {"name", *name}},
+                            "cachedKObject(for:), name: " + *name + ", was retrieved from cache", "cachedKObject(for:)");
 }
 
 std::optional<std::map<std::string, std::string>> KObjectsDataService::cachedKeyPrefixes() {
-    auto blob = loadRow({{kCacheEntryType, "keyPrefixes"}});
-    if (!blob) return std::nullopt;
-    log("cachedKeyPrefixes()");
-    auto decoded = decodeJSON<std::map<std::string, std::string>>(*blob);
-    if (decoded.isFailure()) {
-        log("cachedKeyPrefixes(): Failed to decode: " + decoded.error()->description(), LogLevel::error);
-        return std::nullopt;
-    }
-    return std::move(decoded).value();
+    return readRow<std::map<std::string, std::string>>(*cacheTable_, *logger_, {{kCacheEntryType, "keyPrefixes"}},
+                                                       "cachedKeyPrefixes()", "cachedKeyPrefixes()");
 }
 
 std::optional<std::string> KObjectsDataService::cachedName(const std::string& keyPrefix) {
-    auto blob = loadRow({{kCacheEntryType, "keyPrefix"}, {"keyPrefix", keyPrefix}});
-    if (!blob) return std::nullopt;
-    log("cachedName(for:), keyPrefix: " + keyPrefix + ", was retrieved from cache");
-    auto decoded = decodeJSON<std::string>(*blob);
-    if (decoded.isFailure()) {
-        log("cachedName(for:): Failed to decode: " + decoded.error()->description(), LogLevel::error);
-        return std::nullopt;
-    }
-    return std::move(decoded).value();
+    return readRow<std::string>(*cacheTable_, *logger_, {{kCacheEntryType, "keyPrefix"}, {"keyPrefix", keyPrefix}},
+                                "cachedName(for:), keyPrefix: " + keyPrefix + ", was retrieved from cache", "cachedName(for:)");
 }
 
 std::optional<std::optional<std::string>> KObjectsDataService::cachedListViewType(const std::string& id) {
-    auto blob = loadRow({{kCacheEntryType, "listView"}, {"id", id}});
-    if (!blob) return std::nullopt;
-    log("cachedListViewType(for:), id: " + id + ", was retrieved from cache");
-    auto decoded = decodeJSONWith<std::optional<std::string>>(*blob, [](const JSON& json) {
-        return json.is_null() ? std::optional<std::string>() : json.get<std::string>();
-    });
-    if (decoded.isFailure()) {
-        log("cachedListViewType(for:): Failed to decode: " + decoded.error()->description(), LogLevel::error);
-        return std::nullopt;
-    }
-    return std::move(decoded).value();
+    return readRow<std::optional<std::string>>(
+        *cacheTable_, *logger_, {{kCacheEntryType, "listView"}, {"id", id}},
+        "cachedListViewType(for:), id: " + id + ", was retrieved from cache", "cachedListViewType(for:)",
+        [](const JSON& json) { return json.is_null() ? std::optional<std::string>() : json.get<std::string>(); });
 }
 
 void KObjectsDataService::save(const std::vector<KObject>& kObjects) {
-    auto data = encodeJSON(JSON(kObjects));
-    if (data.isFailure()) return log("save(_:): Failed to encode: " + data.error()->description(), LogLevel::error);
-    cacheTable_->upsert(tessaline::CacheEntry(std::move(data).value(), {{kCacheEntryType, "kObjects"}}, std::nullopt));
+    if (!addRow(*cacheTable_, *logger_, JSON(kObjects), {{kCacheEntryType, "kObjects"}}, "save(_:)")) return;
     log("save(_:)");
     saveKeyPrefixes(kObjects);
     cache_->save(encodeFetchTimestamp(clock_.now()), kFetchTimestampKey);
 }
 
 void KObjectsDataService::save(const KObject& kObject) {
-    auto data = encodeJSON(JSON(kObject));
-    if (data.isFailure()) return log("save(_:): Failed to encode: " + data.error()->description(), LogLevel::error);
-    cacheTable_->upsert(tessaline::CacheEntry(std::move(data).value(), {{"name", kObject.name}, {kCacheEntryType, "kObject"}},
-                                              std::nullopt));
+    if (!addRow(*cacheTable_, *logger_, JSON(kObject), {{"name", kObject.name}, {kCacheEntryType, "kObject"}}, "save(_:)")) {
+        return;
+    }
     log("save(_:), kObject.name: " + kObject.name);
 }
 
@@ -363,44 +312,28 @@ void KObjectsDataService::saveKeyPrefixes(const std::vector<KObject>& kObjects) 
     for (const auto& kObject : kObjects) {
         if (kObject.keyPrefix) prefixes[*kObject.keyPrefix] = kObject.name;
     }
-    auto data = encodeJSON(JSON(prefixes));
-    if (data.isFailure()) {
-        return log("saveKeyPrefixes(_:): Failed to encode: " + data.error()->description(), LogLevel::error);
-    }
-    cacheTable_->upsert(tessaline::CacheEntry(std::move(data).value(), {{kCacheEntryType, "keyPrefixes"}}, std::nullopt));
+    if (!addRow(*cacheTable_, *logger_, JSON(prefixes), {{kCacheEntryType, "keyPrefixes"}}, "saveKeyPrefixes(_:)")) return;
     log("saveKeyPrefixes(_:)");
 }
 
 void KObjectsDataService::saveKeyPrefix(const std::string& keyPrefix, const std::string& name) {
-    auto data = encodeJSON(JSON(name));
-    if (data.isFailure()) {
-        return log("saveKeyPrefix(_:for:): Failed to encode: " + data.error()->description(), LogLevel::error);
+    if (!addRow(*cacheTable_, *logger_, JSON(name), {{kCacheEntryType, "keyPrefix"}, {"keyPrefix", keyPrefix}},
+                "saveKeyPrefix(_:for:)")) {
+        return;
     }
-    cacheTable_->upsert(tessaline::CacheEntry(std::move(data).value(),
-                                              {{kCacheEntryType, "keyPrefix"}, {"keyPrefix", keyPrefix}}, std::nullopt));
     log("saveKeyPrefix(_:for:), saved name: " + name + " for keyPrefix: " + keyPrefix);
 }
 
 void KObjectsDataService::save(const std::optional<std::string>& listViewType, const std::string& id) {
-    auto data = encodeJSON(listViewType ? JSON(*listViewType) : JSON(nullptr));
-    if (data.isFailure()) return log("save(_:for:): Failed to encode: " + data.error()->description(), LogLevel::error);
-    cacheTable_->upsert(tessaline::CacheEntry(std::move(data).value(), {{"id", id}, {kCacheEntryType, "listView"}},
-                                              std::nullopt));
+    if (!addRow(*cacheTable_, *logger_, listViewType ? JSON(*listViewType) : JSON(nullptr),
+                {{"id", id}, {kCacheEntryType, "listView"}}, "save(_:for:)")) {
+        return;
+    }
     log("save(_:for:), id: " + id + ", listViewType: " + listViewType.value_or("null type"));
 }
 
 void KObjectsDataService::enforceCacheCount() {
-    for (const char* kind : {"keyPrefix", "kObject", "listView"}) {
-        const auto rows = cacheTable_->fetch(Query::oldest(Query::kAllRows, metaEquals({{kCacheEntryType, kind}})));
-        log(std::string("enforceCacheCount()") + ", cacheEntryType: " + kind + ", rows.count: " + std::to_string(rows.size()) +
-            ", maxCount: " + std::to_string(kMaxItemRows));
-        if (rows.size() <= kMaxItemRows) continue;
-        for (std::size_t i = 0; i < rows.size() - kMaxItemRows; ++i) {
-            log("enforceCacheCount(), purging row: " + metaText(rows[i].meta()));
-            const auto dataKey = rows[i].dataKey();
-            cacheTable_->purge([dataKey](const tessaline::Row& row) { return row.dataKey() == dataKey; });
-        }
-    }
+    for (const char* kind : {"keyPrefix", "kObject", "listView"}) keepNewestRows(*cacheTable_, *logger_, kind, kMaxItemRows);
 }
 
 void KObjectsDataService::log(const std::string& message, LogLevel level) const { logger_->log(message, level); }

@@ -101,7 +101,6 @@ private:
     void save(const std::optional<std::string>& listViewType, const std::string& id);
     void enforceCacheCount();
 
-    std::optional<platform::foundation::Data> loadRow(const std::map<std::string, std::string>& meta);
     void log(const std::string& message, tessaline::LogLevel level = tessaline::LogLevel::info) const;
 
     const std::shared_ptr<tessaline::Network> network_;

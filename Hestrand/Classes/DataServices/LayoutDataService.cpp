@@ -1,9 +1,8 @@
 #include "Hestrand/Classes/DataServices/LayoutDataService.h"
 
 #include "Hestrand/Classes/DataServices/JSONCoding.h"
+#include "Hestrand/Classes/DataServices/LayoutCacheEntries.h"
 #include "Hestrand/Classes/DataServices/MetadataRequest.h"
-
-#include <algorithm>
 
 namespace hestrand {
 
@@ -29,12 +28,6 @@ ObjectLayoutInfoCacheEntry readCacheEntry(const JSON& json) {
                                       Date::fromSecondsSinceReferenceDate(time.get<double>())};
 }
 
-std::string join(const std::vector<std::string>& names, const std::string& separator) {
-    std::string text;
-    for (std::size_t i = 0; i < names.size(); ++i) text += (i ? separator : "") + names[i];
-    return text;
-}
-
 }  // namespace
 
 std::shared_ptr<LayoutDataService> LayoutDataService::create(RequiredAPI api, double cacheTimeout,
@@ -58,12 +51,7 @@ void LayoutDataService::layoutForApiName(const std::vector<std::string>& apiName
         if (completion) completion(std::move(cached), std::nullopt);
         return;
     }
-    std::vector<std::string> missing;
-    for (const auto& name : apiNames) {
-        const bool isCached = std::any_of(cached.begin(), cached.end(), [&](const auto& l) { return l.objectType == name; });
-        if (!isCached) missing.push_back(name);
-    }
-    getLayoutFromNetwork(missing, [weak = weak_from_this(), cached, completion](
+    getLayoutFromNetwork(namesWithoutLayout(apiNames, cached), [weak = weak_from_this(), cached, completion](
                                       std::optional<std::vector<ObjectLayoutInfo>> downloaded,
                                       std::optional<KObjectsDataServiceError> error) {
         if (downloaded) {
@@ -81,7 +69,7 @@ void LayoutDataService::layoutForApiName(const std::vector<std::string>& apiName
 }
 
 void LayoutDataService::getLayoutFromNetwork(const std::vector<std::string>& names, LayoutCompletion completion) {
-    auto request = makeMetadataRequest(kSearchLayoutPath, join(names, ","));
+    auto request = makeMetadataRequest(kSearchLayoutPath, joinNames(names, ","));
     if (!request) return completion(std::nullopt, std::nullopt);
     network_->sendRequest(*request, [weak = weak_from_this(), completion](std::optional<Data> data, ErrorPtr error, auto) {
         auto self = weak.lock();
@@ -105,18 +93,10 @@ void LayoutDataService::getLayoutFromNetwork(const std::vector<std::string>& nam
 }
 
 std::optional<ObjectLayoutInfo> LayoutDataService::load(const std::string& key) {
-    auto data = cache_->load(key);
-    if (!data) {
-        log("load(key:): No data from cache", LogLevel::info);
-        return std::nullopt;
-    }
-    auto entry = decodeJSONWith<ObjectLayoutInfoCacheEntry>(*data, readCacheEntry);
-    if (entry.isFailure()) {
-        log("load(key:): Failed to decode: " + entry.error()->description(), LogLevel::error);
-        return std::nullopt;
-    }
-    if (clock_.now().secondsSince(entry.value().downloadedTime) > cacheTimeout_) cache_->remove(key);
-    return std::move(entry).value().objectLayoutInfo;
+    auto entry = loadLayoutEntry<ObjectLayoutInfoCacheEntry>(*cache_, *logger_, key, readCacheEntry);
+    if (!entry) return std::nullopt;
+    if (clock_.now().secondsSince(entry->downloadedTime) > cacheTimeout_) cache_->remove(key);
+    return std::move(entry->objectLayoutInfo);
 }
 
 void LayoutDataService::saveLayouts(const std::vector<ObjectLayoutInfo>& layouts) {

@@ -1,9 +1,9 @@
 #include "Hestrand/Classes/DataServices/ThemeDataService.h"
 
+#include "Hestrand/Classes/DataServices/CacheTableRows.h"
 #include "Hestrand/Classes/DataServices/FetchTimestamp.h"
 #include "Hestrand/Classes/DataServices/JSONCoding.h"
 #include "Hestrand/Classes/DataServices/LookupCollector.h"
-#include "Hestrand/Classes/DataServices/MetaText.h"
 #include "Hestrand/Classes/DataServices/MetadataRequest.h"
 
 #include <algorithm>
@@ -16,11 +16,9 @@ using platform::foundation::JSON;
 using platform::foundation::makeError;
 using platform::foundation::Result;
 using tessaline::LogLevel;
-using tessaline::Query;
 
 namespace {
 
-constexpr const char* kCacheEntryType = "cacheEntryType";
 constexpr const char* kThemePath = "/services/data/v50.0/theme";
 
 std::optional<ThemeItem> findByName(const std::vector<ThemeItem>& themes, const std::string& name) {
@@ -41,11 +39,7 @@ ThemeDataService::ThemeDataService(RequiredAPI api, double cacheTimeout, platfor
       cache_(std::move(api.cache)),
       logger_(std::move(api.logger)),
       clock_(clock),
-      cacheTable_([&] {
-          if (auto table = tessaline::CacheTable::open(cache_, kTableKey, clock)) return table;
-          return std::make_shared<tessaline::CacheTable>(
-              cache_, tessaline::Table::emptyWithKey(kTableKey, tessaline::Table::MaxAge::sevenDays), clock);
-      }()),
+      cacheTable_(openCacheTable(cache_, kTableKey, clock)),
       cacheTimeout_(cacheTimeout),
       queue_(platform::dispatch::DispatchQueue::makeSerial("ThemeDataService.queue",
                                                            platform::dispatch::QualityOfService::userInitiated)) {}
@@ -53,9 +47,7 @@ ThemeDataService::ThemeDataService(RequiredAPI api, double cacheTimeout, platfor
 ThemeDataService::~ThemeDataService() { enforceCacheCount(); }
 
 CacheState ThemeDataService::cacheState() const {
-    if (cacheTable_->fetch(Query::exact(metaEquals({{kCacheEntryType, "themes"}}))).empty()) return CacheState::empty;
-    return fetchTimestampExpired(cache_->load(kFetchTimestampKey), clock_.now(), cacheTimeout_) ? CacheState::expired
-                                                                                                 : CacheState::valid;
+    return listCacheState(*cacheTable_, *cache_, "themes", kFetchTimestampKey, clock_.now(), cacheTimeout_);
 }
 
 void ThemeDataService::loadThemes(LoadCompletion completion) {
@@ -149,56 +141,27 @@ void ThemeDataService::fetchedThemes(Completion<std::vector<ThemeItem>> completi
 }
 
 std::optional<ThemeItem> ThemeDataService::cachedTheme(const std::string& name) {
-    auto blobs = cacheTable_->load(Query::exact(metaEquals({{kCacheEntryType, "theme"}, {"name", name}})));
-    if (blobs.empty()) return std::nullopt;
-    log("cachedTheme(for:), name: " + name + ", was retrieved from cache");
-    auto decoded = decodeJSON<ThemeItem>(blobs.front());
-    if (decoded.isFailure()) {
-        log("cachedTheme(for:): Failed to decode: " + decoded.error()->description(), LogLevel::error);
-        return std::nullopt;
-    }
-    return std::move(decoded).value();
+    return readRow<ThemeItem>(*cacheTable_, *logger_, {{kCacheEntryType, "theme"}, {"name", name}},
+                              "cachedTheme(for:), name: " + name + ", was retrieved from cache", "cachedTheme(for:)");
 }
 
 std::optional<std::vector<ThemeItem>> ThemeDataService::cachedThemes() {
-    auto blobs = cacheTable_->load(Query::exact(metaEquals({{kCacheEntryType, "themes"}})));
-    if (blobs.empty()) return std::nullopt;
-    log("cachedThemes()");
-    auto decoded = decodeJSON<std::vector<ThemeItem>>(blobs.front());
-    if (decoded.isFailure()) {
-        log("cachedThemes(): Failed to decode: " + decoded.error()->description(), LogLevel::error);
-        return std::nullopt;
-    }
-    return std::move(decoded).value();
+    return readRow<std::vector<ThemeItem>>(*cacheTable_, *logger_, {{kCacheEntryType, "themes"}}, "cachedThemes()",
+                                           "cachedThemes()");
 }
 
 void ThemeDataService::save(const std::vector<ThemeItem>& themes) {
-    auto data = encodeJSON(JSON(themes));
-    if (data.isFailure()) return log("save(_:): Failed to encode: " + data.error()->description(), LogLevel::error);
-    cacheTable_->upsert(tessaline::CacheEntry(std::move(data).value(), {{kCacheEntryType, "themes"}}, std::nullopt));
+    if (!addRow(*cacheTable_, *logger_, JSON(themes), {{kCacheEntryType, "themes"}}, "save(_:)")) return;
     log("save(_:)");
     cache_->save(encodeFetchTimestamp(clock_.now()), kFetchTimestampKey);
 }
 
 void ThemeDataService::save(const ThemeItem& theme) {
-    auto data = encodeJSON(JSON(theme));
-    if (data.isFailure()) return log("save(_:): Failed to encode: " + data.error()->description(), LogLevel::error);
-    cacheTable_->upsert(
-        tessaline::CacheEntry(std::move(data).value(), {{"name", theme.name}, {kCacheEntryType, "theme"}}, std::nullopt));
+    if (!addRow(*cacheTable_, *logger_, JSON(theme), {{"name", theme.name}, {kCacheEntryType, "theme"}}, "save(_:)")) return;
     log("save(_:), theme.name: " + theme.name);
 }
 
-void ThemeDataService::enforceCacheCount() {
-    const auto rows = cacheTable_->fetch(Query::oldest(Query::kAllRows, metaEquals({{kCacheEntryType, "theme"}})));
-    log("enforceCacheCount(), cacheEntryType: theme, rows.count: " + std::to_string(rows.size()) +
-        ", maxCount: " + std::to_string(kMaxItemRows));
-    if (rows.size() <= kMaxItemRows) return;
-    for (std::size_t i = 0; i < rows.size() - kMaxItemRows; ++i) {
-        log("enforceCacheCount(), purging row: " + metaText(rows[i].meta()));
-        const auto dataKey = rows[i].dataKey();
-        cacheTable_->purge([dataKey](const tessaline::Row& row) { return row.dataKey() == dataKey; });
-    }
-}
+void ThemeDataService::enforceCacheCount() { keepNewestRows(*cacheTable_, *logger_, "theme", kMaxItemRows); }
 
 void ThemeDataService::log(const std::string& message, LogLevel level) const { logger_->log(message, level); }
 
