@@ -13,6 +13,7 @@
 #include "Platform/Foundation/JSON.h"
 #include "Platform/Foundation/URL.h"
 #include "Tessaline/PlatformAPI.h"
+#include "TestSupport/ContractDoubles/RecordingLogger.h"
 #include "TestSupport/PlatformServer/PlatformServer.h"
 
 #include <gtest/gtest.h>
@@ -39,8 +40,8 @@ using outside::quorvanesdk::QVUserAccount;
 using outside::quorvanesdk::QVUserAccountManager;
 using testing::Completion;
 using testing::kestrimoKind;
-using testing::RecordingLogger;
 using testsupport::PlatformServer;
+using testsupport::RecordingLogger;
 using Kind = KestrimoError::Kind;
 
 std::string fixture(const std::string& name) {
@@ -157,8 +158,8 @@ TEST_F(LayoutServerTest, ErrorPagesAndExpiredSessionsNeverReplaceTheLastGoodLayo
     layoutMode("expiredSession");
     auto refreshed = request<UVMRoot>("Home", UEMDataSource::Org, UEMDataPolicy::ReturnCacheAndRefresh);
     EXPECT_EQ(refreshed.value().second, KestrimoState(std::nullopt, true));
-    ASSERT_TRUE(logger->waitForEntries(1));
-    EXPECT_EQ(logger->entries()[0].first.rfind("Cached UEM returned, but fetch failed, ", 0), 0u);
+    ASSERT_TRUE(logger->waitForLines(1));
+    EXPECT_EQ(logger->lines()[0].first.rfind("Cached UEM returned, but fetch failed, ", 0), 0u);
     EXPECT_EQ(cachedId("Home"), "home-page");
 
     layoutMode("errorPage");
@@ -199,7 +200,7 @@ TEST_F(LayoutServerTest, ContentDeliveryServesTheFirstLandingPageAndReportsDupli
     EXPECT_EQ(server.requests("/services/data/v58.0/connect/cms/delivery/channels/0ap%2Fbeta/contents").size(), 1u);
     EXPECT_EQ(server.requests("/services/data/v58.0/connect/cms/contents/MCLANDING01/renditions/mobile").size(), 1u);
     EXPECT_TRUE(server.requests("/services/data/v58.0/connect/cms/contents/MCLANDING02/renditions/mobile").empty());
-    const auto entries = logger->entries();
+    const auto entries = logger->lines();
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].first, "There is an duplicate content key for the Qvap Landing page MCLANDING02 in channel "
                                 "'Mobile Beta'. However, only the first one MCLANDING01, in channel 'Mobile' will be used.");
@@ -215,7 +216,7 @@ TEST_F(LayoutServerTest, ContentDeliveryWithoutALandingPageFallsBackToTheStaticR
         ASSERT_TRUE(page.isSuccess()) << mode;
         EXPECT_EQ(page.value().first.id, "home-page") << mode;
         EXPECT_EQ(server.requests("/services/data/v56.0/query").size(), 1u) << mode;
-        EXPECT_EQ(logger->entries().back().first, "unable to get .Builder UEM b/c of: " + reason + ", falling back to .Org");
+        EXPECT_EQ(logger->lines().back().first, "unable to get .Builder UEM b/c of: " + reason + ", falling back to .Org");
         cache->remove(UEMProvider::cacheKey("Home"));
     }
 }

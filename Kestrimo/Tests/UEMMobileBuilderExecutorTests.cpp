@@ -5,6 +5,8 @@
 #include "Kestrimo/UVM/DecodingError.h"
 #include "Kestrimo/UVM/UVMError.h"
 #include "Kestrimo/UVM/UVMRoot.h"
+#include "TestSupport/ContractDoubles/RecordingLogger.h"
+#include "TestSupport/ContractDoubles/ScriptedNetwork.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +18,8 @@ using platform::foundation::GenericError;
 using platform::foundation::makeError;
 using platform::foundation::Result;
 using testing::kestrimoKind;
-using testing::RecordingLogger;
-using testing::ScriptedNetwork;
+using testsupport::RecordingLogger;
+using testsupport::ScriptedNetwork;
 using Kind = KestrimoError::Kind;
 
 const std::string kBase = "/services/data/v58.0/connect/cms";
@@ -72,7 +74,7 @@ TEST_F(UEMMobileBuilderExecutorTest, AsksEveryChannelInOrderAndUsesTheFirstLandi
         EXPECT_EQ(request.baseRequest.timeoutInterval(), 60.0);
     }
     const std::string prefix = "There is an duplicate content key for the Qvap Landing page ";
-    const auto entries = logger->entries();
+    const auto entries = logger->lines();
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[0].first, prefix + "MC3 in channel 'First'. However, only the first one MC/1, in channel 'First' will be used.");
     EXPECT_EQ(entries[1].first, prefix + "MC2 in channel 'Second'. However, only the first one MC/1, in channel 'First' will be used.");

@@ -5,6 +5,9 @@
 #include "Kestrimo/UVM/UVMRoot.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Tessaline/PlatformAPI.h"
+#include "TestSupport/ContractDoubles/InMemoryCache.h"
+#include "TestSupport/ContractDoubles/RecordingLogger.h"
+#include "TestSupport/ContractDoubles/ScriptedNetwork.h"
 
 #include <gtest/gtest.h>
 
@@ -20,9 +23,9 @@ using platform::foundation::GenericError;
 using platform::foundation::makeError;
 using testing::Completion;
 using testing::kestrimoKind;
-using testing::MemoryCache;
-using testing::RecordingLogger;
-using testing::ScriptedNetwork;
+using testsupport::InMemoryCache;
+using testsupport::RecordingLogger;
+using testsupport::ScriptedNetwork;
 using Kind = KestrimoError::Kind;
 using RootResult = UVMDataResult<UVMRoot>;
 
@@ -76,7 +79,7 @@ protected:
 
     std::filesystem::path bundle;
     std::shared_ptr<ScriptedNetwork> network = std::make_shared<ScriptedNetwork>();
-    std::shared_ptr<MemoryCache> cache = std::make_shared<MemoryCache>();
+    std::shared_ptr<InMemoryCache> cache = std::make_shared<InMemoryCache>();
     std::shared_ptr<RecordingLogger> logger = std::make_shared<RecordingLogger>();
     std::shared_ptr<UEMProvider> provider = std::make_shared<UEMProvider>();
 };
@@ -171,8 +174,8 @@ TEST_F(UEMProviderTest, RefreshKeepsTheLastGoodCopyWhenTheFetchedBytesDoNotDecod
     scriptOrg(R"([{"message": "Session expired or invalid", "errorCode": "INVALID_SESSION_ID"}])");
 
     EXPECT_EQ(idOf(request("Home", UEMDataSource::Org, UEMDataPolicy::ReturnCacheAndRefresh)), "good");
-    ASSERT_TRUE(logger->waitForEntries(1));
-    const auto entry = logger->entries().front();
+    ASSERT_TRUE(logger->waitForLines(1));
+    const auto entry = logger->lines().front();
     EXPECT_EQ(entry.first.rfind("Cached UEM returned, but fetch failed, ", 0), 0u) << entry.first;
     EXPECT_EQ(entry.second, tessaline::LogLevel::info);
     EXPECT_EQ(cache->load(UEMProvider::cacheKey("Home")), layout("good"));
@@ -186,8 +189,8 @@ TEST_F(UEMProviderTest, RefreshFailureIsOnlyLoggedAndNeverReadsTheBundle) {
     network->answer(kQueryPath, R"({"records": []})");
 
     EXPECT_EQ(idOf(request("Home", UEMDataSource::Org, UEMDataPolicy::ReturnCacheAndRefresh)), "cached");
-    ASSERT_TRUE(logger->waitForEntries(1));
-    EXPECT_EQ(logger->entries().front().first, "Cached UEM returned, but fetch failed, noUEMFound");
+    ASSERT_TRUE(logger->waitForLines(1));
+    EXPECT_EQ(logger->lines().front().first, "Cached UEM returned, but fetch failed, noUEMFound");
     EXPECT_EQ(cache->load(UEMProvider::cacheKey("Home")), layout("cached"));
 }
 
@@ -267,15 +270,15 @@ TEST_F(UEMProviderTest, BuilderDeliversTheRenditionRootAndFallsBackToOrgWhenTher
     auto result = request("Landing", UEMDataSource::Builder, UEMDataPolicy::ReturnNetworkFallbackToCache);
     EXPECT_EQ(idOf(result), "landing");
     EXPECT_EQ(cache->load(UEMProvider::cacheKey("Landing")), UVMRoot::decode(layout("landing")).encode());
-    EXPECT_TRUE(logger->entries().empty());
+    EXPECT_TRUE(logger->lines().empty());
 
     network->answer(kContentsPath, R"({"contents": []})");
     scriptOrg(layout("org"));
     result = request("Landing", UEMDataSource::Builder, UEMDataPolicy::ReturnNetworkFallbackToCache);
     EXPECT_EQ(idOf(result), "org");
-    ASSERT_EQ(logger->entries().size(), 1u);
-    EXPECT_EQ(logger->entries()[0].first, "unable to get .Builder UEM b/c of: noCMSChannelContentKey, falling back to .Org");
-    EXPECT_EQ(logger->entries()[0].second, tessaline::LogLevel::warning);
+    ASSERT_EQ(logger->lines().size(), 1u);
+    EXPECT_EQ(logger->lines()[0].first, "unable to get .Builder UEM b/c of: noCMSChannelContentKey, falling back to .Org");
+    EXPECT_EQ(logger->lines()[0].second, tessaline::LogLevel::warning);
 
     // The static resource fails as well: its error is what the policy sees.
     network->answer(kQueryPath, R"({"records": []})");
@@ -290,7 +293,7 @@ TEST_F(UEMProviderTest, BuilderTransportFailureNeitherWarnsNorFallsBackToOrg) {
 
     const auto result = request("Landing", UEMDataSource::Builder, UEMDataPolicy::ReturnNetworkFallbackToCache);
     EXPECT_EQ(result.value().second, KestrimoState(Kind::fetchUEMFailure, true));
-    EXPECT_TRUE(logger->entries().empty());
+    EXPECT_TRUE(logger->lines().empty());
     EXPECT_EQ(network->paths(), std::vector<std::string>{kChannelsPath});
 }
 

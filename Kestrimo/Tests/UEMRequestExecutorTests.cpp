@@ -2,6 +2,7 @@
 
 #include "Kestrimo/Tests/LayoutTestSupport.h"
 #include "Platform/Foundation/URL.h"
+#include "TestSupport/ContractDoubles/ScriptedNetwork.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,7 @@ using platform::foundation::makeError;
 using platform::foundation::Result;
 using platform::foundation::URLComponents;
 using testing::kestrimoKind;
-using testing::ScriptedNetwork;
+using testsupport::ScriptedNetwork;
 using Kind = KestrimoError::Kind;
 
 constexpr const char* kQueryPath = "/services/data/v56.0/query";

@@ -1,6 +1,6 @@
 #include "Orvessel/Classes/IconNetwork.h"
 #include "Orvessel/Classes/Orvessel.h"
-#include "Orvessel/Tests/TestDoubles.h"
+#include "Orvessel/Tests/Responses.h"
 #include "Outside/Marrowind/StandardIcon.h"
 #include "Outside/QuorvaneSDK/QVNetworkConfiguration.h"
 #include "Outside/QuorvaneSDK/QVUserAccountManager.h"
@@ -8,6 +8,10 @@
 #include "Platform/Net/NetError.h"
 #include "Platform/Security/SHA256.h"
 #include "Tessaline/PlatformAPI.h"
+#include "TestSupport/ContractDoubles/HeldNetwork.h"
+#include "TestSupport/ContractDoubles/InMemoryCache.h"
+#include "TestSupport/ContractDoubles/RecordingInstrumentation.h"
+#include "TestSupport/ContractDoubles/RecordingLogger.h"
 #include "TestSupport/PlatformServer/PlatformServer.h"
 
 #include <gtest/gtest.h>
@@ -25,61 +29,25 @@ using outside::quorvanesdk::QVUserAccountManager;
 using platform::foundation::Data;
 using platform::foundation::ErrorPtr;
 using platform::foundation::URL;
-using testing::MemoryCache;
-using testing::NullInstrumentation;
-using testing::RecordingLogger;
 using testing::Responses;
 using tessaline::LogLevel;
+using testsupport::HeldNetwork;
+using testsupport::InMemoryCache;
 using testsupport::PlatformServer;
 using testsupport::RecordedRequest;
+using testsupport::RecordingInstrumentation;
+using testsupport::RecordingLogger;
 using testsupport::ServerResponse;
 
 Data pngBytes() { return qvdsIconStandard(7, std::nullopt, Color{0, 1, 0, 1}, 4)->data(); }
 
-// Keeps every request until the test answers it; `waitForRequests` blocks (at most 10 s) until that many
-// have been sent.
-class HeldNetwork : public tessaline::Network {
-public:
-    void sendRequest(const tessaline::NetRequest& request, SendRequestCompletion completion) override {
-        std::lock_guard lock(mutex_);
-        requests_.push_back(request);
-        completions_.push_back(std::move(completion));
-        sent_.notify_all();
-    }
-    void performNetworkRequest(const tessaline::NetworkRequest&, PerformRequestCompletion completion) override {
-        completion(std::nullopt, nullptr);
-    }
-    bool waitForRequests(std::size_t count) {
-        std::unique_lock lock(mutex_);
-        return sent_.wait_for(lock, std::chrono::seconds(10), [&] { return completions_.size() >= count; });
-    }
-    void answer(std::size_t index, std::optional<Data> data, ErrorPtr error = nullptr) {
-        SendRequestCompletion completion;
-        {
-            std::lock_guard lock(mutex_);
-            completion = completions_.at(index);
-        }
-        completion(std::move(data), std::move(error), std::nullopt);
-    }
-    std::vector<tessaline::NetRequest> requests() const {
-        std::lock_guard lock(mutex_);
-        return requests_;
-    }
-
-private:
-    mutable std::mutex mutex_;
-    std::condition_variable sent_;
-    std::vector<tessaline::NetRequest> requests_;
-    std::vector<SendRequestCompletion> completions_;
-};
-
 class OrvesselTest : public ::testing::Test {
 protected:
     std::shared_ptr<Orvessel> makeService(std::shared_ptr<tessaline::Network> network) {
-        return Orvessel::make(cache, logger, std::make_shared<NullInstrumentation>(), std::move(network), 604800);
+        return Orvessel::make(cache, logger, std::make_shared<RecordingInstrumentation>(), std::move(network), 604800);
     }
 
-    std::shared_ptr<MemoryCache> cache = std::make_shared<MemoryCache>();
+    std::shared_ptr<InMemoryCache> cache = std::make_shared<InMemoryCache>();
     std::shared_ptr<RecordingLogger> logger = std::make_shared<RecordingLogger>();
     std::shared_ptr<HeldNetwork> network = std::make_shared<HeldNetwork>();
 };
@@ -246,7 +214,7 @@ TEST_F(OrvesselTest, ReleasedServiceStillAnswersOnceWithoutSaving) {
 
 TEST_F(OrvesselTest, MakeFromPlatformAPINeedsLoggerCacheAndInstrumentation) {
     auto user = tessaline::User("005", tessaline::Org("00D", std::nullopt), "u", "U", std::nullopt, std::nullopt);
-    auto instrumentation = std::make_shared<NullInstrumentation>();
+    auto instrumentation = std::make_shared<RecordingInstrumentation>();
     auto api = [&](bool withLogger, bool withCache, bool withInstrumentation) {
         return std::make_shared<tessaline::PlatformAPI>(
             user, nullptr, nullptr, withCache ? cache : nullptr, withInstrumentation ? instrumentation : nullptr,
@@ -275,7 +243,7 @@ protected:
         outside::quorvanesdk::QVNetworkConfiguration::setExtraTrustAnchorPEM(server.certificateAuthorityPEM());
         auto api = std::make_shared<tessaline::PlatformAPI>(
             tessaline::User("005", tessaline::Org("00D", std::nullopt), "u", "U", std::nullopt, std::nullopt),
-            nullptr, nullptr, cache, std::make_shared<NullInstrumentation>(), nullptr, logger, nullptr);
+            nullptr, nullptr, cache, std::make_shared<RecordingInstrumentation>(), nullptr, logger, nullptr);
         service = Orvessel::make(api, 604800);
     }
     void TearDown() override {
@@ -286,7 +254,7 @@ protected:
     }
 
     PlatformServer server;
-    std::shared_ptr<MemoryCache> cache = std::make_shared<MemoryCache>();
+    std::shared_ptr<InMemoryCache> cache = std::make_shared<InMemoryCache>();
     std::shared_ptr<RecordingLogger> logger = std::make_shared<RecordingLogger>();
     std::shared_ptr<Orvessel> service;
 };
@@ -338,7 +306,7 @@ TEST_F(OrvesselServerTest, WithoutCurrentUserEveryDownloadIsAnInvalidResponse) {
     QVUserAccountManager::shared().setCurrentUser(nullptr);
     auto api = std::make_shared<tessaline::PlatformAPI>(
         tessaline::User("005", tessaline::Org("00D", std::nullopt), "u", "U", std::nullopt, std::nullopt), nullptr,
-        nullptr, cache, std::make_shared<NullInstrumentation>(), nullptr, logger, nullptr);
+        nullptr, cache, std::make_shared<RecordingInstrumentation>(), nullptr, logger, nullptr);
     auto signedOut = Orvessel::make(api, 604800);
     Responses responses;
     signedOut->fetchImageBy(server.url("/icons/action.png"), responses.completion());

@@ -4,14 +4,13 @@
 #include "Outside/TessalineImplementation/NetworkProvider.h"
 #include "Platform/Dispatch/MainQueue.h"
 #include "Platform/Foundation/URL.h"
-#include "Tessaline/Cache.h"
+#include "TestSupport/ContractDoubles/InMemoryCache.h"
 #include "TestSupport/PlatformServer/PlatformServer.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <condition_variable>
-#include <map>
 #include <mutex>
 
 namespace pellimore {
@@ -21,36 +20,9 @@ using outside::quorvanesdk::QVOAuthCredentials;
 using outside::quorvanesdk::QVUserAccount;
 using outside::quorvanesdk::QVUserAccountManager;
 using platform::dispatch::MainQueue;
-using platform::foundation::Data;
 using platform::foundation::JSON;
 using platform::foundation::Result;
 using testsupport::PlatformServer;
-
-class MemoryCache : public tessaline::Cache {
-public:
-    bool save(const Data& data, const std::string& key) override {
-        std::lock_guard lock(mutex_);
-        entries_[key] = data;
-        return true;
-    }
-    std::optional<Data> load(const std::string& key) override {
-        std::lock_guard lock(mutex_);
-        auto it = entries_.find(key);
-        return it == entries_.end() ? std::nullopt : std::optional<Data>(it->second);
-    }
-    bool remove(const std::string& key) override {
-        std::lock_guard lock(mutex_);
-        return entries_.erase(key) > 0;
-    }
-    void clear() override {
-        std::lock_guard lock(mutex_);
-        entries_.clear();
-    }
-
-private:
-    std::mutex mutex_;
-    std::map<std::string, Data> entries_;
-};
 
 // The quick action service over the host's network provider, against the local platform server.
 class QuickActionServerTest : public ::testing::Test {
@@ -101,7 +73,7 @@ protected:
 
     PlatformServer server;
     std::shared_ptr<QuickActionService> service = std::make_shared<QuickActionService>();
-    std::shared_ptr<MemoryCache> cache = std::make_shared<MemoryCache>();
+    std::shared_ptr<testsupport::InMemoryCache> cache = std::make_shared<testsupport::InMemoryCache>();
     std::mutex mutex;
     std::condition_variable posted;
 };

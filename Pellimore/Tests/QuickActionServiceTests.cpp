@@ -4,15 +4,13 @@
 #include "Platform/Dispatch/MainQueue.h"
 #include "Platform/Foundation/JSON.h"
 #include "Platform/Foundation/URL.h"
-#include "Tessaline/Cache.h"
-#include "Tessaline/Logger.h"
-#include "Tessaline/Network.h"
 #include "Tessaline/PlatformAPI.h"
+#include "TestSupport/ContractDoubles/HeldNetwork.h"
+#include "TestSupport/ContractDoubles/InMemoryCache.h"
+#include "TestSupport/ContractDoubles/RecordingLogger.h"
 
 #include <gtest/gtest.h>
 
-#include <map>
-#include <mutex>
 #include <thread>
 
 namespace pellimore {
@@ -20,81 +18,11 @@ namespace {
 
 using platform::dispatch::DispatchQueue;
 using platform::dispatch::MainQueue;
-using platform::foundation::Data;
-using platform::foundation::ErrorPtr;
 using platform::foundation::GenericError;
 using platform::foundation::JSON;
 using platform::foundation::makeError;
 using platform::foundation::Result;
 using platform::foundation::URLComponents;
-
-class MemoryCache : public tessaline::Cache {
-public:
-    bool save(const Data& data, const std::string& key) override {
-        std::lock_guard lock(mutex_);
-        entries_[key] = data;
-        ++saves_;
-        return true;
-    }
-    std::optional<Data> load(const std::string& key) override {
-        std::lock_guard lock(mutex_);
-        auto it = entries_.find(key);
-        if (it == entries_.end()) return std::nullopt;
-        return it->second;
-    }
-    bool remove(const std::string& key) override {
-        std::lock_guard lock(mutex_);
-        return entries_.erase(key) > 0;
-    }
-    void clear() override {
-        std::lock_guard lock(mutex_);
-        entries_.clear();
-    }
-    int saves() const {
-        std::lock_guard lock(mutex_);
-        return saves_;
-    }
-
-private:
-    mutable std::mutex mutex_;
-    std::map<std::string, Data> entries_;
-    int saves_ = 0;
-};
-
-class RecordingLogger : public tessaline::Logger {
-public:
-    void log(const std::string& message, tessaline::LogLevel level) override {
-        std::lock_guard lock(mutex_);
-        lines.emplace_back(message, level);
-    }
-    std::mutex mutex_;
-    std::vector<std::pair<std::string, tessaline::LogLevel>> lines;
-};
-
-// Keeps every request and its completion until the test answers it.
-class HeldNetwork : public tessaline::Network {
-public:
-    struct Pending {
-        tessaline::NetRequest request;
-        SendRequestCompletion completion;
-    };
-
-    void sendRequest(const tessaline::NetRequest& request, SendRequestCompletion completion) override {
-        std::lock_guard lock(mutex_);
-        pending.push_back({request, std::move(completion)});
-    }
-    void performNetworkRequest(const tessaline::NetworkRequest&, PerformRequestCompletion completion) override {
-        completion(std::nullopt, makeError(GenericError("unused")));
-    }
-
-    // Answers request `index` with `data` and `error`.
-    void answer(std::size_t index, std::optional<Data> data, ErrorPtr error = nullptr) {
-        pending.at(index).completion(std::move(data), std::move(error), std::nullopt);
-    }
-
-    std::mutex mutex_;
-    std::vector<Pending> pending;
-};
 
 // Collects the single callback of a fetch and counts how often it ran.
 struct Outcome {
@@ -132,9 +60,9 @@ protected:
     }
 
     std::shared_ptr<QuickActionService> service = std::make_shared<QuickActionService>();
-    std::shared_ptr<HeldNetwork> network = std::make_shared<HeldNetwork>();
-    std::shared_ptr<MemoryCache> cache = std::make_shared<MemoryCache>();
-    std::shared_ptr<RecordingLogger> logger = std::make_shared<RecordingLogger>();
+    std::shared_ptr<testsupport::HeldNetwork> network = std::make_shared<testsupport::HeldNetwork>();
+    std::shared_ptr<testsupport::InMemoryCache> cache = std::make_shared<testsupport::InMemoryCache>();
+    std::shared_ptr<testsupport::RecordingLogger> logger = std::make_shared<testsupport::RecordingLogger>();
 };
 
 TEST_F(QuickActionServiceTest, IdentifierAndConfigure) {
@@ -219,7 +147,7 @@ TEST_F(QuickActionServiceTest, AllResponseKeepsTheObjectsWebComponentActions) {
     EXPECT_FALSE(actions[0].target());
     EXPECT_FALSE(actions[0].org());
     EXPECT_FALSE(actions[0].original());
-    EXPECT_TRUE(logger->lines.empty());
+    EXPECT_TRUE(logger->lines().empty());
 }
 
 TEST_F(QuickActionServiceTest, UndecodableBodiesGiveEmptyListsAndOneErrorLine) {
@@ -233,16 +161,16 @@ TEST_F(QuickActionServiceTest, UndecodableBodiesGiveEmptyListsAndOneErrorLine) {
     };
     for (const auto& [type, body] : cases) {
         SCOPED_TRACE(body);
-        logger->lines.clear();
+        logger->clear();
         auto actions = type == QuickActionRequestType::All ? service->processAllQuickActionsResponse(body, "A")
                                                             : service->processMasterLayoutQuickActionsResponse(body, "A");
         EXPECT_TRUE(actions.empty());
-        ASSERT_EQ(logger->lines.size(), 1u);
+        ASSERT_EQ(logger->lines().size(), 1u);
         const std::string prefix = type == QuickActionRequestType::All ? "Failed to decode AllQAs with "
                                                                         : "Failed to decode MasterLayoutQAs with ";
-        EXPECT_EQ(logger->lines[0].first.rfind(prefix, 0), 0u) << logger->lines[0].first;
-        EXPECT_GT(logger->lines[0].first.size(), prefix.size());
-        EXPECT_EQ(logger->lines[0].second, tessaline::LogLevel::error);
+        EXPECT_EQ(logger->lines()[0].first.rfind(prefix, 0), 0u) << logger->lines()[0].first;
+        EXPECT_GT(logger->lines()[0].first.size(), prefix.size());
+        EXPECT_EQ(logger->lines()[0].second, tessaline::LogLevel::error);
     }
     service->setLogger(nullptr);
     EXPECT_TRUE(service->processAllQuickActionsResponse("not json", "A").empty());
@@ -291,7 +219,7 @@ TEST_F(QuickActionServiceTest, AnswersAreCachedAndServeLaterCalls) {
     const std::string body = allBody({kObjectAction("Account.Call", "VelmoraWebComponent")});
     Outcome first;
     service->fetchQuickActions({"Account"}, QuickActionRequestType::All, true, first.callback());
-    ASSERT_EQ(network->pending.size(), 1u);
+    ASSERT_EQ(network->requests().size(), 1u);
     network->answer(0, body);
     MainQueue::drain();
     ASSERT_EQ(first.calls, 1);
@@ -303,14 +231,14 @@ TEST_F(QuickActionServiceTest, AnswersAreCachedAndServeLaterCalls) {
     Outcome second;
     service->fetchQuickActions({"Account"}, QuickActionRequestType::All, true, second.callback());
     MainQueue::drain();
-    EXPECT_EQ(network->pending.size(), 1u);
+    EXPECT_EQ(network->requests().size(), 1u);
     ASSERT_EQ(second.calls, 1);
     EXPECT_TRUE(second.result->value().servedFromCache);
     EXPECT_EQ(actionNames(second.result->value().quickActions.at("Account")), std::vector<std::string>{"Account.Call"});
 
     Outcome bypass;
     service->fetchQuickActions({"Account"}, QuickActionRequestType::All, false, bypass.callback());
-    EXPECT_EQ(network->pending.size(), 2u);
+    EXPECT_EQ(network->requests().size(), 2u);
 }
 
 TEST_F(QuickActionServiceTest, CachedListEmptyAfterFilteringGoesToTheNetwork) {
@@ -319,7 +247,7 @@ TEST_F(QuickActionServiceTest, CachedListEmptyAfterFilteringGoesToTheNetwork) {
     cache->save(allBody({kObjectAction("Lead.Call", "VelmoraWebComponent")}), "AllLead");
     Outcome outcome;
     service->fetchQuickActions({"Account", "Contact", "Lead"}, QuickActionRequestType::All, true, outcome.callback());
-    ASSERT_EQ(network->pending.size(), 2u);
+    ASSERT_EQ(network->requests().size(), 2u);
     network->answer(0, "[]");
     network->answer(1, "undecodable");
     MainQueue::drain();
@@ -335,7 +263,7 @@ TEST_F(QuickActionServiceTest, CachedListEmptyAfterFilteringGoesToTheNetwork) {
 TEST_F(QuickActionServiceTest, OneNetworkErrorFailsTheWholeCallWithTheLastError) {
     Outcome outcome;
     service->fetchQuickActions({"A", "B", "C"}, QuickActionRequestType::MasterLayout, false, outcome.callback());
-    ASSERT_EQ(network->pending.size(), 3u);
+    ASSERT_EQ(network->requests().size(), 3u);
     network->answer(0, R"({"records":[]})");
     network->answer(2, std::nullopt, makeError(GenericError("first")));
     network->answer(1, R"({"records":[]})", makeError(GenericError("last")));
@@ -370,7 +298,7 @@ TEST_F(QuickActionServiceTest, NoNetworkOrNoDataLeavesTheObjectWithoutEntry) {
 TEST_F(QuickActionServiceTest, DuplicateNamesAreFetchedTwiceAndKeepOneEntry) {
     Outcome outcome;
     service->fetchQuickActions({"A", "A"}, QuickActionRequestType::All, false, outcome.callback());
-    ASSERT_EQ(network->pending.size(), 2u);
+    ASSERT_EQ(network->requests().size(), 2u);
     network->answer(0, allBody({kObjectAction("A.One", "VelmoraWebComponent")}));
     network->answer(1, allBody({kObjectAction("A.Two", "VelmoraWebComponent")}));
     MainQueue::drain();
@@ -390,7 +318,7 @@ TEST_F(QuickActionServiceTest, UnbuildableRequestFailsAtOnceAndNothingFollows) {
     ASSERT_TRUE(error);
     EXPECT_EQ(error->kind(), PrimingError::Kind::failedToObtainQuickActions);
 
-    ASSERT_EQ(network->pending.size(), 1u);
+    ASSERT_EQ(network->requests().size(), 1u);
     network->answer(0, "[]");
     MainQueue::drain();
     EXPECT_EQ(outcome.calls, 1);
@@ -400,7 +328,7 @@ TEST_F(QuickActionServiceTest, UnbuildableRequestFailsAtOnceAndNothingFollows) {
 TEST_F(QuickActionServiceTest, ReleasedServiceStillCompletesButWritesNothing) {
     Outcome outcome;
     service->fetchQuickActions({"A"}, QuickActionRequestType::All, false, outcome.callback());
-    ASSERT_EQ(network->pending.size(), 1u);
+    ASSERT_EQ(network->requests().size(), 1u);
     service.reset();
     network->answer(0, "[]");
     MainQueue::drain();
@@ -416,7 +344,7 @@ TEST_F(QuickActionServiceTest, AnswersFromManyThreadsAreCollectedOnce) {
     for (int i = 0; i < kObjects; ++i) names.push_back("O" + std::to_string(i));
     Outcome outcome;
     service->fetchQuickActions(names, QuickActionRequestType::All, false, outcome.callback());
-    ASSERT_EQ(network->pending.size(), static_cast<std::size_t>(kObjects));
+    ASSERT_EQ(network->requests().size(), static_cast<std::size_t>(kObjects));
     std::vector<std::thread> threads;
     for (int i = 0; i < kObjects; ++i) {
         threads.emplace_back([this, i] {

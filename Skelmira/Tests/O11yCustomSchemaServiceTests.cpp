@@ -9,7 +9,8 @@
 #include "Outside/Observability/Schemas/Qv_OfflineApp_SyncStatus.pb.h"
 #include "Skelmira/QuillomarData.h"
 #include "Tessaline/PlatformAPI.h"
-#include "Skelmira/Tests/Fakes.h"
+#include "TestSupport/ContractDoubles/RecordingInstrumentation.h"
+#include "TestSupport/ContractDoubles/RecordingLogger.h"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +18,8 @@ namespace skelmira {
 namespace {
 
 namespace obs = outside::observability;
-using skelmira::testing::RecordingInstrumentation;
-using skelmira::testing::RecordingLogger;
+using testsupport::RecordingInstrumentation;
+using testsupport::RecordingLogger;
 
 std::shared_ptr<tessaline::PlatformAPI> platformAPI(std::shared_ptr<tessaline::Instrumentation> instrumentation,
                                                     std::shared_ptr<tessaline::Logger> logger) {
@@ -49,9 +50,9 @@ TEST_F(O11yCustomSchemaServiceTest, CreationWithoutInstrumentationLogsAndThrows)
     } catch (const O11yCustomSchemaService::Errors& error) {
         EXPECT_EQ(error.code(), O11yCustomSchemaService::Errors::Code::nilInstrumentation);
     }
-    ASSERT_EQ(logger->lines.size(), 1u);
-    EXPECT_EQ(logger->lines[0].first, "Failed to initialize Skelmira due to missing instrumentation");
-    EXPECT_EQ(logger->lines[0].second, tessaline::LogLevel::error);
+    ASSERT_EQ(logger->lines().size(), 1u);
+    EXPECT_EQ(logger->lines()[0].first, "Failed to initialize Skelmira due to missing instrumentation");
+    EXPECT_EQ(logger->lines()[0].second, tessaline::LogLevel::error);
     EXPECT_THROW(O11yCustomSchemaService(platformAPI(nullptr, nullptr)), O11yCustomSchemaService::Errors);
 }
 
@@ -128,15 +129,15 @@ TEST_F(O11yCustomSchemaServiceTest, ForwardsToInstrumentationWithMessageInAttrib
     service.stopTransaction("transaction-1", std::nullopt);
     service.stopTransaction("transaction-2");
 
-    ASSERT_EQ(instrumentation->events.size(), 1u);
-    auto carried = obs::messageFromSchemaData(instrumentation->events[0].attributes->at(QuillomarData));
+    ASSERT_EQ(instrumentation->events().size(), 1u);
+    auto carried = obs::messageFromSchemaData(instrumentation->events()[0].attributes->at(QuillomarData));
     ASSERT_TRUE(carried);
     EXPECT_EQ(carried->SerializeAsString(), message->SerializeAsString());
-    ASSERT_EQ(instrumentation->eventsInTransaction.size(), 1u);
-    EXPECT_EQ(instrumentation->eventsInTransaction[0].second, "transaction-1");
-    ASSERT_EQ(instrumentation->stoppedWithEvent.size(), 1u);
-    EXPECT_FALSE(instrumentation->stoppedWithEvent[0].second);
-    EXPECT_EQ(instrumentation->stopped, (std::vector<std::string>{"transaction-2"}));
+    ASSERT_EQ(instrumentation->eventsInTransaction().size(), 1u);
+    EXPECT_EQ(instrumentation->eventsInTransaction()[0].second, "transaction-1");
+    ASSERT_EQ(instrumentation->stoppedWithEvent().size(), 1u);
+    EXPECT_FALSE(instrumentation->stoppedWithEvent()[0].second);
+    EXPECT_EQ(instrumentation->stopped(), (std::vector<std::string>{"transaction-2"}));
 }
 
 }  // namespace

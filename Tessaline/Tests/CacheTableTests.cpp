@@ -1,11 +1,10 @@
 #include "Tessaline/CacheTable.h"
 
 #include "Platform/Foundation/JSON.h"
+#include "TestSupport/ContractDoubles/InMemoryCache.h"
 
 #include <gtest/gtest.h>
 
-#include <map>
-#include <mutex>
 #include <set>
 #include <thread>
 
@@ -15,48 +14,12 @@ namespace {
 using platform::foundation::Date;
 using platform::foundation::JSON;
 using platform::foundation::ManualClock;
-
-// An in-memory cache whose saves can be made to fail.
-class MemoryCache : public Cache {
-public:
-    bool save(const platform::foundation::Data& data, const std::string& key) override {
-        std::lock_guard lock(mutex_);
-        if (failSave && failSave(key)) return false;
-        blobs_[key] = data;
-        return true;
-    }
-    std::optional<platform::foundation::Data> load(const std::string& key) override {
-        std::lock_guard lock(mutex_);
-        auto it = blobs_.find(key);
-        if (it == blobs_.end()) return std::nullopt;
-        return it->second;
-    }
-    bool remove(const std::string& key) override {
-        std::lock_guard lock(mutex_);
-        return blobs_.erase(key) > 0;
-    }
-    void clear() override {
-        std::lock_guard lock(mutex_);
-        blobs_.clear();
-    }
-
-    std::set<std::string> keys() {
-        std::lock_guard lock(mutex_);
-        std::set<std::string> keys;
-        for (const auto& [key, blob] : blobs_) keys.insert(key);
-        return keys;
-    }
-    JSON storedJSON(const std::string& key) { return JSON::parse(load(key).value()); }
-
-    // Answers whether the save of `key` fails.
-    std::function<bool(const std::string&)> failSave;
-
-private:
-    std::mutex mutex_;
-    std::map<std::string, platform::foundation::Data> blobs_;
-};
+using testsupport::InMemoryCache;
 
 const std::string kTableKey = "OPS_KObjectsCacheTable";
+
+// The JSON stored under `key`. REQUIRES: a blob is stored there.
+JSON storedJSON(Cache& cache, const std::string& key) { return JSON::parse(cache.load(key).value()); }
 
 CacheEntry entry(std::string data, std::string type, std::optional<std::string> dataKey = std::nullopt) {
     return CacheEntry(std::move(data), {{"type", std::move(type)}}, std::move(dataKey));
@@ -88,13 +51,13 @@ protected:
         return table;
     }
 
-    std::shared_ptr<MemoryCache> cache = std::make_shared<MemoryCache>();
+    std::shared_ptr<InMemoryCache> cache = std::make_shared<InMemoryCache>();
     ManualClock clock{Date::fromSecondsSince1970(1'700'000'000.0)};
 };
 
 TEST_F(CacheTableTest, CreationSavesTheTableAtOnce) {
     makeTable(Table::MaxAge::oneDay);
-    EXPECT_EQ(cache->storedJSON(kTableKey), (JSON{{"key", kTableKey}, {"rows", JSON::array()}, {"maxAge", 1}}));
+    EXPECT_EQ(storedJSON(*cache, kTableKey), (JSON{{"key", kTableKey}, {"rows", JSON::array()}, {"maxAge", 1}}));
 }
 
 TEST_F(CacheTableTest, StoredRowsKeepMillisecondFractionsAndReopen) {
@@ -103,7 +66,7 @@ TEST_F(CacheTableTest, StoredRowsKeepMillisecondFractionsAndReopen) {
     auto table = makeTable();
     ASSERT_TRUE(table->upsert(CacheEntry("blob", {{"type", "Account"}, {"theme", "theme4"}}, std::nullopt)));
 
-    JSON stored = cache->storedJSON(kTableKey);
+    JSON stored = storedJSON(*cache, kTableKey);
     ASSERT_EQ(stored["rows"].size(), 1u);
     const JSON& row = stored["rows"][0];
     EXPECT_EQ(row["createdAt"].get<double>(), 1'700'000'000'000.48828125);
@@ -133,7 +96,7 @@ TEST_F(CacheTableTest, AgePurgeAtCreationIncludesTheBoundary) {
     EXPECT_EQ(typesOf(reopened->fetch(Query::oldest())), std::vector<std::string>{"young"});
     EXPECT_FALSE(cache->load(rows[0].dataKey()));
     EXPECT_EQ(cache->load(rows[1].dataKey()), "young");
-    EXPECT_EQ(cache->storedJSON(kTableKey)["rows"].size(), 1u);
+    EXPECT_EQ(storedJSON(*cache, kTableKey)["rows"].size(), 1u);
 }
 
 TEST_F(CacheTableTest, OpenYieldsNothingForMissingOrUndecodableTables) {
@@ -163,12 +126,12 @@ TEST_F(CacheTableTest, OpenYieldsNothingForMissingOrUndecodableTables) {
     };
     for (const auto& [name, stored] : cases) {
         SCOPED_TRACE(name);
-        auto store = std::make_shared<MemoryCache>();
+        auto store = std::make_shared<InMemoryCache>();
         if (stored) store->save(*stored, kTableKey);
         EXPECT_EQ(CacheTable::open(store, kTableKey, clock), nullptr);
     }
 
-    auto store = std::make_shared<MemoryCache>();
+    auto store = std::make_shared<InMemoryCache>();
     store->save(tableWith(validRow, 30), kTableKey);
     EXPECT_NE(CacheTable::open(store, kTableKey, clock), nullptr);
 }
@@ -176,7 +139,7 @@ TEST_F(CacheTableTest, OpenYieldsNothingForMissingOrUndecodableTables) {
 TEST_F(CacheTableTest, OpenSavesUnderTheStoredTablesOwnKey) {
     cache->save(JSON{{"key", "own"}, {"rows", JSON::array()}, {"maxAge", 1}}.dump(), "lookup");
     ASSERT_NE(CacheTable::open(cache, "lookup", clock), nullptr);
-    EXPECT_EQ(cache->storedJSON("own")["key"], "own");
+    EXPECT_EQ(storedJSON(*cache, "own")["key"], "own");
 }
 
 TEST_F(CacheTableTest, FetchOrdersAndSlices) {
@@ -262,20 +225,20 @@ TEST_F(CacheTableTest, FailedSavesRollUpsertBack) {
     };
     for (const Case testCase : {Case{"second blob save fails", 2}, Case{"table save fails", 3}}) {
         SCOPED_TRACE(testCase.name);
-        cache = std::make_shared<MemoryCache>();
+        cache = std::make_shared<InMemoryCache>();
         auto table = tableWithRows({"a"});
         const auto rowsBefore = table->fetch(Query::oldest());
         const auto keysBefore = cache->keys();
-        const JSON storedBefore = cache->storedJSON(kTableKey);
+        const JSON storedBefore = storedJSON(*cache, kTableKey);
 
         int saves = 0;
-        cache->failSave = [&](const std::string&) { return ++saves == testCase.failingSave; };
+        cache->setSaveFailure([&](const std::string&) { return ++saves == testCase.failingSave; });
         EXPECT_FALSE(table->upsert({entry("replacement", "a2", rowsBefore[0].dataKey()), entry("new", "b")}));
-        cache->failSave = nullptr;
+        cache->setSaveFailure(nullptr);
 
         EXPECT_EQ(table->fetch(Query::oldest()), rowsBefore);
         EXPECT_EQ(cache->keys(), keysBefore);  // new blobs gone, the old blob kept
-        EXPECT_EQ(cache->storedJSON(kTableKey), storedBefore);
+        EXPECT_EQ(storedJSON(*cache, kTableKey), storedBefore);
 
         ASSERT_TRUE(table->upsert(entry("later", "c")));
         EXPECT_EQ(typesOf(table->fetch(Query::oldest())), (std::vector<std::string>{"a", "c"}));
@@ -311,7 +274,7 @@ TEST_F(CacheTableTest, PurgeByFilterAndByDate) {
 TEST_F(CacheTableTest, FailedPurgeRestoresRowsAndKeepsBlobs) {
     auto table = tableWithRows({"a", "b"});
     const auto rows = table->fetch(Query::oldest());
-    cache->failSave = [](const std::string& key) { return key == kTableKey; };
+    cache->setSaveFailure([](const std::string& key) { return key == kTableKey; });
     EXPECT_FALSE(table->purge(ofType("a")));
     EXPECT_EQ(table->fetch(Query::oldest()), rows);
     EXPECT_EQ(cache->load(rows[0].dataKey()), "payload-a");

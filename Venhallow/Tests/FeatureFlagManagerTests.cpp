@@ -1,7 +1,9 @@
 #include "Venhallow/FeatureFlagManager.h"
 
 #include "Tessaline/PlatformAPI.h"
-#include "Venhallow/Tests/Fakes.h"
+#include "TestSupport/ContractDoubles/InMemoryCache.h"
+#include "TestSupport/ContractDoubles/RecordingInstrumentation.h"
+#include "TestSupport/ContractDoubles/RecordingLogger.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +16,9 @@ namespace venhallow {
 namespace {
 
 using platform::foundation::JSON;
-using testing::MemoryCache;
-using testing::RecordingInstrumentation;
-using testing::RecordingLogger;
+using testsupport::InMemoryCache;
+using testsupport::RecordingInstrumentation;
+using testsupport::RecordingLogger;
 
 const char* kDocument = R"([
   {"name": "Drafts.disableAutomaticQueue", "scope": "Release", "dataSources": [], "defaultValue": true},
@@ -60,7 +62,7 @@ protected:
 
     std::filesystem::path folder_;
     std::string documentPath;
-    std::shared_ptr<MemoryCache> cache = std::make_shared<MemoryCache>();
+    std::shared_ptr<InMemoryCache> cache = std::make_shared<InMemoryCache>();
     std::shared_ptr<RecordingInstrumentation> instrumentation = std::make_shared<RecordingInstrumentation>();
 };
 
@@ -74,12 +76,12 @@ TEST_F(FeatureFlagManagerTest, AnswersFromConfiguredScopesAndFirstFlagOfAName) {
     EXPECT_EQ(manager->description(),
               "Scopes: [\"DevMode\", \"Release\"]\nDrafts.disableAutomaticQueue = true\n"
               "Packlet.newExperience = false\nTwin = true\nTwin = false\n");
-    EXPECT_EQ(cache->entries.size(), 3u);  // one entry per name, saved at configuration
-    EXPECT_TRUE(instrumentation->events.empty());
+    EXPECT_EQ(cache->size(), 3u);  // one entry per name, saved at configuration
+    EXPECT_TRUE(instrumentation->events().empty());
 
     manager->removeAllFlags();
     EXPECT_FALSE(manager->value("Drafts.disableAutomaticQueue"));
-    EXPECT_EQ(cache->entries.size(), 3u);
+    EXPECT_EQ(cache->size(), 3u);
 }
 
 TEST_F(FeatureFlagManagerTest, FreshManagerDescriptionAndScopeEscaping) {
@@ -91,11 +93,11 @@ TEST_F(FeatureFlagManagerTest, FreshManagerDescriptionAndScopeEscaping) {
 
 TEST_F(FeatureFlagManagerTest, DeveloperOverrideLogsPerFlagSavesAndSurvivesANewManager) {
     auto manager = configured();
-    int savesBefore = cache->saves;
+    int savesBefore = cache->saves();
     manager->setDeveloperOverride(false, "Twin");
     EXPECT_FALSE(manager->value("Twin"));
-    ASSERT_EQ(instrumentation->events.size(), 2u);
-    const auto& event = instrumentation->events[0];
+    ASSERT_EQ(instrumentation->events().size(), 2u);
+    const auto event = instrumentation->events()[0];
     EXPECT_EQ(event.name, "ToggleFeatureFlag");
     EXPECT_EQ(*event.attributes, (JSON{{"source", "DeveloperOverride"}, {"name", "Twin"}, {"state", false}}));
     EXPECT_EQ(event.schemaType, tessaline::InstrumentationEvent::SchemaType::interaction);
@@ -104,31 +106,31 @@ TEST_F(FeatureFlagManagerTest, DeveloperOverrideLogsPerFlagSavesAndSurvivesANewM
     EXPECT_EQ(event.locator->locatorTarget, "featureflag-item");
     EXPECT_EQ(event.locator->locatorScope, "featureflag");
     EXPECT_EQ(*event.locator->locatorContext, (JSON{{"devNameOrId", "ToggleFeatureFlag"}}));
-    EXPECT_EQ(cache->saves - savesBefore, 4);  // one save of every flag
+    EXPECT_EQ(cache->saves() - savesBefore, 4);  // one save of every flag
 
     manager->setDeveloperOverride(false, "Twin");  // unchanged value still logs
-    EXPECT_EQ(instrumentation->events.size(), 4u);
+    EXPECT_EQ(instrumentation->events().size(), 4u);
     manager->setDeveloperOverride(true, "NoSuchFlag");
-    EXPECT_EQ(instrumentation->events.size(), 4u);
-    EXPECT_EQ(cache->saves - savesBefore, 12);
+    EXPECT_EQ(instrumentation->events().size(), 4u);
+    EXPECT_EQ(cache->saves() - savesBefore, 12);
 
     auto restarted = configured();
     EXPECT_FALSE(restarted->value("Twin"));
 
     restarted->setDeveloperOverride(std::nullopt, "Twin");
     EXPECT_TRUE(restarted->value("Twin"));
-    EXPECT_FALSE(JSON::parse(cache->entries["Twin"]).contains("developerOverride"));
+    EXPECT_FALSE(JSON::parse(cache->entries()["Twin"]).contains("developerOverride"));
 }
 
 TEST_F(FeatureFlagManagerTest, UpdateDataSourceLogsOnlyRealToggles) {
     auto manager = configured();
     manager->updateDataSource("Tollvar", JSON::parse(R"({"gates": {}})"));
-    EXPECT_TRUE(instrumentation->events.empty());
+    EXPECT_TRUE(instrumentation->events().empty());
 
     manager->updateDataSource("Tollvar", JSON::parse(R"({"gates": {"newExperience": {"enabled": true}}})"));
     EXPECT_TRUE(manager->value("Packlet.newExperience"));
-    ASSERT_EQ(instrumentation->events.size(), 1u);
-    EXPECT_EQ(*instrumentation->events[0].attributes,
+    ASSERT_EQ(instrumentation->events().size(), 1u);
+    EXPECT_EQ(*instrumentation->events()[0].attributes,
               (JSON{{"source", "Tollvar"}, {"name", "Packlet.newExperience"}, {"state", true}}));
 
     // A later document without the key keeps the value read before, also across a restart.
@@ -137,8 +139,8 @@ TEST_F(FeatureFlagManagerTest, UpdateDataSourceLogsOnlyRealToggles) {
 }
 
 TEST_F(FeatureFlagManagerTest, CachedEntryWithoutOverrideRemovesDocumentOverride) {
-    cache->entries["Drafts.disableAutomaticQueue"] =
-        R"({"name": "Drafts.disableAutomaticQueue", "scope": "Release", "dataSources": [], "defaultValue": true})";
+    cache->seed("Drafts.disableAutomaticQueue",
+                R"({"name": "Drafts.disableAutomaticQueue", "scope": "Release", "dataSources": [], "defaultValue": true})");
     documentPath = write("override.json", R"([{"name": "Drafts.disableAutomaticQueue", "scope": "Release",
         "dataSources": [], "defaultValue": true, "developerOverride": false}])");
     auto manager = configured();
@@ -151,10 +153,10 @@ TEST_F(FeatureFlagManagerTest, LoadTakesLastCachedSourceWithAValueAndIgnoresBadE
         {"name": "A", "scope": "Release", "defaultValue": false,
          "dataSources": [{"name": "S", "keyPath": "k", "value": true}, {"name": "U", "keyPath": "k"}]},
         {"name": "B", "scope": "Release", "dataSources": [], "defaultValue": true}])");
-    cache->entries["A"] = R"({"name": "A", "scope": "X", "defaultValue": true, "dataSources": [
+    cache->seed("A", R"({"name": "A", "scope": "X", "defaultValue": true, "dataSources": [
         {"name": "S", "keyPath": "other", "value": true}, {"name": "S", "keyPath": "other", "value": false},
-        {"name": "U", "keyPath": "k"}]})";
-    cache->entries["B"] = "not a flag";
+        {"name": "U", "keyPath": "k"}]})");
+    cache->seed("B", "not a flag");
     auto manager = configured();
     auto flags = manager->flags();
     EXPECT_EQ(flags[0].dataSources[0].value, false);
@@ -166,7 +168,7 @@ TEST_F(FeatureFlagManagerTest, LoadTakesLastCachedSourceWithAValueAndIgnoresBadE
 
 TEST_F(FeatureFlagManagerTest, ConfigureFlagsFailures) {
     auto manager = configured();
-    auto otherCache = std::make_shared<MemoryCache>();
+    auto otherCache = std::make_shared<InMemoryCache>();
     EXPECT_THROW(manager->configureFlags((folder_ / "missing.json").string(), {"X"}, otherCache, nullptr),
                  platform::foundation::Error);
     EXPECT_EQ(manager->cache(), cache);
@@ -185,8 +187,8 @@ TEST_F(FeatureFlagManagerTest, ConfigureTakesOnlyCapabilitiesThePlatformOffers) 
     manager->configure(platformAPI(nullptr, nullptr));
     EXPECT_EQ(manager->cache(), cache);
 
-    auto otherCache = std::make_shared<MemoryCache>();
-    otherCache->entries["Twin"] = encodeFeatureFlag(FeatureFlag("Twin", "DevMode", {}, true, std::nullopt, false));
+    auto otherCache = std::make_shared<InMemoryCache>();
+    otherCache->seed("Twin", encodeFeatureFlag(FeatureFlag("Twin", "DevMode", {}, true, std::nullopt, false)));
     auto logger = std::make_shared<RecordingLogger>();
     manager->configure(platformAPI(otherCache, logger));
     EXPECT_EQ(manager->cache(), otherCache);
@@ -198,19 +200,19 @@ TEST_F(FeatureFlagManagerTest, SaveLogsRefusedWritesAndGoesOn) {
     auto manager = configured();
     auto logger = std::make_shared<RecordingLogger>();
     manager->setLogger(logger);
-    cache->refusedKeys.insert("Drafts.disableAutomaticQueue");
-    cache->entries.clear();
+    cache->refuse("Drafts.disableAutomaticQueue");
+    cache->clear();
     manager->save();
-    ASSERT_EQ(logger->lines.size(), 1u);
-    EXPECT_EQ(logger->lines[0].first, "Error saving flag: Drafts.disableAutomaticQueue");
-    EXPECT_EQ(logger->lines[0].second, tessaline::LogLevel::warning);
-    EXPECT_EQ(cache->entries.count("Packlet.newExperience"), 1u);
+    ASSERT_EQ(logger->lines().size(), 1u);
+    EXPECT_EQ(logger->lines()[0].first, "Error saving flag: Drafts.disableAutomaticQueue");
+    EXPECT_EQ(logger->lines()[0].second, tessaline::LogLevel::warning);
+    EXPECT_EQ(cache->entries().count("Packlet.newExperience"), 1u);
 }
 
 TEST_F(FeatureFlagManagerTest, IsCacheAvailable) {
     EXPECT_FALSE(FeatureFlagManager::isCacheAvailable(nullptr, documentPath));
     EXPECT_FALSE(FeatureFlagManager::isCacheAvailable(cache, documentPath));
-    cache->entries["Twin"] = "anything";
+    cache->seed("Twin", "anything");
     EXPECT_TRUE(FeatureFlagManager::isCacheAvailable(cache, documentPath));
     EXPECT_FALSE(FeatureFlagManager::isCacheAvailable(cache, write("bad.json", "[1]")));
     EXPECT_FALSE(FeatureFlagManager::isCacheAvailable(cache, (folder_ / "missing.json").string()));

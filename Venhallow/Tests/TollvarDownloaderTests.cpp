@@ -1,6 +1,6 @@
 #include "Venhallow/TollvarDownloader.h"
 
-#include "Venhallow/Tests/Fakes.h"
+#include "TestSupport/ContractDoubles/ScriptedNetwork.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@ using platform::foundation::ErrorPtr;
 using platform::foundation::GenericError;
 using platform::foundation::JSON;
 using platform::foundation::makeError;
-using testing::ScriptedNetwork;
+using testsupport::ScriptedNetwork;
 
 struct Outcome {
     int calls = 0;
@@ -60,13 +60,13 @@ TEST(TollvarDownloaderTest, BuildsRelativeURLsWithEncodedCommunityAndOrderedQuer
 
 TEST(TollvarDownloaderTest, NetworkErrorFallsBackOnceThenFails) {
     auto network = std::make_shared<ScriptedNetwork>();
-    network->answers = {failure(), failure()};
+    network->setAnswers({failure(), failure()});
     auto downloader = TollvarDownloader::make(network);
     Outcome outcome;
     downloader->loadFromNetwork(gateManager(), std::string("0DB"), false, recordInto(outcome));
-    ASSERT_EQ(network->requests.size(), 2u);
-    EXPECT_EQ(network->requests[0].baseRequest.url().path(), "/services/data/v48.0/connect/communities/0DB/gates");
-    EXPECT_EQ(network->requests[1].baseRequest.url().path(), "/services/data/v47.0/connect/communities/0DB/gates");
+    ASSERT_EQ(network->requests().size(), 2u);
+    EXPECT_EQ(network->requests()[0].baseRequest.url().path(), "/services/data/v48.0/connect/communities/0DB/gates");
+    EXPECT_EQ(network->requests()[1].baseRequest.url().path(), "/services/data/v47.0/connect/communities/0DB/gates");
     EXPECT_EQ(outcome.calls, 1);
     EXPECT_FALSE(outcome.object);
     ASSERT_TRUE(outcome.error);
@@ -76,15 +76,15 @@ TEST(TollvarDownloaderTest, NetworkErrorFallsBackOnceThenFails) {
 TEST(TollvarDownloaderTest, TransientAnswerIsRetriedOncePerInstanceOnThePrimaryVersion) {
     auto network = std::make_shared<ScriptedNetwork>();
     auto manager = gateManager();
-    network->answers = {failure(), json(R"({"hasTransientErrors": true})"),
-                        json(R"({"hasTransientErrors": 0, "gates": {"a": {"enabled": true}}})"),
-                        json(R"({"hasTransientErrors": 1, "gates": {"b": {"enabled": true}}})")};
+    network->setAnswers({failure(), json(R"({"hasTransientErrors": true})"),
+                         json(R"({"hasTransientErrors": 0, "gates": {"a": {"enabled": true}}})"),
+                         json(R"({"hasTransientErrors": 1, "gates": {"b": {"enabled": true}}})")});
     auto downloader = TollvarDownloader::make(network);
     Outcome first;
     downloader->loadFromNetwork(manager, std::nullopt, false, recordInto(first));
-    ASSERT_EQ(network->requests.size(), 3u);
-    EXPECT_EQ(network->requests[1].baseRequest.url().path(), "/services/data/v47.0/connect/gates");
-    EXPECT_EQ(network->requests[2].baseRequest.url().path(), "/services/data/v48.0/connect/gates");
+    ASSERT_EQ(network->requests().size(), 3u);
+    EXPECT_EQ(network->requests()[1].baseRequest.url().path(), "/services/data/v47.0/connect/gates");
+    EXPECT_EQ(network->requests()[2].baseRequest.url().path(), "/services/data/v48.0/connect/gates");
     EXPECT_EQ(first.calls, 1);
     EXPECT_FALSE(first.error);
     EXPECT_TRUE(manager->value("A"));
@@ -92,7 +92,7 @@ TEST(TollvarDownloaderTest, TransientAnswerIsRetriedOncePerInstanceOnThePrimaryV
 
     Outcome second;
     downloader->loadFromNetwork(manager, std::nullopt, false, recordInto(second));
-    EXPECT_EQ(network->requests.size(), 4u);
+    EXPECT_EQ(network->requests().size(), 4u);
     EXPECT_EQ(second.calls, 1);
     ASSERT_TRUE(second.object);
     EXPECT_EQ((*second.object)["hasTransientErrors"], 1);
@@ -104,8 +104,8 @@ TEST(TollvarDownloaderTest, TransientAnswerIsRetriedOncePerInstanceOnThePrimaryV
 TEST(TollvarDownloaderTest, FailedGatesAreDroppedForTheManagerOnly) {
     auto network = std::make_shared<ScriptedNetwork>();
     auto manager = gateManager();
-    network->answers = {json(R"({"gates": {"a": {"enabled": true, "hasErrors": true},
-                                           "b": {"enabled": true, "hasErrors": false}}, "other": 5})")};
+    network->setAnswers({json(R"({"gates": {"a": {"enabled": true, "hasErrors": true},
+                                           "b": {"enabled": true, "hasErrors": false}}, "other": 5})")});
     Outcome outcome;
     TollvarDownloader::make(network)->loadFromNetwork(manager, std::nullopt, false, recordInto(outcome));
     EXPECT_FALSE(manager->value("A"));
@@ -123,7 +123,7 @@ TEST(TollvarDownloaderTest, FailedGatesAreDroppedForTheManagerOnly) {
 TEST(TollvarDownloaderTest, UnusableAnswersCompleteOnceWithAnError) {
     for (auto answer : {ScriptedNetwork::Answer{std::nullopt, nullptr}, json("[1, 2]"), json("not json"), json("")}) {
         auto network = std::make_shared<ScriptedNetwork>();
-        network->answers = {answer};
+        network->setAnswers({answer});
         Outcome outcome;
         TollvarDownloader::make(network)->loadFromNetwork(gateManager(), std::nullopt, false, recordInto(outcome));
         EXPECT_EQ(outcome.calls, 1);
@@ -134,16 +134,16 @@ TEST(TollvarDownloaderTest, UnusableAnswersCompleteOnceWithAnError) {
 
 TEST(TollvarDownloaderTest, ReleasedDownloaderCompletesWithNothing) {
     auto network = std::make_shared<ScriptedNetwork>();
-    network->holdAnswers = true;
-    network->answers = {json(R"({"gates": {"a": {"enabled": true}}})")};
+    network->setHoldAnswers(true);
+    network->setAnswers({json(R"({"gates": {"a": {"enabled": true}}})")});
     auto manager = gateManager();
     Outcome outcome;
     {
         auto downloader = TollvarDownloader::make(network);
         downloader->loadFromNetwork(manager, std::nullopt, false, recordInto(outcome));
     }
-    ASSERT_EQ(network->held.size(), 1u);
-    network->held[0]();
+    ASSERT_EQ(network->held().size(), 1u);
+    network->held()[0]();
     EXPECT_EQ(outcome.calls, 1);
     EXPECT_FALSE(outcome.object);
     EXPECT_FALSE(outcome.error);

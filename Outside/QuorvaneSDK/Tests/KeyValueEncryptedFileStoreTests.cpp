@@ -1,6 +1,6 @@
 #include "Outside/QuorvaneSDK/KeyValueEncryptedFileStore.h"
 
-#include "Platform/Foundation/ApplicationData.h"
+#include "TestSupport/ContractDoubles/TemporaryDataRoot.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,6 @@ namespace outside::quorvanesdk {
 namespace {
 
 namespace fs = std::filesystem;
-using platform::foundation::ApplicationData;
 
 std::string readFile(const fs::path& file) {
     std::ifstream stream(file, std::ios::binary);
@@ -24,17 +23,8 @@ std::string readFile(const fs::path& file) {
 
 class KeyValueEncryptedFileStoreTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::path(::testing::TempDir()) / "KVStoreTest.XXXXXX").string();
-        ASSERT_TRUE(::mkdtemp(pattern.data()));
-        root = pattern;
-        ApplicationData::setRoot(root);
-    }
-    void TearDown() override {
-        ApplicationData::setRoot({});
-        fs::remove_all(root);
-    }
-    fs::path root;
+    testsupport::TemporaryDataRoot dataRoot{"KVStoreTest."};
+    const fs::path root = dataRoot.path();
 };
 
 TEST_F(KeyValueEncryptedFileStoreTest, KeepsValuesEncryptedInOnePrivateFile) {

@@ -1,7 +1,7 @@
 #include "Outside/TessalineImplementation/FileCacheProvider.h"
 
-#include "Platform/Foundation/ApplicationData.h"
 #include "Platform/Security/SHA256.h"
+#include "TestSupport/ContractDoubles/TemporaryDataRoot.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,6 @@ namespace outside::tessalineimplementation {
 namespace {
 
 namespace fs = std::filesystem;
-using platform::foundation::ApplicationData;
 
 std::string readFile(const fs::path& file) {
     std::ifstream stream(file, std::ios::binary);
@@ -26,17 +25,8 @@ std::string readFile(const fs::path& file) {
 
 class FileCacheProviderTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::path(::testing::TempDir()) / "FileCacheTest.XXXXXX").string();
-        ASSERT_TRUE(::mkdtemp(pattern.data()));
-        root = pattern;
-        ApplicationData::setRoot(root);
-    }
-    void TearDown() override {
-        ApplicationData::setRoot({});
-        fs::remove_all(root);
-    }
-    fs::path root;
+    testsupport::TemporaryDataRoot dataRoot{"FileCacheTest."};
+    const fs::path root = dataRoot.path();
 };
 
 TEST_F(FileCacheProviderTest, StoresEncryptedFilesNamedByKeyHash) {

@@ -1,10 +1,10 @@
 #include "TestSupport/PlatformServer/Routes/FixtureRoutes.h"
+#include "TestSupport/PlatformServer/Routes/ModeSwitch.h"
 
 #include "Platform/Foundation/JSON.h"
 
 #include <fstream>
 #include <memory>
-#include <mutex>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -18,23 +18,10 @@ using platform::foundation::JSON;
 
 constexpr const char* kLandingPageType = "experience__qvapLandingPage";
 
-// The failure mode of the layout routes, switched by PUT /test/layouts/mode/<mode>:
-// normal; noChannels (empty channel list); noLandingPage (no channel holds a landing page);
-// errorPage and expiredSession (static-resource bodies and renditions answer 200 with an HTML error
-// page, or with the platform's expired-session error list).
-struct LayoutMode {
-    std::mutex mutex;
-    std::string mode = "normal";
-
-    std::string get() {
-        std::lock_guard lock(mutex);
-        return mode;
-    }
-    void set(std::string newMode) {
-        std::lock_guard lock(mutex);
-        mode = std::move(newMode);
-    }
-};
+// The failure modes of the layout routes: normal; noChannels (empty channel list); noLandingPage (no
+// channel holds a landing page); errorPage and expiredSession (static-resource bodies and renditions
+// answer 200 with an HTML error page, or with the platform's expired-session error list).
+const std::set<std::string> kLayoutModes{"normal", "noChannels", "noLandingPage", "errorPage", "expiredSession"};
 
 std::string readFile(const std::filesystem::path& file) {
     std::ifstream stream(file, std::ios::binary);
@@ -73,7 +60,7 @@ std::optional<ServerResponse> brokenBody(const std::string& mode, const std::fil
 }
 
 void addStaticResourceRoutes(RouteTable& table, const std::filesystem::path& folder,
-                             const std::shared_ptr<LayoutMode>& mode, const FixtureContext& context) {
+                             const std::shared_ptr<ModeSwitch>& mode, const FixtureContext& context) {
     // Queries about other objects go on to the quick-action routes, which serve the same path.
     auto otherQueries = std::make_shared<RouteTable>();
     addQuickActionRoutes(*otherQueries, context);
@@ -109,7 +96,7 @@ void addStaticResourceRoutes(RouteTable& table, const std::filesystem::path& fol
               });
 }
 
-void addDeliveryRoutes(RouteTable& table, const std::filesystem::path& folder, const std::shared_ptr<LayoutMode>& mode) {
+void addDeliveryRoutes(RouteTable& table, const std::filesystem::path& folder, const std::shared_ptr<ModeSwitch>& mode) {
     table.addExact("GET", "/services/data/v58.0/connect/cms/delivery/channels", [folder, mode](const RecordedRequest&) {
         if (mode->get() == "noChannels") return ServerResponse::json(R"({"totalChannels":0,"channels":[]})");
         return ServerResponse::json(readFile(folder / "channels.json"));
@@ -147,14 +134,7 @@ void addDeliveryRoutes(RouteTable& table, const std::filesystem::path& folder, c
 
 void addLayoutRoutes(RouteTable& table, const FixtureContext& context) {
     const auto folder = context.folder / "Layouts";
-    auto mode = std::make_shared<LayoutMode>();
-    table.add("PUT", std::regex(R"(/test/layouts/mode/(\w+))"), [mode](const RecordedRequest& request) {
-        static const std::set<std::string> kModes{"normal", "noChannels", "noLandingPage", "errorPage", "expiredSession"};
-        const auto requested = request.decodedMatch(1);
-        if (!kModes.count(requested)) return ServerResponse::json(R"({"error":"unknown layout mode"})", 400);
-        mode->set(requested);
-        return ServerResponse::json(R"({"mode":")" + requested + R"("})");
-    });
+    auto mode = ModeSwitch::add(table, "layouts", "layout", kLayoutModes);
     addStaticResourceRoutes(table, folder, mode, context);
     addDeliveryRoutes(table, folder, mode);
 }

@@ -1,10 +1,10 @@
 #include "TestSupport/PlatformServer/Routes/FixtureRoutes.h"
+#include "TestSupport/PlatformServer/Routes/ModeSwitch.h"
 
 #include "Platform/Foundation/JSON.h"
 
 #include <algorithm>
 #include <memory>
-#include <mutex>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -16,23 +16,10 @@ namespace {
 
 using platform::foundation::JSON;
 
-// The failure mode of the metadata routes, switched by PUT /test/metadata/mode/<mode>:
-// normal; malformed (every metadata endpoint answers 200 with an HTML page); expiredSession (200 with
-// the platform's expired-session error list); serverError (500 with an error list); nameFieldsError
-// (only the name-field query answers 500).
-struct MetadataMode {
-    std::mutex mutex;
-    std::string mode = "normal";
-
-    std::string get() {
-        std::lock_guard lock(mutex);
-        return mode;
-    }
-    void set(std::string newMode) {
-        std::lock_guard lock(mutex);
-        mode = std::move(newMode);
-    }
-};
+// The failure modes of the metadata routes: normal; malformed (every metadata endpoint answers 200 with
+// an HTML page); expiredSession (200 with the platform's expired-session error list); serverError (500
+// with an error list); nameFieldsError (only the name-field query answers 500).
+const std::set<std::string> kMetadataModes{"normal", "malformed", "expiredSession", "serverError", "nameFieldsError"};
 
 std::optional<ServerResponse> failureFor(const std::string& mode) {
     if (mode == "malformed") {
@@ -106,14 +93,7 @@ std::optional<std::set<std::string>> nameFieldTypes(const std::string& query) {
 
 void addMetadataRoutes(RouteTable& table, const FixtureContext& context) {
     const auto folder = context.folder / "Metadata";
-    auto mode = std::make_shared<MetadataMode>();
-    table.add("PUT", std::regex(R"(/test/metadata/mode/(\w+))"), [mode](const RecordedRequest& request) {
-        static const std::set<std::string> kModes{"normal", "malformed", "expiredSession", "serverError", "nameFieldsError"};
-        const auto requested = request.decodedMatch(1);
-        if (!kModes.count(requested)) return ServerResponse::json(R"({"error":"unknown metadata mode"})", 400);
-        mode->set(requested);
-        return ServerResponse::json(R"({"mode":")" + requested + R"("})");
-    });
+    auto mode = ModeSwitch::add(table, "metadata", "metadata", kMetadataModes);
     // Wraps a metadata handler so that the current failure mode answers first.
     auto guarded = [mode](ServerHandler handler) {
         return [mode, handler = std::move(handler)](const RecordedRequest& request) {
