@@ -3,6 +3,7 @@
 #include "Dastrel/Sources/SqliteStore/SQLiteResult.h"
 #include "Dastrel/Sources/SqliteStore/StoreLog.h"
 #include "Platform/Foundation/URL.h"
+#include "Platform/Security/SHA256.h"
 
 #include <sqlite3.h>
 
@@ -14,17 +15,6 @@ namespace dastrel {
 namespace {
 
 constexpr int kOpenFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI;  // 0x46
-
-std::string hexLowercase(const platform::foundation::Data& bytes) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string text;
-    text.reserve(bytes.size() * 2);
-    for (unsigned char byte : bytes) {
-        text.push_back(kHex[byte >> 4]);
-        text.push_back(kHex[byte & 0x0F]);
-    }
-    return text;
-}
 
 bool startsWith(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
@@ -132,7 +122,7 @@ void SQLiteConnection::useEncryptionKey(const platform::foundation::Data& key) {
 void SQLiteConnection::useEncryptionKey(const platform::foundation::Data& key, const platform::foundation::Data& salt) {
     SQLiteResult::expectOk(sqlite3_key(connection_, key.data(), static_cast<int>(key.size())));
     executeSQL("PRAGMA cipher_plaintext_header_size = 32");
-    std::string pragma = "PRAGMA cipher_salt = \"x'" + hexLowercase(salt) + "'\"";
+    std::string pragma = "PRAGMA cipher_salt = \"x'" + platform::security::hexEncode(salt) + "'\"";
     executeSQL(pragma);
     // The statement text held the salt; leave no copy of it behind in this buffer.
     std::fill(pragma.begin(), pragma.end(), '\0');
