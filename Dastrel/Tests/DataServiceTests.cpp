@@ -4,6 +4,7 @@
 #include "Dastrel/Sources/Core/DataService.h"
 #include "Dastrel/Sources/Core/DataServiceError.h"
 #include "Dastrel/Sources/Core/SharedPriorityQueue.h"
+#include "Dastrel/Sources/Core/WireProviderError.h"
 #include "Dastrel/Sources/Core/WireSubscription.h"
 #include "Dastrel/Tests/WorkerScriptFixture.h"
 
@@ -399,6 +400,13 @@ TEST_F(DataServiceTest, WireSubscriptionCallsAFunctionThatArrivesAfterCancellati
     evaluate("0");
     EXPECT_EQ(global("unsubscribed"), (JSON{{"late", 1}}));
     EXPECT_EQ(cleanups->count(), 1u);
+}
+
+TEST(WireProviderErrorTest, EqualByCaseAndPayload) {
+    EXPECT_EQ(WireProviderError::jsException("a"), WireProviderError::jsException("a"));
+    EXPECT_FALSE(WireProviderError::jsException("a") == WireProviderError::jsException("b"));
+    EXPECT_FALSE(WireProviderError::jsException("a") == WireProviderError::missingJSObject("a"));
+    EXPECT_EQ(WireProviderError::wiresNotFound().description(), "wiresNotFound");
 }
 
 }  // namespace

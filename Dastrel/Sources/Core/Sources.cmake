@@ -17,6 +17,7 @@ list(APPEND DASTREL_SOURCES
   Sources/Core/JSClosure.cpp
   Sources/Core/SharedPriorityQueue.cpp
   Sources/Core/WirePublisher.cpp
+  Sources/Core/WireProviderError.cpp
   Sources/Core/WireSubscription.cpp
   Sources/CumulexPluginDastrel/NetworkAdapter/ObservabilityContext.cpp)
 list(APPEND DASTREL_TEST_SOURCES
