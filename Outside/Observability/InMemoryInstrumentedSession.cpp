@@ -79,6 +79,21 @@ private:
     std::string ownerType_;
 };
 
+// Keeps each record in the session, which it holds weakly.
+class InMemoryInstrumentedSession::RecordingCollector : public Collector {
+public:
+    explicit RecordingCollector(std::weak_ptr<InMemoryInstrumentedSession> session) : session_(std::move(session)) {}
+    void collect(const platform::foundation::JSON& record) override {
+        if (auto session = session_.lock()) {
+            std::lock_guard lock(session->mutex_);
+            session->collected_.push_back(record);
+        }
+    }
+
+private:
+    std::weak_ptr<InMemoryInstrumentedSession> session_;
+};
+
 std::shared_ptr<InMemoryInstrumentedSession> InMemoryInstrumentedSession::make() {
     return std::shared_ptr<InMemoryInstrumentedSession>(new InMemoryInstrumentedSession());
 }
@@ -98,6 +113,17 @@ std::vector<InMemoryInstrumentedSession::ActivityRecord> InMemoryInstrumentedSes
 std::vector<InMemoryInstrumentedSession::EventRecord> InMemoryInstrumentedSession::events() const {
     std::lock_guard lock(mutex_);
     return events_;
+}
+
+std::shared_ptr<Collector> InMemoryInstrumentedSession::collector() {
+    std::lock_guard lock(mutex_);
+    if (!collector_) collector_ = std::make_shared<RecordingCollector>(weak_from_this());
+    return collector_;
+}
+
+std::vector<platform::foundation::JSON> InMemoryInstrumentedSession::collectedRecords() const {
+    std::lock_guard lock(mutex_);
+    return collected_;
 }
 
 std::size_t InMemoryInstrumentedSession::addActivity(ActivityRecord record) {

@@ -48,15 +48,19 @@ public:
     InMemoryInstrumentedSession& operator=(const InMemoryInstrumentedSession&) = delete;
 
     std::shared_ptr<Instrumentation> instrumentation(const std::string& ownerType) override;
+    std::shared_ptr<Collector> collector() override;
 
     // Snapshots, in the order the activities were started and the events recorded.
     std::vector<ActivityRecord> activities() const;
     std::vector<EventRecord> events() const;
+    // The records script reported through the collector, in order.
+    std::vector<platform::foundation::JSON> collectedRecords() const;
 
 private:
     InMemoryInstrumentedSession() = default;
     class RecordingInstrumentation;
     class RecordingActivity;
+    class RecordingCollector;
 
     std::size_t addActivity(ActivityRecord record);
     // Applies `change` to the activity unless it has stopped.
@@ -67,6 +71,8 @@ private:
     std::map<std::string, std::shared_ptr<Instrumentation>> instrumentations_;
     std::vector<ActivityRecord> activities_;
     std::vector<EventRecord> events_;
+    std::vector<platform::foundation::JSON> collected_;
+    std::shared_ptr<Collector> collector_;
 };
 
 }  // namespace outside::observability

@@ -4,6 +4,7 @@
 // Thread safety: implementations accept calls from any thread.
 #pragma once
 
+#include "Outside/Observability/Collector.h"
 #include "Outside/Observability/Instrumentation.h"
 
 #include <memory>
@@ -18,6 +19,9 @@ public:
     // The instrumentation of `ownerType` ("BootstrapManager", "ResourceDownloader", ...); the same object
     // for the same type.
     virtual std::shared_ptr<Instrumentation> instrumentation(const std::string& ownerType) = 0;
+
+    // The collector of what script reports through the observability bridge plugin.
+    virtual std::shared_ptr<Collector> collector() = 0;
 };
 
 }  // namespace outside::observability

@@ -1,0 +1,16 @@
+// Where telemetry that script reports is gathered: each record is a JSON object as script sent it.
+//
+// Thread safety: implementations accept calls from any thread.
+#pragma once
+
+#include "Platform/Foundation/JSON.h"
+
+namespace outside::observability {
+
+class Collector {
+public:
+    virtual ~Collector() = default;
+    virtual void collect(const platform::foundation::JSON& record) = 0;
+};
+
+}  // namespace outside::observability
