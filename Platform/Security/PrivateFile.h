@@ -1,4 +1,5 @@
-// Files only their owner may read: the key store's storage. Internal to the security layer.
+// Files only their owner may read: the storage of the key store and of the encrypted stores and caches
+// built on it.
 //
 // `readPrivateFile` reads a whole file; `writePrivateFileAtomically` replaces one without a moment in which
 // it is missing, half written or readable by others; `PrivateFileLock` holds an exclusive advisory lock
