@@ -331,7 +331,10 @@ TEST_F(DataServiceTest, ExecuteAdapterStopsAfterTheCallbackSaysSo) {
     ASSERT_TRUE(results->waitFor(1));
     evaluate("subscribers.live({data: {snapshot: 2}})");
     flush();
+    // The callback may still have been returning its answer: once it has, let the unsubscribe it asked
+    // for run.
     service->callbackQueue()->sync([] {});
+    flush();
     EXPECT_EQ(results->count(), 1u);
     EXPECT_EQ(global("unsubscribed"), (JSON{{"live", 1}}));
 }
