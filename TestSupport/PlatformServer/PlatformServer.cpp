@@ -4,6 +4,7 @@
 #include "Platform/Foundation/URLRequest.h"
 #include "TestSupport/PlatformServer/Routes/FixtureRoutes.h"
 #include "TestSupport/PlatformServer/Routes/RouteTable.h"
+#include "TestSupport/ServerThread.h"
 #include "TestSupport/TestCertificates.h"
 
 #include <httplib.h>
@@ -230,13 +231,7 @@ void PlatformServer::start() {
     impl_->port = port;
     impl_->server = std::move(server);
     // The socket listens once bound, so requests queue up even before the thread accepts them.
-    impl_->thread = std::thread([server = impl_->server.get()] { server->listen_after_bind(); });
-    // The server ignores stop() until its thread is listening; wait for that, so that a server that
-    // gets no request can still be stopped.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!impl_->server->is_running() && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    impl_->thread = listenInBackground(*impl_->server);
 }
 
 void PlatformServer::stop() {

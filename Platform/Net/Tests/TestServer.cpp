@@ -1,5 +1,7 @@
 #include "Platform/Net/Tests/TestServer.h"
 
+#include "TestSupport/ServerThread.h"
+
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
@@ -113,7 +115,7 @@ TestServer::TestServer(const testsupport::TestCertificates::Files* tls) : impl_(
     // The socket listens once bound, so requests queue up even before the thread accepts them.
     impl_->port = impl_->server->bind_to_any_port("127.0.0.1");
     if (impl_->port <= 0) throw std::runtime_error("TestServer: no free port");
-    impl_->thread = std::thread([server = impl_->server.get()] { server->listen_after_bind(); });
+    impl_->thread = testsupport::listenInBackground(*impl_->server);
 }
 
 TestServer::~TestServer() {
