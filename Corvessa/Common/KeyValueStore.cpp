@@ -37,7 +37,7 @@ void writeJSON(KeyValueStore& store, const std::string& key, const T& value, con
     std::string text;
     try {
         text = toJSONString(value);
-    } catch (const ModuleManagerError&) {
+    } catch (const JSONStringConversionError&) {
         Logger::error(failureMessage, Logger::Subsystem::module, Logger::Category::cache);
         return;
     }

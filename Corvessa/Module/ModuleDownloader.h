@@ -18,8 +18,8 @@
 
 #include "Corvessa/Bootstrap/Endpoint.h"
 #include "Corvessa/Common/CacheType.h"
-#include "Corvessa/Common/DuoCacheStore.h"
 #include "Corvessa/Common/HostApp.h"
+#include "Corvessa/Module/DuoCacheStore.h"
 #include "Corvessa/Module/ModuleFetchResult.h"
 #include "Corvessa/Module/ModuleMapping.h"
 #include "Corvessa/Module/ProcessedModuleMapping.h"

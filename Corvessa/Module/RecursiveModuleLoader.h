@@ -15,8 +15,8 @@
 
 #include "Corvessa/Bootstrap/Endpoint.h"
 #include "Corvessa/Common/CacheType.h"
-#include "Corvessa/Common/DuoCacheStore.h"
 #include "Corvessa/Common/Locale.h"
+#include "Corvessa/Module/DuoCacheStore.h"
 #include "Corvessa/Module/ModuleDownloader.h"
 #include "Corvessa/Module/ProcessedModuleMapping.h"
 #include "Corvessa/Module/SpecifierURLCache.h"

@@ -1,4 +1,4 @@
-#include "Corvessa/Common/DuoCacheStore.h"
+#include "Corvessa/Module/DuoCacheStore.h"
 
 #include "Corvessa/Common/CacheKey.h"
 #include "Corvessa/Common/Logger.h"
@@ -32,7 +32,7 @@ void writeJSON(KeyValueStore& store, const std::string& key, const T& value, Log
                const char* failureMessage) {
     try {
         store.setValue(toJSONString(value), key);
-    } catch (const ModuleManagerError&) {
+    } catch (const JSONStringConversionError&) {
         Logger::error(failureMessage, subsystem, Logger::Category::cache);
     }
 }
