@@ -2,8 +2,8 @@
 
 #include "Corvessa/Common/CacheKey.h"
 #include "Corvessa/Common/CookieName.h"
+#include "Corvessa/Common/KeyValueStoreJSON.h"
 #include "Corvessa/Common/Logger.h"
-#include "Corvessa/Common/ToJSONString.h"
 #include "Platform/Foundation/JSON.h"
 
 #include <algorithm>
@@ -17,33 +17,6 @@ namespace {
 
 constexpr const char* kTrue = "true";
 
-// The value under `key` decoded as T; nothing when absent or undecodable.
-template <class T>
-std::optional<T> readJSON(const KeyValueStore& store, const std::string& key) {
-    auto text = store.value(key);
-    if (!text) return std::nullopt;
-    auto json = platform::foundation::parseJSON(*text);
-    if (!json) return std::nullopt;
-    try {
-        return json->get<T>();
-    } catch (const JSON::exception&) {
-        return std::nullopt;
-    }
-}
-
-// Writes `value` as JSON under `key`; logs `failureMessage` (error, module, cache) when it cannot encode.
-template <class T>
-void writeJSON(KeyValueStore& store, const std::string& key, const T& value, const char* failureMessage) {
-    std::string text;
-    try {
-        text = toJSONString(value);
-    } catch (const ModuleManagerError&) {
-        Logger::error(failureMessage, Logger::Subsystem::module, Logger::Category::cache);
-        return;
-    }
-    store.setValue(text, key);
-}
-
 // Saves a set or map unless it is empty or equal to what is stored.
 template <class T, class Read>
 void saveIfChanged(KeyValueStore& store, const std::string& key, const T& value, Read read,
@@ -51,7 +24,7 @@ void saveIfChanged(KeyValueStore& store, const std::string& key, const T& value,
     if (value.empty()) return;
     auto stored = read();
     if (stored && *stored == value) return;
-    writeJSON(store, key, value, failureMessage);
+    writeJSON(store, key, value, Logger::Subsystem::module, failureMessage);
 }
 
 std::optional<std::string> stringProperty(const JSON& object, const char* key) {
@@ -132,7 +105,8 @@ KeyValueStore::RootDependencyMap KeyValueStore::rootDependencyMap() const {
 }
 
 void KeyValueStore::saveRootDependencyMap(const RootDependencyMap& map) {
-    writeJSON(*this, rawValue(CacheKey::rootDependencyMap), map, "Failed to save root-to-dependencies mapping!");
+    writeJSON(*this, rawValue(CacheKey::rootDependencyMap), map, Logger::Subsystem::module,
+              "Failed to save root-to-dependencies mapping!");
 }
 
 std::optional<std::set<Locale>> KeyValueStore::additionalLocales() const {

@@ -1,9 +1,6 @@
 #include "Corvessa/Common/Logger.h"
 
 #include "Corvessa/Common/LogRedaction.h"
-#include "Corvessa/Console/ConsoleLog.h"
-#include "Corvessa/Console/ConsoleTask.h"
-#include "Corvessa/Console/DebugConsoleLogger.h"
 
 #include <mutex>
 #include <utility>
@@ -12,16 +9,10 @@ namespace corvessa {
 
 namespace {
 
-constexpr int kMaxLogCount = 500;
-constexpr unsigned kLogBundleSize = 10;
-constexpr int kMaxTaskCount = 15;
-constexpr unsigned kTaskBundleSize = 0;
-
 struct Slots {
     std::mutex mutex;
     Logger::LogAction logAction;
-    std::shared_ptr<DebugConsoleLogger<ConsoleLog>> logLogger;
-    std::shared_ptr<DebugConsoleLogger<ConsoleTask>> taskLogger;
+    std::shared_ptr<Logger::Capture> capture;
 };
 
 Slots& slots() {
@@ -34,11 +25,21 @@ Logger::LogAction currentLogAction() {
     return slots().logAction;
 }
 
+std::shared_ptr<Logger::Capture> currentCapture() {
+    std::lock_guard lock(slots().mutex);
+    return slots().capture;
+}
+
 }  // namespace
 
 void Logger::setLogAction(LogAction action) {
     std::lock_guard lock(slots().mutex);
     slots().logAction = std::move(action);
+}
+
+void Logger::setCapture(std::shared_ptr<Capture> capture) {
+    std::lock_guard lock(slots().mutex);
+    std::swap(slots().capture, capture);  // the replaced capture goes after the lock is released
 }
 
 void Logger::info(std::string_view message, Subsystem subsystem, Category category) {
@@ -59,42 +60,7 @@ void Logger::log(std::string_view message, LogLevel level, Subsystem subsystem, 
     // Cut first, so the redaction never scans a whole response body.
     std::string safeMessage = redactSecrets(truncatedText(message, kMaxMessageBytes));
     action(formatLine(safeMessage, level, subsystem, category), level);
-    if (auto capture = logLogger()) {
-        capture->log(ConsoleLog(std::move(safeMessage), level, subsystem, category));
-    }
-}
-
-void Logger::task(const std::shared_ptr<ConsoleTask>& task, Subsystem subsystem) {
-    if (!task) return;
-    info(task->name() + ": \u23F0" + task->duration(), subsystem, Category::performance);
-    if (auto capture = taskLogger()) capture->log(task);
-}
-
-std::shared_ptr<DebugConsoleLogger<ConsoleLog>> Logger::logLogger() {
-    std::lock_guard lock(slots().mutex);
-    return slots().logLogger;
-}
-
-std::shared_ptr<DebugConsoleLogger<ConsoleTask>> Logger::taskLogger() {
-    std::lock_guard lock(slots().mutex);
-    return slots().taskLogger;
-}
-
-void Logger::setupDebugConsoleLoggers() {
-    // Made outside the lock: each reads its file.
-    auto logs = DebugConsoleLogger<ConsoleLog>::make(kMaxLogCount, kLogBundleSize);
-    auto tasks = DebugConsoleLogger<ConsoleTask>::make(kMaxTaskCount, kTaskBundleSize);
-    std::lock_guard lock(slots().mutex);
-    slots().logLogger = std::move(logs);
-    slots().taskLogger = std::move(tasks);
-}
-
-void Logger::destroyDebugConsoleLoggers() {
-    std::shared_ptr<DebugConsoleLogger<ConsoleLog>> logs;
-    std::shared_ptr<DebugConsoleLogger<ConsoleTask>> tasks;
-    std::lock_guard lock(slots().mutex);
-    std::swap(logs, slots().logLogger);
-    std::swap(tasks, slots().taskLogger);
+    if (auto capture = currentCapture()) capture->append(std::move(safeMessage), level, subsystem, category);
 }
 
 std::string Logger::formatLine(std::string_view message, LogLevel level, Subsystem subsystem, Category category) {

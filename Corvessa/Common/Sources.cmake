@@ -1,10 +1,9 @@
-# Logger, host contracts, key-value store conventions, store pair and request conventions.
+# Logger, host contracts, key-value store conventions and request conventions.
 list(APPEND CORVESSA_SOURCES
   Common/Base64.cpp
   Common/CacheKey.cpp
   Common/CacheType.cpp
   Common/CookieName.cpp
-  Common/DuoCacheStore.cpp
   Common/KeyValueStore.cpp
   Common/Locale.cpp
   Common/LogLevel.cpp
@@ -16,5 +15,4 @@ list(APPEND CORVESSA_SOURCES
 list(APPEND CORVESSA_TEST_SOURCES
   Tests/LoggerTests.cpp
   Tests/KeyValueStoreTests.cpp
-  Tests/DuoCacheStoreTests.cpp
   Tests/RequestConventionsTests.cpp)

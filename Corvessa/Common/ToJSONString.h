@@ -2,13 +2,12 @@
 //
 // Encodes the value with its to_json (compact, dates as seconds since 2001-01-01 00:00:00 UTC and bytes as
 // Base64 where the record says so) and returns the UTF-8 text. Any failure, of the encoding or because
-// a text in it is not valid UTF-8, throws ModuleManagerError(failedJSONStringConversion); the underlying
-// error is dropped.
+// a text in it is not valid UTF-8, throws JSONStringConversionError; the underlying error is dropped.
 //
 // Thread safety: a pure function.
 #pragma once
 
-#include "Corvessa/Module/ModuleManagerError.h"
+#include "Corvessa/Common/JSONStringConversionError.h"
 #include "Platform/Foundation/JSON.h"
 
 #include <string>
@@ -22,7 +21,7 @@ std::string toJSONString(const T& value) {
         JSON json = value;
         return json.dump(-1, ' ', false, JSON::error_handler_t::strict);
     } catch (const std::exception&) {
-        throw ModuleManagerError(ModuleManagerError::Code::failedJSONStringConversion);
+        throw JSONStringConversionError();
     }
 }
 

@@ -1,5 +1,7 @@
-# Console task and log records, their persisted lists and the logging bridge plugin.
+# Console task and log records, their persisted lists, the capture of the runtime's logs and tasks, and
+# the logging bridge plugin.
 list(APPEND CORVESSA_SOURCES
+  Console/ConsoleCapture.cpp
   Console/ConsoleLog.cpp
   Console/ConsoleTask.cpp
   Console/DebugConsoleLogger.cpp

@@ -206,26 +206,13 @@ void ModuleDownloader::fetchMappingOneByOne(const Endpoint& endpoint, const std:
     });
 }
 
-void ModuleDownloader::fetchModules(const ProcessedModuleMapping& mapping, const std::shared_ptr<DuoCacheStore>& cache,
-                                    CacheType targetCacheType, Context context, ModulesCompletion completion) {
+void ModuleDownloader::fetchModules(const URLSet& urls, const std::vector<Cookie>& cookies, Context context,
+                                    ModulesCompletion completion) {
     struct Gathered {
         std::mutex mutex;
         std::vector<ModuleFetchResult> results;
     };
     auto gathered = std::make_shared<Gathered>();
-    int cacheCount = 0;
-    std::vector<std::string> missing;
-    for (const auto& [specifier, url] : mapping.specifierURLMap()) {
-        if (auto definition = cache->copyModuleDefinition(url, targetCacheType)) {
-            ++cacheCount;
-            gathered->results.push_back(ModuleFetchResult::success(url, {std::move(*definition)}, true));
-        } else {
-            missing.push_back(specifier);
-        }
-    }
-    auto cookies = cache->cookies(targetCacheType);
-    auto urls = mapping.downloadURLs(missing);
-    int serverCount = static_cast<int>(urls.size());
     auto group = std::make_shared<platform::dispatch::DispatchGroup>();
     for (const auto& url : urls) {
         group->enter();
@@ -237,17 +224,13 @@ void ModuleDownloader::fetchModules(const ProcessedModuleMapping& mapping, const
             group->leave();
         });
     }
-    std::size_t planned = mapping.specifierURLMap().size();
-    group->notify(userInitiatedQueue(), [gathered, group, planned, cacheCount, serverCount,
-                                         completion = std::move(completion)] {
-        logInfo("Fetched " + std::to_string(planned) + " modules: " + std::to_string(cacheCount) + "(cache) - " +
-                std::to_string(serverCount) + "(server)");
+    group->notify(userInitiatedQueue(), [gathered, group, completion = std::move(completion)] {
         std::vector<ModuleFetchResult> results;
         {
             std::lock_guard lock(gathered->mutex);
             results = std::move(gathered->results);
         }
-        completion(std::move(results), serverCount);
+        completion(std::move(results));
     });
 }
 

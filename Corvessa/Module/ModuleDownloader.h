@@ -1,7 +1,7 @@
 // Does all network work of module loading: asks the mapping endpoint which URLs serve a set of
 // specifiers (falling back to one request per specifier when the combined request answers 404 or 500),
-// and fetches the module definitions of a download plan, serving from either module store what they
-// already hold. Keeps no state between calls; results go back to the callers, which store them.
+// and downloads module definitions. It never reads or writes a module store and keeps no state between
+// calls; results go back to the callers, which store them.
 //
 // Responses are checked for their status before their body is read: only a 2xx body is decoded, a 3xx
 // with a usable "Location" is followed by hand (at most five redirects), and every other status is a
@@ -11,14 +11,12 @@
 //
 // Thread safety: every operation may be called from any thread. Each completion is called exactly once:
 // a combined mapping fetch on the caller's thread when its request cannot be built, else on the thread of
-// the data loader's completion; one-by-one mappings and plan fetches on the user-initiated global queue.
+// the data loader's completion; one-by-one mappings and module batches on the user-initiated global queue.
 // Requests in flight keep the downloader alive until they have completed. Redirects are chained from the
 // completion, never by blocking a thread.
 #pragma once
 
 #include "Corvessa/Bootstrap/Endpoint.h"
-#include "Corvessa/Common/CacheType.h"
-#include "Corvessa/Common/DuoCacheStore.h"
 #include "Corvessa/Common/HostApp.h"
 #include "Corvessa/Module/ModuleFetchResult.h"
 #include "Corvessa/Module/ModuleMapping.h"
@@ -52,8 +50,8 @@ public:
     };
     // Success, or a DownloadError.
     using MappingCompletion = std::function<void(platform::foundation::Result<MappingFetch>)>;
-    // The results (cache hits first) and the number of module URLs requested from the server.
-    using ModulesCompletion = std::function<void(std::vector<ModuleFetchResult>, int serverCount)>;
+    // One result per URL, in the order they completed.
+    using ModulesCompletion = std::function<void(std::vector<ModuleFetchResult>)>;
     using ModuleCompletion = std::function<void(ModuleFetchResult)>;
 
     static std::shared_ptr<ModuleDownloader> make(DataLoader dataLoader,
@@ -79,10 +77,9 @@ public:
     void fetchMappingOneByOne(const Endpoint& endpoint, const std::set<std::string>& specifiers,
                               const std::vector<platform::net::Cookie>& cookies, Context context,
                               std::function<void(MappingFetch)> completion);
-    // The definitions of every specifier of the plan: from the target store, else from the other store
-    // (copied into the target), else downloaded from the plan's URLs with the target store's cookies.
-    void fetchModules(const ProcessedModuleMapping& mapping, const std::shared_ptr<DuoCacheStore>& cache,
-                      CacheType targetCacheType, Context context, ModulesCompletion completion);
+    // Downloads every URL of `urls` with `cookies`, all at once (fetchModule each).
+    void fetchModules(const URLSet& urls, const std::vector<platform::net::Cookie>& cookies, Context context,
+                      ModulesCompletion completion);
     // One module URL with its redirect chain; the result carries the URL of the last exchange.
     void fetchModule(const platform::foundation::URL& url, const std::vector<platform::net::Cookie>& cookies,
                      Context context, ModuleCompletion completion);

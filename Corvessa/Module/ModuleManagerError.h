@@ -1,4 +1,4 @@
-// The error of the module manager, its bridge plugin and the runtime's JSON text helper.
+// The error of the module manager and its bridge plugin.
 //
 // `description()` is the fixed message ("Mapping URL is invalid!", ...); `caseName()` is the case's name,
 // which is what a log line shows when it interpolates the error itself. Equal by case.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iterator>
 #include <string_view>
 #include <utility>
 
@@ -159,15 +160,40 @@ ProcessedModuleMapping RecursiveModuleLoader::loadSpecifierURLMap(const std::set
 }
 
 void RecursiveModuleLoader::fetchModules(const ProcessedModuleMapping& mapping) {
+    std::vector<std::string> missing;
+    std::vector<ModuleFetchResult> stored = reuseStoredModules(mapping, missing);
+    URLSet urls = mapping.downloadURLs(missing);
+    int cacheCount = static_cast<int>(stored.size());
+    int serverCount = static_cast<int>(urls.size());
     auto self = shared_from_this();
-    downloader_->fetchModules(mapping, moduleStore_, targetCacheType_, context_,
-                              [self, mapping](std::vector<ModuleFetchResult> results, int serverCount) {
-                                  self->requestCount_ += serverCount;
-                                  auto [dependencies, resources] =
-                                      self->findDependenciesAndStaticResources(results, mapping);
-                                  self->foundStaticResourceUrls_.insert(resources.begin(), resources.end());
-                                  self->runPass(std::move(dependencies));
-                              });
+    downloader_->fetchModules(
+        urls, moduleStore_->cookies(targetCacheType_), context_,
+        [self, mapping, results = std::move(stored), cacheCount,
+         serverCount](std::vector<ModuleFetchResult> downloaded) mutable {
+            logDownload("Fetched " + std::to_string(mapping.specifierURLMap().size()) + " modules: " +
+                        std::to_string(cacheCount) + "(cache) - " + std::to_string(serverCount) + "(server)");
+            self->requestCount_ += serverCount;
+            results.insert(results.end(), std::make_move_iterator(downloaded.begin()),
+                           std::make_move_iterator(downloaded.end()));
+            auto [dependencies, resources] = self->findDependenciesAndStaticResources(results, mapping);
+            self->foundStaticResourceUrls_.insert(resources.begin(), resources.end());
+            self->runPass(std::move(dependencies));
+        });
+}
+
+// The plan's modules that the target store holds, or else the other store (copied into the target);
+// `missing` receives the specifiers of the others.
+std::vector<ModuleFetchResult> RecursiveModuleLoader::reuseStoredModules(const ProcessedModuleMapping& mapping,
+                                                                         std::vector<std::string>& missing) {
+    std::vector<ModuleFetchResult> stored;
+    for (const auto& [specifier, url] : mapping.specifierURLMap()) {
+        if (auto definition = moduleStore_->copyModuleDefinition(url, targetCacheType_)) {
+            stored.push_back(ModuleFetchResult::success(url, {std::move(*definition)}, true));
+        } else {
+            missing.push_back(specifier);
+        }
+    }
+    return stored;
 }
 
 std::pair<std::set<std::string>, std::set<std::string>> RecursiveModuleLoader::findDependenciesAndStaticResources(

@@ -2,11 +2,13 @@
 // are in one store of the module store pair, and that the store's specifier-to-URL map (for the load's
 // locale), root modules, static-resource paths and the root's dependency list are up to date.
 //
-// It works in passes: each pass asks the mapping endpoint for the specifiers without a known URL, fetches
-// the modules, records what arrived and follows the dependencies not yet known in the next pass. A pass
-// that asks for exactly the specifiers of an earlier pass while nothing new was recorded since, or a pass
-// beyond kMaxPasses, ends the load with those specifiers as errors, so a server that never resolves a
-// dependency cannot keep a load (and every load queued behind it) running for ever.
+// It works in passes: each pass asks the mapping endpoint for the specifiers without a known URL, takes
+// the modules the pair already holds (copying them into the target store when only the other store has
+// them), has the downloader fetch the others, records what arrived and follows the dependencies not yet
+// known in the next pass. The downloader never touches the pair: the loader does all of a load's store
+// work. A pass that asks for exactly the specifiers of an earlier pass while nothing new was recorded
+// since, or a pass beyond kMaxPasses, ends the load with those specifiers as errors, so a server that
+// never resolves a dependency cannot keep a load (and every load queued behind it) running for ever.
 //
 // Thread safety: used for one load only. The first pass runs on the caller's thread, later passes and
 // the completion on the downloader's callback threads; passes never overlap. The load keeps the loader
@@ -15,8 +17,8 @@
 
 #include "Corvessa/Bootstrap/Endpoint.h"
 #include "Corvessa/Common/CacheType.h"
-#include "Corvessa/Common/DuoCacheStore.h"
 #include "Corvessa/Common/Locale.h"
+#include "Corvessa/Module/DuoCacheStore.h"
 #include "Corvessa/Module/ModuleDownloader.h"
 #include "Corvessa/Module/ProcessedModuleMapping.h"
 #include "Corvessa/Module/SpecifierURLCache.h"
@@ -75,6 +77,8 @@ private:
     std::set<std::string> findModulesWithoutMapping(const std::set<std::string>& specifiers);
     ProcessedModuleMapping loadSpecifierURLMap(const std::set<std::string>& specifiers) const;
     void fetchModules(const ProcessedModuleMapping& mapping);
+    std::vector<ModuleFetchResult> reuseStoredModules(const ProcessedModuleMapping& mapping,
+                                                      std::vector<std::string>& missing);
     std::pair<std::set<std::string>, std::set<std::string>> findDependenciesAndStaticResources(
         const std::vector<ModuleFetchResult>& results, const ProcessedModuleMapping& mapping);
     void finish();

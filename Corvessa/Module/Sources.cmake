@@ -1,8 +1,9 @@
-# Module definitions, mappings and download plans, the module downloader, the specifier caches, the
-# recursive loader with its task center, and the module manager.
+# The module store pair, module definitions, mappings and download plans, the module downloader, the
+# specifier caches, the recursive loader with its task center, and the module manager.
 list(APPEND CORVESSA_SOURCES
   Module/AsyncSerialLine.cpp
   Module/BundledModules.cpp
+  Module/DuoCacheStore.cpp
   Module/LocalModuleLoader.cpp
   Module/ModuleDefinition.cpp
   Module/ModuleDownloader.cpp
@@ -21,6 +22,7 @@ list(APPEND CORVESSA_SOURCES
   Module/SpecifierURLCache.cpp
   Module/TextValidation.cpp)
 list(APPEND CORVESSA_TEST_SOURCES
+  Tests/DuoCacheStoreTests.cpp
   Tests/ModuleDefinitionTests.cpp
   Tests/ModuleDownloaderTests.cpp
   Tests/ModuleManagerServerTests.cpp

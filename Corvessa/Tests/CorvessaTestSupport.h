@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Corvessa/Common/Logger.h"
+#include "Corvessa/Console/ConsoleCapture.h"
 #include "Platform/Foundation/ApplicationData.h"
 
 #include <filesystem>
@@ -25,7 +26,7 @@ public:
     }
     ~LogRecorder() {
         Logger::setLogAction(nullptr);
-        Logger::destroyDebugConsoleLoggers();
+        ConsoleCapture::destroyDebugConsoleLoggers();
     }
     LogRecorder(const LogRecorder&) = delete;
     LogRecorder& operator=(const LogRecorder&) = delete;

@@ -1,5 +1,5 @@
-#include "Corvessa/Common/DuoCacheStore.h"
 #include "Corvessa/Common/HostApp.h"
+#include "Corvessa/Module/DuoCacheStore.h"
 #include "Corvessa/Tests/CorvessaTestSupport.h"
 #include "Corvessa/Tests/InMemoryKeyValueStore.h"
 

@@ -86,7 +86,7 @@ TEST(KeyValueStoreTest, AValueThatCannotBeEncodedIsLoggedAndNotWritten) {
     LogRecorder recorder;
     InMemoryKeyValueStore store;
     std::string invalidUTF8 = "\xC3\x28";
-    EXPECT_THROW(toJSONString(std::set<std::string>{invalidUTF8}), ModuleManagerError);
+    EXPECT_THROW(toJSONString(std::set<std::string>{invalidUTF8}), JSONStringConversionError);
     store.saveRootModules({invalidUTF8}, std::nullopt);
     EXPECT_TRUE(store.isEmpty());
     ASSERT_EQ(recorder.lines().size(), 1u);

@@ -1,4 +1,5 @@
 #include "Corvessa/Common/Logger.h"
+#include "Corvessa/Console/ConsoleCapture.h"
 #include "Corvessa/Console/ConsoleLog.h"
 #include "Corvessa/Console/ConsoleTask.h"
 #include "Corvessa/Console/DebugConsoleLogger.h"
@@ -51,8 +52,8 @@ TEST(LoggerTest, FormatsLinesWithLevelSignSubsystemAndCategory) {
 
 TEST(LoggerTest, WithoutSinkNothingIsLoggedOrCaptured) {
     TemporaryDataRoot root;
-    Logger::setupDebugConsoleLoggers();
-    auto logs = Logger::logLogger();
+    ConsoleCapture::setupDebugConsoleLoggers();
+    auto logs = ConsoleCapture::logLogger();
     ASSERT_TRUE(logs);
     Logger::error("lost", S::bootstrap, C::cache);
     EXPECT_TRUE(logs->values().empty());
@@ -60,21 +61,21 @@ TEST(LoggerTest, WithoutSinkNothingIsLoggedOrCaptured) {
     // A timed task still reaches the task capture.
     auto task = ConsoleTask::make(ConsoleTask::Name::generateHTML);
     task->end();
-    Logger::task(task, S::bootstrap);
-    auto tasks = Logger::taskLogger()->values();
+    ConsoleCapture::task(task, S::bootstrap);
+    auto tasks = ConsoleCapture::taskLogger()->values();
     ASSERT_EQ(tasks.size(), 1u);
     EXPECT_EQ(tasks[0].get(), task.get());
-    Logger::destroyDebugConsoleLoggers();
+    ConsoleCapture::destroyDebugConsoleLoggers();
 }
 
 TEST(LoggerTest, CaptureKeepsTheBareMessageWhileTheSinkGetsTheLine) {
     TemporaryDataRoot root;
     LogRecorder recorder;
     Logger::warning("only the sink", S::module, C::download);  // capture off
-    Logger::setupDebugConsoleLoggers();
+    ConsoleCapture::setupDebugConsoleLoggers();
     Logger::warning("captured", S::module, C::download);
 
-    auto logs = Logger::logLogger()->values();
+    auto logs = ConsoleCapture::logLogger()->values();
     ASSERT_EQ(logs.size(), 1u);
     EXPECT_EQ(logs[0].message, "captured");
     EXPECT_EQ(logs[0].level, LogLevel::warning);
@@ -86,29 +87,29 @@ TEST(LoggerTest, CaptureKeepsTheBareMessageWhileTheSinkGetsTheLine) {
 
 TEST(LoggerTest, TaskLineShowsNameAlarmClockAndDuration) {
     LogRecorder recorder;
-    Logger::task(ConsoleTask::make("Unfinished"), S::worker);
+    ConsoleCapture::task(ConsoleTask::make("Unfinished"), S::worker);
     EXPECT_EQ(recorder.lines(), std::vector<std::string>{kBolt + "[VSDK-worker](performance) Unfinished: \u23F0never ended"});
 }
 
 TEST(LoggerTest, NewCapturesStartFromPersistedLists) {
     TemporaryDataRoot root;
     LogRecorder recorder;
-    Logger::setupDebugConsoleLoggers();
+    ConsoleCapture::setupDebugConsoleLoggers();
     for (int i = 0; i < 10; ++i) Logger::info("line " + std::to_string(i), S::bootstrap, C::unspecified);
     auto task = ConsoleTask::make(ConsoleTask::Name::downloadAppData);
     task->end();
-    Logger::task(task, S::bootstrap);
+    ConsoleCapture::task(task, S::bootstrap);
     // Wait for the captures to apply everything before replacing them.
-    ASSERT_EQ(Logger::logLogger()->values().size(), 11u);
-    ASSERT_EQ(Logger::taskLogger()->values().size(), 1u);
+    ASSERT_EQ(ConsoleCapture::logLogger()->values().size(), 11u);
+    ASSERT_EQ(ConsoleCapture::taskLogger()->values().size(), 1u);
 
-    Logger::destroyDebugConsoleLoggers();
-    EXPECT_FALSE(Logger::logLogger());
-    EXPECT_FALSE(Logger::taskLogger());
-    Logger::setupDebugConsoleLoggers();
+    ConsoleCapture::destroyDebugConsoleLoggers();
+    EXPECT_FALSE(ConsoleCapture::logLogger());
+    EXPECT_FALSE(ConsoleCapture::taskLogger());
+    ConsoleCapture::setupDebugConsoleLoggers();
     // Ten logs were written as one bundle; the eleventh (the task's line) was still pending.
-    EXPECT_EQ(Logger::logLogger()->values().size(), 10u);
-    auto tasks = Logger::taskLogger()->values();
+    EXPECT_EQ(ConsoleCapture::logLogger()->values().size(), 10u);
+    auto tasks = ConsoleCapture::taskLogger()->values();
     ASSERT_EQ(tasks.size(), 1u);
     EXPECT_EQ(*tasks[0], *task);
 }
@@ -116,7 +117,7 @@ TEST(LoggerTest, NewCapturesStartFromPersistedLists) {
 TEST(LoggerTest, SecretsAndBodiesNeverLeaveTheLogger) {
     TemporaryDataRoot root;
     LogRecorder recorder;
-    Logger::setupDebugConsoleLoggers();
+    ConsoleCapture::setupDebugConsoleLoggers();
     Logger::info("Binary data download redirect: https://a.example/x?sig=SECRET#f -> https://b.example/y.", S::binary,
                  C::download);
     Logger::error("Authorization: Bearer 00Dxx!AQ.token and {\"access_token\":\"abc123\"}", S::bootstrap, C::download);
@@ -132,7 +133,7 @@ TEST(LoggerTest, SecretsAndBodiesNeverLeaveTheLogger) {
     EXPECT_LT(lines[2].size(), Logger::kMaxMessageBytes + 100);
     EXPECT_NE(lines[2].find("more bytes)"), std::string::npos);
 
-    for (const auto& log : Logger::logLogger()->values()) {
+    for (const auto& log : ConsoleCapture::logLogger()->values()) {
         EXPECT_EQ(log.message.find("SECRET"), std::string::npos);
         EXPECT_EQ(log.message.find("abc123"), std::string::npos);
         EXPECT_LT(log.message.size(), Logger::kMaxMessageBytes + 100);
@@ -142,7 +143,7 @@ TEST(LoggerTest, SecretsAndBodiesNeverLeaveTheLogger) {
 TEST(JSLoggerPluginTest, ScriptCallsBecomeJavaScriptLogsOfTheirLevel) {
     TemporaryDataRoot root;
     LogRecorder recorder;
-    Logger::setupDebugConsoleLoggers();
+    ConsoleCapture::setupDebugConsoleLoggers();
     JSLoggerPlugin plugin;
     EXPECT_EQ(plugin.pluginNamespace(), "JSLoggerPlugin");
     outside::cumulex::TestConnection connection(plugin);
@@ -153,7 +154,7 @@ TEST(JSLoggerPluginTest, ScriptCallsBecomeJavaScriptLogsOfTheirLevel) {
     // Not a text: the bridge refuses the call before the plugin runs, and nothing is logged.
     EXPECT_THROW(connection.invoke("logError", {42}), outside::cumulex::CumulexError);
 
-    auto logs = Logger::logLogger()->values();
+    auto logs = ConsoleCapture::logLogger()->values();
     ASSERT_EQ(logs.size(), 4u);
     EXPECT_EQ(logs[0].level, LogLevel::info);
     EXPECT_EQ(logs[1].level, LogLevel::warning);

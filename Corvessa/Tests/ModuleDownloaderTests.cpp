@@ -1,7 +1,6 @@
 #include "Corvessa/Bootstrap/DownloadError.h"
 #include "Corvessa/Module/ModuleDownloader.h"
 #include "Corvessa/Tests/CorvessaTestSupport.h"
-#include "Corvessa/Tests/InMemoryKeyValueStore.h"
 #include "Corvessa/Tests/ScriptedHostApp.h"
 #include "Outside/Observability/InMemoryInstrumentedSession.h"
 
@@ -15,7 +14,6 @@ namespace corvessa {
 namespace {
 
 using platform::foundation::URL;
-using testing::InMemoryKeyValueStore;
 using testing::ScriptedHostApp;
 using testing::ScriptedResponse;
 
@@ -216,34 +214,6 @@ TEST_F(ModuleDownloaderTests, BundlesDecodeAndRecordTheBundleMessage) {
     ASSERT_FALSE(activities[0].steps.empty());
     EXPECT_EQ(activities[0].steps[0].kind, "message");
     EXPECT_NE(activities[0].steps[0].detail.dump().find("https://h.example/b/1"), std::string::npos);
-}
-
-TEST_F(ModuleDownloaderTests, PlanServesStoredModulesAndCopiesThemIntoTheTarget) {
-    auto production = std::make_shared<InMemoryKeyValueStore>("p");
-    auto staging = std::make_shared<InMemoryKeyValueStore>("s");
-    auto stores = std::make_shared<DuoCacheStore>(production, staging);
-    ModuleDefinition stored{"a", "1", std::nullopt, ModuleDefinition::Format::amd, false, "stored"};
-    stores->cacheModuleDefinition(stored, url("https://h.example/m/a"), CacheType::production);
-    auto downloader = makeDownloader([](const platform::foundation::URLRequest&) -> ScriptedResponse {
-        return {200, {}, moduleJSON("b")};
-    });
-
-    ProcessedModuleMapping plan(ProcessedModuleMapping::SpecifierURLMap{{"a", url("https://h.example/m/a")},
-                                                                        {"b", url("https://h.example/m/b")}});
-    std::promise<std::pair<std::vector<ModuleFetchResult>, int>> promise;
-    auto future = promise.get_future();
-    downloader->fetchModules(plan, stores, CacheType::staging, nullptr,
-                             [&promise](std::vector<ModuleFetchResult> results, int serverCount) {
-                                 promise.set_value({std::move(results), serverCount});
-                             });
-    auto [results, serverCount] = await(future);
-    EXPECT_EQ(serverCount, 1);
-    ASSERT_EQ(results.size(), 2u);
-    EXPECT_TRUE(results[0].fromCache());
-    EXPECT_EQ(results[0].modules().at(0), stored);
-    EXPECT_FALSE(results[1].fromCache());
-    EXPECT_EQ(stores->moduleDefinition(url("https://h.example/m/a"), CacheType::staging), stored);
-    EXPECT_EQ(host->requestedURLs(), std::vector<std::string>{"https://h.example/m/b"});
 }
 
 }  // namespace

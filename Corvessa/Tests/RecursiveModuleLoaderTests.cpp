@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <future>
 
@@ -84,6 +85,23 @@ TEST_F(RecursiveModuleLoaderTests, FirstLoadStoresTheWholeGraphAndRecordsLaterPa
     int requestsBefore = static_cast<int>(host->requestedURLs().size());
     EXPECT_TRUE(load({"app/root"}, CacheType::staging).empty());
     EXPECT_EQ(static_cast<int>(host->requestedURLs().size()), requestsBefore);
+}
+
+TEST_F(RecursiveModuleLoaderTests, StoredModulesComeFromThePairAndAreCopiedIntoTheTarget) {
+    server.addModule("a");
+    server.addModule("b");
+    std::string storedURL = server.moduleURL("en_US", "a");
+    ModuleDefinition stored{"a", "1", std::nullopt, ModuleDefinition::Format::amd, false, "stored"};
+    stores->cacheModuleDefinition(stored, *URL::fromString(storedURL), CacheType::production);
+
+    EXPECT_TRUE(load({"a", "b"}, CacheType::staging).empty());
+    EXPECT_EQ(stores->moduleDefinition(*URL::fromString(storedURL), CacheType::staging), stored);
+    EXPECT_EQ(server.requestCount(storedURL), 0);
+    EXPECT_EQ(server.requestCount(server.moduleURL("en_US", "b")), 1);
+    auto lines = log.lines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "\u26A1\uFE0F[VSDK-module](download) Fetched 2 modules: 1(cache) - 1(server)"),
+              lines.end());
 }
 
 TEST_F(RecursiveModuleLoaderTests, EmptyLoadOnlyFinalises) {

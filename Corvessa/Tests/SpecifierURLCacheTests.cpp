@@ -1,4 +1,4 @@
-#include "Corvessa/Common/DuoCacheStore.h"
+#include "Corvessa/Module/DuoCacheStore.h"
 #include "Corvessa/Module/LocalModuleLoader.h"
 #include "Corvessa/Module/ModuleURLFinder.h"
 #include "Corvessa/Module/RootModuleCache.h"

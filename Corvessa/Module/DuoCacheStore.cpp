@@ -1,43 +1,14 @@
-#include "Corvessa/Common/DuoCacheStore.h"
+#include "Corvessa/Module/DuoCacheStore.h"
 
 #include "Corvessa/Common/CacheKey.h"
+#include "Corvessa/Common/KeyValueStoreJSON.h"
 #include "Corvessa/Common/Logger.h"
-#include "Corvessa/Common/ToJSONString.h"
-#include "Platform/Foundation/JSON.h"
 
 #include <utility>
 
 namespace corvessa {
 
-using platform::foundation::JSON;
 using platform::foundation::URL;
-
-namespace {
-
-template <class T>
-std::optional<T> decoded(const std::optional<std::string>& text) {
-    if (!text) return std::nullopt;
-    auto json = platform::foundation::parseJSON(*text);
-    if (!json) return std::nullopt;
-    try {
-        return json->get<T>();
-    } catch (const JSON::exception&) {
-        return std::nullopt;
-    }
-}
-
-// Writes `value` as JSON under `key`, or logs `failureMessage` (error, cache) when it cannot be encoded.
-template <class T>
-void writeJSON(KeyValueStore& store, const std::string& key, const T& value, Logger::Subsystem subsystem,
-               const char* failureMessage) {
-    try {
-        store.setValue(toJSONString(value), key);
-    } catch (const ModuleManagerError&) {
-        Logger::error(failureMessage, subsystem, Logger::Category::cache);
-    }
-}
-
-}  // namespace
 
 std::string DuoCacheStore::Error::description() const {
     return "Both caches flagged as production. This is an invalid state!";
@@ -120,7 +91,7 @@ void DuoCacheStore::setIsStagingCacheUpdateReady(bool ready) {
 }
 
 std::optional<Manifest> DuoCacheStore::manifest(CacheType cacheType) const {
-    return decoded<Manifest>(value(rawValue(CacheKey::manifest), cacheType));
+    return readJSON<Manifest>(*cache(cacheType), rawValue(CacheKey::manifest));
 }
 
 void DuoCacheStore::cacheManifest(const Manifest& manifest, CacheType cacheType) {
@@ -137,7 +108,7 @@ void DuoCacheStore::saveCookies(const std::vector<platform::net::Cookie>& cookie
 }
 
 std::set<std::string> DuoCacheStore::storedStaticResourceUrls(CacheType cacheType) const {
-    return decoded<std::set<std::string>>(value(rawValue(CacheKey::foundStaticResourceUrls), cacheType))
+    return readJSON<std::set<std::string>>(*cache(cacheType), rawValue(CacheKey::foundStaticResourceUrls))
         .value_or(std::set<std::string>{});
 }
 
@@ -173,7 +144,7 @@ void DuoCacheStore::cacheModuleDefinition(const ModuleDefinition& definition, co
 }
 
 std::optional<ModuleDefinition> DuoCacheStore::moduleDefinition(const URL& url, CacheType cacheType) const {
-    return decoded<ModuleDefinition>(value(url.absoluteString(), cacheType));
+    return readJSON<ModuleDefinition>(*cache(cacheType), url.absoluteString());
 }
 
 std::optional<ModuleDefinition> DuoCacheStore::copyModuleDefinition(const URL& url, CacheType to) {

@@ -1,0 +1,18 @@
+// Why `toJSONString` could not turn a value into JSON text: its encoding failed, or a text in it is not
+// valid UTF-8. Its description is "Conversion to JSON string failed!".
+//
+// Thread safety: an immutable value.
+#pragma once
+
+#include "Platform/Foundation/Error.h"
+
+#include <string>
+
+namespace corvessa {
+
+class JSONStringConversionError : public platform::foundation::Error {
+public:
+    std::string description() const override { return "Conversion to JSON string failed!"; }
+};
+
+}  // namespace corvessa
