@@ -1,5 +1,6 @@
 #include "Zarneth/GeofencingServiceCore.h"
 
+#include "Platform/Dispatch/QueueAssertion.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/UUID.h"
 #include "Platform/Location/LocationManager.h"
@@ -165,11 +166,13 @@ void GeofencingServiceCore::hop(std::function<void(GeofencingServiceCore&)> bloc
 }
 
 void GeofencingServiceCore::gate(Action action) {
+    DISPATCH_ASSERT_ON_QUEUE(*queue_);
     if (!verifier_()) return action(GeofencingServiceFailure::unavailableOnHardware());
     checkPermissionWith(std::move(action));
 }
 
 void GeofencingServiceCore::checkPermissionWith(Action action) {
+    DISPATCH_ASSERT_ON_QUEUE(*queue_);
     auto verdict = permissionManager_.checkPermission();
     if (auto* failure = std::get_if<GeofencingServiceFailure>(&verdict)) return action(*failure);
     if (std::get<bool>(verdict)) return action(std::nullopt);
@@ -188,6 +191,7 @@ void GeofencingServiceCore::requestPermission() {
 }
 
 void GeofencingServiceCore::startAction(const Geofence& geofence, StartCallback callback) {
+    DISPATCH_ASSERT_ON_QUEUE(*queue_);
     const std::string id = platform::foundation::UUID::random().uuidString();
     if (!store_.add(geofence, id)) {
         return callback(std::nullopt,
@@ -201,6 +205,7 @@ void GeofencingServiceCore::startAction(const Geofence& geofence, StartCallback 
 }
 
 void GeofencingServiceCore::stopAction(const std::string& id) {
+    DISPATCH_ASSERT_ON_QUEUE(*queue_);
     auto found = inflightGeofenceRequests_.find(id);
     if (found != inflightGeofenceRequests_.end()) {
         auto dropped = std::move(found->second);
@@ -212,6 +217,7 @@ void GeofencingServiceCore::stopAction(const std::string& id) {
 }
 
 void GeofencingServiceCore::stopAllAction() {
+    DISPATCH_ASSERT_ON_QUEUE(*queue_);
     auto stored = store_.getAll();
     for (const auto& region : locationManager_->monitoredRegions()) {
         if (stored.contains(region.identifier) || inflightGeofenceRequests_.contains(region.identifier)) {
@@ -239,6 +245,7 @@ void GeofencingServiceCore::stopRegion(const std::string& id) {
 }
 
 void GeofencingServiceCore::handleRegionEvent(const Region& region, const char* mode) {
+    DISPATCH_ASSERT_ON_QUEUE(*queue_);
     if (!region.isCircular()) return;
     auto geofence = store_.getById(region.identifier);
     if (!geofence) return;

@@ -99,6 +99,8 @@ private:
 
     // Runs `block` on the core's queue with the core, unless it is gone.
     void hop(std::function<void(GeofencingServiceCore&)> block);
+    // gate, checkPermissionWith, the three actions and handleRegionEvent touch the core's state.
+    // REQUIRES: on queue_ (asserted).
     // The hardware check, then the permission step; `action` gets the failure or nothing.
     void gate(Action action);
     void checkPermissionWith(Action action);

@@ -8,6 +8,7 @@
 
 #include "Outside/Cumulex/CumulexError.h"
 #include "Outside/Cumulex/ValueCoding.h"
+#include "Platform/Script/ContextQueueAssertion.h"
 #include "Platform/Script/ScriptException.h"
 #include "Platform/Script/ScriptValue.h"
 
@@ -20,6 +21,7 @@ public:
     // Throws CumulexError (decodingFailed) when the value does not fit T or has no JSON form.
     template <class T>
     T decode(const platform::script::ScriptValue& value) const {
+        SCRIPT_ASSERT_ON_CONTEXT_QUEUE(value);
         std::optional<platform::foundation::JSON> json;
         try {
             json = value.toJSON();

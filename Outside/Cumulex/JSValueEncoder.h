@@ -6,6 +6,7 @@
 #pragma once
 
 #include "Outside/Cumulex/ValueCoding.h"
+#include "Platform/Script/ContextQueueAssertion.h"
 #include "Platform/Script/ScriptContext.h"
 #include "Platform/Script/ScriptValue.h"
 
@@ -18,6 +19,7 @@ public:
     // Throws what to_json throws.
     template <class T>
     platform::script::ScriptValue encode(const T& value, platform::script::ScriptContext& context) const {
+        SCRIPT_ASSERT_ON_CONTEXT_QUEUE(context);
         auto json = encodeValue(value);
         return json ? platform::script::ScriptValue::fromJSON(context, *json)
                     : platform::script::ScriptValue::makeUndefined(context);

@@ -1,5 +1,6 @@
 #include "Platform/Script/ScriptContext.h"
 
+#include "Platform/Script/ContextQueueAssertion.h"
 #include "Platform/Script/Internal/ContextCore.h"
 
 #include <stdexcept>
@@ -56,7 +57,10 @@ ScriptValue ScriptContext::globalObject() {
 
 void ScriptContext::setExceptionHandler(ExceptionHandler handler) { core_->setExceptionHandler(std::move(handler)); }
 
-void ScriptContext::reportException(const ScriptException& exception) { core_->reportException(exception); }
+void ScriptContext::reportException(const ScriptException& exception) {
+    SCRIPT_ASSERT_ON_CONTEXT_QUEUE(*this);
+    core_->reportException(exception);
+}
 
 void ScriptContext::collectGarbage() { JSGarbageCollect(core_->context()); }
 

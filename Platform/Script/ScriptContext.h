@@ -12,7 +12,7 @@
 // function that script called (a nested call) leaves them to run when script returns to native code.
 //
 // Thread safety: queue(), isOnQueue(), perform() and setExceptionHandler() may be called from any
-// thread; everything else REQUIRES the context's queue.
+// thread; everything else REQUIRES the context's queue (asserted, see ContextQueueAssertion.h).
 #pragma once
 
 #include "Platform/Dispatch/DispatchQueue.h"

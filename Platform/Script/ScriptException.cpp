@@ -1,5 +1,6 @@
 #include "Platform/Script/ScriptException.h"
 
+#include "Platform/Script/ContextQueueAssertion.h"
 #include "Platform/Script/Internal/ContextCore.h"
 
 #include <utility>
@@ -31,6 +32,7 @@ ScriptException::ScriptException(std::string message, ScriptValue value)
     : message_(std::move(message)), value_(std::move(value)) {}
 
 ScriptException ScriptException::fromThrownValue(const ScriptValue& value) {
+    SCRIPT_ASSERT_ON_CONTEXT_QUEUE(value);
     return ScriptException(describeThrown(value.rawContext(), value.raw()), value);
 }
 

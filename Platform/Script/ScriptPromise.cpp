@@ -1,5 +1,6 @@
 #include "Platform/Script/ScriptPromise.h"
 
+#include "Platform/Script/ContextQueueAssertion.h"
 #include "Platform/Script/Internal/ContextCore.h"
 #include "Platform/Script/ScriptContext.h"
 
@@ -40,6 +41,7 @@ void ScriptPromise::resolve(const ScriptValue& value) const { resolve_.call({val
 void ScriptPromise::reject(const ScriptValue& reason) const { reject_.call({reason}); }
 
 bool then(const ScriptValue& value, ReactionHandler onFulfilled, ReactionHandler onRejected) {
+    SCRIPT_ASSERT_ON_CONTEXT_QUEUE(value);
     if (!value.isObject() || !value.property("then").isFunction()) return false;
     auto context = value.context();
     if (!context) return false;

@@ -170,14 +170,15 @@ ScriptValue ScriptValue::makeFunction(ScriptContext& context, const std::string&
 
 std::shared_ptr<ScriptContext> ScriptValue::context() const { return handle_ ? handle_->core->owner() : nullptr; }
 
-JSValueRef ScriptValue::raw() const {
+JSValueRef ScriptValue::raw(std::source_location where) const {
     if (!handle_) throw ScriptException("The script value is empty.");
+    handle_->core->context(where);  // throws once the context is gone, and checks the queue
     return handle_->value;
 }
 
-JSGlobalContextRef ScriptValue::rawContext() const {
+JSGlobalContextRef ScriptValue::rawContext(std::source_location where) const {
     if (!handle_) throw ScriptException("The script value is empty.");
-    return handle_->core->context();
+    return handle_->core->context(where);
 }
 
 bool ScriptValue::isUndefined() const { return !handle_ || JSValueIsUndefined(rawContext(), raw()); }

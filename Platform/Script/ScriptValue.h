@@ -7,7 +7,8 @@
 //
 // Thread safety: a ScriptValue may be copied, held and destroyed on any thread; the last copy releases
 // the protection on the context's queue (at once when already there, else from a posted block).
-// Every other operation calls into script and REQUIRES the context's queue (asserted in debug builds).
+// Every other operation calls into script and REQUIRES the context's queue (asserted, see
+// ContextQueueAssertion.h).
 //
 // Exceptions: operations that call script code (call, invokeMethod, property access, string and
 // number conversion) hand an exception that script raised to the context's exception handler and
@@ -22,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <source_location>
 #include <string>
 #include <vector>
 
@@ -105,9 +107,10 @@ public:
     bool strictEquals(const ScriptValue& other) const;
 
     // The underlying JavaScriptCore value and context, for code that calls the C API directly.
-    // REQUIRES: not empty; on the context's queue.
-    JSValueRef raw() const;
-    JSGlobalContextRef rawContext() const;
+    // Both throw ScriptException for an empty value or once the context is gone.
+    // REQUIRES: on the context's queue (asserted; the failure names the function at `where`).
+    JSValueRef raw(std::source_location where = std::source_location::current()) const;
+    JSGlobalContextRef rawContext(std::source_location where = std::source_location::current()) const;
 
     // Wraps and protects a JavaScriptCore value of the context behind `core`.
     // REQUIRES: on the context's queue; `value` is not null.

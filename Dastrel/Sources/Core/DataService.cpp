@@ -6,6 +6,7 @@
 #include "Dastrel/Sources/Core/JSClosure.h"
 #include "Dastrel/Sources/Core/SharedPriorityQueue.h"
 #include "Outside/Cumulex/JSValueEncoder.h"
+#include "Platform/Script/ContextQueueAssertion.h"
 #include "Platform/Script/ScriptException.h"
 
 #include <algorithm>
@@ -278,6 +279,7 @@ void DataService::completeInvoke(const std::shared_ptr<PendingInvoke>& pending, 
 
 void DataService::callLibrary(ScriptContext& context, const InvokeRequest& request,
                               const std::shared_ptr<PendingInvoke>& pending) {
+    SCRIPT_ASSERT_ON_CONTEXT_QUEUE(context);
     std::weak_ptr<DataService> weak = self();
     auto nativeCallback = ScriptValue::makeFunction(
         context, "nativeCallback", [weak, pending](const std::vector<ScriptValue>& arguments) {
@@ -416,6 +418,7 @@ std::function<void()> DataService::subscribeToAdapter(const std::string& adapter
 }
 
 void DataService::prepareSnapshotSubscription(const Subscription& subscription, ScriptContext& context) {
+    SCRIPT_ASSERT_ON_CONTEXT_QUEUE(context);
     std::weak_ptr<AdapterSubscription> weakSubscription = subscription;
     std::weak_ptr<DataService> weak = self();
     auto nativeCallback = ScriptValue::makeFunction(
@@ -559,6 +562,7 @@ void DataService::setTTL(const char* function, int ttl, std::function<void()> co
 
 void DataService::setTTLOnQueue(ScriptContext& context, const char* function, int ttl,
                                 std::function<void()> completion) {
+    SCRIPT_ASSERT_ON_CONTEXT_QUEUE(context);
     auto once = std::make_shared<OnceAction>(std::move(completion));
     try {
         auto result = dastrel_.invokeMethodOrThrow(function, {ScriptValue::makeNumber(context, ttl)});

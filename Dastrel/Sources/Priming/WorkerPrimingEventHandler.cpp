@@ -2,6 +2,7 @@
 
 #include "Outside/Cumulex/CumulexError.h"
 #include "Outside/Cumulex/JSValueDecoder.h"
+#include "Platform/Script/ContextQueueAssertion.h"
 
 namespace dastrel {
 
@@ -37,6 +38,7 @@ WorkerPrimingEventHandler::WorkerPrimingEventHandler(std::shared_ptr<PrimingEven
       events_(platform::dispatch::DispatchQueue::makeSerial("com.quorvane.dastrel.PrimingEvents")) {}
 
 ScriptValue WorkerPrimingEventHandler::scriptObject(ScriptContext& context) {
+    SCRIPT_ASSERT_ON_CONTEXT_QUEUE(context);
     auto self = shared_from_this();
     auto onError = [self](const std::vector<ScriptValue>& arguments) {
         PrimingError failure;

@@ -1,6 +1,7 @@
 #include "Dastrel/Sources/Priming/WorkerPrimingExports.h"
 
 #include "Dastrel/Sources/Priming/WorkerPrimingEventHandler.h"
+#include "Platform/Script/ContextQueueAssertion.h"
 
 namespace dastrel {
 
@@ -26,6 +27,7 @@ ScriptValue makeRecordFieldPrimingWorkRecords(ScriptContext& context, const Reco
 }  // namespace
 
 ScriptValue makeWorkerPrimingSessionConfig(ScriptContext& context, const PrimingSessionConfig& config) {
+    SCRIPT_ASSERT_ON_CONTEXT_QUEUE(context);
     auto object = ScriptValue::makeObject(context);
     auto handler = config.eventHandler ? WorkerPrimingEventHandler::make(config.eventHandler)->scriptObject(context)
                                        : ScriptValue::makeUndefined(context);
@@ -34,6 +36,7 @@ ScriptValue makeWorkerPrimingSessionConfig(ScriptContext& context, const Priming
 }
 
 ScriptValue makeRecordFieldPrimingWork(ScriptContext& context, const PrimingRequest& request) {
+    SCRIPT_ASSERT_ON_CONTEXT_QUEUE(context);
     auto records = ScriptValue::makeObject(context);
     for (const auto& [objectApiName, idsAndFields] : request) {
         records.setProperty(objectApiName, makeRecordFieldPrimingWorkRecords(context, idsAndFields), true);

@@ -5,6 +5,7 @@
 #include "Dastrel/Sources/Priming/WorkerPrimingExports.h"
 #include "Dastrel/Sources/Priming/WorkerPrimingSession.h"
 #include "Platform/Dispatch/DispatchQueue.h"
+#include "Platform/Script/ContextQueueAssertion.h"
 #include "Platform/Script/ScriptException.h"
 
 namespace dastrel {
@@ -28,6 +29,7 @@ SessionResult unableToCreateSession() {
 }  // namespace
 
 std::shared_ptr<WorkerPrimingService> WorkerPrimingService::make(const ScriptValue& environment) {
+    SCRIPT_ASSERT_ON_CONTEXT_QUEUE(environment);
     if (environment.isEmpty()) return nullptr;
     auto api = environment.property("dastrelWorkerApi");
     if (!api.isObject()) return nullptr;

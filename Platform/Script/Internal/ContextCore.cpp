@@ -1,8 +1,8 @@
 #include "Platform/Script/Internal/ContextCore.h"
 
+#include "Platform/Dispatch/QueueAssertion.h"
 #include "Platform/Script/ScriptException.h"
 
-#include <cassert>
 #include <exception>
 #include <utility>
 
@@ -11,14 +11,14 @@ namespace platform::script::internal {
 ContextCore::ContextCore(JSGlobalContextRef context, std::shared_ptr<dispatch::DispatchQueue> queue)
     : context_(context), queue_(std::move(queue)) {}
 
-JSGlobalContextRef ContextCore::context() const {
+JSGlobalContextRef ContextCore::context(std::source_location where) const {
     if (closed_.load()) throw ScriptException("The script context is gone.");
-    assert(isOnQueue() && "a script context is used only from its own queue");
+    DISPATCH_ASSERT_ON_QUEUE_AT(*queue_, where);
     return context_;
 }
 
 void ContextCore::close() {
-    assert(isOnQueue());
+    DISPATCH_ASSERT_ON_QUEUE(*queue_);
     if (closed_.exchange(true)) return;
     JSGlobalContextRelease(context_);
     context_ = nullptr;

@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <source_location>
 #include <string>
 #include <string_view>
 
@@ -36,7 +37,8 @@ public:
     ContextCore& operator=(const ContextCore&) = delete;
 
     // The JavaScriptCore context. Throws ScriptException once the context is closed.
-    JSGlobalContextRef context() const;
+    // REQUIRES: on the queue (asserted; the failure names the function at `where`).
+    JSGlobalContextRef context(std::source_location where = std::source_location::current()) const;
     bool isClosed() const { return closed_.load(); }
     const std::shared_ptr<dispatch::DispatchQueue>& queue() const { return queue_; }
     bool isOnQueue() const { return queue_->isCurrent(); }
