@@ -4,6 +4,7 @@
 #include "Evrander/DeviceAuthorization.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "Platform/Dispatch/DispatchSemaphore.h"
+#include "Platform/Dispatch/OnceCallback.h"
 
 #include <atomic>
 #include <chrono>
@@ -69,17 +70,13 @@ PermissionCheckResult CumulexNativeService::checkPermissions(const std::vector<P
     PermissionCheckResult before(authStatusCheckFunction(permissions));
     if (before.areAllPermissionsGranted()) return before;
 
-    // Signalled by the first call of the prompt's completion only.
-    struct Answer {
-        std::atomic<bool> called{false};
-        platform::dispatch::DispatchSemaphore done{0};
-    };
-    auto answer = std::make_shared<Answer>();
+    // Signalled by the first call of the prompt's completion only; the prompt may call it again.
+    auto done = std::make_shared<platform::dispatch::DispatchSemaphore>(0);
     auto prompt = hostAppPermCheckFunction ? std::move(hostAppPermCheckFunction) : std::move(defaultPermCheckFunction);
-    platform::dispatch::DispatchQueue::global()->async([prompt, permissions, rationaleText, answer] {
-        auto completion = [answer] {
-            if (!answer->called.exchange(true)) answer->done.signal();
-        };
+    platform::dispatch::DispatchQueue::global()->async([prompt, permissions, rationaleText, done] {
+        auto completion = platform::dispatch::OnceCallback<void()>([done] { done->signal(); },
+                                                                   platform::dispatch::RepeatPolicy::tolerate)
+                              .share();
         if (!prompt) return completion();
         try {
             prompt(permissions, rationaleText, completion);
@@ -87,7 +84,7 @@ PermissionCheckResult CumulexNativeService::checkPermissions(const std::vector<P
             completion();
         }
     });
-    answer->done.wait(permissionPromptTimeout());
+    done->wait(permissionPromptTimeout());
     return PermissionCheckResult(authStatusCheckFunction(permissions));
 }
 

@@ -1,9 +1,9 @@
 #include "Almsbury/AggregatorService/DestinationPrimerAggregatorService.h"
 
 #include "Platform/Dispatch/DispatchQueue.h"
+#include "Platform/Dispatch/OnceCallback.h"
 
 #include <algorithm>
-#include <atomic>
 
 namespace almsbury {
 
@@ -82,10 +82,11 @@ void DestinationPrimerAggregatorService::prime(const std::vector<tessaline::AnyD
     auto queue = platform::dispatch::DispatchQueue::global();
     for (auto& primer : primers) {
         queue->async([primer, destinations, transactionID, request] {
-            auto finished = std::make_shared<std::atomic<bool>>(false);
-            auto finishOnce = [finished, request](Result<void> result) {
-                if (!finished->exchange(true)) request->primerFinished(std::move(result));
-            };
+            // A primer may complete more than once, or throw after completing: its first answer counts.
+            auto finishOnce = platform::dispatch::OnceCallback<void(Result<void>)>(
+                                  [request](Result<void> result) { request->primerFinished(std::move(result)); },
+                                  platform::dispatch::RepeatPolicy::tolerate)
+                                  .share();
             try {
                 primer->prime(destinations, transactionID, finishOnce);
             } catch (...) {

@@ -1,8 +1,8 @@
 #include "Corvessa/Module/AsyncSerialLine.h"
 
 #include "Platform/Dispatch/DispatchQueue.h"
+#include "Platform/Dispatch/OnceCallback.h"
 
-#include <atomic>
 #include <utility>
 
 namespace corvessa {
@@ -49,11 +49,7 @@ void AsyncSerialLine::startNext(const std::shared_ptr<State>& state) {
         job = std::move(state->waiting.front());
         state->waiting.pop_front();
     }
-    auto finished = std::make_shared<std::atomic<bool>>(false);
-    job([state, finished] {
-        if (finished->exchange(true)) return;
-        state->queue->async([state] { startNext(state); });
-    });
+    job(platform::dispatch::OnceCallback<void()>([state] { state->queue->async([state] { startNext(state); }); }).share());
 }
 
 }  // namespace corvessa

@@ -10,10 +10,11 @@
 #include "Outside/Observability/GdprSanitizing.h"
 #include "Outside/Observability/Schemas/Qv_Corvessa_ModuleBundleDownload.pb.h"
 #include "Outside/Observability/Schemas/Qv_Corvessa_ModuleDownload.pb.h"
+#include "Platform/Dispatch/BarrierCallback.h"
 #include "Platform/Dispatch/DispatchGroup.h"
 #include "Platform/Dispatch/DispatchQueue.h"
+#include "Platform/Dispatch/OnceCallback.h"
 
-#include <atomic>
 #include <map>
 #include <mutex>
 #include <utility>
@@ -62,12 +63,9 @@ std::shared_ptr<platform::dispatch::DispatchQueue> userInitiatedQueue() {
 
 // Calls the wrapped completion at most once, whatever the data loader does.
 HostApp::SendCompletion once(HostApp::SendCompletion completion) {
-    auto called = std::make_shared<std::atomic<bool>>(false);
-    return [called, completion = std::move(completion)](std::optional<Data> body,
-                                                        std::optional<HTTPURLResponse> response, ErrorPtr error) {
-        if (called->exchange(true)) return;
-        completion(std::move(body), std::move(response), std::move(error));
-    };
+    return platform::dispatch::OnceCallback<void(std::optional<Data>, std::optional<HTTPURLResponse>, ErrorPtr)>(
+               std::move(completion), platform::dispatch::RepeatPolicy::tolerate)
+        .share();
 }
 
 }  // namespace
@@ -162,48 +160,41 @@ void ModuleDownloader::fetchMappingFromServer(const URLRequest& request, Context
 void ModuleDownloader::fetchMappingOneByOne(const Endpoint& endpoint, const std::set<std::string>& specifiers,
                                             const std::vector<Cookie>& cookies, Context context,
                                             std::function<void(MappingFetch)> completion) {
-    struct Gathered {
-        std::mutex mutex;
-        std::map<std::string, ModuleMapping> mappings;
-        std::vector<std::string> failed;
-        std::vector<std::string> notFound;
-    };
-    auto gathered = std::make_shared<Gathered>();
-    auto group = std::make_shared<platform::dispatch::DispatchGroup>();
-    for (const auto& specifier : specifiers) {
-        auto request = compositeMappingRequest(endpoint, {specifier}, cookies);
+    std::vector<std::string> ordered(specifiers.begin(), specifiers.end());
+    platform::dispatch::BarrierCallback<MappingAnswer> answers(
+        ordered.size(), [ordered, completion = std::move(completion)](std::vector<MappingAnswer> answers) {
+            userInitiatedQueue()->async([ordered, answers = std::move(answers), completion] {
+                completion(mergedMappings(ordered, answers));
+            });
+        });
+    for (std::size_t index = 0; index < ordered.size(); ++index) {
+        auto request = compositeMappingRequest(endpoint, {ordered[index]}, cookies);
         if (!request) {
-            std::lock_guard lock(gathered->mutex);
-            gathered->failed.push_back(specifier);
+            answers(index, {});
             continue;
         }
-        group->enter();
-        fetchMappingFromServer(*request, context, [gathered, group, specifier](MappingAnswer answer) {
-            {
-                std::lock_guard lock(gathered->mutex);
-                if (answer.mapping) {
-                    gathered->mappings.insert_or_assign(specifier, std::move(*answer.mapping));
-                } else {
-                    gathered->failed.push_back(specifier);
-                    if (answer.statusCode == 404) gathered->notFound.push_back(specifier);
-                }
-            }
-            group->leave();
-        });
+        fetchMappingFromServer(*request, context, answers.slot(index));
     }
-    group->notify(userInitiatedQueue(), [gathered, group, completion = std::move(completion)] {
-        std::lock_guard lock(gathered->mutex);
-        ModuleMapping merged;
-        ModuleMapping::IndexMap index;
-        for (const auto& [specifier, mapping] : gathered->mappings) {
-            for (const auto& [url, list] : mapping.importMap) merged.importMap.insert_or_assign(url, list);
-            if (mapping.indexMap) {
-                for (const auto& [key, url] : *mapping.indexMap) index.insert_or_assign(key, url);
-            }
+}
+
+ModuleDownloader::MappingFetch ModuleDownloader::mergedMappings(const std::vector<std::string>& specifiers,
+                                                               const std::vector<MappingAnswer>& answers) {
+    MappingFetch fetch;
+    ModuleMapping::IndexMap index;
+    for (std::size_t i = 0; i < specifiers.size(); ++i) {
+        const auto& answer = answers[i];
+        if (!answer.mapping) {
+            fetch.failedSpecifiers.push_back(specifiers[i]);
+            if (answer.statusCode == 404) fetch.notFoundSpecifiers.push_back(specifiers[i]);
+            continue;
         }
-        if (!index.empty()) merged.indexMap = std::move(index);
-        completion({std::move(merged), gathered->failed, gathered->notFound});
-    });
+        for (const auto& [url, list] : answer.mapping->importMap) fetch.mapping.importMap.insert_or_assign(url, list);
+        if (answer.mapping->indexMap) {
+            for (const auto& [key, url] : *answer.mapping->indexMap) index.insert_or_assign(key, url);
+        }
+    }
+    if (!index.empty()) fetch.mapping.indexMap = std::move(index);
+    return fetch;
 }
 
 void ModuleDownloader::fetchModules(const URLSet& urls, const std::vector<Cookie>& cookies, Context context,

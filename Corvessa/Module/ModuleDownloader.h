@@ -92,6 +92,10 @@ private:
     bool isFetchable(const platform::foundation::URL& url) const;
     void fetchMappingFromServer(const platform::foundation::URLRequest& request, Context context,
                                 std::function<void(MappingAnswer)> completion);
+    // One mapping of the answers, one per specifier in the same order: the failed ones and those the
+    // server did not find listed apart.
+    static MappingFetch mergedMappings(const std::vector<std::string>& specifiers,
+                                       const std::vector<MappingAnswer>& answers);
     void fetchModuleHop(const platform::foundation::URL& url, const std::vector<platform::net::Cookie>& cookies,
                         Context context, int redirectCount, ModuleCompletion completion);
     std::vector<ModuleDefinition> decodeModuleDefinitions(const std::string& body) const;

@@ -359,5 +359,50 @@ TEST_F(QuickActionServiceTest, AnswersFromManyThreadsAreCollectedOnce) {
     EXPECT_EQ(cache->saves(), kObjects);
 }
 
+// A network that lets go of every completion without calling it.
+class DroppingNetwork : public tessaline::Network {
+public:
+    void sendRequest(const tessaline::NetRequest&, SendRequestCompletion) override { ++sent; }
+    void performNetworkRequest(const tessaline::NetworkRequest&, PerformRequestCompletion) override {}
+    int sent = 0;
+};
+
+TEST_F(QuickActionServiceTest, ACompletionDroppedUncalledFailsTheCallOnceAndFreesIt) {
+    auto dropping = std::make_shared<DroppingNetwork>();
+    service->setNetwork(dropping);
+    Outcome outcome;
+    auto token = std::make_shared<int>(0);
+    std::weak_ptr<int> weakToken = token;
+    auto callback = outcome.callback();
+    service->fetchQuickActions({"A", "B"}, QuickActionRequestType::All, false,
+                               [callback, token](Result<QuickActionFetchResult> result) { callback(std::move(result)); });
+    token.reset();
+    ASSERT_EQ(dropping->sent, 2);
+    MainQueue::drain();
+    ASSERT_EQ(outcome.calls, 1);
+    EXPECT_TRUE(outcome.onMain);
+    ASSERT_TRUE(outcome.result->isFailure());
+    auto error = std::dynamic_pointer_cast<const PrimingError>(outcome.result->error());
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->kind(), PrimingError::Kind::failedToObtainQuickActions);
+    EXPECT_TRUE(weakToken.expired()) << "the call and the caller's callback are let go";
+}
+
+TEST_F(QuickActionServiceTest, ACompletionDroppedAfterTheServiceWentLetsTheCallGoUnanswered) {
+    Outcome outcome;
+    auto token = std::make_shared<int>(0);
+    std::weak_ptr<int> weakToken = token;
+    auto callback = outcome.callback();
+    service->fetchQuickActions({"A"}, QuickActionRequestType::All, false,
+                               [callback, token](Result<QuickActionFetchResult> result) { callback(std::move(result)); });
+    token.reset();
+    ASSERT_EQ(network->requests().size(), 1u);
+    service.reset();
+    network.reset();
+    MainQueue::drain();
+    EXPECT_EQ(outcome.calls, 0);
+    EXPECT_TRUE(weakToken.expired()) << "no cycle keeps the call alive";
+}
+
 }  // namespace
 }  // namespace pellimore

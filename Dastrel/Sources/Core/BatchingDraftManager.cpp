@@ -1,7 +1,6 @@
 #include "Dastrel/Sources/Core/BatchingDraftManager.h"
 
 #include "Dastrel/Sources/Core/DraftManagerNativeError.h"
-#include "Platform/Foundation/UUID.h"
 
 namespace dastrel {
 
@@ -50,17 +49,7 @@ void BatchingDraftManager::setMetadata(const std::string& actionId, const DraftM
 }
 
 std::shared_ptr<DraftManagerUnsubscribe> BatchingDraftManager::registerOnChangedListener(DraftChangeListener listener) {
-    std::string key = platform::foundation::UUID::random().uuidString();
-    std::weak_ptr<DraftManagerBatch> weakBatch = batching_;
-    auto handle = std::make_shared<DraftManagerUnsubscribe>([weakBatch, key] {
-        auto batch = weakBatch.lock();
-        if (!batch) return;
-        std::lock_guard lock(batch->mutex);
-        batch->subscriptions.erase(key);
-    });
-    std::lock_guard lock(batching_->mutex);
-    batching_->subscriptions[key] = std::make_shared<DraftListenerSubscription>(std::move(listener), handle);
-    return handle;
+    return registerListener(batching_, std::move(listener));
 }
 
 void BatchingDraftManager::startQueue() {

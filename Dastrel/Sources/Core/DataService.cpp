@@ -5,19 +5,21 @@
 #include "Dastrel/Sources/Core/DataServiceError.h"
 #include "Dastrel/Sources/Core/JSClosure.h"
 #include "Dastrel/Sources/Core/SharedPriorityQueue.h"
+#include "Dastrel/Sources/SqliteStore/StoreLog.h"
 #include "Outside/Cumulex/JSValueEncoder.h"
+#include "Platform/Dispatch/OnceCallback.h"
 #include "Platform/Script/ContextQueueAssertion.h"
 #include "Platform/Script/ScriptException.h"
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <iostream>
 
 namespace dastrel {
 
 using platform::dispatch::DispatchQueue;
 using platform::dispatch::Duration;
+using platform::dispatch::OnceCallback;
+using platform::dispatch::RepeatPolicy;
 using platform::foundation::JSON;
 using platform::script::ScriptContext;
 using platform::script::ScriptException;
@@ -33,7 +35,8 @@ struct DataService::PendingInvoke {
     const AdapterCallback callback;
     const Duration preparedDate;
     std::weak_ptr<AdapterInvokeOperation> operation;
-    std::atomic<bool> answered{false};
+    // Runs the delivery of the first answer only: the library may answer more than once.
+    const platform::dispatch::FirstAnswer firstAnswer = platform::dispatch::makeFirstAnswer();
 };
 
 struct DataService::InvokeRequest {
@@ -59,12 +62,11 @@ DataService::LogSink& logSink() {
 }
 
 void writeLog(const std::string& line) {
-    std::lock_guard lock(logMutex());
-    if (logSink()) {
-        logSink()(line);
-    } else {
-        std::cerr << line << '\n';
+    {
+        std::lock_guard lock(logMutex());
+        if (logSink()) return logSink()(line);
     }
+    StoreLog::event(line);
 }
 
 AdapterResult failure(DataServiceError error) { return AdapterResult::failure(platform::foundation::makeError(std::move(error))); }
@@ -105,23 +107,9 @@ void finishOperation(const std::shared_ptr<DataService::PendingInvoke>& pending)
 
 // Completes an invoke whose service is gone: on the calling thread, once.
 void completeDetached(const std::shared_ptr<DataService::PendingInvoke>& pending, AdapterResult result) {
-    if (!pending->answered.exchange(true)) pending->callback(std::move(result));
+    pending->firstAnswer([&] { pending->callback(std::move(result)); });
     finishOperation(pending);
 }
-
-// Runs a completion at most once, whichever path gets there first.
-class OnceAction {
-public:
-    explicit OnceAction(std::function<void()> action) : action_(std::move(action)) {}
-    void operator()() {
-        if (done_.exchange(true)) return;
-        if (action_) action_();
-    }
-
-private:
-    std::function<void()> action_;
-    std::atomic<bool> done_{false};
-};
 
 }  // namespace
 
@@ -185,7 +173,7 @@ void DataService::sweep() {
     std::sort(invokes.begin(), invokes.end(),
               [](const auto& a, const auto& b) { return a->preparedDate < b->preparedDate; });
     for (const auto& pending : invokes) {
-        if (now - pending->preparedDate < timeout || pending->answered) continue;
+        if (now - pending->preparedDate < timeout || pending->firstAnswer.called()) continue;
         logSilent(pending->adapterId);
         completeInvoke(pending, failure(DataServiceError::executeAdapterTimeout()));
     }
@@ -266,15 +254,14 @@ std::shared_ptr<DataService::PendingInvoke> DataService::registerInvoke(const st
 }
 
 void DataService::completeInvoke(const std::shared_ptr<PendingInvoke>& pending, AdapterResult result) {
-    bool first = !pending->answered.exchange(true);
-    if (first) {
-        std::lock_guard lock(lock_);
-        pendingInvokes_.erase(pending.get());
-    }
-    finishOperation(pending);
-    if (first) {
+    pending->firstAnswer([&] {
+        {
+            std::lock_guard lock(lock_);
+            pendingInvokes_.erase(pending.get());
+        }
         callbackQueue_->async([callback = pending->callback, result = std::move(result)] { callback(result); });
-    }
+    });
+    finishOperation(pending);
 }
 
 void DataService::callLibrary(ScriptContext& context, const InvokeRequest& request,
@@ -341,7 +328,7 @@ void DataService::enqueueInvoke(InvokeRequest request, AdapterCallback callback)
             return;
         }
         auto context = service->context_.lock();
-        if (pending->answered || !context) {
+        if (pending->firstAnswer.called() || !context) {
             service->completeInvoke(pending, failure(DataServiceError::unknown()));
             finishSpecial();
             return;
@@ -352,7 +339,7 @@ void DataService::enqueueInvoke(InvokeRequest request, AdapterCallback callback)
             auto context = weakContext.lock();
             if (!service || !context) {
                 completeDetached(pending, failure(DataServiceError::unknown()));
-            } else if (!pending->answered) {
+            } else if (!pending->firstAnswer.called()) {
                 service->callLibrary(*context, request, pending);
             }
             finishSpecial();
@@ -548,33 +535,33 @@ void DataService::setTTL(const char* function, int ttl, std::function<void()> co
     }
     std::weak_ptr<DataService> weak = self();
     std::weak_ptr<ScriptContext> weakContext = context;
-    auto once = std::make_shared<OnceAction>(std::move(completion));
+    auto once = OnceCallback<void()>(std::move(completion), RepeatPolicy::tolerate).share();
     context->perform([weak, weakContext, function, ttl, once] {
         auto service = weak.lock();
         auto context = weakContext.lock();
         if (!service || !context) {
-            (*once)();
+            once();
             return;
         }
-        service->setTTLOnQueue(*context, function, ttl, [once] { (*once)(); });
+        service->setTTLOnQueue(*context, function, ttl, once);
     });
 }
 
 void DataService::setTTLOnQueue(ScriptContext& context, const char* function, int ttl,
                                 std::function<void()> completion) {
     SCRIPT_ASSERT_ON_CONTEXT_QUEUE(context);
-    auto once = std::make_shared<OnceAction>(std::move(completion));
+    auto once = OnceCallback<void()>(std::move(completion), RepeatPolicy::tolerate).share();
     try {
         auto result = dastrel_.invokeMethodOrThrow(function, {ScriptValue::makeNumber(context, ttl)});
         if (result.isObject() && result.hasProperty("then")) {
             // A rejected promise runs the completion too: the caller waits for the call to be over.
-            auto settle = jsClosure(context, [once] { (*once)(); });
+            auto settle = jsClosure(context, [once] { once(); });
             result.invokeMethodOrThrow("then", {settle, settle});
             return;
         }
     } catch (const ScriptException&) {
     }
-    (*once)();
+    once();
 }
 
 // MARK: - Content uploads

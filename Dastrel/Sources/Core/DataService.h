@@ -40,7 +40,7 @@ public:
     // Receives the watchdog's line for a silent call (the adapter config is written as "<private>").
     using LogSink = std::function<void(const std::string& line)>;
     // Installs the process-wide sink of the watchdog lines; an empty function restores the default
-    // (standard error).
+    // (Dastrel's StoreLog, as events).
     static void setLogSink(LogSink sink);
 
     // `dastrel` is the worker's record-data library object; its context must outlive the calls that

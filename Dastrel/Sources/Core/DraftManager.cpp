@@ -4,15 +4,16 @@
 #include "Outside/Cumulex/CumulexError.h"
 #include "Outside/Cumulex/JSValueDecoder.h"
 #include "Outside/Cumulex/JSValueEncoder.h"
-#include "Platform/Foundation/UUID.h"
+#include "Platform/Dispatch/OnceCallback.h"
 #include "Platform/Script/ScriptException.h"
 #include "Platform/Script/ScriptPromise.h"
-
-#include <atomic>
 
 namespace dastrel {
 
 using platform::dispatch::DispatchQueue;
+using platform::dispatch::OnceCallback;
+using platform::dispatch::RepeatPolicy;
+using platform::dispatch::SharedOnceCallback;
 using platform::foundation::JSON;
 using platform::foundation::Result;
 using platform::script::ScriptContext;
@@ -26,14 +27,11 @@ Result<T> draftFailure(DraftManagerNativeError error) {
     return Result<T>::failure(platform::foundation::makeError(std::move(error)));
 }
 
-// Calls a completion at most once, whichever path answers first.
+// Calls a completion at most once, whichever path answers first; the worker may settle a promise after
+// another path answered, which is ignored.
 template <class T>
-std::function<void(Result<T>)> once(std::function<void(Result<T>)> completion) {
-    auto called = std::make_shared<std::atomic<bool>>(false);
-    return [called, completion = std::move(completion)](Result<T> result) {
-        if (called->exchange(true) || !completion) return;
-        completion(std::move(result));
-    };
+SharedOnceCallback<void(Result<T>)> once(std::function<void(Result<T>)> completion) {
+    return OnceCallback<void(Result<T>)>(std::move(completion), RepeatPolicy::tolerate).share();
 }
 
 // The rejection reason as text, or `fallback` when it has none.
@@ -60,6 +58,43 @@ ScriptValue encodeActionResult(const CustomActionResult& result, ScriptContext& 
 }
 
 const std::string kContextGone = "the worker's script context is gone";
+
+// `completion` called on `queue`, or on the answering thread when there is no queue.
+DraftVoidCallback deliveredOn(std::shared_ptr<DispatchQueue> queue, DraftVoidCallback completion) {
+    return [queue = std::move(queue), completion = std::move(completion)](Result<void> result) {
+        if (!completion) return;
+        if (!queue) return completion(result);
+        queue->async([completion, result] { completion(result); });
+    };
+}
+
+// Gives the worker's callback for one external action its answer, on the callback's context queue.
+std::function<void(const CustomActionResult&)> actionAnswer(ScriptValue callback) {
+    return [callback = std::move(callback)](const CustomActionResult& result) {
+        auto context = callback.context();
+        if (!context) return;
+        context->perform([callback, result] {
+            if (auto context = callback.context()) callback.call({encodeActionResult(result, *context)});
+        });
+    };
+}
+
+// Hands one action from the worker (its item and callback) to the executor, whose answers after the first
+// are ignored; an item that does not decode is answered a client error.
+ScriptValue runExternalAction(const ExternalActionExecutor& executor, const std::vector<ScriptValue>& arguments) {
+    if (arguments.size() < 2) return ScriptValue();
+    auto answer = actionAnswer(arguments[1]);
+    std::optional<DraftQueueItem> item;
+    try {
+        item = outside::cumulex::JSValueDecoder().decode<DraftQueueItem>(arguments[0]);
+    } catch (const outside::cumulex::CumulexError&) {
+        answer(CustomActionResult{CustomActionResultType::failure,
+                                  CustomActionError{CustomActionErrorType::clientError, "Unable to decode draft item"}});
+        return ScriptValue();
+    }
+    executor(*item, OnceCallback<void(const CustomActionResult&)>(answer, RepeatPolicy::tolerate).share());
+    return ScriptValue();
+}
 
 }  // namespace
 
@@ -165,31 +200,15 @@ void DraftManager::callListeners(const DraftManagerState& state, DraftQueueItemO
 }
 
 std::shared_ptr<DraftManagerUnsubscribe> DraftManager::registerOnChangedListener(DraftChangeListener listener) {
-    std::string key = platform::foundation::UUID::random().uuidString();
-    std::weak_ptr<DraftManagerBatch> weakBatch = batching_;
-    auto handle = std::make_shared<DraftManagerUnsubscribe>([weakBatch, key] {
-        auto batch = weakBatch.lock();
-        if (!batch) return;
-        std::lock_guard lock(batch->mutex);
-        batch->subscriptions.erase(key);
-    });
-    std::lock_guard lock(batching_->mutex);
-    batching_->subscriptions[key] = std::make_shared<DraftListenerSubscription>(std::move(listener), handle);
-    return handle;
+    return registerListener(batching_, std::move(listener));
 }
 
 void DraftManager::moveListener(const std::string& key, const std::shared_ptr<DraftListenerSubscription>& listener) {
-    std::weak_ptr<DraftManagerBatch> weakBatch = batching_;
     std::lock_guard lock(batching_->mutex);
     batching_->subscriptions[key] = listener;
     // Ends the registration in the batch it came from (that batch's lock, taken after ours), then points
     // the caller's handle at this manager.
-    listener->setUnsubscribe([weakBatch, key] {
-        auto batch = weakBatch.lock();
-        if (!batch) return;
-        std::lock_guard lock(batch->mutex);
-        batch->subscriptions.erase(key);
-    });
+    listener->setUnsubscribe(listenerRemoval(batching_, key));
 }
 
 // MARK: - Promise operations
@@ -337,85 +356,63 @@ void DraftManager::setExternalActionExecutor(ExternalActionExecutor executor, Dr
 
 void DraftManager::registerExecutor(ExternalActionExecutor executor, DraftVoidCallback completion,
                                     std::shared_ptr<DispatchQueue> deliveryQueue) {
-    std::optional<ScriptValue> previous;
-    {
-        std::lock_guard lock(batching_->mutex);
-        batching_->externalActionExecutor = BatchExternalActionExecutor{executor, completion};
-    }
-    {
-        std::lock_guard lock(lock_);
-        previous = externalActionUnsubscribe_;
-    }
-    auto deliver = once<void>([deliveryQueue, completion = std::move(completion)](Result<void> result) {
-        if (!completion) return;
-        if (deliveryQueue) {
-            deliveryQueue->async([completion, result] { completion(result); });
-        } else {
-            completion(result);
-        }
-    });
+    auto previous = recordExecutor(executor, completion);
+    DraftVoidCallback deliver = once<void>(deliveredOn(std::move(deliveryQueue), std::move(completion)));
     std::weak_ptr<DraftManager> weak = shared_from_this();
     onContext(
         [weak, executor = std::move(executor), previous, deliver](ScriptContext& context) {
             auto manager = weak.lock();
-            if (!manager) {
-                deliver(draftFailure<void>(DraftManagerNativeError::unknownError(kContextGone)));
-                return;
-            }
-            if (previous && previous->isFunction()) previous->call({});
-            auto bridge = ScriptValue::makeFunction(
-                context, "externalActionExecutor", [executor](const std::vector<ScriptValue>& arguments) {
-                    if (arguments.size() < 2) return ScriptValue();
-                    ScriptValue callback = arguments[1];
-                    auto answer = [callback](const CustomActionResult& result) {
-                        auto context = callback.context();
-                        if (!context) return;
-                        context->perform([callback, result] {
-                            if (auto context = callback.context()) callback.call({encodeActionResult(result, *context)});
-                        });
-                    };
-                    std::optional<DraftQueueItem> item;
-                    try {
-                        item = outside::cumulex::JSValueDecoder().decode<DraftQueueItem>(arguments[0]);
-                    } catch (const outside::cumulex::CumulexError&) {
-                        answer(CustomActionResult{CustomActionResultType::failure,
-                                                  CustomActionError{CustomActionErrorType::clientError,
-                                                                    "Unable to decode draft item"}});
-                        return ScriptValue();
-                    }
-                    auto answered = std::make_shared<std::atomic<bool>>(false);
-                    executor(*item, [answer, answered](const CustomActionResult& result) {
-                        if (!answered->exchange(true)) answer(result);
-                    });
-                    return ScriptValue();
-                });
-            ScriptValue result;
-            try {
-                result = manager->draftManager_.invokeMethodOrThrow(
-                    "setCustomActionExecutor", {ScriptValue::makeString(context, externalActionHandlerId), bridge});
-            } catch (const ScriptException& exception) {
-                deliver(draftFailure<void>(DraftManagerNativeError::promiseRejection(exception.description())));
-                return;
-            }
-            bool isPromise = platform::script::then(
-                result,
-                [weak, deliver](const ScriptValue& value) {
-                    if (auto manager = weak.lock()) {
-                        std::lock_guard lock(manager->lock_);
-                        manager->externalActionUnsubscribe_ = value;
-                    }
-                    deliver(Result<void>::success());
-                },
-                [deliver](const ScriptValue& reason) {
-                    deliver(draftFailure<void>(DraftManagerNativeError::promiseRejection(
-                        reasonText(reason, "uknown error when setting executor"))));
-                });
-            if (!isPromise) {
-                deliver(draftFailure<void>(
-                    DraftManagerNativeError::unknownError("addExternalAction did not return a promise")));
-            }
+            if (!manager) return deliver(draftFailure<void>(DraftManagerNativeError::unknownError(kContextGone)));
+            manager->installExecutor(context, executor, previous, deliver);
         },
         [deliver] { deliver(draftFailure<void>(DraftManagerNativeError::unknownError(kContextGone))); });
+}
+
+std::optional<ScriptValue> DraftManager::recordExecutor(const ExternalActionExecutor& executor,
+                                                        const DraftVoidCallback& completion) {
+    {
+        std::lock_guard lock(batching_->mutex);
+        batching_->externalActionExecutor = BatchExternalActionExecutor{executor, completion};
+    }
+    std::lock_guard lock(lock_);
+    return externalActionUnsubscribe_;
+}
+
+void DraftManager::installExecutor(ScriptContext& context, const ExternalActionExecutor& executor,
+                                   const std::optional<ScriptValue>& previous, const DraftVoidCallback& deliver) {
+    if (previous && previous->isFunction()) previous->call({});
+    auto bridge = ScriptValue::makeFunction(
+        context, "externalActionExecutor",
+        [executor](const std::vector<ScriptValue>& arguments) { return runExternalAction(executor, arguments); });
+    ScriptValue result;
+    try {
+        result = draftManager_.invokeMethodOrThrow(
+            "setCustomActionExecutor", {ScriptValue::makeString(context, externalActionHandlerId), bridge});
+    } catch (const ScriptException& exception) {
+        deliver(draftFailure<void>(DraftManagerNativeError::promiseRejection(exception.description())));
+        return;
+    }
+    settleExecutorRegistration(result, deliver);
+}
+
+void DraftManager::settleExecutorRegistration(const ScriptValue& promise, const DraftVoidCallback& deliver) {
+    std::weak_ptr<DraftManager> weak = shared_from_this();
+    bool isPromise = platform::script::then(
+        promise,
+        [weak, deliver](const ScriptValue& value) {
+            if (auto manager = weak.lock()) {
+                std::lock_guard lock(manager->lock_);
+                manager->externalActionUnsubscribe_ = value;
+            }
+            deliver(Result<void>::success());
+        },
+        [deliver](const ScriptValue& reason) {
+            deliver(draftFailure<void>(
+                DraftManagerNativeError::promiseRejection(reasonText(reason, "uknown error when setting executor"))));
+        });
+    if (!isPromise) {
+        deliver(draftFailure<void>(DraftManagerNativeError::unknownError("addExternalAction did not return a promise")));
+    }
 }
 
 // MARK: - Replay

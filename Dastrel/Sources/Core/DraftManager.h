@@ -79,8 +79,18 @@ private:
                         std::function<void(platform::foundation::Result<T>)> completion);
     void callListeners(const DraftManagerState& state, DraftQueueItemOperationType type,
                        const std::optional<DraftQueueItem>& item);
+    // Records the executor for a successor, then has the worker use it in place of the previous one;
+    // `completion` is answered once, on `deliveryQueue` when there is one.
     void registerExecutor(ExternalActionExecutor executor, DraftVoidCallback completion,
                           std::shared_ptr<platform::dispatch::DispatchQueue> deliveryQueue);
+    // Keeps the executor in the batch; returns the worker's unsubscribe function of the previous one.
+    std::optional<platform::script::ScriptValue> recordExecutor(const ExternalActionExecutor& executor,
+                                                                const DraftVoidCallback& completion);
+    // On the context queue: ends the previous executor and hands the worker a bridge to `executor`.
+    void installExecutor(platform::script::ScriptContext& context, const ExternalActionExecutor& executor,
+                         const std::optional<platform::script::ScriptValue>& previous, const DraftVoidCallback& deliver);
+    // Keeps the unsubscribe function the worker's promise resolves to and answers `deliver`.
+    void settleExecutorRegistration(const platform::script::ScriptValue& promise, const DraftVoidCallback& deliver);
 
     platform::script::ScriptValue draftManager_;
     std::weak_ptr<platform::script::ScriptContext> context_;

@@ -6,12 +6,13 @@
 // (start flag, listeners, executor) so that its successor can take them over.
 //
 // Thread safety: `mutex` guards every field; whoever touches the batch holds it and calls nothing
-// outside while holding it.
+// outside while holding it. The listener functions below take the mutex themselves.
 #pragma once
 
 #include "Dastrel/Sources/Core/BatchingSubscription.h"
 #include "Dastrel/Sources/Core/DraftManagerProtocol.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -65,6 +66,14 @@ public:
     std::optional<BatchExternalActionExecutor> externalActionExecutor;
     std::vector<BatchExternalAction> externalActions;
 };
+
+// Records `listener` in `batch` under a new key; the returned handle ends the registration in whichever
+// batch then holds it.
+std::shared_ptr<DraftManagerUnsubscribe> registerListener(const std::shared_ptr<DraftManagerBatch>& batch,
+                                                          DraftChangeListener listener);
+
+// The closure that ends the registration `key` in `batch`, if the batch still exists.
+std::function<void()> listenerRemoval(const std::shared_ptr<DraftManagerBatch>& batch, std::string key);
 
 // A draft manager whose batch a successor can take over.
 class BatchingDraftManagerProtocol {

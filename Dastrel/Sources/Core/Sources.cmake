@@ -11,6 +11,7 @@ list(APPEND DASTREL_SOURCES
   Sources/Core/DataServiceError.cpp
   Sources/Core/DataServiceProtocol.cpp
   Sources/Core/DraftManager.cpp
+  Sources/Core/DraftManagerBatch.cpp
   Sources/Core/DraftManagerNativeError.cpp
   Sources/Core/DraftManagerState.cpp
   Sources/Core/DraftQueueItem.cpp

@@ -1,12 +1,18 @@
 #include "Hestrand/Classes/Services/Hestrand.h"
 
 #include "Hestrand/Classes/Services/HestrandError.h"
+#include "Platform/Dispatch/BarrierCallback.h"
 #include "Platform/Dispatch/DispatchGroup.h"
+#include "Platform/Dispatch/OnceCallback.h"
 
 #include <set>
+#include <variant>
 
 namespace hestrand {
 
+using platform::dispatch::BarrierCallback;
+using platform::dispatch::OnceCallback;
+using platform::dispatch::RepeatPolicy;
 using platform::foundation::Result;
 using tessaline::LogLevel;
 
@@ -279,48 +285,35 @@ void Hestrand::objectPresentationInfoForApiNames(const std::vector<std::string>&
     auto request = registerRequest(std::move(completion));
     log(kOperation + " apiNames.count: " + std::to_string(apiNames.size()));
 
-    // Joins the two answers: builds the result once both are in; a failure of either ends it empty.
-    struct Join {
-        std::mutex mutex;
-        std::optional<Descriptions> descriptions;
-        std::optional<Themes> themes;
-        bool done = false;
-    };
-    auto join = std::make_shared<Join>();
+    // Builds the result from both answers, or ends it empty at the first failure; a later answer is ignored.
     std::weak_ptr<Hestrand> weak = weak_from_this();
-    auto finish = [weak, request, join](const platform::foundation::ErrorPtr& failure) {
-        {
-            std::lock_guard lock(join->mutex);
-            if (join->done) return;
-            if (!failure && !(join->descriptions && join->themes)) return;
-            join->done = true;
-        }
-        auto self = weak.lock();
-        std::map<std::string, ObjectPresentationInfo> result;
-        if (self && !failure) {
-            for (const auto& [name, kObject] : *join->descriptions) {
-                if (kObject) result[name] = self->createObjectPresentationInfo(*kObject, std::nullopt, *join->themes);
-            }
-        }
-        if (!self) return request->deliver(std::move(result));
-        self->log(kOperation);
-        self->answer(request, std::move(result));
-    };
-    kObjectsDataService_->kObjectsForNames(apiNames, [join, finish](Result<Descriptions> descriptions) {
-        if (descriptions.isFailure()) return finish(descriptions.error());
-        {
-            std::lock_guard lock(join->mutex);
-            join->descriptions = std::move(descriptions).value();
-        }
-        finish(nullptr);
+    auto finish = OnceCallback<void(std::optional<std::pair<Descriptions, Themes>>)>(
+                      [weak, request](std::optional<std::pair<Descriptions, Themes>> answers) {
+                          auto self = weak.lock();
+                          std::map<std::string, ObjectPresentationInfo> result;
+                          if (self && answers) {
+                              const auto& [descriptions, themes] = *answers;
+                              for (const auto& [name, kObject] : descriptions) {
+                                  if (kObject) result[name] = self->createObjectPresentationInfo(*kObject, std::nullopt, themes);
+                              }
+                          }
+                          if (!self) return request->deliver(std::move(result));
+                          self->log(kOperation);
+                          self->answer(request, std::move(result));
+                      },
+                      RepeatPolicy::tolerate)
+                      .share();
+    using Answer = std::variant<Descriptions, Themes>;
+    BarrierCallback<Answer> both(2, [finish](std::vector<Answer> answers) {
+        finish(std::pair{std::get<Descriptions>(std::move(answers[0])), std::get<Themes>(std::move(answers[1]))});
     });
-    themeDataService_->themes(apiNames, [join, finish](Result<Themes> themes) {
-        if (themes.isFailure()) return finish(themes.error());
-        {
-            std::lock_guard lock(join->mutex);
-            join->themes = std::move(themes).value();
-        }
-        finish(nullptr);
+    kObjectsDataService_->kObjectsForNames(apiNames, [both, finish](Result<Descriptions> descriptions) {
+        if (descriptions.isFailure()) return finish(std::nullopt);
+        both(0, std::move(descriptions).value());
+    });
+    themeDataService_->themes(apiNames, [both, finish](Result<Themes> themes) {
+        if (themes.isFailure()) return finish(std::nullopt);
+        both(1, std::move(themes).value());
     });
 }
 

@@ -7,6 +7,7 @@
 #include "Pellimore/Services/QuickActionService/QuickActionResponseXoqlResponse.h"
 #include "Platform/Dispatch/DispatchGroup.h"
 #include "Platform/Dispatch/DispatchQueue.h"
+#include "Platform/Dispatch/OnceCallback.h"
 #include "Platform/Foundation/JSON.h"
 #include "Platform/Foundation/URL.h"
 #include "Platform/Foundation/URLRequest.h"
@@ -75,12 +76,12 @@ JSON optionalIntegerOrEmptyText(const std::optional<std::int64_t>& value) {
 
 }  // namespace
 
-// One fetch's working state, shared by its request completions.
+// One fetch's working state, shared by its request completions. The group that counts them stays outside,
+// so that a completion dropped uncalled lets the call go.
 struct QuickActionService::FetchCall {
     std::mutex mutex;
     QuickActionFetchResult result;
     ErrorPtr error;
-    platform::dispatch::DispatchGroup group;
 };
 
 tessaline::ServiceIdentifier QuickActionService::serviceIdentifier() {
@@ -235,6 +236,7 @@ void QuickActionService::fetchQuickActions(const std::vector<std::string>& objec
                                            QuickActionRequestType requestType, bool useCacheIfAvailable,
                                            Callback callback) {
     auto call = std::make_shared<FetchCall>();
+    auto group = std::make_shared<platform::dispatch::DispatchGroup>();
     std::weak_ptr<QuickActionService> weakSelf = weak_from_this();
     for (const auto& name : objectApiNames) {
         auto request = getRequestForType(requestType, name);
@@ -254,13 +256,10 @@ void QuickActionService::fetchQuickActions(const std::vector<std::string>& objec
         }
         auto network = this->network();
         if (!network) continue;
-        call->group.enter();
-        network->sendRequest(*request, [weakSelf, call, requestType, name](std::optional<Data> data, ErrorPtr error,
-                                                                           std::optional<HTTPURLResponse>) {
-            handleAnswer(weakSelf, call, requestType, name, std::move(data), std::move(error));
-        });
+        group->enter();
+        network->sendRequest(*request, answerOnce(weakSelf, call, group, requestType, name));
     }
-    call->group.notify(platform::dispatch::DispatchQueue::main(), [call, callback = std::move(callback)] {
+    group->notify(platform::dispatch::DispatchQueue::main(), [call, callback = std::move(callback)] {
         std::unique_lock lock(call->mutex);
         if (call->error) {
             auto error = call->error;
@@ -272,6 +271,28 @@ void QuickActionService::fetchQuickActions(const std::vector<std::string>& objec
         lock.unlock();
         callback(Result<QuickActionFetchResult>::success(std::move(result)));
     });
+}
+
+tessaline::Network::SendRequestCompletion QuickActionService::answerOnce(
+    const std::weak_ptr<QuickActionService>& weakSelf, const std::shared_ptr<FetchCall>& call,
+    const std::shared_ptr<platform::dispatch::DispatchGroup>& group, QuickActionRequestType requestType,
+    const std::string& objectApiName) {
+    auto dropped = [weakSelf, call, group] {
+        if (weakSelf.expired()) return;
+        {
+            std::lock_guard lock(call->mutex);
+            call->error = platform::foundation::makeError(PrimingError(PrimingError::Kind::failedToObtainQuickActions));
+        }
+        group->leave();
+    };
+    return platform::dispatch::OnceCallback<void(std::optional<Data>, ErrorPtr, std::optional<HTTPURLResponse>)>(
+               [weakSelf, call, group, requestType, objectApiName](std::optional<Data> data, ErrorPtr error,
+                                                                   std::optional<HTTPURLResponse>) {
+                   handleAnswer(weakSelf, call, requestType, objectApiName, std::move(data), std::move(error));
+                   group->leave();
+               },
+               std::move(dropped))
+        .share();
 }
 
 void QuickActionService::handleAnswer(const std::weak_ptr<QuickActionService>& weakSelf,
@@ -295,7 +316,6 @@ void QuickActionService::handleAnswer(const std::weak_ptr<QuickActionService>& w
             if (auto cache = self->cache()) cache->save(*data, cacheKey(requestType, objectApiName));
         }
     }
-    call->group.leave();
 }
 
 }  // namespace pellimore

@@ -16,6 +16,7 @@
 #include "Pellimore/Services/QuickActionService/QuickActionServicing.h"
 #include "Platform/Foundation/Data.h"
 #include "Tessaline/NetRequest.h"
+#include "Tessaline/Network.h"
 #include "Tessaline/QuickAction.h"
 #include "Tessaline/ServiceIdentifier.h"
 
@@ -30,6 +31,10 @@ class Cache;
 class Logger;
 class Network;
 }  // namespace tessaline
+
+namespace platform::dispatch {
+class DispatchGroup;
+}
 
 namespace pellimore {
 
@@ -93,6 +98,12 @@ private:
     std::vector<tessaline::QuickAction> processResponse(QuickActionRequestType requestType,
                                                         const platform::foundation::Data& data,
                                                         const std::string& objectApiName) const;
+    // The network completion of one request of `call`: counted once in `group`. A completion dropped
+    // uncalled fails the call while the service lives; once the service is gone it only lets the call go.
+    static tessaline::Network::SendRequestCompletion answerOnce(
+        const std::weak_ptr<QuickActionService>& weakSelf, const std::shared_ptr<FetchCall>& call,
+        const std::shared_ptr<platform::dispatch::DispatchGroup>& group, QuickActionRequestType requestType,
+        const std::string& objectApiName);
     static void handleAnswer(const std::weak_ptr<QuickActionService>& weakSelf,
                              const std::shared_ptr<FetchCall>& call, QuickActionRequestType requestType,
                              const std::string& objectApiName, std::optional<platform::foundation::Data> data,

@@ -1,9 +1,9 @@
 #include "Dastrel/Sources/CumulexPluginDastrel/DraftQueue/DraftQueue.h"
 
-#include "Dastrel/Sources/CumulexPluginDastrel/DraftQueue/ScriptSettlement.h"
 #include "Dastrel/Sources/CumulexPluginDastrel/DraftQueue/WorkerContextCall.h"
 #include "Outside/Cumulex/CumulexError.h"
 #include "Outside/Cumulex/JSValueDecoder.h"
+#include "Platform/Dispatch/OnceCallback.h"
 #include "Platform/Script/ScriptContext.h"
 #include "Platform/Script/ScriptException.h"
 #include "Platform/Script/ScriptPromise.h"
@@ -31,27 +31,30 @@ std::string rejectionMessage(const ScriptValue& value) {
     return error.isEmpty() ? kNoErrorFound : error.toString();
 }
 
-// Settles `result` from `promise`: a resolved value decoded as T, or the rejection's message.
+// Settles `result` from `promise`: a resolved value decoded as T, or the rejection's message. The first
+// settlement wins (a script may call back twice or both ways); a promise dropped unsettled answers that
+// the worker is unavailable.
 template <class T>
 void completePromise(const ScriptValue& promise, std::function<void(Result<T>)> result) {
-    auto settlement =
-        ScriptSettlement::make([result] { result(failure<T>(DraftQueueNativeError::workerUnavailable())); });
+    auto settle = platform::dispatch::OnceCallback<void(Result<T>)>(
+                      result, [result] { result(failure<T>(DraftQueueNativeError::workerUnavailable())); },
+                      platform::dispatch::RepeatPolicy::tolerate)
+                      .share();
     bool attached = platform::script::then(
         promise,
-        [settlement, result](const ScriptValue& value) {
-            if (!settlement->claim()) return;
+        [settle](const ScriptValue& value) {
+            if (settle.called()) return;
             try {
-                result(Result<T>::success(outside::cumulex::JSValueDecoder().decode<T>(value)));
+                settle(Result<T>::success(outside::cumulex::JSValueDecoder().decode<T>(value)));
             } catch (const outside::cumulex::CumulexError& error) {
-                result(failure<T>(DraftQueueNativeError::decodingPromiseError(makeError(error))));
+                settle(failure<T>(DraftQueueNativeError::decodingPromiseError(makeError(error))));
             }
         },
-        [settlement, result](const ScriptValue& value) {
-            if (!settlement->claim()) return;
-            result(failure<T>(DraftQueueNativeError::promiseRejection(rejectionMessage(value))));
+        [settle](const ScriptValue& value) {
+            settle(failure<T>(DraftQueueNativeError::promiseRejection(rejectionMessage(value))));
         });
-    if (!attached && settlement->claim()) {
-        result(failure<T>(DraftQueueNativeError::decodingPromiseError(
+    if (!attached) {
+        settle(failure<T>(DraftQueueNativeError::decodingPromiseError(
             makeError(GenericError("The draft queue's processNextAction gave no promise")))));
     }
 }

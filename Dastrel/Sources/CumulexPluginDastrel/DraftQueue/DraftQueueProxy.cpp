@@ -1,7 +1,7 @@
 #include "Dastrel/Sources/CumulexPluginDastrel/DraftQueue/DraftQueueProxy.h"
 
-#include "Dastrel/Sources/CumulexPluginDastrel/DraftQueue/ScriptSettlement.h"
 #include "Dastrel/Sources/CumulexPluginDastrel/DraftQueue/WorkerContextCall.h"
+#include "Platform/Dispatch/OnceCallback.h"
 #include "Platform/Script/ScriptContext.h"
 #include "Platform/Script/ScriptException.h"
 
@@ -61,15 +61,16 @@ void DraftQueueProxy::callProxyMethod(const std::string& methodName, const std::
                 onError(kUnableToInvoke);
                 return;
             }
-            auto settlement = ScriptSettlement::make([onError] { onError(kDropped); });
+            // The first of resolve, reject or a throw answers; both callbacks dropped uncalled answer kDropped.
+            auto answer = platform::dispatch::makeFirstAnswer([onError] { onError(kDropped); });
             auto resolve = ScriptValue::makeFunction(
-                context, "resolve", [settlement, onResult](const std::vector<ScriptValue>& arguments) {
-                    if (settlement->claim()) onResult(resolvedText(arguments));
+                context, "resolve", [answer, onResult](const std::vector<ScriptValue>& arguments) {
+                    answer([&] { onResult(resolvedText(arguments)); });
                     return ScriptValue();
                 });
             auto reject = ScriptValue::makeFunction(
-                context, "reject", [settlement, onError](const std::vector<ScriptValue>& arguments) {
-                    if (settlement->claim()) onError(rejectedText(arguments));
+                context, "reject", [answer, onError](const std::vector<ScriptValue>& arguments) {
+                    answer([&] { onError(rejectedText(arguments)); });
                     return ScriptValue();
                 });
             try {
@@ -77,7 +78,7 @@ void DraftQueueProxy::callProxyMethod(const std::string& methodName, const std::
                                       ScriptValue::makeString(context, serializedArgsArray), resolve, reject});
             } catch (const platform::script::ScriptException& exception) {
                 context.reportException(exception);
-                if (settlement->claim()) onError(exception.description());
+                answer([&] { onError(exception.description()); });
             }
         },
         [onError] { onError(kUnableToInvoke); });

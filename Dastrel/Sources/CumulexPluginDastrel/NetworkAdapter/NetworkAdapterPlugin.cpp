@@ -4,15 +4,16 @@
 #include "Dastrel/Sources/SqliteStore/StoreLog.h"
 #include "Outside/Cumulex/Binder.h"
 #include "Platform/Dispatch/BlockOperation.h"
+#include "Platform/Dispatch/OnceCallback.h"
 #include "Platform/Foundation/UUID.h"
-
-#include <atomic>
 
 namespace dastrel {
 
 using outside::cumulex::Callback;
 using platform::dispatch::BlockOperation;
+using platform::dispatch::OnceCallback;
 using platform::dispatch::QueuePriority;
+using platform::dispatch::RepeatPolicy;
 
 namespace {
 
@@ -75,17 +76,20 @@ std::string NetworkAdapterPlugin::sendRequest(const Request& request, NetworkAda
                                               NetworkAdapter::ErrorHandler onError) {
     Request toSend = shouldBuildFormDataRequest(request) ? multipartFormRequest(request) : request;
     int priority = operationQueuePriority(request.priority);
-    auto answered = std::make_shared<std::atomic<bool>>(false);
-    auto queue = responseQueue_;
+    // The adapter may answer more than once, or both ways: the first answer wins.
+    auto answer = OnceCallback<void(std::function<void()>)>(
+                      [queue = responseQueue_, priority](std::function<void()> deliver) {
+                          queue->addOperation(BlockOperation::make(std::move(deliver), priority));
+                      },
+                      RepeatPolicy::tolerate)
+                      .share();
     return networkAdapter_->sendRequest(
         toSend,
-        [queue, priority, answered, onResponse = std::move(onResponse)](const Response& response) {
-            if (answered->exchange(true)) return;
-            queue->addOperation(BlockOperation::make([onResponse, response] { onResponse(response); }, priority));
+        [answer, onResponse = std::move(onResponse)](const Response& response) {
+            answer([onResponse, response] { onResponse(response); });
         },
-        [queue, priority, answered, onError = std::move(onError)](const NetworkError& error) {
-            if (answered->exchange(true)) return;
-            queue->addOperation(BlockOperation::make([onError, error] { onError(error); }, priority));
+        [answer, onError = std::move(onError)](const NetworkError& error) {
+            answer([onError, error] { onError(error); });
         });
 }
 
