@@ -11,12 +11,9 @@
 #include "Outside/Observability/Schemas/Qv_Corvessa_ModuleBundleDownload.pb.h"
 #include "Outside/Observability/Schemas/Qv_Corvessa_ModuleDownload.pb.h"
 #include "Platform/Dispatch/BarrierCallback.h"
-#include "Platform/Dispatch/DispatchGroup.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "Platform/Dispatch/OnceCallback.h"
 
-#include <map>
-#include <mutex>
 #include <utility>
 
 namespace corvessa {
@@ -199,30 +196,12 @@ ModuleDownloader::MappingFetch ModuleDownloader::mergedMappings(const std::vecto
 
 void ModuleDownloader::fetchModules(const URLSet& urls, const std::vector<Cookie>& cookies, Context context,
                                     ModulesCompletion completion) {
-    struct Gathered {
-        std::mutex mutex;
-        std::vector<ModuleFetchResult> results;
-    };
-    auto gathered = std::make_shared<Gathered>();
-    auto group = std::make_shared<platform::dispatch::DispatchGroup>();
-    for (const auto& url : urls) {
-        group->enter();
-        fetchModule(url, cookies, context, [gathered, group](ModuleFetchResult result) {
-            {
-                std::lock_guard lock(gathered->mutex);
-                gathered->results.push_back(std::move(result));
-            }
-            group->leave();
+    platform::dispatch::BarrierCallback<ModuleFetchResult> results(
+        urls.size(), [completion = std::move(completion)](std::vector<ModuleFetchResult> results) {
+            userInitiatedQueue()->async([results = std::move(results), completion] { completion(results); });
         });
-    }
-    group->notify(userInitiatedQueue(), [gathered, group, completion = std::move(completion)] {
-        std::vector<ModuleFetchResult> results;
-        {
-            std::lock_guard lock(gathered->mutex);
-            results = std::move(gathered->results);
-        }
-        completion(std::move(results));
-    });
+    std::size_t index = 0;
+    for (const auto& url : urls) fetchModule(url, cookies, context, results.slot(index++));
 }
 
 void ModuleDownloader::fetchModule(const URL& url, const std::vector<Cookie>& cookies, Context context,

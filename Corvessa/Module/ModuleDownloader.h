@@ -77,7 +77,8 @@ public:
     void fetchMappingOneByOne(const Endpoint& endpoint, const std::set<std::string>& specifiers,
                               const std::vector<platform::net::Cookie>& cookies, Context context,
                               std::function<void(MappingFetch)> completion);
-    // Downloads every URL of `urls` with `cookies`, all at once (fetchModule each).
+    // Downloads every URL of `urls` with `cookies`, all at once (fetchModule each); the results come in the
+    // order of `urls`, on the user-initiated global queue.
     void fetchModules(const URLSet& urls, const std::vector<platform::net::Cookie>& cookies, Context context,
                       ModulesCompletion completion);
     // One module URL with its redirect chain; the result carries the URL of the last exchange.
