@@ -1,5 +1,7 @@
 #include "Platform/Foundation/URL.h"
 
+#include "Platform/Foundation/Hex.h"
+
 #include <stdexcept>
 
 namespace platform::foundation {
@@ -11,20 +13,14 @@ constexpr auto npos = std::string_view::npos;
 bool isAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-int hexValue(char c) {
-    if (isDigit(c)) return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-bool isUnreserved(char c) { return isAlpha(c) || isDigit(c) || c == '-' || c == '.' || c == '_' || c == '~'; }
-bool isSubDelim(char c) { return c != '\0' && std::string_view("!$&'()*+,;=").find(c) != npos; }
-bool isPChar(char c) { return isUnreserved(c) || isSubDelim(c) || c == ':' || c == '@'; }
-bool isQueryChar(char c) { return isPChar(c) || c == '/' || c == '?'; }
-bool isUserInfoChar(char c) { return isUnreserved(c) || isSubDelim(c) || c == ':'; }
-bool isRegNameChar(char c) { return isUnreserved(c) || isSubDelim(c); }
-bool isPathChar(char c) { return isPChar(c) || c == '/'; }
+// The characters RFC 3986 lets stand unencoded in each part: unreserved, sub-delimiters and extras.
+constexpr auto kRegNameCharacters = PercentEncodingSet::alphanumericsAnd("-._~!$&'()*+,;=");
+constexpr auto kUserInfoCharacters = PercentEncodingSet::alphanumericsAnd("-._~!$&'()*+,;=:");
+constexpr auto kSegmentCharacters = PercentEncodingSet::alphanumericsAnd("-._~!$&'()*+,;=:@");
+constexpr auto kPathCharacters = PercentEncodingSet::alphanumericsAnd("-._~!$&'()*+,;=:@/");
+constexpr auto kQueryCharacters = PercentEncodingSet::alphanumericsAnd("-._~!$&'()*+,;=:@/?");
+// A query item's name or value: "&", "=", "+", ";" and "?" would split or change the item.
+constexpr auto kQueryItemCharacters = kQueryCharacters.without("&=+;?");
 
 std::string lowercased(std::string_view text) {
     std::string result(text);
@@ -35,13 +31,12 @@ std::string lowercased(std::string_view text) {
 }
 
 // Whether every character of `text` satisfies `allowed` or begins a well-formed %XX escape.
-template <class Allowed>
-bool isValidComponent(std::string_view text, Allowed allowed) {
+bool isValidComponent(std::string_view text, const PercentEncodingSet& allowed) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '%') {
-            if (i + 2 >= text.size() || hexValue(text[i + 1]) < 0 || hexValue(text[i + 2]) < 0) return false;
+            if (i + 2 >= text.size() || hexDigitValue(text[i + 1]) < 0 || hexDigitValue(text[i + 2]) < 0) return false;
             i += 2;
-        } else if (!allowed(text[i])) {
+        } else if (!allowed.contains(text[i])) {
             return false;
         }
     }
@@ -91,7 +86,7 @@ bool isIPv6Address(std::string_view text) {
         }
         if (group.empty() || group.size() > 4) return false;
         for (char c : group) {
-            if (hexValue(c) < 0) return false;
+            if (hexDigitValue(c) < 0) return false;
         }
         ++groups;
         if (end == npos) break;
@@ -113,10 +108,10 @@ bool isIPFuture(std::string_view text) {
     auto dot = text.find('.');
     if (dot == npos || dot < 2 || dot + 1 == text.size()) return false;
     for (char c : text.substr(1, dot - 1)) {
-        if (hexValue(c) < 0) return false;
+        if (hexDigitValue(c) < 0) return false;
     }
     for (char c : text.substr(dot + 1)) {
-        if (!isUserInfoChar(c)) return false;
+        if (!kUserInfoCharacters.contains(c)) return false;
     }
     return true;
 }
@@ -137,7 +132,7 @@ bool parseAuthority(std::string_view authority, Parts& parts) {
     parts.authority = authority;
     if (auto at = authority.find('@'); at != npos) {
         parts.userInfo = authority.substr(0, at);
-        if (!isValidComponent(*parts.userInfo, isUserInfoChar)) return false;
+        if (!isValidComponent(*parts.userInfo, kUserInfoCharacters)) return false;
         authority.remove_prefix(at + 1);
     }
     std::string_view rest;
@@ -152,7 +147,7 @@ bool parseAuthority(std::string_view authority, Parts& parts) {
     } else {
         auto colon = authority.find(':');
         parts.host = authority.substr(0, colon);
-        if (!isValidComponent(*parts.host, isRegNameChar)) return false;
+        if (!isValidComponent(*parts.host, kRegNameCharacters)) return false;
         if (colon != npos) rest = authority.substr(colon);
     }
     if (rest.empty()) return true;
@@ -191,9 +186,9 @@ std::optional<Parts> parse(std::string_view text) {
         text = end == npos ? std::string_view() : text.substr(end);
     }
     parts.path = text;
-    if (!isValidComponent(parts.path, isPathChar)) return std::nullopt;
-    if (parts.query && !isValidComponent(*parts.query, isQueryChar)) return std::nullopt;
-    if (parts.fragment && !isValidComponent(*parts.fragment, isQueryChar)) return std::nullopt;
+    if (!isValidComponent(parts.path, kPathCharacters)) return std::nullopt;
+    if (parts.query && !isValidComponent(*parts.query, kQueryCharacters)) return std::nullopt;
+    if (parts.fragment && !isValidComponent(*parts.fragment, kQueryCharacters)) return std::nullopt;
     return parts;
 }
 
@@ -248,24 +243,23 @@ std::string recompose(std::optional<std::string_view> scheme, std::optional<std:
     return text;
 }
 
-bool keepsUnencoded(char c, URLPosition position) {
-    if (isUnreserved(c)) return true;
+const PercentEncodingSet& allowedCharacters(URLPosition position) {
     switch (position) {
         case URLPosition::user:
         case URLPosition::password:
         case URLPosition::host:
-            return isSubDelim(c);
+            return kRegNameCharacters;
         case URLPosition::path:
-            return isPathChar(c);
+            return kPathCharacters;
         case URLPosition::pathSegment:
-            return isPChar(c);
+            return kSegmentCharacters;
         case URLPosition::query:
         case URLPosition::fragment:
-            return isQueryChar(c);
+            return kQueryCharacters;
         case URLPosition::queryItem:
-            return isQueryChar(c) && std::string_view("&=+;?").find(c) == npos;
+            return kQueryItemCharacters;
     }
-    return false;
+    return kUnreservedCharacters;
 }
 
 std::string decodedOrRaw(std::string_view text) {
@@ -276,38 +270,7 @@ std::string decodedOrRaw(std::string_view text) {
 }  // namespace
 
 std::string percentEncode(std::string_view text, URLPosition position) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string result;
-    result.reserve(text.size());
-    for (char c : text) {
-        if (keepsUnencoded(c, position)) {
-            result += c;
-        } else {
-            auto byte = static_cast<unsigned char>(c);
-            result += '%';
-            result += kHex[byte >> 4];
-            result += kHex[byte & 0x0F];
-        }
-    }
-    return result;
-}
-
-std::optional<std::string> percentDecode(std::string_view text) {
-    std::string result;
-    result.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '%') {
-            result += text[i];
-            continue;
-        }
-        if (i + 2 >= text.size()) return std::nullopt;
-        int high = hexValue(text[i + 1]);
-        int low = hexValue(text[i + 2]);
-        if (high < 0 || low < 0) return std::nullopt;
-        result += static_cast<char>(high * 16 + low);
-        i += 2;
-    }
-    return result;
+    return percentEncode(text, allowedCharacters(position));
 }
 
 URL::URL(std::string text) : text_(std::move(text)) {}

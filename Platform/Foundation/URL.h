@@ -8,6 +8,8 @@
 // Thread safety: value types.
 #pragma once
 
+#include "Platform/Foundation/PercentEncoding.h"
+
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -36,9 +38,6 @@ enum class URLPosition {
 // (which some servers take as a separator) besides "&", "=" and "+" ("+" reads as a space to form
 // decoders), so a name or value never splits into two items.
 std::string percentEncode(std::string_view text, URLPosition position);
-// Decodes %XX escapes ("+" stays "+"). Returns nothing for a malformed escape. The bytes are returned
-// as decoded and need not be valid UTF-8.
-std::optional<std::string> percentDecode(std::string_view text);
 
 class URL {
 public:
