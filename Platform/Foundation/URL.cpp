@@ -226,7 +226,11 @@ std::string removeDotSegments(std::string_view input) {
     return output;
 }
 
-// RFC 3986 section 5.3. A path that would read as an authority gets a harmless "/." in front.
+// Whether the first segment of a relative path holds a ":", which would read as a scheme.
+bool firstSegmentHasColon(std::string_view path) { return path.substr(0, path.find('/')).find(':') != npos; }
+
+// RFC 3986 section 5.3. A path that would read as an authority gets a harmless "/." in front, and a
+// relative path whose first segment would read as a scheme a "./" (section 4.2).
 std::string recompose(std::optional<std::string_view> scheme, std::optional<std::string_view> authority,
                       std::string_view path, std::optional<std::string_view> query,
                       std::optional<std::string_view> fragment) {
@@ -236,6 +240,8 @@ std::string recompose(std::optional<std::string_view> scheme, std::optional<std:
         (text += "//") += *authority;
     } else if (path.starts_with("//")) {
         text += "/.";
+    } else if (!scheme && firstSegmentHasColon(path)) {
+        text += "./";
     }
     text += path;
     if (query) (text += '?') += *query;
@@ -393,10 +399,17 @@ std::optional<URLComponents> URLComponents::fromURL(const URL& url) {
     components.scheme = url.scheme();
     if (parts.userInfo) {
         auto colon = parts.userInfo->find(':');
-        components.user = decodedOrRaw(parts.userInfo->substr(0, colon));
-        if (colon != npos) components.password = decodedOrRaw(parts.userInfo->substr(colon + 1));
+        auto user = parts.userInfo->substr(0, colon);
+        components.user = decodedOrRaw(user);
+        components.parsedUser_ = parsedPart(user, components.user);
+        if (colon != npos) {
+            auto password = parts.userInfo->substr(colon + 1);
+            components.password = decodedOrRaw(password);
+            components.parsedPassword_ = parsedPart(password, components.password);
+        }
     }
     if (parts.host) components.host = url.host().value_or("");
+    components.parsedHost_ = parsedPart(parts.host, components.host);
     components.port = url.port();
     components.setPercentEncodedPath(std::string(parts.path));
     if (parts.query) {
@@ -416,7 +429,20 @@ std::optional<URLComponents> URLComponents::fromURL(const URL& url) {
         components.encodedQueryItems_ = components.queryItems;
     }
     if (parts.fragment) components.fragment = decodedOrRaw(*parts.fragment);
+    components.parsedFragment_ = parsedPart(parts.fragment, components.fragment);
     return components;
+}
+
+std::optional<URLComponents::ParsedPart> URLComponents::parsedPart(std::optional<std::string_view> text,
+                                                                   const std::optional<std::string>& decoded) {
+    if (!text || !decoded) return std::nullopt;
+    return ParsedPart{std::string(*text), *decoded};
+}
+
+std::string URLComponents::encodedPart(const std::optional<ParsedPart>& parsed, const std::string& value,
+                                       URLPosition position) {
+    if (parsed && parsed->decoded == value) return parsed->text;
+    return percentEncode(value, position);
 }
 
 std::optional<URLComponents> URLComponents::fromString(std::string_view text) {
@@ -476,11 +502,13 @@ std::optional<URL> URLComponents::url() const {
         if (!encodedPath.empty() && !encodedPath.starts_with("/")) return std::nullopt;
         text += "//";
         if (user || password) {
-            text += percentEncode(user.value_or(""), URLPosition::user);
-            if (password) (text += ':') += percentEncode(*password, URLPosition::password);
+            text += encodedPart(parsedUser_, user.value_or(""), URLPosition::user);
+            if (password) (text += ':') += encodedPart(parsedPassword_, *password, URLPosition::password);
             text += '@';
         }
-        if (host->find(':') != std::string::npos) {
+        if (parsedHost_ && parsedHost_->decoded == *host) {
+            text += parsedHost_->text;
+        } else if (host->find(':') != std::string::npos) {
             if (!isIPv6Address(*host) && !isIPFuture(*host)) return std::nullopt;
             ((text += '[') += *host) += ']';
         } else {
@@ -495,7 +523,7 @@ std::optional<URL> URLComponents::url() const {
     }
     text += encodedPath;
     if (hasQuery || !queryItems.empty()) (text += '?') += percentEncodedQuery();
-    if (fragment) (text += '#') += percentEncode(*fragment, URLPosition::fragment);
+    if (fragment) (text += '#') += encodedPart(parsedFragment_, *fragment, URLPosition::fragment);
     auto url = URL::fromString(text);
     // An encoded path given as text may still change the structure ("a:b" without a scheme, "a?b").
     if (!url || url->percentEncodedPath() != encodedPath) return std::nullopt;
