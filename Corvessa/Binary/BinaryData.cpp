@@ -1,12 +1,14 @@
 #include "Corvessa/Binary/BinaryData.h"
 
-#include "Corvessa/Common/Base64.h"
 #include "Corvessa/Common/VSDKFormatters.h"
+#include "Platform/Foundation/Base64.h"
 
 #include <utility>
 
 namespace corvessa {
 
+using platform::foundation::base64Decoded;
+using platform::foundation::base64Encoded;
 using platform::foundation::Date;
 using platform::foundation::JSON;
 

@@ -4,11 +4,11 @@
 #include "Corvessa/Bootstrap/ResponseCookies.h"
 #include "Corvessa/Common/CookieName.h"
 #include "Corvessa/Common/VSDKRequest.h"
-#include "Corvessa/Module/TextValidation.h"
 #include "Outside/Observability/Schemas/Qv_Corvessa_ResourceDownload.pb.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/JSON.h"
+#include "Platform/Foundation/UTF8.h"
 
 #include <utility>
 
@@ -141,7 +141,9 @@ void ResourceDownloader::fetchManifest(const URL& url, std::shared_ptr<KeyValueS
                     } catch (const std::exception& decodingError) {
                         const platform::foundation::GenericError described(decodingError.what());
                         logDownloadError(&described, url, kBootstrap);
-                        if (isValidUTF8(*data)) Logger::error("Unable to decode: " + *data, kBootstrap, kDownload);
+                        if (platform::foundation::isValidUTF8(*data)) {
+                            Logger::error("Unable to decode: " + *data, kBootstrap, kDownload);
+                        }
                         finish(activity, failure<Manifest>(DownloadError::invalidData()), completion);
                     }
                 });
@@ -162,7 +164,7 @@ void ResourceDownloader::fetchResource(const URL& url, const std::vector<platfor
                         finish(activity, failure<std::string>(std::move(*failed)), completion);
                         return;
                     }
-                    if (!isValidUTF8(*data)) {
+                    if (!platform::foundation::isValidUTF8(*data)) {
                         finish(activity, failure<std::string>(DownloadError::invalidData()), completion);
                         return;
                     }

@@ -1,6 +1,5 @@
 # Logger, host contracts, key-value store conventions and request conventions.
 list(APPEND CORVESSA_SOURCES
-  Common/Base64.cpp
   Common/CacheKey.cpp
   Common/CacheType.cpp
   Common/CookieName.cpp

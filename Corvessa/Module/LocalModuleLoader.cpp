@@ -2,7 +2,7 @@
 
 #include "Corvessa/Common/Logger.h"
 #include "Corvessa/Module/SpecifierEncoding.h"
-#include "Corvessa/Module/TextValidation.h"
+#include "Platform/Foundation/UTF8.h"
 
 #include <algorithm>
 #include <atomic>
@@ -61,7 +61,7 @@ std::optional<std::string> LocalModuleLoader::loadModule(const std::string& spec
         return std::nullopt;
     }
     std::string text = content.str();
-    if (!isValidUTF8(text)) return std::nullopt;
+    if (!platform::foundation::isValidUTF8(text)) return std::nullopt;
     return text;
 }
 

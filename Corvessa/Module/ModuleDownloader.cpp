@@ -6,13 +6,13 @@
 #include "Corvessa/Common/VSDKRequest.h"
 #include "Corvessa/Module/BundledModules.h"
 #include "Corvessa/Module/SpecifierEncoding.h"
-#include "Corvessa/Module/TextValidation.h"
 #include "Outside/Observability/GdprSanitizing.h"
 #include "Outside/Observability/Schemas/Qv_Corvessa_ModuleBundleDownload.pb.h"
 #include "Outside/Observability/Schemas/Qv_Corvessa_ModuleDownload.pb.h"
 #include "Platform/Dispatch/BarrierCallback.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "Platform/Dispatch/OnceCallback.h"
+#include "Platform/Foundation/UTF8.h"
 
 #include <utility>
 
@@ -47,7 +47,7 @@ void logError(const std::string& message) {
 void logDecodingFailure(const std::exception& error, const URL& url, const Data& body) {
     platform::foundation::GenericError decodingError(error.what());
     logDownloadError(&decodingError, url, Logger::Subsystem::module);
-    if (isValidUTF8(body)) logError("Unable to decode: " + body);
+    if (platform::foundation::isValidUTF8(body)) logError("Unable to decode: " + body);
 }
 
 bool isSuccessStatus(int status) {

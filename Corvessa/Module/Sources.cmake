@@ -19,8 +19,7 @@ list(APPEND CORVESSA_SOURCES
   Module/RecursiveModuleLoader.cpp
   Module/RootModuleCache.cpp
   Module/SpecifierEncoding.cpp
-  Module/SpecifierURLCache.cpp
-  Module/TextValidation.cpp)
+  Module/SpecifierURLCache.cpp)
 list(APPEND CORVESSA_TEST_SOURCES
   Tests/DuoCacheStoreTests.cpp
   Tests/ModuleDefinitionTests.cpp

@@ -2,9 +2,9 @@
 
 #include "Kestrimo/Service/CapturedError.h"
 #include "Kestrimo/Service/KestrimoError.h"
-#include "Kestrimo/Service/RequestPath.h"
 #include "Kestrimo/UVM/JSONReading.h"
 #include "Kestrimo/UVM/UVMRoot.h"
+#include "Platform/Foundation/PercentEncoding.h"
 #include "Platform/Foundation/URLRequest.h"
 
 #include <utility>
@@ -17,7 +17,9 @@ using platform::foundation::Data;
 using platform::foundation::ErrorPtr;
 using platform::foundation::HTTPURLResponse;
 using platform::foundation::JSON;
+using platform::foundation::kUnreservedCharacters;
 using platform::foundation::makeError;
+using platform::foundation::percentEncode;
 using platform::foundation::Result;
 using platform::foundation::URL;
 using platform::foundation::URLRequest;
@@ -104,8 +106,8 @@ void UEMMobileBuilderExecutor::getUEM(std::function<void(Result<Data>)> completi
     getContentKey([self = shared_from_this(), completion = std::move(completion)](ContentKeyResult key) {
         if (key.isFailure()) return completion(Result<Data>::failure(key.error()));
         if (!key.value()) return completion(failure<Data>(KestrimoError::Kind::noCMSChannelContentKey));
-        auto url = URL::fromString(std::string(baseApi) + "/contents/" + encodedPathSegment(*key.value()) +
-                                   "/renditions/mobile");
+        auto url = URL::fromString(std::string(baseApi) + "/contents/" +
+                                   percentEncode(*key.value(), kUnreservedCharacters) + "/renditions/mobile");
         if (!url) return completion(failure<Data>(KestrimoError::Kind::fetchUEMFailure));
         self->fetch(*url, [completion](Result<std::optional<Data>> answer) {
             if (answer.isFailure()) return completion(Result<Data>::failure(answer.error()));
@@ -147,8 +149,8 @@ void UEMMobileBuilderExecutor::searchChannel(std::shared_ptr<Search> search) {
         return completion(ContentKeyResult::success(search->recordedKey));
     }
     const auto& channel = search->channels[search->next];
-    auto url = URL::fromString(std::string(baseApi) + "/delivery/channels/" + encodedPathSegment(channel.channelId) +
-                               "/contents");
+    auto url = URL::fromString(std::string(baseApi) + "/delivery/channels/" +
+                               percentEncode(channel.channelId, kUnreservedCharacters) + "/contents");
     if (!url) return search->completion(failure<std::optional<std::string>>(KestrimoError::Kind::fetchUEMFailure));
     fetch(*url, [self = shared_from_this(), search](Result<std::optional<Data>> answer) {
         if (answer.isFailure()) return search->completion(ContentKeyResult::failure(answer.error()));

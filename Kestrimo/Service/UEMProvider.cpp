@@ -7,6 +7,7 @@
 #include "Kestrimo/UVM/DecodingError.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/UTF8.h"
 #include "Tessaline/Cache.h"
 #include "Tessaline/Logger.h"
 #include "Tessaline/Network.h"
@@ -47,42 +48,6 @@ Result<std::shared_ptr<void>> decodeWith(const UEMProviding::Decoder& decoder, c
 bool isSingleFileName(const std::string& name) {
     if (name.empty() || name == "." || name == "..") return false;
     return name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
-}
-
-bool isValidUTF8(const std::string& text) {
-    std::size_t index = 0;
-    while (index < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[index]);
-        std::size_t length = 0;
-        std::uint32_t codePoint = 0;
-        if (lead < 0x80) {
-            ++index;
-            continue;
-        } else if ((lead & 0xE0) == 0xC0) {
-            length = 2;
-            codePoint = lead & 0x1F;
-        } else if ((lead & 0xF0) == 0xE0) {
-            length = 3;
-            codePoint = lead & 0x0F;
-        } else if ((lead & 0xF8) == 0xF0) {
-            length = 4;
-            codePoint = lead & 0x07;
-        } else {
-            return false;
-        }
-        if (index + length > text.size()) return false;
-        for (std::size_t next = 1; next < length; ++next) {
-            const auto byte = static_cast<unsigned char>(text[index + next]);
-            if ((byte & 0xC0) != 0x80) return false;
-            codePoint = (codePoint << 6) | (byte & 0x3F);
-        }
-        static constexpr std::uint32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (codePoint < kSmallest[length] || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
-            return false;
-        }
-        index += length;
-    }
-    return true;
 }
 
 bool fallsBackToOrg(Kind kind) {
@@ -140,7 +105,7 @@ private:
         if (!stream) return std::nullopt;
         std::ostringstream text;
         text << stream.rdbuf();
-        if (stream.bad() || !isValidUTF8(text.str())) return std::nullopt;
+        if (stream.bad() || !platform::foundation::isValidUTF8(text.str())) return std::nullopt;
         return text.str();
     }
 

@@ -1,8 +1,8 @@
 #include "Kestrimo/Service/UEMRequestExecutor.h"
 
 #include "Kestrimo/Service/KestrimoError.h"
-#include "Kestrimo/Service/RequestPath.h"
 #include "Platform/Foundation/JSON.h"
+#include "Platform/Foundation/PercentEncoding.h"
 #include "Platform/Foundation/URL.h"
 #include "Platform/Foundation/URLRequest.h"
 
@@ -13,7 +13,9 @@ namespace kestrimo {
 using platform::foundation::Data;
 using platform::foundation::ErrorPtr;
 using platform::foundation::HTTPURLResponse;
+using platform::foundation::kUnreservedCharacters;
 using platform::foundation::makeError;
+using platform::foundation::percentEncode;
 using platform::foundation::Result;
 using platform::foundation::URL;
 using platform::foundation::URLRequest;
@@ -83,7 +85,8 @@ std::optional<tessaline::NetRequest> UEMRequestExecutor::createQueryNetRequest(c
 }
 
 std::optional<tessaline::NetRequest> UEMRequestExecutor::createResourceNetRequest(const std::string& recordId) {
-    auto url = URL::fromString(std::string(Constants::resourceApi) + "/" + encodedPathSegment(recordId) + "/body");
+    auto url = URL::fromString(std::string(Constants::resourceApi) + "/" +
+                               percentEncode(recordId, kUnreservedCharacters) + "/body");
     if (!url) return std::nullopt;
     return makeRequest(std::move(*url));
 }

@@ -4,19 +4,24 @@
 // Encoding uses to_json; an empty std::optional (and std::monostate) encodes as nothing, which script
 // sees as undefined. Decoding uses from_json; nothing (undefined) and null decode as an empty optional,
 // while a non-optional type needs a value. Records give to_json/from_json under their keys; absent
-// optional members decode as absent (see Platform/Foundation/JSON.h).
+// optional members decode as absent (see Platform/Foundation/JSON.h). An integer, also inside a list,
+// decodes only from a JSON integer within its type's range (Platform/Foundation/JSONInteger.h): 1.9,
+// 256 for a byte, -1 for an unsigned type and true all fail to decode rather than arrive changed.
 //
 // Thread safety: free functions.
 #pragma once
 
 #include "Outside/Cumulex/CumulexError.h"
 #include "Platform/Foundation/JSON.h"
+#include "Platform/Foundation/JSONInteger.h"
 
 #include <exception>
+#include <limits>
 #include <optional>
 #include <string>
 #include <type_traits>
 #include <variant>
+#include <vector>
 
 namespace outside::cumulex {
 
@@ -24,6 +29,12 @@ template <class T>
 struct IsOptional : std::false_type {};
 template <class T>
 struct IsOptional<std::optional<T>> : std::true_type {};
+
+// Whether T is an integer or a list (of lists) of integers, which decode by the integer rule.
+template <class T>
+struct HoldsIntegers : std::bool_constant<platform::foundation::JSONInteger<T>> {};
+template <class T>
+struct HoldsIntegers<std::vector<T>> : HoldsIntegers<T> {};
 
 // The text of a decoding failure without the JSON library's "[json.exception...] " prefix.
 std::string decodingFailureText(const std::exception& error);
@@ -42,17 +53,43 @@ std::optional<platform::foundation::JSON> encodeValue(const T& value) {
 
 // Throws CumulexError (decodingFailed) when `json` does not fit T.
 template <class T>
+T decodePresentValue(const platform::foundation::JSON& json) {
+    if constexpr (platform::foundation::JSONInteger<T>) {
+        auto value = platform::foundation::integerValue<T>(json);
+        if (!value) {
+            throw CumulexError(CumulexError::Code::decodingFailed,
+                               "type must be an integer from " + std::to_string(+std::numeric_limits<T>::min()) +
+                                   " to " + std::to_string(+std::numeric_limits<T>::max()) + ", but is " +
+                                   json.dump());
+        }
+        return *value;
+    } else if constexpr (HoldsIntegers<T>::value) {
+        if (!json.is_array()) {
+            throw CumulexError(CumulexError::Code::decodingFailed,
+                               std::string("type must be array, but is ") + json.type_name());
+        }
+        T values;
+        values.reserve(json.size());
+        for (const auto& element : json) values.push_back(decodePresentValue<typename T::value_type>(element));
+        return values;
+    } else {
+        try {
+            return json.template get<T>();
+        } catch (const std::exception& error) {
+            throw CumulexError(CumulexError::Code::decodingFailed, decodingFailureText(error));
+        }
+    }
+}
+
+// Throws CumulexError (decodingFailed) when `json` does not fit T.
+template <class T>
 T decodeValue(const std::optional<platform::foundation::JSON>& json) {
     if constexpr (IsOptional<T>::value) {
         if (!json || json->is_null()) return std::nullopt;
         return decodeValue<typename T::value_type>(json);
     } else {
         if (!json) throw CumulexError(CumulexError::Code::decodingFailed, "the value is missing");
-        try {
-            return json->template get<T>();
-        } catch (const std::exception& error) {
-            throw CumulexError(CumulexError::Code::decodingFailed, decodingFailureText(error));
-        }
+        return decodePresentValue<T>(*json);
     }
 }
 

@@ -1,5 +1,8 @@
 #include "Platform/Foundation/ApplicationData.h"
 
+#include "Platform/Foundation/Hex.h"
+#include "Platform/Foundation/PercentEncoding.h"
+
 #include <openssl/sha.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -16,7 +19,8 @@ namespace platform::foundation {
 
 namespace {
 
-constexpr char kHex[] = "0123456789ABCDEF";
+// Folder names keep letters, digits, "-", "_" and "."; "~" is left out on purpose (see safeFolderName).
+constexpr auto kFolderNameCharacters = PercentEncodingSet::alphanumericsAnd("-_.");
 constexpr std::size_t kMaxEscapedNameLength = 180;
 
 std::mutex rootMutex;
@@ -57,12 +61,7 @@ void createPrivateFolder(const std::filesystem::path& folder) {
 std::string sha256Hex(std::string_view text) {
     unsigned char digest[SHA256_DIGEST_LENGTH];
     SHA256(reinterpret_cast<const unsigned char*>(text.data()), text.size(), digest);
-    std::string hex;
-    for (unsigned char byte : digest) {
-        hex += kHex[byte >> 4];
-        hex += kHex[byte & 0x0F];
-    }
-    return hex;
+    return hexEncoded(std::string_view(reinterpret_cast<const char*>(digest), sizeof digest), HexLetters::upper);
 }
 
 }  // namespace
@@ -88,19 +87,9 @@ void ApplicationData::setRoot(std::filesystem::path root) {
 
 std::string ApplicationData::safeFolderName(std::string_view userKey) {
     if (userKey.empty()) throw std::invalid_argument("empty user key");
-    std::string name;
-    for (std::size_t i = 0; i < userKey.size(); ++i) {
-        auto byte = static_cast<unsigned char>(userKey[i]);
-        bool kept = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9') ||
-                    byte == '-' || byte == '_' || (byte == '.' && i > 0);
-        if (kept) {
-            name += static_cast<char>(byte);
-        } else {
-            name += '%';
-            name += kHex[byte >> 4];
-            name += kHex[byte & 0x0F];
-        }
-    }
+    std::string name = percentEncode(userKey, kFolderNameCharacters);
+    // A leading "." would hide the folder, or name "." or "..".
+    if (name.starts_with('.')) name.replace(0, 1, "%2E");
     // "~" never appears in an escaped name, so a shortened name cannot equal another key's full name.
     if (name.size() > kMaxEscapedNameLength) name = name.substr(0, 64) + "~" + sha256Hex(userKey);
     return name;

@@ -1,5 +1,7 @@
 #include "Platform/Foundation/URL.h"
 
+#include "Platform/Foundation/Hex.h"
+
 #include <stdexcept>
 
 namespace platform::foundation {
@@ -11,20 +13,14 @@ constexpr auto npos = std::string_view::npos;
 bool isAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-int hexValue(char c) {
-    if (isDigit(c)) return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-bool isUnreserved(char c) { return isAlpha(c) || isDigit(c) || c == '-' || c == '.' || c == '_' || c == '~'; }
-bool isSubDelim(char c) { return c != '\0' && std::string_view("!$&'()*+,;=").find(c) != npos; }
-bool isPChar(char c) { return isUnreserved(c) || isSubDelim(c) || c == ':' || c == '@'; }
-bool isQueryChar(char c) { return isPChar(c) || c == '/' || c == '?'; }
-bool isUserInfoChar(char c) { return isUnreserved(c) || isSubDelim(c) || c == ':'; }
-bool isRegNameChar(char c) { return isUnreserved(c) || isSubDelim(c); }
-bool isPathChar(char c) { return isPChar(c) || c == '/'; }
+// The characters RFC 3986 lets stand unencoded in each part: unreserved, sub-delimiters and extras.
+constexpr auto kRegNameCharacters = PercentEncodingSet::alphanumericsAnd("-._~!$&'()*+,;=");
+constexpr auto kUserInfoCharacters = PercentEncodingSet::alphanumericsAnd("-._~!$&'()*+,;=:");
+constexpr auto kSegmentCharacters = PercentEncodingSet::alphanumericsAnd("-._~!$&'()*+,;=:@");
+constexpr auto kPathCharacters = PercentEncodingSet::alphanumericsAnd("-._~!$&'()*+,;=:@/");
+constexpr auto kQueryCharacters = PercentEncodingSet::alphanumericsAnd("-._~!$&'()*+,;=:@/?");
+// A query item's name or value: "&", "=", "+", ";" and "?" would split or change the item.
+constexpr auto kQueryItemCharacters = kQueryCharacters.without("&=+;?");
 
 std::string lowercased(std::string_view text) {
     std::string result(text);
@@ -35,13 +31,12 @@ std::string lowercased(std::string_view text) {
 }
 
 // Whether every character of `text` satisfies `allowed` or begins a well-formed %XX escape.
-template <class Allowed>
-bool isValidComponent(std::string_view text, Allowed allowed) {
+bool isValidComponent(std::string_view text, const PercentEncodingSet& allowed) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '%') {
-            if (i + 2 >= text.size() || hexValue(text[i + 1]) < 0 || hexValue(text[i + 2]) < 0) return false;
+            if (i + 2 >= text.size() || hexDigitValue(text[i + 1]) < 0 || hexDigitValue(text[i + 2]) < 0) return false;
             i += 2;
-        } else if (!allowed(text[i])) {
+        } else if (!allowed.contains(text[i])) {
             return false;
         }
     }
@@ -91,7 +86,7 @@ bool isIPv6Address(std::string_view text) {
         }
         if (group.empty() || group.size() > 4) return false;
         for (char c : group) {
-            if (hexValue(c) < 0) return false;
+            if (hexDigitValue(c) < 0) return false;
         }
         ++groups;
         if (end == npos) break;
@@ -113,10 +108,10 @@ bool isIPFuture(std::string_view text) {
     auto dot = text.find('.');
     if (dot == npos || dot < 2 || dot + 1 == text.size()) return false;
     for (char c : text.substr(1, dot - 1)) {
-        if (hexValue(c) < 0) return false;
+        if (hexDigitValue(c) < 0) return false;
     }
     for (char c : text.substr(dot + 1)) {
-        if (!isUserInfoChar(c)) return false;
+        if (!kUserInfoCharacters.contains(c)) return false;
     }
     return true;
 }
@@ -137,7 +132,7 @@ bool parseAuthority(std::string_view authority, Parts& parts) {
     parts.authority = authority;
     if (auto at = authority.find('@'); at != npos) {
         parts.userInfo = authority.substr(0, at);
-        if (!isValidComponent(*parts.userInfo, isUserInfoChar)) return false;
+        if (!isValidComponent(*parts.userInfo, kUserInfoCharacters)) return false;
         authority.remove_prefix(at + 1);
     }
     std::string_view rest;
@@ -152,7 +147,7 @@ bool parseAuthority(std::string_view authority, Parts& parts) {
     } else {
         auto colon = authority.find(':');
         parts.host = authority.substr(0, colon);
-        if (!isValidComponent(*parts.host, isRegNameChar)) return false;
+        if (!isValidComponent(*parts.host, kRegNameCharacters)) return false;
         if (colon != npos) rest = authority.substr(colon);
     }
     if (rest.empty()) return true;
@@ -191,9 +186,9 @@ std::optional<Parts> parse(std::string_view text) {
         text = end == npos ? std::string_view() : text.substr(end);
     }
     parts.path = text;
-    if (!isValidComponent(parts.path, isPathChar)) return std::nullopt;
-    if (parts.query && !isValidComponent(*parts.query, isQueryChar)) return std::nullopt;
-    if (parts.fragment && !isValidComponent(*parts.fragment, isQueryChar)) return std::nullopt;
+    if (!isValidComponent(parts.path, kPathCharacters)) return std::nullopt;
+    if (parts.query && !isValidComponent(*parts.query, kQueryCharacters)) return std::nullopt;
+    if (parts.fragment && !isValidComponent(*parts.fragment, kQueryCharacters)) return std::nullopt;
     return parts;
 }
 
@@ -231,7 +226,11 @@ std::string removeDotSegments(std::string_view input) {
     return output;
 }
 
-// RFC 3986 section 5.3. A path that would read as an authority gets a harmless "/." in front.
+// Whether the first segment of a relative path holds a ":", which would read as a scheme.
+bool firstSegmentHasColon(std::string_view path) { return path.substr(0, path.find('/')).find(':') != npos; }
+
+// RFC 3986 section 5.3. A path that would read as an authority gets a harmless "/." in front, and a
+// relative path whose first segment would read as a scheme a "./" (section 4.2).
 std::string recompose(std::optional<std::string_view> scheme, std::optional<std::string_view> authority,
                       std::string_view path, std::optional<std::string_view> query,
                       std::optional<std::string_view> fragment) {
@@ -241,6 +240,8 @@ std::string recompose(std::optional<std::string_view> scheme, std::optional<std:
         (text += "//") += *authority;
     } else if (path.starts_with("//")) {
         text += "/.";
+    } else if (!scheme && firstSegmentHasColon(path)) {
+        text += "./";
     }
     text += path;
     if (query) (text += '?') += *query;
@@ -248,24 +249,23 @@ std::string recompose(std::optional<std::string_view> scheme, std::optional<std:
     return text;
 }
 
-bool keepsUnencoded(char c, URLPosition position) {
-    if (isUnreserved(c)) return true;
+const PercentEncodingSet& allowedCharacters(URLPosition position) {
     switch (position) {
         case URLPosition::user:
         case URLPosition::password:
         case URLPosition::host:
-            return isSubDelim(c);
+            return kRegNameCharacters;
         case URLPosition::path:
-            return isPathChar(c);
+            return kPathCharacters;
         case URLPosition::pathSegment:
-            return isPChar(c);
+            return kSegmentCharacters;
         case URLPosition::query:
         case URLPosition::fragment:
-            return isQueryChar(c);
+            return kQueryCharacters;
         case URLPosition::queryItem:
-            return isQueryChar(c) && std::string_view("&=+;?").find(c) == npos;
+            return kQueryItemCharacters;
     }
-    return false;
+    return kUnreservedCharacters;
 }
 
 std::string decodedOrRaw(std::string_view text) {
@@ -276,38 +276,7 @@ std::string decodedOrRaw(std::string_view text) {
 }  // namespace
 
 std::string percentEncode(std::string_view text, URLPosition position) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string result;
-    result.reserve(text.size());
-    for (char c : text) {
-        if (keepsUnencoded(c, position)) {
-            result += c;
-        } else {
-            auto byte = static_cast<unsigned char>(c);
-            result += '%';
-            result += kHex[byte >> 4];
-            result += kHex[byte & 0x0F];
-        }
-    }
-    return result;
-}
-
-std::optional<std::string> percentDecode(std::string_view text) {
-    std::string result;
-    result.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '%') {
-            result += text[i];
-            continue;
-        }
-        if (i + 2 >= text.size()) return std::nullopt;
-        int high = hexValue(text[i + 1]);
-        int low = hexValue(text[i + 2]);
-        if (high < 0 || low < 0) return std::nullopt;
-        result += static_cast<char>(high * 16 + low);
-        i += 2;
-    }
-    return result;
+    return percentEncode(text, allowedCharacters(position));
 }
 
 URL::URL(std::string text) : text_(std::move(text)) {}
@@ -430,10 +399,17 @@ std::optional<URLComponents> URLComponents::fromURL(const URL& url) {
     components.scheme = url.scheme();
     if (parts.userInfo) {
         auto colon = parts.userInfo->find(':');
-        components.user = decodedOrRaw(parts.userInfo->substr(0, colon));
-        if (colon != npos) components.password = decodedOrRaw(parts.userInfo->substr(colon + 1));
+        auto user = parts.userInfo->substr(0, colon);
+        components.user = decodedOrRaw(user);
+        components.parsedUser_ = parsedPart(user, components.user);
+        if (colon != npos) {
+            auto password = parts.userInfo->substr(colon + 1);
+            components.password = decodedOrRaw(password);
+            components.parsedPassword_ = parsedPart(password, components.password);
+        }
     }
     if (parts.host) components.host = url.host().value_or("");
+    components.parsedHost_ = parsedPart(parts.host, components.host);
     components.port = url.port();
     components.setPercentEncodedPath(std::string(parts.path));
     if (parts.query) {
@@ -453,7 +429,20 @@ std::optional<URLComponents> URLComponents::fromURL(const URL& url) {
         components.encodedQueryItems_ = components.queryItems;
     }
     if (parts.fragment) components.fragment = decodedOrRaw(*parts.fragment);
+    components.parsedFragment_ = parsedPart(parts.fragment, components.fragment);
     return components;
+}
+
+std::optional<URLComponents::ParsedPart> URLComponents::parsedPart(std::optional<std::string_view> text,
+                                                                   const std::optional<std::string>& decoded) {
+    if (!text || !decoded) return std::nullopt;
+    return ParsedPart{std::string(*text), *decoded};
+}
+
+std::string URLComponents::encodedPart(const std::optional<ParsedPart>& parsed, const std::string& value,
+                                       URLPosition position) {
+    if (parsed && parsed->decoded == value) return parsed->text;
+    return percentEncode(value, position);
 }
 
 std::optional<URLComponents> URLComponents::fromString(std::string_view text) {
@@ -513,11 +502,13 @@ std::optional<URL> URLComponents::url() const {
         if (!encodedPath.empty() && !encodedPath.starts_with("/")) return std::nullopt;
         text += "//";
         if (user || password) {
-            text += percentEncode(user.value_or(""), URLPosition::user);
-            if (password) (text += ':') += percentEncode(*password, URLPosition::password);
+            text += encodedPart(parsedUser_, user.value_or(""), URLPosition::user);
+            if (password) (text += ':') += encodedPart(parsedPassword_, *password, URLPosition::password);
             text += '@';
         }
-        if (host->find(':') != std::string::npos) {
+        if (parsedHost_ && parsedHost_->decoded == *host) {
+            text += parsedHost_->text;
+        } else if (host->find(':') != std::string::npos) {
             if (!isIPv6Address(*host) && !isIPFuture(*host)) return std::nullopt;
             ((text += '[') += *host) += ']';
         } else {
@@ -532,7 +523,7 @@ std::optional<URL> URLComponents::url() const {
     }
     text += encodedPath;
     if (hasQuery || !queryItems.empty()) (text += '?') += percentEncodedQuery();
-    if (fragment) (text += '#') += percentEncode(*fragment, URLPosition::fragment);
+    if (fragment) (text += '#') += encodedPart(parsedFragment_, *fragment, URLPosition::fragment);
     auto url = URL::fromString(text);
     // An encoded path given as text may still change the structure ("a:b" without a scheme, "a?b").
     if (!url || url->percentEncodedPath() != encodedPath) return std::nullopt;

@@ -8,6 +8,8 @@
 // Thread safety: value types.
 #pragma once
 
+#include "Platform/Foundation/PercentEncoding.h"
+
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -36,9 +38,6 @@ enum class URLPosition {
 // (which some servers take as a separator) besides "&", "=" and "+" ("+" reads as a space to form
 // decoders), so a name or value never splits into two items.
 std::string percentEncode(std::string_view text, URLPosition position);
-// Decodes %XX escapes ("+" stays "+"). Returns nothing for a malformed escape. The bytes are returned
-// as decoded and need not be valid UTF-8.
-std::optional<std::string> percentDecode(std::string_view text);
 
 class URL {
 public:
@@ -122,10 +121,26 @@ public:
     // The URL these components describe; nothing when they cannot form one (a path that does not
     // begin with "/" while a host is set, a path beginning "//" without a host, user, password or port
     // without a host, a bad scheme or port, an encoded path that would change the URL's structure).
-    // Without scheme and host, a ":" in the first path segment is encoded.
+    // Without scheme and host, a ":" in the first path segment is encoded. A host set with a ":" must
+    // be an IPv6 or future IP literal. Parts read from a URL are written as they were there (encoded
+    // octets and host case kept) for as long as they are not changed.
     std::optional<URL> url() const;
 
 private:
+    // A part's text as parsed, kept while the decoded part still equals `decoded`.
+    struct ParsedPart {
+        std::string text;
+        std::string decoded;
+    };
+    static std::optional<ParsedPart> parsedPart(std::optional<std::string_view> text,
+                                                const std::optional<std::string>& decoded);
+    static std::string encodedPart(const std::optional<ParsedPart>& parsed, const std::string& value,
+                                   URLPosition position);
+
+    std::optional<ParsedPart> parsedUser_;
+    std::optional<ParsedPart> parsedPassword_;
+    std::optional<ParsedPart> parsedHost_;  // brackets kept for IP literals
+    std::optional<ParsedPart> parsedFragment_;
     std::optional<std::string> encodedPath_;
     std::optional<std::string> encodedQuery_;
     std::vector<URLQueryItem> encodedQueryItems_;  // the items `encodedQuery_` was parsed into

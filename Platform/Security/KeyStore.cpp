@@ -1,14 +1,13 @@
 #include "Platform/Security/KeyStore.h"
 
 #include "Platform/Foundation/ApplicationData.h"
+#include "Platform/Foundation/Base64.h"
 #include "Platform/Foundation/JSON.h"
 #include "Platform/Security/PrivateFile.h"
 #include "Platform/Security/SecurityError.h"
 
 #include <openssl/crypto.h>
 
-#include <algorithm>
-#include <cstdint>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -25,47 +24,8 @@ using Label = std::pair<std::string, std::string>;  // (service, account)
 using Items = std::map<Label, Data>;
 
 constexpr int kFormatVersion = 1;
-constexpr std::string_view kBase64Alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 [[noreturn]] void fail(SecurityError::Code code) { throw SecurityError(code); }
-
-std::string base64Encode(std::string_view bytes) {
-    std::string text;
-    text.reserve((bytes.size() + 2) / 3 * 4);
-    for (std::size_t i = 0; i < bytes.size(); i += 3) {
-        const std::size_t n = std::min<std::size_t>(3, bytes.size() - i);
-        std::uint32_t group = 0;
-        for (std::size_t j = 0; j < 3; ++j) {
-            group = (group << 8) | (j < n ? static_cast<unsigned char>(bytes[i + j]) : 0u);
-        }
-        for (std::size_t j = 0; j < 4; ++j) {
-            text.push_back(j <= n ? kBase64Alphabet[(group >> (18 - 6 * j)) & 0x3F] : '=');
-        }
-    }
-    return text;
-}
-
-// Strict decoding: padded, standard alphabet, no whitespace. Nothing for anything else.
-std::optional<Data> base64Decode(std::string_view text) {
-    if (text.size() % 4 != 0) return std::nullopt;
-    std::size_t padding = 0;
-    if (!text.empty() && text.back() == '=') padding = text[text.size() - 2] == '=' ? 2 : 1;
-    Data bytes;
-    bytes.reserve(text.size() / 4 * 3);
-    for (std::size_t i = 0; i < text.size(); i += 4) {
-        const bool lastGroup = i + 4 == text.size();
-        std::uint32_t group = 0;
-        for (std::size_t j = 0; j < 4; ++j) {
-            const bool isPadding = lastGroup && j >= 4 - padding;
-            const auto digit = isPadding ? 0 : kBase64Alphabet.find(text[i + j]);
-            if (digit == std::string_view::npos) return std::nullopt;
-            group = (group << 6) | static_cast<std::uint32_t>(digit);
-        }
-        const std::size_t count = lastGroup ? 3 - padding : 3;
-        for (std::size_t j = 0; j < count; ++j) bytes.push_back(static_cast<char>((group >> (16 - 8 * j)) & 0xFF));
-    }
-    return bytes;
-}
 
 // Overwrites a buffer that held secrets before it is released.
 void wipe(std::string& text) { OPENSSL_cleanse(text.data(), text.size()); }
@@ -86,7 +46,7 @@ std::optional<Items> decodeItems(std::string_view text) {
         auto account = foundation::stringMember(entry, "account");
         auto encoded = foundation::stringMember(entry, "data");
         if (!service || !account || !encoded) return std::nullopt;
-        auto data = base64Decode(*encoded);
+        auto data = foundation::base64Decoded(*encoded);
         if (!data) return std::nullopt;
         items[{std::move(*service), std::move(*account)}] = std::move(*data);
     }
@@ -96,7 +56,8 @@ std::optional<Items> decodeItems(std::string_view text) {
 std::string encodeItems(const Items& items) {
     JSON list = JSON::array();
     for (const auto& [label, data] : items) {
-        list.push_back({{"service", label.first}, {"account", label.second}, {"data", base64Encode(data)}});
+        auto encoded = foundation::base64Encoded(data);
+        list.push_back({{"service", label.first}, {"account", label.second}, {"data", std::move(encoded)}});
     }
     return JSON{{"version", kFormatVersion}, {"items", std::move(list)}}.dump();
 }

@@ -1,5 +1,6 @@
 #include "Platform/Security/SHA256.h"
 
+#include "Platform/Foundation/Hex.h"
 #include "Platform/Security/SecurityError.h"
 
 #include <openssl/evp.h>
@@ -17,17 +18,8 @@ foundation::Data SHA256::hash(std::string_view data) {
     return digest;
 }
 
-std::string SHA256::hexHash(std::string_view data) { return hexEncode(hash(data)); }
-
-std::string hexEncode(std::string_view bytes) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string text;
-    text.reserve(bytes.size() * 2);
-    for (unsigned char byte : bytes) {
-        text.push_back(kDigits[byte >> 4]);
-        text.push_back(kDigits[byte & 0x0F]);
-    }
-    return text;
+std::string SHA256::hexHash(std::string_view data) {
+    return foundation::hexEncoded(hash(data), foundation::HexLetters::lower);
 }
 
 }  // namespace platform::security

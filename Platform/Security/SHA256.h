@@ -24,7 +24,4 @@ public:
     SHA256() = delete;
 };
 
-// Lower-case hexadecimal text of arbitrary bytes.
-std::string hexEncode(std::string_view bytes);
-
 }  // namespace platform::security

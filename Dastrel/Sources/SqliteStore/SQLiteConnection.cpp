@@ -2,8 +2,8 @@
 
 #include "Dastrel/Sources/SqliteStore/SQLiteResult.h"
 #include "Dastrel/Sources/SqliteStore/StoreLog.h"
+#include "Platform/Foundation/Hex.h"
 #include "Platform/Foundation/URL.h"
-#include "Platform/Security/SHA256.h"
 
 #include <sqlite3.h>
 
@@ -122,7 +122,9 @@ void SQLiteConnection::useEncryptionKey(const platform::foundation::Data& key) {
 void SQLiteConnection::useEncryptionKey(const platform::foundation::Data& key, const platform::foundation::Data& salt) {
     SQLiteResult::expectOk(sqlite3_key(connection_, key.data(), static_cast<int>(key.size())));
     executeSQL("PRAGMA cipher_plaintext_header_size = 32");
-    std::string pragma = "PRAGMA cipher_salt = \"x'" + platform::security::hexEncode(salt) + "'\"";
+    using platform::foundation::hexEncoded;
+    using platform::foundation::HexLetters;
+    std::string pragma = "PRAGMA cipher_salt = \"x'" + hexEncoded(salt, HexLetters::lower) + "'\"";
     executeSQL(pragma);
     // The statement text held the salt; leave no copy of it behind in this buffer.
     std::fill(pragma.begin(), pragma.end(), '\0');

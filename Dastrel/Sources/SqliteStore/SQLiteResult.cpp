@@ -1,6 +1,6 @@
 #include "Dastrel/Sources/SqliteStore/SQLiteResult.h"
 
-#include "Dastrel/Sources/SqliteStore/UTF8.h"
+#include "Platform/Foundation/UTF8.h"
 
 #include <sqlite3.h>
 
@@ -8,7 +8,7 @@ namespace dastrel {
 
 std::string SQLiteResult::description() const {
     const char* message = sqlite3_errstr(rawValue_);
-    if (message == nullptr || !isValidUTF8(message)) return "Unknown error";
+    if (message == nullptr || !platform::foundation::isValidUTF8(message)) return "Unknown error";
     return message;
 }
 

@@ -1,7 +1,7 @@
 #include "Dastrel/Sources/SqliteStore/SQLiteStatement.h"
 
 #include "Dastrel/Sources/SqliteStore/SQLiteResult.h"
-#include "Dastrel/Sources/SqliteStore/UTF8.h"
+#include "Platform/Foundation/UTF8.h"
 
 #include <sqlite3.h>
 
@@ -48,7 +48,7 @@ std::vector<std::string> SQLiteStatement::columnNames() const {
     std::vector<std::string> names;
     for (std::int32_t i = 0; i < columnCount(); ++i) {
         const char* name = sqlite3_column_name(statement_, i);
-        names.push_back(name == nullptr ? std::string() : replacingInvalidUTF8(name));
+        names.push_back(name == nullptr ? std::string() : platform::foundation::replacingInvalidUTF8(name));
     }
     return names;
 }
@@ -85,7 +85,7 @@ std::string SQLiteStatement::text(std::int32_t column) const {
     const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
     if (bytes == nullptr) return std::string();
     int length = sqlite3_column_bytes(statement_, column);
-    return replacingInvalidUTF8(std::string_view(bytes, static_cast<std::size_t>(length)));
+    return platform::foundation::replacingInvalidUTF8(std::string_view(bytes, static_cast<std::size_t>(length)));
 }
 
 std::int32_t SQLiteStatement::integer(std::int32_t column) const { return sqlite3_column_int(statement_, column); }

@@ -12,8 +12,7 @@ list(APPEND DASTREL_SOURCES
   Sources/SqliteStore/SQLiteStoreNotifier.cpp
   Sources/SqliteStore/SQLiteStorePlugin.cpp
   Sources/SqliteStore/SQLiteValue.cpp
-  Sources/SqliteStore/StoreLog.cpp
-  Sources/SqliteStore/UTF8.cpp)
+  Sources/SqliteStore/StoreLog.cpp)
 list(APPEND DASTREL_TEST_SOURCES
   Tests/SQLiteConnectionTests.cpp
   Tests/SQLiteStoreTests.cpp

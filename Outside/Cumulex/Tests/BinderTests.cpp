@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
 #include <thread>
 
 namespace outside::cumulex::testing {
@@ -110,6 +112,94 @@ TEST_F(BinderTest, OptionalArgumentsAcceptMissingUndefinedAndNull) {
     EXPECT_THROW(optional.invoke("limit", {"seven"}), CumulexError);
     EXPECT_THROW(optional.bind("limit", [](int) {}), CumulexError);
     EXPECT_THROW(optional.invoke("unknown"), std::out_of_range);
+}
+
+TEST_F(BinderTest, IntegersArriveExactlyOrTheMethodIsNotCalled) {
+    TestConnection integers;
+    std::vector<std::string> seen;
+    auto bindEcho = [&]<class T>(const char* name, T*) {
+        integers.bind(name, [&seen](T value) {
+            auto json = encodeValue(value);
+            seen.push_back(json ? json->dump() : "undefined");
+        });
+    };
+    bindEcho("int8", static_cast<std::int8_t*>(nullptr));
+    bindEcho("uint8", static_cast<std::uint8_t*>(nullptr));
+    bindEcho("uint16", static_cast<std::uint16_t*>(nullptr));
+    bindEcho("int32", static_cast<std::int32_t*>(nullptr));
+    bindEcho("uint32", static_cast<std::uint32_t*>(nullptr));
+    bindEcho("int64", static_cast<std::int64_t*>(nullptr));
+    bindEcho("uint64", static_cast<std::uint64_t*>(nullptr));
+    bindEcho("bytes", static_cast<std::vector<std::uint8_t>*>(nullptr));
+    bindEcho("optionalInt", static_cast<std::optional<int>*>(nullptr));
+
+    constexpr auto int64Max = std::numeric_limits<std::int64_t>::max();
+    constexpr auto uint64Max = std::numeric_limits<std::uint64_t>::max();
+    struct Case {
+        const char* method;
+        JSON value;
+        const char* arrives;  // nullptr: refused
+    };
+    const Case cases[] = {
+        {"int8", -128, "-128"},
+        {"int8", 127, "127"},
+        {"int8", 128, nullptr},
+        {"int8", -129, nullptr},
+        {"uint8", 0, "0"},
+        {"uint8", 255, "255"},
+        {"uint8", 256, nullptr},
+        {"uint8", -1, nullptr},
+        {"uint8", 1.9, nullptr},
+        {"uint8", 1.0, nullptr},
+        {"uint8", 1e3, nullptr},
+        {"uint8", true, nullptr},
+        {"uint8", "1", nullptr},
+        {"uint8", nullptr, nullptr},
+        {"uint16", 65535, "65535"},
+        {"uint16", 65536, nullptr},
+        {"int32", -2147483648LL, "-2147483648"},
+        {"int32", 2147483647, "2147483647"},
+        {"int32", 2147483648LL, nullptr},
+        {"int32", 1e100, nullptr},
+        {"int32", -1e100, nullptr},
+        {"uint32", 4294967295LL, "4294967295"},
+        {"uint32", -1, nullptr},
+        {"int64", int64Max, "9223372036854775807"},
+        {"int64", std::numeric_limits<std::int64_t>::min(), "-9223372036854775808"},
+        {"int64", static_cast<std::uint64_t>(int64Max) + 1, nullptr},
+        {"int64", 1.9, nullptr},
+        {"int64", 1e100, nullptr},
+        {"int64", false, nullptr},
+        {"uint64", uint64Max, "18446744073709551615"},
+        {"uint64", 0, "0"},
+        {"uint64", -1, nullptr},
+        {"uint64", 1e100, nullptr},
+        {"uint64", 18446744073709551616.0, nullptr},
+        {"bytes", JSON::array({0, 127, 255}), "[0,127,255]"},
+        {"bytes", JSON::array(), "[]"},
+        {"bytes", JSON::array({256, -1, 1.9, 300, true, 1e3}), nullptr},
+        {"bytes", JSON::array({1, 300}), nullptr},
+        {"bytes", JSON::array({1, true}), nullptr},
+        {"bytes", JSON::array({1, 2.5}), nullptr},
+        {"bytes", "AQI=", nullptr},
+        {"optionalInt", nullptr, "undefined"},
+        {"optionalInt", 7, "7"},
+        {"optionalInt", 7.5, nullptr},
+    };
+    for (const auto& c : cases) {
+        seen.clear();
+        auto failures = first->callCount();
+        integers.invoke(c.method, {c.value, first});
+        std::string what = std::string(c.method) + " " + c.value.dump();
+        if (c.arrives) {
+            EXPECT_EQ(seen, std::vector<std::string>{c.arrives}) << what;
+            EXPECT_EQ(first->callCount(), failures) << what;
+        } else {
+            EXPECT_TRUE(seen.empty()) << what;
+            ASSERT_EQ(first->callCount(), failures + 1) << what;
+            EXPECT_EQ(first->lastValue().value_or(JSON()).value("code", ""), "INVALID_ARGUMENTS") << what;
+        }
+    }
 }
 
 }  // namespace

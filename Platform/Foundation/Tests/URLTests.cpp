@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <tuple>
 
 namespace platform::foundation {
 namespace {
@@ -245,6 +246,51 @@ TEST(URLComponentsTest, RefusesComponentsThatCannotFormAURL) {
     EXPECT_EQ(relative.url()->absoluteString(), "a%3Ab/c:d");
     relative.setPercentEncodedPath("a:b");
     EXPECT_FALSE(relative.url());
+}
+
+TEST(URLTest, RoundTripsKeepTheirEncodedOctetsAndNeverGainAScheme) {
+    // Components parsed from text rebuild that exact text.
+    const char* texts[] = {
+        "afile://%3Ab/c:d",
+        "http://%3A%3A1/",
+        "http://%41b/",
+        "https://h/#a%2Fb",
+        "https://h/#%3F%41",
+        "https://%75ser:p%61ss@h/",
+    };
+    for (const char* text : texts) {
+        auto components = URLComponents::fromString(text);
+        ASSERT_TRUE(components) << text;
+        auto url = components->url();
+        EXPECT_EQ(url ? url->absoluteString() : "(none)", text);
+    }
+    // A relative path whose first segment holds ":" keeps a "./" in front when resolved.
+    const std::tuple<const char*, const char*, const char*> resolutions[] = {
+        {"a", "./this:that", "./this:that"},
+        {"?q", "./this:that#f", "./this:that#f"},
+        {"a#f", "../x:y/z?k", "./x:y/z?k"},
+    };
+    for (const auto& [base, reference, expected] : resolutions) {
+        auto resolved = URL::fromString(reference, *URL::fromString(base));
+        ASSERT_TRUE(resolved) << reference;
+        EXPECT_EQ(resolved->absoluteString(), expected) << base << " + " << reference;
+        EXPECT_EQ(resolved->scheme(), std::nullopt) << expected;
+    }
+    // A part changed after parsing is encoded afresh.
+    auto components = URLComponents::fromString("afile://%3Ab/c:d#a%2Fb");
+    ASSERT_TRUE(components);
+    auto rebuilt = [&components] {
+        auto url = components->url();
+        return url ? url->absoluteString() : "(none)";
+    };
+    components->fragment = "x/y";
+    EXPECT_EQ(rebuilt(), "afile://%3Ab/c:d#x/y");
+    components->host = "C";
+    EXPECT_EQ(rebuilt(), "afile://C/c:d#x/y");
+    components->host = ":b";
+    EXPECT_EQ(rebuilt(), "afile://%3Ab/c:d#x/y") << "the parsed host again";
+    components->host = ":c";
+    EXPECT_EQ(rebuilt(), "(none)") << "a host set with \":\" must be an IP literal";
 }
 
 TEST(URLTest, AppendsPathComponentsAndEncodedPaths) {

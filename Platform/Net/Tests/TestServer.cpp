@@ -1,5 +1,6 @@
 #include "Platform/Net/Tests/TestServer.h"
 
+#include "Platform/Foundation/Hex.h"
 #include "TestSupport/ServerThread.h"
 
 #include <httplib.h>
@@ -20,20 +21,11 @@ namespace platform::net::tests {
 
 namespace {
 
-std::string hex(const std::string& bytes) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string text;
-    for (unsigned char byte : bytes) {
-        text.push_back(kDigits[byte >> 4]);
-        text.push_back(kDigits[byte & 0x0F]);
-    }
-    return text;
-}
-
 void echo(const httplib::Request& request, httplib::Response& response) {
     nlohmann::json headers = nlohmann::json::object();
     for (const auto& [name, value] : request.headers) headers[name].push_back(value);
-    nlohmann::json body{{"method", request.method}, {"headers", headers}, {"bodyHex", hex(request.body)}};
+    auto bodyHex = foundation::hexEncoded(request.body, foundation::HexLetters::lower);
+    nlohmann::json body{{"method", request.method}, {"headers", headers}, {"bodyHex", bodyHex}};
     response.set_content(body.dump(), "application/json");
 }
 

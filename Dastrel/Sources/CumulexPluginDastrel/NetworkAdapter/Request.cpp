@@ -1,5 +1,7 @@
 #include "Dastrel/Sources/CumulexPluginDastrel/NetworkAdapter/Request.h"
 
+#include "Platform/Foundation/JSONInteger.h"
+
 namespace dastrel {
 
 using platform::foundation::Data;
@@ -20,10 +22,9 @@ Data decodeBytes(const JSON& json) {
     Data bytes;
     bytes.reserve(json.size());
     for (const auto& element : json) {
-        if (!element.is_number_integer() || element.get<std::int64_t>() < 0 || element.get<std::int64_t>() > 255) {
-            throw JSON::type_error::create(302, "\"bodyData\" must be an array of bytes", &json);
-        }
-        bytes.push_back(static_cast<char>(element.get<int>()));
+        auto byte = platform::foundation::integerValue<std::uint8_t>(element);
+        if (!byte) throw JSON::type_error::create(302, "\"bodyData\" must be an array of bytes", &json);
+        bytes.push_back(static_cast<char>(*byte));
     }
     return bytes;
 }

@@ -1,0 +1,18 @@
+// Hexadecimal text of bytes: two digits a byte, high nibble first.
+//
+// Thread safety: pure functions.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace platform::foundation {
+
+enum class HexLetters { lower, upper };
+
+// `bytes` as hexadecimal text ("\x01\xAB" gives "01ab" or "01AB").
+std::string hexEncoded(std::string_view bytes, HexLetters letters);
+// The value of one hexadecimal digit of either case; -1 for any other character.
+int hexDigitValue(char c);
+
+}  // namespace platform::foundation
