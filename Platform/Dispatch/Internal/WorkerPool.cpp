@@ -15,10 +15,18 @@ WorkerPool& WorkerPool::shared() {
 WorkerPool::WorkerPool(std::size_t maxThreads) : maxThreads_(maxThreads) {}
 
 void WorkerPool::submit(std::function<void()> task) {
-    std::lock_guard lock(mutex_);
-    tasks_.push_back(std::move(task));
-    if (tasks_.size() > idle_ && threads_ < maxThreads_) {
-        ++threads_;
+    bool addThread = false;
+    {
+        std::lock_guard lock(mutex_);
+        tasks_.push_back(std::move(task));
+        if (tasks_.size() > idle_ && threads_ < maxThreads_) {
+            ++threads_;
+            addThread = true;
+        }
+    }
+    // Waking and starting happen after the lock is let go: a thread woken while the lock is still held
+    // would at once block on it again.
+    if (addThread) {
         std::thread([this] { workerLoop(); }).detach();
     } else {
         wake_.notify_one();
