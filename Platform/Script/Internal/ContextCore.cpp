@@ -17,11 +17,21 @@ JSGlobalContextRef ContextCore::context() const {
     return context_;
 }
 
+JSObjectRef ContextCore::functionPrototype() {
+    if (!functionPrototype_) {
+        JSGlobalContextRef raw = context();
+        JSObjectRef plain = JSObjectMakeFunctionWithCallback(raw, nullptr, nullptr);
+        functionPrototype_ = JSValueToObject(raw, JSObjectGetPrototype(raw, plain), nullptr);
+    }
+    return functionPrototype_;
+}
+
 void ContextCore::close() {
     assert(isOnQueue());
     if (closed_.exchange(true)) return;
     JSGlobalContextRelease(context_);
     context_ = nullptr;
+    functionPrototype_ = nullptr;
 }
 
 void ContextCore::setExceptionHandler(ExceptionHandler handler) {
