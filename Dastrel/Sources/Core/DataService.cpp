@@ -272,7 +272,7 @@ void DataService::completeInvoke(const std::shared_ptr<PendingInvoke>& pending, 
     }
     finishOperation(pending);
     if (first) {
-        callbackQueue_->async([callback = pending->callback, result = std::move(result)] { callback(result); });
+        callbackQueue_->async([pending, result = std::move(result)]() mutable { pending->callback(std::move(result)); });
     }
 }
 
@@ -328,7 +328,7 @@ void DataService::enqueueInvoke(InvokeRequest request, AdapterCallback callback)
     }
     std::weak_ptr<DataService> weak = self();
     std::weak_ptr<AdapterInvokeOperation> weakOperation = operation;
-    operation->setWorkBlock([weak, weakOperation, pending, request = std::move(request), special] {
+    operation->setWorkBlock([weak, weakOperation, pending, request = std::move(request), special]() mutable {
         auto finishSpecial = [weakOperation, special] {
             if (auto operation = weakOperation.lock(); operation && special) operation->adapterDidEmit();
         };
@@ -345,7 +345,7 @@ void DataService::enqueueInvoke(InvokeRequest request, AdapterCallback callback)
             return;
         }
         std::weak_ptr<ScriptContext> weakContext = context;
-        context->perform([weak, weakContext, pending, request, finishSpecial] {
+        context->perform([weak, weakContext, pending, request = std::move(request), finishSpecial] {
             auto service = weak.lock();
             auto context = weakContext.lock();
             if (!service || !context) {
