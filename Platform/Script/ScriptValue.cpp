@@ -163,8 +163,7 @@ ScriptValue ScriptValue::makeFunction(ScriptContext& context, const std::string&
     JSStringHolder nameText(name);
     JSObjectSetProperty(raw, function, nameKey.get(), JSValueMakeString(raw, nameText.get()),
                         kJSPropertyAttributeReadOnly | kJSPropertyAttributeDontEnum, nullptr);
-    JSObjectRef plain = JSObjectMakeFunctionWithCallback(raw, nullptr, nullptr);
-    JSObjectSetPrototype(raw, function, JSObjectGetPrototype(raw, plain));
+    JSObjectSetPrototype(raw, function, core->functionPrototype());
     return result;
 }
 

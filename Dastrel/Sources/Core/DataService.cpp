@@ -259,7 +259,8 @@ void DataService::completeInvoke(const std::shared_ptr<PendingInvoke>& pending, 
             std::lock_guard lock(lock_);
             pendingInvokes_.erase(pending.get());
         }
-        callbackQueue_->async([callback = pending->callback, result = std::move(result)] { callback(result); });
+        callbackQueue_->async(
+            [pending, result = std::move(result)]() mutable { pending->callback(std::move(result)); });
     });
     finishOperation(pending);
 }
@@ -317,7 +318,7 @@ void DataService::enqueueInvoke(InvokeRequest request, AdapterCallback callback)
     }
     std::weak_ptr<DataService> weak = self();
     std::weak_ptr<AdapterInvokeOperation> weakOperation = operation;
-    operation->setWorkBlock([weak, weakOperation, pending, request = std::move(request), special] {
+    operation->setWorkBlock([weak, weakOperation, pending, request = std::move(request), special]() mutable {
         auto finishSpecial = [weakOperation, special] {
             if (auto operation = weakOperation.lock(); operation && special) operation->adapterDidEmit();
         };
@@ -334,7 +335,7 @@ void DataService::enqueueInvoke(InvokeRequest request, AdapterCallback callback)
             return;
         }
         std::weak_ptr<ScriptContext> weakContext = context;
-        context->perform([weak, weakContext, pending, request, finishSpecial] {
+        context->perform([weak, weakContext, pending, request = std::move(request), finishSpecial] {
             auto service = weak.lock();
             auto context = weakContext.lock();
             if (!service || !context) {

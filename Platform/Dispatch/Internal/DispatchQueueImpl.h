@@ -139,26 +139,48 @@ private:
         }
     }
 
+    // How many blocks one worker thread runs back to back before it hands the queue back to the pool,
+    // so that a queue that is always fed does not keep a thread from the pool's other tasks.
+    static constexpr int drainBudget = 64;
+
     void blockFinished(const std::shared_ptr<DispatchQueue>& self, bool exclusive) {
+        submit(self, releaseAndStartReady(exclusive));
+    }
+
+    std::vector<Item> releaseAndStartReady(bool exclusive) {
         std::vector<Item> toPool;
-        {
-            std::lock_guard lock(mutex);
-            --running;
-            if (exclusive) exclusiveRunning = false;
-            startReady(toPool);
-        }
-        submit(self, std::move(toPool));
+        std::lock_guard lock(mutex);
+        --running;
+        if (exclusive) exclusiveRunning = false;
+        startReady(toPool);
+        return toPool;
     }
 
     void submit(const std::shared_ptr<DispatchQueue>& self, std::vector<Item> items) {
         for (auto& item : items) {
-            internal::WorkerPool::shared().submit([self, item = std::move(item)] {
-                {
-                    internal::CurrentQueueScope scope(self.get());
-                    item.block();
-                }
-                self->impl_->blockFinished(self, item.exclusive);
-            });
+            internal::WorkerPool::shared().submit(
+                [self, item = std::move(item)]() mutable { self->impl_->runOnWorker(self, std::move(item)); });
+        }
+    }
+
+    // Runs `item` on the calling worker thread, then the first block its end lets start (the next
+    // block of a serial queue) on the same thread, without waking another one; further blocks that
+    // may start beside it go to the pool.
+    void runOnWorker(const std::shared_ptr<DispatchQueue>& self, Item item) {
+        for (int budget = drainBudget;; --budget) {
+            {
+                internal::CurrentQueueScope scope(self.get());
+                item.block();
+            }
+            std::vector<Item> next = releaseAndStartReady(item.exclusive);
+            item.block = nullptr;
+            if (next.empty() || budget == 1) {
+                submit(self, std::move(next));
+                return;
+            }
+            item = std::move(next.front());
+            next.erase(next.begin());
+            submit(self, std::move(next));
         }
     }
 };

@@ -15,22 +15,41 @@ WorkerPool& WorkerPool::shared() {
 WorkerPool::WorkerPool(std::size_t maxThreads) : maxThreads_(maxThreads) {}
 
 void WorkerPool::submit(std::function<void()> task) {
-    std::lock_guard lock(mutex_);
-    tasks_.push_back(std::move(task));
-    if (tasks_.size() > idle_ && threads_ < maxThreads_) {
-        ++threads_;
+    Sleeper* woken = nullptr;
+    bool addThread = false;
+    {
+        std::lock_guard lock(mutex_);
+        tasks_.push_back(std::move(task));
+        if (!sleepers_.empty()) {
+            woken = sleepers_.back();
+            sleepers_.pop_back();
+            woken->woken = true;
+        } else if (threads_ < maxThreads_) {
+            ++threads_;
+            addThread = true;
+        }
+    }
+    // Waking and starting happen after the lock is let go: a thread woken while the lock is still held
+    // would at once block on it again. The sleeper lives as long as its thread, which never ends, so a
+    // late notify finds it (and is at worst a spurious wake-up).
+    if (woken) {
+        woken->wake.notify_one();
+    } else if (addThread) {
         std::thread([this] { workerLoop(); }).detach();
-    } else {
-        wake_.notify_one();
     }
 }
 
+void WorkerPool::sleep(std::unique_lock<std::mutex>& lock, Sleeper& self) {
+    self.woken = false;
+    sleepers_.push_back(&self);
+    self.wake.wait(lock, [&self] { return self.woken; });
+}
+
 void WorkerPool::workerLoop() {
+    Sleeper self;
     std::unique_lock lock(mutex_);
     for (;;) {
-        ++idle_;
-        wake_.wait(lock, [this] { return !tasks_.empty(); });
-        --idle_;
+        while (tasks_.empty()) sleep(lock, self);
         auto task = std::move(tasks_.front());
         tasks_.pop_front();
         lock.unlock();

@@ -1,8 +1,10 @@
 // The process-wide pool of worker threads on which queue blocks and operations run.
 //
 // Threads are created on demand, up to a fixed bound, and then reused; a task waits when every thread
-// is busy and the bound is reached. The pool lives for the whole process (it is never destroyed, so
-// its threads may still be parked when the process exits).
+// is busy and the bound is reached. A task wakes the thread that went to sleep last: its caches (and
+// those of the script engine it ran) are the warmest, and a steady stream of hops keeps to a few
+// threads. The pool lives for the whole process (it is never destroyed, so its threads may still be
+// parked when the process exits).
 //
 // Thread safety: submit() may be called from any thread. Internal to Platform/Dispatch.
 #pragma once
@@ -12,6 +14,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <vector>
 
 namespace platform::dispatch::internal {
 
@@ -30,11 +33,20 @@ private:
     explicit WorkerPool(std::size_t maxThreads);
     void workerLoop();
 
+    // How a worker thread sleeps; the waker takes it off the stack and sets `woken`. One per thread,
+    // living as long as the thread.
+    struct Sleeper {
+        std::condition_variable wake;
+        bool woken = false;
+    };
+    // Sleeps until a submitter picks `self`. REQUIRES: `lock` holds mutex_.
+    void sleep(std::unique_lock<std::mutex>& lock, Sleeper& self);
+
     std::mutex mutex_;
-    std::condition_variable wake_;
     std::deque<std::function<void()>> tasks_;
+    // Sleeping threads, the one that went to sleep last at the back.
+    std::vector<Sleeper*> sleepers_;
     std::size_t threads_ = 0;
-    std::size_t idle_ = 0;
     const std::size_t maxThreads_;
 };
 

@@ -18,11 +18,21 @@ JSGlobalContextRef ContextCore::context(std::source_location where) const {
     return context_;
 }
 
+JSObjectRef ContextCore::functionPrototype() {
+    if (!functionPrototype_) {
+        JSGlobalContextRef raw = context();
+        JSObjectRef plain = JSObjectMakeFunctionWithCallback(raw, nullptr, nullptr);
+        functionPrototype_ = JSValueToObject(raw, JSObjectGetPrototype(raw, plain), nullptr);
+    }
+    return functionPrototype_;
+}
+
 void ContextCore::close() {
     DISPATCH_ASSERT_ON_QUEUE(*queue_);
     if (closed_.exchange(true)) return;
     JSGlobalContextRelease(context_);
     context_ = nullptr;
+    functionPrototype_ = nullptr;
 }
 
 void ContextCore::setExceptionHandler(ExceptionHandler handler) {

@@ -43,6 +43,10 @@ public:
     const std::shared_ptr<dispatch::DispatchQueue>& queue() const { return queue_; }
     bool isOnQueue() const { return queue_->isCurrent(); }
 
+    // The context's own Function.prototype (the one script cannot replace), found once and kept: the
+    // global object holds it for as long as the context lives. REQUIRES: on the queue; not closed.
+    JSObjectRef functionPrototype();
+
     // Releases the JavaScriptCore context, which finalizes every object in it.
     // REQUIRES: on the queue; called once.
     void close();
@@ -60,6 +64,7 @@ public:
 
 private:
     JSGlobalContextRef context_;
+    JSObjectRef functionPrototype_ = nullptr;
     const std::shared_ptr<dispatch::DispatchQueue> queue_;
     std::atomic<bool> closed_{false};
     std::weak_ptr<ScriptContext> owner_;
