@@ -5,9 +5,12 @@
 
 namespace outside::quorvanesdk {
 
-QVUserAccount::QVUserAccount(std::string userId, std::string orgId,
-                             std::shared_ptr<QVOAuthCredentials> credentials)
-    : userId_(std::move(userId)), orgId_(std::move(orgId)), credentials_(std::move(credentials)) {
+QVUserAccount::QVUserAccount(std::string userId, std::string orgId, std::shared_ptr<QVOAuthCredentials> credentials,
+                             QVIdentityData idData)
+    : userId_(std::move(userId)),
+      orgId_(std::move(orgId)),
+      credentials_(std::move(credentials)),
+      idData_(std::move(idData)) {
     if (!credentials_) throw std::invalid_argument("QVUserAccount needs credentials");
 }
 

@@ -1,5 +1,7 @@
 #include "Outside/QuorvaneSDK/QVUserAccountManager.h"
 
+#include "Platform/Foundation/NotificationCenter.h"
+
 #include <utility>
 
 namespace outside::quorvanesdk {
@@ -16,8 +18,25 @@ std::shared_ptr<QVUserAccount> QVUserAccountManager::currentUser() const {
 }
 
 void QVUserAccountManager::setCurrentUser(std::shared_ptr<QVUserAccount> account) {
-    std::lock_guard lock(mutex_);
-    currentUser_ = std::move(account);
+    {
+        std::lock_guard lock(mutex_);
+        if (currentUser_ == account) return;
+        currentUser_ = std::move(account);
+    }
+    reportChange();
+}
+
+void QVUserAccountManager::logout(const std::shared_ptr<QVUserAccount>& account) {
+    {
+        std::lock_guard lock(mutex_);
+        if (!account || currentUser_ != account) return;
+        currentUser_.reset();
+    }
+    reportChange();
+}
+
+void QVUserAccountManager::reportChange() {
+    platform::foundation::NotificationCenter::defaultCenter().post(kCurrentUserDidChangeNotification, nullptr, this);
 }
 
 }  // namespace outside::quorvanesdk

@@ -1,0 +1,86 @@
+#include "Bastrove/Encryption/PlatformEncryption.h"
+#include "Bastrove/Encryption/Z1CryptoUtils.h"
+#include "Outside/QuorvaneSDK/KeyGenerator.h"
+#include "Platform/Foundation/Base64.h"
+#include "Platform/Security/KeyStore.h"
+#include "TestSupport/ContractDoubles/TemporaryDataRoot.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+namespace bastrove {
+namespace {
+
+using outside::quorvanesdk::KeyGenerator;
+using platform::security::KeyStore;
+
+void breakKeyStore() {
+    const auto path = KeyStore::standardPath();
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path) << "not a key store";
+}
+
+TEST(KeyLookupTest, OneKeyPerLabelKeptInTheKeyStore) {
+    testsupport::TemporaryDataRoot root("bastrove-keys-");
+    KeyStore store(root.path() / "keys.json");
+    KeyGenerator first(store);
+    KeyGenerator second(store);
+    const auto key = first.symmetricKey("Gallowin");
+    ASSERT_TRUE(key);
+    EXPECT_EQ(key->size(), 32u);
+    EXPECT_EQ(second.symmetricKey("Gallowin"), key) << "a second generator over the same store";
+    EXPECT_NE(first.symmetricKey("VSDKSalt"), key);
+
+    const auto text = Z1CryptoUtils::getKeyFromLabel("Gallowin");
+    ASSERT_TRUE(text);
+    const auto decoded = platform::foundation::base64Decoded(*text);
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->size(), 32u);
+    EXPECT_EQ(Z1CryptoUtils::getKeyFromLabel("Gallowin"), text);
+    EXPECT_NE(Z1CryptoUtils::getKeyFromLabel("VSDKSalt"), text);
+}
+
+TEST(KeyLookupTest, AFailingKeyStoreGivesNoKey) {
+    testsupport::TemporaryDataRoot root("bastrove-keys-");
+    breakKeyStore();
+    EXPECT_EQ(KeyGenerator().symmetricKey("Gallowin"), std::nullopt);
+    EXPECT_EQ(Z1CryptoUtils::getKeyFromLabel("Gallowin"), std::nullopt);
+    EXPECT_EQ(Z1CryptoUtils::getKeyFromLabel("Gallowin"), std::nullopt) << "no new key on a second try either";
+}
+
+TEST(PlatformEncryptionTest, RoundTripsAndRefusesWhatItDidNotMake) {
+    testsupport::TemporaryDataRoot root("bastrove-crypt-");
+    const std::string plaintext("record cache \0 with a NUL", 25);
+    const auto sealed = PlatformEncryption().encrypt(plaintext);
+    EXPECT_EQ(sealed.size(), 12 + plaintext.size() + 16);
+    EXPECT_EQ(PlatformEncryption().decrypt(sealed), plaintext) << "another encryptor reads it";
+    EXPECT_NE(PlatformEncryption().encrypt(plaintext), sealed) << "a fresh nonce each time";
+
+    auto changed = sealed;
+    changed[20] = static_cast<char>(changed[20] ^ 1);
+    const std::vector<std::pair<const char*, std::string>> refused{
+        {"changed byte", changed},
+        {"truncated", sealed.substr(0, sealed.size() - 1)},
+        {"shorter than nonce and tag", sealed.substr(0, 20)},
+        {"empty", ""},
+    };
+    for (const auto& [name, bytes] : refused) EXPECT_EQ(PlatformEncryption().decrypt(bytes), std::nullopt) << name;
+
+    testsupport::TemporaryDataRoot otherRoot("bastrove-crypt-other-");
+    EXPECT_EQ(PlatformEncryption().decrypt(sealed), std::nullopt) << "another key";
+}
+
+TEST(PlatformEncryptionTest, NoKeyNoEncryption) {
+    testsupport::TemporaryDataRoot root("bastrove-crypt-");
+    const auto sealed = PlatformEncryption().encrypt("text");
+    breakKeyStore();
+    EXPECT_THROW(PlatformEncryption().encrypt("text"), std::runtime_error);
+    EXPECT_EQ(PlatformEncryption().decrypt(sealed), std::nullopt);
+}
+
+}  // namespace
+}  // namespace bastrove

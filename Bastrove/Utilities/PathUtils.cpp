@@ -1,0 +1,51 @@
+#include "Bastrove/Utilities/PathUtils.h"
+
+#include "Outside/QuorvaneSDK/QVUserAccountManager.h"
+#include "Platform/Foundation/ApplicationData.h"
+
+#include <exception>
+#include <filesystem>
+#include <fstream>
+
+namespace bastrove {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void makePrivateFolder(const fs::path& folder) {
+    fs::create_directories(folder);
+    fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace);
+}
+
+void markExcludedFromBackup(const fs::path& folder) {
+    const auto marker = folder / PathUtils::kExcludedFromBackupMarker;
+    if (fs::exists(marker)) return;
+    std::ofstream file(marker);
+    if (!file) throw fs::filesystem_error("cannot mark the folder", marker, std::make_error_code(std::errc::io_error));
+}
+
+}  // namespace
+
+PathUtils::PathUtils() : PathUtils(outside::quorvanesdk::QVUserAccountManager::shared()) {}
+
+PathUtils::PathUtils(const outside::quorvanesdk::QVUserAccountManager& uam) : uam_(uam) {}
+
+std::optional<std::string> PathUtils::vsdkDatabaseDirectoryForCurrentUser() const {
+    const auto account = uam_.currentUser();
+    if (!account) return std::nullopt;
+    try {
+        const auto library = platform::foundation::ApplicationData::userFolder(account->orgId() + "/" +
+                                                                               account->userId()) /
+                             "Library";
+        makePrivateFolder(library);
+        const auto database = library / "vsdk_db";
+        makePrivateFolder(database);
+        markExcludedFromBackup(database);
+        return database.string();
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace bastrove
