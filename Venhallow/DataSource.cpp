@@ -16,11 +16,8 @@ bool equalsIgnoringCase(const std::string& text, std::string_view word) {
            });
 }
 
-std::optional<bool> resolveFrom(const std::vector<std::string>& keyPath, std::size_t index, const JSON& json) {
-    if (index >= keyPath.size() || !json.is_object() || json.empty()) return std::nullopt;
-    auto it = json.find(keyPath[index]);
-    if (it == json.end()) return std::nullopt;
-    const JSON& found = *it;
+// What a value found on the walk that is not an object decides; nothing when it is undecided.
+std::optional<bool> decision(const JSON& found) {
     if (found.is_boolean()) return found.get<bool>();
     if (found.is_number_integer()) {
         // The platform's JSON reader hands out 0 and 1 as booleans too.
@@ -32,16 +29,23 @@ std::optional<bool> resolveFrom(const std::vector<std::string>& keyPath, std::si
         const auto& text = found.get_ref<const std::string&>();
         if (equalsIgnoringCase(text, "true")) return true;
         if (equalsIgnoringCase(text, "false")) return false;
-        return std::nullopt;
     }
-    if (found.is_object()) return resolveFrom(keyPath, index + 1, found);
     return std::nullopt;
 }
 
 }  // namespace
 
 std::optional<bool> DataSource::resolve(const std::vector<std::string>& keyPath, const JSON& json) {
-    return resolveFrom(keyPath, 0, json);
+    // A loop rather than recursion: the walk is as deep as the key path, which comes from outside.
+    const JSON* object = &json;
+    for (const auto& key : keyPath) {
+        if (!object->is_object() || object->empty()) return std::nullopt;
+        auto it = object->find(key);
+        if (it == object->end()) return std::nullopt;
+        if (!it->is_object()) return decision(*it);
+        object = &*it;
+    }
+    return std::nullopt;
 }
 
 std::vector<std::string> DataSource::keyPathComponents() const {

@@ -136,7 +136,7 @@ void ResourceDownloader::fetchManifest(const URL& url, std::shared_ptr<KeyValueS
                         return;
                     }
                     try {
-                        auto json = platform::foundation::JSON::parse(*data);
+                        auto json = platform::foundation::parseJSONOrThrow(*data);
                         finish(activity, Result<Manifest>::success(json.get<Manifest>()), completion);
                     } catch (const std::exception& decodingError) {
                         const platform::foundation::GenericError described(decodingError.what());

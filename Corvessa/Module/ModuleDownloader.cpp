@@ -262,7 +262,7 @@ void ModuleDownloader::fetchModuleHop(const URL& url, const std::vector<Cookie>&
 }
 
 std::vector<ModuleDefinition> ModuleDownloader::decodeModuleDefinitions(const std::string& body) const {
-    JSON json = JSON::parse(body);
+    JSON json = platform::foundation::parseJSONOrThrow(body);
     if (useBundling_) return json.get<BundledModules>().modules;
     return {json.get<ModuleDefinition>()};
 }

@@ -16,7 +16,7 @@ void from_json(const JSON& json, ModuleMapping& mapping) {
 }
 
 ModuleMapping decodeModuleMapping(const std::string& body) {
-    return JSON::parse(body).get<ModuleMapping>();
+    return platform::foundation::parseJSONOrThrow(body).get<ModuleMapping>();
 }
 
 }  // namespace corvessa

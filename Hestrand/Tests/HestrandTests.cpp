@@ -25,7 +25,7 @@ protected:
     std::shared_ptr<Hestrand> makeService(std::shared_ptr<tessaline::Cache> withCache = {}, bool withNetwork = true) {
         tessaline::PlatformAPI platformAPI(user(), nullptr, withNetwork ? network : nullptr,
                                            withCache ? withCache : cache, nullptr, nullptr, logger, nullptr);
-        return Hestrand::create(platformAPI, kTimeout, "theme4", queue, clock);
+        return Hestrand::create(platformAPI, kTimeout, "theme4", queue, sharedClock);
     }
     // Waits for the state to leave isLoading.
     static Hestrand::State settled(Hestrand& service) {
@@ -55,9 +55,9 @@ protected:
 
 TEST_F(HestrandTest, CreationNeedsNetworkCacheAndLogger) {
     tessaline::PlatformAPI noCache(user(), nullptr, network, nullptr, nullptr, nullptr, logger, nullptr);
-    EXPECT_THROW(Hestrand::create(noCache, kTimeout, "theme4", queue, clock), HestrandError);
+    EXPECT_THROW(Hestrand::create(noCache, kTimeout, "theme4", queue, sharedClock), HestrandError);
     tessaline::PlatformAPI noLogger(user(), nullptr, network, cache, nullptr, nullptr, nullptr, nullptr);
-    EXPECT_THROW(Hestrand::create(noLogger, kTimeout, "theme4", queue, clock), HestrandError);
+    EXPECT_THROW(Hestrand::create(noLogger, kTimeout, "theme4", queue, sharedClock), HestrandError);
     EXPECT_TRUE(server.requests().empty());
     EXPECT_TRUE(logger->messages().empty());
     EXPECT_EQ(Hestrand::serviceIdentifier(), tessaline::ServiceIdentifier("Hestrand", 1));

@@ -22,7 +22,7 @@ using ThemesAnswer = Result<std::map<std::string, ThemeItem>>;
 
 class KObjectsDataServiceTest : public testing::MetadataServerTest {
 protected:
-    std::shared_ptr<KObjectsDataService> makeService() { return KObjectsDataService::create(api(), kTimeout, clock); }
+    std::shared_ptr<KObjectsDataService> makeService() { return KObjectsDataService::create(api(), kTimeout, sharedClock); }
 
     std::optional<KObjectsDataServiceError> load(KObjectsDataService& service) {
         return await<std::optional<KObjectsDataServiceError>>([&](auto done) { service.loadKObjects(done); });
@@ -187,7 +187,7 @@ TEST_F(KObjectsDataServiceTest, PerItemRowsAreCutToTheNewest100WhenTheServiceGoe
 
 class ThemeDataServiceTest : public testing::MetadataServerTest {
 protected:
-    std::shared_ptr<ThemeDataService> makeService() { return ThemeDataService::create(api(), kTimeout, clock); }
+    std::shared_ptr<ThemeDataService> makeService() { return ThemeDataService::create(api(), kTimeout, sharedClock); }
     ThemesAnswer themes(ThemeDataService& service, std::vector<std::string> names) {
         return await<ThemesAnswer>([&](auto done) { service.themes(names, done); });
     }

@@ -40,7 +40,7 @@ std::vector<std::string> qValues(const testsupport::PlatformServer& server, cons
 
 class LayoutDataServiceTest : public testing::MetadataServerTest {
 protected:
-    std::shared_ptr<LayoutDataService> service = LayoutDataService::create(api(), kTimeout, clock);
+    std::shared_ptr<LayoutDataService> service = LayoutDataService::create(api(), kTimeout, sharedClock);
 
     SearchAnswer layouts(std::vector<std::string> names) {
         return await<SearchAnswer>([&](auto done) {
@@ -118,7 +118,7 @@ TEST_F(LayoutDataServiceTest, LayoutIsCachedUnderTheTypeTheServerNames) {
 
 class CompactLayoutDataServiceTest : public testing::MetadataServerTest {
 protected:
-    std::shared_ptr<CompactLayoutDataService> service = CompactLayoutDataService::create(api(), kTimeout, clock);
+    std::shared_ptr<CompactLayoutDataService> service = CompactLayoutDataService::create(api(), kTimeout, sharedClock);
 
     CompactAnswer compact(std::vector<std::string> names) {
         return await<CompactAnswer>([&](auto done) {

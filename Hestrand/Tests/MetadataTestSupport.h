@@ -69,13 +69,16 @@ protected:
 
     std::size_t requestCount(const std::string& path) const { return server.requests(path).size(); }
 
+    // First, so that it outlives the REST client whose threads deliver late answers; and shared with the
+    // services, which such an answer may keep alive past the test.
+    std::shared_ptr<platform::foundation::ManualClock> sharedClock = std::make_shared<platform::foundation::ManualClock>();
+    platform::foundation::ManualClock& clock = *sharedClock;
     testsupport::PlatformServer server;
     outside::quorvanesdk::QVUserAccountManager accounts;
     outside::quorvanesdk::QVRestAPI restAPI{accounts};
     std::shared_ptr<tessaline::Network> network = std::make_shared<outside::tessalineimplementation::NetworkProvider>(restAPI);
     std::shared_ptr<testsupport::InMemoryCache> cache = std::make_shared<testsupport::InMemoryCache>();
     std::shared_ptr<testsupport::RecordingLogger> logger = std::make_shared<testsupport::RecordingLogger>();
-    platform::foundation::ManualClock clock;
 };
 
 }  // namespace hestrand::testing

@@ -5,6 +5,7 @@
 #include "Kestrimo/UVM/UVMError.h"
 #include "Kestrimo/UVM/UVMRoot.h"
 #include "Platform/Foundation/JSON.h"
+#include "TestSupport/NestedJSON.h"
 
 #include <gtest/gtest.h>
 
@@ -132,6 +133,59 @@ TEST(UVMRootTest, EveryReadDrawsNewIdsAndCopiesKeepThem) {
     const UVMRoot copy = first;
     EXPECT_EQ(copy.view.id, first.view.id);
     EXPECT_EQ(copy.view.regions.components->components[0].id, first.view.regions.components->components[0].id);
+}
+
+// A layout document exactly `depth` levels deep: views nested in views as far as they fit (each adds
+// four levels), the rest made up by arrays in the innermost view's properties.
+std::string layoutOfDepth(std::size_t depth) {
+    const std::size_t views = (depth - 3) / 4;
+    const std::size_t arrays = depth - 3 - 4 * views;
+    const auto innermost = R"({"definition": "leaf", "properties": {"list": )" +
+                           testsupport::nestedJSON(arrays, "[", "]", "true") + R"(}, "regions": {}})";
+    return R"({"target": "t", "apiName": "a", "id": "i", "view": )" +
+           testsupport::nestedJSON(views, R"({"definition": "box", "regions": {"components": {"components": [)",
+                                   "]}}}", innermost) +
+           "}";
+}
+
+TEST(UVMRootTest, ReadsNestingUpToTheParseLimitAndRefusesDeeperAsNoJSON) {
+    using platform::foundation::kMaxJSONDepth;
+    for (std::size_t depth : {kMaxJSONDepth - 3, kMaxJSONDepth - 1, kMaxJSONDepth}) {
+        const auto root = UVMRoot::decode(layoutOfDepth(depth));
+        std::size_t views = 1;
+        for (const UVMView* view = &root.view; view->regions.components; view = &view->regions.components->components[0]) {
+            ++views;
+        }
+        EXPECT_EQ(views, (depth - 3) / 4 + 1) << depth;
+        EXPECT_EQ(parsed(UVMRoot::decode(root.encode()).encode()), parsed(root.encode())) << depth;
+    }
+    for (std::size_t depth : {kMaxJSONDepth + 1, kMaxJSONDepth + 3}) {
+        try {
+            UVMRoot::decode(layoutOfDepth(depth));
+            ADD_FAILURE() << depth << ": decoded";
+        } catch (const DecodingError& error) {
+            EXPECT_EQ(error.kind(), DecodingError::Kind::dataCorrupted) << depth;
+        }
+    }
+}
+
+TEST(UVMRootTest, ErrorsDeepInTheTreeCarryTheWholePathFromTheReadersRoot) {
+    auto document = validRoot();
+    document["view"]["regions"]["components"]["components"][0]["regions"] =
+        parsed(R"({"components": {"components": [{"definition": "x", "regions": {}}, {"definition": 7, "regions": {}}]}})");
+    try {
+        UVMRoot::fromJSON(document, {JSONCodingKeys("body")});
+        ADD_FAILURE() << "decoded";
+    } catch (const DecodingError& error) {
+        const std::vector<std::string> expected{"body", "view", "regions", "components", "components", "0", "regions",
+                                                "components", "components", "1", "definition"};
+        std::vector<std::string> keys;
+        for (const auto& key : error.codingPath()) keys.push_back(key.stringValue);
+        EXPECT_EQ(keys, expected);
+        EXPECT_EQ(error.codingPath()[9].intValue, std::optional<std::int64_t>(1));
+        EXPECT_EQ(error.description(), "typeMismatch at \"body.view.regions.components.components.0.regions.components."
+                                       "components.1.definition\": Expected to decode a string but found a number instead.");
+    }
 }
 
 TEST(FreeJSONCodingTest, ObjectMembersAndArrayElementsReadByTheirOwnRules) {

@@ -42,7 +42,7 @@ JSON encodeValue(const FreeJSONValue& value, const CodingPath& valuePath) {
     if (const auto* object = value.objectValue()) return FreeJSONCoding::encodeObject(*object, valuePath);
     if (const auto* array = value.arrayValue()) return FreeJSONCoding::encodeArray(*array, valuePath);
     if (value.isNull()) return nullptr;
-    throw EncodingError(value.hostObject()->object, valuePath);
+    throw EncodingError(value.hostObject()->object, valuePath.keys());
 }
 
 }  // namespace

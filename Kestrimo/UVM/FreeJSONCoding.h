@@ -13,7 +13,7 @@
 #pragma once
 
 #include "Kestrimo/UVM/FreeJSONValue.h"
-#include "Kestrimo/UVM/JSONCodingKeys.h"
+#include "Kestrimo/UVM/CodingPath.h"
 #include "Platform/Foundation/JSON.h"
 
 #include <optional>
@@ -25,7 +25,7 @@ namespace kestrimo {
 class FreeJSONCoding {
 public:
     using JSON = platform::foundation::JSON;
-    using CodingPath = std::vector<JSONCodingKeys>;
+    using CodingPath = kestrimo::CodingPath;
 
     FreeJSONCoding() = delete;
 

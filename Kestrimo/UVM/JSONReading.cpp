@@ -25,10 +25,10 @@ std::string typeName(const JSON& value) {
 
 [[noreturn]] void mismatch(const JSON& value, const CodingPath& path, const char* expected) {
     if (value.is_null()) {
-        throw DecodingError(DecodingError::Kind::valueNotFound, path,
+        throw DecodingError(DecodingError::Kind::valueNotFound, path.keys(),
                             std::string("Expected ") + expected + " but found null instead.");
     }
-    throw DecodingError(DecodingError::Kind::typeMismatch, path,
+    throw DecodingError(DecodingError::Kind::typeMismatch, path.keys(),
                         std::string("Expected to decode ") + expected + " but found " + typeName(value) + " instead.");
 }
 
@@ -42,16 +42,10 @@ JSON parse(const platform::foundation::Data& data) {
     return std::move(*parsed);
 }
 
-CodingPath appending(const CodingPath& path, const std::string& key) {
-    auto result = path;
-    result.emplace_back(key);
-    return result;
-}
+CodingPath appending(const CodingPath& path, const std::string& key) { return CodingPath(path, JSONCodingKeys(key)); }
 
 CodingPath appending(const CodingPath& path, std::size_t index) {
-    auto result = path;
-    result.emplace_back(static_cast<std::int64_t>(index));
-    return result;
+    return CodingPath(path, JSONCodingKeys(static_cast<std::int64_t>(index)));
 }
 
 const JSON* member(const JSON& object, const std::string& key) {
@@ -87,7 +81,7 @@ std::int64_t expectInteger(const JSON& value, const CodingPath& path) {
 const JSON& requiredMember(const JSON& object, const std::string& key, const CodingPath& objectPath) {
     const auto* value = member(object, key);
     if (value == nullptr) {
-        throw DecodingError(DecodingError::Kind::keyNotFound, appending(objectPath, key),
+        throw DecodingError(DecodingError::Kind::keyNotFound, appending(objectPath, key).keys(),
                             "No value associated with key \"" + key + "\".");
     }
     if (value->is_null()) mismatch(*value, appending(objectPath, key), "a value");

@@ -5,25 +5,24 @@
 // Thread safety: stateless functions.
 #pragma once
 
-#include "Kestrimo/UVM/JSONCodingKeys.h"
+#include "Kestrimo/UVM/CodingPath.h"
 #include "Platform/Foundation/Data.h"
 #include "Platform/Foundation/JSON.h"
 
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <vector>
 
 namespace kestrimo::jsonreading {
 
 using JSON = platform::foundation::JSON;
-using CodingPath = std::vector<JSONCodingKeys>;
+using CodingPath = kestrimo::CodingPath;
 
 // Parses the bytes with the default (strict) reader; throws DecodingError dataCorrupted when they are
 // no JSON.
 JSON parse(const platform::foundation::Data& data);
 
-// `path` followed by a member key or an element index.
+// `path` followed by a member key or an element index. REQUIRES: `path` outlives the result.
 CodingPath appending(const CodingPath& path, const std::string& key);
 CodingPath appending(const CodingPath& path, std::size_t index);
 

@@ -15,7 +15,7 @@ UVMAppRoute::UVMAppRoute(std::string id, std::optional<UVMPageRef> pageRef, std:
       iconColor_(std::move(iconColor)),
       iconURL_(std::move(iconURL)) {}
 
-UVMAppRoute UVMAppRoute::fromJSON(const JSON& value, const std::vector<JSONCodingKeys>& path) {
+UVMAppRoute UVMAppRoute::fromJSON(const JSON& value, const CodingPath& path) {
     const auto& object = jr::expectObject(value, path);
     auto id = jr::requiredString(object, "id", path);
     std::optional<UVMPageRef> pageRef;

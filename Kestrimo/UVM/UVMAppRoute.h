@@ -15,7 +15,7 @@ namespace kestrimo {
 class UVMAppRoute {
 public:
     // Reads a route object. Throws DecodingError.
-    static UVMAppRoute fromJSON(const platform::foundation::JSON& value, const std::vector<JSONCodingKeys>& path);
+    static UVMAppRoute fromJSON(const platform::foundation::JSON& value, const CodingPath& path);
     platform::foundation::JSON toJSON() const;
 
     const std::string& id() const { return id_; }

@@ -18,7 +18,7 @@ UVMAppType::UVMAppType(std::string appType, std::string apiName, std::string lab
 
 UVMAppType UVMAppType::decode(const platform::foundation::Data& data) { return fromJSON(jr::parse(data)); }
 
-UVMAppType UVMAppType::fromJSON(const JSON& value, const std::vector<JSONCodingKeys>& path) {
+UVMAppType UVMAppType::fromJSON(const JSON& value, const CodingPath& path) {
     const auto& object = jr::expectObject(value, path);
     auto appType = jr::requiredString(object, "appType", path);
     auto apiName = jr::requiredString(object, "apiName", path);

@@ -20,7 +20,7 @@ class UVMAppType {
 public:
     // Reads a document from its bytes. Throws DecodingError.
     static UVMAppType decode(const platform::foundation::Data& data);
-    static UVMAppType fromJSON(const platform::foundation::JSON& value, const std::vector<JSONCodingKeys>& path = {});
+    static UVMAppType fromJSON(const platform::foundation::JSON& value, const CodingPath& path = {});
     platform::foundation::JSON toJSON() const;
 
     const std::string& appType() const { return appType_; }

@@ -16,7 +16,7 @@ UVMComponents& UVMComponents::operator=(const UVMComponents&) = default;
 UVMComponents& UVMComponents::operator=(UVMComponents&&) noexcept = default;
 UVMComponents::~UVMComponents() = default;
 
-UVMComponents UVMComponents::fromJSON(const JSON& value, const std::vector<JSONCodingKeys>& path) {
+UVMComponents UVMComponents::fromJSON(const JSON& value, const CodingPath& path) {
     const auto& object = jr::expectObject(value, path);
     std::string name = jr::optionalString(object, "name", path).value_or("");
     std::vector<UVMView> views;
@@ -31,7 +31,7 @@ UVMComponents UVMComponents::fromJSON(const JSON& value, const std::vector<JSONC
     return UVMComponents(std::move(name), std::move(views));
 }
 
-JSON UVMComponents::toJSON(const std::vector<JSONCodingKeys>& path) const {
+JSON UVMComponents::toJSON(const CodingPath& path) const {
     JSON object = JSON::object();
     object["name"] = name ? JSON(*name) : JSON(nullptr);
     const auto arrayPath = jr::appending(path, "components");

@@ -7,7 +7,7 @@
 // Thread safety: a value type; a copy copies the whole subtree.
 #pragma once
 
-#include "Kestrimo/UVM/JSONCodingKeys.h"
+#include "Kestrimo/UVM/CodingPath.h"
 #include "Platform/Foundation/JSON.h"
 
 #include <optional>
@@ -27,9 +27,9 @@ struct UVMComponents {
     ~UVMComponents();
 
     // Reads a components object. Throws DecodingError or UVMError.
-    static UVMComponents fromJSON(const platform::foundation::JSON& value, const std::vector<JSONCodingKeys>& path);
+    static UVMComponents fromJSON(const platform::foundation::JSON& value, const CodingPath& path);
     // Throws EncodingError when a node's properties hold a value JSON cannot hold.
-    platform::foundation::JSON toJSON(const std::vector<JSONCodingKeys>& path) const;
+    platform::foundation::JSON toJSON(const CodingPath& path) const;
 
     std::optional<std::string> name;
     std::vector<UVMView> components;

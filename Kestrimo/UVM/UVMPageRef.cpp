@@ -7,7 +7,7 @@ namespace kestrimo {
 namespace jr = jsonreading;
 using platform::foundation::JSON;
 
-UVMPageRef UVMPageRef::fromJSON(const JSON& value, const std::vector<JSONCodingKeys>& path) {
+UVMPageRef UVMPageRef::fromJSON(const JSON& value, const CodingPath& path) {
     const auto& object = jr::expectObject(value, path);
     auto type = jr::requiredString(object, "type", path);
     const auto attributesPath = jr::appending(path, "attributes");

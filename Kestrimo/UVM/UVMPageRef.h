@@ -5,7 +5,7 @@
 // Thread safety: an immutable value.
 #pragma once
 
-#include "Kestrimo/UVM/JSONCodingKeys.h"
+#include "Kestrimo/UVM/CodingPath.h"
 #include "Platform/Foundation/JSON.h"
 
 #include <map>
@@ -18,7 +18,7 @@ class UVMPageRef {
 public:
     // Reads a page reference: "type" a string and "attributes" an object whose members are all
     // strings, both required. Throws DecodingError.
-    static UVMPageRef fromJSON(const platform::foundation::JSON& value, const std::vector<JSONCodingKeys>& path);
+    static UVMPageRef fromJSON(const platform::foundation::JSON& value, const CodingPath& path);
     // {"type": ..., "attributes": {...}}.
     platform::foundation::JSON toJSON() const;
 

@@ -8,13 +8,13 @@ namespace kestrimo {
 namespace jr = jsonreading;
 using platform::foundation::JSON;
 
-UVMRegions UVMRegions::fromJSON(const JSON& value, const std::vector<JSONCodingKeys>& path) {
+UVMRegions UVMRegions::fromJSON(const JSON& value, const CodingPath& path) {
     const auto& object = jr::expectObject(value, path);
     if (jr::isAbsentOrNull(object, "components")) return UVMRegions(std::nullopt);
     return UVMRegions(UVMComponents::fromJSON(*jr::member(object, "components"), jr::appending(path, "components")));
 }
 
-JSON UVMRegions::toJSON(const std::vector<JSONCodingKeys>& path) const {
+JSON UVMRegions::toJSON(const CodingPath& path) const {
     JSON object = JSON::object();
     object["components"] = components ? components->toJSON(jr::appending(path, "components")) : JSON(nullptr);
     return object;

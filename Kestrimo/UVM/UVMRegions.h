@@ -14,9 +14,9 @@ struct UVMRegions {
     explicit UVMRegions(std::optional<UVMComponents> components) : components(std::move(components)) {}
 
     // Reads a regions object. Throws DecodingError or UVMError.
-    static UVMRegions fromJSON(const platform::foundation::JSON& value, const std::vector<JSONCodingKeys>& path);
+    static UVMRegions fromJSON(const platform::foundation::JSON& value, const CodingPath& path);
     // Throws EncodingError when a node's properties hold a value JSON cannot hold.
-    platform::foundation::JSON toJSON(const std::vector<JSONCodingKeys>& path) const;
+    platform::foundation::JSON toJSON(const CodingPath& path) const;
 
     std::optional<UVMComponents> components;
 };

@@ -11,7 +11,7 @@ UVMRoot UVMRoot::decode(const platform::foundation::Data& data) { return fromJSO
 
 platform::foundation::Data UVMRoot::encode() const { return platform::foundation::toJSONString(toJSON()); }
 
-UVMRoot UVMRoot::fromJSON(const JSON& value, const std::vector<JSONCodingKeys>& path) {
+UVMRoot UVMRoot::fromJSON(const JSON& value, const CodingPath& path) {
     const auto& object = jr::expectObject(value, path);
     auto view = UVMView::fromJSON(jr::requiredLayoutMember(object, "view"), jr::appending(path, "view"));
     auto text = [&](const std::string& key) {
@@ -23,7 +23,7 @@ UVMRoot UVMRoot::fromJSON(const JSON& value, const std::vector<JSONCodingKeys>& 
     return UVMRoot(std::move(view), std::move(target), std::move(apiName), std::move(id));
 }
 
-JSON UVMRoot::toJSON(const std::vector<JSONCodingKeys>& path) const {
+JSON UVMRoot::toJSON(const CodingPath& path) const {
     JSON object = JSON::object();
     object["view"] = view.toJSON(jr::appending(path, "view"));
     object["target"] = target;

@@ -26,8 +26,8 @@ struct UVMRoot {
     // cannot hold.
     platform::foundation::Data encode() const;
 
-    static UVMRoot fromJSON(const platform::foundation::JSON& value, const std::vector<JSONCodingKeys>& path = {});
-    platform::foundation::JSON toJSON(const std::vector<JSONCodingKeys>& path = {}) const;
+    static UVMRoot fromJSON(const platform::foundation::JSON& value, const CodingPath& path = {});
+    platform::foundation::JSON toJSON(const CodingPath& path = {}) const;
 
     UVMView view;
     std::string target;

@@ -16,7 +16,7 @@ UVMView::UVMView(std::string definition, std::optional<std::string> name, FreeJS
       properties(std::move(properties)),
       regions(std::move(regions)) {}
 
-UVMView UVMView::fromJSON(const JSON& value, const std::vector<JSONCodingKeys>& path) {
+UVMView UVMView::fromJSON(const JSON& value, const CodingPath& path) {
     const auto& object = jr::expectObject(value, path);
     auto name = jr::optionalString(object, "name", path);
     auto properties = FreeJSONCoding::decodeObjectIfPresent(object, "properties", path).value_or(FreeJSONObject{});
@@ -25,7 +25,7 @@ UVMView UVMView::fromJSON(const JSON& value, const std::vector<JSONCodingKeys>& 
     return UVMView(std::move(definition), std::move(name), std::move(properties), std::move(regions));
 }
 
-JSON UVMView::toJSON(const std::vector<JSONCodingKeys>& path) const {
+JSON UVMView::toJSON(const CodingPath& path) const {
     JSON object = JSON::object();
     object["definition"] = definition;
     object["name"] = name ? JSON(*name) : JSON(nullptr);

@@ -25,9 +25,9 @@ struct UVMView {
     UVMView(std::string definition, std::optional<std::string> name, FreeJSONObject properties, UVMRegions regions);
 
     // Reads a view object. Throws DecodingError (wrong JSON type, null properties) or UVMError.
-    static UVMView fromJSON(const platform::foundation::JSON& value, const std::vector<JSONCodingKeys>& path);
+    static UVMView fromJSON(const platform::foundation::JSON& value, const CodingPath& path);
     // Throws EncodingError when the properties hold a value JSON cannot hold.
-    platform::foundation::JSON toJSON(const std::vector<JSONCodingKeys>& path) const;
+    platform::foundation::JSON toJSON(const CodingPath& path) const;
 
     platform::foundation::UUID id;
     std::string definition;

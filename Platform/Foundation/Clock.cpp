@@ -25,6 +25,11 @@ Clock& Clock::system() {
     return clock;
 }
 
+std::shared_ptr<Clock> Clock::sharedSystem() {
+    // Owns nothing: the system clock is never destroyed.
+    return std::shared_ptr<Clock>(std::shared_ptr<Clock>(), &system());
+}
+
 ManualClock::ManualClock(Date start) : now_(start) {}
 
 Date ManualClock::now() const {

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 
 namespace platform::foundation {
@@ -32,6 +33,8 @@ public:
 
     // The machine's clocks; lives for the whole process.
     static Clock& system();
+    // The same clocks, for objects that share ownership of their clock.
+    static std::shared_ptr<Clock> sharedSystem();
 };
 
 class ManualClock final : public Clock {

@@ -2,11 +2,68 @@
 
 namespace platform::foundation {
 
+namespace {
+
+// Builds the value as the library's own reader does, but refuses a container nested deeper than
+// kMaxJSONDepth, so that code walking a parsed value may recurse without running out of stack.
+class DepthLimitedBuilder {
+public:
+    DepthLimitedBuilder(JSON& result, bool allowExceptions) : builder_(result, allowExceptions) {}
+
+    bool null() { return builder_.null(); }
+    bool boolean(bool value) { return builder_.boolean(value); }
+    bool number_integer(JSON::number_integer_t value) { return builder_.number_integer(value); }
+    bool number_unsigned(JSON::number_unsigned_t value) { return builder_.number_unsigned(value); }
+    bool number_float(JSON::number_float_t value, const JSON::string_t& text) { return builder_.number_float(value, text); }
+    bool string(JSON::string_t& value) { return builder_.string(value); }
+    bool binary(JSON::binary_t& value) { return builder_.binary(value); }
+    bool key(JSON::string_t& value) { return builder_.key(value); }
+    bool start_object(std::size_t size) { return enter() && builder_.start_object(size); }
+    bool end_object() {
+        --depth_;
+        return builder_.end_object();
+    }
+    bool start_array(std::size_t size) { return enter() && builder_.start_array(size); }
+    bool end_array() {
+        --depth_;
+        return builder_.end_array();
+    }
+    template <class Exception>
+    bool parse_error(std::size_t position, const std::string& token, const Exception& error) {
+        return builder_.parse_error(position, token, error);
+    }
+
+private:
+    bool enter() {
+        if (++depth_ <= kMaxJSONDepth) return true;
+        const std::string message = "nesting deeper than " + std::to_string(kMaxJSONDepth) + " levels";
+        return builder_.parse_error(0, "", JSON::parse_error::create(101, 0, message, nullptr));
+    }
+
+    nlohmann::detail::json_sax_dom_parser<JSON> builder_;
+    std::size_t depth_ = 0;
+};
+
+// Parses strict JSON into `result`. Returns false for text that is not JSON or nests too deep, or throws
+// JSON::parse_error then when `allowExceptions` is set.
+bool parseInto(std::string_view text, JSON& result, bool allowExceptions) {
+    DepthLimitedBuilder builder(result, allowExceptions);
+    return JSON::sax_parse(text.begin(), text.end(), &builder, JSON::input_format_t::json, /*strict=*/true,
+                           /*ignore_comments=*/false);
+}
+
+}  // namespace
+
 std::optional<JSON> parseJSON(std::string_view text, bool requireContainer) {
-    JSON value = JSON::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false,
-                             /*ignore_comments=*/false);
-    if (value.is_discarded()) return std::nullopt;
+    JSON value;
+    if (!parseInto(text, value, /*allowExceptions=*/false)) return std::nullopt;
     if (requireContainer && !value.is_object() && !value.is_array()) return std::nullopt;
+    return value;
+}
+
+JSON parseJSONOrThrow(std::string_view text) {
+    JSON value;
+    parseInto(text, value, /*allowExceptions=*/true);
     return value;
 }
 

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,10 +18,18 @@ namespace platform::foundation {
 
 using JSON = nlohmann::json;
 
-// Parses strict JSON (no comments, no trailing commas). Returns nothing for text that is not JSON.
-// When `requireContainer` is set, a top level that is not an object or an array is refused too, as the
-// platform's JSON reader does without options.
+// The deepest nesting of objects and arrays that parsing accepts. Every document from outside is parsed
+// here, so code that walks a parsed value recursively needs stack for this many levels only.
+inline constexpr std::size_t kMaxJSONDepth = 256;
+
+// Parses strict JSON (no comments, no trailing commas). Returns nothing for text that is not JSON or
+// nests objects and arrays deeper than kMaxJSONDepth. When `requireContainer` is set, a top level that
+// is not an object or an array is refused too, as the platform's JSON reader does without options.
 std::optional<JSON> parseJSON(std::string_view text, bool requireContainer = false);
+
+// As parseJSON without `requireContainer`, for readers whose errors are exceptions: throws
+// JSON::parse_error (a JSON::exception) for the text parseJSON refuses.
+JSON parseJSONOrThrow(std::string_view text);
 
 // Compact JSON text; invalid UTF-8 in strings is replaced rather than thrown on.
 std::string toJSONString(const JSON& value);

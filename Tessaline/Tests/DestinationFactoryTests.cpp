@@ -5,6 +5,7 @@
 #include "Tessaline/PageReferenceDestination.h"
 #include "Tessaline/Record.h"
 #include "Tessaline/Settings.h"
+#include "TestSupport/NestedJSON.h"
 
 #include <gtest/gtest.h>
 
@@ -93,6 +94,27 @@ TEST(DestinationFactoryTest, OtherTypesBecomePageReferenceDestinations) {
         EXPECT_EQ(referenceOf(destination).type(), testCase.type);
         EXPECT_EQ(referenceOf(destination).attributes(), testCase.attributes);
         EXPECT_EQ(referenceOf(destination).state(), testCase.state);
+    }
+}
+
+TEST(DestinationFactoryTest, NestingUpToTheParseLimitIsKeptAndDeeperGivesNothing) {
+    using platform::foundation::kMaxJSONDepth;
+    // The page reference and its attributes take two levels; the rest nests inside one attribute.
+    const auto pageReference = [](std::size_t depth) {
+        return R"({"type":"custom","attributes":{"deep":)" + testsupport::nestedJSON(depth - 2, "[", "]", "") + "}}";
+    };
+    for (std::size_t depth : {kMaxJSONDepth - 1, kMaxJSONDepth}) {
+        SCOPED_TRACE(depth);
+        auto destination = create(pageReference(depth));
+        ASSERT_NE(destination.as<PageReferenceDestination>(), nullptr);
+        const JSON* inner = &referenceOf(destination).attributes()["deep"];
+        std::size_t levels = 3;
+        for (; !inner->empty(); inner = &(*inner)[0]) ++levels;
+        EXPECT_EQ(levels, depth);
+    }
+    for (std::size_t depth : {kMaxJSONDepth + 1, std::size_t{100000}}) {
+        SCOPED_TRACE(depth);
+        EXPECT_FALSE(create(pageReference(depth)));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "Venhallow/TollvarDownloader.h"
 
 #include "TestSupport/ContractDoubles/ScriptedNetwork.h"
+#include "TestSupport/NestedJSON.h"
 
 #include <gtest/gtest.h>
 
@@ -129,6 +130,28 @@ TEST(TollvarDownloaderTest, UnusableAnswersCompleteOnceWithAnError) {
         EXPECT_EQ(outcome.calls, 1);
         EXPECT_FALSE(outcome.object);
         EXPECT_TRUE(std::dynamic_pointer_cast<const TollvarDownloader::InvalidResponseError>(outcome.error));
+    }
+}
+
+TEST(TollvarDownloaderTest, GatesNestedUpToTheParseLimitResolveAndDeeperAnswersAreUnusable) {
+    using platform::foundation::kMaxJSONDepth;
+    for (std::size_t depth : {kMaxJSONDepth - 1, kMaxJSONDepth, kMaxJSONDepth + 1, std::size_t{100000}}) {
+        SCOPED_TRACE(depth);
+        std::string keyPath;
+        for (std::size_t i = 1; i < depth; ++i) keyPath += "k/";
+        auto manager = std::make_shared<FeatureFlagManager>();
+        manager->setFlags({FeatureFlag("Deep", "Release", {DataSource("Tollvar", keyPath + "enabled", std::nullopt)},
+                                       false, Algorithm::or_, std::nullopt)});
+        auto network = std::make_shared<ScriptedNetwork>();
+        network->setAnswers({json(testsupport::nestedJSON(depth - 1, R"({"k":)", "}", R"({"enabled":true})"))});
+        Outcome outcome;
+        TollvarDownloader::make(network)->loadFromNetwork(manager, std::nullopt, false, recordInto(outcome));
+        EXPECT_EQ(outcome.calls, 1);
+        const bool withinLimit = depth <= kMaxJSONDepth;
+        EXPECT_EQ(manager->value("Deep"), withinLimit);
+        EXPECT_EQ(outcome.object.has_value(), withinLimit);
+        EXPECT_EQ(std::dynamic_pointer_cast<const TollvarDownloader::InvalidResponseError>(outcome.error) != nullptr,
+                  !withinLimit);
     }
 }
 

@@ -59,16 +59,16 @@ struct CompactLayoutDataService::Call {
 };
 
 std::shared_ptr<CompactLayoutDataService> CompactLayoutDataService::create(RequiredAPI api, double cacheTimeout,
-                                                                           platform::foundation::Clock& clock) {
-    return std::shared_ptr<CompactLayoutDataService>(new CompactLayoutDataService(std::move(api), cacheTimeout, clock));
+                                                                           std::shared_ptr<platform::foundation::Clock> clock) {
+    return std::shared_ptr<CompactLayoutDataService>(new CompactLayoutDataService(std::move(api), cacheTimeout, std::move(clock)));
 }
 
-CompactLayoutDataService::CompactLayoutDataService(RequiredAPI api, double cacheTimeout, platform::foundation::Clock& clock)
+CompactLayoutDataService::CompactLayoutDataService(RequiredAPI api, double cacheTimeout, std::shared_ptr<platform::foundation::Clock> clock)
     : network_(std::move(api.network)),
       cache_(std::move(api.cache)),
       logger_(std::move(api.logger)),
       cacheTimeout_(cacheTimeout),
-      clock_(clock) {}
+      clock_(std::move(clock)) {}
 
 CompactLayoutDataService::~CompactLayoutDataService() {
     std::map<std::uint64_t, std::shared_ptr<Call>> pending;
@@ -112,7 +112,7 @@ std::optional<CompactLayoutDataService::CachedLayout> CompactLayoutDataService::
     auto entry = loadLayoutEntry<CompactLayoutCacheEntry>(
         *cache_, *logger_, key, [](const JSON& json) { return CompactLayoutCacheEntry::fromJSON(json); });
     if (!entry) return std::nullopt;
-    const bool expired = clock_.now().secondsSince(entry->downloadedTime) > cacheTimeout_;
+    const bool expired = clock_->now().secondsSince(entry->downloadedTime) > cacheTimeout_;
     return CachedLayout{expired, std::move(entry->compactLayout)};
 }
 
@@ -209,7 +209,7 @@ void CompactLayoutDataService::finish(const std::shared_ptr<Call>& call, std::ve
 
 void CompactLayoutDataService::saveCompactLayouts(const std::vector<ObjectCompactLayoutInfo>& layouts) {
     for (const auto& layout : layouts) {
-        auto data = encodeJSON(CompactLayoutCacheEntry{layout, clock_.now()}.toJSON());
+        auto data = encodeJSON(CompactLayoutCacheEntry{layout, clock_->now()}.toJSON());
         if (data.isFailure()) {
             log("save(key:compactLayout:): Failed to encode: " + data.error()->description(), LogLevel::error);
             continue;

@@ -37,9 +37,10 @@ public:
 
     static constexpr const char* kKeyPrefix = "OPS_CompactLayout_";
 
-    // REQUIRES: the capabilities of `api` are set; `clock` outlives the service.
+    // The service shares `clock`: a network answer may keep the service alive past its owner.
+    // REQUIRES: the capabilities of `api` are set.
     static std::shared_ptr<CompactLayoutDataService> create(RequiredAPI api, double cacheTimeout,
-                                                            platform::foundation::Clock& clock = platform::foundation::Clock::system());
+                                                            std::shared_ptr<platform::foundation::Clock> clock = platform::foundation::Clock::sharedSystem());
     // Answers the calls still waiting for the platform.
     ~CompactLayoutDataService();
     CompactLayoutDataService(const CompactLayoutDataService&) = delete;
@@ -61,7 +62,7 @@ private:
         ObjectCompactLayoutInfo layout;
     };
 
-    CompactLayoutDataService(RequiredAPI api, double cacheTimeout, platform::foundation::Clock& clock);
+    CompactLayoutDataService(RequiredAPI api, double cacheTimeout, std::shared_ptr<platform::foundation::Clock> clock);
 
     std::optional<CachedLayout> load(const std::string& key);
     void getCompactLayoutFromNetwork(const std::shared_ptr<Call>& call, const std::vector<std::string>& names);
@@ -78,7 +79,7 @@ private:
     const std::shared_ptr<tessaline::Cache> cache_;
     const std::shared_ptr<tessaline::Logger> logger_;
     const double cacheTimeout_;
-    platform::foundation::Clock& clock_;
+    const std::shared_ptr<platform::foundation::Clock> clock_;
 
     std::mutex mutex_;  // guards pending_ and nextCallId_
     std::map<std::uint64_t, std::shared_ptr<Call>> pending_;

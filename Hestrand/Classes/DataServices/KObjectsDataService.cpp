@@ -48,24 +48,24 @@ Result<T> fail(const KObjectsDataServiceError& error) {
 }  // namespace
 
 std::shared_ptr<KObjectsDataService> KObjectsDataService::create(RequiredAPI api, double cacheTimeout,
-                                                                 platform::foundation::Clock& clock) {
-    return std::shared_ptr<KObjectsDataService>(new KObjectsDataService(std::move(api), cacheTimeout, clock));
+                                                                 std::shared_ptr<platform::foundation::Clock> clock) {
+    return std::shared_ptr<KObjectsDataService>(new KObjectsDataService(std::move(api), cacheTimeout, std::move(clock)));
 }
 
-KObjectsDataService::KObjectsDataService(RequiredAPI api, double cacheTimeout, platform::foundation::Clock& clock)
+KObjectsDataService::KObjectsDataService(RequiredAPI api, double cacheTimeout, std::shared_ptr<platform::foundation::Clock> clock)
     : network_(std::move(api.network)),
       cache_(std::move(api.cache)),
       cacheTimeout_(cacheTimeout),
       queue_(platform::dispatch::DispatchQueue::makeSerial("KObjectsDataService.queue",
                                                            platform::dispatch::QualityOfService::userInitiated)),
       logger_(std::move(api.logger)),
-      clock_(clock),
-      cacheTable_(openCacheTable(cache_, kTableKey, clock)) {}
+      clock_(std::move(clock)),
+      cacheTable_(openCacheTable(cache_, kTableKey, *clock_)) {}
 
 KObjectsDataService::~KObjectsDataService() { enforceCacheCount(); }
 
 CacheState KObjectsDataService::cacheState() const {
-    return listCacheState(*cacheTable_, *cache_, "kObjects", kFetchTimestampKey, clock_.now(), cacheTimeout_);
+    return listCacheState(*cacheTable_, *cache_, "kObjects", kFetchTimestampKey, clock_->now(), cacheTimeout_);
 }
 
 void KObjectsDataService::loadKObjects(LoadCompletion completion) {
@@ -297,7 +297,7 @@ void KObjectsDataService::save(const std::vector<KObject>& kObjects) {
     if (!addRow(*cacheTable_, *logger_, JSON(kObjects), {{kCacheEntryType, "kObjects"}}, "save(_:)")) return;
     log("save(_:)");
     saveKeyPrefixes(kObjects);
-    cache_->save(encodeFetchTimestamp(clock_.now()), kFetchTimestampKey);
+    cache_->save(encodeFetchTimestamp(clock_->now()), kFetchTimestampKey);
 }
 
 void KObjectsDataService::save(const KObject& kObject) {

@@ -49,9 +49,10 @@ public:
     static constexpr std::size_t kMaxItemRows = 100;
 
     // Opens (or makes) the table, dropping rows older than seven days. Sends nothing.
-    // REQUIRES: the capabilities of `api` are set; `clock` outlives the service.
+    // The service shares `clock`: a network answer may keep the service alive past its owner.
+    // REQUIRES: the capabilities of `api` are set.
     static std::shared_ptr<KObjectsDataService> create(RequiredAPI api, double cacheTimeout,
-                                                       platform::foundation::Clock& clock = platform::foundation::Clock::system());
+                                                       std::shared_ptr<platform::foundation::Clock> clock = platform::foundation::Clock::sharedSystem());
     // Cuts the per-item kinds to their newest 100 rows.
     ~KObjectsDataService();
     KObjectsDataService(const KObjectsDataService&) = delete;
@@ -76,7 +77,7 @@ private:
     template <class T>
     using Completion = std::function<void(platform::foundation::Result<T>)>;
 
-    KObjectsDataService(RequiredAPI api, double cacheTimeout, platform::foundation::Clock& clock);
+    KObjectsDataService(RequiredAPI api, double cacheTimeout, std::shared_ptr<platform::foundation::Clock> clock);
 
     void fetchedKObjects(Completion<std::vector<KObject>> completion);
     void fetchedListViewType(const std::string& id, Completion<std::optional<std::string>> completion);
@@ -108,7 +109,7 @@ private:
     const double cacheTimeout_;
     const std::shared_ptr<platform::dispatch::DispatchQueue> queue_;
     const std::shared_ptr<tessaline::Logger> logger_;
-    platform::foundation::Clock& clock_;
+    const std::shared_ptr<platform::foundation::Clock> clock_;
     const std::shared_ptr<tessaline::CacheTable> cacheTable_;
 };
 

@@ -31,16 +31,16 @@ ObjectLayoutInfoCacheEntry readCacheEntry(const JSON& json) {
 }  // namespace
 
 std::shared_ptr<LayoutDataService> LayoutDataService::create(RequiredAPI api, double cacheTimeout,
-                                                             platform::foundation::Clock& clock) {
-    return std::shared_ptr<LayoutDataService>(new LayoutDataService(std::move(api), cacheTimeout, clock));
+                                                             std::shared_ptr<platform::foundation::Clock> clock) {
+    return std::shared_ptr<LayoutDataService>(new LayoutDataService(std::move(api), cacheTimeout, std::move(clock)));
 }
 
-LayoutDataService::LayoutDataService(RequiredAPI api, double cacheTimeout, platform::foundation::Clock& clock)
+LayoutDataService::LayoutDataService(RequiredAPI api, double cacheTimeout, std::shared_ptr<platform::foundation::Clock> clock)
     : network_(std::move(api.network)),
       cache_(std::move(api.cache)),
       logger_(std::move(api.logger)),
       cacheTimeout_(cacheTimeout),
-      clock_(clock) {}
+      clock_(std::move(clock)) {}
 
 void LayoutDataService::layoutForApiName(const std::vector<std::string>& apiNames, LayoutCompletion completion) {
     std::vector<ObjectLayoutInfo> cached;
@@ -95,7 +95,7 @@ void LayoutDataService::getLayoutFromNetwork(const std::vector<std::string>& nam
 std::optional<ObjectLayoutInfo> LayoutDataService::load(const std::string& key) {
     auto entry = loadLayoutEntry<ObjectLayoutInfoCacheEntry>(*cache_, *logger_, key, readCacheEntry);
     if (!entry) return std::nullopt;
-    if (clock_.now().secondsSince(entry->downloadedTime) > cacheTimeout_) cache_->remove(key);
+    if (clock_->now().secondsSince(entry->downloadedTime) > cacheTimeout_) cache_->remove(key);
     return std::move(entry->objectLayoutInfo);
 }
 
@@ -104,7 +104,7 @@ void LayoutDataService::saveLayouts(const std::vector<ObjectLayoutInfo>& layouts
 }
 
 void LayoutDataService::save(const std::string& key, const ObjectLayoutInfo& layout) {
-    auto data = encodeJSON(JSON{{"objectLayoutInfo", layout}, {"downloadedTime", clock_.now().secondsSinceReferenceDate()}});
+    auto data = encodeJSON(JSON{{"objectLayoutInfo", layout}, {"downloadedTime", clock_->now().secondsSinceReferenceDate()}});
     if (data.isFailure()) {
         return log("save(key:objectLayoutInfo:): Failed to encode: " + data.error()->description(), LogLevel::error);
     }

@@ -29,9 +29,10 @@ public:
 
     static constexpr const char* kKeyPrefix = "OPS_Layout_";
 
-    // REQUIRES: the capabilities of `api` are set; `clock` outlives the service.
+    // The service shares `clock`: a network answer may keep the service alive past its owner.
+    // REQUIRES: the capabilities of `api` are set.
     static std::shared_ptr<LayoutDataService> create(RequiredAPI api, double cacheTimeout,
-                                                     platform::foundation::Clock& clock = platform::foundation::Clock::system());
+                                                     std::shared_ptr<platform::foundation::Clock> clock = platform::foundation::Clock::sharedSystem());
     LayoutDataService(const LayoutDataService&) = delete;
     LayoutDataService& operator=(const LayoutDataService&) = delete;
 
@@ -43,7 +44,7 @@ public:
     void layoutForApiName(const std::vector<std::string>& apiNames, LayoutCompletion completion);
 
 private:
-    LayoutDataService(RequiredAPI api, double cacheTimeout, platform::foundation::Clock& clock);
+    LayoutDataService(RequiredAPI api, double cacheTimeout, std::shared_ptr<platform::foundation::Clock> clock);
 
     void getLayoutFromNetwork(const std::vector<std::string>& names, LayoutCompletion completion);
     std::optional<ObjectLayoutInfo> load(const std::string& key);
@@ -55,7 +56,7 @@ private:
     const std::shared_ptr<tessaline::Cache> cache_;
     const std::shared_ptr<tessaline::Logger> logger_;
     const double cacheTimeout_;
-    platform::foundation::Clock& clock_;
+    const std::shared_ptr<platform::foundation::Clock> clock_;
 };
 
 }  // namespace hestrand

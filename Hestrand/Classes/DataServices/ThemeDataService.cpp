@@ -30,16 +30,16 @@ std::optional<ThemeItem> findByName(const std::vector<ThemeItem>& themes, const 
 }  // namespace
 
 std::shared_ptr<ThemeDataService> ThemeDataService::create(RequiredAPI api, double cacheTimeout,
-                                                           platform::foundation::Clock& clock) {
-    return std::shared_ptr<ThemeDataService>(new ThemeDataService(std::move(api), cacheTimeout, clock));
+                                                           std::shared_ptr<platform::foundation::Clock> clock) {
+    return std::shared_ptr<ThemeDataService>(new ThemeDataService(std::move(api), cacheTimeout, std::move(clock)));
 }
 
-ThemeDataService::ThemeDataService(RequiredAPI api, double cacheTimeout, platform::foundation::Clock& clock)
+ThemeDataService::ThemeDataService(RequiredAPI api, double cacheTimeout, std::shared_ptr<platform::foundation::Clock> clock)
     : network_(std::move(api.network)),
       cache_(std::move(api.cache)),
       logger_(std::move(api.logger)),
-      clock_(clock),
-      cacheTable_(openCacheTable(cache_, kTableKey, clock)),
+      clock_(std::move(clock)),
+      cacheTable_(openCacheTable(cache_, kTableKey, *clock_)),
       cacheTimeout_(cacheTimeout),
       queue_(platform::dispatch::DispatchQueue::makeSerial("ThemeDataService.queue",
                                                            platform::dispatch::QualityOfService::userInitiated)) {}
@@ -47,7 +47,7 @@ ThemeDataService::ThemeDataService(RequiredAPI api, double cacheTimeout, platfor
 ThemeDataService::~ThemeDataService() { enforceCacheCount(); }
 
 CacheState ThemeDataService::cacheState() const {
-    return listCacheState(*cacheTable_, *cache_, "themes", kFetchTimestampKey, clock_.now(), cacheTimeout_);
+    return listCacheState(*cacheTable_, *cache_, "themes", kFetchTimestampKey, clock_->now(), cacheTimeout_);
 }
 
 void ThemeDataService::loadThemes(LoadCompletion completion) {
@@ -153,7 +153,7 @@ std::optional<std::vector<ThemeItem>> ThemeDataService::cachedThemes() {
 void ThemeDataService::save(const std::vector<ThemeItem>& themes) {
     if (!addRow(*cacheTable_, *logger_, JSON(themes), {{kCacheEntryType, "themes"}}, "save(_:)")) return;
     log("save(_:)");
-    cache_->save(encodeFetchTimestamp(clock_.now()), kFetchTimestampKey);
+    cache_->save(encodeFetchTimestamp(clock_->now()), kFetchTimestampKey);
 }
 
 void ThemeDataService::save(const ThemeItem& theme) {

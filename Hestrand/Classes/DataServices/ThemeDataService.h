@@ -40,9 +40,10 @@ public:
     static constexpr std::size_t kMaxItemRows = 100;
 
     // Opens (or makes) the table, dropping rows older than seven days. Sends nothing.
-    // REQUIRES: the capabilities of `api` are set; `clock` outlives the service.
+    // The service shares `clock`: a network answer may keep the service alive past its owner.
+    // REQUIRES: the capabilities of `api` are set.
     static std::shared_ptr<ThemeDataService> create(RequiredAPI api, double cacheTimeout,
-                                                    platform::foundation::Clock& clock = platform::foundation::Clock::system());
+                                                    std::shared_ptr<platform::foundation::Clock> clock = platform::foundation::Clock::sharedSystem());
     // Cuts the "theme" rows to the newest 100.
     ~ThemeDataService();
     ThemeDataService(const ThemeDataService&) = delete;
@@ -64,7 +65,7 @@ private:
     template <class T>
     using Completion = std::function<void(platform::foundation::Result<T>)>;
 
-    ThemeDataService(RequiredAPI api, double cacheTimeout, platform::foundation::Clock& clock);
+    ThemeDataService(RequiredAPI api, double cacheTimeout, std::shared_ptr<platform::foundation::Clock> clock);
 
     void fetchedThemes(Completion<std::vector<ThemeItem>> completion);
     void theme(const std::string& name, Completion<std::optional<ThemeItem>> completion);
@@ -78,7 +79,7 @@ private:
     const std::shared_ptr<tessaline::Network> network_;
     const std::shared_ptr<tessaline::Cache> cache_;
     const std::shared_ptr<tessaline::Logger> logger_;
-    platform::foundation::Clock& clock_;
+    const std::shared_ptr<platform::foundation::Clock> clock_;
     const std::shared_ptr<tessaline::CacheTable> cacheTable_;
     const double cacheTimeout_;
     const std::shared_ptr<platform::dispatch::DispatchQueue> queue_;

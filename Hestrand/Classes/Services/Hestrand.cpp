@@ -72,16 +72,16 @@ bool Hestrand::State::operator==(const State& other) const {
 
 std::shared_ptr<Hestrand> Hestrand::create(const tessaline::PlatformAPI& api, double cacheTimeout, std::string theme,
                                            std::shared_ptr<platform::dispatch::DispatchQueue> queue,
-                                           platform::foundation::Clock& clock) {
+                                           std::shared_ptr<platform::foundation::Clock> clock) {
     if (!api.network() || !api.cache() || !api.logger()) throw HestrandError::requiredAPI();
     auto service = std::shared_ptr<Hestrand>(
-        new Hestrand(RequiredAPI{api.network(), api.cache(), api.logger()}, cacheTimeout, std::move(theme), std::move(queue), clock));
+        new Hestrand(RequiredAPI{api.network(), api.cache(), api.logger()}, cacheTimeout, std::move(theme), std::move(queue), std::move(clock)));
     service->prefetch();
     return service;
 }
 
 Hestrand::Hestrand(RequiredAPI api, double cacheTimeout, std::string theme,
-                   std::shared_ptr<platform::dispatch::DispatchQueue> queue, platform::foundation::Clock& clock)
+                   std::shared_ptr<platform::dispatch::DispatchQueue> queue, std::shared_ptr<platform::foundation::Clock> clock)
     : logger_(api.logger),
       queue_(std::move(queue)),
       themeDataService_(ThemeDataService::create(api, cacheTimeout, clock)),

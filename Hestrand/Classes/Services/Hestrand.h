@@ -79,10 +79,11 @@ public:
     // `cacheTimeout` is the age in seconds after which downloaded metadata is fetched again (the host
     // passes 604800); `theme` picks colours and icons (the host passes "theme4"); the prefetch loads start
     // on `queue`. Throws HestrandError::requiredAPI when `api` lacks the network, the cache or the
-    // logger; nothing is then logged or sent. REQUIRES: `queue` is set; `clock` outlives the service.
+    // logger; nothing is then logged or sent. The data services share `clock`, as network answers may keep
+    // them alive past the service. REQUIRES: `queue` is set.
     static std::shared_ptr<Hestrand> create(const tessaline::PlatformAPI& api, double cacheTimeout, std::string theme,
                                             std::shared_ptr<platform::dispatch::DispatchQueue> queue,
-                                            platform::foundation::Clock& clock = platform::foundation::Clock::system());
+                                            std::shared_ptr<platform::foundation::Clock> clock = platform::foundation::Clock::sharedSystem());
     ~Hestrand() override;
     Hestrand(const Hestrand&) = delete;
     Hestrand& operator=(const Hestrand&) = delete;
@@ -113,7 +114,7 @@ private:
     class PendingRequest;
 
     Hestrand(RequiredAPI api, double cacheTimeout, std::string theme,
-             std::shared_ptr<platform::dispatch::DispatchQueue> queue, platform::foundation::Clock& clock);
+             std::shared_ptr<platform::dispatch::DispatchQueue> queue, std::shared_ptr<platform::foundation::Clock> clock);
 
     // Starts a prefetch: sets isLoading and returns the prefetch's generation.
     std::uint64_t beginPrefetch();

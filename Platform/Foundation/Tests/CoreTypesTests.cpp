@@ -4,6 +4,7 @@
 #include "Platform/Foundation/Result.h"
 #include "Platform/Foundation/URLRequest.h"
 #include "Platform/Foundation/UUID.h"
+#include "TestSupport/NestedJSON.h"
 
 #include <gtest/gtest.h>
 
@@ -67,6 +68,37 @@ TEST(JSONTest, ParsesStrictJSONOnly) {
     EXPECT_FALSE(parseJSON("null", /*requireContainer=*/true));
     EXPECT_TRUE(parseJSON("[]", /*requireContainer=*/true));
     EXPECT_TRUE(parseJSON("{}", /*requireContainer=*/true));
+}
+
+TEST(JSONTest, RefusesNestingDeeperThanTheLimitLikeMalformedText) {
+    using testsupport::nestedJSON;
+    struct Case {
+        std::string text;
+        bool accepted;
+    };
+    const std::string half = nestedJSON(kMaxJSONDepth - 1, "[", "]", "1");
+    const Case cases[] = {
+        {nestedJSON(kMaxJSONDepth, "[", "]", ""), true},
+        {nestedJSON(kMaxJSONDepth + 1, "[", "]", ""), false},
+        {nestedJSON(kMaxJSONDepth, R"({"k":)", "}", "null"), true},
+        {nestedJSON(kMaxJSONDepth + 1, R"({"k":)", "}", "null"), false},
+        {nestedJSON(kMaxJSONDepth / 2, R"({"k":[)", "]}", ""), true},
+        {nestedJSON(kMaxJSONDepth / 2, R"({"k":[)", "]}", "{}"), false},
+        // Siblings do not add up: only the depth of one branch counts.
+        {"[" + half + "," + half + "]", true},
+        {"[" + half + ",[" + half + "]]", false},
+        {nestedJSON(100000, "[", "]", ""), false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(parseJSON(c.text).has_value(), c.accepted) << c.text.size();
+        if (c.accepted) {
+            EXPECT_EQ(parseJSONOrThrow(c.text), *parseJSON(c.text));
+        } else {
+            EXPECT_THROW(parseJSONOrThrow(c.text), JSON::parse_error) << c.text.size();
+        }
+    }
+    EXPECT_THROW(parseJSONOrThrow("{\"a\":1,}"), JSON::parse_error);
+    EXPECT_THROW(parseJSONOrThrow("{} trailing"), JSON::parse_error);
 }
 
 TEST(JSONTest, DumpsInvalidUTF8WithoutThrowing) {
