@@ -1,12 +1,17 @@
 // The process-wide pool of worker threads on which queue blocks and operations run.
 //
 // Threads are created on demand, up to a fixed bound, and then reused; a task waits when every thread
-// is busy and the bound is reached. The pool lives for the whole process (it is never destroyed, so
-// its threads may still be parked when the process exits).
+// is busy and the bound is reached. The pool lives for the whole process (it is never destroyed).
+//
+// When the process exits, the pool stops before any static object is destroyed and before the exit
+// handlers of the libraries that tasks use (see WorkerPool.cpp): the tasks that are running finish
+// (exit waits for them, up to kExitGrace), and no other task starts. Tasks still waiting are kept,
+// never run nor destroyed, so no code of ours runs while the process is tearing down.
 //
 // Thread safety: submit() may be called from any thread. Internal to Platform/Dispatch.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -17,24 +22,33 @@ namespace platform::dispatch::internal {
 
 class WorkerPool {
 public:
+    // How long exit waits for running tasks: a task blocked on work that will never run (for
+    // example a sync onto the main queue) must not hang the exit.
+    static constexpr std::chrono::seconds kExitGrace{2};
+
     static WorkerPool& shared();
 
     WorkerPool(const WorkerPool&) = delete;
     WorkerPool& operator=(const WorkerPool&) = delete;
 
     // Runs `task` on a worker thread, in submission order with respect to other waiting tasks.
-    // A task that throws terminates the process.
+    // A task that throws terminates the process. Once the pool has stopped, `task` is kept unrun.
     void submit(std::function<void()> task);
 
 private:
+    class StopAtExit;
+
     explicit WorkerPool(std::size_t maxThreads);
     void workerLoop();
+    void stop();
 
     std::mutex mutex_;
     std::condition_variable wake_;
+    std::condition_variable idleChanged_;
     std::deque<std::function<void()>> tasks_;
     std::size_t threads_ = 0;
     std::size_t idle_ = 0;
+    bool stopped_ = false;
     const std::size_t maxThreads_;
 };
 
