@@ -7,7 +7,9 @@ set(SANITIZER "" CACHE STRING "Sanitizer to build with: empty, address or thread
 set_property(CACHE SANITIZER PROPERTY STRINGS "" address thread)
 
 if(SANITIZER STREQUAL "address")
-  set(_sanitize_flags -fsanitize=address,undefined -fno-sanitize-recover=all)
+  # Without the vptr check: JavaScriptCore is built without RTTI, and the standard library's inline
+  # functions that it shares with us (shared_ptr's release) would report its objects as invalid.
+  set(_sanitize_flags -fsanitize=address,undefined -fno-sanitize=vptr -fno-sanitize-recover=all)
 elseif(SANITIZER STREQUAL "thread")
   set(_sanitize_flags -fsanitize=thread)
 elseif(NOT SANITIZER STREQUAL "")
