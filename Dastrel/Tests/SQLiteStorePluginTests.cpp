@@ -80,12 +80,17 @@ TEST_F(SQLiteStorePluginTest, ScriptWritesReadsAndHearsChangesThroughTheBridge) 
                 report({batchError: error === undefined ? null : error});
                 store.query("SELECT json_extract(data, '$.id') AS id FROM dastrel_data WHERE key = ?",
                             ["UiApi::RecordRepresentation:001"],
-                            result => { report({rows: result.rows}); store.unsubscribeOnChangedListener(id); },
+                            result => {
+                                report({rows: result.rows});
+                                store.unsubscribeOnChangedListener(id);
+                                report({unsubscribed: true});
+                            },
                             error => report({queryError: error}));
             });
         )", "worker.js");
     });
-    ASSERT_TRUE(reports->waitForCalls(4));
+    // The script's last step is its unsubscribe: the test ends once that has run.
+    ASSERT_TRUE(reports->waitForCalls(5));
     EXPECT_EQ(reports->values(), (std::vector<std::optional<JSON>>{
                                      JSON::parse(R"({"idLength": 36})"),
                                      JSON::parse(R"({"changes": [{"type": "upsert", "table": "dastrel_data",
@@ -93,6 +98,7 @@ TEST_F(SQLiteStorePluginTest, ScriptWritesReadsAndHearsChangesThroughTheBridge) 
                                                       "context": {"source": "worker"}}]})"),
                                      JSON::parse(R"({"batchError": null})"),
                                      JSON::parse(R"({"rows": [["001"]]})"),
+                                     JSON::parse(R"({"unsubscribed": true})"),
                                  }));
 }
 

@@ -161,6 +161,16 @@ TEST_F(SQLiteStoreTest, ListenersAreIndependentAndDroppedWithTheirStore) {
     EXPECT_EQ(SQLiteStoreNotifier::shared().listenerCount(), before - 1);
 }
 
+TEST_F(SQLiteStoreTest, LettingGoOfAnAnsweredStoreClosesItsDatabaseAtOnce) {
+    EXPECT_EQ(runBatch(*store, {dataUpsert({{text("a"), text("1"), SQLiteValue::null()}})}), std::nullopt);
+    ASSERT_FALSE(runQuery(*store, "SELECT key FROM dastrel_data").error);
+    auto writeAheadLog = folder.databaseFile().string() + "-wal";
+    ASSERT_TRUE(std::filesystem::exists(writeAheadLog));
+    // The work that answered holds the store no more: the last connection closes and folds its log in.
+    store.reset();
+    EXPECT_FALSE(std::filesystem::exists(writeAheadLog));
+}
+
 TEST_F(SQLiteStoreTest, EveryCallbackRunsOnceEvenWhenTheStoreGoesFirst) {
     constexpr int kCalls = 50;
     std::atomic<int> answered{0};

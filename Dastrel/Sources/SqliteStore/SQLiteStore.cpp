@@ -152,7 +152,16 @@ SQLiteStore::SQLiteStore(Token, std::unique_ptr<SQLiteConnection> connection)
       connectionQueue_(platform::dispatch::DispatchQueue::makeSerial("com.quorvane.dastrel.SQLiteConnection")),
       callbackQueue_(platform::dispatch::DispatchQueue::makeSerial("com.quorvane.dastrel.SQLiteConnectionCallbacks")) {}
 
-SQLiteStore::~SQLiteStore() { SQLiteStoreNotifier::shared().unsubscribeListeners(id_); }
+SQLiteStore::~SQLiteStore() {
+    SQLiteStoreNotifier::shared().unsubscribeListeners(id_);
+    // The connection is only used on its queue, so it closes there too, after the work already queued
+    // (which finds the store gone). The last owner may be the queue's own work: then it closes inline.
+    if (connectionQueue_->isCurrent()) {
+        connection_.reset();
+    } else {
+        connectionQueue_->sync([this] { connection_.reset(); });
+    }
+}
 
 void SQLiteStore::query(std::string sql, std::vector<SQLiteValue> params, ResultCallback onResult,
                         ErrorCallback onError) {
@@ -162,20 +171,23 @@ void SQLiteStore::query(std::string sql, std::vector<SQLiteValue> params, Result
     connectionQueue_->async([weakSelf = weak_from_this(), callbackQueue = callbackQueue_, sql = std::move(sql),
                              params = std::move(params), onResult = std::move(onResult),
                              onError = std::move(onError), signpostID] {
-        auto self = weakSelf.lock();
-        if (!self) {
+        // The store is let go before the answer is posted: a caller that drops the store once answered
+        // closes it then, on its own thread, not later on this queue.
+        std::function<void()> answer;
+        if (auto self = weakSelf.lock()) {
+            try {
+                auto result = self->connection_->query(sql, params);
+                StoreLog::endInterval("query", signpostID);
+                answer = [onResult, result = std::move(result)] { onResult(result); };
+            } catch (const std::exception& error) {
+                StoreLog::endInterval("query", signpostID, std::string("error: ") + StoreLog::kPrivate);
+                answer = [onError, text = storeErrorText(error)] { onError(text); };
+            }
+        } else {
             StoreLog::endInterval("query", signpostID, std::string("error: ") + StoreLog::kPrivate);
-            callbackQueue->async([onError] { onError(kStoreClosedText); });
-            return;
+            answer = [onError] { onError(kStoreClosedText); };
         }
-        try {
-            auto result = self->connection_->query(sql, params);
-            StoreLog::endInterval("query", signpostID);
-            callbackQueue->async([onResult, result = std::move(result)] { onResult(result); });
-        } catch (const std::exception& error) {
-            StoreLog::endInterval("query", signpostID, std::string("error: ") + StoreLog::kPrivate);
-            callbackQueue->async([onError, text = storeErrorText(error)] { onError(text); });
-        }
+        callbackQueue->async(std::move(answer));
     });
 }
 
@@ -185,25 +197,28 @@ void SQLiteStore::batchOperations(std::vector<SQLiteOperation> operations, Compl
     connectionQueue_->async([weakSelf = weak_from_this(), callbackQueue = callbackQueue_,
                              operations = std::move(operations), onCompletion = std::move(onCompletion),
                              signpostID] {
-        auto self = weakSelf.lock();
-        if (!self) {
-            StoreLog::endInterval("batch", signpostID, std::string("error: ") + StoreLog::kPrivate);
-            callbackQueue->async([onCompletion] { onCompletion(std::string(kStoreClosedText)); });
-            return;
+        // As in query: the store is let go before the answer is posted.
+        std::optional<std::string> error;
+        if (auto self = weakSelf.lock()) {
+            error = self->apply(operations);
+        } else {
+            error = kStoreClosedText;
         }
-        std::vector<SQLiteStoreChange> changes;
-        try {
-            self->connection_->withTransaction(
-                [&](SQLiteConnection& connection) { changes = perform(operations, connection); });
-        } catch (const std::exception& error) {
-            StoreLog::endInterval("batch", signpostID, std::string("error: ") + StoreLog::kPrivate);
-            callbackQueue->async([onCompletion, text = storeErrorText(error)] { onCompletion(text); });
-            return;
-        }
-        SQLiteStoreNotifier::shared().notifyOfChanges(changes);
-        StoreLog::endInterval("batch", signpostID);
-        callbackQueue->async([onCompletion] { onCompletion(std::nullopt); });
+        StoreLog::endInterval("batch", signpostID,
+                              error ? std::string("error: ") + StoreLog::kPrivate : std::string());
+        callbackQueue->async([onCompletion, error = std::move(error)] { onCompletion(error); });
     });
+}
+
+std::optional<std::string> SQLiteStore::apply(const std::vector<SQLiteOperation>& operations) {
+    std::vector<SQLiteStoreChange> changes;
+    try {
+        connection_->withTransaction([&](SQLiteConnection& connection) { changes = perform(operations, connection); });
+    } catch (const std::exception& error) {
+        return storeErrorText(error);
+    }
+    SQLiteStoreNotifier::shared().notifyOfChanges(changes);
+    return std::nullopt;
 }
 
 std::vector<SQLiteStoreChange> SQLiteStore::perform(const std::vector<SQLiteOperation>& operations,

@@ -5,8 +5,10 @@
 // All database work runs on the serial queue "com.quorvane.dastrel.SQLiteConnection", in call order; all
 // answers come on the serial queue "com.quorvane.dastrel.SQLiteConnectionCallbacks", in the order the
 // work finished. Every callback is called exactly once: work that runs after the store has gone answers
-// with the error text kStoreClosedText. Statements from callers may not attach databases or touch key
-// material (see SQLiteConnection::restrictToDataStatements).
+// with the error text kStoreClosedText. The work lets the store go before it posts its answer; the
+// store closes its connection on the connection queue when its last owner lets go, after the work
+// queued before (so the destructor may wait for that work). Statements from callers may not attach
+// databases or touch key material (see SQLiteConnection::restrictToDataStatements).
 //
 // The store is also the bridge plugin "DastrelSqliteStore" through which the worker's library reaches it:
 // "query", "batchOperations", "registerOnChangedListener" and "unsubscribeOnChangedListener". The bound
@@ -112,6 +114,9 @@ public:
 
 private:
     static SQLiteConnection::SetUpAction keyingAction(const EncryptionOption& encryption);
+    // Applies a batch in one transaction and tells the listeners its changes; returns the error text of a
+    // failure. REQUIRES: the connection queue.
+    std::optional<std::string> apply(const std::vector<SQLiteOperation>& operations);
     static std::vector<SQLiteStoreChange> perform(const std::vector<SQLiteOperation>& operations,
                                                   SQLiteConnection& connection);
 

@@ -5,8 +5,9 @@
 namespace dastrel {
 
 SQLiteStoreNotifier& SQLiteStoreNotifier::shared() {
-    static SQLiteStoreNotifier notifier;
-    return notifier;
+    // Never destroyed, like the worker threads on which stores and script reach it.
+    static auto* notifier = new SQLiteStoreNotifier();
+    return *notifier;
 }
 
 std::string SQLiteStoreNotifier::add(std::uint64_t storeID, SQLiteStoreChangeListener callback) {

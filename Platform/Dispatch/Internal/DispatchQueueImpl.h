@@ -174,7 +174,7 @@ private:
             }
             std::vector<Item> next = releaseAndStartReady(item.exclusive);
             item.block = nullptr;
-            if (next.empty() || budget == 1) {
+            if (next.empty() || budget == 1 || internal::WorkerPool::shared().stopped()) {
                 submit(self, std::move(next));
                 return;
             }

@@ -3,12 +3,18 @@
 // Threads are created on demand, up to a fixed bound, and then reused; a task waits when every thread
 // is busy and the bound is reached. A task wakes the thread that went to sleep last: its caches (and
 // those of the script engine it ran) are the warmest, and a steady stream of hops keeps to a few
-// threads. The pool lives for the whole process (it is never destroyed, so its threads may still be
-// parked when the process exits).
+// threads. The pool lives for the whole process (it is never destroyed).
 //
-// Thread safety: submit() may be called from any thread. Internal to Platform/Dispatch.
+// When the process exits, the pool stops before any static object is destroyed and before the exit
+// handlers of the libraries that tasks use (see WorkerPool.cpp): the tasks that are running finish
+// (exit waits for them, up to kExitGrace), and no other task starts. Tasks still waiting are kept,
+// never run nor destroyed, so no code of ours runs while the process is tearing down.
+//
+// Thread safety: submit() and stopped() may be called from any thread. Internal to Platform/Dispatch.
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -20,18 +26,27 @@ namespace platform::dispatch::internal {
 
 class WorkerPool {
 public:
+    // How long exit waits for running tasks: a task blocked on work that will never run (for
+    // example a sync onto the main queue) must not hang the exit.
+    static constexpr std::chrono::seconds kExitGrace{2};
+
     static WorkerPool& shared();
 
     WorkerPool(const WorkerPool&) = delete;
     WorkerPool& operator=(const WorkerPool&) = delete;
 
     // Runs `task` on a worker thread, in submission order with respect to other waiting tasks.
-    // A task that throws terminates the process.
+    // A task that throws terminates the process. Once the pool has stopped, `task` is kept unrun.
     void submit(std::function<void()> task);
+    // Whether the process is exiting: a worker that runs blocks back to back stops taking more.
+    bool stopped() const { return stopped_.load(std::memory_order_acquire); }
 
 private:
+    class StopAtExit;
+
     explicit WorkerPool(std::size_t maxThreads);
     void workerLoop();
+    void stop();
 
     // How a worker thread sleeps; the waker takes it off the stack and sets `woken`. One per thread,
     // living as long as the thread.
@@ -43,10 +58,12 @@ private:
     void sleep(std::unique_lock<std::mutex>& lock, Sleeper& self);
 
     std::mutex mutex_;
+    std::condition_variable asleepChanged_;  // a thread went to sleep after the pool stopped
     std::deque<std::function<void()>> tasks_;
     // Sleeping threads, the one that went to sleep last at the back.
     std::vector<Sleeper*> sleepers_;
     std::size_t threads_ = 0;
+    std::atomic<bool> stopped_{false};  // written under mutex_
     const std::size_t maxThreads_;
 };
 
