@@ -3,9 +3,11 @@
 #include "Dastrel/Sources/Core/CachePolicy.h"
 #include "Dastrel/Sources/Core/DataService.h"
 #include "Dastrel/Sources/Core/DataServiceError.h"
+#include "Dastrel/Sources/Core/DraftQueueItem.h"
 #include "Dastrel/Sources/Core/SharedPriorityQueue.h"
 #include "Dastrel/Sources/Core/WireProviderError.h"
 #include "Dastrel/Sources/Core/WireSubscription.h"
+#include "Dastrel/Sources/CumulexPluginDastrel/NetworkAdapter/Response.h"
 #include "Dastrel/Tests/WorkerScriptFixture.h"
 
 #include <gtest/gtest.h>
@@ -161,6 +163,27 @@ TEST(DataServiceCoding, RequestContextAndCachePolicyRoundTrip) {
         EXPECT_THROW(CachePolicy::fromJSON({{"type", type}}), JSON::exception) << type;
     }
     EXPECT_THROW(CachePolicy::fromJSON({{"type", "stale-while-revalidate"}}), JSON::exception);
+}
+
+// Integer members of what the worker sends are taken exactly or refused, never cast into range.
+TEST(DataServiceCoding, IntegerMembersFromTheWorkerAreExactOrRefused) {
+    const std::vector<JSON> refused{1.9, 1e300, -1e300, true, "7", 9223372036854775808u};
+    for (const auto& value : refused) {
+        EXPECT_THROW(CachePolicy::fromJSON({{"type", "stale-while-revalidate"}, {"staleDurationSeconds", value}}),
+                     JSON::exception)
+            << value;
+        EXPECT_THROW(
+            (JSON{{"id", "a"}, {"state", "pending"}, {"operationType", "delete"}, {"timestamp", value}}.get<DraftQueueItem>()),
+            JSON::exception)
+            << value;
+        EXPECT_EQ(CachePolicy::fromJSON({{"type", "cache-and-network"}, {"staleDurationSeconds", value}}),
+                  CachePolicy::cacheAndNetwork())
+            << value;
+    }
+    EXPECT_THROW((JSON{{"status", 4294967496}, {"headers", JSON::object()}}.get<Response>()), JSON::exception);
+    EXPECT_EQ((JSON{{"status", 204}, {"headers", JSON::object()}}.get<Response>().status), 204);
+    EXPECT_EQ(CachePolicy::fromJSON({{"type", "stale-while-revalidate"}, {"staleDurationSeconds", -5}}),
+              CachePolicy::staleWhileRevalidate(-5));
 }
 
 TEST(DataServiceErrors, SameTextDifferentCaseIsNotEqual) {

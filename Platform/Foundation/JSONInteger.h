@@ -12,6 +12,7 @@
 #include <concepts>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <utility>
 
 namespace platform::foundation {
@@ -30,6 +31,15 @@ std::optional<Integer> integerValue(const JSON& json) {
         if (std::in_range<Integer>(value)) return static_cast<Integer>(value);
     }
     return std::nullopt;
+}
+
+// The member `key` of the object `json` as an Integer, for decoders that report errors as the JSON
+// library's exceptions: JSON::out_of_range when it is missing, JSON::type_error when the rule refuses it.
+template <JSONInteger Integer>
+Integer integerMember(const JSON& json, const char* key) {
+    const JSON& member = json.at(key);
+    if (auto value = integerValue<Integer>(member)) return *value;
+    throw JSON::type_error::create(302, std::string("\"") + key + "\" must be an integer in range", &json);
 }
 
 }  // namespace platform::foundation

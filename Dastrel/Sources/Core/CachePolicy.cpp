@@ -1,5 +1,7 @@
 #include "Dastrel/Sources/Core/CachePolicy.h"
 
+#include "Platform/Foundation/JSONInteger.h"
+
 #include <string>
 
 namespace dastrel {
@@ -18,12 +20,6 @@ const char* typeText(CachePolicy::Kind kind) {
         case CachePolicy::Kind::onlyIfCached: return "only-if-cached";
     }
     return "no-cache";
-}
-
-std::int64_t requiredInteger(const JSON& json, const char* key) {
-    const JSON& member = json.at(key);
-    if (!member.is_number_integer()) throw JSON::type_error::create(302, std::string(key) + " must be an integer", &json);
-    return member.get<std::int64_t>();
 }
 
 }  // namespace
@@ -89,17 +85,17 @@ CachePolicy CachePolicy::fromJSON(const JSON& json) {
     if (!type) throw JSON::type_error::create(302, "CachePolicy \"type\" must be text", &json);
     if (*type == "cache-and-network") {
         auto duration = json.find("staleDurationSeconds");
-        if (duration != json.end() && duration->is_number_integer()) {
-            return cacheAndNetwork(duration->get<std::int64_t>());
+        if (duration != json.end()) {
+            if (auto seconds = platform::foundation::integerValue<std::int64_t>(*duration)) return cacheAndNetwork(*seconds);
         }
         return cacheAndNetwork();
     }
     if (*type == "cache-then-network") return cacheThenNetwork();
     if (*type == "no-cache") return noCache();
     if (*type == "only-if-cached") return onlyIfCached();
-    if (*type == "stale-while-revalidate") return staleWhileRevalidate(requiredInteger(json, "staleDurationSeconds"));
+    if (*type == "stale-while-revalidate") return staleWhileRevalidate(platform::foundation::integerMember<std::int64_t>(json, "staleDurationSeconds"));
     if (*type == "valid-at") {
-        std::int64_t timestamp = requiredInteger(json, "timestamp");
+        std::int64_t timestamp = platform::foundation::integerMember<std::int64_t>(json, "timestamp");
         std::optional<CachePolicy> base;
         auto member = json.find("basePolicy");
         if (member != json.end()) {

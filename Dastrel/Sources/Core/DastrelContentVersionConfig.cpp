@@ -1,5 +1,7 @@
 #include "Dastrel/Sources/Core/DastrelContentVersionConfig.h"
 
+#include "Platform/Foundation/JSONInteger.h"
+
 namespace dastrel {
 
 using platform::foundation::JSON;
@@ -17,7 +19,7 @@ void from_json(const JSON& json, FileData& fileData) {
     fileData.handle = platform::foundation::decodeOptional<std::string>(json, "handle");
     fileData.name = json.at("name").get<std::string>();
     fileData.isFileReference = json.at("isFileReference").get<bool>();
-    fileData.size = json.at("size").get<std::int64_t>();
+    fileData.size = platform::foundation::integerMember<std::int64_t>(json, "size");
     fileData.type = json.at("type").get<std::string>();
 }
 

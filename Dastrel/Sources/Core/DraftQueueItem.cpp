@@ -1,6 +1,7 @@
 #include "Dastrel/Sources/Core/DraftQueueItem.h"
 
 #include "Dastrel/Sources/Core/RawValueCoding.h"
+#include "Platform/Foundation/JSONInteger.h"
 
 namespace dastrel {
 
@@ -67,7 +68,7 @@ void to_json(JSON& json, const DraftQueueItemError& error) {
 }
 
 void from_json(const JSON& json, DraftQueueItemError& error) {
-    error.status = json.at("status").get<std::int64_t>();
+    error.status = platform::foundation::integerMember<std::int64_t>(json, "status");
     error.headers = json.at("headers").get<std::map<std::string, std::string>>();
     error.ok = json.at("ok").get<bool>();
     error.statusText = json.at("statusText").get<std::string>();
@@ -90,7 +91,7 @@ void from_json(const JSON& json, DraftQueueItem& item) {
     item.targetId = platform::foundation::decodeOptional<std::string>(json, "targetId");
     item.state = json.at("state").get<DraftActionStatus>();
     item.operationType = json.at("operationType").get<DraftActionOperationType>();
-    item.timestamp = json.at("timestamp").get<std::int64_t>();
+    item.timestamp = platform::foundation::integerMember<std::int64_t>(json, "timestamp");
     item.metadata = platform::foundation::decodeOptional<std::map<std::string, std::string>>(json, "metadata");
     item.error = platform::foundation::decodeOptional<DraftQueueItemError>(json, "error");
 }

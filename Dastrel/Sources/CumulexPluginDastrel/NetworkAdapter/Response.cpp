@@ -1,5 +1,7 @@
 #include "Dastrel/Sources/CumulexPluginDastrel/NetworkAdapter/Response.h"
 
+#include "Platform/Foundation/JSONInteger.h"
+
 namespace dastrel {
 
 using platform::foundation::JSON;
@@ -12,11 +14,7 @@ void to_json(JSON& json, const Response& response) {
 }
 
 void from_json(const JSON& json, Response& response) {
-    const auto& status = json.at("status");
-    if (!status.is_number_integer()) {
-        throw JSON::type_error::create(302, "\"status\" must be an integer", &json);
-    }
-    response.status = status.get<int>();
+    response.status = platform::foundation::integerMember<int>(json, "status");
     const auto& headers = json.at("headers");
     if (!headers.is_object()) throw JSON::type_error::create(302, "\"headers\" must be an object", &json);
     response.headers = headers.get<std::map<std::string, std::string>>();
