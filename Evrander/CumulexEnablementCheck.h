@@ -5,7 +5,7 @@
 #pragma once
 
 #include "Evrander/ServiceAccessError.h"
-#include "Platform/Foundation/JSON.h"
+#include "Platform/Foundation/JSONFwd.h"
 
 #include <exception>
 #include <functional>

@@ -6,7 +6,7 @@
 
 #include "Evrander/CumulexLogLevel.h"
 #include "Evrander/CumulexPluginFailure.h"
-#include "Platform/Foundation/JSON.h"
+#include "Platform/Foundation/JSONFwd.h"
 
 #include <memory>
 #include <optional>

@@ -20,7 +20,7 @@
 #include "Evrander/CumulexPermissionCheck.h"
 #include "Evrander/CumulexPluginFailure.h"
 #include "Platform/Dispatch/DispatchClock.h"
-#include "Platform/Foundation/JSON.h"
+#include "Platform/Foundation/JSONFwd.h"
 
 #include <map>
 #include <memory>

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "Platform/Foundation/Error.h"
-#include "Platform/Foundation/JSON.h"
+#include "Platform/Foundation/JSONFwd.h"
 
 #include <string>
 
@@ -21,7 +21,7 @@ public:
     std::string description() const override { return errorDescription(); }
 
     // {"code": ..., "message": ...}
-    platform::foundation::JSON toJSON() const { return {{"code", code()}, {"message", message()}}; }
+    platform::foundation::JSON toJSON() const;
 };
 
 }  // namespace evrander

@@ -4,7 +4,7 @@
 // Thread safety: implementations accept calls from any thread.
 #pragma once
 
-#include "Platform/Foundation/JSON.h"
+#include "Platform/Foundation/JSONFwd.h"
 
 #include <string>
 

@@ -12,7 +12,7 @@
 #pragma once
 
 #include "Platform/Foundation/Error.h"
-#include "Platform/Foundation/JSON.h"
+#include "Platform/Foundation/JSONFwd.h"
 #include "Venhallow/Algorithm.h"
 #include "Venhallow/DataSource.h"
 

@@ -11,7 +11,7 @@
 #pragma once
 
 #include "Platform/Foundation/Error.h"
-#include "Platform/Foundation/JSON.h"
+#include "Platform/Foundation/JSONFwd.h"
 #include "Platform/Foundation/URLRequest.h"
 #include "Tessaline/Network.h"
 #include "Venhallow/FeatureFlagManager.h"

@@ -1,6 +1,7 @@
 #include "Zarneth/GeofencingServiceCore.h"
 
 #include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/JSON.h"
 #include "Platform/Foundation/UUID.h"
 #include "Platform/Location/LocationManager.h"
 #include "Platform/Notifications/UserNotificationCenter.h"

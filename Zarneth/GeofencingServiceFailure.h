@@ -6,7 +6,7 @@
 
 #include "Evrander/CumulexPluginFailure.h"
 #include "Evrander/ServiceAccessError.h"
-#include "Platform/Foundation/JSON.h"
+#include "Platform/Foundation/JSONFwd.h"
 #include "Zarneth/GeofencingServiceFailureCode.h"
 
 #include <cstdint>

@@ -10,7 +10,7 @@
 
 #include "Platform/Foundation/Data.h"
 #include "Platform/Foundation/Date.h"
-#include "Platform/Foundation/JSON.h"
+#include "Platform/Foundation/JSONFwd.h"
 
 #include <optional>
 #include <string>

@@ -4,7 +4,7 @@
 // safety: a plain value.
 #pragma once
 
-#include "Platform/Foundation/JSON.h"
+#include "Platform/Foundation/JSONFwd.h"
 
 #include <map>
 #include <optional>

@@ -15,7 +15,7 @@
 #include "Corvessa/Bootstrap/MetaTag.h"
 #include "Corvessa/Bootstrap/ModuleReference.h"
 #include "Corvessa/Bootstrap/ResourceMetadata.h"
-#include "Platform/Foundation/JSON.h"
+#include "Platform/Foundation/JSONFwd.h"
 #include "Platform/Foundation/URL.h"
 
 #include <map>

@@ -5,7 +5,7 @@
 // text. Thread safety: a plain value.
 #pragma once
 
-#include "Platform/Foundation/JSON.h"
+#include "Platform/Foundation/JSONFwd.h"
 
 #include <compare>
 #include <cstddef>

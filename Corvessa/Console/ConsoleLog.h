@@ -11,7 +11,7 @@
 #include "Corvessa/Common/Logger.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Date.h"
-#include "Platform/Foundation/JSON.h"
+#include "Platform/Foundation/JSONFwd.h"
 #include "Platform/Foundation/UUID.h"
 
 #include <string>

@@ -11,7 +11,7 @@
 #pragma once
 
 #include "Corvessa/Bootstrap/ModuleReference.h"
-#include "Platform/Foundation/JSON.h"
+#include "Platform/Foundation/JSONFwd.h"
 
 #include <cstddef>
 #include <functional>

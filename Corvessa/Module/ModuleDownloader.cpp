@@ -12,6 +12,7 @@
 #include "Outside/Observability/Schemas/Qv_Corvessa_ModuleDownload.pb.h"
 #include "Platform/Dispatch/DispatchGroup.h"
 #include "Platform/Dispatch/DispatchQueue.h"
+#include "Platform/Foundation/JSON.h"
 
 #include <atomic>
 #include <map>

@@ -4,6 +4,7 @@
 #include "Corvessa/Tests/InMemoryKeyValueStore.h"
 #include "Corvessa/Tests/ScriptedHostApp.h"
 #include "Outside/Observability/InMemoryInstrumentedSession.h"
+#include "Platform/Foundation/JSON.h"
 
 #include <gtest/gtest.h>
 

@@ -7,6 +7,7 @@
 #include "Dastrel/Sources/Core/WireProviderError.h"
 #include "Dastrel/Sources/Core/WireSubscription.h"
 #include "Dastrel/Tests/WorkerScriptFixture.h"
+#include "Platform/Foundation/JSON.h"
 
 #include <gtest/gtest.h>
 

@@ -5,6 +5,7 @@
 #include "Kestrimo/Service/RequestPath.h"
 #include "Kestrimo/UVM/JSONReading.h"
 #include "Kestrimo/UVM/UVMRoot.h"
+#include "Platform/Foundation/JSON.h"
 #include "Platform/Foundation/URLRequest.h"
 
 #include <utility>

@@ -14,7 +14,7 @@
 
 #include "Kestrimo/UVM/FreeJSONValue.h"
 #include "Kestrimo/UVM/JSONCodingKeys.h"
-#include "Platform/Foundation/JSON.h"
+#include "Platform/Foundation/JSONFwd.h"
 
 #include <optional>
 #include <string>

@@ -7,7 +7,7 @@
 
 #include "Kestrimo/UVM/JSONCodingKeys.h"
 #include "Platform/Foundation/Data.h"
-#include "Platform/Foundation/JSON.h"
+#include "Platform/Foundation/JSONFwd.h"
 
 #include <cstdint>
 #include <optional>

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "Kestrimo/UVM/JSONCodingKeys.h"
-#include "Platform/Foundation/JSON.h"
+#include "Platform/Foundation/JSONFwd.h"
 
 #include <map>
 #include <string>

@@ -3,7 +3,7 @@
 // Thread safety: implementations accept calls from any thread.
 #pragma once
 
-#include "Platform/Foundation/JSON.h"
+#include "Platform/Foundation/JSONFwd.h"
 
 namespace outside::observability {
 

@@ -5,7 +5,7 @@
 // Thread safety: free functions; safe from any thread.
 #pragma once
 
-#include "Platform/Foundation/JSON.h"
+#include "Platform/Foundation/JSONFwd.h"
 
 #include <memory>
 

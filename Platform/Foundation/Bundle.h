@@ -17,7 +17,7 @@
 // including the static ones, may be called from any thread.
 #pragma once
 
-#include "Platform/Foundation/JSON.h"
+#include "Platform/Foundation/JSONFwd.h"
 
 #include <filesystem>
 #include <map>
@@ -34,6 +34,7 @@ public:
     static constexpr std::string_view kDefaultTable = "Localizable";
 
     explicit Bundle(std::filesystem::path folder);
+    ~Bundle();
     Bundle(const Bundle&) = delete;
     Bundle& operator=(const Bundle&) = delete;
 

@@ -7,6 +7,8 @@
 // Thread safety: free functions; a JSON value is safe to read from several threads at once.
 #pragma once
 
+#include "Platform/Foundation/JSONFwd.h"
+
 #include <nlohmann/json.hpp>
 
 #include <optional>
@@ -14,8 +16,6 @@
 #include <string_view>
 
 namespace platform::foundation {
-
-using JSON = nlohmann::json;
 
 // Parses strict JSON (no comments, no trailing commas). Returns nothing for text that is not JSON.
 // When `requireContainer` is set, a top level that is not an object or an array is refused too, as the

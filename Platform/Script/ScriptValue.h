@@ -15,7 +15,7 @@
 // handler does not see it.
 #pragma once
 
-#include "Platform/Foundation/JSON.h"
+#include "Platform/Foundation/JSONFwd.h"
 
 #include <JavaScriptCore/JavaScript.h>
 

@@ -1,5 +1,7 @@
 #include "Dastrel/Sources/Core/CachePolicy.h"
 
+#include "Platform/Foundation/JSON.h"
+
 #include <string>
 
 namespace dastrel {

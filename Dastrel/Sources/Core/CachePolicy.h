@@ -7,7 +7,7 @@
 // Thread safety: a plain value.
 #pragma once
 
-#include "Platform/Foundation/JSON.h"
+#include "Platform/Foundation/JSONFwd.h"
 
 #include <cstdint>
 #include <memory>

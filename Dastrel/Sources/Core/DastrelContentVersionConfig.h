@@ -4,7 +4,7 @@
 // Thread safety: plain values.
 #pragma once
 
-#include "Platform/Foundation/JSON.h"
+#include "Platform/Foundation/JSONFwd.h"
 
 #include <cstdint>
 #include <optional>

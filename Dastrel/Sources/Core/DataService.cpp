@@ -6,6 +6,7 @@
 #include "Dastrel/Sources/Core/JSClosure.h"
 #include "Dastrel/Sources/Core/SharedPriorityQueue.h"
 #include "Outside/Cumulex/JSValueEncoder.h"
+#include "Platform/Foundation/JSON.h"
 #include "Platform/Script/ScriptException.h"
 
 #include <algorithm>

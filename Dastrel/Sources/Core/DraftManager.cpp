@@ -4,6 +4,7 @@
 #include "Outside/Cumulex/CumulexError.h"
 #include "Outside/Cumulex/JSValueDecoder.h"
 #include "Outside/Cumulex/JSValueEncoder.h"
+#include "Platform/Foundation/JSON.h"
 #include "Platform/Foundation/UUID.h"
 #include "Platform/Script/ScriptException.h"
 #include "Platform/Script/ScriptPromise.h"

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "Dastrel/Sources/Core/AdapterRequestContext.h"
-#include "Platform/Foundation/JSON.h"
+#include "Platform/Foundation/JSONFwd.h"
 #include "Platform/Reactive/Publisher.h"
 
 #include <memory>

@@ -8,7 +8,7 @@
 // Thread safety: `apiName` may be read and written from any thread; the other fields never change.
 #pragma once
 
-#include "Platform/Foundation/JSON.h"
+#include "Platform/Foundation/JSONFwd.h"
 
 #include <memory>
 #include <mutex>

@@ -12,7 +12,7 @@
 #include "Hestrand/Classes/Models/CompactLayoutField.h"
 #include "Hestrand/Classes/Models/LayoutComponent.h"
 #include "Platform/Foundation/Date.h"
-#include "Platform/Foundation/JSON.h"
+#include "Platform/Foundation/JSONFwd.h"
 
 #include <memory>
 #include <optional>

@@ -10,7 +10,7 @@
 #include "Hestrand/Classes/Models/KObject.h"
 #include "Hestrand/Classes/Models/PresentationInfo.h"
 #include "Hestrand/Classes/Models/ThemeItem.h"
-#include "Platform/Foundation/JSON.h"
+#include "Platform/Foundation/JSONFwd.h"
 
 #include <optional>
 #include <string_view>

@@ -9,7 +9,7 @@
 
 #include "Hestrand/Classes/Models/KObject.h"
 #include "Hestrand/Classes/Models/ThemeItem.h"
-#include "Platform/Foundation/JSON.h"
+#include "Platform/Foundation/JSONFwd.h"
 
 #include <optional>
 #include <string>

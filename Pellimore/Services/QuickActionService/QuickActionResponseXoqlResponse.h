@@ -4,7 +4,7 @@
 #pragma once
 
 #include "Pellimore/Services/QuickActionService/QuickActionResponse.h"
-#include "Platform/Foundation/JSON.h"
+#include "Platform/Foundation/JSONFwd.h"
 
 #include <vector>
 

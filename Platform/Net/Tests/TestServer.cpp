@@ -1,5 +1,7 @@
 #include "Platform/Net/Tests/TestServer.h"
 
+#include "Platform/Foundation/JSON.h"
+
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 

@@ -11,7 +11,7 @@
 #include "Dastrel/Sources/CumulexPluginDastrel/Binary/BinaryStore.h"
 #include "Dastrel/Sources/CumulexPluginDastrel/NetworkAdapter/MultipartFormField.h"
 #include "Platform/Foundation/Error.h"
-#include "Platform/Foundation/JSON.h"
+#include "Platform/Foundation/JSONFwd.h"
 
 #include <string>
 #include <vector>

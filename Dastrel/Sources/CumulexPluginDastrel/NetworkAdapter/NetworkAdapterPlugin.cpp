@@ -4,6 +4,7 @@
 #include "Dastrel/Sources/SqliteStore/StoreLog.h"
 #include "Outside/Cumulex/Binder.h"
 #include "Platform/Dispatch/BlockOperation.h"
+#include "Platform/Foundation/JSON.h"
 #include "Platform/Foundation/UUID.h"
 
 #include <atomic>

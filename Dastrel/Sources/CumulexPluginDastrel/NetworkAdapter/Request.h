@@ -14,7 +14,7 @@
 #include "Dastrel/Sources/CumulexPluginDastrel/NetworkAdapter/ObservabilityContext.h"
 #include "Dastrel/Sources/CumulexPluginDastrel/NetworkAdapter/RequestPriority.h"
 #include "Platform/Foundation/Data.h"
-#include "Platform/Foundation/JSON.h"
+#include "Platform/Foundation/JSONFwd.h"
 
 #include <map>
 #include <optional>

@@ -2,6 +2,7 @@
 #include "Outside/Cumulex/TestConnection.h"
 #include "Outside/Observability/Bridge/ObservabilityPlugin.h"
 #include "Outside/Observability/InMemoryInstrumentedSession.h"
+#include "Platform/Foundation/JSON.h"
 
 #include <gtest/gtest.h>
 
