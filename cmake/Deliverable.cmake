@@ -36,6 +36,8 @@ function(add_component_tests name)
   add_executable(${name} ${ARG_SOURCES})
   project_target_defaults(${name})
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} GTest::gmock GTest::gtest_main Threads::Threads)
+  # The test framework and the JSON library are in nearly every test source: parse them once per target.
+  target_precompile_headers(${name} PRIVATE <gmock/gmock.h> <gtest/gtest.h> <nlohmann/json.hpp>)
   set(labels unit)
   if(ARG_LABELS)
     set(labels ${ARG_LABELS})
