@@ -6,6 +6,7 @@
 
 #include "Evrander/CumulexLogLevel.h"
 #include "Evrander/CumulexPluginFailure.h"
+#include "Evrander/Export.h"
 #include "Platform/Foundation/JSONFwd.h"
 
 #include <memory>
@@ -14,7 +15,7 @@
 
 namespace evrander {
 
-class CumulexLogger {
+class EVRANDER_EXPORT CumulexLogger {
 public:
     virtual ~CumulexLogger() = default;
 

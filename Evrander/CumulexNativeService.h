@@ -19,6 +19,7 @@
 #include "Evrander/CumulexLogger.h"
 #include "Evrander/CumulexPermissionCheck.h"
 #include "Evrander/CumulexPluginFailure.h"
+#include "Evrander/Export.h"
 #include "Platform/Dispatch/DispatchClock.h"
 #include "Platform/Foundation/JSONFwd.h"
 
@@ -31,7 +32,7 @@
 
 namespace evrander {
 
-class CumulexNativeService {
+class EVRANDER_EXPORT CumulexNativeService {
 public:
     CumulexNativeService() = default;
     virtual ~CumulexNativeService() = default;

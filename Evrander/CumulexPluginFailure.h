@@ -4,6 +4,7 @@
 // Thread safety: implementations are values; safe to read from several threads.
 #pragma once
 
+#include "Evrander/Export.h"
 #include "Platform/Foundation/Error.h"
 #include "Platform/Foundation/JSONFwd.h"
 
@@ -11,7 +12,7 @@
 
 namespace evrander {
 
-class CumulexPluginFailure : public platform::foundation::Error {
+class EVRANDER_EXPORT CumulexPluginFailure : public platform::foundation::Error {
 public:
     virtual std::string code() const = 0;
     virtual std::string message() const = 0;

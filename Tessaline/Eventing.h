@@ -5,12 +5,13 @@
 #pragma once
 
 #include "Platform/Foundation/JSONFwd.h"
+#include "Tessaline/Export.h"
 
 #include <string>
 
 namespace tessaline {
 
-class Eventing {
+class TESSALINE_EXPORT Eventing {
 public:
     virtual ~Eventing() = default;
 

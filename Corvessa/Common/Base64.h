@@ -3,15 +3,17 @@
 // Thread safety: pure functions.
 #pragma once
 
+#include "Corvessa/Export.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace corvessa {
 
-std::string base64Encoded(std::string_view bytes);
+CORVESSA_EXPORT std::string base64Encoded(std::string_view bytes);
 // The bytes of padded standard Base64 text; nothing for any other character, a wrong length or padding
 // in the wrong place.
-std::optional<std::string> base64Decoded(std::string_view text);
+CORVESSA_EXPORT std::optional<std::string> base64Decoded(std::string_view text);
 
 }  // namespace corvessa

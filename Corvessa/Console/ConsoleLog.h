@@ -9,6 +9,7 @@
 
 #include "Corvessa/Common/LogLevel.h"
 #include "Corvessa/Common/Logger.h"
+#include "Corvessa/Export.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Date.h"
 #include "Platform/Foundation/JSONFwd.h"
@@ -18,7 +19,7 @@
 
 namespace corvessa {
 
-struct ConsoleLog {
+struct CORVESSA_EXPORT ConsoleLog {
     platform::foundation::UUID id;
     std::string message;
     LogLevel level;

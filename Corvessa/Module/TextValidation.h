@@ -3,10 +3,12 @@
 // Thread safety: a pure function.
 #pragma once
 
+#include "Corvessa/Export.h"
+
 #include <string_view>
 
 namespace corvessa {
 
-bool isValidUTF8(std::string_view bytes);
+CORVESSA_EXPORT bool isValidUTF8(std::string_view bytes);
 
 }  // namespace corvessa

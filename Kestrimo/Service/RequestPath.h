@@ -3,6 +3,8 @@
 // Thread safety: stateless functions.
 #pragma once
 
+#include "Kestrimo/Export.h"
+
 #include <string>
 #include <string_view>
 
@@ -10,6 +12,6 @@ namespace kestrimo {
 
 // `text` percent-encoded as exactly one path segment: every byte outside the RFC 3986 unreserved set
 // (letters, digits, "-._~") is escaped, so "/", "?", "#" and "%" stay inside the segment.
-std::string encodedPathSegment(std::string_view text);
+KESTRIMO_EXPORT std::string encodedPathSegment(std::string_view text);
 
 }  // namespace kestrimo

@@ -12,6 +12,7 @@
 // Thread safety: stateless functions.
 #pragma once
 
+#include "Kestrimo/Export.h"
 #include "Kestrimo/UVM/FreeJSONValue.h"
 #include "Kestrimo/UVM/JSONCodingKeys.h"
 #include "Platform/Foundation/JSONFwd.h"
@@ -22,7 +23,7 @@
 
 namespace kestrimo {
 
-class FreeJSONCoding {
+class KESTRIMO_EXPORT FreeJSONCoding {
 public:
     using JSON = platform::foundation::JSON;
     using CodingPath = std::vector<JSONCodingKeys>;

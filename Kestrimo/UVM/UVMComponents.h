@@ -7,6 +7,7 @@
 // Thread safety: a value type; a copy copies the whole subtree.
 #pragma once
 
+#include "Kestrimo/Export.h"
 #include "Kestrimo/UVM/JSONCodingKeys.h"
 #include "Platform/Foundation/JSONFwd.h"
 
@@ -18,7 +19,7 @@ namespace kestrimo {
 
 struct UVMView;
 
-struct UVMComponents {
+struct KESTRIMO_EXPORT UVMComponents {
     UVMComponents(std::optional<std::string> name, std::vector<UVMView> components);
     UVMComponents(const UVMComponents&);
     UVMComponents(UVMComponents&&) noexcept;

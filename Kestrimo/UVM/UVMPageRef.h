@@ -5,6 +5,7 @@
 // Thread safety: an immutable value.
 #pragma once
 
+#include "Kestrimo/Export.h"
 #include "Kestrimo/UVM/JSONCodingKeys.h"
 #include "Platform/Foundation/JSONFwd.h"
 
@@ -14,7 +15,7 @@
 
 namespace kestrimo {
 
-class UVMPageRef {
+class KESTRIMO_EXPORT UVMPageRef {
 public:
     // Reads a page reference: "type" a string and "attributes" an object whose members are all
     // strings, both required. Throws DecodingError.

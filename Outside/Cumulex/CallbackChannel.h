@@ -5,6 +5,7 @@
 // each call to the script's own queue.
 #pragma once
 
+#include "Outside/Cumulex/Export.h"
 #include "Platform/Foundation/JSONFwd.h"
 
 #include <optional>
@@ -12,7 +13,7 @@
 
 namespace outside::cumulex {
 
-class CallbackChannel {
+class OUTSIDE_CUMULEX_EXPORT CallbackChannel {
 public:
     virtual ~CallbackChannel() = default;
 

@@ -7,13 +7,14 @@
 #pragma once
 
 #include "Outside/Cumulex/CumulexError.h"
+#include "Outside/Cumulex/Export.h"
 #include "Outside/Cumulex/ValueCoding.h"
 #include "Platform/Script/ScriptException.h"
 #include "Platform/Script/ScriptValue.h"
 
 namespace outside::cumulex {
 
-class JSValueDecoder {
+class OUTSIDE_CUMULEX_EXPORT JSValueDecoder {
 public:
     JSValueDecoder() = default;
 

@@ -5,13 +5,14 @@
 // Thread safety: stateless; encode() REQUIRES the context's queue.
 #pragma once
 
+#include "Outside/Cumulex/Export.h"
 #include "Outside/Cumulex/ValueCoding.h"
 #include "Platform/Script/ScriptContext.h"
 #include "Platform/Script/ScriptValue.h"
 
 namespace outside::cumulex {
 
-class JSValueEncoder {
+class OUTSIDE_CUMULEX_EXPORT JSValueEncoder {
 public:
     JSValueEncoder() = default;
 

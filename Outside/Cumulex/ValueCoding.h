@@ -10,6 +10,7 @@
 #pragma once
 
 #include "Outside/Cumulex/CumulexError.h"
+#include "Outside/Cumulex/Export.h"
 #include "Platform/Foundation/JSON.h"
 
 #include <exception>
@@ -26,7 +27,7 @@ template <class T>
 struct IsOptional<std::optional<T>> : std::true_type {};
 
 // The text of a decoding failure without the JSON library's "[json.exception...] " prefix.
-std::string decodingFailureText(const std::exception& error);
+OUTSIDE_CUMULEX_EXPORT std::string decodingFailureText(const std::exception& error);
 
 template <class T>
 std::optional<platform::foundation::JSON> encodeValue(const T& value) {

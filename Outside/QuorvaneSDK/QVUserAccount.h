@@ -6,6 +6,7 @@
 // Thread safety: immutable after creation apart from the credentials' token; any thread.
 #pragma once
 
+#include "Outside/QuorvaneSDK/Export.h"
 #include "Outside/QuorvaneSDK/QVOAuthCredentials.h"
 
 #include <memory>
@@ -13,7 +14,7 @@
 
 namespace outside::quorvanesdk {
 
-class QVUserAccount {
+class OUTSIDE_QUORVANE_SDK_EXPORT QVUserAccount {
 public:
     // REQUIRES: credentials is not null (else throws std::invalid_argument).
     QVUserAccount(std::string userId, std::string orgId, std::shared_ptr<QVOAuthCredentials> credentials);

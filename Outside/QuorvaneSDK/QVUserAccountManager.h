@@ -6,6 +6,7 @@
 // Thread safety: all methods may be called from any thread at the same time.
 #pragma once
 
+#include "Outside/QuorvaneSDK/Export.h"
 #include "Outside/QuorvaneSDK/QVUserAccount.h"
 
 #include <memory>
@@ -13,7 +14,7 @@
 
 namespace outside::quorvanesdk {
 
-class QVUserAccountManager {
+class OUTSIDE_QUORVANE_SDK_EXPORT QVUserAccountManager {
 public:
     // The one manager of the process.
     static QVUserAccountManager& shared();

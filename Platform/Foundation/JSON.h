@@ -7,6 +7,7 @@
 // Thread safety: free functions; a JSON value is safe to read from several threads at once.
 #pragma once
 
+#include "Platform/Foundation/Export.h"
 #include "Platform/Foundation/JSONFwd.h"
 
 #include <nlohmann/json.hpp>
@@ -20,10 +21,10 @@ namespace platform::foundation {
 // Parses strict JSON (no comments, no trailing commas). Returns nothing for text that is not JSON.
 // When `requireContainer` is set, a top level that is not an object or an array is refused too, as the
 // platform's JSON reader does without options.
-std::optional<JSON> parseJSON(std::string_view text, bool requireContainer = false);
+PLATFORM_FOUNDATION_EXPORT std::optional<JSON> parseJSON(std::string_view text, bool requireContainer = false);
 
 // Compact JSON text; invalid UTF-8 in strings is replaced rather than thrown on.
-std::string toJSONString(const JSON& value);
+PLATFORM_FOUNDATION_EXPORT std::string toJSONString(const JSON& value);
 
 // Writes `value` under `key` only when it is present.
 template <class T>
@@ -41,6 +42,6 @@ std::optional<T> decodeOptional(const JSON& object, const char* key) {
 }
 
 // The string under `key` when the member exists and is a JSON string; nothing otherwise.
-std::optional<std::string> stringMember(const JSON& object, std::string_view key);
+PLATFORM_FOUNDATION_EXPORT std::optional<std::string> stringMember(const JSON& object, std::string_view key);
 
 }  // namespace platform::foundation

@@ -16,6 +16,7 @@
 #pragma once
 
 #include "Platform/Foundation/JSONFwd.h"
+#include "Platform/Script/Export.h"
 
 #include <JavaScriptCore/JavaScript.h>
 
@@ -34,7 +35,7 @@ class ContextCore;
 class ProtectedValue;
 }  // namespace internal
 
-class ScriptValue {
+class PLATFORM_SCRIPT_EXPORT ScriptValue {
 public:
     // The body of a native function: receives the script's arguments (missing ones are not filled in)
     // and returns the result; an empty ScriptValue returns undefined. Anything it throws becomes a

@@ -9,6 +9,7 @@
 // outside while holding it.
 #pragma once
 
+#include "Dastrel/Export.h"
 #include "Dastrel/Sources/Core/BatchingSubscription.h"
 #include "Dastrel/Sources/Core/DraftManagerProtocol.h"
 
@@ -22,32 +23,32 @@
 
 namespace dastrel {
 
-struct BatchReplaceAction {
+struct DASTREL_EXPORT BatchReplaceAction {
     std::string actionId;
     std::string withActionId;
     DraftItemCallback completion;
 };
 
-struct BatchMergeAction {
+struct DASTREL_EXPORT BatchMergeAction {
     std::string sourceId;
     std::string targetId;
     DraftItemCallback completion;
 };
 
-struct BatchExternalAction {
+struct DASTREL_EXPORT BatchExternalAction {
     std::string targetId;
     DraftMetadata metadata;
     DraftItemCallback completion;
 };
 
-struct BatchExternalActionExecutor {
+struct DASTREL_EXPORT BatchExternalActionExecutor {
     ExternalActionExecutor executor;
     DraftVoidCallback completion;
 };
 
 using DraftListenerSubscription = BatchingSubscription<DraftChangeListener, DraftManagerUnsubscribe>;
 
-class DraftManagerBatch {
+class DASTREL_EXPORT DraftManagerBatch {
 public:
     DraftManagerBatch() = default;
     DraftManagerBatch(const DraftManagerBatch&) = delete;
@@ -67,7 +68,7 @@ public:
 };
 
 // A draft manager whose batch a successor can take over.
-class BatchingDraftManagerProtocol {
+class DASTREL_EXPORT BatchingDraftManagerProtocol {
 public:
     virtual ~BatchingDraftManagerProtocol() = default;
     virtual std::shared_ptr<DraftManagerBatch> batching() const = 0;

@@ -1,13 +1,15 @@
 // UTF-8 checks for text read back from the database.
 #pragma once
 
+#include "Dastrel/Export.h"
+
 #include <string>
 #include <string_view>
 
 namespace dastrel {
 
-bool isValidUTF8(std::string_view text);
+DASTREL_EXPORT bool isValidUTF8(std::string_view text);
 // The text with every ill-formed sequence replaced by U+FFFD.
-std::string replacingInvalidUTF8(std::string_view text);
+DASTREL_EXPORT std::string replacingInvalidUTF8(std::string_view text);
 
 }  // namespace dastrel

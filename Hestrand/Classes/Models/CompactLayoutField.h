@@ -8,6 +8,7 @@
 // Thread safety: `apiName` may be read and written from any thread; the other fields never change.
 #pragma once
 
+#include "Hestrand/Export.h"
 #include "Platform/Foundation/JSONFwd.h"
 
 #include <memory>
@@ -18,7 +19,7 @@
 
 namespace hestrand {
 
-class CompactLayoutField {
+class HESTRAND_EXPORT CompactLayoutField {
 public:
     CompactLayoutField(std::string apiName, std::string fieldType, std::string label,
                        std::optional<std::string> referenceTo, std::optional<std::string> relationshipName,

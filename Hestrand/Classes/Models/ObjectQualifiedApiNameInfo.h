@@ -7,6 +7,7 @@
 // Thread safety: a value type.
 #pragma once
 
+#include "Hestrand/Export.h"
 #include "Platform/Foundation/JSONFwd.h"
 
 #include <map>
@@ -15,7 +16,7 @@
 
 namespace hestrand {
 
-class ObjectQualifiedApiNameInfo {
+class HESTRAND_EXPORT ObjectQualifiedApiNameInfo {
 public:
     struct EntityDefinition {
         std::string entityTypeName;

@@ -7,6 +7,8 @@
 // Thread safety: submit() may be called from any thread. Internal to Platform/Dispatch.
 #pragma once
 
+#include "Platform/Dispatch/Export.h"
+
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -15,7 +17,7 @@
 
 namespace platform::dispatch::internal {
 
-class WorkerPool {
+class PLATFORM_DISPATCH_EXPORT WorkerPool {
 public:
     static WorkerPool& shared();
 

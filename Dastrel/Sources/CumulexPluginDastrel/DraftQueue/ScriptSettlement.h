@@ -7,13 +7,15 @@
 // Thread safety: claim() may be called from any thread; `onAbandoned` runs where the last holder lets go.
 #pragma once
 
+#include "Dastrel/Export.h"
+
 #include <atomic>
 #include <functional>
 #include <memory>
 
 namespace dastrel {
 
-class ScriptSettlement {
+class DASTREL_EXPORT ScriptSettlement {
 public:
     static std::shared_ptr<ScriptSettlement> make(std::function<void()> onAbandoned) {
         return std::make_shared<ScriptSettlement>(std::move(onAbandoned));
