@@ -1,6 +1,7 @@
 // Adapter invokes through the data service (shared adapter queue, script context queue, callback
 // queue) beside the same script function called directly through the script layer, in one run.
 #include "Dastrel/Sources/Core/DataService.h"
+#include "Platform/Foundation/JSON.h"
 #include "Platform/Script/ScriptContext.h"
 #include "Platform/Script/ScriptValue.h"
 

@@ -3,6 +3,7 @@
 // settings, and the latency of reading one record by key.
 #include "Dastrel/Sources/SqliteStore/Migrations.h"
 #include "Dastrel/Sources/SqliteStore/SQLiteStore.h"
+#include "Platform/Foundation/JSON.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>

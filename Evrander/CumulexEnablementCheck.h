@@ -4,8 +4,9 @@
 // Thread safety: values; immutable.
 #pragma once
 
+#include "Evrander/Export.h"
 #include "Evrander/ServiceAccessError.h"
-#include "Platform/Foundation/JSON.h"
+#include "Platform/Foundation/JSONFwd.h"
 
 #include <exception>
 #include <functional>
@@ -14,7 +15,7 @@
 
 namespace evrander {
 
-class EnablementCheckResult {
+class EVRANDER_EXPORT EnablementCheckResult {
 public:
     // Enabled, no error.
     static EnablementCheckResult success();
@@ -36,7 +37,7 @@ private:
 };
 
 // The keys of the context map passed to CumulexNativeService::serviceIsEnabled.
-struct EnablementCheckContext {
+struct EVRANDER_EXPORT EnablementCheckContext {
     EnablementCheckContext() = delete;
     static constexpr const char* PluginTaskName = "PluginTaskName";
     static constexpr const char* PluginFeatureName = "PluginFeatureName";

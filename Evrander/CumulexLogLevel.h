@@ -4,6 +4,8 @@
 // Thread safety: a value type.
 #pragma once
 
+#include "Evrander/Export.h"
+
 #include <optional>
 #include <string>
 
@@ -12,11 +14,11 @@ namespace evrander {
 enum class CumulexLogLevel : int { ERROR = 0, WARNING = 1, INFO = 2, DEBUG = 3 };
 
 // The level with raw value `rawValue`; nothing outside 0 to 3.
-std::optional<CumulexLogLevel> cumulexLogLevelFromRawValue(int rawValue);
+EVRANDER_EXPORT std::optional<CumulexLogLevel> cumulexLogLevelFromRawValue(int rawValue);
 
-int rawValue(CumulexLogLevel level);
+EVRANDER_EXPORT int rawValue(CumulexLogLevel level);
 
 // "ERROR", "WARNING", "INFO" or "DEBUG".
-std::string description(CumulexLogLevel level);
+EVRANDER_EXPORT std::string description(CumulexLogLevel level);
 
 }  // namespace evrander

@@ -6,7 +6,8 @@
 
 #include "Evrander/CumulexLogLevel.h"
 #include "Evrander/CumulexPluginFailure.h"
-#include "Platform/Foundation/JSON.h"
+#include "Evrander/Export.h"
+#include "Platform/Foundation/JSONFwd.h"
 
 #include <memory>
 #include <optional>
@@ -14,7 +15,7 @@
 
 namespace evrander {
 
-class CumulexLogger {
+class EVRANDER_EXPORT CumulexLogger {
 public:
     virtual ~CumulexLogger() = default;
 

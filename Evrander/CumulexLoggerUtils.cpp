@@ -1,5 +1,7 @@
 #include "Evrander/CumulexLoggerUtils.h"
 
+#include "Platform/Foundation/JSON.h"
+
 namespace evrander {
 
 std::string CumulexLoggerUtils::getPluginVersion(const platform::foundation::Bundle& bundle) {

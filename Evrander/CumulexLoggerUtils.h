@@ -3,13 +3,14 @@
 // Thread safety: constants and a stateless function; safe from any thread.
 #pragma once
 
+#include "Evrander/Export.h"
 #include "Platform/Foundation/Bundle.h"
 
 #include <string>
 
 namespace evrander {
 
-class CumulexLoggerUtils {
+class EVRANDER_EXPORT CumulexLoggerUtils {
 public:
     // The "CFBundleShortVersionString" of `bundle` when it is a string; else "undefined".
     static std::string getPluginVersion(const platform::foundation::Bundle& bundle);

@@ -3,6 +3,7 @@
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "Platform/Dispatch/DispatchSemaphore.h"
 #include "Platform/Foundation/Error.h"
+#include "Platform/Foundation/JSON.h"
 
 #include <atomic>
 #include <chrono>

@@ -19,8 +19,9 @@
 #include "Evrander/CumulexLogger.h"
 #include "Evrander/CumulexPermissionCheck.h"
 #include "Evrander/CumulexPluginFailure.h"
+#include "Evrander/Export.h"
 #include "Platform/Dispatch/DispatchClock.h"
-#include "Platform/Foundation/JSON.h"
+#include "Platform/Foundation/JSONFwd.h"
 
 #include <map>
 #include <memory>
@@ -31,7 +32,7 @@
 
 namespace evrander {
 
-class CumulexNativeService {
+class EVRANDER_EXPORT CumulexNativeService {
 public:
     CumulexNativeService() = default;
     virtual ~CumulexNativeService() = default;

@@ -4,6 +4,8 @@
 // Thread safety: values; immutable.
 #pragma once
 
+#include "Evrander/Export.h"
+
 #include <functional>
 #include <map>
 #include <optional>
@@ -15,11 +17,11 @@ namespace evrander {
 enum class PermissionType { calendarEvents, camera, contacts, location, photoLibrary };
 
 // "calendarEvents", "camera", "contacts", "location" or "photoLibrary".
-std::string rawValue(PermissionType type);
+EVRANDER_EXPORT std::string rawValue(PermissionType type);
 // The type whose raw value is `text`; nothing for any other text.
-std::optional<PermissionType> permissionTypeFromRawValue(const std::string& text);
+EVRANDER_EXPORT std::optional<PermissionType> permissionTypeFromRawValue(const std::string& text);
 
-class PermissionCheckResult {
+class EVRANDER_EXPORT PermissionCheckResult {
 public:
     // The platform's raw authorisation status per capability.
     explicit PermissionCheckResult(std::map<PermissionType, int> permissionStatus)

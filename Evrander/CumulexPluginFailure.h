@@ -4,14 +4,15 @@
 // Thread safety: implementations are values; safe to read from several threads.
 #pragma once
 
+#include "Evrander/Export.h"
 #include "Platform/Foundation/Error.h"
-#include "Platform/Foundation/JSON.h"
+#include "Platform/Foundation/JSONFwd.h"
 
 #include <string>
 
 namespace evrander {
 
-class CumulexPluginFailure : public platform::foundation::Error {
+class EVRANDER_EXPORT CumulexPluginFailure : public platform::foundation::Error {
 public:
     virtual std::string code() const = 0;
     virtual std::string message() const = 0;
@@ -21,7 +22,7 @@ public:
     std::string description() const override { return errorDescription(); }
 
     // {"code": ..., "message": ...}
-    platform::foundation::JSON toJSON() const { return {{"code", code()}, {"message", message()}}; }
+    platform::foundation::JSON toJSON() const;
 };
 
 }  // namespace evrander

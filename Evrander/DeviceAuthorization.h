@@ -9,10 +9,11 @@
 #pragma once
 
 #include "Evrander/CumulexPermissionCheck.h"
+#include "Evrander/Export.h"
 
 namespace evrander {
 
-class DeviceAuthorization {
+class EVRANDER_EXPORT DeviceAuthorization {
 public:
     DeviceAuthorization() = delete;
 

@@ -5,6 +5,7 @@
 // Thread safety: immutable.
 #pragma once
 
+#include "Evrander/Export.h"
 #include "Platform/Foundation/Error.h"
 
 #include <optional>
@@ -14,7 +15,7 @@ namespace evrander {
 
 class EnablementCheckResult;
 
-class ServiceAccessError : public platform::foundation::Error {
+class EVRANDER_EXPORT ServiceAccessError : public platform::foundation::Error {
 public:
     enum class ErrorKind { pluginNotEnabled, unexpected };
 
@@ -39,6 +40,6 @@ private:
 };
 
 // "pluginNotEnabled" or "unexpected".
-std::string errorKindName(ServiceAccessError::ErrorKind kind);
+EVRANDER_EXPORT std::string errorKindName(ServiceAccessError::ErrorKind kind);
 
 }  // namespace evrander

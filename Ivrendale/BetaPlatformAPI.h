@@ -4,6 +4,7 @@
 // Thread safety: immutable, so it may be shared and read from any thread.
 #pragma once
 
+#include "Ivrendale/Export.h"
 #include "Tessaline/PlatformAPI.h"
 
 #include <memory>
@@ -13,7 +14,7 @@ namespace ivrendale {
 class PrimerProvider;
 class PrimingService;
 
-class BetaPlatformAPI : public tessaline::PlatformAPI {
+class IVRENDALE_EXPORT BetaPlatformAPI : public tessaline::PlatformAPI {
 public:
     // Every argument is given explicitly; pass an empty pointer for a capability the host does not offer.
     BetaPlatformAPI(tessaline::User user, std::shared_ptr<tessaline::Navigation> navigation,

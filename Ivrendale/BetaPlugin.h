@@ -4,13 +4,14 @@
 #pragma once
 
 #include "Ivrendale/BetaPluginNavigation.h"
+#include "Ivrendale/Export.h"
 #include "Tessaline/Plugin.h"
 
 #include <memory>
 
 namespace ivrendale {
 
-class BetaPlugin : public virtual tessaline::Plugin {
+class IVRENDALE_EXPORT BetaPlugin : public virtual tessaline::Plugin {
 public:
     virtual std::shared_ptr<BetaPluginNavigation> betaNavigation() const = 0;
 };

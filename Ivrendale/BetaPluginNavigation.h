@@ -4,6 +4,7 @@
 // Thread safety: main thread only.
 #pragma once
 
+#include "Ivrendale/Export.h"
 #include "Ivrendale/Representation.h"
 #include "Ivrendale/RepresentationType.h"
 #include "Tessaline/Destination.h"
@@ -12,7 +13,7 @@
 
 namespace ivrendale {
 
-class BetaPluginNavigation {
+class IVRENDALE_EXPORT BetaPluginNavigation {
 public:
     virtual ~BetaPluginNavigation() = default;
 

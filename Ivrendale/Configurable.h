@@ -3,13 +3,14 @@
 // Thread safety: as the implementation states.
 #pragma once
 
+#include "Ivrendale/Export.h"
 #include "Tessaline/Destination.h"
 
 #include <functional>
 
 namespace ivrendale {
 
-class Configurable {
+class IVRENDALE_EXPORT Configurable {
 public:
     virtual ~Configurable() = default;
 

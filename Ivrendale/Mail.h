@@ -5,6 +5,7 @@
 // Thread safety: a value type.
 #pragma once
 
+#include "Ivrendale/Export.h"
 #include "Ivrendale/MailAttachment.h"
 #include "Ivrendale/MailBody.h"
 #include "Tessaline/Destination.h"
@@ -17,7 +18,7 @@
 
 namespace ivrendale {
 
-class Mail : public tessaline::Destination {
+class IVRENDALE_EXPORT Mail : public tessaline::Destination {
 public:
     Mail(std::vector<std::string> recipients, std::string subject, MailBody messageBody,
          std::optional<std::vector<MailAttachment>> attachments, std::optional<tessaline::Org> org,

@@ -3,6 +3,7 @@
 // Thread safety: a value type.
 #pragma once
 
+#include "Ivrendale/Export.h"
 #include "Platform/Foundation/Data.h"
 
 #include <string>
@@ -10,7 +11,7 @@
 
 namespace ivrendale {
 
-struct MailAttachment {
+struct IVRENDALE_EXPORT MailAttachment {
     MailAttachment(platform::foundation::Data attachment, std::string mimeType, std::string fileName)
         : attachment(std::move(attachment)), mimeType(std::move(mimeType)), fileName(std::move(fileName)) {}
 

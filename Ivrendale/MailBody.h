@@ -3,12 +3,14 @@
 // Thread safety: a value type.
 #pragma once
 
+#include "Ivrendale/Export.h"
+
 #include <string>
 #include <utility>
 
 namespace ivrendale {
 
-struct MailBody {
+struct IVRENDALE_EXPORT MailBody {
     MailBody(std::string body, bool isHTML) : body(std::move(body)), isHTML(isHTML) {}
 
     std::string body;

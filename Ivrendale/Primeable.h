@@ -7,6 +7,7 @@
 // Thread safety: implementations accept calls from any thread; callbacks may come on any thread.
 #pragma once
 
+#include "Ivrendale/Export.h"
 #include "Ivrendale/PrimingParams.h"
 #include "Ivrendale/PrimingStatus.h"
 
@@ -17,7 +18,7 @@
 
 namespace ivrendale {
 
-class Primeable {
+class IVRENDALE_EXPORT Primeable {
 public:
     // May be empty: the caller does not want reports.
     using Callback = std::function<void(const PrimingStatus&)>;

@@ -3,6 +3,7 @@
 // Thread safety: as Plugin.
 #pragma once
 
+#include "Ivrendale/Export.h"
 #include "Ivrendale/Primeable.h"
 #include "Tessaline/Plugin.h"
 
@@ -10,7 +11,7 @@
 
 namespace ivrendale {
 
-class PrimeablePlugin : public virtual tessaline::Plugin {
+class IVRENDALE_EXPORT PrimeablePlugin : public virtual tessaline::Plugin {
 public:
     virtual std::shared_ptr<Primeable> primer() const = 0;
 };

@@ -3,6 +3,7 @@
 // Thread safety: implementations accept calls from any thread.
 #pragma once
 
+#include "Ivrendale/Export.h"
 #include "Ivrendale/Primeable.h"
 
 #include <memory>
@@ -10,7 +11,7 @@
 
 namespace ivrendale {
 
-class PrimerProvider {
+class IVRENDALE_EXPORT PrimerProvider {
 public:
     virtual ~PrimerProvider() = default;
 

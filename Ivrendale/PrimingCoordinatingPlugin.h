@@ -3,6 +3,7 @@
 // Thread safety: as Plugin.
 #pragma once
 
+#include "Ivrendale/Export.h"
 #include "Ivrendale/PrimerProvider.h"
 #include "Tessaline/Plugin.h"
 
@@ -10,7 +11,7 @@
 
 namespace ivrendale {
 
-class PrimingCoordinatingPlugin : public virtual tessaline::Plugin {
+class IVRENDALE_EXPORT PrimingCoordinatingPlugin : public virtual tessaline::Plugin {
 public:
     virtual std::shared_ptr<PrimerProvider> primerProvider() const = 0;
 };

@@ -4,9 +4,11 @@
 // Thread safety: implementations are immutable.
 #pragma once
 
+#include "Ivrendale/Export.h"
+
 namespace ivrendale {
 
-class PrimingParams {
+class IVRENDALE_EXPORT PrimingParams {
 public:
     virtual ~PrimingParams() = default;
 };

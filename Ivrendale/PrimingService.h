@@ -4,13 +4,14 @@
 // Thread safety: implementations accept calls from any thread.
 #pragma once
 
+#include "Ivrendale/Export.h"
 #include "Ivrendale/Primeable.h"
 
 #include <memory>
 
 namespace ivrendale {
 
-class PrimingService {
+class IVRENDALE_EXPORT PrimingService {
 public:
     virtual ~PrimingService() = default;
 

@@ -4,6 +4,7 @@
 // Thread safety: an immutable value.
 #pragma once
 
+#include "Ivrendale/Export.h"
 #include "Platform/Foundation/Error.h"
 
 #include <utility>
@@ -11,7 +12,7 @@
 
 namespace ivrendale {
 
-class PrimingStatus {
+class IVRENDALE_EXPORT PrimingStatus {
 public:
     struct Progress {
         float progress;

@@ -4,6 +4,7 @@
 // Thread safety: immutable; shared by reference.
 #pragma once
 
+#include "Ivrendale/Export.h"
 #include "Ivrendale/PrimingParams.h"
 #include "Ivrendale/RecordPrimingEntry.h"
 
@@ -13,7 +14,7 @@
 
 namespace ivrendale {
 
-class RecordParams : public PrimingParams {
+class IVRENDALE_EXPORT RecordParams : public PrimingParams {
 public:
     explicit RecordParams(std::vector<std::shared_ptr<const RecordPrimingEntry>> primingEntries)
         : primingEntries_(std::move(primingEntries)) {}

@@ -3,13 +3,15 @@
 // Thread safety: immutable; shared by reference.
 #pragma once
 
+#include "Ivrendale/Export.h"
+
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace ivrendale {
 
-class RecordPrimingEntry {
+class IVRENDALE_EXPORT RecordPrimingEntry {
 public:
     RecordPrimingEntry(std::string objectType, std::vector<std::string> recordIds)
         : objectType_(std::move(objectType)), recordIds_(std::move(recordIds)) {}

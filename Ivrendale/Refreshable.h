@@ -3,9 +3,11 @@
 // Thread safety: as the implementation states.
 #pragma once
 
+#include "Ivrendale/Export.h"
+
 namespace ivrendale {
 
-class Refreshable {
+class IVRENDALE_EXPORT Refreshable {
 public:
     virtual ~Refreshable() = default;
 

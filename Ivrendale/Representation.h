@@ -3,9 +3,11 @@
 // Thread safety: representations belong to the main thread.
 #pragma once
 
+#include "Ivrendale/Export.h"
+
 namespace ivrendale {
 
-class Representation {
+class IVRENDALE_EXPORT Representation {
 public:
     virtual ~Representation() = default;
 };

@@ -3,9 +3,11 @@
 // Thread safety: implementations are immutable.
 #pragma once
 
+#include "Ivrendale/Export.h"
+
 namespace ivrendale {
 
-class RepresentationType {
+class IVRENDALE_EXPORT RepresentationType {
 public:
     virtual ~RepresentationType() = default;
 };

@@ -3,6 +3,7 @@
 // Thread safety: an immutable value.
 #pragma once
 
+#include "Ivrendale/Export.h"
 #include "Tessaline/Destination.h"
 
 #include <memory>
@@ -11,7 +12,7 @@
 
 namespace ivrendale {
 
-class Summary : public tessaline::Destination {
+class IVRENDALE_EXPORT Summary : public tessaline::Destination {
 public:
     Summary(std::optional<tessaline::Org> org, tessaline::AnyDestination original)
         : org_(std::move(org)), original_(std::move(original)) {}

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Ivrendale/Configurable.h"
+#include "Ivrendale/Export.h"
 #include "Ivrendale/Refreshable.h"
 #include "Ivrendale/ViewControllerRepresentation.h"
 #include "Tessaline/PlatformAPI.h"
@@ -12,7 +13,7 @@
 
 namespace ivrendale {
 
-class SummaryRepresentation : public ViewControllerRepresentation {
+class IVRENDALE_EXPORT SummaryRepresentation : public ViewControllerRepresentation {
 public:
     virtual std::shared_ptr<Configurable> configure() const = 0;
     virtual std::shared_ptr<Refreshable> refresher() const = 0;

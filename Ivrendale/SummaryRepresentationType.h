@@ -3,11 +3,12 @@
 // Thread safety: immutable.
 #pragma once
 
+#include "Ivrendale/Export.h"
 #include "Ivrendale/ViewControllerRepresentationType.h"
 
 namespace ivrendale {
 
-class SummaryRepresentationType : public ViewControllerRepresentationType {
+class IVRENDALE_EXPORT SummaryRepresentationType : public ViewControllerRepresentationType {
 public:
     enum class SummarySize { small, medium, large };
 

@@ -3,6 +3,7 @@
 // Thread safety: main thread only.
 #pragma once
 
+#include "Ivrendale/Export.h"
 #include "Ivrendale/Representation.h"
 #include "Platform/UI/UI.h"
 #include "Tessaline/DestinationController.h"
@@ -13,7 +14,7 @@
 
 namespace ivrendale {
 
-class ViewControllerRepresentation : public virtual Representation {
+class IVRENDALE_EXPORT ViewControllerRepresentation : public virtual Representation {
 public:
     virtual std::optional<std::string> name() const = 0;
     virtual void setName(std::optional<std::string> name) = 0;

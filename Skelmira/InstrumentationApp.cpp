@@ -4,6 +4,7 @@
 #include "Outside/QuorvaneSDK/QVDeviceInfo.h"
 #include "Outside/QuorvaneSDK/QVSDKReachability.h"
 #include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/JSON.h"
 #include "Skelmira/KeyValueObservabilityStore.h"
 
 namespace skelmira {

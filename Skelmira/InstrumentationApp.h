@@ -9,6 +9,7 @@
 #pragma once
 
 #include "Outside/Observability/InstrumentationProvider.h"
+#include "Skelmira/Export.h"
 #include "Skelmira/InstrumentationNetworkDelegate.h"
 
 #include <memory>
@@ -17,7 +18,7 @@
 
 namespace skelmira {
 
-class InstrumentationApp : public outside::observability::InstrumentationProvider {
+class SKELMIRA_EXPORT InstrumentationApp : public outside::observability::InstrumentationProvider {
 public:
     // A request could not be sent because the provider has no delegate (any more).
     class NoDelegateError : public platform::foundation::Error {

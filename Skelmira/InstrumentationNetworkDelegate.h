@@ -7,12 +7,13 @@
 #include "Outside/Observability/InstrumentationContext.h"
 #include "Outside/Observability/InstrumentationProvider.h"
 #include "Platform/Foundation/URLRequest.h"
+#include "Skelmira/Export.h"
 
 #include <memory>
 
 namespace skelmira {
 
-class InstrumentationNetworkDelegate {
+class SKELMIRA_EXPORT InstrumentationNetworkDelegate {
 public:
     virtual ~InstrumentationNetworkDelegate() = default;
 

@@ -5,12 +5,13 @@
 
 #include "Outside/Observability/ObservabilityStore.h"
 #include "Outside/QuorvaneSDK/KeyValueEncryptedFileStore.h"
+#include "Skelmira/Export.h"
 
 #include <memory>
 
 namespace skelmira {
 
-class KeyValueObservabilityStore : public outside::observability::ObservabilityStore {
+class SKELMIRA_EXPORT KeyValueObservabilityStore : public outside::observability::ObservabilityStore {
 public:
     // REQUIRES: store is not null (else throws std::invalid_argument).
     explicit KeyValueObservabilityStore(std::shared_ptr<outside::quorvanesdk::KeyValueEncryptedFileStore> store);

@@ -4,12 +4,13 @@
 #pragma once
 
 #include "Platform/Foundation/Error.h"
+#include "Skelmira/Export.h"
 
 #include <string>
 
 namespace skelmira {
 
-class NetworkClientError : public platform::foundation::Error {
+class SKELMIRA_EXPORT NetworkClientError : public platform::foundation::Error {
 public:
     enum class Kind {
         authError,        // no credentials to send with; carries a message

@@ -5,13 +5,14 @@
 #pragma once
 
 #include "Outside/Observability/InstrumentationContext.h"
+#include "Skelmira/Export.h"
 
 #include <memory>
 #include <string>
 
 namespace skelmira {
 
-class O11yChildContextProvider {
+class SKELMIRA_EXPORT O11yChildContextProvider {
 public:
     virtual ~O11yChildContextProvider() = default;
 

@@ -9,6 +9,7 @@
 // Thread safety: implementations accept calls from any thread.
 #pragma once
 
+#include "Skelmira/Export.h"
 #include "Skelmira/O11yErrorSchema.h"
 #include "Skelmira/O11yStatusSchema.h"
 #include "Tessaline/InstrumentationEvent.h"
@@ -26,7 +27,7 @@ class Message;
 
 namespace skelmira {
 
-class O11yCustomSchemaRequesting : public tessaline::Service {
+class SKELMIRA_EXPORT O11yCustomSchemaRequesting : public tessaline::Service {
 public:
     using Message = std::unique_ptr<google::protobuf::Message>;
 

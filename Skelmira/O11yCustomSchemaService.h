@@ -6,6 +6,7 @@
 #pragma once
 
 #include "Platform/Foundation/Error.h"
+#include "Skelmira/Export.h"
 #include "Skelmira/O11yCustomSchemaRequesting.h"
 #include "Tessaline/Instrumentation.h"
 #include "Tessaline/ServiceIdentifier.h"
@@ -16,7 +17,7 @@ class PlatformAPI;
 
 namespace skelmira {
 
-class O11yCustomSchemaService : public O11yCustomSchemaRequesting {
+class SKELMIRA_EXPORT O11yCustomSchemaService : public O11yCustomSchemaRequesting {
 public:
     class Errors : public platform::foundation::Error {
     public:

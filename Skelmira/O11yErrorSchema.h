@@ -3,12 +3,14 @@
 // Thread safety: a value type.
 #pragma once
 
+#include "Skelmira/Export.h"
+
 #include <optional>
 #include <string>
 
 namespace skelmira {
 
-struct O11yErrorSchema {
+struct SKELMIRA_EXPORT O11yErrorSchema {
     O11yErrorSchema(bool isSuccess, std::optional<std::string> statusMessage)
         : isSuccess(isSuccess), statusMessage(std::move(statusMessage)) {}
 

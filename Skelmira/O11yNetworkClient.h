@@ -16,6 +16,7 @@
 
 #include "Outside/QuorvaneSDK/QVRestAPI.h"
 #include "Outside/QuorvaneSDK/QVUserAccount.h"
+#include "Skelmira/Export.h"
 #include "Skelmira/InstrumentationNetworkDelegate.h"
 
 #include <memory>
@@ -26,7 +27,7 @@
 
 namespace skelmira {
 
-class O11yNetworkClient : public InstrumentationNetworkDelegate {
+class SKELMIRA_EXPORT O11yNetworkClient : public InstrumentationNetworkDelegate {
 public:
     using Completion = outside::observability::InstrumentationProvider::SendCompletion;
 

@@ -4,6 +4,8 @@
 // Thread safety: a value type.
 #pragma once
 
+#include "Skelmira/Export.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -11,7 +13,7 @@
 
 namespace skelmira {
 
-struct O11yPrimingAttributes {
+struct SKELMIRA_EXPORT O11yPrimingAttributes {
     bool operator==(const O11yPrimingAttributes&) const = default;
 
     std::optional<bool> isFullSync;

@@ -3,12 +3,14 @@
 // Thread safety: a value type.
 #pragma once
 
+#include "Skelmira/Export.h"
+
 #include <optional>
 #include <string>
 
 namespace skelmira {
 
-struct O11yStatusSchema {
+struct SKELMIRA_EXPORT O11yStatusSchema {
     O11yStatusSchema(bool isSuccess, std::optional<std::string> statusMessage, std::optional<std::string> cachePolicy,
                      std::optional<bool> isFromCache, std::optional<bool> isForcedRefresh)
         : isSuccess(isSuccess),

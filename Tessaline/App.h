@@ -5,6 +5,7 @@
 #pragma once
 
 #include "Platform/Foundation/URL.h"
+#include "Tessaline/Export.h"
 
 #include <cstdint>
 #include <optional>
@@ -12,7 +13,7 @@
 
 namespace tessaline {
 
-class App {
+class TESSALINE_EXPORT App {
 public:
     // What opening an application did: nothing, opened it, or sent the user to the store.
     enum class OpenResult { notOpen, open, store };

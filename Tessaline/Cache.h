@@ -8,13 +8,14 @@
 #pragma once
 
 #include "Platform/Foundation/Data.h"
+#include "Tessaline/Export.h"
 
 #include <optional>
 #include <string>
 
 namespace tessaline {
 
-class Cache {
+class TESSALINE_EXPORT Cache {
 public:
     virtual ~Cache() = default;
 

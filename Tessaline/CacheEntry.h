@@ -5,6 +5,7 @@
 #pragma once
 
 #include "Platform/Foundation/Data.h"
+#include "Tessaline/Export.h"
 
 #include <map>
 #include <optional>
@@ -13,7 +14,7 @@
 
 namespace tessaline {
 
-struct CacheEntry {
+struct TESSALINE_EXPORT CacheEntry {
     CacheEntry(platform::foundation::Data data, std::map<std::string, std::string> meta,
                std::optional<std::string> dataKey)
         : data(std::move(data)), meta(std::move(meta)), dataKey(std::move(dataKey)) {}

@@ -19,6 +19,7 @@
 #include "Platform/Foundation/Date.h"
 #include "Tessaline/Cache.h"
 #include "Tessaline/CacheEntry.h"
+#include "Tessaline/Export.h"
 #include "Tessaline/Query.h"
 #include "Tessaline/Table.h"
 
@@ -30,7 +31,7 @@
 
 namespace tessaline {
 
-class CacheTable {
+class TESSALINE_EXPORT CacheTable {
 public:
     // Creates the object over `table` and purges its rows created at or before now minus the table's
     // maximum age. This always saves the table under its key, also when no row is purged.

@@ -3,12 +3,14 @@
 // Thread safety: an immutable value.
 #pragma once
 
+#include "Tessaline/Export.h"
+
 #include <string>
 #include <utility>
 
 namespace tessaline {
 
-class Community {
+class TESSALINE_EXPORT Community {
 public:
     explicit Community(std::string id) : id_(std::move(id)) {}
 

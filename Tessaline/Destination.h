@@ -9,6 +9,7 @@
 // Thread safety: destinations are values; an AnyDestination may be read from any thread.
 #pragma once
 
+#include "Tessaline/Export.h"
 #include "Tessaline/Org.h"
 
 #include <memory>
@@ -19,7 +20,7 @@ namespace tessaline {
 class Destination;
 
 // A copy of a destination of any kind, or nothing.
-class AnyDestination {
+class TESSALINE_EXPORT AnyDestination {
 public:
     // Nothing.
     AnyDestination() = default;
@@ -46,7 +47,7 @@ private:
     std::shared_ptr<const Destination> destination_;
 };
 
-class Destination {
+class TESSALINE_EXPORT Destination {
 public:
     virtual ~Destination() = default;
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "Platform/UI/UI.h"
+#include "Tessaline/Export.h"
 
 #include <memory>
 #include <optional>
@@ -13,7 +14,7 @@
 
 namespace tessaline {
 
-class DestinationController {
+class TESSALINE_EXPORT DestinationController {
 public:
     // Push onto the current navigation stack, or present over the current screen.
     enum class Presentation { push, modal };

@@ -9,13 +9,14 @@
 #pragma once
 
 #include "Tessaline/Destination.h"
+#include "Tessaline/Export.h"
 
 #include <optional>
 #include <string_view>
 
 namespace tessaline {
 
-class DestinationFactory {
+class TESSALINE_EXPORT DestinationFactory {
 public:
     DestinationFactory() = delete;
 

@@ -4,13 +4,14 @@
 // Thread safety: implementations accept calls from any thread.
 #pragma once
 
-#include "Platform/Foundation/JSON.h"
+#include "Platform/Foundation/JSONFwd.h"
+#include "Tessaline/Export.h"
 
 #include <string>
 
 namespace tessaline {
 
-class Eventing {
+class TESSALINE_EXPORT Eventing {
 public:
     virtual ~Eventing() = default;
 

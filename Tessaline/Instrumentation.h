@@ -6,6 +6,7 @@
 // Thread safety: implementations accept calls from any thread.
 #pragma once
 
+#include "Tessaline/Export.h"
 #include "Tessaline/InstrumentationEvent.h"
 
 #include <optional>
@@ -13,7 +14,7 @@
 
 namespace tessaline {
 
-class Instrumentation {
+class TESSALINE_EXPORT Instrumentation {
 public:
     virtual ~Instrumentation() = default;
 

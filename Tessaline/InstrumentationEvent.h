@@ -8,6 +8,7 @@
 #pragma once
 
 #include "Platform/Foundation/JSON.h"
+#include "Tessaline/Export.h"
 
 #include <cstdint>
 #include <optional>
@@ -16,7 +17,7 @@
 
 namespace tessaline {
 
-struct InstrumentationEvent {
+struct TESSALINE_EXPORT InstrumentationEvent {
     // The kind of event; decides how a sink sends it.
     enum class SchemaType { interaction, pageView, perf, error };
     // Who or what caused the event.

@@ -1,5 +1,7 @@
 #include "Tessaline/Link.h"
 
+#include "Platform/Foundation/JSON.h"
+
 #include <utility>
 
 namespace tessaline {

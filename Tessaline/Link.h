@@ -8,11 +8,12 @@
 
 #include "Platform/Foundation/URL.h"
 #include "Tessaline/Destination.h"
+#include "Tessaline/Export.h"
 #include "Tessaline/PageReferenceRepresentable.h"
 
 namespace tessaline {
 
-class Link : public Destination, public PageReferenceRepresentable {
+class TESSALINE_EXPORT Link : public Destination, public PageReferenceRepresentable {
 public:
     Link(platform::foundation::URL url, std::optional<Org> org, AnyDestination original);
 

@@ -4,13 +4,14 @@
 // Thread safety: implementations accept calls from any thread.
 #pragma once
 
+#include "Tessaline/Export.h"
 #include "Tessaline/LogLevel.h"
 
 #include <string>
 
 namespace tessaline {
 
-class Logger {
+class TESSALINE_EXPORT Logger {
 public:
     virtual ~Logger() = default;
 

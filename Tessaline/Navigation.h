@@ -6,10 +6,11 @@
 
 #include "Tessaline/App.h"
 #include "Tessaline/Destination.h"
+#include "Tessaline/Export.h"
 
 namespace tessaline {
 
-class Navigation {
+class TESSALINE_EXPORT Navigation {
 public:
     virtual ~Navigation() = default;
 

@@ -6,13 +6,14 @@
 #pragma once
 
 #include "Platform/Foundation/URLRequest.h"
+#include "Tessaline/Export.h"
 
 #include <optional>
 #include <utility>
 
 namespace tessaline {
 
-struct NetRequest {
+struct TESSALINE_EXPORT NetRequest {
     explicit NetRequest(platform::foundation::URLRequest baseRequest) : baseRequest(std::move(baseRequest)) {}
 
     platform::foundation::URLRequest baseRequest;

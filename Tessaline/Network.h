@@ -11,6 +11,7 @@
 #include "Platform/Foundation/Data.h"
 #include "Platform/Foundation/Error.h"
 #include "Platform/Foundation/URLRequest.h"
+#include "Tessaline/Export.h"
 #include "Tessaline/NetRequest.h"
 #include "Tessaline/NetworkRequest.h"
 
@@ -19,7 +20,7 @@
 
 namespace tessaline {
 
-class Network {
+class TESSALINE_EXPORT Network {
 public:
     // The response body, the error and the URL response, each when there is one.
     using SendRequestCompletion = std::function<void(std::optional<platform::foundation::Data>,

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "Platform/Foundation/JSON.h"
+#include "Tessaline/Export.h"
 #include "Tessaline/NetworkRequestMethod.h"
 
 #include <string>
@@ -12,7 +13,7 @@
 
 namespace tessaline {
 
-class NetworkRequest {
+class TESSALINE_EXPORT NetworkRequest {
 public:
     NetworkRequest(NetworkRequestMethod method, std::string path, platform::foundation::JSON queryParams)
         : method_(method), path_(std::move(path)), queryParams_(std::move(queryParams)) {}

@@ -1,5 +1,7 @@
 #include "Tessaline/ObjectHome.h"
 
+#include "Platform/Foundation/JSON.h"
+
 #include <utility>
 
 namespace tessaline {

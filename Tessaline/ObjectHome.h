@@ -7,13 +7,14 @@
 #pragma once
 
 #include "Tessaline/Destination.h"
+#include "Tessaline/Export.h"
 #include "Tessaline/PageReferenceRepresentable.h"
 
 #include <string>
 
 namespace tessaline {
 
-class ObjectHome : public Destination, public PageReferenceRepresentable {
+class TESSALINE_EXPORT ObjectHome : public Destination, public PageReferenceRepresentable {
 public:
     ObjectHome(std::string type, std::optional<Org> org, AnyDestination original);
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "Tessaline/Community.h"
+#include "Tessaline/Export.h"
 
 #include <optional>
 #include <string>
@@ -12,7 +13,7 @@
 
 namespace tessaline {
 
-class Org {
+class TESSALINE_EXPORT Org {
 public:
     Org(std::string id, std::optional<Community> community)
         : id_(std::move(id)), community_(std::move(community)) {}

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "Platform/Foundation/JSON.h"
+#include "Tessaline/Export.h"
 
 #include <optional>
 #include <string>
@@ -20,7 +21,7 @@ class Link;
 class ObjectHome;
 class Record;
 
-class PageReference {
+class TESSALINE_EXPORT PageReference {
 public:
     const std::string& type() const { return type_; }
     const platform::foundation::JSON& attributes() const { return attributes_; }

@@ -6,11 +6,12 @@
 #pragma once
 
 #include "Tessaline/Destination.h"
+#include "Tessaline/Export.h"
 #include "Tessaline/PageReferenceRepresentable.h"
 
 namespace tessaline {
 
-class PageReferenceDestination : public Destination, public PageReferenceRepresentable {
+class TESSALINE_EXPORT PageReferenceDestination : public Destination, public PageReferenceRepresentable {
 public:
     const std::optional<Org>& org() const override { return org_; }
     void setOrg(std::optional<Org> org) { org_ = std::move(org); }

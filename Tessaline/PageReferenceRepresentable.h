@@ -3,11 +3,12 @@
 // Thread safety: as the implementing value.
 #pragma once
 
+#include "Tessaline/Export.h"
 #include "Tessaline/PageReference.h"
 
 namespace tessaline {
 
-class PageReferenceRepresentable {
+class TESSALINE_EXPORT PageReferenceRepresentable {
 public:
     virtual ~PageReferenceRepresentable() = default;
 

@@ -8,6 +8,7 @@
 // threading of its own implementation.
 #pragma once
 
+#include "Tessaline/Export.h"
 #include "Tessaline/User.h"
 
 #include <memory>
@@ -22,7 +23,7 @@ class Navigation;
 class Network;
 class ServiceProvider;
 
-class PlatformAPI {
+class TESSALINE_EXPORT PlatformAPI {
 public:
     // Every argument is given explicitly; pass an empty pointer for a capability the host does not offer.
     PlatformAPI(User user, std::shared_ptr<Navigation> navigation, std::shared_ptr<Network> network,

@@ -8,6 +8,7 @@
 // Thread safety: plugins are created and asked for their roles on the main thread.
 #pragma once
 
+#include "Tessaline/Export.h"
 #include "Tessaline/PluginNavigation.h"
 #include "Tessaline/PluginRouter.h"
 #include "Tessaline/PluginVelmora.h"
@@ -20,7 +21,7 @@ namespace tessaline {
 
 class PlatformAPI;
 
-class Plugin {
+class TESSALINE_EXPORT Plugin {
 public:
     Plugin() = default;
     virtual ~Plugin() = default;

@@ -7,12 +7,13 @@
 #pragma once
 
 #include "Platform/Foundation/Error.h"
+#include "Tessaline/Export.h"
 
 #include <string>
 
 namespace tessaline {
 
-class PluginError : public platform::foundation::Error {
+class TESSALINE_EXPORT PluginError : public platform::foundation::Error {
 public:
     enum class Kind { missingRequiredAPI, requirementsNotMet };
 

@@ -5,6 +5,7 @@
 
 #include "Tessaline/Destination.h"
 #include "Tessaline/DestinationController.h"
+#include "Tessaline/Export.h"
 
 #include <optional>
 #include <string>
@@ -12,7 +13,7 @@
 
 namespace tessaline {
 
-class PluginNavigation {
+class TESSALINE_EXPORT PluginNavigation {
 public:
     virtual ~PluginNavigation() = default;
 

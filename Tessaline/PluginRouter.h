@@ -4,10 +4,11 @@
 #pragma once
 
 #include "Tessaline/Destination.h"
+#include "Tessaline/Export.h"
 
 namespace tessaline {
 
-class PluginRouter {
+class TESSALINE_EXPORT PluginRouter {
 public:
     virtual ~PluginRouter() = default;
 

@@ -6,6 +6,7 @@
 // Thread safety: an immutable value; `make` runs on the caller's thread.
 #pragma once
 
+#include "Tessaline/Export.h"
 #include "Tessaline/Plugin.h"
 
 #include <functional>
@@ -15,7 +16,7 @@
 
 namespace tessaline {
 
-class PluginType {
+class TESSALINE_EXPORT PluginType {
 public:
     using Factory = std::function<std::shared_ptr<Plugin>(std::shared_ptr<PlatformAPI>)>;
 

@@ -3,12 +3,14 @@
 // Thread safety: as the implementation states.
 #pragma once
 
+#include "Tessaline/Export.h"
+
 #include <string>
 #include <vector>
 
 namespace tessaline {
 
-class PluginVelmora {
+class TESSALINE_EXPORT PluginVelmora {
 public:
     virtual ~PluginVelmora() = default;
 

@@ -9,6 +9,7 @@
 // call the table they select from.
 #pragma once
 
+#include "Tessaline/Export.h"
 #include "Tessaline/Row.h"
 
 #include <cstdint>
@@ -18,7 +19,7 @@
 
 namespace tessaline {
 
-class Query {
+class TESSALINE_EXPORT Query {
 public:
     // Does the first row come before the second? Must be a strict weak ordering.
     using Comparator = std::function<bool(const Row&, const Row&)>;

@@ -1,5 +1,7 @@
 #include "Tessaline/QuickAction.h"
 
+#include "Platform/Foundation/JSON.h"
+
 #include <utility>
 
 namespace tessaline {

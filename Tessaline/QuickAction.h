@@ -7,6 +7,7 @@
 
 #include "Platform/Foundation/JSON.h"
 #include "Tessaline/Destination.h"
+#include "Tessaline/Export.h"
 #include "Tessaline/Record.h"
 
 #include <optional>
@@ -14,7 +15,7 @@
 
 namespace tessaline {
 
-class QuickAction : public Destination {
+class TESSALINE_EXPORT QuickAction : public Destination {
 public:
     QuickAction(std::string actionName, platform::foundation::JSON attributes, std::optional<Record> target,
                 std::optional<Org> org, AnyDestination original);

@@ -1,5 +1,7 @@
 #include "Tessaline/Record.h"
 
+#include "Platform/Foundation/JSON.h"
+
 #include <utility>
 
 namespace tessaline {

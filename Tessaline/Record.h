@@ -7,6 +7,7 @@
 #pragma once
 
 #include "Tessaline/Destination.h"
+#include "Tessaline/Export.h"
 #include "Tessaline/PageReferenceRepresentable.h"
 
 #include <optional>
@@ -14,7 +15,7 @@
 
 namespace tessaline {
 
-class Record : public Destination, public PageReferenceRepresentable {
+class TESSALINE_EXPORT Record : public Destination, public PageReferenceRepresentable {
 public:
     Record(std::string id, std::optional<std::string> type, std::optional<Org> org, AnyDestination original);
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "Platform/Foundation/Date.h"
+#include "Tessaline/Export.h"
 
 #include <cstddef>
 #include <functional>
@@ -16,7 +17,7 @@
 
 namespace tessaline {
 
-class Row {
+class TESSALINE_EXPORT Row {
 public:
     // Cache key of the row's payload blob.
     const std::string& dataKey() const { return dataKey_; }
@@ -45,6 +46,6 @@ private:
 }  // namespace tessaline
 
 template <>
-struct std::hash<tessaline::Row> {
+struct TESSALINE_EXPORT std::hash<tessaline::Row> {
     std::size_t operator()(const tessaline::Row& row) const noexcept { return std::hash<std::string>{}(row.dataKey()); }
 };

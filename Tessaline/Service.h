@@ -8,6 +8,7 @@
 // Thread safety: as the implementation states.
 #pragma once
 
+#include "Tessaline/Export.h"
 #include "Tessaline/ServiceIdentifier.h"
 
 #include <concepts>
@@ -17,7 +18,7 @@ namespace tessaline {
 
 class PlatformAPI;
 
-class Service {
+class TESSALINE_EXPORT Service {
 public:
     virtual ~Service() = default;
 

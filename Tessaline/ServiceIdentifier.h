@@ -7,6 +7,8 @@
 // Thread safety: an immutable value.
 #pragma once
 
+#include "Tessaline/Export.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -15,7 +17,7 @@
 
 namespace tessaline {
 
-class ServiceIdentifier {
+class TESSALINE_EXPORT ServiceIdentifier {
 public:
     ServiceIdentifier(std::string name, std::int64_t version) : name_(std::move(name)), version_(version) {}
 
@@ -35,7 +37,7 @@ private:
 }  // namespace tessaline
 
 template <>
-struct std::hash<tessaline::ServiceIdentifier> {
+struct TESSALINE_EXPORT std::hash<tessaline::ServiceIdentifier> {
     std::size_t operator()(const tessaline::ServiceIdentifier& identifier) const noexcept {
         return identifier.hashValue();
     }

@@ -4,6 +4,7 @@
 // Thread safety: implementations accept calls from any thread.
 #pragma once
 
+#include "Tessaline/Export.h"
 #include "Tessaline/Service.h"
 #include "Tessaline/ServiceIdentifier.h"
 
@@ -11,7 +12,7 @@
 
 namespace tessaline {
 
-class ServiceProvider {
+class TESSALINE_EXPORT ServiceProvider {
 public:
     virtual ~ServiceProvider() = default;
 

@@ -4,10 +4,11 @@
 #pragma once
 
 #include "Tessaline/Destination.h"
+#include "Tessaline/Export.h"
 
 namespace tessaline {
 
-class Settings : public Destination {
+class TESSALINE_EXPORT Settings : public Destination {
 public:
     Settings(bool debugMode, std::optional<Org> org, AnyDestination original)
         : debugMode_(debugMode), org_(std::move(org)), original_(std::move(original)) {}

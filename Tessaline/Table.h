@@ -9,6 +9,7 @@
 #pragma once
 
 #include "Platform/Foundation/Data.h"
+#include "Tessaline/Export.h"
 #include "Tessaline/Row.h"
 
 #include <cstdint>
@@ -19,7 +20,7 @@
 
 namespace tessaline {
 
-class Table {
+class TESSALINE_EXPORT Table {
 public:
     // How old a row may grow before the table drops it, in days.
     enum class MaxAge : std::int64_t { oneDay = 1, sevenDays = 7, thirtyDays = 30 };

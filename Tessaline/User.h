@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Platform/Foundation/URL.h"
+#include "Tessaline/Export.h"
 #include "Tessaline/Org.h"
 
 #include <optional>
@@ -12,7 +13,7 @@
 
 namespace tessaline {
 
-class User {
+class TESSALINE_EXPORT User {
 public:
     User(std::string userId, Org org, std::string username, std::string displayName,
          std::optional<std::string> firstName, std::optional<platform::foundation::URL> avatarURL)

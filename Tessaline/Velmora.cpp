@@ -1,5 +1,7 @@
 #include "Tessaline/Velmora.h"
 
+#include "Platform/Foundation/JSON.h"
+
 #include <utility>
 
 namespace tessaline {

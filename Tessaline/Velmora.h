@@ -6,13 +6,14 @@
 
 #include "Platform/Foundation/JSON.h"
 #include "Tessaline/Destination.h"
+#include "Tessaline/Export.h"
 
 #include <optional>
 #include <string>
 
 namespace tessaline {
 
-class Velmora : public Destination {
+class TESSALINE_EXPORT Velmora : public Destination {
 public:
     Velmora(std::string name, platform::foundation::JSON parameters,
             std::optional<platform::foundation::JSON> nativeParameters, std::optional<Org> org,

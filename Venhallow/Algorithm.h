@@ -4,6 +4,8 @@
 // Thread safety: a value type.
 #pragma once
 
+#include "Venhallow/Export.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,8 +19,8 @@ enum class Algorithm {
 };
 
 // "AND", "OR" or "custom".
-std::string rawValue(Algorithm algorithm);
+VENHALLOW_EXPORT std::string rawValue(Algorithm algorithm);
 // The algorithm whose raw value is exactly `raw`; nothing for any other text (letter case counts).
-std::optional<Algorithm> algorithmFromRawValue(std::string_view raw);
+VENHALLOW_EXPORT std::optional<Algorithm> algorithmFromRawValue(std::string_view raw);
 
 }  // namespace venhallow

@@ -1,5 +1,7 @@
 #include "Venhallow/DataSource.h"
 
+#include "Platform/Foundation/JSON.h"
+
 #include <algorithm>
 #include <cctype>
 

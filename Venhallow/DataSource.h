@@ -7,7 +7,8 @@
 // Thread safety: a value type.
 #pragma once
 
-#include "Platform/Foundation/JSON.h"
+#include "Platform/Foundation/JSONFwd.h"
+#include "Venhallow/Export.h"
 
 #include <optional>
 #include <string>
@@ -15,7 +16,7 @@
 
 namespace venhallow {
 
-struct DataSource {
+struct VENHALLOW_EXPORT DataSource {
     DataSource(std::string name, std::string keyPath, std::optional<bool> value)
         : name(std::move(name)), keyPath(std::move(keyPath)), value(value) {}
 
@@ -36,9 +37,9 @@ struct DataSource {
     std::optional<bool> value;
 };
 
-void to_json(platform::foundation::JSON& json, const DataSource& source);
+VENHALLOW_EXPORT void to_json(platform::foundation::JSON& json, const DataSource& source);
 // Throws nlohmann::json::exception for a value that is not an object, a missing required member or a
 // member of the wrong type.
-DataSource dataSourceFromJSON(const platform::foundation::JSON& json);
+VENHALLOW_EXPORT DataSource dataSourceFromJSON(const platform::foundation::JSON& json);
 
 }  // namespace venhallow

@@ -1,5 +1,7 @@
 #include "Venhallow/FeatureFlag.h"
 
+#include "Platform/Foundation/JSON.h"
+
 #include <algorithm>
 
 namespace venhallow {

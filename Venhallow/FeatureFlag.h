@@ -12,9 +12,10 @@
 #pragma once
 
 #include "Platform/Foundation/Error.h"
-#include "Platform/Foundation/JSON.h"
+#include "Platform/Foundation/JSONFwd.h"
 #include "Venhallow/Algorithm.h"
 #include "Venhallow/DataSource.h"
+#include "Venhallow/Export.h"
 
 #include <cstddef>
 #include <functional>
@@ -25,7 +26,7 @@
 
 namespace venhallow {
 
-struct FeatureFlag {
+struct VENHALLOW_EXPORT FeatureFlag {
     FeatureFlag(std::string name, std::string scope, std::vector<DataSource> dataSources, bool defaultValue,
                 std::optional<Algorithm> dataSourceAlgorithm, std::optional<bool> developerOverride)
         : name(std::move(name)),
@@ -59,7 +60,7 @@ struct FeatureFlag {
 };
 
 // The error of a flags document or cache entry that does not decode as flags.
-class FeatureFlagDecodingError : public platform::foundation::Error {
+class VENHALLOW_EXPORT FeatureFlagDecodingError : public platform::foundation::Error {
 public:
     explicit FeatureFlagDecodingError(std::string reason) : reason_(std::move(reason)) {}
     std::string description() const override { return "The feature flags could not be decoded: " + reason_; }
@@ -71,20 +72,20 @@ private:
 // Decodes a flags document (a JSON array of flags). Throws FeatureFlagDecodingError when the text is not
 // JSON, is not an array, or any flag lacks a required member, has a member of the wrong type or names an
 // unknown algorithm; there is no partial result.
-std::vector<FeatureFlag> decodeFeatureFlags(std::string_view text);
+VENHALLOW_EXPORT std::vector<FeatureFlag> decodeFeatureFlags(std::string_view text);
 // Decodes one flag object; nothing when it does not decode.
-std::optional<FeatureFlag> decodeFeatureFlag(std::string_view text);
+VENHALLOW_EXPORT std::optional<FeatureFlag> decodeFeatureFlag(std::string_view text);
 // The flag's JSON object as compact text.
-std::string encodeFeatureFlag(const FeatureFlag& flag);
+VENHALLOW_EXPORT std::string encodeFeatureFlag(const FeatureFlag& flag);
 
-void to_json(platform::foundation::JSON& json, const FeatureFlag& flag);
+VENHALLOW_EXPORT void to_json(platform::foundation::JSON& json, const FeatureFlag& flag);
 // Throws FeatureFlagDecodingError when the value does not decode as a flag (see decodeFeatureFlags).
-FeatureFlag featureFlagFromJSON(const platform::foundation::JSON& json);
+VENHALLOW_EXPORT FeatureFlag featureFlagFromJSON(const platform::foundation::JSON& json);
 
 }  // namespace venhallow
 
 template <>
-struct std::hash<venhallow::FeatureFlag> {
+struct VENHALLOW_EXPORT std::hash<venhallow::FeatureFlag> {
     std::size_t operator()(const venhallow::FeatureFlag& flag) const noexcept {
         return std::hash<std::string>{}(flag.name);
     }

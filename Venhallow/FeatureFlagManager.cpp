@@ -1,5 +1,6 @@
 #include "Venhallow/FeatureFlagManager.h"
 
+#include "Platform/Foundation/JSON.h"
 #include "Tessaline/InstrumentationEvent.h"
 #include "Tessaline/PlatformAPI.h"
 

@@ -14,6 +14,7 @@
 #include "Tessaline/Logger.h"
 #include "Tessaline/Service.h"
 #include "Tessaline/ServiceIdentifier.h"
+#include "Venhallow/Export.h"
 #include "Venhallow/FeatureFlag.h"
 
 #include <memory>
@@ -25,7 +26,7 @@
 
 namespace venhallow {
 
-class FeatureFlagManager : public tessaline::Service {
+class VENHALLOW_EXPORT FeatureFlagManager : public tessaline::Service {
 public:
     FeatureFlagManager() = default;
     FeatureFlagManager(const FeatureFlagManager&) = delete;

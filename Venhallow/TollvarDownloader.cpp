@@ -1,6 +1,7 @@
 #include "Venhallow/TollvarDownloader.h"
 
 #include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/JSON.h"
 #include "Platform/Foundation/URL.h"
 #include "Tessaline/NetRequest.h"
 

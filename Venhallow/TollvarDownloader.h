@@ -11,9 +11,10 @@
 #pragma once
 
 #include "Platform/Foundation/Error.h"
-#include "Platform/Foundation/JSON.h"
+#include "Platform/Foundation/JSONFwd.h"
 #include "Platform/Foundation/URLRequest.h"
 #include "Tessaline/Network.h"
+#include "Venhallow/Export.h"
 #include "Venhallow/FeatureFlagManager.h"
 
 #include <atomic>
@@ -24,7 +25,7 @@
 
 namespace venhallow {
 
-class TollvarDownloader : public std::enable_shared_from_this<TollvarDownloader> {
+class VENHALLOW_EXPORT TollvarDownloader : public std::enable_shared_from_this<TollvarDownloader> {
 public:
     // The answer's JSON object and/or the error that ended the call.
     using Completion = std::function<void(std::optional<platform::foundation::JSON>, platform::foundation::ErrorPtr)>;

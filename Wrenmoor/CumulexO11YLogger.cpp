@@ -1,6 +1,7 @@
 #include "Wrenmoor/CumulexO11YLogger.h"
 
 #include "Evrander/CumulexLoggerUtils.h"
+#include "Platform/Foundation/JSON.h"
 #include "Wrenmoor/CumulexPluginProtoMessage.h"
 
 #include <google/protobuf/message.h>

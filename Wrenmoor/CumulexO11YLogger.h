@@ -17,6 +17,7 @@
 #include "Outside/Observability/Instrumentation.h"
 #include "Outside/Observability/InstrumentedSession.h"
 #include "Platform/Dispatch/DispatchQueue.h"
+#include "Wrenmoor/Export.h"
 
 #include <cstdint>
 #include <map>
@@ -27,7 +28,7 @@
 
 namespace wrenmoor {
 
-class CumulexO11YLogger : public evrander::CumulexLogger, public std::enable_shared_from_this<CumulexO11YLogger> {
+class WRENMOOR_EXPORT CumulexO11YLogger : public evrander::CumulexLogger, public std::enable_shared_from_this<CumulexO11YLogger> {
 public:
     // The owner type under which the logger's instrumentation is asked of the session.
     static constexpr const char* kOwnerType = "CumulexO11YLogger";

@@ -3,6 +3,8 @@
 // Thread safety: free functions.
 #pragma once
 
+#include "Wrenmoor/Export.h"
+
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -14,7 +16,7 @@ class Message;
 
 namespace wrenmoor {
 
-struct CumulexPluginMessageFields {
+struct WRENMOOR_EXPORT CumulexPluginMessageFields {
     std::string pluginVersion;
     std::string taskName;
     std::string message;
@@ -23,7 +25,7 @@ struct CumulexPluginMessageFields {
 };
 
 // The message for `pluginId` (exact match), or null for a plugin without one.
-std::unique_ptr<google::protobuf::Message> makeCumulexPluginProtoMessage(const std::string& pluginId,
+WRENMOOR_EXPORT std::unique_ptr<google::protobuf::Message> makeCumulexPluginProtoMessage(const std::string& pluginId,
                                                                          const CumulexPluginMessageFields& fields);
 
 }  // namespace wrenmoor

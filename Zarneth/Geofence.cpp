@@ -1,5 +1,7 @@
 #include "Zarneth/Geofence.h"
 
+#include "Platform/Foundation/JSON.h"
+
 #include <stdexcept>
 
 namespace zarneth {

@@ -5,13 +5,14 @@
 // Thread safety: a value type.
 #pragma once
 
-#include "Platform/Foundation/JSON.h"
+#include "Platform/Foundation/JSONFwd.h"
+#include "Zarneth/Export.h"
 
 #include <string>
 
 namespace zarneth {
 
-struct Geofence {
+struct ZARNETH_EXPORT Geofence {
     double latitude = 0;
     double longitude = 0;
     double radius = 0;  // metres
@@ -23,8 +24,8 @@ struct Geofence {
     bool operator==(const Geofence&) const = default;
 };
 
-void to_json(platform::foundation::JSON& json, const Geofence& geofence);
+ZARNETH_EXPORT void to_json(platform::foundation::JSON& json, const Geofence& geofence);
 // Throws std::invalid_argument when a key is missing, null or of the wrong type.
-void from_json(const platform::foundation::JSON& json, Geofence& geofence);
+ZARNETH_EXPORT void from_json(const platform::foundation::JSON& json, Geofence& geofence);
 
 }  // namespace zarneth

@@ -2,6 +2,7 @@
 
 #include "Evrander/CumulexLoggerUtils.h"
 #include "Outside/Cumulex/MultiCallback.h"
+#include "Platform/Foundation/JSON.h"
 
 namespace zarneth {
 

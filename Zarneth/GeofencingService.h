@@ -10,6 +10,7 @@
 
 #include "Evrander/CumulexNativeService.h"
 #include "Outside/Cumulex/Plugin.h"
+#include "Zarneth/Export.h"
 #include "Zarneth/GeofencingServiceCore.h"
 #include "Zarneth/GeofencingServiceInterface.h"
 
@@ -19,7 +20,7 @@
 
 namespace zarneth {
 
-class GeofencingService : public evrander::CumulexNativeService,
+class ZARNETH_EXPORT GeofencingService : public evrander::CumulexNativeService,
                           public GeofencingServiceInterface,
                           public outside::cumulex::Plugin,
                           public std::enable_shared_from_this<GeofencingService> {

@@ -2,6 +2,7 @@
 
 #include "Platform/Dispatch/QueueAssertion.h"
 #include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/JSON.h"
 #include "Platform/Foundation/UUID.h"
 #include "Platform/Location/LocationManager.h"
 #include "Platform/Notifications/UserNotificationCenter.h"

@@ -11,6 +11,7 @@
 #include "Evrander/CumulexPermissionCheck.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "Platform/Location/LocationManagerDelegate.h"
+#include "Zarneth/Export.h"
 #include "Zarneth/Geofence.h"
 #include "Zarneth/GeofencingServiceFailure.h"
 #include "Zarneth/LocationManager.h"
@@ -28,9 +29,9 @@
 namespace zarneth {
 
 // True when the device can monitor circular regions: the default hardware verifier.
-bool checkRegionMonitoringAvailabilityOnHardware();
+ZARNETH_EXPORT bool checkRegionMonitoringAvailabilityOnHardware();
 
-class GeofencingServiceCore : public platform::location::LocationManagerDelegate,
+class ZARNETH_EXPORT GeofencingServiceCore : public platform::location::LocationManagerDelegate,
                               public std::enable_shared_from_this<GeofencingServiceCore> {
 public:
     using StartCallback = std::function<void(std::optional<std::string> id, std::optional<GeofencingServiceFailure>)>;

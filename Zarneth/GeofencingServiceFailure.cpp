@@ -1,5 +1,6 @@
 #include "Zarneth/GeofencingServiceFailure.h"
 
+#include "Platform/Foundation/JSON.h"
 #include "Zarneth/Localization.h"
 
 #include <array>

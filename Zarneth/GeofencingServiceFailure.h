@@ -6,7 +6,8 @@
 
 #include "Evrander/CumulexPluginFailure.h"
 #include "Evrander/ServiceAccessError.h"
-#include "Platform/Foundation/JSON.h"
+#include "Platform/Foundation/JSONFwd.h"
+#include "Zarneth/Export.h"
 #include "Zarneth/GeofencingServiceFailureCode.h"
 
 #include <cstdint>
@@ -15,7 +16,7 @@
 
 namespace zarneth {
 
-class GeofencingServiceFailure : public evrander::CumulexPluginFailure {
+class ZARNETH_EXPORT GeofencingServiceFailure : public evrander::CumulexPluginFailure {
 public:
     // An empty code and message, for decoding.
     GeofencingServiceFailure() = default;
@@ -54,10 +55,10 @@ private:
 // Fills `format` with `first` and `second` in place of its two integer placeholders ("%d", or "%1$d"
 // and "%2$d" in either order; "%%" stands for "%"). Nothing when the format has any other directive or
 // a placeholder beyond the second.
-std::optional<std::string> fillIntegerPlaceholders(const std::string& format, std::int64_t first, std::int64_t second);
+ZARNETH_EXPORT std::optional<std::string> fillIntegerPlaceholders(const std::string& format, std::int64_t first, std::int64_t second);
 
-void to_json(platform::foundation::JSON& json, const GeofencingServiceFailure& failure);
+ZARNETH_EXPORT void to_json(platform::foundation::JSON& json, const GeofencingServiceFailure& failure);
 // Both keys are required strings; throws std::invalid_argument otherwise.
-void from_json(const platform::foundation::JSON& json, GeofencingServiceFailure& failure);
+ZARNETH_EXPORT void from_json(const platform::foundation::JSON& json, GeofencingServiceFailure& failure);
 
 }  // namespace zarneth

@@ -3,6 +3,8 @@
 // Thread safety: a value type.
 #pragma once
 
+#include "Zarneth/Export.h"
+
 #include <optional>
 #include <string>
 
@@ -20,8 +22,8 @@ enum class GeofencingServiceFailureCode {
     UNKNOWN_REASON,
 };
 
-std::string rawValue(GeofencingServiceFailureCode code);
+ZARNETH_EXPORT std::string rawValue(GeofencingServiceFailureCode code);
 // The code whose raw value is exactly `text`; nothing for any other text.
-std::optional<GeofencingServiceFailureCode> geofencingServiceFailureCodeFromRawValue(const std::string& text);
+ZARNETH_EXPORT std::optional<GeofencingServiceFailureCode> geofencingServiceFailureCodeFromRawValue(const std::string& text);
 
 }  // namespace zarneth

@@ -3,6 +3,7 @@
 // Thread safety: implementations accept calls from any thread.
 #pragma once
 
+#include "Zarneth/Export.h"
 #include "Zarneth/Geofence.h"
 #include "Zarneth/GeofencingServiceFailure.h"
 
@@ -13,7 +14,7 @@
 
 namespace zarneth {
 
-class GeofencingServiceInterface {
+class ZARNETH_EXPORT GeofencingServiceInterface {
 public:
     using StartCallback = std::function<void(std::optional<std::string> id, std::optional<GeofencingServiceFailure>)>;
     using FailureCallback = std::function<void(std::optional<GeofencingServiceFailure>)>;

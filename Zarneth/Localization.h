@@ -5,11 +5,13 @@
 // Thread safety: may be called from any thread.
 #pragma once
 
+#include "Zarneth/Export.h"
+
 #include <string>
 
 namespace zarneth {
 
 // The localised text for `key`; `comment` only documents the text.
-std::string localized(const std::string& key, const std::string& comment = "");
+ZARNETH_EXPORT std::string localized(const std::string& key, const std::string& comment = "");
 
 }  // namespace zarneth

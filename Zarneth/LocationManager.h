@@ -7,6 +7,7 @@
 
 #include "Platform/Location/LocationManagerDelegate.h"
 #include "Platform/Location/Region.h"
+#include "Zarneth/Export.h"
 
 #include <memory>
 #include <optional>
@@ -15,7 +16,7 @@
 
 namespace zarneth {
 
-class LocationManager {
+class ZARNETH_EXPORT LocationManager {
 public:
     virtual ~LocationManager() = default;
 

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "Platform/Security/KeyStore.h"
+#include "Zarneth/Export.h"
 #include "Zarneth/Geofence.h"
 
 #include <functional>
@@ -19,7 +20,7 @@
 
 namespace zarneth {
 
-class MonitoredGeofences {
+class ZARNETH_EXPORT MonitoredGeofences {
 public:
     static constexpr const char* kServer = "MonitoredGeofenceServer";
 

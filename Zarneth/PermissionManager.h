@@ -5,6 +5,7 @@
 #pragma once
 
 #include "Platform/Location/AuthorizationStatus.h"
+#include "Zarneth/Export.h"
 #include "Zarneth/GeofencingServiceFailure.h"
 
 #include <functional>
@@ -13,7 +14,7 @@
 
 namespace zarneth {
 
-class PermissionManager {
+class ZARNETH_EXPORT PermissionManager {
 public:
     using Callback = std::function<void(platform::location::AuthorizationStatus)>;
 

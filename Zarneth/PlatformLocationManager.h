@@ -5,13 +5,14 @@
 #pragma once
 
 #include "Platform/Location/LocationManager.h"
+#include "Zarneth/Export.h"
 #include "Zarneth/LocationManager.h"
 
 #include <memory>
 
 namespace zarneth {
 
-class PlatformLocationManager : public LocationManager {
+class ZARNETH_EXPORT PlatformLocationManager : public LocationManager {
 public:
     // Over a new platform manager of `service` (the standard one when absent), reporting on `callbackQueue`
     // (the main queue when absent).

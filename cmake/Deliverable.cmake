@@ -3,6 +3,18 @@
 
 include(GoogleTest)
 
+# Symbol visibility: layers and deliverables are built with hidden visibility (and hidden inline
+# functions), so a shared library exports only what is marked. Each library has one Export.h in its
+# folder defining <LIB>_EXPORT (the target name in upper case with "_" between words:
+# PLATFORM_FOUNDATION_EXPORT, OUTSIDE_CUMULEX_EXPORT, DASTREL_EXPORT). Put it on every class or struct
+# declared in a header (`class DASTREL_EXPORT DataService`), so that its members, vtable and typeinfo
+# (exceptions, dynamic_cast) are shared across libraries and tests, and on every free function or
+# extern variable declared in a header (`DASTREL_EXPORT std::string rawValue(...)`). Types and
+# functions fully defined in .cpp files need nothing.
+function(project_library_visibility target)
+  set_target_properties(${target} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+endfunction()
+
 # Compile options for the project's own targets.
 function(project_target_defaults target)
   target_compile_features(${target} PUBLIC cxx_std_20)
@@ -16,6 +28,7 @@ function(add_layer name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LINKS;PRIVATE_LINKS" ${ARGN})
   add_library(${name} SHARED ${ARG_SOURCES})
   project_target_defaults(${name})
+  project_library_visibility(${name})
   target_link_libraries(${name} PUBLIC ${ARG_LINKS} PRIVATE ${ARG_PRIVATE_LINKS})
 endfunction()
 
@@ -26,6 +39,7 @@ function(add_deliverable name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DELIVERABLES;LAYERS;PRIVATE_LINKS" ${ARGN})
   add_library(${name} SHARED ${ARG_SOURCES})
   project_target_defaults(${name})
+  project_library_visibility(${name})
   target_link_libraries(${name} PUBLIC ${ARG_DELIVERABLES} ${ARG_LAYERS} PRIVATE ${ARG_PRIVATE_LINKS})
 endfunction()
 
@@ -36,6 +50,8 @@ function(add_component_tests name)
   add_executable(${name} ${ARG_SOURCES})
   project_target_defaults(${name})
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} GTest::gmock GTest::gtest_main Threads::Threads)
+  # The test framework and the JSON library are in nearly every test source: parse them once per target.
+  target_precompile_headers(${name} PRIVATE <gmock/gmock.h> <gtest/gtest.h> <nlohmann/json.hpp>)
   set(labels unit)
   if(ARG_LABELS)
     set(labels ${ARG_LABELS})

@@ -9,6 +9,7 @@
 // and requests in flight never block add, remove or other requests.
 #pragma once
 
+#include "Almsbury/Export.h"
 #include "Almsbury/Interfaces/DestinationPrimerAggregating.h"
 #include "Almsbury/Interfaces/DestinationPriming.h"
 #include "Tessaline/ServiceIdentifier.h"
@@ -19,7 +20,7 @@
 
 namespace almsbury {
 
-class DestinationPrimerAggregatorService : public DestinationPrimerAggregating, public DestinationPriming {
+class ALMSBURY_EXPORT DestinationPrimerAggregatorService : public DestinationPrimerAggregating, public DestinationPriming {
 public:
     DestinationPrimerAggregatorService() = default;
     DestinationPrimerAggregatorService(const DestinationPrimerAggregatorService&) = delete;

@@ -4,6 +4,7 @@
 // Thread safety: implementations accept calls from any thread.
 #pragma once
 
+#include "Almsbury/Export.h"
 #include "Almsbury/Interfaces/DestinationPriming.h"
 #include "Tessaline/Service.h"
 
@@ -11,7 +12,7 @@
 
 namespace almsbury {
 
-class DestinationPrimerAggregating : public tessaline::Service {
+class ALMSBURY_EXPORT DestinationPrimerAggregating : public tessaline::Service {
 public:
     // Appends `primer`; a primer added twice is asked twice per request.
     virtual void add(std::shared_ptr<DestinationPriming> primer) = 0;

@@ -4,6 +4,7 @@
 // Thread safety: an immutable value.
 #pragma once
 
+#include "Almsbury/Export.h"
 #include "Platform/Foundation/Error.h"
 
 #include <cstddef>
@@ -11,7 +12,7 @@
 
 namespace almsbury {
 
-class DestinationPrimerAggregatorError : public platform::foundation::Error {
+class ALMSBURY_EXPORT DestinationPrimerAggregatorError : public platform::foundation::Error {
 public:
     enum class Code { primingFailure };
 
@@ -28,7 +29,7 @@ private:
 }  // namespace almsbury
 
 template <>
-struct std::hash<almsbury::DestinationPrimerAggregatorError> {
+struct ALMSBURY_EXPORT std::hash<almsbury::DestinationPrimerAggregatorError> {
     std::size_t operator()(const almsbury::DestinationPrimerAggregatorError& error) const noexcept {
         return static_cast<std::size_t>(error.code());
     }

@@ -8,6 +8,7 @@
 // Thread safety: implementations must accept concurrent calls, also overlapping calls of themselves.
 #pragma once
 
+#include "Almsbury/Export.h"
 #include "Platform/Foundation/Result.h"
 #include "Tessaline/Destination.h"
 
@@ -18,7 +19,7 @@
 
 namespace almsbury {
 
-class DestinationPriming {
+class ALMSBURY_EXPORT DestinationPriming {
 public:
     using Completion = std::function<void(platform::foundation::Result<void>)>;
 

@@ -3,6 +3,7 @@
 // Thread safety: implementations may be used from any thread.
 #pragma once
 
+#include "Bastrove/Export.h"
 #include "Platform/Foundation/Data.h"
 
 #include <optional>
@@ -10,7 +11,7 @@
 
 namespace bastrove {
 
-class PlatformEncrypting {
+class BASTROVE_EXPORT PlatformEncrypting {
 public:
     virtual ~PlatformEncrypting() = default;
 

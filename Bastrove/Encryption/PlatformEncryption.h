@@ -6,10 +6,11 @@
 #pragma once
 
 #include "Bastrove/Encryption/PlatformEncrypting.h"
+#include "Bastrove/Export.h"
 
 namespace bastrove {
 
-class PlatformEncryption : public PlatformEncrypting {
+class BASTROVE_EXPORT PlatformEncryption : public PlatformEncrypting {
 public:
     PlatformEncryption() = default;
 

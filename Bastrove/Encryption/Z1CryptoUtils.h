@@ -3,12 +3,14 @@
 // Thread safety: any thread.
 #pragma once
 
+#include "Bastrove/Export.h"
+
 #include <optional>
 #include <string>
 
 namespace bastrove {
 
-class Z1CryptoUtils {
+class BASTROVE_EXPORT Z1CryptoUtils {
 public:
     Z1CryptoUtils() = delete;
 

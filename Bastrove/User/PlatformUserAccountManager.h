@@ -4,6 +4,7 @@
 // Thread safety: any thread. A logout's notification observers run on the calling thread.
 #pragma once
 
+#include "Bastrove/Export.h"
 #include "Bastrove/User/Z1User.h"
 
 #include <optional>
@@ -16,7 +17,7 @@ class QVUserAccountManager;
 
 namespace bastrove {
 
-class PlatformUserAccountManager {
+class BASTROVE_EXPORT PlatformUserAccountManager {
 public:
     // The reason the account manager itself gives when the user logs out; such a logout posts nothing.
     static constexpr std::string_view userInitiatedLogoutReason = "UserInitiatedLogout";

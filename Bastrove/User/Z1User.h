@@ -1,6 +1,7 @@
 // The signed-in user as the host reads it: the SDK's account with the ids and names the login gave.
 #pragma once
 
+#include "Bastrove/Export.h"
 #include "Outside/QuorvaneSDK/QVUserAccount.h"
 
 #include <memory>
@@ -9,7 +10,7 @@
 
 namespace bastrove {
 
-struct Z1User {
+struct BASTROVE_EXPORT Z1User {
     std::shared_ptr<outside::quorvanesdk::QVUserAccount> basekitUserAccount;  // carries the instance URL
     std::string userId;
     std::string organizationId;

@@ -4,6 +4,8 @@
 // Thread safety: any thread.
 #pragma once
 
+#include "Bastrove/Export.h"
+
 #include <optional>
 #include <string>
 
@@ -13,7 +15,7 @@ class QVUserAccountManager;
 
 namespace bastrove {
 
-class PathUtils {
+class BASTROVE_EXPORT PathUtils {
 public:
     // The name of the empty file that marks a folder as excluded from backup.
     static constexpr const char* kExcludedFromBackupMarker = ".nobackup";

@@ -2,6 +2,7 @@
 
 #include "Corvessa/Common/VSDKFormatters.h"
 #include "Platform/Foundation/Base64.h"
+#include "Platform/Foundation/JSON.h"
 
 #include <utility>
 

@@ -8,16 +8,17 @@
 // Thread safety: a plain value.
 #pragma once
 
+#include "Corvessa/Export.h"
 #include "Platform/Foundation/Data.h"
 #include "Platform/Foundation/Date.h"
-#include "Platform/Foundation/JSON.h"
+#include "Platform/Foundation/JSONFwd.h"
 
 #include <optional>
 #include <string>
 
 namespace corvessa {
 
-struct BinaryData {
+struct CORVESSA_EXPORT BinaryData {
     platform::foundation::Data data;
     std::string mimeType;
     platform::foundation::Date expiryDate;
@@ -42,6 +43,6 @@ private:
     BinaryData() = default;
 };
 
-void to_json(platform::foundation::JSON& json, const BinaryData& binaryData);
+CORVESSA_EXPORT void to_json(platform::foundation::JSON& json, const BinaryData& binaryData);
 
 }  // namespace corvessa

@@ -6,6 +6,7 @@
 
 #include "Corvessa/Bootstrap/Endpoint.h"
 #include "Corvessa/Common/Logger.h"
+#include "Corvessa/Export.h"
 #include "Platform/Foundation/Error.h"
 #include "Platform/Foundation/URL.h"
 
@@ -14,7 +15,7 @@
 
 namespace corvessa {
 
-class DownloadError : public platform::foundation::Error {
+class CORVESSA_EXPORT DownloadError : public platform::foundation::Error {
 public:
     enum class Kind { invalidEndpoint, requestError, tooManyRedirects, invalidData };
 
@@ -52,7 +53,7 @@ private:
 // Logs a failed download at error level, category download, in `subsystem`: "Download failed!" (or
 // "Unknown download error!" without an error), then " ->" and the URL when given, then " ->" and the
 // error's description when given.
-void logDownloadError(const platform::foundation::Error* error, const std::optional<platform::foundation::URL>& url,
+CORVESSA_EXPORT void logDownloadError(const platform::foundation::Error* error, const std::optional<platform::foundation::URL>& url,
                       Logger::Subsystem subsystem);
 
 }  // namespace corvessa

@@ -5,11 +5,12 @@
 // Thread safety: an immutable value.
 #pragma once
 
+#include "Corvessa/Export.h"
 #include "Platform/Foundation/URL.h"
 
 namespace corvessa {
 
-struct DownloadURLPolicy {
+struct CORVESSA_EXPORT DownloadURLPolicy {
     bool allowsLoopbackHTTP = false;
 
     bool permits(const platform::foundation::URL& url) const;

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "Corvessa/Common/Locale.h"
+#include "Corvessa/Export.h"
 #include "Platform/Foundation/URL.h"
 
 #include <map>
@@ -17,7 +18,7 @@
 
 namespace corvessa {
 
-class Endpoint {
+class CORVESSA_EXPORT Endpoint {
 public:
     using Modifiers = std::map<std::string, std::string>;
 

@@ -4,7 +4,8 @@
 // safety: a plain value.
 #pragma once
 
-#include "Platform/Foundation/JSON.h"
+#include "Corvessa/Export.h"
+#include "Platform/Foundation/JSONFwd.h"
 
 #include <map>
 #include <optional>
@@ -12,7 +13,7 @@
 
 namespace corvessa {
 
-struct EndpointConfiguration {
+struct CORVESSA_EXPORT EndpointConfiguration {
     // The endpoint keys the runtime uses: the module mapping endpoint ("mapping").
     enum class EndpointID { mapping };
 
@@ -29,9 +30,9 @@ struct EndpointConfiguration {
     std::string description() const;
 };
 
-std::string rawValue(EndpointConfiguration::EndpointID id);
+CORVESSA_EXPORT std::string rawValue(EndpointConfiguration::EndpointID id);
 
-void to_json(platform::foundation::JSON& json, const EndpointConfiguration& configuration);
-void from_json(const platform::foundation::JSON& json, EndpointConfiguration& configuration);
+CORVESSA_EXPORT void to_json(platform::foundation::JSON& json, const EndpointConfiguration& configuration);
+CORVESSA_EXPORT void from_json(const platform::foundation::JSON& json, EndpointConfiguration& configuration);
 
 }  // namespace corvessa

@@ -1,6 +1,7 @@
 #include "Corvessa/Bootstrap/Manifest.h"
 
 #include "Corvessa/Common/URLResolution.h"
+#include "Platform/Foundation/JSON.h"
 
 namespace corvessa {
 

@@ -15,7 +15,8 @@
 #include "Corvessa/Bootstrap/MetaTag.h"
 #include "Corvessa/Bootstrap/ModuleReference.h"
 #include "Corvessa/Bootstrap/ResourceMetadata.h"
-#include "Platform/Foundation/JSON.h"
+#include "Corvessa/Export.h"
+#include "Platform/Foundation/JSONFwd.h"
 #include "Platform/Foundation/URL.h"
 
 #include <map>
@@ -25,7 +26,7 @@
 
 namespace corvessa {
 
-struct Manifest {
+struct CORVESSA_EXPORT Manifest {
     std::string applicationVersion;
     std::vector<ResourceMetadata> resources;
     EndpointConfiguration endpoints;
@@ -57,8 +58,8 @@ struct Manifest {
     static bool isEqualWithLogging(const Manifest& oldManifest, const Manifest& newManifest);
 };
 
-void to_json(platform::foundation::JSON& json, const Manifest& manifest);
+CORVESSA_EXPORT void to_json(platform::foundation::JSON& json, const Manifest& manifest);
 // Throws nlohmann::json::exception (see the header comment).
-void from_json(const platform::foundation::JSON& json, Manifest& manifest);
+CORVESSA_EXPORT void from_json(const platform::foundation::JSON& json, Manifest& manifest);
 
 }  // namespace corvessa

@@ -1,6 +1,7 @@
 #include "Corvessa/Bootstrap/MetaTag.h"
 
 #include "Corvessa/Common/HashCombine.h"
+#include "Platform/Foundation/JSON.h"
 
 #include <cctype>
 #include <string_view>

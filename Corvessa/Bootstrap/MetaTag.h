@@ -4,7 +4,8 @@
 // fields. Thread safety: a plain value.
 #pragma once
 
-#include "Platform/Foundation/JSON.h"
+#include "Corvessa/Export.h"
+#include "Platform/Foundation/JSONFwd.h"
 
 #include <cstddef>
 #include <functional>
@@ -13,7 +14,7 @@
 
 namespace corvessa {
 
-struct MetaTag {
+struct CORVESSA_EXPORT MetaTag {
     std::optional<std::string> httpEquiv;
     std::optional<std::string> name;
     std::string content;
@@ -29,12 +30,12 @@ struct MetaTag {
     std::string description() const;
 };
 
-void to_json(platform::foundation::JSON& json, const MetaTag& tag);
-void from_json(const platform::foundation::JSON& json, MetaTag& tag);
+CORVESSA_EXPORT void to_json(platform::foundation::JSON& json, const MetaTag& tag);
+CORVESSA_EXPORT void from_json(const platform::foundation::JSON& json, MetaTag& tag);
 
 }  // namespace corvessa
 
 template <>
-struct std::hash<corvessa::MetaTag> {
+struct CORVESSA_EXPORT std::hash<corvessa::MetaTag> {
     std::size_t operator()(const corvessa::MetaTag& tag) const noexcept;
 };

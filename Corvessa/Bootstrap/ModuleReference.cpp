@@ -1,6 +1,7 @@
 #include "Corvessa/Bootstrap/ModuleReference.h"
 
 #include "Corvessa/Common/HashCombine.h"
+#include "Platform/Foundation/JSON.h"
 
 namespace corvessa {
 

@@ -4,7 +4,8 @@
 // all three fields. Thread safety: a plain value.
 #pragma once
 
-#include "Platform/Foundation/JSON.h"
+#include "Corvessa/Export.h"
+#include "Platform/Foundation/JSONFwd.h"
 
 #include <cstddef>
 #include <functional>
@@ -12,7 +13,7 @@
 
 namespace corvessa {
 
-struct ModuleReference {
+struct CORVESSA_EXPORT ModuleReference {
     enum class ImportType { staticImport, dynamicImport };
 
     ImportType type = ImportType::staticImport;
@@ -26,15 +27,15 @@ struct ModuleReference {
 };
 
 // "static" or "dynamic".
-std::string rawValue(ModuleReference::ImportType type);
+CORVESSA_EXPORT std::string rawValue(ModuleReference::ImportType type);
 
-void to_json(platform::foundation::JSON& json, const ModuleReference& reference);
+CORVESSA_EXPORT void to_json(platform::foundation::JSON& json, const ModuleReference& reference);
 // Throws nlohmann::json::exception for a missing member, a member of the wrong kind or another type.
-void from_json(const platform::foundation::JSON& json, ModuleReference& reference);
+CORVESSA_EXPORT void from_json(const platform::foundation::JSON& json, ModuleReference& reference);
 
 }  // namespace corvessa
 
 template <>
-struct std::hash<corvessa::ModuleReference> {
+struct CORVESSA_EXPORT std::hash<corvessa::ModuleReference> {
     std::size_t operator()(const corvessa::ModuleReference& reference) const noexcept;
 };

@@ -21,6 +21,7 @@
 #include "Corvessa/Common/HostApp.h"
 #include "Corvessa/Common/KeyValueStore.h"
 #include "Corvessa/Common/Logger.h"
+#include "Corvessa/Export.h"
 #include "Outside/Observability/InstrumentedSession.h"
 #include "Platform/Foundation/Result.h"
 
@@ -33,7 +34,7 @@
 
 namespace corvessa {
 
-class ResourceDownloader : public std::enable_shared_from_this<ResourceDownloader> {
+class CORVESSA_EXPORT ResourceDownloader : public std::enable_shared_from_this<ResourceDownloader> {
 public:
     using Context = std::shared_ptr<const outside::observability::InstrumentationContext>;
     // Sends one request and calls the completion exactly once (HostApp::sendRequest's contract).

@@ -4,7 +4,8 @@
 // both fields. Thread safety: a plain value.
 #pragma once
 
-#include "Platform/Foundation/JSON.h"
+#include "Corvessa/Export.h"
+#include "Platform/Foundation/JSONFwd.h"
 
 #include <cstddef>
 #include <functional>
@@ -12,7 +13,7 @@
 
 namespace corvessa {
 
-struct ResourceMetadata {
+struct CORVESSA_EXPORT ResourceMetadata {
     enum class ResourceType { js, css };
 
     ResourceType type = ResourceType::js;
@@ -25,13 +26,13 @@ struct ResourceMetadata {
     std::string description() const;
 };
 
-void to_json(platform::foundation::JSON& json, const ResourceMetadata& resource);
+CORVESSA_EXPORT void to_json(platform::foundation::JSON& json, const ResourceMetadata& resource);
 // Throws nlohmann::json::exception for a missing member, a member of the wrong kind or another media type.
-void from_json(const platform::foundation::JSON& json, ResourceMetadata& resource);
+CORVESSA_EXPORT void from_json(const platform::foundation::JSON& json, ResourceMetadata& resource);
 
 }  // namespace corvessa
 
 template <>
-struct std::hash<corvessa::ResourceMetadata> {
+struct CORVESSA_EXPORT std::hash<corvessa::ResourceMetadata> {
     std::size_t operator()(const corvessa::ResourceMetadata& resource) const noexcept;
 };

@@ -10,6 +10,7 @@
 // Thread safety: a pure function.
 #pragma once
 
+#include "Corvessa/Export.h"
 #include "Platform/Foundation/URLRequest.h"
 #include "Platform/Net/Cookie.h"
 
@@ -18,6 +19,6 @@
 namespace corvessa {
 
 // The cookies in header order.
-std::vector<platform::net::Cookie> cookiesSetBy(const platform::foundation::HTTPURLResponse& response);
+CORVESSA_EXPORT std::vector<platform::net::Cookie> cookiesSetBy(const platform::foundation::HTTPURLResponse& response);
 
 }  // namespace corvessa

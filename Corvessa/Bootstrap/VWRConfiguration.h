@@ -5,13 +5,14 @@
 #pragma once
 
 #include "Corvessa/Bootstrap/ServerAPIVersion.h"
+#include "Corvessa/Export.h"
 #include "Platform/Foundation/URL.h"
 
 #include <string>
 
 namespace corvessa {
 
-class VWRConfiguration {
+class CORVESSA_EXPORT VWRConfiguration {
 public:
     VWRConfiguration(platform::foundation::URL baseURL, ServerAPIVersion apiVersion, std::string appName);
 

@@ -3,13 +3,14 @@
 // Thread safety: an immutable value.
 #pragma once
 
+#include "Corvessa/Export.h"
 #include "Platform/Foundation/Error.h"
 
 #include <string>
 
 namespace corvessa {
 
-class VWRConfigurationError : public platform::foundation::Error {
+class CORVESSA_EXPORT VWRConfigurationError : public platform::foundation::Error {
 public:
     enum class Code {
         invalidAppName,    // the application name cannot be percent-encoded

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Corvessa/Common/Locale.h"
+#include "Corvessa/Export.h"
 
 #include <optional>
 #include <string>
@@ -21,10 +22,10 @@ enum class CacheKey {
     foundStaticResourceUrls,  // "FoundStaticResourceUrls"
 };
 
-std::string rawValue(CacheKey key);
+CORVESSA_EXPORT std::string rawValue(CacheKey key);
 
 // The key itself without a locale; otherwise the key, "_" and the locale's cache-key suffix
 // ("rootModules_en_us" for en-US).
-std::string localizedKey(CacheKey key, const std::optional<Locale>& locale);
+CORVESSA_EXPORT std::string localizedKey(CacheKey key, const std::optional<Locale>& locale);
 
 }  // namespace corvessa

@@ -3,6 +3,8 @@
 // Thread safety: a plain value.
 #pragma once
 
+#include "Corvessa/Export.h"
+
 #include <string>
 
 namespace corvessa {
@@ -10,8 +12,8 @@ namespace corvessa {
 enum class CacheType { production, staging };
 
 // "production" or "staging".
-std::string rawValue(CacheType type);
+CORVESSA_EXPORT std::string rawValue(CacheType type);
 // The other role.
-CacheType flip(CacheType type);
+CORVESSA_EXPORT CacheType flip(CacheType type);
 
 }  // namespace corvessa

@@ -4,6 +4,8 @@
 // Thread safety: a plain value.
 #pragma once
 
+#include "Corvessa/Export.h"
+
 #include <array>
 #include <optional>
 #include <string>
@@ -18,7 +20,7 @@ inline constexpr std::array<CookieName, 3> kAllCookieNames{CookieName::qvmzStrea
                                                            CookieName::trellisStream};
 
 // "qvmz-stream", "trellis-proxy-stream", "trellis-stream".
-std::string rawValue(CookieName name);
-std::optional<CookieName> cookieNameFromRawValue(std::string_view text);
+CORVESSA_EXPORT std::string rawValue(CookieName name);
+CORVESSA_EXPORT std::optional<CookieName> cookieNameFromRawValue(std::string_view text);
 
 }  // namespace corvessa

@@ -13,6 +13,7 @@
 #include "Corvessa/Common/KeyValueStore.h"
 #include "Corvessa/Common/LogLevel.h"
 #include "Corvessa/Common/WorkerPlugin.h"
+#include "Corvessa/Export.h"
 #include "Outside/Observability/InstrumentationContext.h"
 #include "Platform/Foundation/Data.h"
 #include "Platform/Foundation/Error.h"
@@ -26,7 +27,7 @@
 
 namespace corvessa {
 
-class HostApp {
+class CORVESSA_EXPORT HostApp {
 public:
     // The answer's body, the HTTP response and the error, each when there is one.
     using SendCompletion = std::function<void(std::optional<platform::foundation::Data>,

@@ -4,13 +4,14 @@
 // Thread safety: an immutable value.
 #pragma once
 
+#include "Corvessa/Export.h"
 #include "Platform/Foundation/Error.h"
 
 #include <string>
 
 namespace corvessa {
 
-class JSONStringConversionError : public platform::foundation::Error {
+class CORVESSA_EXPORT JSONStringConversionError : public platform::foundation::Error {
 public:
     std::string description() const override { return "Conversion to JSON string failed!"; }
 };

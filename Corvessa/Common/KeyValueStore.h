@@ -14,6 +14,7 @@
 #pragma once
 
 #include "Corvessa/Common/Locale.h"
+#include "Corvessa/Export.h"
 #include "Platform/Foundation/URL.h"
 #include "Platform/Net/Cookie.h"
 
@@ -26,7 +27,7 @@
 
 namespace corvessa {
 
-class KeyValueStore {
+class CORVESSA_EXPORT KeyValueStore {
 public:
     using SpecifierURLMap = std::map<std::string, platform::foundation::URL>;
     using RootDependencyMap = std::map<std::string, std::set<std::string>>;

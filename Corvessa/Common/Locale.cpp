@@ -1,5 +1,7 @@
 #include "Corvessa/Common/Locale.h"
 
+#include "Platform/Foundation/JSON.h"
+
 #include <algorithm>
 #include <cctype>
 

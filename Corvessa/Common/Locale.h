@@ -5,7 +5,8 @@
 // text. Thread safety: a plain value.
 #pragma once
 
-#include "Platform/Foundation/JSON.h"
+#include "Corvessa/Export.h"
+#include "Platform/Foundation/JSONFwd.h"
 
 #include <compare>
 #include <cstddef>
@@ -15,7 +16,7 @@
 
 namespace corvessa {
 
-class Locale {
+class CORVESSA_EXPORT Locale {
 public:
     Locale() = default;
     explicit Locale(std::string identifier) : identifier_(std::move(identifier)) {}
@@ -30,14 +31,14 @@ private:
     std::string identifier_;
 };
 
-void to_json(platform::foundation::JSON& json, const Locale& locale);
+CORVESSA_EXPORT void to_json(platform::foundation::JSON& json, const Locale& locale);
 // Throws nlohmann::json::exception when the value is not a text.
-void from_json(const platform::foundation::JSON& json, Locale& locale);
+CORVESSA_EXPORT void from_json(const platform::foundation::JSON& json, Locale& locale);
 
 }  // namespace corvessa
 
 template <>
-struct std::hash<corvessa::Locale> {
+struct CORVESSA_EXPORT std::hash<corvessa::Locale> {
     std::size_t operator()(const corvessa::Locale& locale) const noexcept {
         return std::hash<std::string>{}(locale.identifier());
     }

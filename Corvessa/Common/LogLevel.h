@@ -4,6 +4,8 @@
 // any other text does not decode. Thread safety: a plain value.
 #pragma once
 
+#include "Corvessa/Export.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,10 +15,10 @@ namespace corvessa {
 enum class LogLevel { info, warning, error };
 
 // "info", "warning" or "error".
-std::string rawValue(LogLevel level);
+CORVESSA_EXPORT std::string rawValue(LogLevel level);
 // The level whose raw value is exactly `text` (case-sensitive); nothing otherwise.
-std::optional<LogLevel> logLevelFromRawValue(std::string_view text);
+CORVESSA_EXPORT std::optional<LogLevel> logLevelFromRawValue(std::string_view text);
 // The sign a line shows for the level: nothing for info, U+26A0 U+FE0F for warning, U+1F4A5 for error.
-std::string symbol(LogLevel level);
+CORVESSA_EXPORT std::string symbol(LogLevel level);
 
 }  // namespace corvessa

@@ -5,6 +5,8 @@
 // bounded length. Thread safety: pure functions.
 #pragma once
 
+#include "Corvessa/Export.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -15,10 +17,10 @@ inline constexpr std::string_view kRedacted = "<redacted>";
 
 // `text` with every URL query ("https://h/p?sig=x" gives "https://h/p?<redacted>"), every "Bearer <token>"
 // and every access_token / refresh_token value (in JSON or form notation) replaced by "<redacted>".
-std::string redactSecrets(std::string_view text);
+CORVESSA_EXPORT std::string redactSecrets(std::string_view text);
 
 // `text` when it has at most `limit` bytes; otherwise its first bytes up to a UTF-8 character boundary
 // within `limit`, followed by "… (<n> more bytes)".
-std::string truncatedText(std::string_view text, std::size_t limit);
+CORVESSA_EXPORT std::string truncatedText(std::string_view text, std::size_t limit);
 
 }  // namespace corvessa

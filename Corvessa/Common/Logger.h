@@ -15,6 +15,7 @@
 #pragma once
 
 #include "Corvessa/Common/LogLevel.h"
+#include "Corvessa/Export.h"
 
 #include <cstddef>
 #include <functional>
@@ -25,7 +26,7 @@
 
 namespace corvessa {
 
-class Logger {
+class CORVESSA_EXPORT Logger {
 public:
     enum class Subsystem { bootstrap, module, binary, worker, mhc, unspecified };
     enum class Category { download, cache, js, performance, unspecified };
@@ -62,9 +63,9 @@ public:
                                   Category category);
 };
 
-std::string rawValue(Logger::Subsystem subsystem);
-std::string rawValue(Logger::Category category);
-std::optional<Logger::Subsystem> subsystemFromRawValue(std::string_view text);
-std::optional<Logger::Category> categoryFromRawValue(std::string_view text);
+CORVESSA_EXPORT std::string rawValue(Logger::Subsystem subsystem);
+CORVESSA_EXPORT std::string rawValue(Logger::Category category);
+CORVESSA_EXPORT std::optional<Logger::Subsystem> subsystemFromRawValue(std::string_view text);
+CORVESSA_EXPORT std::optional<Logger::Category> categoryFromRawValue(std::string_view text);
 
 }  // namespace corvessa

@@ -8,6 +8,7 @@
 // Thread safety: pure functions; nothing is cached or shared.
 #pragma once
 
+#include "Corvessa/Export.h"
 #include "Platform/Foundation/Date.h"
 
 #include <cstdint>
@@ -17,7 +18,7 @@
 
 namespace corvessa {
 
-class VSDKFormatters {
+class CORVESSA_EXPORT VSDKFormatters {
 public:
     VSDKFormatters() = delete;
 
@@ -34,6 +35,6 @@ public:
 };
 
 // The byte count of a text's UTF-8 bytes, as `VSDKFormatters::byteCount` writes it.
-std::string sizeInfo(std::string_view text);
+CORVESSA_EXPORT std::string sizeInfo(std::string_view text);
 
 }  // namespace corvessa

@@ -5,6 +5,7 @@
 // Thread safety: a plain value holding shared objects.
 #pragma once
 
+#include "Corvessa/Export.h"
 #include "Dastrel/Sources/CumulexPluginDastrel/NetworkAdapter/NetworkAdapter.h"
 #include "Outside/Cumulex/Plugin.h"
 
@@ -14,7 +15,7 @@
 
 namespace corvessa {
 
-class WorkerPlugin {
+class CORVESSA_EXPORT WorkerPlugin {
 public:
     struct Network {
         std::shared_ptr<dastrel::NetworkAdapter> networkAdapter;

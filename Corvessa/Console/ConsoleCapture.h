@@ -10,12 +10,13 @@
 #include "Corvessa/Console/ConsoleLog.h"
 #include "Corvessa/Console/ConsoleTask.h"
 #include "Corvessa/Console/DebugConsoleLogger.h"
+#include "Corvessa/Export.h"
 
 #include <memory>
 
 namespace corvessa {
 
-class ConsoleCapture {
+class CORVESSA_EXPORT ConsoleCapture {
 public:
     ConsoleCapture() = delete;
 

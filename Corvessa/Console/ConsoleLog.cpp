@@ -1,6 +1,7 @@
 #include "Corvessa/Console/ConsoleLog.h"
 
 #include "Corvessa/Common/VSDKFormatters.h"
+#include "Platform/Foundation/JSON.h"
 
 #include <utility>
 

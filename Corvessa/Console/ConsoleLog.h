@@ -9,16 +9,17 @@
 
 #include "Corvessa/Common/LogLevel.h"
 #include "Corvessa/Common/Logger.h"
+#include "Corvessa/Export.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Date.h"
-#include "Platform/Foundation/JSON.h"
+#include "Platform/Foundation/JSONFwd.h"
 #include "Platform/Foundation/UUID.h"
 
 #include <string>
 
 namespace corvessa {
 
-struct ConsoleLog {
+struct CORVESSA_EXPORT ConsoleLog {
     platform::foundation::UUID id;
     std::string message;
     LogLevel level;

@@ -1,6 +1,7 @@
 #include "Corvessa/Console/ConsoleTask.h"
 
 #include "Corvessa/Common/VSDKFormatters.h"
+#include "Platform/Foundation/JSON.h"
 
 #include <cstdio>
 #include <utility>

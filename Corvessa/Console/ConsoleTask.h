@@ -9,9 +9,10 @@
 // (the capture may encode a task while its owner still changes it).
 #pragma once
 
+#include "Corvessa/Export.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Date.h"
-#include "Platform/Foundation/JSON.h"
+#include "Platform/Foundation/JSONFwd.h"
 #include "Platform/Foundation/UUID.h"
 
 #include <memory>
@@ -22,7 +23,7 @@
 
 namespace corvessa {
 
-class ConsoleTask {
+class CORVESSA_EXPORT ConsoleTask {
 public:
     // The task names the runtime uses; the raw value is the name shown.
     enum class Name {

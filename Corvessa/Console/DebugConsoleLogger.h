@@ -11,6 +11,7 @@
 #pragma once
 
 #include "Corvessa/Console/DebugConsoleStorage.h"
+#include "Corvessa/Export.h"
 
 #include <cstddef>
 #include <filesystem>
@@ -25,7 +26,7 @@ class DispatchQueue;
 namespace corvessa {
 
 template <class T>
-class DebugConsoleLogger {
+class CORVESSA_EXPORT DebugConsoleLogger {
 public:
     using Value = typename ConsoleRecord<T>::Value;
 

@@ -1,6 +1,7 @@
 #include "Corvessa/Console/DebugConsoleStorage.h"
 
 #include "Platform/Foundation/ApplicationData.h"
+#include "Platform/Foundation/JSON.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -12,6 +12,7 @@
 
 #include "Corvessa/Console/ConsoleLog.h"
 #include "Corvessa/Console/ConsoleTask.h"
+#include "Corvessa/Export.h"
 #include "Platform/Foundation/JSON.h"
 
 #include <filesystem>
@@ -27,7 +28,7 @@ template <class T>
 struct ConsoleRecord;
 
 template <>
-struct ConsoleRecord<ConsoleLog> {
+struct CORVESSA_EXPORT ConsoleRecord<ConsoleLog> {
     using Value = ConsoleLog;
     static constexpr std::string_view typeName = "ConsoleLog";
     static platform::foundation::JSON encode(const Value& value) { return value.toJSON(); }
@@ -35,7 +36,7 @@ struct ConsoleRecord<ConsoleLog> {
 };
 
 template <>
-struct ConsoleRecord<ConsoleTask> {
+struct CORVESSA_EXPORT ConsoleRecord<ConsoleTask> {
     using Value = std::shared_ptr<ConsoleTask>;
     static constexpr std::string_view typeName = "ConsoleTask";
     static platform::foundation::JSON encode(const Value& value) { return value->toJSON(); }
@@ -43,7 +44,7 @@ struct ConsoleRecord<ConsoleTask> {
 };
 
 template <class T>
-class DebugConsoleStorage {
+class CORVESSA_EXPORT DebugConsoleStorage {
 public:
     using Value = typename ConsoleRecord<T>::Value;
 

@@ -5,13 +5,14 @@
 // Thread safety: holds no state; the bound methods may run on any thread.
 #pragma once
 
+#include "Corvessa/Export.h"
 #include "Outside/Cumulex/Plugin.h"
 
 #include <string>
 
 namespace corvessa {
 
-class JSLoggerPlugin : public outside::cumulex::Plugin {
+class CORVESSA_EXPORT JSLoggerPlugin : public outside::cumulex::Plugin {
 public:
     JSLoggerPlugin() = default;
     JSLoggerPlugin(const JSLoggerPlugin&) = delete;

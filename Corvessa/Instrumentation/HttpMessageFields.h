@@ -3,6 +3,7 @@
 // Thread safety: pure functions.
 #pragma once
 
+#include "Corvessa/Export.h"
 #include "Platform/Foundation/URL.h"
 
 #include <cstdint>
@@ -12,10 +13,10 @@
 namespace corvessa {
 
 // The URL text as recorded: personal data taken out, and the query (signatures, tokens) redacted.
-std::string sanitizedURLText(std::string_view urlText);
+CORVESSA_EXPORT std::string sanitizedURLText(std::string_view urlText);
 // The number of characters of the URL's query; 0 without one.
-std::uint32_t queryLength(const platform::foundation::URL& url);
+CORVESSA_EXPORT std::uint32_t queryLength(const platform::foundation::URL& url);
 // The status for the unsigned field; 0 for a status that does not fit (negative).
-std::uint32_t statusCodeField(int status);
+CORVESSA_EXPORT std::uint32_t statusCodeField(int status);
 
 }  // namespace corvessa

@@ -8,13 +8,14 @@
 #pragma once
 
 #include "Corvessa/Common/HostApp.h"
+#include "Corvessa/Export.h"
 #include "Outside/Observability/InstrumentedSession.h"
 
 #include <memory>
 
 namespace corvessa {
 
-class InstrumentedHostApp : public HostApp {
+class CORVESSA_EXPORT InstrumentedHostApp : public HostApp {
 public:
     // REQUIRES: both non-null.
     InstrumentedHostApp(std::shared_ptr<HostApp> hostApp,

@@ -6,6 +6,7 @@
 // Thread safety: as the target adapter; callbacks run on the thread the target adapter calls back on.
 #pragma once
 
+#include "Corvessa/Export.h"
 #include "Dastrel/Sources/CumulexPluginDastrel/NetworkAdapter/NetworkAdapter.h"
 #include "Outside/Observability/InstrumentedSession.h"
 
@@ -13,7 +14,7 @@
 
 namespace corvessa {
 
-class InstrumentedNetworkAdapter : public dastrel::NetworkAdapter {
+class CORVESSA_EXPORT InstrumentedNetworkAdapter : public dastrel::NetworkAdapter {
 public:
     // REQUIRES: both non-null.
     InstrumentedNetworkAdapter(const std::shared_ptr<outside::observability::InstrumentedSession>& instrumentedBy,

@@ -6,6 +6,8 @@
 // Thread safety: `enqueue` may be called from any thread; each job must call its `done` exactly once.
 #pragma once
 
+#include "Corvessa/Export.h"
+
 #include <deque>
 #include <functional>
 #include <memory>
@@ -18,7 +20,7 @@ class DispatchQueue;
 
 namespace corvessa {
 
-class AsyncSerialLine {
+class CORVESSA_EXPORT AsyncSerialLine {
 public:
     using Done = std::function<void()>;
     using Job = std::function<void(Done done)>;

@@ -4,19 +4,20 @@
 // Thread safety: a plain value.
 #pragma once
 
+#include "Corvessa/Export.h"
 #include "Corvessa/Module/ModuleDefinition.h"
 
 #include <vector>
 
 namespace corvessa {
 
-struct BundledModules {
+struct CORVESSA_EXPORT BundledModules {
     std::vector<ModuleDefinition> modules;
 
     bool operator==(const BundledModules&) const = default;
 };
 
-void to_json(platform::foundation::JSON& json, const BundledModules& bundle);
-void from_json(const platform::foundation::JSON& json, BundledModules& bundle);
+CORVESSA_EXPORT void to_json(platform::foundation::JSON& json, const BundledModules& bundle);
+CORVESSA_EXPORT void from_json(const platform::foundation::JSON& json, BundledModules& bundle);
 
 }  // namespace corvessa

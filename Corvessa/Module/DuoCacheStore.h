@@ -16,6 +16,7 @@
 #include "Corvessa/Common/CacheType.h"
 #include "Corvessa/Common/KeyValueStore.h"
 #include "Corvessa/Common/Locale.h"
+#include "Corvessa/Export.h"
 #include "Corvessa/Module/ModuleDefinition.h"
 #include "Corvessa/Module/SpecifierURLCache.h"
 #include "Platform/Foundation/Error.h"
@@ -32,7 +33,7 @@
 
 namespace corvessa {
 
-class DuoCacheStore {
+class CORVESSA_EXPORT DuoCacheStore {
 public:
     class Error : public platform::foundation::Error {
     public:

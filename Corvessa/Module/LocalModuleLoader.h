@@ -10,13 +10,15 @@
 // Thread safety: an immutable value; `loadModule` may be called from any thread.
 #pragma once
 
+#include "Corvessa/Export.h"
+
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace corvessa {
 
-class LocalModuleLoader {
+class CORVESSA_EXPORT LocalModuleLoader {
 public:
     // Lists the directory (an unlistable one gives an empty list) and logs "🗂 Local modules: " with the
     // names joined by ", " (info, module, cache).

@@ -11,7 +11,8 @@
 #pragma once
 
 #include "Corvessa/Bootstrap/ModuleReference.h"
-#include "Platform/Foundation/JSON.h"
+#include "Corvessa/Export.h"
+#include "Platform/Foundation/JSONFwd.h"
 
 #include <cstddef>
 #include <functional>
@@ -21,7 +22,7 @@
 
 namespace corvessa {
 
-struct ModuleDefinition {
+struct CORVESSA_EXPORT ModuleDefinition {
     enum class Format { cjs, amd, umd, esm };
 
     std::string specifier;
@@ -35,15 +36,15 @@ struct ModuleDefinition {
 };
 
 // "cjs", "amd", "umd" or "esm".
-std::string rawValue(ModuleDefinition::Format format);
+CORVESSA_EXPORT std::string rawValue(ModuleDefinition::Format format);
 
-void to_json(platform::foundation::JSON& json, const ModuleDefinition& definition);
+CORVESSA_EXPORT void to_json(platform::foundation::JSON& json, const ModuleDefinition& definition);
 // Throws nlohmann::json::exception (see the header comment).
-void from_json(const platform::foundation::JSON& json, ModuleDefinition& definition);
+CORVESSA_EXPORT void from_json(const platform::foundation::JSON& json, ModuleDefinition& definition);
 
 }  // namespace corvessa
 
 template <>
-struct std::hash<corvessa::ModuleDefinition> {
+struct CORVESSA_EXPORT std::hash<corvessa::ModuleDefinition> {
     std::size_t operator()(const corvessa::ModuleDefinition& definition) const noexcept;
 };

@@ -12,6 +12,7 @@
 #include "Platform/Dispatch/BarrierCallback.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "Platform/Dispatch/OnceCallback.h"
+#include "Platform/Foundation/JSON.h"
 #include "Platform/Foundation/UTF8.h"
 
 #include <utility>

@@ -18,6 +18,7 @@
 
 #include "Corvessa/Bootstrap/Endpoint.h"
 #include "Corvessa/Common/HostApp.h"
+#include "Corvessa/Export.h"
 #include "Corvessa/Module/ModuleFetchResult.h"
 #include "Corvessa/Module/ModuleMapping.h"
 #include "Corvessa/Module/ProcessedModuleMapping.h"
@@ -35,7 +36,7 @@
 
 namespace corvessa {
 
-class ModuleDownloader : public std::enable_shared_from_this<ModuleDownloader> {
+class CORVESSA_EXPORT ModuleDownloader : public std::enable_shared_from_this<ModuleDownloader> {
 public:
     using Context = std::shared_ptr<const outside::observability::InstrumentationContext>;
     // Sends one request and calls the completion once (HostApp::sendRequest's contract).

@@ -4,6 +4,7 @@
 // Thread safety: a plain value.
 #pragma once
 
+#include "Corvessa/Export.h"
 #include "Corvessa/Module/ModuleDefinition.h"
 #include "Platform/Foundation/Error.h"
 #include "Platform/Foundation/URL.h"
@@ -13,7 +14,7 @@
 
 namespace corvessa {
 
-class ModuleFetchResult {
+class CORVESSA_EXPORT ModuleFetchResult {
 public:
     static ModuleFetchResult success(platform::foundation::URL url, std::vector<ModuleDefinition> modules,
                                      bool fromCache) {

@@ -4,6 +4,7 @@
 // Thread safety: a value; `work` may be called once from any thread.
 #pragma once
 
+#include "Corvessa/Export.h"
 #include "Corvessa/Module/RecursiveModuleLoader.h"
 #include "Platform/Foundation/UUID.h"
 
@@ -14,7 +15,7 @@
 
 namespace corvessa {
 
-struct ModuleLoadingTask {
+struct CORVESSA_EXPORT ModuleLoadingTask {
     platform::foundation::UUID taskID;
     std::shared_ptr<RecursiveModuleLoader> recursiveLoader;
     std::set<std::string> specifiers;

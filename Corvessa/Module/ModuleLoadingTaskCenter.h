@@ -10,6 +10,7 @@
 // Thread safety: `performTask` may be called from any thread; every task's completion runs on the queue.
 #pragma once
 
+#include "Corvessa/Export.h"
 #include "Corvessa/Module/AsyncSerialLine.h"
 #include "Corvessa/Module/ModuleLoadingTask.h"
 
@@ -21,7 +22,7 @@
 
 namespace corvessa {
 
-class ModuleLoadingTaskCenter : public std::enable_shared_from_this<ModuleLoadingTaskCenter> {
+class CORVESSA_EXPORT ModuleLoadingTaskCenter : public std::enable_shared_from_this<ModuleLoadingTaskCenter> {
 public:
     static std::shared_ptr<ModuleLoadingTaskCenter> make();
     ModuleLoadingTaskCenter(const ModuleLoadingTaskCenter&) = delete;

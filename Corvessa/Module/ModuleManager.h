@@ -18,6 +18,7 @@
 #include "Corvessa/Common/CacheType.h"
 #include "Corvessa/Common/HostApp.h"
 #include "Corvessa/Common/Locale.h"
+#include "Corvessa/Export.h"
 #include "Corvessa/Module/AsyncSerialLine.h"
 #include "Corvessa/Module/DuoCacheStore.h"
 #include "Corvessa/Module/LocalModuleLoader.h"
@@ -44,7 +45,7 @@
 
 namespace corvessa {
 
-class ModuleManager : public std::enable_shared_from_this<ModuleManager> {
+class CORVESSA_EXPORT ModuleManager : public std::enable_shared_from_this<ModuleManager> {
 public:
     using Context = ModuleDownloader::Context;
     // No error, or the manager's error.

@@ -6,13 +6,14 @@
 // Thread safety: an immutable value.
 #pragma once
 
+#include "Corvessa/Export.h"
 #include "Platform/Foundation/Error.h"
 
 #include <string>
 
 namespace corvessa {
 
-class ModuleManagerError : public platform::foundation::Error {
+class CORVESSA_EXPORT ModuleManagerError : public platform::foundation::Error {
 public:
     enum class Code {
         failedMappingDownload,

@@ -1,5 +1,7 @@
 #include "Corvessa/Module/ModuleMapping.h"
 
+#include "Platform/Foundation/JSON.h"
+
 namespace corvessa {
 
 using platform::foundation::JSON;

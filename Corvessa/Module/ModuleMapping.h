@@ -8,7 +8,8 @@
 // Thread safety: a plain value.
 #pragma once
 
-#include "Platform/Foundation/JSON.h"
+#include "Corvessa/Export.h"
+#include "Platform/Foundation/JSONFwd.h"
 
 #include <map>
 #include <optional>
@@ -17,7 +18,7 @@
 
 namespace corvessa {
 
-struct ModuleMapping {
+struct CORVESSA_EXPORT ModuleMapping {
     using ImportMap = std::map<std::string, std::vector<std::string>>;
     using IndexMap = std::map<std::string, std::string>;
 
@@ -27,11 +28,11 @@ struct ModuleMapping {
     bool operator==(const ModuleMapping&) const = default;
 };
 
-void to_json(platform::foundation::JSON& json, const ModuleMapping& mapping);
+CORVESSA_EXPORT void to_json(platform::foundation::JSON& json, const ModuleMapping& mapping);
 // Throws nlohmann::json::exception when "imports" is missing or a member has the wrong kind.
-void from_json(const platform::foundation::JSON& json, ModuleMapping& mapping);
+CORVESSA_EXPORT void from_json(const platform::foundation::JSON& json, ModuleMapping& mapping);
 
 // Decodes a mapping document from response bytes; throws nlohmann::json::exception when it is not one.
-ModuleMapping decodeModuleMapping(const std::string& body);
+CORVESSA_EXPORT ModuleMapping decodeModuleMapping(const std::string& body);
 
 }  // namespace corvessa

@@ -12,6 +12,7 @@
 
 #include "Corvessa/Common/KeyValueStore.h"
 #include "Corvessa/Common/Locale.h"
+#include "Corvessa/Export.h"
 #include "Platform/Foundation/URL.h"
 
 #include <map>
@@ -23,7 +24,7 @@
 
 namespace corvessa {
 
-class ModuleURLFinder {
+class CORVESSA_EXPORT ModuleURLFinder {
 public:
     ModuleURLFinder(std::shared_ptr<KeyValueStore> store, std::optional<Locale> locale);
     ModuleURLFinder(const ModuleURLFinder&) = delete;
@@ -56,6 +57,6 @@ private:
 };
 
 // Whether `specifier` names a label module: it begins with "@quorvane/label" (case-sensitive).
-bool isLabelModule(const std::string& specifier);
+CORVESSA_EXPORT bool isLabelModule(const std::string& specifier);
 
 }  // namespace corvessa

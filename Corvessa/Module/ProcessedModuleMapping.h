@@ -9,6 +9,7 @@
 // Thread safety: an immutable value.
 #pragma once
 
+#include "Corvessa/Export.h"
 #include "Corvessa/Module/ModuleMapping.h"
 #include "Platform/Foundation/URL.h"
 
@@ -21,7 +22,7 @@
 namespace corvessa {
 
 // Orders URLs by their absolute text, so containers of URLs iterate deterministically.
-struct URLLess {
+struct CORVESSA_EXPORT URLLess {
     bool operator()(const platform::foundation::URL& a, const platform::foundation::URL& b) const {
         return a.absoluteString() < b.absoluteString();
     }
@@ -29,7 +30,7 @@ struct URLLess {
 
 using URLSet = std::set<platform::foundation::URL, URLLess>;
 
-class ProcessedModuleMapping {
+class CORVESSA_EXPORT ProcessedModuleMapping {
 public:
     using SpecifierURLMap = std::map<std::string, platform::foundation::URL>;
     using BundleMap = std::map<platform::foundation::URL, std::vector<std::string>, URLLess>;

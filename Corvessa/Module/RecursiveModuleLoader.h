@@ -18,6 +18,7 @@
 #include "Corvessa/Bootstrap/Endpoint.h"
 #include "Corvessa/Common/CacheType.h"
 #include "Corvessa/Common/Locale.h"
+#include "Corvessa/Export.h"
 #include "Corvessa/Module/DuoCacheStore.h"
 #include "Corvessa/Module/ModuleDownloader.h"
 #include "Corvessa/Module/ProcessedModuleMapping.h"
@@ -36,7 +37,7 @@
 
 namespace corvessa {
 
-class RecursiveModuleLoader : public std::enable_shared_from_this<RecursiveModuleLoader> {
+class CORVESSA_EXPORT RecursiveModuleLoader : public std::enable_shared_from_this<RecursiveModuleLoader> {
 public:
     // Failures of a load keyed by the failing URL (mapping endpoint or module URL).
     using Errors = std::map<platform::foundation::URL, platform::foundation::ErrorPtr, URLLess>;

@@ -6,6 +6,7 @@
 
 #include "Corvessa/Common/KeyValueStore.h"
 #include "Corvessa/Common/Locale.h"
+#include "Corvessa/Export.h"
 
 #include <memory>
 #include <optional>
@@ -15,7 +16,7 @@
 
 namespace corvessa {
 
-class RootModuleCache {
+class CORVESSA_EXPORT RootModuleCache {
 public:
     RootModuleCache(std::shared_ptr<KeyValueStore> store, std::optional<Locale> locale);
 

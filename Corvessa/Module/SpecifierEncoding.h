@@ -5,11 +5,13 @@
 // Thread safety: a pure function.
 #pragma once
 
+#include "Corvessa/Export.h"
+
 #include <string>
 #include <string_view>
 
 namespace corvessa {
 
-std::string encodeModuleSpecifier(std::string_view specifier);
+CORVESSA_EXPORT std::string encodeModuleSpecifier(std::string_view specifier);
 
 }  // namespace corvessa

@@ -9,6 +9,7 @@
 
 #include "Corvessa/Common/KeyValueStore.h"
 #include "Corvessa/Common/Locale.h"
+#include "Corvessa/Export.h"
 #include "Platform/Foundation/URL.h"
 
 #include <cstddef>
@@ -19,7 +20,7 @@
 
 namespace corvessa {
 
-class SpecifierURLCache {
+class CORVESSA_EXPORT SpecifierURLCache {
 public:
     SpecifierURLCache(std::shared_ptr<KeyValueStore> store, std::optional<Locale> locale);
     SpecifierURLCache(const SpecifierURLCache&) = delete;

@@ -1,5 +1,6 @@
 #include "Corvessa/Binary/BinaryData.h"
 #include "Corvessa/Common/ToJSONString.h"
+#include "Platform/Foundation/JSON.h"
 
 #include <gtest/gtest.h>
 

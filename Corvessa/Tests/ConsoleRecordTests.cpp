@@ -1,5 +1,6 @@
 #include "Corvessa/Console/ConsoleLog.h"
 #include "Corvessa/Console/ConsoleTask.h"
+#include "Platform/Foundation/JSON.h"
 
 #include <gtest/gtest.h>
 

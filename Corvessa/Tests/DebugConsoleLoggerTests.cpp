@@ -1,5 +1,6 @@
 #include "Corvessa/Console/DebugConsoleLogger.h"
 #include "Corvessa/Tests/CorvessaTestSupport.h"
+#include "Platform/Foundation/JSON.h"
 
 #include <gtest/gtest.h>
 

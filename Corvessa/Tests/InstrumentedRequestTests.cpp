@@ -2,6 +2,7 @@
 #include "Corvessa/Instrumentation/InstrumentedNetworkAdapter.h"
 #include "Corvessa/Tests/InMemoryKeyValueStore.h"
 #include "Outside/Observability/InMemoryInstrumentedSession.h"
+#include "Platform/Foundation/JSON.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 #include "Corvessa/Common/ToJSONString.h"
 #include "Corvessa/Tests/CorvessaTestSupport.h"
 #include "Corvessa/Tests/InMemoryKeyValueStore.h"
+#include "Platform/Foundation/JSON.h"
 
 #include <gtest/gtest.h>
 

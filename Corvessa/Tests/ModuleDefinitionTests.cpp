@@ -2,6 +2,7 @@
 #include "Corvessa/Module/BundledModules.h"
 #include "Corvessa/Module/ModuleDefinition.h"
 #include "Corvessa/Module/ModuleManagerError.h"
+#include "Platform/Foundation/JSON.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 #include "Corvessa/Tests/CorvessaTestSupport.h"
 #include "Corvessa/Tests/ScriptedHostApp.h"
 #include "Outside/Observability/InMemoryInstrumentedSession.h"
+#include "Platform/Foundation/JSON.h"
 
 #include <gtest/gtest.h>
 

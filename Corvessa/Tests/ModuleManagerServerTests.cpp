@@ -3,6 +3,7 @@
 #include "Corvessa/Module/ModuleManager.h"
 #include "Corvessa/Tests/CorvessaTestSupport.h"
 #include "Corvessa/Tests/NetworkTestHostApp.h"
+#include "Platform/Foundation/JSON.h"
 #include "TestSupport/PlatformServer/PlatformServer.h"
 #include "TestSupport/PlatformServer/WebRuntimeApp.h"
 

@@ -3,6 +3,7 @@
 #include "Corvessa/Module/ProcessedModuleMapping.h"
 #include "Corvessa/Module/SpecifierEncoding.h"
 #include "Corvessa/Tests/CorvessaTestSupport.h"
+#include "Platform/Foundation/JSON.h"
 
 #include <gtest/gtest.h>
 

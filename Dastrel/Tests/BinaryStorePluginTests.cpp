@@ -2,6 +2,7 @@
 #include "Dastrel/Sources/CumulexPluginDastrel/Binary/BinaryStorePlugin.h"
 #include "Outside/Cumulex/TestConnection.h"
 #include "Platform/Foundation/Error.h"
+#include "Platform/Foundation/JSON.h"
 
 #include <gtest/gtest.h>
 

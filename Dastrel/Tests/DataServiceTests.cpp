@@ -9,6 +9,7 @@
 #include "Dastrel/Sources/Core/WireSubscription.h"
 #include "Dastrel/Sources/CumulexPluginDastrel/NetworkAdapter/Response.h"
 #include "Dastrel/Tests/WorkerScriptFixture.h"
+#include "Platform/Foundation/JSON.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 #include "Dastrel/Sources/Core/DraftManager.h"
 #include "Dastrel/Sources/Core/DraftManagerNativeError.h"
 #include "Dastrel/Tests/WorkerScriptFixture.h"
+#include "Platform/Foundation/JSON.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 #include "Dastrel/Sources/CumulexPluginDastrel/NetworkAdapter/MultiPartBody.h"
 #include "Dastrel/Sources/CumulexPluginDastrel/NetworkAdapter/Request.h"
 #include "Dastrel/Tests/NetworkTestSupport.h"
+#include "Platform/Foundation/JSON.h"
 
 #include <gtest/gtest.h>
 

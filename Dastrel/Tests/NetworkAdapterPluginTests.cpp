@@ -4,6 +4,7 @@
 #include "Outside/Cumulex/BridgeBuilder.h"
 #include "Outside/Cumulex/RecordingCallback.h"
 #include "Outside/Cumulex/TestConnection.h"
+#include "Platform/Foundation/JSON.h"
 #include "Platform/Script/ScriptContext.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 #include "Dastrel/Sources/Priming/PrimingError.h"
 #include "Dastrel/Sources/Priming/WorkerPrimingService.h"
+#include "Platform/Foundation/JSON.h"
 #include "Platform/Script/ScriptContext.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 #include "Evrander/CumulexLoggerUtils.h"
 #include "Evrander/CumulexNativeService.h"
 #include "Platform/Dispatch/DispatchQueue.h"
+#include "Platform/Foundation/JSON.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 #include "Hestrand/Classes/Services/Hestrand.h"
 #include "Hestrand/Classes/Services/HestrandError.h"
 #include "Hestrand/Tests/MetadataTestSupport.h"
+#include "Platform/Foundation/JSON.h"
 #include "Tessaline/PlatformAPI.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 #include "Hestrand/Classes/DataServices/CompactLayoutDataService.h"
 #include "Hestrand/Classes/DataServices/LayoutDataService.h"
 #include "Hestrand/Tests/MetadataTestSupport.h"
+#include "Platform/Foundation/JSON.h"
 
 #include <gtest/gtest.h>
 

@@ -4,6 +4,7 @@
 #include "Hestrand/Classes/Models/ObjectLayoutInfo.h"
 #include "Hestrand/Classes/Models/ObjectPresentationInfo.h"
 #include "Hestrand/Classes/Models/ObjectQualifiedApiNameInfo.h"
+#include "Platform/Foundation/JSON.h"
 
 #include <gtest/gtest.h>
 

@@ -5,10 +5,11 @@
 // REQUIRES: called inside a catch block.
 #pragma once
 
+#include "Kestrimo/Export.h"
 #include "Platform/Foundation/Error.h"
 
 namespace kestrimo {
 
-platform::foundation::ErrorPtr captureCurrentError();
+KESTRIMO_EXPORT platform::foundation::ErrorPtr captureCurrentError();
 
 }  // namespace kestrimo

@@ -4,6 +4,7 @@
 // Thread safety: an immutable value.
 #pragma once
 
+#include "Kestrimo/Export.h"
 #include "Platform/Foundation/Error.h"
 
 #include <cstddef>
@@ -12,7 +13,7 @@
 
 namespace kestrimo {
 
-class KestrimoError : public platform::foundation::Error {
+class KESTRIMO_EXPORT KestrimoError : public platform::foundation::Error {
 public:
     enum class Kind {
         fetchUEMFailure,
@@ -42,12 +43,12 @@ private:
 };
 
 // The error as a KestrimoError when it is one; nothing otherwise.
-const KestrimoError* asKestrimoError(const platform::foundation::ErrorPtr& error);
+KESTRIMO_EXPORT const KestrimoError* asKestrimoError(const platform::foundation::ErrorPtr& error);
 
 }  // namespace kestrimo
 
 template <>
-struct std::hash<kestrimo::KestrimoError> {
+struct KESTRIMO_EXPORT std::hash<kestrimo::KestrimoError> {
     std::size_t operator()(const kestrimo::KestrimoError& error) const noexcept {
         return std::hash<int>{}(static_cast<int>(error.kind()));
     }

@@ -4,6 +4,7 @@
 // Thread safety: an immutable value.
 #pragma once
 
+#include "Kestrimo/Export.h"
 #include "Kestrimo/Service/KestrimoError.h"
 
 #include <optional>
@@ -11,7 +12,7 @@
 
 namespace kestrimo {
 
-class KestrimoState {
+class KESTRIMO_EXPORT KestrimoState {
 public:
     KestrimoState(std::optional<KestrimoError> error, bool loadedFromCache)
         : error_(std::move(error)), loadedFromCache_(loadedFromCache) {}

@@ -5,6 +5,8 @@
 // Thread safety: a value type.
 #pragma once
 
+#include "Kestrimo/Export.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,8 +17,8 @@ enum class UEMDataSource { Remote, Local, Org, Dynamic, Builder };
 
 // The case whose raw value is exactly `rawValue` ("remote", "local", "org", "dynamic", "builder");
 // nothing for any other text (letter case and blanks count).
-std::optional<UEMDataSource> uemDataSourceFromRawValue(std::string_view rawValue);
+KESTRIMO_EXPORT std::optional<UEMDataSource> uemDataSourceFromRawValue(std::string_view rawValue);
 // The raw value of a case.
-std::string rawValue(UEMDataSource source);
+KESTRIMO_EXPORT std::string rawValue(UEMDataSource source);
 
 }  // namespace kestrimo

@@ -4,6 +4,7 @@
 #include "Kestrimo/Service/KestrimoError.h"
 #include "Kestrimo/UVM/JSONReading.h"
 #include "Kestrimo/UVM/UVMRoot.h"
+#include "Platform/Foundation/JSON.h"
 #include "Platform/Foundation/PercentEncoding.h"
 #include "Platform/Foundation/URLRequest.h"
 

@@ -14,6 +14,7 @@
 // which the transport completed (or on the calling thread when no request is sent).
 #pragma once
 
+#include "Kestrimo/Export.h"
 #include "Platform/Foundation/Data.h"
 #include "Platform/Foundation/Result.h"
 #include "Platform/Foundation/URL.h"
@@ -28,7 +29,7 @@
 
 namespace kestrimo {
 
-class UEMMobileBuilderExecutor : public std::enable_shared_from_this<UEMMobileBuilderExecutor> {
+class KESTRIMO_EXPORT UEMMobileBuilderExecutor : public std::enable_shared_from_this<UEMMobileBuilderExecutor> {
 public:
     static constexpr std::string_view apiVersion = "v58.0";
     static constexpr std::string_view baseApi = "/services/data/v58.0/connect/cms";

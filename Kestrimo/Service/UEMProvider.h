@@ -17,6 +17,7 @@
 // work keeps what it needs alive, so requests complete also when the provider is released first.
 #pragma once
 
+#include "Kestrimo/Export.h"
 #include "Kestrimo/Service/UEMProviding.h"
 #include "Tessaline/PlatformAPI.h"
 #include "Tessaline/Service.h"
@@ -28,7 +29,7 @@
 
 namespace kestrimo {
 
-class UEMProvider : public tessaline::Service, public UEMProviding {
+class KESTRIMO_EXPORT UEMProvider : public tessaline::Service, public UEMProviding {
 public:
     static constexpr std::string_view UEM_CACHE_KEY = "UEMCacheKey";
 

@@ -12,6 +12,7 @@
 // Thread safety: implementations accept calls from any thread.
 #pragma once
 
+#include "Kestrimo/Export.h"
 #include "Kestrimo/Service/KestrimoState.h"
 #include "Kestrimo/Service/UEMDataPolicy.h"
 #include "Kestrimo/Service/UEMDataSource.h"
@@ -36,7 +37,7 @@ concept LayoutDocument = requires(const platform::foundation::Data& data) {
 template <class T>
 using UVMDataResult = platform::foundation::Result<std::pair<T, KestrimoState>>;
 
-class UEMProviding {
+class KESTRIMO_EXPORT UEMProviding {
 public:
     // Decodes the bytes of a document; throws the decoding's own error on bad input.
     using Decoder = std::function<std::shared_ptr<void>(const platform::foundation::Data&)>;

@@ -10,6 +10,7 @@
 // on the thread on which the transport completed (or on the calling thread when no request is sent).
 #pragma once
 
+#include "Kestrimo/Export.h"
 #include "Platform/Foundation/Data.h"
 #include "Platform/Foundation/Result.h"
 #include "Tessaline/NetRequest.h"
@@ -23,7 +24,7 @@
 
 namespace kestrimo {
 
-class UEMRequestExecutor {
+class KESTRIMO_EXPORT UEMRequestExecutor {
 public:
     struct Constants {
         static constexpr std::string_view apiVersion = "v56.0";

@@ -8,6 +8,7 @@
 // Thread safety: immutable once made; readable from several threads while its parents live.
 #pragma once
 
+#include "Kestrimo/Export.h"
 #include "Kestrimo/UVM/JSONCodingKeys.h"
 
 #include <initializer_list>
@@ -16,7 +17,7 @@
 
 namespace kestrimo {
 
-class CodingPath {
+class KESTRIMO_EXPORT CodingPath {
 public:
     // The root of a document.
     CodingPath() = default;

@@ -5,6 +5,7 @@
 // Thread safety: immutable once made.
 #pragma once
 
+#include "Kestrimo/Export.h"
 #include "Kestrimo/UVM/JSONCodingKeys.h"
 #include "Platform/Foundation/Error.h"
 
@@ -13,7 +14,7 @@
 
 namespace kestrimo {
 
-class DecodingError : public platform::foundation::Error {
+class KESTRIMO_EXPORT DecodingError : public platform::foundation::Error {
 public:
     enum class Kind {
         typeMismatch,   // the value has another JSON type than the one expected
@@ -38,6 +39,6 @@ private:
 };
 
 // "a.b.0.c": the coding path as one text.
-std::string codingPathText(const std::vector<JSONCodingKeys>& codingPath);
+KESTRIMO_EXPORT std::string codingPathText(const std::vector<JSONCodingKeys>& codingPath);
 
 }  // namespace kestrimo

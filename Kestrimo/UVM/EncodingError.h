@@ -5,6 +5,7 @@
 // Thread safety: immutable once made.
 #pragma once
 
+#include "Kestrimo/Export.h"
 #include "Kestrimo/UVM/JSONCodingKeys.h"
 #include "Platform/Foundation/Error.h"
 
@@ -14,7 +15,7 @@
 
 namespace kestrimo {
 
-class EncodingError : public platform::foundation::Error {
+class KESTRIMO_EXPORT EncodingError : public platform::foundation::Error {
 public:
     static constexpr const char* kInvalidValueMessage = "Invalid JSON value";
 

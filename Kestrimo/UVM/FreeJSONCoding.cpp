@@ -2,6 +2,7 @@
 
 #include "Kestrimo/UVM/EncodingError.h"
 #include "Kestrimo/UVM/JSONReading.h"
+#include "Platform/Foundation/JSON.h"
 
 namespace kestrimo {
 

@@ -12,9 +12,12 @@
 // Thread safety: stateless functions.
 #pragma once
 
+#include "Kestrimo/Export.h"
 #include "Kestrimo/UVM/FreeJSONValue.h"
 #include "Kestrimo/UVM/CodingPath.h"
+#include "Kestrimo/UVM/JSONCodingKeys.h"
 #include "Platform/Foundation/JSON.h"
+#include "Platform/Foundation/JSONFwd.h"
 
 #include <optional>
 #include <string>
@@ -22,7 +25,7 @@
 
 namespace kestrimo {
 
-class FreeJSONCoding {
+class KESTRIMO_EXPORT FreeJSONCoding {
 public:
     using JSON = platform::foundation::JSON;
     using CodingPath = kestrimo::CodingPath;

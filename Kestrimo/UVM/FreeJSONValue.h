@@ -9,6 +9,8 @@
 // Thread safety: a value type.
 #pragma once
 
+#include "Kestrimo/Export.h"
+
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -23,7 +25,7 @@ class FreeJSONValue;
 using FreeJSONObject = std::map<std::string, FreeJSONValue>;
 using FreeJSONArray = std::vector<FreeJSONValue>;
 
-class FreeJSONValue {
+class KESTRIMO_EXPORT FreeJSONValue {
 public:
     struct Null {
         bool operator==(const Null&) const = default;

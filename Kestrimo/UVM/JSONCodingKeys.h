@@ -4,6 +4,8 @@
 // Thread safety: a value type.
 #pragma once
 
+#include "Kestrimo/Export.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -11,7 +13,7 @@
 
 namespace kestrimo {
 
-struct JSONCodingKeys {
+struct KESTRIMO_EXPORT JSONCodingKeys {
     // A member key.
     explicit JSONCodingKeys(std::string stringValue) : stringValue(std::move(stringValue)) {}
     // An element index; `stringValue` becomes its decimal text.

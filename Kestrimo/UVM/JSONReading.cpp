@@ -2,6 +2,7 @@
 
 #include "Kestrimo/UVM/DecodingError.h"
 #include "Kestrimo/UVM/UVMError.h"
+#include "Platform/Foundation/JSON.h"
 
 #include <cmath>
 

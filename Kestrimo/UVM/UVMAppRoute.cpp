@@ -1,6 +1,7 @@
 #include "Kestrimo/UVM/UVMAppRoute.h"
 
 #include "Kestrimo/UVM/JSONReading.h"
+#include "Platform/Foundation/JSON.h"
 
 namespace kestrimo {
 

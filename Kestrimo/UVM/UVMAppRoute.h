@@ -5,6 +5,7 @@
 // Thread safety: an immutable value.
 #pragma once
 
+#include "Kestrimo/Export.h"
 #include "Kestrimo/UVM/UVMPageRef.h"
 
 #include <optional>
@@ -12,7 +13,7 @@
 
 namespace kestrimo {
 
-class UVMAppRoute {
+class KESTRIMO_EXPORT UVMAppRoute {
 public:
     // Reads a route object. Throws DecodingError.
     static UVMAppRoute fromJSON(const platform::foundation::JSON& value, const CodingPath& path);

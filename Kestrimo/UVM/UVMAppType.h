@@ -8,6 +8,7 @@
 // Thread safety: an immutable value.
 #pragma once
 
+#include "Kestrimo/Export.h"
 #include "Kestrimo/UVM/UVMAppRoute.h"
 #include "Platform/Foundation/Data.h"
 
@@ -16,7 +17,7 @@
 
 namespace kestrimo {
 
-class UVMAppType {
+class KESTRIMO_EXPORT UVMAppType {
 public:
     // Reads a document from its bytes. Throws DecodingError.
     static UVMAppType decode(const platform::foundation::Data& data);

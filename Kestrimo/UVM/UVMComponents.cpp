@@ -2,6 +2,7 @@
 
 #include "Kestrimo/UVM/JSONReading.h"
 #include "Kestrimo/UVM/UVMView.h"
+#include "Platform/Foundation/JSON.h"
 
 namespace kestrimo {
 

@@ -7,8 +7,11 @@
 // Thread safety: a value type; a copy copies the whole subtree.
 #pragma once
 
+#include "Kestrimo/Export.h"
 #include "Kestrimo/UVM/CodingPath.h"
+#include "Kestrimo/UVM/JSONCodingKeys.h"
 #include "Platform/Foundation/JSON.h"
+#include "Platform/Foundation/JSONFwd.h"
 
 #include <optional>
 #include <string>
@@ -18,7 +21,7 @@ namespace kestrimo {
 
 struct UVMView;
 
-struct UVMComponents {
+struct KESTRIMO_EXPORT UVMComponents {
     UVMComponents(std::optional<std::string> name, std::vector<UVMView> components);
     UVMComponents(const UVMComponents&);
     UVMComponents(UVMComponents&&) noexcept;

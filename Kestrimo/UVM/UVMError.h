@@ -5,6 +5,7 @@
 // Thread safety: immutable once made.
 #pragma once
 
+#include "Kestrimo/Export.h"
 #include "Platform/Foundation/Error.h"
 
 #include <string>
@@ -12,7 +13,7 @@
 
 namespace kestrimo {
 
-class UVMError : public platform::foundation::Error {
+class KESTRIMO_EXPORT UVMError : public platform::foundation::Error {
 public:
     enum class Kind { missingRequiredKey };
 

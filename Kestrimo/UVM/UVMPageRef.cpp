@@ -1,6 +1,7 @@
 #include "Kestrimo/UVM/UVMPageRef.h"
 
 #include "Kestrimo/UVM/JSONReading.h"
+#include "Platform/Foundation/JSON.h"
 
 namespace kestrimo {
 

@@ -5,8 +5,11 @@
 // Thread safety: an immutable value.
 #pragma once
 
+#include "Kestrimo/Export.h"
 #include "Kestrimo/UVM/CodingPath.h"
+#include "Kestrimo/UVM/JSONCodingKeys.h"
 #include "Platform/Foundation/JSON.h"
+#include "Platform/Foundation/JSONFwd.h"
 
 #include <map>
 #include <string>
@@ -14,7 +17,7 @@
 
 namespace kestrimo {
 
-class UVMPageRef {
+class KESTRIMO_EXPORT UVMPageRef {
 public:
     // Reads a page reference: "type" a string and "attributes" an object whose members are all
     // strings, both required. Throws DecodingError.

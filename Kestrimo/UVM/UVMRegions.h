@@ -4,13 +4,14 @@
 // Thread safety: a value type.
 #pragma once
 
+#include "Kestrimo/Export.h"
 #include "Kestrimo/UVM/UVMComponents.h"
 
 #include <optional>
 
 namespace kestrimo {
 
-struct UVMRegions {
+struct KESTRIMO_EXPORT UVMRegions {
     explicit UVMRegions(std::optional<UVMComponents> components) : components(std::move(components)) {}
 
     // Reads a regions object. Throws DecodingError or UVMError.

@@ -9,6 +9,7 @@
 // Thread safety: a value type; reading and writing may run on any thread.
 #pragma once
 
+#include "Kestrimo/Export.h"
 #include "Kestrimo/UVM/UVMView.h"
 #include "Platform/Foundation/Data.h"
 
@@ -16,7 +17,7 @@
 
 namespace kestrimo {
 
-struct UVMRoot {
+struct KESTRIMO_EXPORT UVMRoot {
     UVMRoot(UVMView view, std::string target, std::string apiName, std::string id)
         : view(std::move(view)), target(std::move(target)), apiName(std::move(apiName)), id(std::move(id)) {}
 

@@ -11,6 +11,7 @@
 // Thread safety: a value type; a copy copies the whole subtree.
 #pragma once
 
+#include "Kestrimo/Export.h"
 #include "Kestrimo/UVM/FreeJSONValue.h"
 #include "Kestrimo/UVM/UVMRegions.h"
 #include "Platform/Foundation/UUID.h"
@@ -20,7 +21,7 @@
 
 namespace kestrimo {
 
-struct UVMView {
+struct KESTRIMO_EXPORT UVMView {
     // Draws a new id.
     UVMView(std::string definition, std::optional<std::string> name, FreeJSONObject properties, UVMRegions regions);
 

@@ -4,6 +4,7 @@
 // Thread safety: a value type.
 #pragma once
 
+#include "Orvessel/Export.h"
 #include "Outside/Marrowind/Color.h"
 
 #include <cstdint>
@@ -11,7 +12,7 @@
 
 namespace orvessel {
 
-struct DefaultImageInfo {
+struct ORVESSEL_EXPORT DefaultImageInfo {
     DefaultImageInfo(bool returnOnError, std::optional<outside::marrowind::Color> bgColor, std::int16_t size)
         : returnOnError(returnOnError), bgColor(bgColor), size(size) {}
 

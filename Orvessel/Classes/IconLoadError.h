@@ -5,6 +5,8 @@
 // arrived, or the service went away first. `cache` and `unknown` are never produced by the service.
 #pragma once
 
+#include "Orvessel/Export.h"
+
 #include <string_view>
 
 namespace orvessel {
@@ -12,6 +14,6 @@ namespace orvessel {
 enum class IconLoadError { invalidInput, invalidResponse, network, cache, requestCleared, unknown };
 
 // The case name ("invalidInput", ...), for logs and test output.
-std::string_view description(IconLoadError error);
+ORVESSEL_EXPORT std::string_view description(IconLoadError error);
 
 }  // namespace orvessel

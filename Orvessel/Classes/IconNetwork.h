@@ -17,6 +17,7 @@
 #pragma once
 
 #include "Orvessel/Classes/TrustedHosts.h"
+#include "Orvessel/Export.h"
 #include "Platform/Net/URLSessionConfiguration.h"
 #include "Tessaline/Network.h"
 
@@ -35,7 +36,7 @@ class URLSession;
 
 namespace orvessel {
 
-class IconNetwork : public tessaline::Network {
+class ORVESSEL_EXPORT IconNetwork : public tessaline::Network {
 public:
     // The lifetime of the "sid" cookie in seconds (365 days); it never outlives the session anyway.
     static constexpr std::int64_t kCookieMaxAge = 31536000;

@@ -3,13 +3,14 @@
 // Thread safety: immutable once made.
 #pragma once
 
+#include "Orvessel/Export.h"
 #include "Platform/Foundation/Error.h"
 
 #include <string>
 
 namespace orvessel {
 
-class IconNetworkError : public platform::foundation::Error {
+class ORVESSEL_EXPORT IconNetworkError : public platform::foundation::Error {
 public:
     enum class Kind {
         unsupportedRequest,  // performNetworkRequest: the icon network only sends full URL requests

@@ -5,13 +5,14 @@
 #pragma once
 
 #include "Orvessel/Classes/IconLoadError.h"
+#include "Orvessel/Export.h"
 #include "Outside/Marrowind/Image.h"
 
 #include <optional>
 
 namespace orvessel {
 
-struct IconResponse {
+struct ORVESSEL_EXPORT IconResponse {
     std::optional<outside::marrowind::Image> icon;
     std::optional<IconLoadError> error;
     bool fromCache = false;

@@ -20,6 +20,7 @@
 #pragma once
 
 #include "Orvessel/Classes/OrvesselProviding.h"
+#include "Orvessel/Export.h"
 #include "Platform/Foundation/Data.h"
 #include "Platform/Foundation/Error.h"
 #include "Platform/Foundation/URL.h"
@@ -45,7 +46,7 @@ class PlatformAPI;
 
 namespace orvessel {
 
-class Orvessel : public OrvesselProviding, public std::enable_shared_from_this<Orvessel> {
+class ORVESSEL_EXPORT Orvessel : public OrvesselProviding, public std::enable_shared_from_this<Orvessel> {
     struct Token {};
 
 public:

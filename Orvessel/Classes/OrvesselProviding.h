@@ -6,6 +6,7 @@
 
 #include "Orvessel/Classes/DefaultImageInfo.h"
 #include "Orvessel/Classes/IconResponse.h"
+#include "Orvessel/Export.h"
 #include "Platform/Foundation/UUID.h"
 #include "Tessaline/Service.h"
 
@@ -15,7 +16,7 @@
 
 namespace orvessel {
 
-class OrvesselProviding : public tessaline::Service {
+class ORVESSEL_EXPORT OrvesselProviding : public tessaline::Service {
 public:
     using Completion = std::function<void(IconResponse)>;
 

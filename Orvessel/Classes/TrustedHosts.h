@@ -8,6 +8,7 @@
 // Thread safety: immutable after construction; may be read from any thread.
 #pragma once
 
+#include "Orvessel/Export.h"
 #include "Platform/Foundation/URL.h"
 
 #include <set>
@@ -20,7 +21,7 @@ class QVOAuthCredentials;
 
 namespace orvessel {
 
-class TrustedHosts {
+class ORVESSEL_EXPORT TrustedHosts {
 public:
     // `domainSuffixes` without a leading dot get one. `credentials` may be null (no user hosts).
     TrustedHosts(const std::vector<std::string>& domainSuffixes,

@@ -4,6 +4,7 @@
 #include "Outside/QuorvaneSDK/QVDeviceInfo.h"
 #include "Outside/QuorvaneSDK/QVUserAccount.h"
 #include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/JSON.h"
 #include "Platform/Foundation/URL.h"
 #include "Platform/Net/NetError.h"
 #include "Platform/Net/URLSession.h"

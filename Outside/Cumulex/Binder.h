@@ -20,6 +20,7 @@
 #include "Outside/Cumulex/BridgeArgument.h"
 #include "Outside/Cumulex/Callback.h"
 #include "Outside/Cumulex/CumulexError.h"
+#include "Outside/Cumulex/Export.h"
 #include "Outside/Cumulex/ValueCoding.h"
 
 #include <cstddef>
@@ -37,7 +38,7 @@ namespace internal {
 template <class F>
 struct FunctionTraits : FunctionTraits<decltype(&F::operator())> {};
 template <class R, class... A>
-struct FunctionTraits<R (*)(A...)> {
+struct OUTSIDE_CUMULEX_EXPORT FunctionTraits<R (*)(A...)> {
     using Result = R;
     using Arguments = std::tuple<std::decay_t<A>...>;
 };
@@ -47,7 +48,7 @@ template <class C, class R, class... A>
 struct FunctionTraits<R (C::*)(A...)> : FunctionTraits<R (*)(A...)> {};
 
 // Thrown inside the decoding of one call; carries the text of the failure object.
-struct ArgumentFailure {
+struct OUTSIDE_CUMULEX_EXPORT ArgumentFailure {
     std::string message;
 };
 
@@ -91,7 +92,7 @@ BoundFunction makeBoundFunction(std::string method, F function, std::tuple<A...>
 
 }  // namespace internal
 
-class Binder {
+class OUTSIDE_CUMULEX_EXPORT Binder {
 public:
     virtual ~Binder() = default;
 

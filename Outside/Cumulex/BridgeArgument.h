@@ -6,6 +6,7 @@
 #pragma once
 
 #include "Outside/Cumulex/CallbackChannel.h"
+#include "Outside/Cumulex/Export.h"
 #include "Platform/Foundation/JSON.h"
 
 #include <functional>
@@ -16,7 +17,7 @@
 
 namespace outside::cumulex {
 
-struct BridgeArgument {
+struct OUTSIDE_CUMULEX_EXPORT BridgeArgument {
     // The argument as JSON; nothing for undefined and for functions.
     std::optional<platform::foundation::JSON> value;
     // Set when the argument is a function.
@@ -31,6 +32,6 @@ using BoundFunction =
     std::function<std::optional<platform::foundation::JSON>(const std::vector<BridgeArgument>& arguments)>;
 
 // Reports arguments that did not decode, as BoundFunction describes.
-void reportInvalidArguments(const std::vector<BridgeArgument>& arguments, const std::string& message);
+OUTSIDE_CUMULEX_EXPORT void reportInvalidArguments(const std::vector<BridgeArgument>& arguments, const std::string& message);
 
 }  // namespace outside::cumulex

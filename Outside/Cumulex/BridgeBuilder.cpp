@@ -1,6 +1,7 @@
 #include "Outside/Cumulex/BridgeBuilder.h"
 
 #include "Outside/Cumulex/CumulexError.h"
+#include "Platform/Foundation/JSON.h"
 
 #include <set>
 #include <utility>

@@ -3,6 +3,7 @@
 // Thread safety: may be called from any thread.
 #pragma once
 
+#include "Outside/Cumulex/Export.h"
 #include "Outside/Cumulex/JSContextBridge.h"
 #include "Outside/Cumulex/Plugin.h"
 #include "Platform/Script/ScriptContext.h"
@@ -12,7 +13,7 @@
 
 namespace outside::cumulex {
 
-class BridgeBuilder {
+class OUTSIDE_CUMULEX_EXPORT BridgeBuilder {
 public:
     BridgeBuilder() = delete;
 

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "Outside/Cumulex/CallbackChannel.h"
+#include "Outside/Cumulex/Export.h"
 #include "Outside/Cumulex/ValueCoding.h"
 
 #include <memory>
@@ -18,7 +19,7 @@
 namespace outside::cumulex {
 
 template <class T>
-class Callback {
+class OUTSIDE_CUMULEX_EXPORT Callback {
 public:
     explicit Callback(std::shared_ptr<CallbackChannel> channel) : channel_(std::move(channel)) {}
 
@@ -31,7 +32,7 @@ private:
 
 // A callback called with no argument (script sees undefined).
 template <>
-class Callback<void> {
+class OUTSIDE_CUMULEX_EXPORT Callback<void> {
 public:
     explicit Callback(std::shared_ptr<CallbackChannel> channel) : channel_(std::move(channel)) {}
     void operator()() const { channel_->send(std::nullopt); }

@@ -5,14 +5,15 @@
 // each call to the script's own queue.
 #pragma once
 
-#include "Platform/Foundation/JSON.h"
+#include "Outside/Cumulex/Export.h"
+#include "Platform/Foundation/JSONFwd.h"
 
 #include <optional>
 #include <vector>
 
 namespace outside::cumulex {
 
-class CallbackChannel {
+class OUTSIDE_CUMULEX_EXPORT CallbackChannel {
 public:
     virtual ~CallbackChannel() = default;
 
@@ -21,11 +22,7 @@ public:
 
     // Delivers one call with several arguments, in order (nothing stands for undefined). Channels that
     // take one value only get them as one array, undefined written as null.
-    virtual void sendArguments(std::vector<std::optional<platform::foundation::JSON>> values) {
-        platform::foundation::JSON list = platform::foundation::JSON::array();
-        for (auto& value : values) list.push_back(value ? std::move(*value) : platform::foundation::JSON());
-        send(std::move(list));
-    }
+    virtual void sendArguments(std::vector<std::optional<platform::foundation::JSON>> values);
 };
 
 }  // namespace outside::cumulex

@@ -1,5 +1,7 @@
 #include "Outside/Cumulex/CumulexError.h"
 
+#include "Platform/Foundation/JSON.h"
+
 #include <utility>
 
 namespace outside::cumulex {

@@ -6,14 +6,15 @@
 // Thread safety: immutable once made.
 #pragma once
 
+#include "Outside/Cumulex/Export.h"
 #include "Platform/Foundation/Error.h"
-#include "Platform/Foundation/JSON.h"
+#include "Platform/Foundation/JSONFwd.h"
 
 #include <string>
 
 namespace outside::cumulex {
 
-class CumulexError : public platform::foundation::Error {
+class OUTSIDE_CUMULEX_EXPORT CumulexError : public platform::foundation::Error {
 public:
     enum class Code {
         invalidArguments,    // a bound method's arguments did not decode

@@ -9,6 +9,7 @@
 // Thread safety: immutable once made; may be used from any thread.
 #pragma once
 
+#include "Outside/Cumulex/Export.h"
 #include "Outside/Cumulex/Plugin.h"
 #include "Platform/Script/ScriptContext.h"
 
@@ -18,7 +19,7 @@
 
 namespace outside::cumulex {
 
-class JSContextBridge {
+class OUTSIDE_CUMULEX_EXPORT JSContextBridge {
 public:
     JSContextBridge(std::shared_ptr<platform::script::ScriptContext> context,
                     std::vector<std::shared_ptr<Plugin>> plugins);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "Outside/Cumulex/CumulexError.h"
+#include "Outside/Cumulex/Export.h"
 #include "Outside/Cumulex/ValueCoding.h"
 #include "Platform/Script/ContextQueueAssertion.h"
 #include "Platform/Script/ScriptException.h"
@@ -14,7 +15,7 @@
 
 namespace outside::cumulex {
 
-class JSValueDecoder {
+class OUTSIDE_CUMULEX_EXPORT JSValueDecoder {
 public:
     JSValueDecoder() = default;
 

@@ -5,6 +5,7 @@
 // Thread safety: stateless; encode() REQUIRES the context's queue.
 #pragma once
 
+#include "Outside/Cumulex/Export.h"
 #include "Outside/Cumulex/ValueCoding.h"
 #include "Platform/Script/ContextQueueAssertion.h"
 #include "Platform/Script/ScriptContext.h"
@@ -12,7 +13,7 @@
 
 namespace outside::cumulex {
 
-class JSValueEncoder {
+class OUTSIDE_CUMULEX_EXPORT JSValueEncoder {
 public:
     JSValueEncoder() = default;
 

@@ -7,6 +7,7 @@
 
 #include "Outside/Cumulex/Callback.h"
 #include "Outside/Cumulex/CallbackChannel.h"
+#include "Outside/Cumulex/Export.h"
 #include "Outside/Cumulex/ValueCoding.h"
 
 #include <memory>
@@ -15,7 +16,7 @@
 namespace outside::cumulex {
 
 template <class... T>
-class MultiCallback {
+class OUTSIDE_CUMULEX_EXPORT MultiCallback {
 public:
     explicit MultiCallback(std::shared_ptr<CallbackChannel> channel) : channel_(std::move(channel)) {}
 

@@ -7,12 +7,13 @@
 #pragma once
 
 #include "Outside/Cumulex/Binder.h"
+#include "Outside/Cumulex/Export.h"
 
 #include <string>
 
 namespace outside::cumulex {
 
-class Plugin {
+class OUTSIDE_CUMULEX_EXPORT Plugin {
 public:
     virtual ~Plugin() = default;
 

@@ -1,5 +1,7 @@
 #include "Outside/Cumulex/RecordingCallback.h"
 
+#include "Platform/Foundation/JSON.h"
+
 #include <stdexcept>
 
 namespace outside::cumulex {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "Outside/Cumulex/CallbackChannel.h"
+#include "Outside/Cumulex/Export.h"
 #include "Outside/Cumulex/ValueCoding.h"
 
 #include <chrono>
@@ -17,7 +18,7 @@
 
 namespace outside::cumulex {
 
-class RecordingCallback : public CallbackChannel {
+class OUTSIDE_CUMULEX_EXPORT RecordingCallback : public CallbackChannel {
 public:
     static std::shared_ptr<RecordingCallback> make() { return std::make_shared<RecordingCallback>(); }
 

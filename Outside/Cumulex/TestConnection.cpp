@@ -1,5 +1,7 @@
 #include "Outside/Cumulex/TestConnection.h"
 
+#include "Platform/Foundation/JSON.h"
+
 #include <algorithm>
 #include <stdexcept>
 

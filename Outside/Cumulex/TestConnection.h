@@ -13,6 +13,7 @@
 #pragma once
 
 #include "Outside/Cumulex/Binder.h"
+#include "Outside/Cumulex/Export.h"
 #include "Outside/Cumulex/Plugin.h"
 #include "Outside/Cumulex/RecordingCallback.h"
 
@@ -27,7 +28,7 @@
 namespace outside::cumulex {
 
 // One argument of TestConnection::invoke: anything JSON can hold, a callback, or undefined.
-class TestArgument {
+class OUTSIDE_CUMULEX_EXPORT TestArgument {
 public:
     template <class T>
         requires(std::is_constructible_v<platform::foundation::JSON, T &&> &&
@@ -49,7 +50,7 @@ private:
     BridgeArgument argument_;
 };
 
-class TestConnection : public Binder {
+class OUTSIDE_CUMULEX_EXPORT TestConnection : public Binder {
 public:
     TestConnection() = default;
     // Binds `plugin` at once.

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "Outside/Cumulex/CumulexError.h"
+#include "Outside/Cumulex/Export.h"
 #include "Platform/Foundation/JSON.h"
 #include "Platform/Foundation/JSONInteger.h"
 
@@ -37,7 +38,7 @@ template <class T>
 struct HoldsIntegers<std::vector<T>> : HoldsIntegers<T> {};
 
 // The text of a decoding failure without the JSON library's "[json.exception...] " prefix.
-std::string decodingFailureText(const std::exception& error);
+OUTSIDE_CUMULEX_EXPORT std::string decodingFailureText(const std::exception& error);
 
 template <class T>
 std::optional<platform::foundation::JSON> encodeValue(const T& value) {

@@ -3,9 +3,11 @@
 // Thread safety: a value type.
 #pragma once
 
+#include "Outside/Marrowind/Export.h"
+
 namespace outside::marrowind {
 
-struct Color {
+struct OUTSIDE_MARROWIND_EXPORT Color {
     double red = 0;
     double green = 0;
     double blue = 0;

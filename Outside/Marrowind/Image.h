@@ -8,6 +8,7 @@
 // Thread safety: an immutable value; `decode` may be called from any thread.
 #pragma once
 
+#include "Outside/Marrowind/Export.h"
 #include "Platform/Foundation/Data.h"
 
 #include <optional>
@@ -15,7 +16,7 @@
 
 namespace outside::marrowind {
 
-class Image {
+class OUTSIDE_MARROWIND_EXPORT Image {
 public:
     // The image the bytes encode; nothing when they are no image the decoder knows (or are truncated).
     static std::optional<Image> decode(const platform::foundation::Data& data);

@@ -5,6 +5,7 @@
 // the stop are ignored. Thread safety: implementations accept calls from any thread.
 #pragma once
 
+#include "Outside/Observability/Export.h"
 #include "Outside/Observability/InstrumentationContext.h"
 #include "Platform/Foundation/Error.h"
 
@@ -18,7 +19,7 @@ class Message;
 
 namespace outside::observability {
 
-class Activity {
+class OUTSIDE_OBSERVABILITY_EXPORT Activity {
 public:
     virtual ~Activity() = default;
 

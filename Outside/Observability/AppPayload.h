@@ -4,12 +4,14 @@
 // Thread safety: a value type.
 #pragma once
 
+#include "Outside/Observability/Export.h"
+
 #include <map>
 #include <string>
 
 namespace outside::observability {
 
-struct AppPayload {
+struct OUTSIDE_OBSERVABILITY_EXPORT AppPayload {
     std::map<std::string, std::string> values;
 
     bool operator==(const AppPayload&) const = default;

@@ -3,11 +3,12 @@
 // Thread safety: implementations accept calls from any thread.
 #pragma once
 
-#include "Platform/Foundation/JSON.h"
+#include "Outside/Observability/Export.h"
+#include "Platform/Foundation/JSONFwd.h"
 
 namespace outside::observability {
 
-class Collector {
+class OUTSIDE_OBSERVABILITY_EXPORT Collector {
 public:
     virtual ~Collector() = default;
     virtual void collect(const platform::foundation::JSON& record) = 0;

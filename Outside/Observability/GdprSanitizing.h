@@ -4,11 +4,13 @@
 // Thread safety: a pure function.
 #pragma once
 
+#include "Outside/Observability/Export.h"
+
 #include <string>
 #include <string_view>
 
 namespace outside::observability {
 
-std::string gdprSanitized(std::string_view text);
+OUTSIDE_OBSERVABILITY_EXPORT std::string gdprSanitized(std::string_view text);
 
 }  // namespace outside::observability

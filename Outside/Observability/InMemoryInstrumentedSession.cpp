@@ -1,6 +1,7 @@
 #include "Outside/Observability/InMemoryInstrumentedSession.h"
 
 #include "Outside/Observability/SchemaData.h"
+#include "Platform/Foundation/JSON.h"
 #include "Platform/Foundation/UUID.h"
 
 #include <google/protobuf/message.h>

@@ -8,6 +8,7 @@
 // Thread safety: every member may be called from any thread.
 #pragma once
 
+#include "Outside/Observability/Export.h"
 #include "Outside/Observability/InstrumentedSession.h"
 #include "Platform/Foundation/JSON.h"
 
@@ -20,7 +21,7 @@
 
 namespace outside::observability {
 
-class InMemoryInstrumentedSession : public InstrumentedSession,
+class OUTSIDE_OBSERVABILITY_EXPORT InMemoryInstrumentedSession : public InstrumentedSession,
                                     public std::enable_shared_from_this<InMemoryInstrumentedSession> {
 public:
     // What happened to an activity, in order: "message", "error" and "stop" steps.

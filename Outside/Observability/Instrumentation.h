@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Outside/Observability/Activity.h"
+#include "Outside/Observability/Export.h"
 #include "Outside/Observability/InstrumentationOptions.h"
 
 #include <memory>
@@ -11,7 +12,7 @@
 
 namespace outside::observability {
 
-class Instrumentation {
+class OUTSIDE_OBSERVABILITY_EXPORT Instrumentation {
 public:
     virtual ~Instrumentation() = default;
 

@@ -4,12 +4,14 @@
 // Thread safety: a value type.
 #pragma once
 
+#include "Outside/Observability/Export.h"
+
 #include <optional>
 #include <string>
 
 namespace outside::observability {
 
-struct InstrumentationContext {
+struct OUTSIDE_OBSERVABILITY_EXPORT InstrumentationContext {
     std::string traceId;
     std::optional<std::string> parentActivityId;
 

@@ -3,13 +3,14 @@
 // Thread safety: a value type.
 #pragma once
 
+#include "Outside/Observability/Export.h"
 #include "Outside/Observability/InstrumentationContext.h"
 
 #include <memory>
 
 namespace outside::observability {
 
-struct InstrumentationOptions {
+struct OUTSIDE_OBSERVABILITY_EXPORT InstrumentationOptions {
     std::shared_ptr<const InstrumentationContext> context;
 };
 

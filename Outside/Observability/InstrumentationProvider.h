@@ -7,6 +7,7 @@
 
 #include "Outside/Observability/AppPayload.h"
 #include "Outside/Observability/ConnectionType.h"
+#include "Outside/Observability/Export.h"
 #include "Outside/Observability/InstrumentationContext.h"
 #include "Outside/Observability/ObservabilityStore.h"
 #include "Platform/Foundation/Data.h"
@@ -21,7 +22,7 @@
 
 namespace outside::observability {
 
-class InstrumentationProvider {
+class OUTSIDE_OBSERVABILITY_EXPORT InstrumentationProvider {
 public:
     // The answer's body, the HTTP response and the error, each when there is one.
     using SendCompletion = std::function<void(std::optional<platform::foundation::Data>,

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "Outside/Observability/Collector.h"
+#include "Outside/Observability/Export.h"
 #include "Outside/Observability/Instrumentation.h"
 
 #include <memory>
@@ -12,7 +13,7 @@
 
 namespace outside::observability {
 
-class InstrumentedSession {
+class OUTSIDE_OBSERVABILITY_EXPORT InstrumentedSession {
 public:
     virtual ~InstrumentedSession() = default;
 

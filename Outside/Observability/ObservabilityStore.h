@@ -4,13 +4,15 @@
 // Thread safety: implementations accept calls from any thread.
 #pragma once
 
+#include "Outside/Observability/Export.h"
+
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace outside::observability {
 
-class ObservabilityStore {
+class OUTSIDE_OBSERVABILITY_EXPORT ObservabilityStore {
 public:
     virtual ~ObservabilityStore() = default;
 

@@ -7,6 +7,7 @@
 // Thread safety: every operation may be called from any thread; uploads may overlap.
 #pragma once
 
+#include "Outside/Observability/Export.h"
 #include "Outside/Observability/InstrumentationProvider.h"
 #include "Platform/Foundation/Result.h"
 
@@ -16,7 +17,7 @@
 
 namespace outside::observability {
 
-class ObservabilityUploader {
+class OUTSIDE_OBSERVABILITY_EXPORT ObservabilityUploader {
 public:
     using Completion = std::function<void(platform::foundation::Result<void>)>;
 

@@ -1,5 +1,7 @@
 #include "Outside/Observability/SchemaData.h"
 
+#include "Platform/Foundation/JSON.h"
+
 #include <google/protobuf/descriptor.h>
 #include <google/protobuf/dynamic_message.h>
 #include <google/protobuf/message.h>

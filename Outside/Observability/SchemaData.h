@@ -5,7 +5,8 @@
 // Thread safety: free functions; safe from any thread.
 #pragma once
 
-#include "Platform/Foundation/JSON.h"
+#include "Outside/Observability/Export.h"
+#include "Platform/Foundation/JSONFwd.h"
 
 #include <memory>
 
@@ -16,10 +17,10 @@ class Message;
 namespace outside::observability {
 
 // The attribute value that carries `message`.
-platform::foundation::JSON schemaDataJSON(const google::protobuf::Message& message);
+OUTSIDE_OBSERVABILITY_EXPORT platform::foundation::JSON schemaDataJSON(const google::protobuf::Message& message);
 
 // The message an attribute value carries; null when the value is not an object, names no known message
 // type, or its fields do not fit that type.
-std::unique_ptr<google::protobuf::Message> messageFromSchemaData(const platform::foundation::JSON& value);
+OUTSIDE_OBSERVABILITY_EXPORT std::unique_ptr<google::protobuf::Message> messageFromSchemaData(const platform::foundation::JSON& value);
 
 }  // namespace outside::observability

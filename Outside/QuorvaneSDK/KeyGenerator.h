@@ -5,6 +5,7 @@
 // new label at once get the same key.
 #pragma once
 
+#include "Outside/QuorvaneSDK/Export.h"
 #include "Platform/Foundation/Data.h"
 
 #include <cstddef>
@@ -18,7 +19,7 @@ class KeyStore;
 
 namespace outside::quorvanesdk {
 
-class KeyGenerator {
+class OUTSIDE_QUORVANE_SDK_EXPORT KeyGenerator {
 public:
     // The label of the key the SDK's own encryptor uses.
     static constexpr const char* kDefaultKeyLabel = "com.quorvane.sdk.defaultkey";

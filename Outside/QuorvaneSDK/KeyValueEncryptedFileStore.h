@@ -14,6 +14,8 @@
 // caller the same object per name and application-data root.
 #pragma once
 
+#include "Outside/QuorvaneSDK/Export.h"
+
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -24,7 +26,7 @@
 
 namespace outside::quorvanesdk {
 
-class KeyValueEncryptedFileStore {
+class OUTSIDE_QUORVANE_SDK_EXPORT KeyValueEncryptedFileStore {
 public:
     // The store named `name` under the current application-data root; nothing for an empty name or
     // when the root folder cannot be made.

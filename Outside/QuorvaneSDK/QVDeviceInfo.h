@@ -8,12 +8,14 @@
 // Thread safety: all functions may be called from any thread at the same time.
 #pragma once
 
+#include "Outside/QuorvaneSDK/Export.h"
+
 #include <optional>
 #include <string>
 
 namespace outside::quorvanesdk {
 
-class QVDeviceInfo {
+class OUTSIDE_QUORVANE_SDK_EXPORT QVDeviceInfo {
 public:
     QVDeviceInfo() = delete;
 

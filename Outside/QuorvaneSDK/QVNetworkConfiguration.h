@@ -8,6 +8,7 @@
 // Thread safety: all functions may be called from any thread at the same time.
 #pragma once
 
+#include "Outside/QuorvaneSDK/Export.h"
 #include "Platform/Net/URLSessionConfiguration.h"
 
 #include <cstdint>
@@ -16,7 +17,7 @@
 
 namespace outside::quorvanesdk {
 
-class QVNetworkConfiguration {
+class OUTSIDE_QUORVANE_SDK_EXPORT QVNetworkConfiguration {
 public:
     QVNetworkConfiguration() = delete;
 

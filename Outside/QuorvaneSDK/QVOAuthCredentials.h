@@ -9,6 +9,7 @@
 // Thread safety: all methods may be called from any thread at the same time.
 #pragma once
 
+#include "Outside/QuorvaneSDK/Export.h"
 #include "Platform/Foundation/URL.h"
 
 #include <mutex>
@@ -17,7 +18,7 @@
 
 namespace outside::quorvanesdk {
 
-class QVOAuthCredentials {
+class OUTSIDE_QUORVANE_SDK_EXPORT QVOAuthCredentials {
 public:
     struct Endpoints {
         std::optional<platform::foundation::URL> instanceUrl;

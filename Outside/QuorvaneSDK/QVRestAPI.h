@@ -12,6 +12,7 @@
 // Thread safety: all methods may be called from any thread at the same time.
 #pragma once
 
+#include "Outside/QuorvaneSDK/Export.h"
 #include "Outside/QuorvaneSDK/QVRestRequest.h"
 #include "Outside/QuorvaneSDK/QVUserAccountManager.h"
 #include "Outside/QuorvaneSDK/RestResponse.h"
@@ -29,7 +30,7 @@ class URLSession;
 
 namespace outside::quorvanesdk {
 
-class QVRestAPI {
+class OUTSIDE_QUORVANE_SDK_EXPORT QVRestAPI {
 public:
     using Completion = std::function<void(platform::foundation::Result<RestResponse>)>;
 

@@ -1,11 +1,13 @@
 // The HTTP method of a REST request.
 #pragma once
 
+#include "Outside/QuorvaneSDK/Export.h"
+
 namespace outside::quorvanesdk {
 
 enum class QVRestMethod { GET, POST, PUT, DELETE, HEAD, PATCH };
 
 // The method's name as HTTP writes it ("GET", ...).
-const char* httpMethodName(QVRestMethod method);
+OUTSIDE_QUORVANE_SDK_EXPORT const char* httpMethodName(QVRestMethod method);
 
 }  // namespace outside::quorvanesdk

@@ -16,6 +16,7 @@
 // Thread safety: a value type.
 #pragma once
 
+#include "Outside/QuorvaneSDK/Export.h"
 #include "Outside/QuorvaneSDK/QVRestMethod.h"
 #include "Platform/Foundation/Data.h"
 
@@ -26,7 +27,7 @@
 
 namespace outside::quorvanesdk {
 
-class QVRestRequest {
+class OUTSIDE_QUORVANE_SDK_EXPORT QVRestRequest {
 public:
     // The REST method for an HTTP method name, any letter case ("post" -> POST); nothing for another
     // name.

@@ -4,6 +4,8 @@
 // Thread safety: any thread; entries written from several threads keep one order per component.
 #pragma once
 
+#include "Outside/QuorvaneSDK/Export.h"
+
 #include <memory>
 #include <mutex>
 #include <string>
@@ -11,7 +13,7 @@
 
 namespace outside::quorvanesdk {
 
-class QVSDKLogger {
+class OUTSIDE_QUORVANE_SDK_EXPORT QVSDKLogger {
 public:
     enum class Level { debug, info, warning, error };
 

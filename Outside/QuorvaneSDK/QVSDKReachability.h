@@ -7,13 +7,15 @@
 // Thread safety: all methods may be called from any thread at the same time.
 #pragma once
 
+#include "Outside/QuorvaneSDK/Export.h"
+
 #include <memory>
 
 namespace outside::quorvanesdk {
 
 enum class QVSDKNetworkStatus : int { notReachable = 0, reachableViaWiFi = 1, reachableViaWWAN = 2 };
 
-class QVSDKReachability {
+class OUTSIDE_QUORVANE_SDK_EXPORT QVSDKReachability {
 public:
     // The reachability object for the internet connection (the same object every time).
     static std::shared_ptr<QVSDKReachability> reachabilityForInternetConnection();

@@ -7,6 +7,7 @@
 // Thread safety: immutable after creation apart from the credentials' token; any thread.
 #pragma once
 
+#include "Outside/QuorvaneSDK/Export.h"
 #include "Outside/QuorvaneSDK/QVOAuthCredentials.h"
 
 #include <memory>
@@ -16,14 +17,14 @@
 namespace outside::quorvanesdk {
 
 // What the login told about the user beside the ids; empty texts where it told nothing.
-struct QVIdentityData {
+struct OUTSIDE_QUORVANE_SDK_EXPORT QVIdentityData {
     std::optional<std::string> communityId;
     std::string userName;
     std::string displayName;
     std::optional<std::string> firstName;
 };
 
-class QVUserAccount {
+class OUTSIDE_QUORVANE_SDK_EXPORT QVUserAccount {
 public:
     // REQUIRES: credentials is not null (else throws std::invalid_argument).
     QVUserAccount(std::string userId, std::string orgId, std::shared_ptr<QVOAuthCredentials> credentials,

@@ -9,6 +9,7 @@
 // Thread safety: all methods may be called from any thread at the same time.
 #pragma once
 
+#include "Outside/QuorvaneSDK/Export.h"
 #include "Outside/QuorvaneSDK/QVUserAccount.h"
 
 #include <memory>
@@ -16,7 +17,7 @@
 
 namespace outside::quorvanesdk {
 
-class QVUserAccountManager {
+class OUTSIDE_QUORVANE_SDK_EXPORT QVUserAccountManager {
 public:
     static constexpr const char* kCurrentUserDidChangeNotification = "QVCurrentUserDidChange";
 

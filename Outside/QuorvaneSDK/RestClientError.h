@@ -14,6 +14,7 @@
 // Thread safety: immutable once made.
 #pragma once
 
+#include "Outside/QuorvaneSDK/Export.h"
 #include "Platform/Foundation/Data.h"
 #include "Platform/Foundation/Error.h"
 #include "Platform/Foundation/URLRequest.h"
@@ -23,7 +24,7 @@
 
 namespace outside::quorvanesdk {
 
-class RestClientError : public platform::foundation::Error {
+class OUTSIDE_QUORVANE_SDK_EXPORT RestClientError : public platform::foundation::Error {
 public:
     enum class Kind { httpStatus, transport, notSignedIn, invalidRequest };
 

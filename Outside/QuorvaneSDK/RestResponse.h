@@ -3,6 +3,7 @@
 // Thread safety: a value type.
 #pragma once
 
+#include "Outside/QuorvaneSDK/Export.h"
 #include "Platform/Foundation/Data.h"
 #include "Platform/Foundation/URLRequest.h"
 
@@ -10,7 +11,7 @@
 
 namespace outside::quorvanesdk {
 
-struct RestResponse {
+struct OUTSIDE_QUORVANE_SDK_EXPORT RestResponse {
     RestResponse(platform::foundation::Data data, platform::foundation::HTTPURLResponse urlResponse)
         : data(std::move(data)), urlResponse(std::move(urlResponse)) {}
 

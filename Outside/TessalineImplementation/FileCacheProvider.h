@@ -12,6 +12,7 @@
 // Thread safety: all methods may be called from any thread at the same time.
 #pragma once
 
+#include "Outside/TessalineImplementation/Export.h"
 #include "Tessaline/Cache.h"
 
 #include <filesystem>
@@ -21,7 +22,7 @@
 
 namespace outside::tessalineimplementation {
 
-class FileCacheProvider : public tessaline::Cache {
+class OUTSIDE_TESSALINE_IMPLEMENTATION_EXPORT FileCacheProvider : public tessaline::Cache {
 public:
     // A cache in `folder` (made when first written).
     explicit FileCacheProvider(std::filesystem::path folder);

@@ -3,6 +3,7 @@
 #include "Outside/QuorvaneSDK/RestClientError.h"
 #include "Outside/TessalineImplementation/NetworkProviderError.h"
 #include "Platform/Dispatch/DispatchQueue.h"
+#include "Platform/Foundation/JSON.h"
 #include "Platform/Foundation/URL.h"
 
 #include <utility>

@@ -19,11 +19,12 @@
 #pragma once
 
 #include "Outside/QuorvaneSDK/QVRestAPI.h"
+#include "Outside/TessalineImplementation/Export.h"
 #include "Tessaline/Network.h"
 
 namespace outside::tessalineimplementation {
 
-class NetworkProvider : public tessaline::Network {
+class OUTSIDE_TESSALINE_IMPLEMENTATION_EXPORT NetworkProvider : public tessaline::Network {
 public:
     // Sends through `restAPI`, which must outlive the provider.
     explicit NetworkProvider(quorvanesdk::QVRestAPI& restAPI = quorvanesdk::QVRestAPI::shared());

@@ -9,6 +9,7 @@
 // Thread safety: immutable once made.
 #pragma once
 
+#include "Outside/TessalineImplementation/Export.h"
 #include "Platform/Foundation/Error.h"
 
 #include <string>
@@ -16,7 +17,7 @@
 
 namespace outside::tessalineimplementation {
 
-class NetworkProviderError : public platform::foundation::Error {
+class OUTSIDE_TESSALINE_IMPLEMENTATION_EXPORT NetworkProviderError : public platform::foundation::Error {
 public:
     enum class Kind { httpStatus, transport, notSignedIn, invalidRequest };
 

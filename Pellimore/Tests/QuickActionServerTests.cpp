@@ -3,6 +3,7 @@
 #include "Outside/QuorvaneSDK/QVUserAccountManager.h"
 #include "Outside/TessalineImplementation/NetworkProvider.h"
 #include "Platform/Dispatch/MainQueue.h"
+#include "Platform/Foundation/JSON.h"
 #include "Platform/Foundation/URL.h"
 #include "TestSupport/ContractDoubles/InMemoryCache.h"
 #include "TestSupport/PlatformServer/PlatformServer.h"

@@ -8,11 +8,12 @@
 // Thread safety: as Operation; finish() may be called from any thread, and only the first call counts.
 #pragma once
 
+#include "Platform/Dispatch/Export.h"
 #include "Platform/Dispatch/Operation.h"
 
 namespace platform::dispatch {
 
-class AsynchronousOperation : public Operation {
+class PLATFORM_DISPATCH_EXPORT AsynchronousOperation : public Operation {
 public:
     void start() override;
     bool isAsynchronous() const override;

@@ -10,6 +10,7 @@
 // Thread safety: answers may come from any thread; the completion runs on the thread of the last answer.
 #pragma once
 
+#include "Platform/Dispatch/Export.h"
 #include "Platform/Dispatch/OnceCallback.h"
 
 #include <cstddef>
@@ -23,7 +24,7 @@
 namespace platform::dispatch {
 
 template <class T>
-class BarrierCallback {
+class PLATFORM_DISPATCH_EXPORT BarrierCallback {
 public:
     using Completion = std::function<void(std::vector<T>)>;
 

@@ -3,6 +3,7 @@
 // Thread safety: as Operation.
 #pragma once
 
+#include "Platform/Dispatch/Export.h"
 #include "Platform/Dispatch/Operation.h"
 
 #include <functional>
@@ -10,7 +11,7 @@
 
 namespace platform::dispatch {
 
-class BlockOperation : public Operation {
+class PLATFORM_DISPATCH_EXPORT BlockOperation : public Operation {
 public:
     explicit BlockOperation(std::function<void()> block);
 

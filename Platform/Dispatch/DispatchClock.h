@@ -12,6 +12,7 @@
 // Thread safety: all functions may be called from any thread.
 #pragma once
 
+#include "Platform/Dispatch/Export.h"
 #include "Platform/Foundation/Clock.h"
 
 namespace platform::dispatch {
@@ -21,12 +22,12 @@ using Duration = platform::foundation::Clock::Uptime;
 
 // Makes `clock` the clock of every timer.
 // REQUIRES: `clock` stays alive until resetClock() or another setClock() call.
-void setClock(platform::foundation::Clock& clock);
+PLATFORM_DISPATCH_EXPORT void setClock(platform::foundation::Clock& clock);
 
 // Makes the system clock the clock of every timer again.
-void resetClock();
+PLATFORM_DISPATCH_EXPORT void resetClock();
 
 // The clock that timers follow now.
-platform::foundation::Clock& currentClock();
+PLATFORM_DISPATCH_EXPORT platform::foundation::Clock& currentClock();
 
 }  // namespace platform::dispatch

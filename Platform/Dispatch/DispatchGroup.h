@@ -9,6 +9,7 @@
 
 #include "Platform/Dispatch/DispatchClock.h"
 #include "Platform/Dispatch/DispatchWaitResult.h"
+#include "Platform/Dispatch/Export.h"
 
 #include <functional>
 #include <memory>
@@ -17,7 +18,7 @@ namespace platform::dispatch {
 
 class DispatchQueue;
 
-class DispatchGroup {
+class PLATFORM_DISPATCH_EXPORT DispatchGroup {
 public:
     DispatchGroup();
     DispatchGroup(const DispatchGroup&) = delete;

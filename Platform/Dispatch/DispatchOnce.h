@@ -6,12 +6,14 @@
 // Thread safety: perform() may be called from any thread.
 #pragma once
 
+#include "Platform/Dispatch/Export.h"
+
 #include <mutex>
 #include <utility>
 
 namespace platform::dispatch {
 
-class DispatchOnce {
+class PLATFORM_DISPATCH_EXPORT DispatchOnce {
 public:
     DispatchOnce() = default;
     DispatchOnce(const DispatchOnce&) = delete;

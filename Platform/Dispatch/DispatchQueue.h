@@ -14,6 +14,7 @@
 #pragma once
 
 #include "Platform/Dispatch/DispatchClock.h"
+#include "Platform/Dispatch/Export.h"
 #include "Platform/Dispatch/QualityOfService.h"
 
 #include <functional>
@@ -25,7 +26,7 @@
 
 namespace platform::dispatch {
 
-class DispatchQueue : public std::enable_shared_from_this<DispatchQueue> {
+class PLATFORM_DISPATCH_EXPORT DispatchQueue : public std::enable_shared_from_this<DispatchQueue> {
 public:
     using Block = std::function<void()>;
     enum class Kind { serial, concurrent, main };

@@ -5,13 +5,14 @@
 
 #include "Platform/Dispatch/DispatchClock.h"
 #include "Platform/Dispatch/DispatchWaitResult.h"
+#include "Platform/Dispatch/Export.h"
 
 #include <condition_variable>
 #include <mutex>
 
 namespace platform::dispatch {
 
-class DispatchSemaphore {
+class PLATFORM_DISPATCH_EXPORT DispatchSemaphore {
 public:
     // REQUIRES: value >= 0 (else throws std::invalid_argument).
     explicit DispatchSemaphore(long value);

@@ -8,12 +8,14 @@
 // Thread safety: every function may be called from any thread; concurrent drains take turns.
 #pragma once
 
+#include "Platform/Dispatch/Export.h"
+
 #include <cstddef>
 #include <functional>
 
 namespace platform::dispatch {
 
-class MainQueue {
+class PLATFORM_DISPATCH_EXPORT MainQueue {
 public:
     MainQueue() = delete;
 

@@ -12,6 +12,8 @@
 // Thread safety: calls may come from any thread; the callback runs on the thread of the winning call.
 #pragma once
 
+#include "Platform/Dispatch/Export.h"
+
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -27,15 +29,15 @@ using RepeatReporter = std::function<void()>;
 
 // Installs `reporter` and returns the one it replaces. An empty reporter restores the default, which
 // writes a line to standard error and aborts.
-RepeatReporter setRepeatReporter(RepeatReporter reporter);
+PLATFORM_DISPATCH_EXPORT RepeatReporter setRepeatReporter(RepeatReporter reporter);
 
 namespace internal {
 
-void reportRepeatedCall();
+PLATFORM_DISPATCH_EXPORT void reportRepeatedCall();
 
 // The state shared by all copies of one once-callback.
 template <class... Args>
-class OnceCore {
+class PLATFORM_DISPATCH_EXPORT OnceCore {
 public:
     OnceCore(std::function<void(Args...)> callback, std::function<void()> fallback, RepeatPolicy policy)
         : callback_(std::move(callback)), fallback_(std::move(fallback)), policy_(policy) {}
@@ -73,7 +75,7 @@ template <class Signature>
 class SharedOnceCallback;
 
 template <class... Args>
-class SharedOnceCallback<void(Args...)> {
+class PLATFORM_DISPATCH_EXPORT SharedOnceCallback<void(Args...)> {
 public:
     SharedOnceCallback() = default;
 
@@ -100,7 +102,7 @@ template <class Signature>
 class OnceCallback;
 
 template <class... Args>
-class OnceCallback<void(Args...)> {
+class PLATFORM_DISPATCH_EXPORT OnceCallback<void(Args...)> {
 public:
     OnceCallback() = default;
     // `fallback` runs if the callback is let go without a call.

@@ -12,6 +12,8 @@
 // Thread safety: every operation may be called from any thread. Held by std::shared_ptr.
 #pragma once
 
+#include "Platform/Dispatch/Export.h"
+
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -25,7 +27,7 @@ class OperationQueueCore;
 }
 
 // Named queue priorities. Any int is accepted; ready operations run highest value first.
-struct QueuePriority {
+struct PLATFORM_DISPATCH_EXPORT QueuePriority {
     static constexpr int veryLow = -8;
     static constexpr int low = -4;
     static constexpr int normal = 0;
@@ -33,7 +35,7 @@ struct QueuePriority {
     static constexpr int veryHigh = 8;
 };
 
-class Operation : public std::enable_shared_from_this<Operation> {
+class PLATFORM_DISPATCH_EXPORT Operation : public std::enable_shared_from_this<Operation> {
 public:
     Operation();
     Operation(const Operation&) = delete;

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "Platform/Dispatch/BlockOperation.h"
+#include "Platform/Dispatch/Export.h"
 #include "Platform/Dispatch/Operation.h"
 
 #include <cstddef>
@@ -24,7 +25,7 @@ namespace internal {
 class OperationQueueCore;
 }
 
-class OperationQueue {
+class PLATFORM_DISPATCH_EXPORT OperationQueue {
 public:
     // The count that lets the system choose (the number of cores, at least 2).
     static constexpr int defaultMaxConcurrentOperationCount = -1;

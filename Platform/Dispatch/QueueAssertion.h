@@ -10,6 +10,7 @@
 #pragma once
 
 #include "Platform/Dispatch/DispatchQueue.h"
+#include "Platform/Dispatch/Export.h"
 
 #include <source_location>
 
@@ -17,7 +18,7 @@ namespace platform::dispatch {
 
 // Aborts, naming `queue`'s label and the function at `where`, unless the calling thread runs a block of
 // `queue`. Called through the macros below.
-void assertOnQueue(const DispatchQueue& queue, std::source_location where);
+PLATFORM_DISPATCH_EXPORT void assertOnQueue(const DispatchQueue& queue, std::source_location where);
 
 }  // namespace platform::dispatch
 

@@ -7,13 +7,15 @@
 // Thread safety: all functions may be called from any thread.
 #pragma once
 
+#include "Platform/Foundation/Export.h"
+
 #include <filesystem>
 #include <string>
 #include <string_view>
 
 namespace platform::foundation {
 
-class ApplicationData {
+class PLATFORM_FOUNDATION_EXPORT ApplicationData {
 public:
     ApplicationData() = delete;
 

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "Platform/Foundation/Data.h"
+#include "Platform/Foundation/Export.h"
 
 #include <optional>
 #include <string>
@@ -18,8 +19,8 @@ namespace platform::foundation {
 
 enum class Base64Alphabet { standard, url };
 
-std::string base64Encoded(std::string_view bytes, Base64Alphabet alphabet = Base64Alphabet::standard);
+PLATFORM_FOUNDATION_EXPORT std::string base64Encoded(std::string_view bytes, Base64Alphabet alphabet = Base64Alphabet::standard);
 // The bytes `text` encodes; nothing for text that breaks any rule above.
-std::optional<Data> base64Decoded(std::string_view text, Base64Alphabet alphabet = Base64Alphabet::standard);
+PLATFORM_FOUNDATION_EXPORT std::optional<Data> base64Decoded(std::string_view text, Base64Alphabet alphabet = Base64Alphabet::standard);
 
 }  // namespace platform::foundation

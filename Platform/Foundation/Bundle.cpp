@@ -1,5 +1,7 @@
 #include "Platform/Foundation/Bundle.h"
 
+#include "Platform/Foundation/JSON.h"
+
 #include <fstream>
 #include <sstream>
 #include <system_error>
@@ -43,6 +45,8 @@ JSON readJSONObject(const std::filesystem::path& file) {
 }  // namespace
 
 Bundle::Bundle(std::filesystem::path folder) : folder_(std::move(folder)) {}
+
+Bundle::~Bundle() = default;
 
 std::shared_ptr<const Bundle> Bundle::main() {
     std::lock_guard lock(registryMutex);

@@ -17,7 +17,8 @@
 // including the static ones, may be called from any thread.
 #pragma once
 
-#include "Platform/Foundation/JSON.h"
+#include "Platform/Foundation/Export.h"
+#include "Platform/Foundation/JSONFwd.h"
 
 #include <filesystem>
 #include <map>
@@ -29,11 +30,12 @@
 
 namespace platform::foundation {
 
-class Bundle {
+class PLATFORM_FOUNDATION_EXPORT Bundle {
 public:
     static constexpr std::string_view kDefaultTable = "Localizable";
 
     explicit Bundle(std::filesystem::path folder);
+    ~Bundle();
     Bundle(const Bundle&) = delete;
     Bundle& operator=(const Bundle&) = delete;
 
@@ -73,7 +75,7 @@ private:
 };
 
 // The text for `key`: from the main bundle's table first, then from `ownBundle`'s, else `key` itself.
-std::string localizedString(std::string_view key, const Bundle& ownBundle,
+PLATFORM_FOUNDATION_EXPORT std::string localizedString(std::string_view key, const Bundle& ownBundle,
                             std::string_view table = Bundle::kDefaultTable);
 
 }  // namespace platform::foundation

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "Platform/Foundation/Date.h"
+#include "Platform/Foundation/Export.h"
 
 #include <chrono>
 #include <cstdint>
@@ -18,7 +19,7 @@
 
 namespace platform::foundation {
 
-class Clock {
+class PLATFORM_FOUNDATION_EXPORT Clock {
 public:
     using Uptime = std::chrono::steady_clock::duration;
 
@@ -37,7 +38,7 @@ public:
     static std::shared_ptr<Clock> sharedSystem();
 };
 
-class ManualClock final : public Clock {
+class PLATFORM_FOUNDATION_EXPORT ManualClock final : public Clock {
 public:
     explicit ManualClock(Date start = Date::fromSecondsSince1970(1'700'000'000.0));
     ManualClock(const ManualClock&) = delete;

@@ -4,12 +4,14 @@
 // reference epoch. Thread safety: a value type.
 #pragma once
 
+#include "Platform/Foundation/Export.h"
+
 #include <compare>
 #include <cstdint>
 
 namespace platform::foundation {
 
-class Date {
+class PLATFORM_FOUNDATION_EXPORT Date {
 public:
     // Seconds between 1970-01-01 and the 2001-01-01 reference date.
     static constexpr double kReferenceDateOffset = 978307200.0;

@@ -6,13 +6,15 @@
 // Thread safety: errors are immutable once made.
 #pragma once
 
+#include "Platform/Foundation/Export.h"
+
 #include <exception>
 #include <memory>
 #include <string>
 
 namespace platform::foundation {
 
-class Error : public std::exception {
+class PLATFORM_FOUNDATION_EXPORT Error : public std::exception {
 public:
     ~Error() override = default;
 
@@ -28,7 +30,7 @@ private:
 using ErrorPtr = std::shared_ptr<const Error>;
 
 // A plain error that carries its description; for stand-ins and places that need no enumeration.
-class GenericError : public Error {
+class PLATFORM_FOUNDATION_EXPORT GenericError : public Error {
 public:
     explicit GenericError(std::string description) : description_(std::move(description)) {}
     std::string description() const override { return description_; }

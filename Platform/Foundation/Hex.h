@@ -3,6 +3,8 @@
 // Thread safety: pure functions.
 #pragma once
 
+#include "Platform/Foundation/Export.h"
+
 #include <string>
 #include <string_view>
 
@@ -11,8 +13,8 @@ namespace platform::foundation {
 enum class HexLetters { lower, upper };
 
 // `bytes` as hexadecimal text ("\x01\xAB" gives "01ab" or "01AB").
-std::string hexEncoded(std::string_view bytes, HexLetters letters);
+PLATFORM_FOUNDATION_EXPORT std::string hexEncoded(std::string_view bytes, HexLetters letters);
 // The value of one hexadecimal digit of either case; -1 for any other character.
-int hexDigitValue(char c);
+PLATFORM_FOUNDATION_EXPORT int hexDigitValue(char c);
 
 }  // namespace platform::foundation

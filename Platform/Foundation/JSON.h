@@ -7,6 +7,9 @@
 // Thread safety: free functions; a JSON value is safe to read from several threads at once.
 #pragma once
 
+#include "Platform/Foundation/Export.h"
+#include "Platform/Foundation/JSONFwd.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cstddef>
@@ -25,14 +28,14 @@ inline constexpr std::size_t kMaxJSONDepth = 256;
 // Parses strict JSON (no comments, no trailing commas). Returns nothing for text that is not JSON or
 // nests objects and arrays deeper than kMaxJSONDepth. When `requireContainer` is set, a top level that
 // is not an object or an array is refused too, as the platform's JSON reader does without options.
-std::optional<JSON> parseJSON(std::string_view text, bool requireContainer = false);
+PLATFORM_FOUNDATION_EXPORT std::optional<JSON> parseJSON(std::string_view text, bool requireContainer = false);
 
 // As parseJSON without `requireContainer`, for readers whose errors are exceptions: throws
 // JSON::parse_error (a JSON::exception) for the text parseJSON refuses.
-JSON parseJSONOrThrow(std::string_view text);
+PLATFORM_FOUNDATION_EXPORT JSON parseJSONOrThrow(std::string_view text);
 
 // Compact JSON text; invalid UTF-8 in strings is replaced rather than thrown on.
-std::string toJSONString(const JSON& value);
+PLATFORM_FOUNDATION_EXPORT std::string toJSONString(const JSON& value);
 
 // Writes `value` under `key` only when it is present.
 template <class T>
@@ -50,6 +53,6 @@ std::optional<T> decodeOptional(const JSON& object, const char* key) {
 }
 
 // The string under `key` when the member exists and is a JSON string; nothing otherwise.
-std::optional<std::string> stringMember(const JSON& object, std::string_view key);
+PLATFORM_FOUNDATION_EXPORT std::optional<std::string> stringMember(const JSON& object, std::string_view key);
 
 }  // namespace platform::foundation

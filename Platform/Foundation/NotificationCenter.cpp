@@ -1,5 +1,7 @@
 #include "Platform/Foundation/NotificationCenter.h"
 
+#include "Platform/Foundation/JSON.h"
+
 #include <atomic>
 #include <vector>
 

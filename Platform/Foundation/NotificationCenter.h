@@ -8,6 +8,7 @@
 // Thread safety: all functions may be called from any thread.
 #pragma once
 
+#include "Platform/Foundation/Export.h"
 #include "Platform/Foundation/JSON.h"
 
 #include <cstdint>
@@ -19,13 +20,13 @@
 
 namespace platform::foundation {
 
-struct Notification {
+struct PLATFORM_FOUNDATION_EXPORT Notification {
     std::string name;
     JSON userInfo;                  // null when the poster gave none
     const void* sender = nullptr;  // identifies the poster; never dereferenced here
 };
 
-class NotificationCenter {
+class PLATFORM_FOUNDATION_EXPORT NotificationCenter {
 public:
     using Token = std::uint64_t;
     using Observer = std::function<void(const Notification&)>;

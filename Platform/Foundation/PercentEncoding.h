@@ -7,6 +7,8 @@
 // Thread safety: value types and pure functions.
 #pragma once
 
+#include "Platform/Foundation/Export.h"
+
 #include <array>
 #include <optional>
 #include <string>
@@ -15,7 +17,7 @@
 namespace platform::foundation {
 
 // The ASCII characters percentEncode keeps. "%" is never in the set, so encoded text always decodes.
-class PercentEncodingSet {
+class PLATFORM_FOUNDATION_EXPORT PercentEncodingSet {
 public:
     // The ASCII letters and digits, plus each character of `others` except "%".
     static constexpr PercentEncodingSet alphanumericsAnd(std::string_view others) {
@@ -51,9 +53,9 @@ inline constexpr PercentEncodingSet kUnreservedCharacters = PercentEncodingSet::
 inline constexpr PercentEncodingSet kHostCharacters = PercentEncodingSet::alphanumericsAnd("!$&'()*+,-.:;=[]_~");
 
 // `text` with every byte outside `allowed` written as %XX (upper-case hex).
-std::string percentEncode(std::string_view text, const PercentEncodingSet& allowed);
+PLATFORM_FOUNDATION_EXPORT std::string percentEncode(std::string_view text, const PercentEncodingSet& allowed);
 // Decodes %XX escapes ("+" stays "+"). Returns nothing for a malformed escape. The bytes are returned
 // as decoded and need not be valid UTF-8.
-std::optional<std::string> percentDecode(std::string_view text);
+PLATFORM_FOUNDATION_EXPORT std::optional<std::string> percentDecode(std::string_view text);
 
 }  // namespace platform::foundation

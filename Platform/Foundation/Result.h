@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Platform/Foundation/Error.h"
+#include "Platform/Foundation/Export.h"
 
 #include <stdexcept>
 #include <utility>
@@ -12,7 +13,7 @@
 namespace platform::foundation {
 
 template <class T>
-class Result {
+class PLATFORM_FOUNDATION_EXPORT Result {
 public:
     static Result success(T value) { return Result(std::in_place_index<0>, std::move(value)); }
     static Result failure(ErrorPtr error) { return Result(std::in_place_index<1>, std::move(error)); }
@@ -42,7 +43,7 @@ private:
 };
 
 template <>
-class Result<void> {
+class PLATFORM_FOUNDATION_EXPORT Result<void> {
 public:
     static Result success() { return Result(nullptr); }
     static Result failure(ErrorPtr error) { return Result(std::move(error)); }

@@ -8,6 +8,7 @@
 // Thread safety: value types.
 #pragma once
 
+#include "Platform/Foundation/Export.h"
 #include "Platform/Foundation/PercentEncoding.h"
 
 #include <cstddef>
@@ -37,9 +38,9 @@ enum class URLPosition {
 // the same without "/"; query and fragment keep them and ":@/?". A query item also encodes "?" and ";"
 // (which some servers take as a separator) besides "&", "=" and "+" ("+" reads as a space to form
 // decoders), so a name or value never splits into two items.
-std::string percentEncode(std::string_view text, URLPosition position);
+PLATFORM_FOUNDATION_EXPORT std::string percentEncode(std::string_view text, URLPosition position);
 
-class URL {
+class PLATFORM_FOUNDATION_EXPORT URL {
 public:
     // Nothing for text that is not an RFC 3986 URI or relative reference (see above); IPv6 hosts go in
     // brackets; a port is at most 65535. The text is kept exactly as given.
@@ -84,13 +85,13 @@ private:
     std::string text_;
 };
 
-struct URLQueryItem {
+struct PLATFORM_FOUNDATION_EXPORT URLQueryItem {
     std::string name;
     std::optional<std::string> value;
     bool operator==(const URLQueryItem&) const = default;
 };
 
-class URLComponents {
+class PLATFORM_FOUNDATION_EXPORT URLComponents {
 public:
     URLComponents() = default;
     // The components of `url`; nothing for text that does not parse.
@@ -149,7 +150,7 @@ private:
 }  // namespace platform::foundation
 
 template <>
-struct std::hash<platform::foundation::URL> {
+struct PLATFORM_FOUNDATION_EXPORT std::hash<platform::foundation::URL> {
     std::size_t operator()(const platform::foundation::URL& url) const noexcept {
         return std::hash<std::string>{}(url.absoluteString());
     }

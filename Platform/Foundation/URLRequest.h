@@ -4,6 +4,7 @@
 // with ", " as HTTP allows. Thread safety: a value type.
 #pragma once
 
+#include "Platform/Foundation/Export.h"
 #include "Platform/Foundation/URL.h"
 
 #include <optional>
@@ -13,7 +14,7 @@
 
 namespace platform::foundation {
 
-class URLRequest {
+class PLATFORM_FOUNDATION_EXPORT URLRequest {
 public:
     enum class CachePolicy { useProtocolCachePolicy, reloadIgnoringLocalCacheData, returnCacheDataElseLoad };
 
@@ -56,7 +57,7 @@ private:
 };
 
 // The answer to a request: the URL it came from, the HTTP status and the headers.
-class HTTPURLResponse {
+class PLATFORM_FOUNDATION_EXPORT HTTPURLResponse {
 public:
     HTTPURLResponse(URL url, int statusCode, std::vector<std::pair<std::string, std::string>> headers);
 
@@ -74,6 +75,6 @@ private:
 };
 
 // Case-insensitive ASCII comparison of header names.
-bool headerNamesEqual(std::string_view a, std::string_view b);
+PLATFORM_FOUNDATION_EXPORT bool headerNamesEqual(std::string_view a, std::string_view b);
 
 }  // namespace platform::foundation

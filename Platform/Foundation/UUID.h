@@ -3,6 +3,8 @@
 // Thread safety: a value type; `random()` may be called from any thread.
 #pragma once
 
+#include "Platform/Foundation/Export.h"
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -11,7 +13,7 @@
 
 namespace platform::foundation {
 
-class UUID {
+class PLATFORM_FOUNDATION_EXPORT UUID {
 public:
     // A new UUID from the secure random source.
     static UUID random();

@@ -1,6 +1,7 @@
 #include "Platform/Foundation/UserDefaults.h"
 
 #include "Platform/Foundation/ApplicationData.h"
+#include "Platform/Foundation/JSON.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

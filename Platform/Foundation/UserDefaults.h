@@ -9,6 +9,7 @@
 // order.
 #pragma once
 
+#include "Platform/Foundation/Export.h"
 #include "Platform/Foundation/JSON.h"
 
 #include <cstdint>
@@ -21,7 +22,7 @@
 
 namespace platform::foundation {
 
-class UserDefaults {
+class PLATFORM_FOUNDATION_EXPORT UserDefaults {
 public:
     // The store kept in `file`, loaded now when the file exists. Its folder is created when missing.
     explicit UserDefaults(std::filesystem::path file);

@@ -4,12 +4,13 @@
 #pragma once
 
 #include "Platform/Foundation/Error.h"
+#include "Platform/Location/Export.h"
 
 #include <string>
 
 namespace platform::location {
 
-class LocationError : public foundation::Error {
+class PLATFORM_LOCATION_EXPORT LocationError : public foundation::Error {
 public:
     enum class Code { invalidRegion, regionLimitReached, monitoringUnavailable };
 

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "Platform/Dispatch/DispatchQueue.h"
+#include "Platform/Location/Export.h"
 #include "Platform/Location/LocationManagerDelegate.h"
 #include "Platform/Location/LocationService.h"
 
@@ -23,7 +24,7 @@
 
 namespace platform::location {
 
-class LocationManager : public std::enable_shared_from_this<LocationManager> {
+class PLATFORM_LOCATION_EXPORT LocationManager : public std::enable_shared_from_this<LocationManager> {
 public:
     // A manager over `service` (the standard one when absent) reporting on `callbackQueue` (the main
     // queue when absent).

@@ -6,6 +6,7 @@
 
 #include "Platform/Foundation/Error.h"
 #include "Platform/Location/AuthorizationStatus.h"
+#include "Platform/Location/Export.h"
 #include "Platform/Location/Region.h"
 
 #include <optional>
@@ -14,7 +15,7 @@ namespace platform::location {
 
 class LocationManager;
 
-class LocationManagerDelegate {
+class PLATFORM_LOCATION_EXPORT LocationManagerDelegate {
 public:
     virtual ~LocationManagerDelegate() = default;
 

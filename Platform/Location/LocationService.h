@@ -12,6 +12,7 @@
 #pragma once
 
 #include "Platform/Location/AuthorizationStatus.h"
+#include "Platform/Location/Export.h"
 #include "Platform/Location/LocationError.h"
 #include "Platform/Location/Region.h"
 
@@ -29,7 +30,7 @@ namespace platform::location {
 
 class LocationManager;
 
-class LocationService : public std::enable_shared_from_this<LocationService> {
+class PLATFORM_LOCATION_EXPORT LocationService : public std::enable_shared_from_this<LocationService> {
 public:
     static constexpr std::size_t kMaximumMonitoredRegions = 20;
 

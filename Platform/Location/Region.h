@@ -4,12 +4,14 @@
 // Thread safety: a value type.
 #pragma once
 
+#include "Platform/Location/Export.h"
+
 #include <string>
 #include <utility>
 
 namespace platform::location {
 
-struct Region {
+struct PLATFORM_LOCATION_EXPORT Region {
     enum class Kind { circular, other };
 
     Kind kind = Kind::circular;

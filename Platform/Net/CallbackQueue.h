@@ -8,13 +8,15 @@
 // Thread safety: post() may be called from any thread.
 #pragma once
 
+#include "Platform/Net/Export.h"
+
 #include <functional>
 #include <memory>
 #include <thread>
 
 namespace platform::net {
 
-class CallbackQueue {
+class PLATFORM_NET_EXPORT CallbackQueue {
 public:
     CallbackQueue();
     ~CallbackQueue();

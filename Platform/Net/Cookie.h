@@ -5,13 +5,14 @@
 #pragma once
 
 #include "Platform/Foundation/Date.h"
+#include "Platform/Net/Export.h"
 
 #include <optional>
 #include <string>
 
 namespace platform::net {
 
-struct Cookie {
+struct PLATFORM_NET_EXPORT Cookie {
     std::string name{};
     std::string value{};
     // The host the cookie is sent to; empty when adding means "the URL's host, that host only".

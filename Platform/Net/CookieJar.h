@@ -9,6 +9,7 @@
 
 #include "Platform/Foundation/URL.h"
 #include "Platform/Net/Cookie.h"
+#include "Platform/Net/Export.h"
 
 #include <curl/curl.h>
 
@@ -18,7 +19,7 @@
 
 namespace platform::net {
 
-class CookieJar {
+class PLATFORM_NET_EXPORT CookieJar {
 public:
     // Throws NetError(other) when libcurl cannot make the share handle.
     CookieJar();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "Platform/Foundation/URLRequest.h"
+#include "Platform/Net/Export.h"
 
 #include <cstdint>
 #include <memory>
@@ -13,7 +14,7 @@ namespace platform::net {
 
 class TransferLoop;
 
-class DataTask {
+class PLATFORM_NET_EXPORT DataTask {
 public:
     DataTask(const DataTask&) = delete;
     DataTask& operator=(const DataTask&) = delete;

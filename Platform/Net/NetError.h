@@ -7,12 +7,13 @@
 #pragma once
 
 #include "Platform/Foundation/Error.h"
+#include "Platform/Net/Export.h"
 
 #include <string>
 
 namespace platform::net {
 
-class NetError : public foundation::Error {
+class PLATFORM_NET_EXPORT NetError : public foundation::Error {
 public:
     enum class Kind {
         timeout,             // the request did not finish within its time-out

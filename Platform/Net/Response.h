@@ -5,12 +5,13 @@
 
 #include "Platform/Foundation/Data.h"
 #include "Platform/Foundation/URLRequest.h"
+#include "Platform/Net/Export.h"
 
 #include <utility>
 
 namespace platform::net {
 
-struct Response {
+struct PLATFORM_NET_EXPORT Response {
     Response(foundation::HTTPURLResponse response, foundation::Data body)
         : response(std::move(response)), body(std::move(body)) {}
 

@@ -4,6 +4,7 @@
 
 #include "Platform/Foundation/Result.h"
 #include "Platform/Foundation/URLRequest.h"
+#include "Platform/Net/Export.h"
 #include "Platform/Net/Response.h"
 
 #include <curl/curl.h>
@@ -18,7 +19,7 @@
 namespace platform::net {
 
 // What every transfer of a session shares. The pointed-to values outlive the session's transfers.
-struct TransferSettings {
+struct PLATFORM_NET_EXPORT TransferSettings {
     double timeoutIntervalForRequest;
     bool followRedirects;
     long maximumRedirects;
@@ -26,7 +27,7 @@ struct TransferSettings {
     CURLSH* cookieShare;
 };
 
-class Transfer {
+class PLATFORM_NET_EXPORT Transfer {
 public:
     using Completion = std::function<void(foundation::Result<Response>)>;
 

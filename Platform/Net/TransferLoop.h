@@ -13,6 +13,7 @@
 #include "Platform/Foundation/URLRequest.h"
 #include "Platform/Net/CallbackQueue.h"
 #include "Platform/Net/CookieJar.h"
+#include "Platform/Net/Export.h"
 #include "Platform/Net/Transfer.h"
 #include "Platform/Net/URLSessionConfiguration.h"
 
@@ -29,7 +30,7 @@
 
 namespace platform::net {
 
-class TransferLoop {
+class PLATFORM_NET_EXPORT TransferLoop {
 public:
     using Completion = Transfer::Completion;
 

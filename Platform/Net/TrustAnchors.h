@@ -7,6 +7,7 @@
 // Thread safety: a free function, any thread.
 #pragma once
 
+#include "Platform/Net/Export.h"
 #include "Platform/Net/URLSessionConfiguration.h"
 
 #include <optional>
@@ -17,6 +18,6 @@ namespace platform::net {
 // Nothing when the configuration has no extra anchor (libcurl's defaults apply). Otherwise the PEM bundle
 // of the system's authorities and the extra ones. Throws NetError(invalidTrustAnchor) when the extra text
 // or file holds no PEM certificate, holds a damaged one, or the file cannot be read.
-std::optional<std::string> trustBundle(const URLSessionConfiguration& configuration);
+PLATFORM_NET_EXPORT std::optional<std::string> trustBundle(const URLSessionConfiguration& configuration);
 
 }  // namespace platform::net

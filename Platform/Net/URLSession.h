@@ -23,6 +23,7 @@
 #include "Platform/Foundation/URLRequest.h"
 #include "Platform/Net/Cookie.h"
 #include "Platform/Net/DataTask.h"
+#include "Platform/Net/Export.h"
 #include "Platform/Net/Response.h"
 #include "Platform/Net/URLSessionConfiguration.h"
 
@@ -35,7 +36,7 @@ namespace platform::net {
 class CallbackQueue;
 class TransferLoop;
 
-class URLSession {
+class PLATFORM_NET_EXPORT URLSession {
 public:
     using Completion = std::function<void(foundation::Result<Response>)>;
 

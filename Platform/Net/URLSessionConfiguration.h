@@ -5,13 +5,15 @@
 // never instead. Thread safety: a value type; a session keeps its own copy.
 #pragma once
 
+#include "Platform/Net/Export.h"
+
 #include <filesystem>
 #include <optional>
 #include <string>
 
 namespace platform::net {
 
-struct URLSessionConfiguration {
+struct PLATFORM_NET_EXPORT URLSessionConfiguration {
     // Seconds a request may take from start to its last byte. A task uses the smaller of this and its
     // request's `timeoutInterval`; zero or less on either side means no limit from that side.
     double timeoutIntervalForRequest = 60.0;

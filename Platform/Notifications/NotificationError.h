@@ -4,12 +4,13 @@
 #pragma once
 
 #include "Platform/Foundation/Error.h"
+#include "Platform/Notifications/Export.h"
 
 #include <string>
 
 namespace platform::notifications {
 
-class NotificationError : public foundation::Error {
+class PLATFORM_NOTIFICATIONS_EXPORT NotificationError : public foundation::Error {
 public:
     enum class Code { notAuthorized, invalidRequest };
 

@@ -4,13 +4,15 @@
 // Thread safety: a value type.
 #pragma once
 
+#include "Platform/Notifications/Export.h"
+
 #include <map>
 #include <optional>
 #include <string>
 
 namespace platform::notifications {
 
-struct NotificationContent {
+struct PLATFORM_NOTIFICATIONS_EXPORT NotificationContent {
     enum class Sound { none, defaultSound };
 
     std::string title;
@@ -24,7 +26,7 @@ struct NotificationContent {
     bool operator==(const NotificationContent&) const = default;
 };
 
-struct NotificationRequest {
+struct PLATFORM_NOTIFICATIONS_EXPORT NotificationRequest {
     std::string identifier;
     NotificationContent content;
 

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "Platform/Foundation/Error.h"
+#include "Platform/Notifications/Export.h"
 #include "Platform/Notifications/NotificationRequest.h"
 
 #include <functional>
@@ -23,7 +24,7 @@
 
 namespace platform::notifications {
 
-class UserNotificationCenter {
+class PLATFORM_NOTIFICATIONS_EXPORT UserNotificationCenter {
 public:
     enum class AuthorizationStatus { notDetermined, denied, authorized };
     // Options of requestAuthorization, combinable as a bit set.

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "Platform/Reactive/Cancellable.h"
+#include "Platform/Reactive/Export.h"
 
 #include <compare>
 #include <cstddef>
@@ -19,7 +20,7 @@
 
 namespace platform::reactive {
 
-class AnyCancellable final : public Cancellable {
+class PLATFORM_REACTIVE_EXPORT AnyCancellable final : public Cancellable {
 public:
     AnyCancellable();
     explicit AnyCancellable(std::function<void()> action);
@@ -49,7 +50,7 @@ private:
 }  // namespace platform::reactive
 
 template <>
-struct std::hash<platform::reactive::AnyCancellable> {
+struct PLATFORM_REACTIVE_EXPORT std::hash<platform::reactive::AnyCancellable> {
     std::size_t operator()(const platform::reactive::AnyCancellable& cancellable) const noexcept {
         return cancellable.hash();
     }

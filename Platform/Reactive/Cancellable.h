@@ -3,9 +3,11 @@
 // Thread safety: implementations allow cancel() from any thread, any number of times.
 #pragma once
 
+#include "Platform/Reactive/Export.h"
+
 namespace platform::reactive {
 
-class Cancellable {
+class PLATFORM_REACTIVE_EXPORT Cancellable {
 public:
     virtual ~Cancellable() = default;
     // Stops the activity. Calls after the first have no further effect.

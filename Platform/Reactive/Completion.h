@@ -4,10 +4,11 @@
 #pragma once
 
 #include "Platform/Foundation/Error.h"
+#include "Platform/Reactive/Export.h"
 
 namespace platform::reactive {
 
-class Completion {
+class PLATFORM_REACTIVE_EXPORT Completion {
 public:
     static Completion finished();
     // A failure with `error`; a null error is replaced by a generic "unknown error".

@@ -7,6 +7,7 @@
 // Thread safety: as PassthroughSubject. value() may be read from any thread.
 #pragma once
 
+#include "Platform/Reactive/Export.h"
 #include "Platform/Reactive/Internal/SubjectCore.h"
 #include "Platform/Reactive/Publisher.h"
 
@@ -15,7 +16,7 @@
 namespace platform::reactive {
 
 template <class T>
-class CurrentValueSubject {
+class PLATFORM_REACTIVE_EXPORT CurrentValueSubject {
 public:
     explicit CurrentValueSubject(T initial) : core_(std::make_shared<internal::SubjectCore<T>>(std::move(initial))) {}
     CurrentValueSubject(const CurrentValueSubject&) = delete;

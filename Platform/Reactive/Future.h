@@ -10,6 +10,7 @@
 #pragma once
 
 #include "Platform/Foundation/Result.h"
+#include "Platform/Reactive/Export.h"
 #include "Platform/Reactive/Publisher.h"
 
 #include <cstdint>
@@ -23,7 +24,7 @@
 namespace platform::reactive {
 
 template <class T>
-class Future {
+class PLATFORM_REACTIVE_EXPORT Future {
     static_assert(!std::is_void_v<T>, "a Future publishes a value");
 
 public:

@@ -8,6 +8,7 @@
 // models write their fields on the main queue.
 #pragma once
 
+#include "Platform/Reactive/Export.h"
 #include "Platform/Reactive/PassthroughSubject.h"
 #include "Platform/Reactive/Publisher.h"
 
@@ -15,7 +16,7 @@
 
 namespace platform::reactive {
 
-class ObservableObject {
+class PLATFORM_REACTIVE_EXPORT ObservableObject {
 public:
     ObservableObject();
     ObservableObject(const ObservableObject&) = delete;

@@ -8,6 +8,7 @@
 // and in either order; use Publisher::receiveOn with a serial queue to serialise them.
 #pragma once
 
+#include "Platform/Reactive/Export.h"
 #include "Platform/Reactive/Internal/SubjectCore.h"
 #include "Platform/Reactive/Publisher.h"
 
@@ -17,7 +18,7 @@
 namespace platform::reactive {
 
 template <class T>
-class PassthroughSubject {
+class PLATFORM_REACTIVE_EXPORT PassthroughSubject {
 public:
     PassthroughSubject() : core_(std::make_shared<internal::SubjectCore<T>>(std::nullopt)) {}
     PassthroughSubject(const PassthroughSubject&) = delete;

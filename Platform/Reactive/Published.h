@@ -10,6 +10,7 @@
 #pragma once
 
 #include "Platform/Reactive/CurrentValueSubject.h"
+#include "Platform/Reactive/Export.h"
 #include "Platform/Reactive/ObservableObject.h"
 #include "Platform/Reactive/Publisher.h"
 
@@ -18,7 +19,7 @@
 namespace platform::reactive {
 
 template <class T>
-class Published {
+class PLATFORM_REACTIVE_EXPORT Published {
 public:
     // REQUIRES: `owner` outlives the field (it is normally the object the field is a member of).
     Published(ObservableObject& owner, T initial) : owner_(owner), subject_(std::move(initial)) {}

@@ -11,6 +11,7 @@
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "Platform/Reactive/AnyCancellable.h"
 #include "Platform/Reactive/Completion.h"
+#include "Platform/Reactive/Export.h"
 #include "Platform/Reactive/Subscriber.h"
 
 #include <functional>
@@ -20,7 +21,7 @@
 namespace platform::reactive {
 
 template <class T>
-class Publisher {
+class PLATFORM_REACTIVE_EXPORT Publisher {
 public:
     using ValueHandler = std::function<void(const T&)>;
     using CompletionHandler = std::function<void(const Completion&)>;

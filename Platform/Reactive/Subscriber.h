@@ -10,6 +10,7 @@
 #pragma once
 
 #include "Platform/Reactive/Completion.h"
+#include "Platform/Reactive/Export.h"
 #include "Platform/Reactive/Internal/SubscriptionState.h"
 
 #include <memory>
@@ -20,7 +21,7 @@ template <class T>
 class Publisher;
 
 template <class T>
-class Subscriber {
+class PLATFORM_REACTIVE_EXPORT Subscriber {
 public:
     // Delivers a value, unless the subscription was cancelled.
     void receive(const T& value) const { state_->receive(value); }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "Platform/Dispatch/QueueAssertion.h"
+#include "Platform/Script/Export.h"
 
 #include <source_location>
 
@@ -18,10 +19,10 @@ class ScriptValue;
 
 // Aborts, naming the context's queue and the function at `where`, unless the calling thread runs a
 // block of that queue.
-void assertOnContextQueue(const ScriptContext& context, std::source_location where);
+PLATFORM_SCRIPT_EXPORT void assertOnContextQueue(const ScriptContext& context, std::source_location where);
 // The same for the value's context. An empty value, or one whose context is gone, passes: its
 // operations call no script.
-void assertOnContextQueue(const ScriptValue& value, std::source_location where);
+PLATFORM_SCRIPT_EXPORT void assertOnContextQueue(const ScriptValue& value, std::source_location where);
 
 }  // namespace platform::script
 

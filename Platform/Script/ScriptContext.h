@@ -16,6 +16,7 @@
 #pragma once
 
 #include "Platform/Dispatch/DispatchQueue.h"
+#include "Platform/Script/Export.h"
 #include "Platform/Script/ScriptException.h"
 #include "Platform/Script/ScriptValue.h"
 
@@ -27,7 +28,7 @@
 
 namespace platform::script {
 
-class ScriptContext : public std::enable_shared_from_this<ScriptContext> {
+class PLATFORM_SCRIPT_EXPORT ScriptContext : public std::enable_shared_from_this<ScriptContext> {
 public:
     using ExceptionHandler = std::function<void(const ScriptException& exception)>;
 

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "Platform/Foundation/Error.h"
+#include "Platform/Script/Export.h"
 #include "Platform/Script/ScriptValue.h"
 
 #include <optional>
@@ -17,7 +18,7 @@
 
 namespace platform::script {
 
-class ScriptException : public foundation::Error {
+class PLATFORM_SCRIPT_EXPORT ScriptException : public foundation::Error {
 public:
     explicit ScriptException(std::string message);
     ScriptException(std::string message, ScriptValue value);

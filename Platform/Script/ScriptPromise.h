@@ -7,6 +7,7 @@
 // REQUIRES the context's queue (use ScriptContext::perform to settle from elsewhere).
 #pragma once
 
+#include "Platform/Script/Export.h"
 #include "Platform/Script/ScriptValue.h"
 
 #include <functional>
@@ -15,7 +16,7 @@ namespace platform::script {
 
 class ScriptContext;
 
-class ScriptPromise {
+class PLATFORM_SCRIPT_EXPORT ScriptPromise {
 public:
     // A pending promise with its resolving functions.
     static ScriptPromise makeDeferred(ScriptContext& context);
@@ -43,6 +44,6 @@ using ReactionHandler = std::function<void(const ScriptValue& value)>;
 // unhandled) and returns true. Otherwise calls nothing and returns false. An exception raised by
 // "then" goes to the context's exception handler; one thrown by a handler rejects the derived promise.
 // REQUIRES: on the value's context queue.
-bool then(const ScriptValue& value, ReactionHandler onFulfilled, ReactionHandler onRejected = {});
+PLATFORM_SCRIPT_EXPORT bool then(const ScriptValue& value, ReactionHandler onFulfilled, ReactionHandler onRejected = {});
 
 }  // namespace platform::script

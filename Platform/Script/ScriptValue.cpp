@@ -1,5 +1,6 @@
 #include "Platform/Script/ScriptValue.h"
 
+#include "Platform/Foundation/JSON.h"
 #include "Platform/Script/Internal/ContextCore.h"
 #include "Platform/Script/ScriptContext.h"
 #include "Platform/Script/ScriptException.h"

@@ -16,7 +16,8 @@
 // handler does not see it.
 #pragma once
 
-#include "Platform/Foundation/JSON.h"
+#include "Platform/Foundation/JSONFwd.h"
+#include "Platform/Script/Export.h"
 
 #include <JavaScriptCore/JavaScript.h>
 
@@ -36,7 +37,7 @@ class ContextCore;
 class ProtectedValue;
 }  // namespace internal
 
-class ScriptValue {
+class PLATFORM_SCRIPT_EXPORT ScriptValue {
 public:
     // The body of a native function: receives the script's arguments (missing ones are not filled in)
     // and returns the result; an empty ScriptValue returns undefined. Anything it throws becomes a

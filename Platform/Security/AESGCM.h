@@ -9,13 +9,14 @@
 #pragma once
 
 #include "Platform/Foundation/Data.h"
+#include "Platform/Security/Export.h"
 
 #include <cstddef>
 #include <string_view>
 
 namespace platform::security {
 
-class AESGCM {
+class PLATFORM_SECURITY_EXPORT AESGCM {
 public:
     static constexpr std::size_t kKeySize = 32;
     static constexpr std::size_t kNonceSize = 12;

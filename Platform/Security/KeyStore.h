@@ -17,6 +17,7 @@
 #pragma once
 
 #include "Platform/Foundation/Data.h"
+#include "Platform/Security/Export.h"
 
 #include <cstddef>
 #include <filesystem>
@@ -29,7 +30,7 @@
 
 namespace platform::security {
 
-class KeyStore {
+class PLATFORM_SECURITY_EXPORT KeyStore {
 public:
     // A key store kept in `file`. Nothing is touched until the first call; the file and its missing
     // folders are made by the first change.

@@ -8,6 +8,8 @@
 // Thread safety: the functions may run on any thread; a lock object belongs to one thread.
 #pragma once
 
+#include "Platform/Security/Export.h"
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -17,14 +19,14 @@ namespace platform::security {
 
 // The contents of `file`, or nothing when it does not exist. A file readable by group or others is
 // narrowed to 0600 on the way. Throws SecurityError(keyStoreUnavailable) when it cannot be read.
-std::optional<std::string> readPrivateFile(const std::filesystem::path& file);
+PLATFORM_SECURITY_EXPORT std::optional<std::string> readPrivateFile(const std::filesystem::path& file);
 
 // Replaces `file` with `contents`: writes a 0600 temporary file in the same folder, flushes it to disk,
 // renames it over `file` and flushes the folder. Missing folders are made with mode 0700.
 // Throws SecurityError(keyStoreUnavailable); `file` is then unchanged.
-void writePrivateFileAtomically(const std::filesystem::path& file, std::string_view contents);
+PLATFORM_SECURITY_EXPORT void writePrivateFileAtomically(const std::filesystem::path& file, std::string_view contents);
 
-class PrivateFileLock {
+class PLATFORM_SECURITY_EXPORT PrivateFileLock {
 public:
     // Blocks until the exclusive lock on `lockFile` (made 0600, with missing folders 0700) is held.
     // Throws SecurityError(keyStoreUnavailable) when the lock file cannot be opened.

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "Platform/Foundation/Data.h"
+#include "Platform/Security/Export.h"
 
 #include <cstddef>
 #include <string>
@@ -12,7 +13,7 @@
 
 namespace platform::security {
 
-class SHA256 {
+class PLATFORM_SECURITY_EXPORT SHA256 {
 public:
     static constexpr std::size_t kDigestSize = 32;
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "Platform/Foundation/Data.h"
+#include "Platform/Security/Export.h"
 
 #include <cstddef>
 
@@ -12,6 +13,6 @@ namespace platform::security {
 
 // Returns `count` random bytes (an empty result for 0).
 // Throws SecurityError(randomGenerationFailed) when the generator cannot produce them.
-foundation::Data secureRandomBytes(std::size_t count);
+PLATFORM_SECURITY_EXPORT foundation::Data secureRandomBytes(std::size_t count);
 
 }  // namespace platform::security

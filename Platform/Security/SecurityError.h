@@ -5,12 +5,13 @@
 #pragma once
 
 #include "Platform/Foundation/Error.h"
+#include "Platform/Security/Export.h"
 
 #include <string>
 
 namespace platform::security {
 
-class SecurityError : public foundation::Error {
+class PLATFORM_SECURITY_EXPORT SecurityError : public foundation::Error {
 public:
     enum class Code {
         randomGenerationFailed,  // the secure random generator refused to produce bytes

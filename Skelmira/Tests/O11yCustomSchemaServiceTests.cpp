@@ -1,3 +1,4 @@
+#include "Platform/Foundation/JSON.h"
 #include "Skelmira/O11yCustomSchemaService.h"
 
 #include "Outside/Observability/SchemaData.h"

@@ -1,3 +1,4 @@
+#include "Platform/Foundation/JSON.h"
 #include "Tessaline/DestinationFactory.h"
 
 #include "Tessaline/Link.h"

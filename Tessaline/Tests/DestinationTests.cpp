@@ -1,3 +1,4 @@
+#include "Platform/Foundation/JSON.h"
 #include "Tessaline/Link.h"
 #include "Tessaline/ObjectHome.h"
 #include "Tessaline/QuickAction.h"

@@ -1,5 +1,6 @@
 #include "TestSupport/PlatformServer/PlatformServer.h"
 
+#include "Platform/Foundation/JSON.h"
 #include "Platform/Foundation/URL.h"
 #include "Platform/Foundation/URLRequest.h"
 #include "TestSupport/PlatformServer/Routes/FixtureRoutes.h"

@@ -1,3 +1,4 @@
+#include "Platform/Foundation/JSON.h"
 #include "Venhallow/FeatureFlagManager.h"
 
 #include "Tessaline/PlatformAPI.h"

@@ -1,3 +1,4 @@
+#include "Platform/Foundation/JSON.h"
 #include "Venhallow/FeatureFlag.h"
 
 #include <gtest/gtest.h>

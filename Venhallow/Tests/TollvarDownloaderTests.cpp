@@ -1,3 +1,4 @@
+#include "Platform/Foundation/JSON.h"
 #include "Venhallow/TollvarDownloader.h"
 
 #include "TestSupport/ContractDoubles/ScriptedNetwork.h"

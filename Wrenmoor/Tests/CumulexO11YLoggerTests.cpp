@@ -1,4 +1,5 @@
 #include "Outside/Observability/InMemoryInstrumentedSession.h"
+#include "Platform/Foundation/JSON.h"
 #include "Wrenmoor/CumulexO11YLogger.h"
 
 #include "Platform/Dispatch/DispatchSemaphore.h"

@@ -1,3 +1,4 @@
+#include "Platform/Foundation/JSON.h"
 #include "Zarneth/Geofence.h"
 #include "Zarneth/GeofencingServiceFailure.h"
 #include "Zarneth/PermissionManager.h"

@@ -1,6 +1,7 @@
 #include "Outside/Cumulex/BridgeBuilder.h"
 #include "Outside/Cumulex/RecordingCallback.h"
 #include "Outside/Cumulex/TestConnection.h"
+#include "Platform/Foundation/JSON.h"
 #include "Platform/Script/ScriptContext.h"
 #include "Platform/Script/ScriptValue.h"
 #include "Zarneth/GeofencingService.h"

@@ -9,6 +9,7 @@
 // operation at most once.
 #pragma once
 
+#include "Dastrel/Export.h"
 #include "Dastrel/Sources/Core/AdapterRequestPriority.h"
 #include "Platform/Dispatch/AsynchronousOperation.h"
 
@@ -19,7 +20,7 @@
 
 namespace dastrel {
 
-class AdapterInvokeOperation : public platform::dispatch::AsynchronousOperation {
+class DASTREL_EXPORT AdapterInvokeOperation : public platform::dispatch::AsynchronousOperation {
 public:
     enum class State { ready, executing, finished };
 

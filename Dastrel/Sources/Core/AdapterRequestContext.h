@@ -6,6 +6,7 @@
 // Thread safety: a plain value.
 #pragma once
 
+#include "Dastrel/Export.h"
 #include "Dastrel/Sources/Core/AdapterRequestPriority.h"
 #include "Dastrel/Sources/Core/CachePolicy.h"
 #include "Dastrel/Sources/CumulexPluginDastrel/NetworkAdapter/ObservabilityContext.h"
@@ -14,7 +15,7 @@
 
 namespace dastrel {
 
-struct AdapterRequestContext {
+struct DASTREL_EXPORT AdapterRequestContext {
     std::optional<CachePolicy> cachePolicy;
     std::optional<AdapterRequestPriority> priority;
     std::optional<ObservabilityContext> observabilityContext;
@@ -22,7 +23,7 @@ struct AdapterRequestContext {
     bool operator==(const AdapterRequestContext&) const = default;
 };
 
-void to_json(platform::foundation::JSON& json, const AdapterRequestContext& context);
-void from_json(const platform::foundation::JSON& json, AdapterRequestContext& context);
+DASTREL_EXPORT void to_json(platform::foundation::JSON& json, const AdapterRequestContext& context);
+DASTREL_EXPORT void from_json(const platform::foundation::JSON& json, AdapterRequestContext& context);
 
 }  // namespace dastrel

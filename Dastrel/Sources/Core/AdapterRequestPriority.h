@@ -4,7 +4,8 @@
 // Thread safety: a plain value.
 #pragma once
 
-#include "Platform/Foundation/JSON.h"
+#include "Dastrel/Export.h"
+#include "Platform/Foundation/JSONFwd.h"
 
 #include <optional>
 #include <string>
@@ -14,12 +15,12 @@ namespace dastrel {
 
 enum class AdapterRequestPriority { high, normal, background };
 
-std::string toRawValue(AdapterRequestPriority priority);
+DASTREL_EXPORT std::string toRawValue(AdapterRequestPriority priority);
 // Nothing for a text that is none of the raw values.
-std::optional<AdapterRequestPriority> adapterRequestPriorityFromRawValue(std::string_view text);
+DASTREL_EXPORT std::optional<AdapterRequestPriority> adapterRequestPriorityFromRawValue(std::string_view text);
 
-void to_json(platform::foundation::JSON& json, AdapterRequestPriority priority);
+DASTREL_EXPORT void to_json(platform::foundation::JSON& json, AdapterRequestPriority priority);
 // Throws nlohmann::json::exception for anything but one of the raw texts.
-void from_json(const platform::foundation::JSON& json, AdapterRequestPriority& priority);
+DASTREL_EXPORT void from_json(const platform::foundation::JSON& json, AdapterRequestPriority& priority);
 
 }  // namespace dastrel

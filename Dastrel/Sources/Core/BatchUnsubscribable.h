@@ -3,11 +3,13 @@
 // Thread safety: implementations guard the closure themselves.
 #pragma once
 
+#include "Dastrel/Export.h"
+
 #include <functional>
 
 namespace dastrel {
 
-class BatchUnsubscribable {
+class DASTREL_EXPORT BatchUnsubscribable {
 public:
     virtual ~BatchUnsubscribable() = default;
 

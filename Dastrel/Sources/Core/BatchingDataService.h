@@ -10,6 +10,7 @@
 // no callback runs under it. Held by std::shared_ptr.
 #pragma once
 
+#include "Dastrel/Export.h"
 #include "Dastrel/Sources/Core/DataServiceProtocol.h"
 #include "Dastrel/Sources/Core/DataServiceStateProviding.h"
 
@@ -19,7 +20,7 @@
 
 namespace dastrel {
 
-class BatchingDataService final : public DataServiceProtocol, public DataServiceStateProviding {
+class DASTREL_EXPORT BatchingDataService final : public DataServiceProtocol, public DataServiceStateProviding {
 public:
     static std::shared_ptr<BatchingDataService> create();
     BatchingDataService() = default;

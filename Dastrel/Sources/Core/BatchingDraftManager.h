@@ -9,6 +9,7 @@
 // recording and no callback runs under it. Held by std::shared_ptr.
 #pragma once
 
+#include "Dastrel/Export.h"
 #include "Dastrel/Sources/Core/DraftManagerBatch.h"
 #include "Dastrel/Sources/Core/DraftManagerProtocol.h"
 
@@ -16,7 +17,7 @@
 
 namespace dastrel {
 
-class BatchingDraftManager final : public DraftManagerProtocol, public BatchingDraftManagerProtocol {
+class DASTREL_EXPORT BatchingDraftManager final : public DraftManagerProtocol, public BatchingDraftManagerProtocol {
 public:
     BatchingDraftManager() = default;
     BatchingDraftManager(const BatchingDraftManager&) = delete;

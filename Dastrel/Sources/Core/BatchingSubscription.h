@@ -6,6 +6,7 @@
 // and the unsubscribable part are fixed at creation.
 #pragma once
 
+#include "Dastrel/Export.h"
 #include "Dastrel/Sources/Core/AdapterInvokeOperation.h"
 #include "Dastrel/Sources/Core/BatchUnsubscribable.h"
 #include "Platform/Dispatch/DispatchClock.h"
@@ -18,7 +19,7 @@
 namespace dastrel {
 
 template <class Callback, class Unsubscribable>
-class BatchingSubscription {
+class DASTREL_EXPORT BatchingSubscription {
 public:
     // `preparedDate` is now on the dispatch clock.
     BatchingSubscription(Callback callback, std::shared_ptr<Unsubscribable> unsubscribable)

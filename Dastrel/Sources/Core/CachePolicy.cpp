@@ -1,5 +1,6 @@
 #include "Dastrel/Sources/Core/CachePolicy.h"
 
+#include "Platform/Foundation/JSON.h"
 #include "Platform/Foundation/JSONInteger.h"
 
 #include <string>

@@ -7,7 +7,8 @@
 // Thread safety: a plain value.
 #pragma once
 
-#include "Platform/Foundation/JSON.h"
+#include "Dastrel/Export.h"
+#include "Platform/Foundation/JSONFwd.h"
 
 #include <cstdint>
 #include <memory>
@@ -15,7 +16,7 @@
 
 namespace dastrel {
 
-class CachePolicy {
+class DASTREL_EXPORT CachePolicy {
 public:
     enum class Kind { cacheAndNetwork, staleWhileRevalidate, validAt, cacheThenNetwork, noCache, onlyIfCached };
 
@@ -51,7 +52,7 @@ private:
     std::shared_ptr<const CachePolicy> basePolicy_;
 };
 
-void to_json(platform::foundation::JSON& json, const CachePolicy& policy);
-void from_json(const platform::foundation::JSON& json, CachePolicy& policy);
+DASTREL_EXPORT void to_json(platform::foundation::JSON& json, const CachePolicy& policy);
+DASTREL_EXPORT void from_json(const platform::foundation::JSON& json, CachePolicy& policy);
 
 }  // namespace dastrel

@@ -3,6 +3,7 @@
 // Thread safety: immutable after creation; held by std::shared_ptr and equal only to itself.
 #pragma once
 
+#include "Dastrel/Export.h"
 #include "Dastrel/Sources/Core/AdapterResult.h"
 #include "Dastrel/Sources/Core/CreateContentDocumentAndVersionConfig.h"
 #include "Dastrel/Sources/Core/CreateContentVersionConfig.h"
@@ -17,7 +18,7 @@ namespace dastrel {
 // Which upload: a new document with its first version, or a new version of an existing document.
 using ContentVersionOperationType = std::variant<CreateContentDocumentAndVersionConfig, CreateContentVersionConfig>;
 
-class ContentVersionOperation {
+class DASTREL_EXPORT ContentVersionOperation {
 public:
     ContentVersionOperation(ContentVersionOperationType operation,
                             std::optional<std::map<std::string, std::string>> metadata, AdapterCallback callback)

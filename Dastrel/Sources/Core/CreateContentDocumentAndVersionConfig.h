@@ -3,6 +3,7 @@
 // Thread safety: a plain value.
 #pragma once
 
+#include "Dastrel/Export.h"
 #include "Platform/Foundation/Data.h"
 
 #include <optional>
@@ -10,7 +11,7 @@
 
 namespace dastrel {
 
-struct CreateContentDocumentAndVersionConfig {
+struct DASTREL_EXPORT CreateContentDocumentAndVersionConfig {
     std::string title;
     std::string description;
     platform::foundation::Data fileData;

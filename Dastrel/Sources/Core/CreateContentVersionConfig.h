@@ -3,6 +3,7 @@
 // Thread safety: a plain value.
 #pragma once
 
+#include "Dastrel/Export.h"
 #include "Platform/Foundation/Data.h"
 
 #include <optional>
@@ -10,7 +11,7 @@
 
 namespace dastrel {
 
-struct CreateContentVersionConfig {
+struct DASTREL_EXPORT CreateContentVersionConfig {
     std::string title;
     std::string description;
     std::string contentDocumentId;

@@ -5,7 +5,8 @@
 // Thread safety: plain values.
 #pragma once
 
-#include "Platform/Foundation/JSON.h"
+#include "Dastrel/Export.h"
+#include "Platform/Foundation/JSONFwd.h"
 
 #include <optional>
 #include <string>
@@ -16,32 +17,32 @@ namespace dastrel {
 enum class CustomActionResultType { success, failure };
 enum class CustomActionErrorType { networkError, clientError };
 
-struct CustomActionError {
+struct DASTREL_EXPORT CustomActionError {
     CustomActionErrorType type = CustomActionErrorType::clientError;
     std::string message;
 
     bool operator==(const CustomActionError&) const = default;
 };
 
-struct CustomActionResult {
+struct DASTREL_EXPORT CustomActionResult {
     CustomActionResultType type = CustomActionResultType::success;
     std::optional<CustomActionError> error;
 
     bool operator==(const CustomActionResult&) const = default;
 };
 
-std::string toRawValue(CustomActionResultType value);
-std::optional<CustomActionResultType> customActionResultTypeFromRawValue(std::string_view text);
-std::string toRawValue(CustomActionErrorType value);
-std::optional<CustomActionErrorType> customActionErrorTypeFromRawValue(std::string_view text);
+DASTREL_EXPORT std::string toRawValue(CustomActionResultType value);
+DASTREL_EXPORT std::optional<CustomActionResultType> customActionResultTypeFromRawValue(std::string_view text);
+DASTREL_EXPORT std::string toRawValue(CustomActionErrorType value);
+DASTREL_EXPORT std::optional<CustomActionErrorType> customActionErrorTypeFromRawValue(std::string_view text);
 
-void to_json(platform::foundation::JSON& json, CustomActionResultType value);
-void from_json(const platform::foundation::JSON& json, CustomActionResultType& value);
-void to_json(platform::foundation::JSON& json, CustomActionErrorType value);
-void from_json(const platform::foundation::JSON& json, CustomActionErrorType& value);
-void to_json(platform::foundation::JSON& json, const CustomActionError& error);
-void from_json(const platform::foundation::JSON& json, CustomActionError& error);
-void to_json(platform::foundation::JSON& json, const CustomActionResult& result);
-void from_json(const platform::foundation::JSON& json, CustomActionResult& result);
+DASTREL_EXPORT void to_json(platform::foundation::JSON& json, CustomActionResultType value);
+DASTREL_EXPORT void from_json(const platform::foundation::JSON& json, CustomActionResultType& value);
+DASTREL_EXPORT void to_json(platform::foundation::JSON& json, CustomActionErrorType value);
+DASTREL_EXPORT void from_json(const platform::foundation::JSON& json, CustomActionErrorType& value);
+DASTREL_EXPORT void to_json(platform::foundation::JSON& json, const CustomActionError& error);
+DASTREL_EXPORT void from_json(const platform::foundation::JSON& json, CustomActionError& error);
+DASTREL_EXPORT void to_json(platform::foundation::JSON& json, const CustomActionResult& result);
+DASTREL_EXPORT void from_json(const platform::foundation::JSON& json, CustomActionResult& result);
 
 }  // namespace dastrel

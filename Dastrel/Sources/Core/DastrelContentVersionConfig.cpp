@@ -1,5 +1,6 @@
 #include "Dastrel/Sources/Core/DastrelContentVersionConfig.h"
 
+#include "Platform/Foundation/JSON.h"
 #include "Platform/Foundation/JSONInteger.h"
 
 namespace dastrel {

@@ -4,7 +4,8 @@
 // Thread safety: plain values.
 #pragma once
 
-#include "Platform/Foundation/JSON.h"
+#include "Dastrel/Export.h"
+#include "Platform/Foundation/JSONFwd.h"
 
 #include <cstdint>
 #include <optional>
@@ -12,7 +13,7 @@
 
 namespace dastrel {
 
-struct FileData {
+struct DASTREL_EXPORT FileData {
     std::optional<std::string> handle;
     std::string name;
     std::string type;
@@ -22,7 +23,7 @@ struct FileData {
     bool operator==(const FileData&) const = default;
 };
 
-struct DastrelContentVersionConfig {
+struct DASTREL_EXPORT DastrelContentVersionConfig {
     std::string title;
     std::string description;
     std::optional<std::string> contentDocumentId;
@@ -32,10 +33,10 @@ struct DastrelContentVersionConfig {
 };
 
 // Keys "handle" (when present), "name", "isFileReference", "size", "type".
-void to_json(platform::foundation::JSON& json, const FileData& fileData);
-void from_json(const platform::foundation::JSON& json, FileData& fileData);
+DASTREL_EXPORT void to_json(platform::foundation::JSON& json, const FileData& fileData);
+DASTREL_EXPORT void from_json(const platform::foundation::JSON& json, FileData& fileData);
 // Keys "title", "description", "contentDocumentId" (when present), "fileData".
-void to_json(platform::foundation::JSON& json, const DastrelContentVersionConfig& config);
-void from_json(const platform::foundation::JSON& json, DastrelContentVersionConfig& config);
+DASTREL_EXPORT void to_json(platform::foundation::JSON& json, const DastrelContentVersionConfig& config);
+DASTREL_EXPORT void from_json(const platform::foundation::JSON& json, DastrelContentVersionConfig& config);
 
 }  // namespace dastrel

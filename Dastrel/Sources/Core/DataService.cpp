@@ -8,6 +8,7 @@
 #include "Dastrel/Sources/SqliteStore/StoreLog.h"
 #include "Outside/Cumulex/JSValueEncoder.h"
 #include "Platform/Dispatch/OnceCallback.h"
+#include "Platform/Foundation/JSON.h"
 #include "Platform/Script/ContextQueueAssertion.h"
 #include "Platform/Script/ScriptException.h"
 

@@ -16,6 +16,7 @@
 // Thread safety: every operation may be called from any thread. Held by std::shared_ptr.
 #pragma once
 
+#include "Dastrel/Export.h"
 #include "Dastrel/Sources/Core/DataServiceProtocol.h"
 #include "Dastrel/Sources/Core/DataServiceStateProviding.h"
 #include "Dastrel/Sources/CumulexPluginDastrel/Binary/BinaryStore.h"
@@ -33,7 +34,7 @@
 
 namespace dastrel {
 
-class DataService final : public DataServiceProtocol, public DataServiceStateProviding {
+class DASTREL_EXPORT DataService final : public DataServiceProtocol, public DataServiceStateProviding {
 public:
     static constexpr double defaultWatchdogTimeout = 180.0;
 

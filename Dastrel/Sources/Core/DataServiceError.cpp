@@ -1,5 +1,7 @@
 #include "Dastrel/Sources/Core/DataServiceError.h"
 
+#include "Platform/Foundation/JSON.h"
+
 namespace dastrel {
 
 DataServiceError DataServiceError::executeAdapter(std::string message) {

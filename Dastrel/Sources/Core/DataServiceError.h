@@ -4,13 +4,14 @@
 // Thread safety: an immutable value.
 #pragma once
 
+#include "Dastrel/Export.h"
 #include "Platform/Foundation/Error.h"
 
 #include <string>
 
 namespace dastrel {
 
-class DataServiceError : public platform::foundation::Error {
+class DASTREL_EXPORT DataServiceError : public platform::foundation::Error {
 public:
     enum class Code { executeAdapter, executeAdapterJSON, executeAdapterTimeout, binaryStoreUnavailable, unknown };
 

@@ -7,6 +7,7 @@
 // callbacks run on. The future and publisher forms REQUIRE the service to be held by std::shared_ptr.
 #pragma once
 
+#include "Dastrel/Export.h"
 #include "Dastrel/Sources/Core/AdapterRequestContext.h"
 #include "Dastrel/Sources/Core/AdapterResult.h"
 #include "Dastrel/Sources/Core/CreateContentDocumentAndVersionConfig.h"
@@ -25,7 +26,7 @@ namespace dastrel {
 
 using Metadata = std::map<std::string, std::string>;
 
-class DataServiceProtocol : public DataServiceProtocolDeprecated,
+class DASTREL_EXPORT DataServiceProtocol : public DataServiceProtocolDeprecated,
                             public std::enable_shared_from_this<DataServiceProtocol> {
 public:
     using DataServiceProtocolDeprecated::executeAdapter;

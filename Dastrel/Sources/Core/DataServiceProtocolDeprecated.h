@@ -4,6 +4,7 @@
 // Thread safety: as the implementing service.
 #pragma once
 
+#include "Dastrel/Export.h"
 #include "Dastrel/Sources/Core/AdapterRequestContext.h"
 #include "Dastrel/Sources/Core/AdapterResult.h"
 
@@ -13,7 +14,7 @@
 
 namespace dastrel {
 
-class DataServiceProtocolDeprecated {
+class DASTREL_EXPORT DataServiceProtocolDeprecated {
 public:
     using ExecuteCallback = std::function<bool(AdapterResult)>;
 

@@ -4,6 +4,7 @@
 // Thread safety: a plain value, owned by one thread at a time.
 #pragma once
 
+#include "Dastrel/Export.h"
 #include "Dastrel/Sources/Core/AdapterResult.h"
 #include "Dastrel/Sources/Core/BatchingSubscription.h"
 #include "Dastrel/Sources/Core/ContentVersionOperation.h"
@@ -20,12 +21,12 @@ namespace dastrel {
 using AdapterSubscription = BatchingSubscription<AdapterCallback, WireSubscription>;
 
 // One recorded time-to-live call: seconds and the completion to run once the library took the value.
-struct TTLWrapper {
+struct DASTREL_EXPORT TTLWrapper {
     int ttlValue = 0;
     std::function<void()> ttlCompletion;
 };
 
-struct DataServiceState {
+struct DASTREL_EXPORT DataServiceState {
     std::vector<std::shared_ptr<AdapterSubscription>> subscriptions;
     std::vector<std::shared_ptr<MutatingWireSubscription>> mutatingSubscriptions;
     std::vector<std::shared_ptr<ContentVersionOperation>> contentVersionOperations;

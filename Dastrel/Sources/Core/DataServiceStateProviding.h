@@ -3,11 +3,12 @@
 // Thread safety: as the implementing service.
 #pragma once
 
+#include "Dastrel/Export.h"
 #include "Dastrel/Sources/Core/DataServiceState.h"
 
 namespace dastrel {
 
-class DataServiceStateProviding {
+class DASTREL_EXPORT DataServiceStateProviding {
 public:
     virtual ~DataServiceStateProviding() = default;
 

@@ -5,6 +5,8 @@
 #include "Outside/Cumulex/JSValueDecoder.h"
 #include "Outside/Cumulex/JSValueEncoder.h"
 #include "Platform/Dispatch/OnceCallback.h"
+#include "Platform/Foundation/JSON.h"
+#include "Platform/Foundation/UUID.h"
 #include "Platform/Script/ScriptException.h"
 #include "Platform/Script/ScriptPromise.h"
 

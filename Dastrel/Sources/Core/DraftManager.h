@@ -16,6 +16,7 @@
 // Thread safety: every operation may be called from any thread. Held by std::shared_ptr.
 #pragma once
 
+#include "Dastrel/Export.h"
 #include "Dastrel/Sources/Core/DraftManagerBatch.h"
 #include "Dastrel/Sources/Core/DraftManagerProtocol.h"
 #include "Platform/Dispatch/DispatchQueue.h"
@@ -30,7 +31,7 @@
 
 namespace dastrel {
 
-class DraftManager final : public DraftManagerProtocol,
+class DASTREL_EXPORT DraftManager final : public DraftManagerProtocol,
                            public BatchingDraftManagerProtocol,
                            public std::enable_shared_from_this<DraftManager> {
 public:

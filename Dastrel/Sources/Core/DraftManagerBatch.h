@@ -9,6 +9,7 @@
 // outside while holding it. The listener functions below take the mutex themselves.
 #pragma once
 
+#include "Dastrel/Export.h"
 #include "Dastrel/Sources/Core/BatchingSubscription.h"
 #include "Dastrel/Sources/Core/DraftManagerProtocol.h"
 
@@ -23,32 +24,32 @@
 
 namespace dastrel {
 
-struct BatchReplaceAction {
+struct DASTREL_EXPORT BatchReplaceAction {
     std::string actionId;
     std::string withActionId;
     DraftItemCallback completion;
 };
 
-struct BatchMergeAction {
+struct DASTREL_EXPORT BatchMergeAction {
     std::string sourceId;
     std::string targetId;
     DraftItemCallback completion;
 };
 
-struct BatchExternalAction {
+struct DASTREL_EXPORT BatchExternalAction {
     std::string targetId;
     DraftMetadata metadata;
     DraftItemCallback completion;
 };
 
-struct BatchExternalActionExecutor {
+struct DASTREL_EXPORT BatchExternalActionExecutor {
     ExternalActionExecutor executor;
     DraftVoidCallback completion;
 };
 
 using DraftListenerSubscription = BatchingSubscription<DraftChangeListener, DraftManagerUnsubscribe>;
 
-class DraftManagerBatch {
+class DASTREL_EXPORT DraftManagerBatch {
 public:
     DraftManagerBatch() = default;
     DraftManagerBatch(const DraftManagerBatch&) = delete;
@@ -69,14 +70,14 @@ public:
 
 // Records `listener` in `batch` under a new key; the returned handle ends the registration in whichever
 // batch then holds it.
-std::shared_ptr<DraftManagerUnsubscribe> registerListener(const std::shared_ptr<DraftManagerBatch>& batch,
+DASTREL_EXPORT std::shared_ptr<DraftManagerUnsubscribe> registerListener(const std::shared_ptr<DraftManagerBatch>& batch,
                                                           DraftChangeListener listener);
 
 // The closure that ends the registration `key` in `batch`, if the batch still exists.
-std::function<void()> listenerRemoval(const std::shared_ptr<DraftManagerBatch>& batch, std::string key);
+DASTREL_EXPORT std::function<void()> listenerRemoval(const std::shared_ptr<DraftManagerBatch>& batch, std::string key);
 
 // A draft manager whose batch a successor can take over.
-class BatchingDraftManagerProtocol {
+class DASTREL_EXPORT BatchingDraftManagerProtocol {
 public:
     virtual ~BatchingDraftManagerProtocol() = default;
     virtual std::shared_ptr<DraftManagerBatch> batching() const = 0;

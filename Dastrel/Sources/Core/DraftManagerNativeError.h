@@ -5,13 +5,14 @@
 // Thread safety: an immutable value.
 #pragma once
 
+#include "Dastrel/Export.h"
 #include "Platform/Foundation/Error.h"
 
 #include <string>
 
 namespace dastrel {
 
-class DraftManagerNativeError : public platform::foundation::Error {
+class DASTREL_EXPORT DraftManagerNativeError : public platform::foundation::Error {
 public:
     enum class Code { decodingPromiseError, errorEncodingRequest, promiseRejection, unknownError };
 

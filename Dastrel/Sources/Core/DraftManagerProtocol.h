@@ -5,6 +5,7 @@
 // Thread safety: every operation may be called from any thread.
 #pragma once
 
+#include "Dastrel/Export.h"
 #include "Dastrel/Sources/Core/CustomActionResult.h"
 #include "Dastrel/Sources/Core/DraftManagerState.h"
 #include "Dastrel/Sources/Core/DraftManagerUnsubscribe.h"
@@ -29,7 +30,7 @@ using DraftMetadata = std::map<std::string, std::string>;
 using ExternalActionExecutor =
     std::function<void(const DraftQueueItem&, std::function<void(const CustomActionResult&)> completion)>;
 
-class DraftManagerProtocol {
+class DASTREL_EXPORT DraftManagerProtocol {
 public:
     virtual ~DraftManagerProtocol() = default;
 

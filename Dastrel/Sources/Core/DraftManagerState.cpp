@@ -1,6 +1,7 @@
 #include "Dastrel/Sources/Core/DraftManagerState.h"
 
 #include "Dastrel/Sources/Core/RawValueCoding.h"
+#include "Platform/Foundation/JSON.h"
 
 namespace dastrel {
 

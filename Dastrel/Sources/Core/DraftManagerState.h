@@ -4,6 +4,7 @@
 // Thread safety: plain values.
 #pragma once
 
+#include "Dastrel/Export.h"
 #include "Dastrel/Sources/Core/DraftQueueItem.h"
 
 #include <optional>
@@ -27,23 +28,23 @@ enum class DraftQueueItemOperationType {
     QueueStopped
 };
 
-struct DraftManagerState {
+struct DASTREL_EXPORT DraftManagerState {
     DraftQueueState queueState = DraftQueueState::stopped;
     std::vector<DraftQueueItem> items;
 
     bool operator==(const DraftManagerState&) const = default;
 };
 
-std::string toRawValue(DraftQueueState value);
-std::optional<DraftQueueState> draftQueueStateFromRawValue(std::string_view text);
-std::string toRawValue(DraftQueueItemOperationType value);
-std::optional<DraftQueueItemOperationType> draftQueueItemOperationTypeFromRawValue(std::string_view text);
+DASTREL_EXPORT std::string toRawValue(DraftQueueState value);
+DASTREL_EXPORT std::optional<DraftQueueState> draftQueueStateFromRawValue(std::string_view text);
+DASTREL_EXPORT std::string toRawValue(DraftQueueItemOperationType value);
+DASTREL_EXPORT std::optional<DraftQueueItemOperationType> draftQueueItemOperationTypeFromRawValue(std::string_view text);
 
-void to_json(platform::foundation::JSON& json, DraftQueueState value);
-void from_json(const platform::foundation::JSON& json, DraftQueueState& value);
-void to_json(platform::foundation::JSON& json, DraftQueueItemOperationType value);
-void from_json(const platform::foundation::JSON& json, DraftQueueItemOperationType& value);
-void to_json(platform::foundation::JSON& json, const DraftManagerState& state);
-void from_json(const platform::foundation::JSON& json, DraftManagerState& state);
+DASTREL_EXPORT void to_json(platform::foundation::JSON& json, DraftQueueState value);
+DASTREL_EXPORT void from_json(const platform::foundation::JSON& json, DraftQueueState& value);
+DASTREL_EXPORT void to_json(platform::foundation::JSON& json, DraftQueueItemOperationType value);
+DASTREL_EXPORT void from_json(const platform::foundation::JSON& json, DraftQueueItemOperationType& value);
+DASTREL_EXPORT void to_json(platform::foundation::JSON& json, const DraftManagerState& state);
+DASTREL_EXPORT void from_json(const platform::foundation::JSON& json, DraftManagerState& state);
 
 }  // namespace dastrel

@@ -4,6 +4,7 @@
 // Thread safety: the closure is guarded; get and set from any thread.
 #pragma once
 
+#include "Dastrel/Export.h"
 #include "Dastrel/Sources/Core/BatchUnsubscribable.h"
 
 #include <functional>
@@ -11,7 +12,7 @@
 
 namespace dastrel {
 
-class DraftManagerUnsubscribe final : public BatchUnsubscribable {
+class DASTREL_EXPORT DraftManagerUnsubscribe final : public BatchUnsubscribable {
 public:
     explicit DraftManagerUnsubscribe(std::function<void()> unsubscribe) : unsubscribe_(std::move(unsubscribe)) {}
     DraftManagerUnsubscribe(const DraftManagerUnsubscribe&) = delete;

@@ -1,6 +1,7 @@
 #include "Dastrel/Sources/Core/DraftQueueItem.h"
 
 #include "Dastrel/Sources/Core/RawValueCoding.h"
+#include "Platform/Foundation/JSON.h"
 #include "Platform/Foundation/JSONInteger.h"
 
 namespace dastrel {

@@ -6,7 +6,8 @@
 // Thread safety: plain values.
 #pragma once
 
-#include "Platform/Foundation/JSON.h"
+#include "Dastrel/Export.h"
+#include "Platform/Foundation/JSONFwd.h"
 
 #include <cstdint>
 #include <map>
@@ -20,7 +21,7 @@ enum class DraftActionStatus { pending, uploading, error, completed };
 enum class DraftActionOperationType { create, update, delete_, custom };
 
 // The server's answer to a failed upload.
-struct DraftQueueItemError {
+struct DASTREL_EXPORT DraftQueueItemError {
     std::int64_t status = 0;
     std::map<std::string, std::string> headers;
     bool ok = false;
@@ -33,7 +34,7 @@ struct DraftQueueItemError {
     bool operator==(const DraftQueueItemError&) const = default;
 };
 
-struct DraftQueueItem {
+struct DASTREL_EXPORT DraftQueueItem {
     std::string id;
     std::optional<std::string> targetId;
     DraftActionStatus state = DraftActionStatus::pending;
@@ -48,18 +49,18 @@ struct DraftQueueItem {
     bool operator==(const DraftQueueItem&) const = default;
 };
 
-std::string toRawValue(DraftActionStatus value);
-std::optional<DraftActionStatus> draftActionStatusFromRawValue(std::string_view text);
-std::string toRawValue(DraftActionOperationType value);
-std::optional<DraftActionOperationType> draftActionOperationTypeFromRawValue(std::string_view text);
+DASTREL_EXPORT std::string toRawValue(DraftActionStatus value);
+DASTREL_EXPORT std::optional<DraftActionStatus> draftActionStatusFromRawValue(std::string_view text);
+DASTREL_EXPORT std::string toRawValue(DraftActionOperationType value);
+DASTREL_EXPORT std::optional<DraftActionOperationType> draftActionOperationTypeFromRawValue(std::string_view text);
 
-void to_json(platform::foundation::JSON& json, DraftActionStatus value);
-void from_json(const platform::foundation::JSON& json, DraftActionStatus& value);
-void to_json(platform::foundation::JSON& json, DraftActionOperationType value);
-void from_json(const platform::foundation::JSON& json, DraftActionOperationType& value);
-void to_json(platform::foundation::JSON& json, const DraftQueueItemError& error);
-void from_json(const platform::foundation::JSON& json, DraftQueueItemError& error);
-void to_json(platform::foundation::JSON& json, const DraftQueueItem& item);
-void from_json(const platform::foundation::JSON& json, DraftQueueItem& item);
+DASTREL_EXPORT void to_json(platform::foundation::JSON& json, DraftActionStatus value);
+DASTREL_EXPORT void from_json(const platform::foundation::JSON& json, DraftActionStatus& value);
+DASTREL_EXPORT void to_json(platform::foundation::JSON& json, DraftActionOperationType value);
+DASTREL_EXPORT void from_json(const platform::foundation::JSON& json, DraftActionOperationType& value);
+DASTREL_EXPORT void to_json(platform::foundation::JSON& json, const DraftQueueItemError& error);
+DASTREL_EXPORT void from_json(const platform::foundation::JSON& json, DraftQueueItemError& error);
+DASTREL_EXPORT void to_json(platform::foundation::JSON& json, const DraftQueueItem& item);
+DASTREL_EXPORT void from_json(const platform::foundation::JSON& json, DraftQueueItem& item);
 
 }  // namespace dastrel

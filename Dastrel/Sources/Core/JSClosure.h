@@ -4,6 +4,7 @@
 // Thread safety: REQUIRES the context's queue.
 #pragma once
 
+#include "Dastrel/Export.h"
 #include "Platform/Script/ScriptContext.h"
 #include "Platform/Script/ScriptValue.h"
 
@@ -11,6 +12,6 @@
 
 namespace dastrel {
 
-platform::script::ScriptValue jsClosure(platform::script::ScriptContext& context, std::function<void()> action);
+DASTREL_EXPORT platform::script::ScriptValue jsClosure(platform::script::ScriptContext& context, std::function<void()> action);
 
 }  // namespace dastrel

@@ -4,6 +4,7 @@
 // Thread safety: immutable after creation; held by std::shared_ptr and equal only to itself.
 #pragma once
 
+#include "Dastrel/Export.h"
 #include "Dastrel/Sources/Core/AdapterRequestContext.h"
 #include "Dastrel/Sources/Core/AdapterResult.h"
 
@@ -14,7 +15,7 @@
 
 namespace dastrel {
 
-struct SpecialOperation {
+struct DASTREL_EXPORT SpecialOperation {
     struct SetMetadata {
         std::map<std::string, std::string> metadata;
         bool operator==(const SetMetadata&) const = default;
@@ -29,7 +30,7 @@ struct SpecialOperation {
     bool operator==(const SpecialOperation&) const = default;
 };
 
-class MutatingWireSubscription {
+class DASTREL_EXPORT MutatingWireSubscription {
 public:
     MutatingWireSubscription(std::string adapterId, std::string config, std::optional<SpecialOperation> specialOperation,
                              std::optional<AdapterRequestContext> requestContext, AdapterCallback callback)

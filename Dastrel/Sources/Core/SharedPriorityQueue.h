@@ -4,13 +4,14 @@
 // Thread safety: made once, safely, on first use; never replaced or destroyed.
 #pragma once
 
+#include "Dastrel/Export.h"
 #include "Platform/Dispatch/OperationQueue.h"
 
 #include <memory>
 
 namespace dastrel {
 
-class SharedPriorityQueue {
+class DASTREL_EXPORT SharedPriorityQueue {
 public:
     static constexpr int maxConcurrentOperations = 5;
 

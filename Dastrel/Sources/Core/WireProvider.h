@@ -5,11 +5,12 @@
 // Thread safety: implementations say on which queue they may be called.
 #pragma once
 
+#include "Dastrel/Export.h"
 #include "Platform/Script/ScriptValue.h"
 
 namespace dastrel {
 
-class WireProvider {
+class DASTREL_EXPORT WireProvider {
 public:
     virtual ~WireProvider() = default;
     // The data-library object, synchronously. Throws WireProviderError when it cannot be had.

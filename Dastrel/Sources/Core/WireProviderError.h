@@ -2,13 +2,14 @@
 // same case and payload. Nothing in the system raises one; it is declared for providers outside it.
 #pragma once
 
+#include "Dastrel/Export.h"
 #include "Platform/Foundation/Error.h"
 
 #include <string>
 
 namespace dastrel {
 
-class WireProviderError : public platform::foundation::Error {
+class DASTREL_EXPORT WireProviderError : public platform::foundation::Error {
 public:
     enum class Kind { jsException, missingJSObject, loadingError, wiresNotFound };
 

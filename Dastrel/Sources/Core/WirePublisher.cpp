@@ -1,6 +1,7 @@
 #include "Dastrel/Sources/Core/WirePublisher.h"
 
 #include "Dastrel/Sources/Core/DataServiceProtocol.h"
+#include "Platform/Foundation/JSON.h"
 
 namespace dastrel {
 

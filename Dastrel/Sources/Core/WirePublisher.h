@@ -6,8 +6,9 @@
 // Thread safety: subscribe from any thread; events arrive on the thread the data service calls back on.
 #pragma once
 
+#include "Dastrel/Export.h"
 #include "Dastrel/Sources/Core/AdapterRequestContext.h"
-#include "Platform/Foundation/JSON.h"
+#include "Platform/Foundation/JSONFwd.h"
 #include "Platform/Reactive/Publisher.h"
 
 #include <memory>
@@ -18,7 +19,7 @@ namespace dastrel {
 
 class DataServiceProtocol;
 
-class WirePublisher {
+class DASTREL_EXPORT WirePublisher {
 public:
     WirePublisher(std::shared_ptr<DataServiceProtocol> dataService, std::string adapterId, std::string config,
                   std::optional<AdapterRequestContext> requestContext);

@@ -7,6 +7,7 @@
 // atomic. Held by std::shared_ptr; equal only to itself.
 #pragma once
 
+#include "Dastrel/Export.h"
 #include "Dastrel/Sources/Core/AdapterRequestContext.h"
 #include "Dastrel/Sources/Core/BatchUnsubscribable.h"
 #include "Platform/Dispatch/OperationQueue.h"
@@ -20,7 +21,7 @@
 
 namespace dastrel {
 
-class WireSubscription : public BatchUnsubscribable, public std::enable_shared_from_this<WireSubscription> {
+class DASTREL_EXPORT WireSubscription : public BatchUnsubscribable, public std::enable_shared_from_this<WireSubscription> {
 public:
     static std::shared_ptr<WireSubscription> make(std::string adapterId, std::string config,
                                                   std::optional<AdapterRequestContext> requestContext,

@@ -1,5 +1,7 @@
 #include "Dastrel/Sources/Priming/PrimingError.h"
 
+#include "Platform/Foundation/JSON.h"
+
 #include <array>
 #include <utility>
 

@@ -6,8 +6,9 @@
 // Thread safety: a value type.
 #pragma once
 
+#include "Dastrel/Export.h"
 #include "Platform/Foundation/Error.h"
-#include "Platform/Foundation/JSON.h"
+#include "Platform/Foundation/JSONFwd.h"
 
 #include <optional>
 #include <string>
@@ -15,7 +16,7 @@
 
 namespace dastrel {
 
-class PrimingError : public platform::foundation::Error {
+class DASTREL_EXPORT PrimingError : public platform::foundation::Error {
 public:
     enum class ErrorCode { notFound, preconditionError, serviceUnavailable, canceled, unknown };
 
@@ -36,12 +37,12 @@ public:
 };
 
 // "not-found", "precondition-error", "service-unavailable", "canceled", "unknown".
-std::string rawValue(PrimingError::ErrorCode code);
+DASTREL_EXPORT std::string rawValue(PrimingError::ErrorCode code);
 // The code whose raw value is `text`; nothing for any other text.
-std::optional<PrimingError::ErrorCode> errorCodeFromRawValue(const std::string& text);
+DASTREL_EXPORT std::optional<PrimingError::ErrorCode> errorCodeFromRawValue(const std::string& text);
 
 // Throws nlohmann::json::exception when a key is missing or of the wrong kind.
-void from_json(const platform::foundation::JSON& json, PrimingError::ErrorCode& code);
-void from_json(const platform::foundation::JSON& json, PrimingError& error);
+DASTREL_EXPORT void from_json(const platform::foundation::JSON& json, PrimingError::ErrorCode& code);
+DASTREL_EXPORT void from_json(const platform::foundation::JSON& json, PrimingError& error);
 
 }  // namespace dastrel

@@ -4,6 +4,7 @@
 // order in which the priming source reported the events, never two calls at once.
 #pragma once
 
+#include "Dastrel/Export.h"
 #include "Dastrel/Sources/Priming/PrimingError.h"
 
 #include <string>
@@ -11,7 +12,7 @@
 
 namespace dastrel {
 
-class PrimingEventHandler {
+class DASTREL_EXPORT PrimingEventHandler {
 public:
     virtual ~PrimingEventHandler() = default;
 

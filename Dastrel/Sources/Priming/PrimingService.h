@@ -3,6 +3,7 @@
 // Thread safety: every operation may be called from any thread; each completion is called exactly once.
 #pragma once
 
+#include "Dastrel/Export.h"
 #include "Dastrel/Sources/Priming/PrimingSession.h"
 #include "Dastrel/Sources/Priming/PrimingSessionConfig.h"
 #include "Platform/Foundation/Result.h"
@@ -12,7 +13,7 @@
 
 namespace dastrel {
 
-class PrimingService {
+class DASTREL_EXPORT PrimingService {
 public:
     using SessionCompletion =
         std::function<void(platform::foundation::Result<std::shared_ptr<PrimingSession>> result)>;

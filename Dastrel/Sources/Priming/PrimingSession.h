@@ -3,6 +3,7 @@
 // Thread safety: every operation may be called from any thread; each completion is called exactly once.
 #pragma once
 
+#include "Dastrel/Export.h"
 #include "Dastrel/Sources/Priming/RecordIdsAndFields.h"
 #include "Platform/Foundation/Result.h"
 
@@ -10,7 +11,7 @@
 
 namespace dastrel {
 
-class PrimingSession {
+class DASTREL_EXPORT PrimingSession {
 public:
     using Completion = std::function<void(platform::foundation::Result<void> result)>;
 

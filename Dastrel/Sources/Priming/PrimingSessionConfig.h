@@ -3,13 +3,14 @@
 // Thread safety: a value type; the handler is shared.
 #pragma once
 
+#include "Dastrel/Export.h"
 #include "Dastrel/Sources/Priming/PrimingEventHandler.h"
 
 #include <memory>
 
 namespace dastrel {
 
-struct PrimingSessionConfig {
+struct DASTREL_EXPORT PrimingSessionConfig {
     PrimingSessionConfig() = default;
     explicit PrimingSessionConfig(std::shared_ptr<PrimingEventHandler> eventHandler)
         : eventHandler(std::move(eventHandler)) {}

@@ -4,13 +4,15 @@
 // Thread safety: value types.
 #pragma once
 
+#include "Dastrel/Export.h"
+
 #include <map>
 #include <string>
 #include <vector>
 
 namespace dastrel {
 
-struct RecordIdsAndFields {
+struct DASTREL_EXPORT RecordIdsAndFields {
     RecordIdsAndFields() = default;
     RecordIdsAndFields(std::vector<std::string> ids, std::vector<std::string> fields)
         : ids(std::move(ids)), fields(std::move(fields)) {}

@@ -11,6 +11,7 @@
 // thread.
 #pragma once
 
+#include "Dastrel/Export.h"
 #include "Dastrel/Sources/Priming/PrimingEventHandler.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "Platform/Script/ScriptContext.h"
@@ -22,7 +23,7 @@
 
 namespace dastrel {
 
-class WorkerPrimingEventHandler : public std::enable_shared_from_this<WorkerPrimingEventHandler> {
+class DASTREL_EXPORT WorkerPrimingEventHandler : public std::enable_shared_from_this<WorkerPrimingEventHandler> {
 public:
     static std::shared_ptr<WorkerPrimingEventHandler> make(std::shared_ptr<PrimingEventHandler> target);
 

@@ -6,6 +6,7 @@
 // Thread safety: REQUIRES the context's queue.
 #pragma once
 
+#include "Dastrel/Export.h"
 #include "Dastrel/Sources/Priming/PrimingSessionConfig.h"
 #include "Dastrel/Sources/Priming/RecordIdsAndFields.h"
 #include "Platform/Script/ScriptContext.h"
@@ -13,10 +14,10 @@
 
 namespace dastrel {
 
-platform::script::ScriptValue makeWorkerPrimingSessionConfig(platform::script::ScriptContext& context,
+DASTREL_EXPORT platform::script::ScriptValue makeWorkerPrimingSessionConfig(platform::script::ScriptContext& context,
                                                               const PrimingSessionConfig& config);
 
-platform::script::ScriptValue makeRecordFieldPrimingWork(platform::script::ScriptContext& context,
+DASTREL_EXPORT platform::script::ScriptValue makeRecordFieldPrimingWork(platform::script::ScriptContext& context,
                                                          const PrimingRequest& request);
 
 }  // namespace dastrel

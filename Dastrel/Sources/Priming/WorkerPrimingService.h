@@ -7,6 +7,7 @@
 // Thread safety: createPrimingSession() may be called from any thread.
 #pragma once
 
+#include "Dastrel/Export.h"
 #include "Dastrel/Sources/Priming/PrimingService.h"
 #include "Platform/Script/ScriptValue.h"
 
@@ -14,7 +15,7 @@
 
 namespace dastrel {
 
-class WorkerPrimingService : public PrimingService {
+class DASTREL_EXPORT WorkerPrimingService : public PrimingService {
 public:
     // The service over `environment`'s "dastrelWorkerApi"; nothing unless that property is an object
     // (a function qualifies) with an object property "createPrimingSession".

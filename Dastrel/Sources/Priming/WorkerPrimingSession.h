@@ -9,6 +9,7 @@
 // Thread safety: every operation may be called from any thread.
 #pragma once
 
+#include "Dastrel/Export.h"
 #include "Dastrel/Sources/Priming/PrimingSession.h"
 #include "Platform/Script/ScriptValue.h"
 
@@ -16,7 +17,7 @@
 
 namespace dastrel {
 
-class WorkerPrimingSession : public PrimingSession {
+class DASTREL_EXPORT WorkerPrimingSession : public PrimingSession {
 public:
     explicit WorkerPrimingSession(platform::script::ScriptValue api);
     WorkerPrimingSession(const WorkerPrimingSession&) = delete;

@@ -6,6 +6,7 @@
 // from any thread.
 #pragma once
 
+#include "Dastrel/Export.h"
 #include "Dastrel/Sources/SqliteStore/KeyStoring.h"
 #include "Platform/Foundation/Error.h"
 
@@ -14,7 +15,7 @@
 
 namespace dastrel {
 
-class KeyHandler {
+class DASTREL_EXPORT KeyHandler {
 public:
     static constexpr std::size_t kKeyLength = 32;
     static constexpr std::size_t kSaltLength = 16;

@@ -3,6 +3,7 @@
 // Thread safety: implementations may be called from any thread.
 #pragma once
 
+#include "Dastrel/Export.h"
 #include "Platform/Foundation/Data.h"
 
 #include <optional>
@@ -10,7 +11,7 @@
 
 namespace dastrel {
 
-class KeyStoring {
+class DASTREL_EXPORT KeyStoring {
 public:
     virtual ~KeyStoring() = default;
     // The item stored under the label; nothing when there is none or it cannot be read.

@@ -3,6 +3,7 @@
 // Thread safety: may be used from any thread (the key store serialises its calls).
 #pragma once
 
+#include "Dastrel/Export.h"
 #include "Dastrel/Sources/SqliteStore/KeyStoring.h"
 
 #include <memory>
@@ -13,7 +14,7 @@ class KeyStore;
 
 namespace dastrel {
 
-class KeychainStore final : public KeyStoring {
+class DASTREL_EXPORT KeychainStore final : public KeyStoring {
 public:
     // Over the process-wide key store under the application-data root.
     KeychainStore();

@@ -3,10 +3,11 @@
 // by every later build, so they never change once released.
 #pragma once
 
+#include "Dastrel/Export.h"
 #include "Dastrel/Sources/SqliteStore/SQLiteConnection.h"
 
 namespace dastrel {
 
-const SQLiteConnection::Migrations& MIGRATIONS();
+DASTREL_EXPORT const SQLiteConnection::Migrations& MIGRATIONS();
 
 }  // namespace dastrel

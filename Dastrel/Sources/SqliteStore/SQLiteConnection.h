@@ -5,6 +5,7 @@
 // Thread safety: none inside. The store uses a connection from its serial connection queue only.
 #pragma once
 
+#include "Dastrel/Export.h"
 #include "Dastrel/Sources/SqliteStore/SQLiteResultSet.h"
 #include "Dastrel/Sources/SqliteStore/SQLiteStatement.h"
 #include "Platform/Foundation/Data.h"
@@ -15,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,7 +24,7 @@ struct sqlite3;
 
 namespace dastrel {
 
-class SQLiteConnection {
+class DASTREL_EXPORT SQLiteConnection {
 public:
     // Where the database lives: the file "dastrel.db" in a folder (created on first open), or a private
     // in-memory database.
@@ -106,6 +108,6 @@ private:
 
 // The text a caller of the store receives for a failure: for SQLite and connection errors the generic
 // sentence that names the error's domain and code, for other errors their description.
-std::string storeErrorText(const std::exception& error);
+DASTREL_EXPORT std::string storeErrorText(const std::exception& error);
 
 }  // namespace dastrel

@@ -1,5 +1,7 @@
 #include "Dastrel/Sources/SqliteStore/SQLiteOperation.h"
 
+#include "Platform/Foundation/JSON.h"
+
 #include <stdexcept>
 
 namespace dastrel {

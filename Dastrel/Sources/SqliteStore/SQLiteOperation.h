@@ -5,6 +5,7 @@
 // of that kind is required. A change is {"type", "table", "keys", "context"}.
 #pragma once
 
+#include "Dastrel/Export.h"
 #include "Dastrel/Sources/SqliteStore/SQLiteValue.h"
 
 #include <map>
@@ -18,7 +19,7 @@ enum class SQLiteOperationType { upsert, delete_ };
 
 using SQLiteContext = std::map<std::string, SQLiteValue>;
 
-struct SQLiteUpsert {
+struct DASTREL_EXPORT SQLiteUpsert {
     std::string table;
     std::string keyColumn;
     std::vector<std::string> conflictColumns;
@@ -27,7 +28,7 @@ struct SQLiteUpsert {
     SQLiteContext context;
 };
 
-struct SQLiteDelete {
+struct DASTREL_EXPORT SQLiteDelete {
     std::string table;
     std::string keyColumn;
     std::vector<SQLiteValue> ids;
@@ -36,7 +37,7 @@ struct SQLiteDelete {
 
 using SQLiteOperation = std::variant<SQLiteUpsert, SQLiteDelete>;
 
-struct SQLiteStoreChange {
+struct DASTREL_EXPORT SQLiteStoreChange {
     SQLiteOperationType type;
     std::string table;
     std::vector<SQLiteValue> keys;
@@ -45,16 +46,16 @@ struct SQLiteStoreChange {
     bool operator==(const SQLiteStoreChange&) const = default;
 };
 
-void to_json(platform::foundation::JSON& json, SQLiteOperationType type);
-void from_json(const platform::foundation::JSON& json, SQLiteOperationType& type);
-void to_json(platform::foundation::JSON& json, const SQLiteStoreChange& change);
+DASTREL_EXPORT void to_json(platform::foundation::JSON& json, SQLiteOperationType type);
+DASTREL_EXPORT void from_json(const platform::foundation::JSON& json, SQLiteOperationType& type);
+DASTREL_EXPORT void to_json(platform::foundation::JSON& json, const SQLiteStoreChange& change);
 
 }  // namespace dastrel
 
 // Reading operations from JSON; an unknown "type", a missing key or a wrong type throws.
 namespace nlohmann {
 template <>
-struct adl_serializer<dastrel::SQLiteOperation> {
+struct DASTREL_EXPORT adl_serializer<dastrel::SQLiteOperation> {
     static dastrel::SQLiteOperation from_json(const json& json);
 };
 }  // namespace nlohmann

@@ -4,6 +4,7 @@
 // valid UTF-8). As an error it belongs to the domain "Dastrel.SQLiteResult" with the code as its number.
 #pragma once
 
+#include "Dastrel/Export.h"
 #include "Platform/Foundation/Error.h"
 
 #include <cstdint>
@@ -11,7 +12,7 @@
 
 namespace dastrel {
 
-class SQLiteResult : public platform::foundation::Error {
+class DASTREL_EXPORT SQLiteResult : public platform::foundation::Error {
 public:
     static constexpr const char* kDomain = "Dastrel.SQLiteResult";
     static constexpr std::int32_t ok = 0;

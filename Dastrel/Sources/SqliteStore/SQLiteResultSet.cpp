@@ -1,5 +1,7 @@
 #include "Dastrel/Sources/SqliteStore/SQLiteResultSet.h"
 
+#include "Platform/Foundation/JSON.h"
+
 namespace dastrel {
 
 void to_json(platform::foundation::JSON& json, const SQLiteResultSet& resultSet) {

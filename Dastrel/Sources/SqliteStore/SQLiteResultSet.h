@@ -3,6 +3,7 @@
 // JSON form: {"columns": [...], "rows": [[...], ...]}; both keys are required when reading.
 #pragma once
 
+#include "Dastrel/Export.h"
 #include "Dastrel/Sources/SqliteStore/SQLiteValue.h"
 
 #include <string>
@@ -10,14 +11,14 @@
 
 namespace dastrel {
 
-struct SQLiteResultSet {
+struct DASTREL_EXPORT SQLiteResultSet {
     std::vector<std::string> columns;
     std::vector<std::vector<SQLiteValue>> rows;
 
     bool operator==(const SQLiteResultSet&) const = default;
 };
 
-void to_json(platform::foundation::JSON& json, const SQLiteResultSet& resultSet);
-void from_json(const platform::foundation::JSON& json, SQLiteResultSet& resultSet);
+DASTREL_EXPORT void to_json(platform::foundation::JSON& json, const SQLiteResultSet& resultSet);
+DASTREL_EXPORT void from_json(const platform::foundation::JSON& json, SQLiteResultSet& resultSet);
 
 }  // namespace dastrel

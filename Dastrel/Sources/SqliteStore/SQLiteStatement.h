@@ -5,6 +5,7 @@
 // lengths, so text holding NUL characters is stored and read whole.
 #pragma once
 
+#include "Dastrel/Export.h"
 #include "Dastrel/Sources/SqliteStore/SQLiteValue.h"
 
 #include <cstdint>
@@ -18,7 +19,7 @@ struct sqlite3_stmt;
 
 namespace dastrel {
 
-class SQLiteStatement {
+class DASTREL_EXPORT SQLiteStatement {
 public:
     // Compiles the first statement of `sql`; what follows it is ignored. Throws SQLiteResult.
     // Text without any statement (empty, or only a comment) gives an empty statement that returns no

@@ -17,6 +17,7 @@
 // Thread safety: every public operation may be called from any thread.
 #pragma once
 
+#include "Dastrel/Export.h"
 #include "Dastrel/Sources/SqliteStore/SQLiteConnection.h"
 #include "Dastrel/Sources/SqliteStore/SQLiteOperation.h"
 #include "Dastrel/Sources/SqliteStore/SQLiteStoreNotifier.h"
@@ -36,7 +37,7 @@ class DispatchQueue;
 
 namespace dastrel {
 
-class SQLiteStore : public std::enable_shared_from_this<SQLiteStore>, public outside::cumulex::Plugin {
+class DASTREL_EXPORT SQLiteStore : public std::enable_shared_from_this<SQLiteStore>, public outside::cumulex::Plugin {
 public:
     static constexpr const char* kNamespace = "DastrelSqliteStore";
     static constexpr const char* kStoreClosedText = "The store is closed.";

@@ -7,6 +7,7 @@
 // snapshot of the register, outside its lock, on the calling thread (a store's connection queue).
 #pragma once
 
+#include "Dastrel/Export.h"
 #include "Dastrel/Sources/SqliteStore/SQLiteOperation.h"
 
 #include <cstdint>
@@ -20,13 +21,13 @@ namespace dastrel {
 
 using SQLiteStoreChangeListener = std::function<void(const std::vector<SQLiteStoreChange>&)>;
 
-struct SQLiteStoreListener {
+struct DASTREL_EXPORT SQLiteStoreListener {
     std::uint64_t storeID;
     std::string uuid;
     SQLiteStoreChangeListener callback;
 };
 
-class SQLiteStoreNotifier {
+class DASTREL_EXPORT SQLiteStoreNotifier {
 public:
     static SQLiteStoreNotifier& shared();
 

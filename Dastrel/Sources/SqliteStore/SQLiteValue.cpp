@@ -1,5 +1,7 @@
 #include "Dastrel/Sources/SqliteStore/SQLiteValue.h"
 
+#include "Platform/Foundation/JSON.h"
+
 namespace dastrel {
 
 bool SQLiteValue::operator==(const SQLiteValue& other) const {

@@ -4,15 +4,16 @@
 // anything else fails with SQLiteValueDecodingError. Thread safety: a value type.
 #pragma once
 
+#include "Dastrel/Export.h"
 #include "Platform/Foundation/Error.h"
-#include "Platform/Foundation/JSON.h"
+#include "Platform/Foundation/JSONFwd.h"
 
 #include <string>
 #include <variant>
 
 namespace dastrel {
 
-class SQLiteValue {
+class DASTREL_EXPORT SQLiteValue {
 public:
     enum class Kind { string, number, boolean, null };
 
@@ -39,13 +40,13 @@ private:
     std::variant<std::string, double, bool, std::monostate> payload_{std::monostate{}};
 };
 
-class SQLiteValueDecodingError : public platform::foundation::Error {
+class DASTREL_EXPORT SQLiteValueDecodingError : public platform::foundation::Error {
 public:
     std::string description() const override { return "SQLiteValue.DecodingError"; }
 };
 
-void to_json(platform::foundation::JSON& json, const SQLiteValue& value);
+DASTREL_EXPORT void to_json(platform::foundation::JSON& json, const SQLiteValue& value);
 // Throws SQLiteValueDecodingError for an array or an object.
-void from_json(const platform::foundation::JSON& json, SQLiteValue& value);
+DASTREL_EXPORT void from_json(const platform::foundation::JSON& json, SQLiteValue& value);
 
 }  // namespace dastrel

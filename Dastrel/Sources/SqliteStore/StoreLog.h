@@ -7,6 +7,8 @@
 // Thread safety: every function may be called from any thread.
 #pragma once
 
+#include "Dastrel/Export.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -14,7 +16,7 @@
 
 namespace dastrel {
 
-class StoreLog {
+class DASTREL_EXPORT StoreLog {
 public:
     static constexpr const char* kSubsystem = "com.quorvane.Dastrel";
     static constexpr const char* kCategory = "SQLiteStore";

@@ -2,6 +2,7 @@
 
 #include "Hestrand/Classes/DataServices/FetchTimestamp.h"
 #include "Hestrand/Classes/DataServices/MetaText.h"
+#include "Platform/Foundation/JSON.h"
 
 #include <utility>
 

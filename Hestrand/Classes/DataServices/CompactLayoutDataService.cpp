@@ -6,6 +6,7 @@
 #include "Hestrand/Classes/DataServices/MetaText.h"
 #include "Hestrand/Classes/DataServices/MetadataRequest.h"
 #include "Hestrand/Classes/Models/ObjectQualifiedApiNameInfo.h"
+#include "Platform/Foundation/JSON.h"
 
 namespace hestrand {
 

@@ -17,6 +17,7 @@
 #include "Hestrand/Classes/DataServices/KObjectsDataServiceError.h"
 #include "Hestrand/Classes/DataServices/RequiredAPI.h"
 #include "Hestrand/Classes/Models/ObjectCompactLayoutInfo.h"
+#include "Hestrand/Export.h"
 #include "Platform/Foundation/Clock.h"
 
 #include <cstdint>
@@ -30,7 +31,7 @@
 
 namespace hestrand {
 
-class CompactLayoutDataService : public std::enable_shared_from_this<CompactLayoutDataService> {
+class HESTRAND_EXPORT CompactLayoutDataService : public std::enable_shared_from_this<CompactLayoutDataService> {
 public:
     using CompactLayoutCompletion =
         std::function<void(std::optional<std::vector<ObjectCompactLayoutInfo>>, std::optional<KObjectsDataServiceError>)>;

@@ -5,13 +5,14 @@
 // Thread safety: immutable.
 #pragma once
 
+#include "Hestrand/Export.h"
 #include "Platform/Foundation/Error.h"
 
 #include <string>
 
 namespace hestrand {
 
-class CompactLayoutDataServiceError : public platform::foundation::Error {
+class HESTRAND_EXPORT CompactLayoutDataServiceError : public platform::foundation::Error {
 public:
     enum class Kind { decoding, encoding, network };
 

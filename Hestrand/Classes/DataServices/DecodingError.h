@@ -4,13 +4,14 @@
 // Thread safety: immutable.
 #pragma once
 
+#include "Hestrand/Export.h"
 #include "Platform/Foundation/Error.h"
 
 #include <string>
 
 namespace hestrand {
 
-class DecodingError : public platform::foundation::Error {
+class HESTRAND_EXPORT DecodingError : public platform::foundation::Error {
 public:
     std::string description() const override;
 };

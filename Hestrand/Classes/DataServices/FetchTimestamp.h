@@ -4,6 +4,7 @@
 // Thread safety: free functions.
 #pragma once
 
+#include "Hestrand/Export.h"
 #include "Platform/Foundation/Data.h"
 #include "Platform/Foundation/Date.h"
 
@@ -11,11 +12,11 @@
 
 namespace hestrand {
 
-platform::foundation::Data encodeFetchTimestamp(platform::foundation::Date date);
+HESTRAND_EXPORT platform::foundation::Data encodeFetchTimestamp(platform::foundation::Date date);
 
 // True when there is no blob, or when the stored time (a blob shorter than 8 bytes reads as 0) lies
 // more than `cacheTimeout` seconds from `now`, in the past or in the future.
-bool fetchTimestampExpired(const std::optional<platform::foundation::Data>& blob, platform::foundation::Date now,
+HESTRAND_EXPORT bool fetchTimestampExpired(const std::optional<platform::foundation::Data>& blob, platform::foundation::Date now,
                            double cacheTimeout);
 
 }  // namespace hestrand

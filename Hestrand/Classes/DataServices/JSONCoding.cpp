@@ -1,5 +1,7 @@
 #include "Hestrand/Classes/DataServices/JSONCoding.h"
 
+#include "Platform/Foundation/JSON.h"
+
 namespace hestrand {
 
 using platform::foundation::Data;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "Hestrand/Classes/DataServices/DecodingError.h"
+#include "Hestrand/Export.h"
 #include "Platform/Foundation/Data.h"
 #include "Platform/Foundation/JSON.h"
 #include "Platform/Foundation/Result.h"
@@ -33,6 +34,6 @@ platform::foundation::Result<T> decodeJSON(std::string_view data) {
 }
 
 // The compact text of `json`; fails when a string in it is not valid UTF-8.
-platform::foundation::Result<platform::foundation::Data> encodeJSON(const platform::foundation::JSON& json);
+HESTRAND_EXPORT platform::foundation::Result<platform::foundation::Data> encodeJSON(const platform::foundation::JSON& json);
 
 }  // namespace hestrand

@@ -5,6 +5,7 @@
 #include "Hestrand/Classes/DataServices/JSONCoding.h"
 #include "Hestrand/Classes/DataServices/LookupCollector.h"
 #include "Hestrand/Classes/DataServices/MetadataRequest.h"
+#include "Platform/Foundation/JSON.h"
 
 #include <algorithm>
 #include <mutex>

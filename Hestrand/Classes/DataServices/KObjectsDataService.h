@@ -19,6 +19,7 @@
 #include "Hestrand/Classes/DataServices/KObjectsDataServiceError.h"
 #include "Hestrand/Classes/DataServices/RequiredAPI.h"
 #include "Hestrand/Classes/Models/KObject.h"
+#include "Hestrand/Export.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Result.h"
@@ -33,7 +34,7 @@
 
 namespace hestrand {
 
-class KObjectsDataService : public std::enable_shared_from_this<KObjectsDataService> {
+class HESTRAND_EXPORT KObjectsDataService : public std::enable_shared_from_this<KObjectsDataService> {
 public:
     // The object type of an id and, for a list-view id, the object type the list view shows.
     struct TypeAndInstance {

@@ -7,6 +7,7 @@
 // Thread safety: immutable.
 #pragma once
 
+#include "Hestrand/Export.h"
 #include "Platform/Foundation/Error.h"
 #include "Tessaline/Logger.h"
 
@@ -15,7 +16,7 @@
 
 namespace hestrand {
 
-class KObjectsDataServiceError : public platform::foundation::Error {
+class HESTRAND_EXPORT KObjectsDataServiceError : public platform::foundation::Error {
 public:
     enum class Kind { other, decoding, network, noData, invalidUrl };
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "Hestrand/Classes/DataServices/JSONCoding.h"
+#include "Hestrand/Export.h"
 #include "Tessaline/Cache.h"
 #include "Tessaline/Logger.h"
 
@@ -48,6 +49,6 @@ std::vector<std::string> namesWithoutLayout(const std::vector<std::string>& name
 }
 
 // The names with `separator` between each two.
-std::string joinNames(const std::vector<std::string>& names, const std::string& separator);
+HESTRAND_EXPORT std::string joinNames(const std::vector<std::string>& names, const std::string& separator);
 
 }  // namespace hestrand

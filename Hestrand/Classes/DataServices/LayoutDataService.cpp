@@ -3,6 +3,7 @@
 #include "Hestrand/Classes/DataServices/JSONCoding.h"
 #include "Hestrand/Classes/DataServices/LayoutCacheEntries.h"
 #include "Hestrand/Classes/DataServices/MetadataRequest.h"
+#include "Platform/Foundation/JSON.h"
 
 namespace hestrand {
 

@@ -12,6 +12,7 @@
 #include "Hestrand/Classes/DataServices/KObjectsDataServiceError.h"
 #include "Hestrand/Classes/DataServices/RequiredAPI.h"
 #include "Hestrand/Classes/Models/ObjectLayoutInfo.h"
+#include "Hestrand/Export.h"
 #include "Platform/Foundation/Clock.h"
 
 #include <functional>
@@ -22,7 +23,7 @@
 
 namespace hestrand {
 
-class LayoutDataService : public std::enable_shared_from_this<LayoutDataService> {
+class HESTRAND_EXPORT LayoutDataService : public std::enable_shared_from_this<LayoutDataService> {
 public:
     using LayoutCompletion =
         std::function<void(std::optional<std::vector<ObjectLayoutInfo>>, std::optional<KObjectsDataServiceError>)>;

@@ -6,6 +6,7 @@
 // answer (or of the first failure).
 #pragma once
 
+#include "Hestrand/Export.h"
 #include "Platform/Foundation/Result.h"
 
 #include <cstddef>
@@ -19,7 +20,7 @@
 namespace hestrand {
 
 template <class Item>
-class LookupCollector {
+class HESTRAND_EXPORT LookupCollector {
 public:
     using Report = std::function<void(platform::foundation::Result<std::vector<Item>>)>;
 

@@ -3,6 +3,7 @@
 // Thread safety: free functions.
 #pragma once
 
+#include "Hestrand/Export.h"
 #include "Tessaline/Query.h"
 
 #include <map>
@@ -11,9 +12,9 @@
 namespace hestrand {
 
 // Accepts the rows whose meta holds every entry of `wanted` with exactly that value.
-tessaline::Query::Filter metaEquals(std::map<std::string, std::string> wanted);
+HESTRAND_EXPORT tessaline::Query::Filter metaEquals(std::map<std::string, std::string> wanted);
 
 // The meta as a bracketed list: ["key": "value", ...]; "[:]" when empty.
-std::string metaText(const std::map<std::string, std::string>& meta);
+HESTRAND_EXPORT std::string metaText(const std::map<std::string, std::string>& meta);
 
 }  // namespace hestrand

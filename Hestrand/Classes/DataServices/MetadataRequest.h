@@ -6,6 +6,7 @@
 // Thread safety: free functions.
 #pragma once
 
+#include "Hestrand/Export.h"
 #include "Tessaline/NetRequest.h"
 
 #include <optional>
@@ -16,9 +17,9 @@ namespace hestrand {
 
 // The request for `path` (already a fixed, encoded path) with "q" = `query` when given; nothing when no
 // URL can be formed.
-std::optional<tessaline::NetRequest> makeMetadataRequest(std::string_view path, const std::optional<std::string>& query);
+HESTRAND_EXPORT std::optional<tessaline::NetRequest> makeMetadataRequest(std::string_view path, const std::optional<std::string>& query);
 
 // `value` as a single-quoted XOQL literal: every backslash and single quote preceded by a backslash.
-std::string xoqlStringLiteral(std::string_view value);
+HESTRAND_EXPORT std::string xoqlStringLiteral(std::string_view value);
 
 }  // namespace hestrand

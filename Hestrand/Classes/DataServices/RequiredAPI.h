@@ -4,6 +4,7 @@
 // Thread safety: a value type; each capability has the threading of its implementation.
 #pragma once
 
+#include "Hestrand/Export.h"
 #include "Tessaline/Cache.h"
 #include "Tessaline/Logger.h"
 #include "Tessaline/Network.h"
@@ -12,7 +13,7 @@
 
 namespace hestrand {
 
-struct RequiredAPI {
+struct HESTRAND_EXPORT RequiredAPI {
     std::shared_ptr<tessaline::Network> network;
     std::shared_ptr<tessaline::Cache> cache;
     std::shared_ptr<tessaline::Logger> logger;

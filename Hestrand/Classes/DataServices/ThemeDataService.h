@@ -16,6 +16,7 @@
 #include "Hestrand/Classes/DataServices/RequiredAPI.h"
 #include "Hestrand/Classes/DataServices/ThemeDataServiceError.h"
 #include "Hestrand/Classes/Models/ThemeItem.h"
+#include "Hestrand/Export.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Result.h"
@@ -30,7 +31,7 @@
 
 namespace hestrand {
 
-class ThemeDataService : public std::enable_shared_from_this<ThemeDataService> {
+class HESTRAND_EXPORT ThemeDataService : public std::enable_shared_from_this<ThemeDataService> {
 public:
     using ThemesCompletion = std::function<void(platform::foundation::Result<std::map<std::string, ThemeItem>>)>;
     using LoadCompletion = std::function<void(std::optional<ThemeDataServiceError>)>;

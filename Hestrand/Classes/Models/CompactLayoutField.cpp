@@ -1,5 +1,7 @@
 #include "Hestrand/Classes/Models/CompactLayoutField.h"
 
+#include "Platform/Foundation/JSON.h"
+
 #include <utility>
 
 namespace hestrand {

@@ -8,7 +8,8 @@
 // Thread safety: `apiName` may be read and written from any thread; the other fields never change.
 #pragma once
 
-#include "Platform/Foundation/JSON.h"
+#include "Hestrand/Export.h"
+#include "Platform/Foundation/JSONFwd.h"
 
 #include <memory>
 #include <mutex>
@@ -18,7 +19,7 @@
 
 namespace hestrand {
 
-class CompactLayoutField {
+class HESTRAND_EXPORT CompactLayoutField {
 public:
     CompactLayoutField(std::string apiName, std::string fieldType, std::string label,
                        std::optional<std::string> referenceTo, std::optional<std::string> relationshipName,

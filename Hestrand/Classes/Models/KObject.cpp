@@ -1,5 +1,7 @@
 #include "Hestrand/Classes/Models/KObject.h"
 
+#include "Platform/Foundation/JSON.h"
+
 namespace hestrand {
 
 using platform::foundation::JSON;

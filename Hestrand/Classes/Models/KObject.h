@@ -5,14 +5,15 @@
 // Thread safety: a value type.
 #pragma once
 
-#include "Platform/Foundation/JSON.h"
+#include "Hestrand/Export.h"
+#include "Platform/Foundation/JSONFwd.h"
 
 #include <optional>
 #include <string>
 
 namespace hestrand {
 
-struct KObject {
+struct HESTRAND_EXPORT KObject {
     std::string name;
     std::optional<std::string> keyPrefix;
     std::string label;
@@ -22,8 +23,8 @@ struct KObject {
     bool operator==(const KObject&) const = default;
 };
 
-void to_json(platform::foundation::JSON& json, const KObject& value);
+HESTRAND_EXPORT void to_json(platform::foundation::JSON& json, const KObject& value);
 // Throws nlohmann::json::exception for a missing required member or a member of the wrong type.
-void from_json(const platform::foundation::JSON& json, KObject& value);
+HESTRAND_EXPORT void from_json(const platform::foundation::JSON& json, KObject& value);
 
 }  // namespace hestrand

@@ -9,7 +9,8 @@
 // Thread safety: value types.
 #pragma once
 
-#include "Platform/Foundation/JSON.h"
+#include "Hestrand/Export.h"
+#include "Platform/Foundation/JSONFwd.h"
 
 #include <optional>
 #include <string>
@@ -17,7 +18,7 @@
 
 namespace hestrand {
 
-struct LayoutComponentDetails {
+struct HESTRAND_EXPORT LayoutComponentDetails {
     std::optional<std::string> relationshipName;
     std::vector<std::string> referenceTo;
     std::string type;
@@ -25,19 +26,19 @@ struct LayoutComponentDetails {
     bool htmlFormatted = false;
 };
 
-struct LayoutComponent {
+struct HESTRAND_EXPORT LayoutComponent {
     std::string value;
     std::optional<LayoutComponentDetails> details;
     std::optional<std::vector<LayoutComponent>> components;
 };
 
-struct FieldItem {
+struct HESTRAND_EXPORT FieldItem {
     std::string label;
     std::vector<LayoutComponent> layoutComponents;
 };
 
-void from_json(const platform::foundation::JSON& json, LayoutComponentDetails& value);
-void from_json(const platform::foundation::JSON& json, LayoutComponent& value);
-void from_json(const platform::foundation::JSON& json, FieldItem& value);
+HESTRAND_EXPORT void from_json(const platform::foundation::JSON& json, LayoutComponentDetails& value);
+HESTRAND_EXPORT void from_json(const platform::foundation::JSON& json, LayoutComponent& value);
+HESTRAND_EXPORT void from_json(const platform::foundation::JSON& json, FieldItem& value);
 
 }  // namespace hestrand

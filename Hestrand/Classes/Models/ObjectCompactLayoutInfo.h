@@ -11,8 +11,9 @@
 
 #include "Hestrand/Classes/Models/CompactLayoutField.h"
 #include "Hestrand/Classes/Models/LayoutComponent.h"
+#include "Hestrand/Export.h"
 #include "Platform/Foundation/Date.h"
-#include "Platform/Foundation/JSON.h"
+#include "Platform/Foundation/JSONFwd.h"
 
 #include <memory>
 #include <optional>
@@ -21,7 +22,7 @@
 
 namespace hestrand {
 
-struct ObjectCompactLayoutInfo {
+struct HESTRAND_EXPORT ObjectCompactLayoutInfo {
     std::vector<std::shared_ptr<CompactLayoutField>> layoutFields;
     std::string objectType;
 
@@ -36,7 +37,7 @@ struct ObjectCompactLayoutInfo {
                                                                           const std::optional<std::string>& label);
 };
 
-struct CompactLayoutCacheEntry {
+struct HESTRAND_EXPORT CompactLayoutCacheEntry {
     ObjectCompactLayoutInfo compactLayout;
     platform::foundation::Date downloadedTime;
 
@@ -44,7 +45,7 @@ struct CompactLayoutCacheEntry {
     platform::foundation::JSON toJSON() const;
 };
 
-struct CompactLayoutResults {
+struct HESTRAND_EXPORT CompactLayoutResults {
     std::vector<ObjectCompactLayoutInfo> layouts;
 
     static CompactLayoutResults fromJSON(const platform::foundation::JSON& json);

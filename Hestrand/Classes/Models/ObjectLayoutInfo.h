@@ -6,7 +6,8 @@
 // Thread safety: value types.
 #pragma once
 
-#include "Platform/Foundation/JSON.h"
+#include "Hestrand/Export.h"
+#include "Platform/Foundation/JSONFwd.h"
 
 #include <optional>
 #include <string>
@@ -14,7 +15,7 @@
 
 namespace hestrand {
 
-struct ObjectLayoutFieldMetadata {
+struct HESTRAND_EXPORT ObjectLayoutFieldMetadata {
     std::string name;
     std::string label;
     std::optional<std::string> format;
@@ -23,16 +24,16 @@ struct ObjectLayoutFieldMetadata {
     bool operator==(const ObjectLayoutFieldMetadata&) const = default;
 };
 
-struct ObjectLayoutInfo {
+struct HESTRAND_EXPORT ObjectLayoutInfo {
     std::string objectType;
     std::vector<ObjectLayoutFieldMetadata> searchColumns;
 
     bool operator==(const ObjectLayoutInfo&) const = default;
 };
 
-void to_json(platform::foundation::JSON& json, const ObjectLayoutFieldMetadata& value);
-void from_json(const platform::foundation::JSON& json, ObjectLayoutFieldMetadata& value);
-void to_json(platform::foundation::JSON& json, const ObjectLayoutInfo& value);
-void from_json(const platform::foundation::JSON& json, ObjectLayoutInfo& value);
+HESTRAND_EXPORT void to_json(platform::foundation::JSON& json, const ObjectLayoutFieldMetadata& value);
+HESTRAND_EXPORT void from_json(const platform::foundation::JSON& json, ObjectLayoutFieldMetadata& value);
+HESTRAND_EXPORT void to_json(platform::foundation::JSON& json, const ObjectLayoutInfo& value);
+HESTRAND_EXPORT void from_json(const platform::foundation::JSON& json, ObjectLayoutInfo& value);
 
 }  // namespace hestrand

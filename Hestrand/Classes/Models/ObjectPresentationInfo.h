@@ -10,14 +10,15 @@
 #include "Hestrand/Classes/Models/KObject.h"
 #include "Hestrand/Classes/Models/PresentationInfo.h"
 #include "Hestrand/Classes/Models/ThemeItem.h"
-#include "Platform/Foundation/JSON.h"
+#include "Hestrand/Export.h"
+#include "Platform/Foundation/JSONFwd.h"
 
 #include <optional>
 #include <string_view>
 
 namespace hestrand {
 
-struct ObjectPresentationInfo {
+struct HESTRAND_EXPORT ObjectPresentationInfo {
     ObjectPresentationInfo() = default;
     // The type presentation is always built; the instance presentation only when both the instance
     // theme item and the instance description are given.
@@ -30,7 +31,7 @@ struct ObjectPresentationInfo {
     bool operator==(const ObjectPresentationInfo&) const = default;
 };
 
-void to_json(platform::foundation::JSON& json, const ObjectPresentationInfo& value);
-void from_json(const platform::foundation::JSON& json, ObjectPresentationInfo& value);
+HESTRAND_EXPORT void to_json(platform::foundation::JSON& json, const ObjectPresentationInfo& value);
+HESTRAND_EXPORT void from_json(const platform::foundation::JSON& json, ObjectPresentationInfo& value);
 
 }  // namespace hestrand

@@ -1,5 +1,7 @@
 #include "Hestrand/Classes/Models/ObjectQualifiedApiNameInfo.h"
 
+#include "Platform/Foundation/JSON.h"
+
 #include <utility>
 
 namespace hestrand {

@@ -7,7 +7,8 @@
 // Thread safety: a value type.
 #pragma once
 
-#include "Platform/Foundation/JSON.h"
+#include "Hestrand/Export.h"
+#include "Platform/Foundation/JSONFwd.h"
 
 #include <map>
 #include <string>
@@ -15,7 +16,7 @@
 
 namespace hestrand {
 
-class ObjectQualifiedApiNameInfo {
+class HESTRAND_EXPORT ObjectQualifiedApiNameInfo {
 public:
     struct EntityDefinition {
         std::string entityTypeName;

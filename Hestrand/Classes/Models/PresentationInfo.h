@@ -9,7 +9,8 @@
 
 #include "Hestrand/Classes/Models/KObject.h"
 #include "Hestrand/Classes/Models/ThemeItem.h"
-#include "Platform/Foundation/JSON.h"
+#include "Hestrand/Export.h"
+#include "Platform/Foundation/JSONFwd.h"
 
 #include <optional>
 #include <string>
@@ -17,7 +18,7 @@
 
 namespace hestrand {
 
-struct PresentationInfo {
+struct HESTRAND_EXPORT PresentationInfo {
     PresentationInfo() = default;
     // Labels and createable from `kobject`; colour and icon URLs from `themeItem` for `theme`, all four
     // absent without a theme item.
@@ -35,7 +36,7 @@ struct PresentationInfo {
     bool operator==(const PresentationInfo&) const = default;
 };
 
-void to_json(platform::foundation::JSON& json, const PresentationInfo& value);
-void from_json(const platform::foundation::JSON& json, PresentationInfo& value);
+HESTRAND_EXPORT void to_json(platform::foundation::JSON& json, const PresentationInfo& value);
+HESTRAND_EXPORT void from_json(const platform::foundation::JSON& json, PresentationInfo& value);
 
 }  // namespace hestrand

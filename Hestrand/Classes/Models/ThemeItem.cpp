@@ -1,5 +1,7 @@
 #include "Hestrand/Classes/Models/ThemeItem.h"
 
+#include "Platform/Foundation/JSON.h"
+
 #include <algorithm>
 
 namespace hestrand {

@@ -9,7 +9,8 @@
 // Thread safety: value types.
 #pragma once
 
-#include "Platform/Foundation/JSON.h"
+#include "Hestrand/Export.h"
+#include "Platform/Foundation/JSONFwd.h"
 
 #include <cstdint>
 #include <optional>
@@ -19,7 +20,7 @@
 
 namespace hestrand {
 
-struct ColorInfo {
+struct HESTRAND_EXPORT ColorInfo {
     std::string color;
     std::string context;
     std::string theme;
@@ -27,7 +28,7 @@ struct ColorInfo {
     bool operator==(const ColorInfo&) const = default;
 };
 
-struct IconInfo {
+struct HESTRAND_EXPORT IconInfo {
     std::string contentType;
     std::string theme;
     std::string url;
@@ -36,7 +37,7 @@ struct IconInfo {
     bool operator==(const IconInfo&) const = default;
 };
 
-struct ThemeItem {
+struct HESTRAND_EXPORT ThemeItem {
     struct Constants {
         static constexpr std::string_view svgType = "image/svg+xml";
     };
@@ -60,17 +61,17 @@ struct ThemeItem {
 };
 
 // The answer of the theme list download.
-struct ThemeResponse {
+struct HESTRAND_EXPORT ThemeResponse {
     std::vector<ThemeItem> themeItems;
 };
 
-void to_json(platform::foundation::JSON& json, const ColorInfo& value);
-void from_json(const platform::foundation::JSON& json, ColorInfo& value);
-void to_json(platform::foundation::JSON& json, const IconInfo& value);
-void from_json(const platform::foundation::JSON& json, IconInfo& value);
-void to_json(platform::foundation::JSON& json, const ThemeItem& value);
-void from_json(const platform::foundation::JSON& json, ThemeItem& value);
-void to_json(platform::foundation::JSON& json, const ThemeResponse& value);
-void from_json(const platform::foundation::JSON& json, ThemeResponse& value);
+HESTRAND_EXPORT void to_json(platform::foundation::JSON& json, const ColorInfo& value);
+HESTRAND_EXPORT void from_json(const platform::foundation::JSON& json, ColorInfo& value);
+HESTRAND_EXPORT void to_json(platform::foundation::JSON& json, const IconInfo& value);
+HESTRAND_EXPORT void from_json(const platform::foundation::JSON& json, IconInfo& value);
+HESTRAND_EXPORT void to_json(platform::foundation::JSON& json, const ThemeItem& value);
+HESTRAND_EXPORT void from_json(const platform::foundation::JSON& json, ThemeItem& value);
+HESTRAND_EXPORT void to_json(platform::foundation::JSON& json, const ThemeResponse& value);
+HESTRAND_EXPORT void from_json(const platform::foundation::JSON& json, ThemeResponse& value);
 
 }  // namespace hestrand

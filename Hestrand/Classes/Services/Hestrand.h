@@ -22,6 +22,7 @@
 #include "Hestrand/Classes/DataServices/LayoutDataService.h"
 #include "Hestrand/Classes/DataServices/ThemeDataService.h"
 #include "Hestrand/Classes/Services/HestrandServicing.h"
+#include "Hestrand/Export.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Error.h"
@@ -41,7 +42,7 @@
 
 namespace hestrand {
 
-class Hestrand final : public HestrandServicing,
+class HESTRAND_EXPORT Hestrand final : public HestrandServicing,
                        public platform::reactive::ObservableObject,
                        public std::enable_shared_from_this<Hestrand> {
 public:

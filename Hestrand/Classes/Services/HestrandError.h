@@ -4,13 +4,14 @@
 // Thread safety: immutable.
 #pragma once
 
+#include "Hestrand/Export.h"
 #include "Platform/Foundation/Error.h"
 
 #include <string>
 
 namespace hestrand {
 
-class HestrandError : public platform::foundation::Error {
+class HESTRAND_EXPORT HestrandError : public platform::foundation::Error {
 public:
     enum class Kind { requiredAPI };
 

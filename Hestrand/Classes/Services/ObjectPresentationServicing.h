@@ -9,6 +9,7 @@
 #include "Hestrand/Classes/Models/ObjectCompactLayoutInfo.h"
 #include "Hestrand/Classes/Models/ObjectLayoutInfo.h"
 #include "Hestrand/Classes/Models/ObjectPresentationInfo.h"
+#include "Hestrand/Export.h"
 
 #include <functional>
 #include <map>
@@ -18,7 +19,7 @@
 
 namespace hestrand {
 
-class ObjectPresentationServicing {
+class HESTRAND_EXPORT ObjectPresentationServicing {
 public:
     using PresentationCompletion = std::function<void(std::map<std::string, ObjectPresentationInfo>)>;
     using LayoutCompletion = std::function<void(std::optional<std::map<std::string, ObjectLayoutInfo>>)>;

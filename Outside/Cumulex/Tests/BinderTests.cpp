@@ -1,5 +1,6 @@
 #include "Outside/Cumulex/Tests/ShapesPlugin.h"
 #include "Outside/Cumulex/TestConnection.h"
+#include "Platform/Foundation/JSON.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 #include "Outside/Cumulex/JSValueEncoder.h"
 #include "Outside/Cumulex/RecordingCallback.h"
 #include "Outside/Cumulex/Tests/ShapesPlugin.h"
+#include "Platform/Foundation/JSON.h"
 
 #include <gtest/gtest.h>
 

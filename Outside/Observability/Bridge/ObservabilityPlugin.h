@@ -6,6 +6,7 @@
 #pragma once
 
 #include "Outside/Cumulex/Plugin.h"
+#include "Outside/Observability/Bridge/Export.h"
 #include "Outside/Observability/Collector.h"
 #include "Outside/Observability/InstrumentedSession.h"
 
@@ -15,7 +16,7 @@
 
 namespace outside::observability {
 
-class ObservabilityPlugin : public cumulex::Plugin {
+class OUTSIDE_OBSERVABILITY_BRIDGE_EXPORT ObservabilityPlugin : public cumulex::Plugin {
 public:
     using IdleCallback = std::function<void(double timestamp)>;
 

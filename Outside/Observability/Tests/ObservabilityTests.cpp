@@ -2,6 +2,7 @@
 #include "Outside/Observability/SchemaData.h"
 #include "Outside/Observability/Schemas/Qv_OfflineApp_ErrorStatus.pb.h"
 #include "Outside/Observability/Schemas/Qv_OfflineApp_Priming.pb.h"
+#include "Platform/Foundation/JSON.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,7 @@
 #include "Pellimore/Services/QuickActionService/KObjectAction.h"
 
+#include "Platform/Foundation/JSON.h"
+
 namespace pellimore {
 
 using platform::foundation::JSON;

@@ -6,14 +6,15 @@
 // Thread safety: a value type.
 #pragma once
 
-#include "Platform/Foundation/JSON.h"
+#include "Pellimore/Export.h"
+#include "Platform/Foundation/JSONFwd.h"
 
 #include <optional>
 #include <string>
 
 namespace pellimore {
 
-struct KObjectAction {
+struct PELLIMORE_EXPORT KObjectAction {
     std::optional<std::string> actionEnumOrId;
     std::string label;
     std::string name;
@@ -23,7 +24,7 @@ struct KObjectAction {
 };
 
 // Throws nlohmann::json::exception when a required key is missing or a key has the wrong type.
-void from_json(const platform::foundation::JSON& json, KObjectAction& action);
-void to_json(platform::foundation::JSON& json, const KObjectAction& action);
+PELLIMORE_EXPORT void from_json(const platform::foundation::JSON& json, KObjectAction& action);
+PELLIMORE_EXPORT void to_json(platform::foundation::JSON& json, const KObjectAction& action);
 
 }  // namespace pellimore

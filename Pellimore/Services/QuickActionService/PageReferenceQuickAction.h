@@ -5,6 +5,7 @@
 // Thread safety: pure functions; may be called from any thread.
 #pragma once
 
+#include "Pellimore/Export.h"
 #include "Tessaline/PageReference.h"
 
 #include <optional>
@@ -13,17 +14,17 @@
 namespace pellimore {
 
 // The "actionName" attribute when it is text.
-std::optional<std::string> actionName(const tessaline::PageReference& pageReference);
+PELLIMORE_EXPORT std::optional<std::string> actionName(const tessaline::PageReference& pageReference);
 // The action name ends with ".view" (".create", ".edit"); false without an action name.
-bool isViewAction(const tessaline::PageReference& pageReference);
-bool isCreateAction(const tessaline::PageReference& pageReference);
-bool isEditAction(const tessaline::PageReference& pageReference);
+PELLIMORE_EXPORT bool isViewAction(const tessaline::PageReference& pageReference);
+PELLIMORE_EXPORT bool isCreateAction(const tessaline::PageReference& pageReference);
+PELLIMORE_EXPORT bool isEditAction(const tessaline::PageReference& pageReference);
 // The type is "standard__quickAction".
-bool isStandardQuickAction(const tessaline::PageReference& pageReference);
+PELLIMORE_EXPORT bool isStandardQuickAction(const tessaline::PageReference& pageReference);
 // The action name contains "Global." anywhere ("MyGlobal.Action" counts); false without an action name.
-bool isGlobalQuickAction(const tessaline::PageReference& pageReference);
+PELLIMORE_EXPORT bool isGlobalQuickAction(const tessaline::PageReference& pageReference);
 // The "recordId" ("objectApiName") entry of the state when there is a state and the entry is text.
-std::optional<std::string> recordId(const tessaline::PageReference& pageReference);
-std::optional<std::string> objectApiName(const tessaline::PageReference& pageReference);
+PELLIMORE_EXPORT std::optional<std::string> recordId(const tessaline::PageReference& pageReference);
+PELLIMORE_EXPORT std::optional<std::string> objectApiName(const tessaline::PageReference& pageReference);
 
 }  // namespace pellimore

@@ -4,13 +4,14 @@
 // Thread safety: immutable once made.
 #pragma once
 
+#include "Pellimore/Export.h"
 #include "Platform/Foundation/Error.h"
 
 #include <string>
 
 namespace pellimore {
 
-class PrimingError : public platform::foundation::Error {
+class PELLIMORE_EXPORT PrimingError : public platform::foundation::Error {
 public:
     enum class Kind { failedToObtainQuickActions };
 

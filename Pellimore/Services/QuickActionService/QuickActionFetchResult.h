@@ -7,6 +7,7 @@
 // Thread safety: a value type.
 #pragma once
 
+#include "Pellimore/Export.h"
 #include "Tessaline/QuickAction.h"
 
 #include <map>
@@ -15,7 +16,7 @@
 
 namespace pellimore {
 
-struct QuickActionFetchResult {
+struct PELLIMORE_EXPORT QuickActionFetchResult {
     bool servedFromCache = false;
     std::map<std::string, std::vector<tessaline::QuickAction>> quickActions;
 };

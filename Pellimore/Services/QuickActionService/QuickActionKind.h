@@ -3,13 +3,14 @@
 // Thread safety: pure functions; may be called from any thread.
 #pragma once
 
+#include "Pellimore/Export.h"
 #include "Tessaline/QuickAction.h"
 
 namespace pellimore {
 
 // The action name ends with ".view".
-bool isViewAction(const tessaline::QuickAction& quickAction);
+PELLIMORE_EXPORT bool isViewAction(const tessaline::QuickAction& quickAction);
 // The action name ends with ".create".
-bool isCreateAction(const tessaline::QuickAction& quickAction);
+PELLIMORE_EXPORT bool isCreateAction(const tessaline::QuickAction& quickAction);
 
 }  // namespace pellimore

@@ -5,14 +5,15 @@
 // Thread safety: a value type.
 #pragma once
 
-#include "Platform/Foundation/JSON.h"
+#include "Pellimore/Export.h"
+#include "Platform/Foundation/JSONFwd.h"
 
 #include <map>
 #include <string>
 
 namespace pellimore {
 
-struct QuickActionPageRef {
+struct PELLIMORE_EXPORT QuickActionPageRef {
     std::string type;
     std::map<std::string, std::string> attributes;
     std::map<std::string, std::string> state;
@@ -21,7 +22,7 @@ struct QuickActionPageRef {
 };
 
 // Throws nlohmann::json::exception when a key is missing or is not of its type (maps of strings).
-void from_json(const platform::foundation::JSON& json, QuickActionPageRef& pageRef);
-void to_json(platform::foundation::JSON& json, const QuickActionPageRef& pageRef);
+PELLIMORE_EXPORT void from_json(const platform::foundation::JSON& json, QuickActionPageRef& pageRef);
+PELLIMORE_EXPORT void to_json(platform::foundation::JSON& json, const QuickActionPageRef& pageRef);
 
 }  // namespace pellimore

@@ -5,6 +5,8 @@
 // record layout, read by query.
 #pragma once
 
+#include "Pellimore/Export.h"
+
 #include <optional>
 #include <string_view>
 
@@ -13,8 +15,8 @@ namespace pellimore {
 enum class QuickActionRequestType { All, MasterLayout };
 
 // "All" or "MasterLayout".
-std::string_view rawValue(QuickActionRequestType type);
+PELLIMORE_EXPORT std::string_view rawValue(QuickActionRequestType type);
 // The request type whose raw text is `text` (exact, case-sensitive); nothing for any other text.
-std::optional<QuickActionRequestType> quickActionRequestTypeFromRawValue(std::string_view text);
+PELLIMORE_EXPORT std::optional<QuickActionRequestType> quickActionRequestTypeFromRawValue(std::string_view text);
 
 }  // namespace pellimore

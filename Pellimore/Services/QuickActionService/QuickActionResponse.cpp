@@ -1,5 +1,7 @@
 #include "Pellimore/Services/QuickActionService/QuickActionResponse.h"
 
+#include "Platform/Foundation/JSON.h"
+
 #include <stdexcept>
 
 namespace pellimore {

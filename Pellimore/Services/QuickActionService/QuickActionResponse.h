@@ -6,7 +6,8 @@
 // Thread safety: a value type.
 #pragma once
 
-#include "Platform/Foundation/JSON.h"
+#include "Pellimore/Export.h"
+#include "Platform/Foundation/JSONFwd.h"
 
 #include <cstdint>
 #include <optional>
@@ -14,7 +15,7 @@
 
 namespace pellimore {
 
-struct QuickActionResponse {
+struct PELLIMORE_EXPORT QuickActionResponse {
     std::string name;
     std::string label;
     std::string type;
@@ -28,7 +29,7 @@ struct QuickActionResponse {
 };
 
 // Throws nlohmann::json::exception when a required key is missing or a key has the wrong type.
-void from_json(const platform::foundation::JSON& json, QuickActionResponse& row);
-void to_json(platform::foundation::JSON& json, const QuickActionResponse& row);
+PELLIMORE_EXPORT void from_json(const platform::foundation::JSON& json, QuickActionResponse& row);
+PELLIMORE_EXPORT void to_json(platform::foundation::JSON& json, const QuickActionResponse& row);
 
 }  // namespace pellimore

@@ -12,6 +12,7 @@
 // REQUIRES: the service is owned by a std::shared_ptr while it fetches (answers hold it weakly).
 #pragma once
 
+#include "Pellimore/Export.h"
 #include "Pellimore/Services/QuickActionService/QuickActionRequestType.h"
 #include "Pellimore/Services/QuickActionService/QuickActionServicing.h"
 #include "Platform/Foundation/Data.h"
@@ -38,7 +39,7 @@ class DispatchGroup;
 
 namespace pellimore {
 
-class QuickActionService : public QuickActionServicing,
+class PELLIMORE_EXPORT QuickActionService : public QuickActionServicing,
                            public std::enable_shared_from_this<QuickActionService> {
 public:
     // ("QuickActionService", 1).

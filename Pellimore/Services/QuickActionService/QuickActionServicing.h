@@ -4,6 +4,7 @@
 // Thread safety: as the implementation states.
 #pragma once
 
+#include "Pellimore/Export.h"
 #include "Pellimore/Services/QuickActionService/QuickActionFetchResult.h"
 #include "Pellimore/Services/QuickActionService/QuickActionRequestType.h"
 #include "Platform/Foundation/Result.h"
@@ -15,7 +16,7 @@
 
 namespace pellimore {
 
-class QuickActionServicing : public tessaline::Service {
+class PELLIMORE_EXPORT QuickActionServicing : public tessaline::Service {
 public:
     using Callback = std::function<void(platform::foundation::Result<QuickActionFetchResult>)>;
 

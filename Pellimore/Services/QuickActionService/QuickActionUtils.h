@@ -4,11 +4,13 @@
 // Thread safety: stateless; may be called from any thread.
 #pragma once
 
+#include "Pellimore/Export.h"
+
 #include <string_view>
 
 namespace pellimore {
 
-class QuickActionUtils {
+class PELLIMORE_EXPORT QuickActionUtils {
 public:
     QuickActionUtils() = delete;
 

@@ -4,6 +4,8 @@
 // Thread safety: a pure function; may be called from any thread.
 #pragma once
 
+#include "Pellimore/Export.h"
+
 #include <optional>
 #include <string>
 
@@ -12,7 +14,7 @@ namespace pellimore {
 // Compact JSON {"type":"standard__quickAction","attributes":{"actionName":...},"state":{"recordId":...,
 // "objectApiName":...}} with every value escaped as JSON requires, so any character of the inputs stays
 // inside its string. Nothing when encoding fails.
-std::optional<std::string> createdStandardQuickActionJSON(const std::string& actionName,
+PELLIMORE_EXPORT std::optional<std::string> createdStandardQuickActionJSON(const std::string& actionName,
                                                           const std::string& objApiName,
                                                           const std::string& recordId);
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "Platform/Dispatch/DispatchQueue.h"
+#include "Platform/Dispatch/Export.h"
 #include "Platform/Dispatch/Internal/WorkerPool.h"
 
 #include <condition_variable>
@@ -20,7 +21,7 @@ namespace internal {
 // The queues whose blocks the calling thread is running, innermost last.
 inline thread_local std::vector<const DispatchQueue*> currentQueues;
 
-class CurrentQueueScope {
+class PLATFORM_DISPATCH_EXPORT CurrentQueueScope {
 public:
     explicit CurrentQueueScope(const DispatchQueue* queue) { currentQueues.push_back(queue); }
     ~CurrentQueueScope() { currentQueues.pop_back(); }
@@ -32,7 +33,7 @@ public:
 
 // The queue's pending blocks and what runs now. A block is "exclusive" when nothing else of the queue
 // may run beside it: every block of a serial or the main queue, and barriers of a concurrent queue.
-class DispatchQueue::Impl {
+class PLATFORM_DISPATCH_EXPORT DispatchQueue::Impl {
 public:
     struct SyncTicket {
         bool granted = false;

@@ -6,6 +6,7 @@
 // Thread safety: every operation may be called from any thread. Internal to Platform/Dispatch.
 #pragma once
 
+#include "Platform/Dispatch/Export.h"
 #include "Platform/Dispatch/Operation.h"
 
 #include <condition_variable>
@@ -20,7 +21,7 @@
 
 namespace platform::dispatch::internal {
 
-class OperationQueueCore : public std::enable_shared_from_this<OperationQueueCore> {
+class PLATFORM_DISPATCH_EXPORT OperationQueueCore : public std::enable_shared_from_this<OperationQueueCore> {
 public:
     explicit OperationQueueCore(std::string name);
     OperationQueueCore(const OperationQueueCore&) = delete;

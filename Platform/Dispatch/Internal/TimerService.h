@@ -8,6 +8,7 @@
 #pragma once
 
 #include "Platform/Dispatch/DispatchClock.h"
+#include "Platform/Dispatch/Export.h"
 
 #include <condition_variable>
 #include <cstdint>
@@ -17,7 +18,7 @@
 
 namespace platform::dispatch::internal {
 
-class TimerService {
+class PLATFORM_DISPATCH_EXPORT TimerService {
 public:
     static TimerService& shared();
 

@@ -13,6 +13,7 @@
 // Thread safety: submit() and stopped() may be called from any thread. Internal to Platform/Dispatch.
 #pragma once
 
+#include "Platform/Dispatch/Export.h"
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -24,7 +25,7 @@
 
 namespace platform::dispatch::internal {
 
-class WorkerPool {
+class PLATFORM_DISPATCH_EXPORT WorkerPool {
 public:
     // How long exit waits for running tasks: a task blocked on work that will never run (for
     // example a sync onto the main queue) must not hang the exit.

@@ -1,4 +1,5 @@
 #include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/JSON.h"
 
 #include "Platform/Foundation/Tests/TemporaryFolder.h"
 

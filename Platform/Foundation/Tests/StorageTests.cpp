@@ -1,4 +1,5 @@
 #include "Platform/Foundation/ApplicationData.h"
+#include "Platform/Foundation/JSON.h"
 #include "Platform/Foundation/UserDefaults.h"
 
 #include "Platform/Foundation/Tests/TemporaryFolder.h"

@@ -1,6 +1,7 @@
 #include "Platform/Net/Tests/TestServer.h"
 
 #include "Platform/Foundation/Hex.h"
+#include "Platform/Foundation/JSON.h"
 #include "TestSupport/ServerThread.h"
 
 #include <httplib.h>

@@ -1,3 +1,4 @@
+#include "Platform/Foundation/JSON.h"
 #include "Platform/Net/NetError.h"
 #include "Platform/Net/Tests/TestServer.h"
 #include "Platform/Net/URLSession.h"

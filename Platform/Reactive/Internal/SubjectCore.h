@@ -8,6 +8,7 @@
 #pragma once
 
 #include "Platform/Reactive/Completion.h"
+#include "Platform/Reactive/Export.h"
 #include "Platform/Reactive/Publisher.h"
 #include "Platform/Reactive/Subscriber.h"
 
@@ -21,7 +22,7 @@
 namespace platform::reactive::internal {
 
 template <class T>
-class SubjectCore : public std::enable_shared_from_this<SubjectCore<T>> {
+class PLATFORM_REACTIVE_EXPORT SubjectCore : public std::enable_shared_from_this<SubjectCore<T>> {
 public:
     // A subject without a value when `initial` is empty, else one that keeps its latest value and
     // replays it to each new subscriber.

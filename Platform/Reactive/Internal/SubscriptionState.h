@@ -6,6 +6,7 @@
 #pragma once
 
 #include "Platform/Reactive/Completion.h"
+#include "Platform/Reactive/Export.h"
 
 #include <functional>
 #include <memory>
@@ -14,7 +15,7 @@
 namespace platform::reactive::internal {
 
 template <class T>
-class SubscriptionState {
+class PLATFORM_REACTIVE_EXPORT SubscriptionState {
 public:
     using ValueHandler = std::function<void(const T&)>;
     using CompletionHandler = std::function<void(const Completion&)>;

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "Platform/Dispatch/DispatchQueue.h"
+#include "Platform/Script/Export.h"
 
 #include <JavaScriptCore/JavaScript.h>
 
@@ -28,7 +29,7 @@ class ScriptException;
 
 namespace internal {
 
-class ContextCore : public std::enable_shared_from_this<ContextCore> {
+class PLATFORM_SCRIPT_EXPORT ContextCore : public std::enable_shared_from_this<ContextCore> {
 public:
     using ExceptionHandler = std::function<void(const ScriptException&)>;
 
@@ -75,15 +76,15 @@ private:
 // Releases a protected JavaScriptCore value: at once when called on the context's queue, else from a
 // block posted to it. Does nothing once the context is closed.
 // REQUIRES: not called from a garbage-collector finalizer (JavaScriptCore may not be called there).
-void releaseProtectedValue(const std::shared_ptr<ContextCore>& core, JSValueRef value);
+PLATFORM_SCRIPT_EXPORT void releaseProtectedValue(const std::shared_ptr<ContextCore>& core, JSValueRef value);
 
 // Conversions between UTF-8 text and JavaScriptCore strings. Invalid UTF-8 and lone surrogates become
 // U+FFFD; embedded NUL characters are kept.
-JSStringRef makeJSString(std::string_view utf8);
-std::string toUTF8(JSStringRef string);
+PLATFORM_SCRIPT_EXPORT JSStringRef makeJSString(std::string_view utf8);
+PLATFORM_SCRIPT_EXPORT std::string toUTF8(JSStringRef string);
 
 // A JSStringRef released when it goes out of scope.
-class JSStringHolder {
+class PLATFORM_SCRIPT_EXPORT JSStringHolder {
 public:
     explicit JSStringHolder(std::string_view utf8) : string_(makeJSString(utf8)) {}
     ~JSStringHolder() { JSStringRelease(string_); }

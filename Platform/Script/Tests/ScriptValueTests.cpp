@@ -1,3 +1,4 @@
+#include "Platform/Foundation/JSON.h"
 #include "Platform/Script/Tests/ScriptFixture.h"
 
 #include <cmath>

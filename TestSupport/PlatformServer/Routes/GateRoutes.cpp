@@ -1,3 +1,4 @@
+#include "Platform/Foundation/JSON.h"
 #include "TestSupport/PlatformServer/Routes/FixtureRoutes.h"
 
 #include <regex>

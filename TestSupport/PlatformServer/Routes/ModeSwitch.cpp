@@ -1,5 +1,7 @@
 #include "TestSupport/PlatformServer/Routes/ModeSwitch.h"
 
+#include "Platform/Foundation/JSON.h"
+
 #include <regex>
 #include <utility>
 

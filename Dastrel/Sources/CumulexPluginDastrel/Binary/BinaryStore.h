@@ -7,6 +7,7 @@
 // Thread safety: implementations must accept calls from any thread.
 #pragma once
 
+#include "Dastrel/Export.h"
 #include "Platform/Foundation/Data.h"
 #include "Platform/Foundation/Result.h"
 #include "Platform/Foundation/URL.h"
@@ -18,7 +19,7 @@
 
 namespace dastrel {
 
-class BinaryStore {
+class DASTREL_EXPORT BinaryStore {
 public:
     using CacheCompletion = std::function<void(platform::foundation::Result<std::string>)>;
 

@@ -10,6 +10,7 @@
 // cacheBinary answers on the thread the store completes on.
 #pragma once
 
+#include "Dastrel/Export.h"
 #include "Dastrel/Sources/CumulexPluginDastrel/Binary/BinaryStore.h"
 #include "Outside/Cumulex/Plugin.h"
 
@@ -18,7 +19,7 @@
 
 namespace dastrel {
 
-class BinaryStorePlugin final : public outside::cumulex::Plugin {
+class DASTREL_EXPORT BinaryStorePlugin final : public outside::cumulex::Plugin {
 public:
     static constexpr const char* kNamespace = "DastrelBinaryStorePlugin";
 

@@ -7,6 +7,7 @@
 // Thread safety: processNextAction() may be called from any thread. Holds no mutable state.
 #pragma once
 
+#include "Dastrel/Export.h"
 #include "Dastrel/Sources/CumulexPluginDastrel/DraftQueue/DraftQueueNativeError.h"
 #include "Dastrel/Sources/CumulexPluginDastrel/DraftQueue/ProcessActionResult.h"
 #include "Platform/Foundation/Result.h"
@@ -17,7 +18,7 @@
 
 namespace dastrel {
 
-class DraftQueue {
+class DASTREL_EXPORT DraftQueue {
 public:
     using Response = std::function<void(platform::foundation::Result<ProcessActionResult> result)>;
 

@@ -7,13 +7,14 @@
 // Thread safety: immutable once made.
 #pragma once
 
+#include "Dastrel/Export.h"
 #include "Platform/Foundation/Error.h"
 
 #include <string>
 
 namespace dastrel {
 
-class DraftQueueNativeError : public platform::foundation::Error {
+class DASTREL_EXPORT DraftQueueNativeError : public platform::foundation::Error {
 public:
     enum class Kind { decodingPromiseError, errorEncodingRequest, promiseRejection, workerUnavailable };
 

@@ -7,6 +7,7 @@
 // calls that start afterwards.
 #pragma once
 
+#include "Dastrel/Export.h"
 #include "Dastrel/Sources/CumulexPluginDastrel/DraftQueue/DraftQueueable.h"
 #include "Outside/Cumulex/Plugin.h"
 
@@ -15,7 +16,7 @@
 
 namespace dastrel {
 
-class DraftQueuePlugin : public outside::cumulex::Plugin, public std::enable_shared_from_this<DraftQueuePlugin> {
+class DASTREL_EXPORT DraftQueuePlugin : public outside::cumulex::Plugin, public std::enable_shared_from_this<DraftQueuePlugin> {
 public:
     static std::shared_ptr<DraftQueuePlugin> make(std::shared_ptr<DraftQueueable> draftQueue = nullptr);
 

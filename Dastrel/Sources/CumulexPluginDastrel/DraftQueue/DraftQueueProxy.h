@@ -12,6 +12,7 @@
 // context's queue (or the caller's thread for the answers made natively).
 #pragma once
 
+#include "Dastrel/Export.h"
 #include "Dastrel/Sources/CumulexPluginDastrel/DraftQueue/DraftQueueable.h"
 #include "Platform/Script/ScriptValue.h"
 
@@ -20,7 +21,7 @@
 
 namespace dastrel {
 
-class DraftQueueProxy : public DraftQueueable {
+class DASTREL_EXPORT DraftQueueProxy : public DraftQueueable {
 public:
     explicit DraftQueueProxy(std::optional<platform::script::ScriptValue> cumulexDraftQueue = std::nullopt);
     DraftQueueProxy(const DraftQueueProxy&) = delete;

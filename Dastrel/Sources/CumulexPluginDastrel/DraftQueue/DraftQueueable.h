@@ -4,12 +4,14 @@
 // Thread safety: implementations accept calls from any thread and may answer from any thread.
 #pragma once
 
+#include "Dastrel/Export.h"
+
 #include <functional>
 #include <string>
 
 namespace dastrel {
 
-class DraftQueueable {
+class DASTREL_EXPORT DraftQueueable {
 public:
     using TextHandler = std::function<void(const std::string& text)>;
 

@@ -1,5 +1,7 @@
 #include "Dastrel/Sources/CumulexPluginDastrel/DraftQueue/ProcessActionResult.h"
 
+#include "Platform/Foundation/JSON.h"
+
 #include <array>
 #include <utility>
 

@@ -5,7 +5,8 @@
 // Thread safety: a value type.
 #pragma once
 
-#include "Platform/Foundation/JSON.h"
+#include "Dastrel/Export.h"
+#include "Platform/Foundation/JSONFwd.h"
 
 #include <optional>
 #include <string>
@@ -21,11 +22,11 @@ enum class ProcessActionResult {
     blockedOnError,
 };
 
-std::string rawValue(ProcessActionResult result);
+DASTREL_EXPORT std::string rawValue(ProcessActionResult result);
 // The case named by `text`; nothing for any other text.
-std::optional<ProcessActionResult> processActionResultFromRawValue(const std::string& text);
+DASTREL_EXPORT std::optional<ProcessActionResult> processActionResultFromRawValue(const std::string& text);
 
 // Throws nlohmann::json::exception for a value that is no text or names no case.
-void from_json(const platform::foundation::JSON& json, ProcessActionResult& result);
+DASTREL_EXPORT void from_json(const platform::foundation::JSON& json, ProcessActionResult& result);
 
 }  // namespace dastrel

@@ -1,5 +1,7 @@
 #include "Dastrel/Sources/CumulexPluginDastrel/NetworkAdapter/HTTPMethod.h"
 
+#include "Platform/Foundation/JSON.h"
+
 namespace dastrel {
 
 const std::vector<HTTPMethod>& allHTTPMethods() {

@@ -4,7 +4,8 @@
 // Thread safety: a value type.
 #pragma once
 
-#include "Platform/Foundation/JSON.h"
+#include "Dastrel/Export.h"
+#include "Platform/Foundation/JSONFwd.h"
 
 #include <optional>
 #include <string>
@@ -15,12 +16,12 @@ namespace dastrel {
 enum class HTTPMethod { GET, PUT, POST, PATCH, DELETE, HEAD, OPTIONS };
 
 // Every case, in declaration order.
-const std::vector<HTTPMethod>& allHTTPMethods();
-std::string rawValue(HTTPMethod method);
-std::optional<HTTPMethod> httpMethodFromRawValue(const std::string& text);
+DASTREL_EXPORT const std::vector<HTTPMethod>& allHTTPMethods();
+DASTREL_EXPORT std::string rawValue(HTTPMethod method);
+DASTREL_EXPORT std::optional<HTTPMethod> httpMethodFromRawValue(const std::string& text);
 
 // from_json throws nlohmann::json::exception for a value that is no text or names no method.
-void to_json(platform::foundation::JSON& json, HTTPMethod method);
-void from_json(const platform::foundation::JSON& json, HTTPMethod& method);
+DASTREL_EXPORT void to_json(platform::foundation::JSON& json, HTTPMethod method);
+DASTREL_EXPORT void from_json(const platform::foundation::JSON& json, HTTPMethod& method);
 
 }  // namespace dastrel

@@ -8,37 +8,38 @@
 // Thread safety: a value type; fields() calls the binary store from the calling thread.
 #pragma once
 
+#include "Dastrel/Export.h"
 #include "Dastrel/Sources/CumulexPluginDastrel/Binary/BinaryStore.h"
 #include "Dastrel/Sources/CumulexPluginDastrel/NetworkAdapter/MultipartFormField.h"
 #include "Platform/Foundation/Error.h"
-#include "Platform/Foundation/JSON.h"
+#include "Platform/Foundation/JSONFwd.h"
 
 #include <string>
 #include <vector>
 
 namespace dastrel {
 
-struct MultipartStringField {
+struct DASTREL_EXPORT MultipartStringField {
     std::string name;
     std::string value;
     bool operator==(const MultipartStringField&) const = default;
 };
 
-struct MultipartFileHandle {
+struct DASTREL_EXPORT MultipartFileHandle {
     std::string handle;
     std::string name;
     std::string type;
     bool operator==(const MultipartFileHandle&) const = default;
 };
 
-struct MultipartDataField {
+struct DASTREL_EXPORT MultipartDataField {
     std::string name;
     MultipartFileHandle value;
     bool operator==(const MultipartDataField&) const = default;
 };
 
 // A file entry's handle has no bytes in the binary store.
-class FormFieldError : public platform::foundation::Error {
+class DASTREL_EXPORT FormFieldError : public platform::foundation::Error {
 public:
     enum class Code { noCachedData };
 
@@ -48,7 +49,7 @@ public:
     Code code;
 };
 
-struct MultiPartBody {
+struct DASTREL_EXPORT MultiPartBody {
     // Decodes the form description. Throws nlohmann::json::exception when "namedEntries" is missing or
     // no array, or when an entry is neither a text entry nor a file entry ("Unable to decode body
     // field").

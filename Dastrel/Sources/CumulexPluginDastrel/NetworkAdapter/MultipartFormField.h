@@ -4,6 +4,7 @@
 // Thread safety: a value type.
 #pragma once
 
+#include "Dastrel/Export.h"
 #include "Platform/Foundation/Data.h"
 
 #include <string>
@@ -11,7 +12,7 @@
 
 namespace dastrel {
 
-struct MultipartFormField {
+struct DASTREL_EXPORT MultipartFormField {
     struct Text {
         std::string name;
         std::string value;

@@ -3,6 +3,7 @@
 // Thread safety: implementations accept calls from any thread and may call back from any thread.
 #pragma once
 
+#include "Dastrel/Export.h"
 #include "Dastrel/Sources/CumulexPluginDastrel/NetworkAdapter/NetworkError.h"
 #include "Dastrel/Sources/CumulexPluginDastrel/NetworkAdapter/Request.h"
 #include "Dastrel/Sources/CumulexPluginDastrel/NetworkAdapter/Response.h"
@@ -12,7 +13,7 @@
 
 namespace dastrel {
 
-class NetworkAdapter {
+class DASTREL_EXPORT NetworkAdapter {
 public:
     using ResponseHandler = std::function<void(const Response& response)>;
     using ErrorHandler = std::function<void(const NetworkError& error)>;

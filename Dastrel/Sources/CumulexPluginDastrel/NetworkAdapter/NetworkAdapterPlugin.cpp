@@ -5,6 +5,7 @@
 #include "Outside/Cumulex/Binder.h"
 #include "Platform/Dispatch/BlockOperation.h"
 #include "Platform/Dispatch/OnceCallback.h"
+#include "Platform/Foundation/JSON.h"
 #include "Platform/Foundation/UUID.h"
 
 namespace dastrel {

@@ -11,6 +11,7 @@
 // Thread safety: every operation may be called from any thread; the callbacks run on the delivery queue.
 #pragma once
 
+#include "Dastrel/Export.h"
 #include "Dastrel/Sources/CumulexPluginDastrel/Binary/BinaryStore.h"
 #include "Dastrel/Sources/CumulexPluginDastrel/NetworkAdapter/NetworkAdapter.h"
 #include "Outside/Cumulex/Plugin.h"
@@ -22,7 +23,7 @@
 
 namespace dastrel {
 
-class NetworkAdapterPlugin : public outside::cumulex::Plugin,
+class DASTREL_EXPORT NetworkAdapterPlugin : public outside::cumulex::Plugin,
                              public std::enable_shared_from_this<NetworkAdapterPlugin> {
 public:
     static std::shared_ptr<NetworkAdapterPlugin> make(std::shared_ptr<NetworkAdapter> networkAdapter,

@@ -5,8 +5,9 @@
 // Thread safety: a value type.
 #pragma once
 
+#include "Dastrel/Export.h"
 #include "Platform/Foundation/Error.h"
-#include "Platform/Foundation/JSON.h"
+#include "Platform/Foundation/JSONFwd.h"
 
 #include <optional>
 #include <string>
@@ -15,9 +16,9 @@ namespace dastrel {
 
 enum class NetworkErrorType { timeout, unspecified };
 
-std::string rawValue(NetworkErrorType type);
+DASTREL_EXPORT std::string rawValue(NetworkErrorType type);
 
-class NetworkError : public platform::foundation::Error {
+class DASTREL_EXPORT NetworkError : public platform::foundation::Error {
 public:
     NetworkError() = default;
     NetworkError(NetworkErrorType type, std::optional<std::string> message)
@@ -33,9 +34,9 @@ public:
 };
 
 // from_json throws nlohmann::json::exception for an unknown type or a member of the wrong kind.
-void to_json(platform::foundation::JSON& json, NetworkErrorType type);
-void from_json(const platform::foundation::JSON& json, NetworkErrorType& type);
-void to_json(platform::foundation::JSON& json, const NetworkError& error);
-void from_json(const platform::foundation::JSON& json, NetworkError& error);
+DASTREL_EXPORT void to_json(platform::foundation::JSON& json, NetworkErrorType type);
+DASTREL_EXPORT void from_json(const platform::foundation::JSON& json, NetworkErrorType& type);
+DASTREL_EXPORT void to_json(platform::foundation::JSON& json, const NetworkError& error);
+DASTREL_EXPORT void from_json(const platform::foundation::JSON& json, NetworkError& error);
 
 }  // namespace dastrel

@@ -1,5 +1,7 @@
 #include "Dastrel/Sources/CumulexPluginDastrel/NetworkAdapter/ObservabilityContext.h"
 
+#include "Platform/Foundation/JSON.h"
+
 namespace dastrel {
 
 using platform::foundation::JSON;

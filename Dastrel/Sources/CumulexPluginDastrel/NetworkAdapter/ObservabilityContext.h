@@ -7,14 +7,15 @@
 // Thread safety: a plain value.
 #pragma once
 
-#include "Platform/Foundation/JSON.h"
+#include "Dastrel/Export.h"
+#include "Platform/Foundation/JSONFwd.h"
 
 #include <optional>
 #include <string>
 
 namespace dastrel {
 
-struct ObservabilityContext {
+struct DASTREL_EXPORT ObservabilityContext {
     std::optional<std::string> rootId;
     std::optional<bool> isRootActivitySampled;
     std::optional<std::string> traceId;
@@ -28,7 +29,7 @@ struct ObservabilityContext {
 };
 
 // nlohmann::json hooks, so the record nests inside other coded records.
-void to_json(platform::foundation::JSON& json, const ObservabilityContext& context);
-void from_json(const platform::foundation::JSON& json, ObservabilityContext& context);
+DASTREL_EXPORT void to_json(platform::foundation::JSON& json, const ObservabilityContext& context);
+DASTREL_EXPORT void from_json(const platform::foundation::JSON& json, ObservabilityContext& context);
 
 }  // namespace dastrel

@@ -9,12 +9,13 @@
 // Thread safety: a value type.
 #pragma once
 
+#include "Dastrel/Export.h"
 #include "Dastrel/Sources/CumulexPluginDastrel/NetworkAdapter/HTTPMethod.h"
 #include "Dastrel/Sources/CumulexPluginDastrel/NetworkAdapter/MultipartFormField.h"
 #include "Dastrel/Sources/CumulexPluginDastrel/NetworkAdapter/ObservabilityContext.h"
 #include "Dastrel/Sources/CumulexPluginDastrel/NetworkAdapter/RequestPriority.h"
 #include "Platform/Foundation/Data.h"
-#include "Platform/Foundation/JSON.h"
+#include "Platform/Foundation/JSONFwd.h"
 
 #include <map>
 #include <optional>
@@ -23,7 +24,7 @@
 
 namespace dastrel {
 
-struct Request {
+struct DASTREL_EXPORT Request {
     Request() = default;
     // Leaves `observabilityContext` absent: only a decoded request carries one.
     Request(HTTPMethod method, std::optional<std::string> host, std::string path,
@@ -61,7 +62,7 @@ struct Request {
 
 // from_json throws nlohmann::json::exception when a required member is missing or any member has the
 // wrong kind; no request is half-built.
-void to_json(platform::foundation::JSON& json, const Request& request);
-void from_json(const platform::foundation::JSON& json, Request& request);
+DASTREL_EXPORT void to_json(platform::foundation::JSON& json, const Request& request);
+DASTREL_EXPORT void from_json(const platform::foundation::JSON& json, Request& request);
 
 }  // namespace dastrel

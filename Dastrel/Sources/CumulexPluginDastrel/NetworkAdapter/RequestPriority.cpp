@@ -1,5 +1,7 @@
 #include "Dastrel/Sources/CumulexPluginDastrel/NetworkAdapter/RequestPriority.h"
 
+#include "Platform/Foundation/JSON.h"
+
 namespace dastrel {
 
 std::string rawValue(RequestPriority priority) {

@@ -4,7 +4,8 @@
 // Thread safety: a value type.
 #pragma once
 
-#include "Platform/Foundation/JSON.h"
+#include "Dastrel/Export.h"
+#include "Platform/Foundation/JSONFwd.h"
 
 #include <optional>
 #include <string>
@@ -13,11 +14,11 @@ namespace dastrel {
 
 enum class RequestPriority { high, normal, background };
 
-std::string rawValue(RequestPriority priority);
-std::optional<RequestPriority> requestPriorityFromRawValue(const std::string& text);
+DASTREL_EXPORT std::string rawValue(RequestPriority priority);
+DASTREL_EXPORT std::optional<RequestPriority> requestPriorityFromRawValue(const std::string& text);
 
 // from_json throws nlohmann::json::exception for a value that is no text or names no priority.
-void to_json(platform::foundation::JSON& json, RequestPriority priority);
-void from_json(const platform::foundation::JSON& json, RequestPriority& priority);
+DASTREL_EXPORT void to_json(platform::foundation::JSON& json, RequestPriority priority);
+DASTREL_EXPORT void from_json(const platform::foundation::JSON& json, RequestPriority& priority);
 
 }  // namespace dastrel

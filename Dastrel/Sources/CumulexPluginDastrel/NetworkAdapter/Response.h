@@ -5,7 +5,8 @@
 // Thread safety: a value type.
 #pragma once
 
-#include "Platform/Foundation/JSON.h"
+#include "Dastrel/Export.h"
+#include "Platform/Foundation/JSONFwd.h"
 
 #include <map>
 #include <optional>
@@ -13,7 +14,7 @@
 
 namespace dastrel {
 
-struct Response {
+struct DASTREL_EXPORT Response {
     Response() = default;
     Response(int status, std::map<std::string, std::string> headers, std::optional<std::string> body)
         : status(status), headers(std::move(headers)), body(std::move(body)) {}
@@ -24,7 +25,7 @@ struct Response {
 };
 
 // from_json throws nlohmann::json::exception when a required member is missing or of the wrong kind.
-void to_json(platform::foundation::JSON& json, const Response& response);
-void from_json(const platform::foundation::JSON& json, Response& response);
+DASTREL_EXPORT void to_json(platform::foundation::JSON& json, const Response& response);
+DASTREL_EXPORT void from_json(const platform::foundation::JSON& json, Response& response);
 
 }  // namespace dastrel

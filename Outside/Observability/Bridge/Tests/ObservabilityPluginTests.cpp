@@ -3,6 +3,7 @@
 #include "Outside/Cumulex/TestConnection.h"
 #include "Outside/Observability/Bridge/ObservabilityPlugin.h"
 #include "Outside/Observability/InMemoryInstrumentedSession.h"
+#include "Platform/Foundation/JSON.h"
 #include "Platform/Script/ScriptContext.h"
 #include "TestSupport/NestedJSON.h"
 

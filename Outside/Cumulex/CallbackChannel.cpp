@@ -1,0 +1,13 @@
+#include "Outside/Cumulex/CallbackChannel.h"
+
+#include "Platform/Foundation/JSON.h"
+
+namespace outside::cumulex {
+
+void CallbackChannel::sendArguments(std::vector<std::optional<platform::foundation::JSON>> values) {
+    platform::foundation::JSON list = platform::foundation::JSON::array();
+    for (auto& value : values) list.push_back(value ? std::move(*value) : platform::foundation::JSON());
+    send(std::move(list));
+}
+
+}  // namespace outside::cumulex
