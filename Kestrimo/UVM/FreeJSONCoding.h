@@ -16,7 +16,6 @@
 #include "Kestrimo/UVM/FreeJSONValue.h"
 #include "Kestrimo/UVM/CodingPath.h"
 #include "Kestrimo/UVM/JSONCodingKeys.h"
-#include "Platform/Foundation/JSON.h"
 #include "Platform/Foundation/JSONFwd.h"
 
 #include <optional>

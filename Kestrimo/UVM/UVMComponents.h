@@ -10,7 +10,6 @@
 #include "Kestrimo/Export.h"
 #include "Kestrimo/UVM/CodingPath.h"
 #include "Kestrimo/UVM/JSONCodingKeys.h"
-#include "Platform/Foundation/JSON.h"
 #include "Platform/Foundation/JSONFwd.h"
 
 #include <optional>

@@ -8,7 +8,6 @@
 #include "Kestrimo/Export.h"
 #include "Kestrimo/UVM/CodingPath.h"
 #include "Kestrimo/UVM/JSONCodingKeys.h"
-#include "Platform/Foundation/JSON.h"
 #include "Platform/Foundation/JSONFwd.h"
 
 #include <map>
