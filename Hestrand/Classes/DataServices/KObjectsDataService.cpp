@@ -3,11 +3,10 @@
 #include "Hestrand/Classes/DataServices/CacheTableRows.h"
 #include "Hestrand/Classes/DataServices/FetchTimestamp.h"
 #include "Hestrand/Classes/DataServices/JSONCoding.h"
-#include "Hestrand/Classes/DataServices/LookupCollector.h"
+#include "Hestrand/Classes/DataServices/LookupJoin.h"
 #include "Hestrand/Classes/DataServices/MetadataRequest.h"
 
 #include <algorithm>
-#include <mutex>
 
 namespace hestrand {
 
@@ -89,7 +88,7 @@ void KObjectsDataService::loadKObjects(LoadCompletion completion) {
 void KObjectsDataService::kObjectsForIds(const std::vector<std::string>& ids, IdsCompletion completion) {
     auto self = shared_from_this();
     using Entry = std::pair<std::string, TypeAndInstance>;
-    auto collector = LookupCollector<Entry>::create(ids.size(), [self, completion](Result<std::vector<Entry>> result) {
+    auto collect = joinLookups<Entry>(ids.size(), [self, completion](Result<std::vector<Entry>> result) {
         if (result.isFailure()) return completion(Result<std::map<std::string, TypeAndInstance>>::failure(result.error()));
         std::map<std::string, TypeAndInstance> answer;
         for (auto& [id, pair] : result.value()) {
@@ -99,9 +98,9 @@ void KObjectsDataService::kObjectsForIds(const std::vector<std::string>& ids, Id
         }
         completion(Result<std::map<std::string, TypeAndInstance>>::success(std::move(answer)));
     });
-    for (const auto& id : ids) {
-        queue_->async([self, id, collector] {
-            self->kObjectAsIdTuple(id, [collector](Result<Entry> entry) { collector->deliver(std::move(entry)); });
+    for (std::size_t index = 0; index < ids.size(); ++index) {
+        queue_->async([self, id = ids[index], index, collect] {
+            self->kObjectAsIdTuple(id, [index, collect](Result<Entry> entry) { collect(index, std::move(entry)); });
         });
     }
 }
@@ -110,7 +109,7 @@ void KObjectsDataService::kObjectsForNames(const std::vector<std::string>& names
     auto self = shared_from_this();
     using Entry = std::pair<std::string, std::optional<KObject>>;
     using Answer = std::map<std::string, std::optional<KObject>>;
-    auto collector = LookupCollector<Entry>::create(names.size(), [self, completion](Result<std::vector<Entry>> result) {
+    auto collect = joinLookups<Entry>(names.size(), [self, completion](Result<std::vector<Entry>> result) {
         if (result.isFailure()) return completion(Result<Answer>::failure(result.error()));
         Answer answer;
         for (auto& [name, kObject] : result.value()) {
@@ -120,11 +119,11 @@ void KObjectsDataService::kObjectsForNames(const std::vector<std::string>& names
         }
         completion(Result<Answer>::success(std::move(answer)));
     });
-    for (const auto& name : names) {
-        queue_->async([self, name, collector] {
-            self->kObjectForName(name, [name, collector](Result<std::optional<KObject>> kObject) {
-                if (kObject.isFailure()) return collector->deliver(Result<Entry>::failure(kObject.error()));
-                collector->deliver(Result<Entry>::success(Entry{name, std::move(kObject).value()}));
+    for (std::size_t index = 0; index < names.size(); ++index) {
+        queue_->async([self, name = names[index], index, collect] {
+            self->kObjectForName(name, [name, index, collect](Result<std::optional<KObject>> kObject) {
+                if (kObject.isFailure()) return collect(index, Result<Entry>::failure(kObject.error()));
+                collect(index, Result<Entry>::success(Entry{name, std::move(kObject).value()}));
             });
         });
     }
@@ -222,33 +221,15 @@ void KObjectsDataService::listViewKObject(const std::string& id, Completion<std:
 
 void KObjectsDataService::kObjectAsIdTuple(const std::string& id, Completion<std::pair<std::string, TypeAndInstance>> completion) {
     using Entry = std::pair<std::string, TypeAndInstance>;
-    struct Zip {
-        std::mutex mutex;
-        std::optional<std::optional<KObject>> type;
-        std::optional<std::optional<KObject>> instance;
-        bool done = false;
-    };
-    auto zip = std::make_shared<Zip>();
-    // Called with each half; reports once both are in, or at the first failure.
-    auto arrive = [zip, id, completion](bool isType, Result<std::optional<KObject>> half) {
-        std::optional<Result<Entry>> outcome;
-        {
-            std::lock_guard lock(zip->mutex);
-            if (zip->done) return;
-            if (half.isFailure()) {
-                outcome = Result<Entry>::failure(half.error());
-            } else {
-                (isType ? zip->type : zip->instance) = std::move(half).value();
-                if (zip->type && zip->instance) {
-                    outcome = Result<Entry>::success(Entry{id, TypeAndInstance{*zip->type, *zip->instance}});
-                }
-            }
-            if (outcome) zip->done = true;
-        }
-        if (outcome) completion(std::move(*outcome));
-    };
-    kObjectForId(id, [arrive](Result<std::optional<KObject>> type) { arrive(true, std::move(type)); });
-    instanceKObject(id, [arrive](Result<std::optional<KObject>> instance) { arrive(false, std::move(instance)); });
+    using Half = std::optional<KObject>;
+    // The type is half 0, the instance half 1.
+    auto arrive = joinLookups<Half>(2, [id, completion](Result<std::vector<Half>> halves) {
+        if (halves.isFailure()) return completion(Result<Entry>::failure(halves.error()));
+        auto& both = halves.value();
+        completion(Result<Entry>::success(Entry{id, TypeAndInstance{std::move(both[0]), std::move(both[1])}}));
+    });
+    kObjectForId(id, [arrive](Result<Half> type) { arrive(0, std::move(type)); });
+    instanceKObject(id, [arrive](Result<Half> instance) { arrive(1, std::move(instance)); });
 }
 
 std::optional<std::string> KObjectsDataService::name(const std::string& id) {

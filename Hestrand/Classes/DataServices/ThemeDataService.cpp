@@ -3,7 +3,7 @@
 #include "Hestrand/Classes/DataServices/CacheTableRows.h"
 #include "Hestrand/Classes/DataServices/FetchTimestamp.h"
 #include "Hestrand/Classes/DataServices/JSONCoding.h"
-#include "Hestrand/Classes/DataServices/LookupCollector.h"
+#include "Hestrand/Classes/DataServices/LookupJoin.h"
 #include "Hestrand/Classes/DataServices/MetadataRequest.h"
 
 #include <algorithm>
@@ -72,7 +72,7 @@ void ThemeDataService::themes(const std::vector<std::string>& names, ThemesCompl
     auto self = shared_from_this();
     using Entry = std::pair<std::string, std::optional<ThemeItem>>;
     using Answer = std::map<std::string, ThemeItem>;
-    auto collector = LookupCollector<Entry>::create(names.size(), [self, completion](Result<std::vector<Entry>> result) {
+    auto collect = joinLookups<Entry>(names.size(), [self, completion](Result<std::vector<Entry>> result) {
         if (result.isFailure()) return completion(Result<Answer>::failure(result.error()));
         Answer answer;
         for (auto& [name, item] : result.value()) {
@@ -85,11 +85,11 @@ void ThemeDataService::themes(const std::vector<std::string>& names, ThemesCompl
         }
         completion(Result<Answer>::success(std::move(answer)));
     });
-    for (const auto& name : names) {
-        queue_->async([self, name, collector] {
-            self->theme(name, [name, collector](Result<std::optional<ThemeItem>> item) {
-                if (item.isFailure()) return collector->deliver(Result<Entry>::failure(item.error()));
-                collector->deliver(Result<Entry>::success(Entry{name, std::move(item).value()}));
+    for (std::size_t index = 0; index < names.size(); ++index) {
+        queue_->async([self, name = names[index], index, collect] {
+            self->theme(name, [name, index, collect](Result<std::optional<ThemeItem>> item) {
+                if (item.isFailure()) return collect(index, Result<Entry>::failure(item.error()));
+                collect(index, Result<Entry>::success(Entry{name, std::move(item).value()}));
             });
         });
     }
