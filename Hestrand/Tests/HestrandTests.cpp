@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <future>
 
 namespace hestrand {
@@ -203,6 +204,23 @@ TEST_F(HestrandTest, LayoutsAreKeyedByTypeAndAFailedFetchGivesAnEmptyDictionary)
         [&](auto done) { service->objectLayoutInfoForApiNames({"Contact"}, done); });
     ASSERT_TRUE(failed);
     EXPECT_TRUE(failed->empty());
+}
+
+// A transport that lets every answer go without calling it.
+class DroppingNetwork : public tessaline::Network {
+public:
+    void sendRequest(const tessaline::NetRequest&, SendRequestCompletion) override { ++sent; }
+    void performNetworkRequest(const tessaline::NetworkRequest&, PerformRequestCompletion) override {}
+    std::atomic<int> sent = 0;
+};
+
+TEST_F(HestrandTest, LoadsWhoseAnswersAreDroppedStillEndThePrefetchAndAnswerItsWaiters) {
+    auto dropping = std::make_shared<DroppingNetwork>();
+    tessaline::PlatformAPI platformAPI(user(), nullptr, dropping, cache, nullptr, nullptr, logger, nullptr);
+    auto service = Hestrand::create(platformAPI, kTimeout, "theme4", queue, sharedClock);
+    EXPECT_EQ(firstPrefetch(*service).kind(), Hestrand::State::Kind::loaded);
+    EXPECT_EQ(settled(*service).kind(), Hestrand::State::Kind::loaded) << "a waiter of a later prefetch is answered too";
+    EXPECT_EQ(dropping->sent.load(), 4);
 }
 
 TEST_F(HestrandTest, PendingRequestsAreAnsweredWhenTheServiceGoes) {

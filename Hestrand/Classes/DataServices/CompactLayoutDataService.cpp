@@ -6,6 +6,7 @@
 #include "Hestrand/Classes/DataServices/MetaText.h"
 #include "Hestrand/Classes/DataServices/MetadataRequest.h"
 #include "Hestrand/Classes/Models/ObjectQualifiedApiNameInfo.h"
+#include "Platform/Dispatch/OnceCallback.h"
 #include "Platform/Foundation/JSON.h"
 
 namespace hestrand {
@@ -51,12 +52,12 @@ void updateReferenceTypeFields(const std::map<std::string, std::string>& entityA
 
 struct CompactLayoutDataService::Call {
     std::uint64_t id = 0;
-    CompactLayoutCompletion completion;
+    platform::dispatch::OnceCallback<void(std::optional<std::vector<ObjectCompactLayoutInfo>>, std::optional<KObjectsDataServiceError>)>
+        completion;
     std::vector<ObjectCompactLayoutInfo> fresh;
     std::vector<ObjectCompactLayoutInfo> allCached;
-    std::mutex mutex;  // guards fetched and done
+    std::mutex mutex;  // guards fetched
     std::optional<std::vector<ObjectCompactLayoutInfo>> fetched;
-    bool done = false;
 };
 
 std::shared_ptr<CompactLayoutDataService> CompactLayoutDataService::create(RequiredAPI api, double cacheTimeout,
@@ -91,7 +92,7 @@ CompactLayoutDataService::~CompactLayoutDataService() {
 void CompactLayoutDataService::compactLayoutForApiName(const std::vector<std::string>& apiNames,
                                                        CompactLayoutCompletion completion) {
     auto call = std::make_shared<Call>();
-    call->completion = std::move(completion);
+    if (completion) call->completion = decltype(call->completion)(std::move(completion));
     for (const auto& name : apiNames) {
         auto cached = load(kKeyPrefix + name);
         if (!cached) continue;
@@ -198,14 +199,7 @@ void CompactLayoutDataService::fetchCompleted(const std::shared_ptr<Call>& call,
 
 void CompactLayoutDataService::finish(const std::shared_ptr<Call>& call, std::vector<ObjectCompactLayoutInfo> layouts,
                                       std::optional<KObjectsDataServiceError> error) {
-    CompactLayoutCompletion completion;
-    {
-        std::lock_guard lock(call->mutex);
-        if (call->done) return;
-        call->done = true;
-        completion = std::move(call->completion);
-    }
-    if (completion) completion(std::move(layouts), std::move(error));
+    call->completion(std::move(layouts), std::move(error));
 }
 
 void CompactLayoutDataService::saveCompactLayouts(const std::vector<ObjectCompactLayoutInfo>& layouts) {

@@ -1,14 +1,11 @@
 #include "Hestrand/Classes/DataServices/KObjectsDataService.h"
 
 #include "Hestrand/Classes/DataServices/CacheTableRows.h"
-#include "Hestrand/Classes/DataServices/FetchTimestamp.h"
+#include "Hestrand/Classes/DataServices/CachedList.h"
 #include "Hestrand/Classes/DataServices/JSONCoding.h"
-#include "Hestrand/Classes/DataServices/LookupCollector.h"
+#include "Hestrand/Classes/DataServices/LookupJoin.h"
 #include "Hestrand/Classes/DataServices/MetadataRequest.h"
 #include "Platform/Foundation/JSON.h"
-
-#include <algorithm>
-#include <mutex>
 
 namespace hestrand {
 
@@ -34,16 +31,38 @@ std::string keyPrefixOf(const std::string& id) {
     return id.substr(0, end);
 }
 
-std::optional<KObject> findByName(const std::vector<KObject>& kObjects, const std::optional<std::string>& name) {
-    if (!name) return std::nullopt;
-    const auto found = std::find_if(kObjects.begin(), kObjects.end(), [&](const KObject& k) { return k.name == *name; });
-    if (found == kObjects.end()) return std::nullopt;
-    return *found;
-}
-
 template <class T>
 Result<T> fail(const KObjectsDataServiceError& error) {
     return Result<T>::failure(makeError(error));
+}
+
+void saveKeyPrefixes(tessaline::CacheTable& table, tessaline::Logger& logger, const std::vector<KObject>& kObjects) {
+    std::map<std::string, std::string> prefixes;
+    for (const auto& kObject : kObjects) {
+        if (kObject.keyPrefix) prefixes[*kObject.keyPrefix] = kObject.name;
+    }
+    if (!addRow(table, logger, JSON(prefixes), {{kCacheEntryType, "keyPrefixes"}}, "saveKeyPrefixes(_:)")) return;
+    logger.log("saveKeyPrefixes(_:)", LogLevel::info);
+}
+
+CachedList<KObject, KObjectsDataServiceError>::Settings kObjectListSettings(std::shared_ptr<tessaline::CacheTable> table,
+                                                                            std::shared_ptr<tessaline::Logger> logger) {
+    CachedList<KObject, KObjectsDataServiceError>::Settings settings;
+    settings.listKind = "kObjects";
+    settings.itemKind = "kObject";
+    settings.listName = "KObjects";
+    settings.itemName = "KObject";
+    settings.path = kKObjectsPath;
+    settings.timestampKey = KObjectsDataService::kFetchTimestampKey;
+    settings.queueLabel = "KObjectsDataService.queue";
+    settings.decode = [](const Data& data) {
+        return decodeJSONWith<std::vector<KObject>>(data, [](const JSON& json) { return json.at("kobjects").get<std::vector<KObject>>(); });
+    };
+    settings.listStored = [table = std::move(table), logger = std::move(logger)](const std::vector<KObject>& kObjects) {
+        saveKeyPrefixes(*table, *logger, kObjects);
+    };
+    settings.lookupLog = "kObjectForName(_:), name: ";
+    return settings;
 }
 
 }  // namespace
@@ -54,64 +73,40 @@ std::shared_ptr<KObjectsDataService> KObjectsDataService::create(RequiredAPI api
 }
 
 KObjectsDataService::KObjectsDataService(RequiredAPI api, double cacheTimeout, std::shared_ptr<platform::foundation::Clock> clock)
-    : network_(std::move(api.network)),
-      cache_(std::move(api.cache)),
-      cacheTimeout_(cacheTimeout),
-      queue_(platform::dispatch::DispatchQueue::makeSerial("KObjectsDataService.queue",
-                                                           platform::dispatch::QualityOfService::userInitiated)),
-      logger_(std::move(api.logger)),
+    : network_(api.network),
+      logger_(api.logger),
       clock_(std::move(clock)),
-      cacheTable_(openCacheTable(cache_, kTableKey, *clock_)) {}
+      cacheTable_(openCacheTable(api.cache, kTableKey, *clock_)),
+      kObjects_(CachedList<KObject, KObjectsDataServiceError>::create(std::move(api), clock_, cacheTable_, cacheTimeout,
+                                                                      kObjectListSettings(cacheTable_, logger_))) {}
 
 KObjectsDataService::~KObjectsDataService() { enforceCacheCount(); }
 
-CacheState KObjectsDataService::cacheState() const {
-    return listCacheState(*cacheTable_, *cache_, "kObjects", kFetchTimestampKey, clock_->now(), cacheTimeout_);
-}
+CacheState KObjectsDataService::cacheState() const { return kObjects_->cacheState(); }
 
-void KObjectsDataService::loadKObjects(LoadCompletion completion) {
-    log("loadKObjects(completion:), cacheState: " + std::string(cacheStateName(cacheState())));
-    if (cacheState() == CacheState::valid) {
-        if (completion) completion(std::nullopt);
-        return;
-    }
-    fetchedKObjects([weak = weak_from_this(), completion](Result<std::vector<KObject>> result) {
-        auto self = weak.lock();
-        if (result.isFailure()) {
-            auto error = KObjectsDataServiceError::map(result.error(), self ? self->logger_.get() : nullptr);
-            if (completion) completion(std::move(error));
-            return;
-        }
-        if (self) self->log("loadKObjects(completion:), fetch completed");
-        if (completion) completion(std::nullopt);
-    });
-}
+void KObjectsDataService::loadKObjects(LoadCompletion completion) { kObjects_->load(std::move(completion)); }
 
 void KObjectsDataService::kObjectsForIds(const std::vector<std::string>& ids, IdsCompletion completion) {
     auto self = shared_from_this();
     using Entry = std::pair<std::string, TypeAndInstance>;
-    auto collector = LookupCollector<Entry>::create(ids.size(), [self, completion](Result<std::vector<Entry>> result) {
-        if (result.isFailure()) return completion(Result<std::map<std::string, TypeAndInstance>>::failure(result.error()));
-        std::map<std::string, TypeAndInstance> answer;
-        for (auto& [id, pair] : result.value()) {
-            self->log("kObjectsForIds(_:): id: " + id + ", (type: " + (pair.type ? pair.type->name : "nil") +
-                      ", instance: " + (pair.instance ? pair.instance->name : "nil") + ")");
-            answer[id] = std::move(pair);
-        }
-        completion(Result<std::map<std::string, TypeAndInstance>>::success(std::move(answer)));
-    });
-    for (const auto& id : ids) {
-        queue_->async([self, id, collector] {
-            self->kObjectAsIdTuple(id, [collector](Result<Entry> entry) { collector->deliver(std::move(entry)); });
+    kObjects_->lookUpEach<Entry>(
+        ids, [self](const std::string& id, Completion<Entry> done) { self->kObjectAsIdTuple(id, std::move(done)); },
+        [self, completion](Result<std::vector<Entry>> result) {
+            if (result.isFailure()) return completion(Result<std::map<std::string, TypeAndInstance>>::failure(result.error()));
+            std::map<std::string, TypeAndInstance> answer;
+            for (auto& [id, pair] : result.value()) {
+                self->log("kObjectsForIds(_:): id: " + id + ", (type: " + (pair.type ? pair.type->name : "nil") +
+                          ", instance: " + (pair.instance ? pair.instance->name : "nil") + ")");
+                answer[id] = std::move(pair);
+            }
+            completion(Result<std::map<std::string, TypeAndInstance>>::success(std::move(answer)));
         });
-    }
 }
 
 void KObjectsDataService::kObjectsForNames(const std::vector<std::string>& names, NamesCompletion completion) {
-    auto self = shared_from_this();
     using Entry = std::pair<std::string, std::optional<KObject>>;
     using Answer = std::map<std::string, std::optional<KObject>>;
-    auto collector = LookupCollector<Entry>::create(names.size(), [self, completion](Result<std::vector<Entry>> result) {
+    kObjects_->itemsNamed(names, [self = shared_from_this(), completion](Result<std::vector<Entry>> result) {
         if (result.isFailure()) return completion(Result<Answer>::failure(result.error()));
         Answer answer;
         for (auto& [name, kObject] : result.value()) {
@@ -120,37 +115,6 @@ void KObjectsDataService::kObjectsForNames(const std::vector<std::string>& names
             answer[name] = std::move(kObject);
         }
         completion(Result<Answer>::success(std::move(answer)));
-    });
-    for (const auto& name : names) {
-        queue_->async([self, name, collector] {
-            self->kObjectForName(name, [name, collector](Result<std::optional<KObject>> kObject) {
-                if (kObject.isFailure()) return collector->deliver(Result<Entry>::failure(kObject.error()));
-                collector->deliver(Result<Entry>::success(Entry{name, std::move(kObject).value()}));
-            });
-        });
-    }
-}
-
-void KObjectsDataService::fetchedKObjects(Completion<std::vector<KObject>> completion) {
-    auto request = makeMetadataRequest(kKObjectsPath, std::nullopt);
-    if (!request) return completion(fail<std::vector<KObject>>(KObjectsDataServiceError::invalidUrl()));
-    network_->sendRequest(*request, [weak = weak_from_this(), completion](std::optional<Data> data, ErrorPtr error, auto) {
-        auto self = weak.lock();
-        tessaline::Logger* logger = self ? self->logger_.get() : nullptr;
-        if (!error && !data) error = makeError(KObjectsDataServiceError::noData());
-        Result<std::vector<KObject>> decoded =
-            error ? Result<std::vector<KObject>>::failure(error)
-                  : decodeJSONWith<std::vector<KObject>>(*data, [](const JSON& json) {
-                        return json.at("kobjects").get<std::vector<KObject>>();
-                    });
-        if (decoded.isFailure()) {
-            return completion(fail<std::vector<KObject>>(KObjectsDataServiceError::map(decoded.error(), logger)));
-        }
-        if (self) {
-            self->save(decoded.value());
-            self->log("fetchedKObjects(), kObjects was fetched then cached");
-        }
-        completion(std::move(decoded));
     });
 }
 
@@ -178,29 +142,10 @@ void KObjectsDataService::fetchedListViewType(const std::string& id, Completion<
     });
 }
 
-void KObjectsDataService::kObjectForName(const std::optional<std::string>& name, Completion<std::optional<KObject>> completion) {
-    using Answer = std::optional<KObject>;
-    log("kObjectForName(_:), name: " + name.value_or("null type"));
-    if (auto cached = cachedKObject(name)) return completion(Result<Answer>::success(std::move(cached)));
-    if (auto kObjects = cachedKObjects()) {
-        auto found = findByName(*kObjects, name);
-        if (found) save(*found);
-        return completion(Result<Answer>::success(std::move(found)));
-    }
-    fetchedKObjects([weak = weak_from_this(), name, completion](Result<std::vector<KObject>> kObjects) {
-        if (kObjects.isFailure()) return completion(Result<Answer>::failure(kObjects.error()));
-        auto found = findByName(kObjects.value(), name);
-        if (found) {
-            if (auto self = weak.lock()) self->save(*found);
-        }
-        completion(Result<Answer>::success(std::move(found)));
-    });
-}
-
 void KObjectsDataService::kObjectForId(const std::string& id, Completion<std::optional<KObject>> completion) {
     auto typeName = name(id);
     if (!typeName) return completion(Result<std::optional<KObject>>::success(std::nullopt));
-    kObjectForName(typeName, std::move(completion));
+    kObjects_->item(typeName, std::move(completion));
 }
 
 void KObjectsDataService::instanceKObject(const std::string& id, Completion<std::optional<KObject>> completion) {
@@ -213,43 +158,25 @@ void KObjectsDataService::instanceKObject(const std::string& id, Completion<std:
 void KObjectsDataService::listViewKObject(const std::string& id, Completion<std::optional<KObject>> completion) {
     if (auto cached = cachedListViewType(id)) {
         log("listViewKObject(for:), id: " + id + ", was retrieved from cache");
-        return kObjectForName(*cached, std::move(completion));
+        return kObjects_->item(*cached, std::move(completion));
     }
     fetchedListViewType(id, [self = shared_from_this(), completion](Result<std::optional<std::string>> type) {
         if (type.isFailure()) return completion(Result<std::optional<KObject>>::failure(type.error()));
-        self->kObjectForName(type.value(), completion);
+        self->kObjects_->item(type.value(), completion);
     });
 }
 
 void KObjectsDataService::kObjectAsIdTuple(const std::string& id, Completion<std::pair<std::string, TypeAndInstance>> completion) {
     using Entry = std::pair<std::string, TypeAndInstance>;
-    struct Zip {
-        std::mutex mutex;
-        std::optional<std::optional<KObject>> type;
-        std::optional<std::optional<KObject>> instance;
-        bool done = false;
-    };
-    auto zip = std::make_shared<Zip>();
-    // Called with each half; reports once both are in, or at the first failure.
-    auto arrive = [zip, id, completion](bool isType, Result<std::optional<KObject>> half) {
-        std::optional<Result<Entry>> outcome;
-        {
-            std::lock_guard lock(zip->mutex);
-            if (zip->done) return;
-            if (half.isFailure()) {
-                outcome = Result<Entry>::failure(half.error());
-            } else {
-                (isType ? zip->type : zip->instance) = std::move(half).value();
-                if (zip->type && zip->instance) {
-                    outcome = Result<Entry>::success(Entry{id, TypeAndInstance{*zip->type, *zip->instance}});
-                }
-            }
-            if (outcome) zip->done = true;
-        }
-        if (outcome) completion(std::move(*outcome));
-    };
-    kObjectForId(id, [arrive](Result<std::optional<KObject>> type) { arrive(true, std::move(type)); });
-    instanceKObject(id, [arrive](Result<std::optional<KObject>> instance) { arrive(false, std::move(instance)); });
+    using Half = std::optional<KObject>;
+    // The type is half 0, the instance half 1.
+    auto arrive = joinLookups<Half>(2, [id, completion](Result<std::vector<Half>> halves) {
+        if (halves.isFailure()) return completion(Result<Entry>::failure(halves.error()));
+        auto& both = halves.value();
+        completion(Result<Entry>::success(Entry{id, TypeAndInstance{std::move(both[0]), std::move(both[1])}}));
+    });
+    kObjectForId(id, [arrive](Result<Half> type) { arrive(0, std::move(type)); });
+    instanceKObject(id, [arrive](Result<Half> instance) { arrive(1, std::move(instance)); });
 }
 
 std::optional<std::string> KObjectsDataService::name(const std::string& id) {
@@ -266,17 +193,6 @@ std::optional<std::string> KObjectsDataService::name(const std::string& id) {
 }
 
 
-std::optional<std::vector<KObject>> KObjectsDataService::cachedKObjects() {
-    return readRow<std::vector<KObject>>(*cacheTable_, *logger_, {{kCacheEntryType, "kObjects"}}, "cachedKObjects()",
-                                         "cachedKObjects()");
-}
-
-std::optional<KObject> KObjectsDataService::cachedKObject(const std::optional<std::string>& name) {
-    if (!name) return std::nullopt;
-    return readRow<KObject>(*cacheTable_, *logger_, {{kCacheEntryType, "kObject"}, {"name", *name}},
-                            "cachedKObject(for:), name: " + *name + ", was retrieved from cache", "cachedKObject(for:)");
-}
-
 std::optional<std::map<std::string, std::string>> KObjectsDataService::cachedKeyPrefixes() {
     return readRow<std::map<std::string, std::string>>(*cacheTable_, *logger_, {{kCacheEntryType, "keyPrefixes"}},
                                                        "cachedKeyPrefixes()", "cachedKeyPrefixes()");
@@ -292,29 +208,6 @@ std::optional<std::optional<std::string>> KObjectsDataService::cachedListViewTyp
         *cacheTable_, *logger_, {{kCacheEntryType, "listView"}, {"id", id}},
         "cachedListViewType(for:), id: " + id + ", was retrieved from cache", "cachedListViewType(for:)",
         [](const JSON& json) { return json.is_null() ? std::optional<std::string>() : json.get<std::string>(); });
-}
-
-void KObjectsDataService::save(const std::vector<KObject>& kObjects) {
-    if (!addRow(*cacheTable_, *logger_, JSON(kObjects), {{kCacheEntryType, "kObjects"}}, "save(_:)")) return;
-    log("save(_:)");
-    saveKeyPrefixes(kObjects);
-    cache_->save(encodeFetchTimestamp(clock_->now()), kFetchTimestampKey);
-}
-
-void KObjectsDataService::save(const KObject& kObject) {
-    if (!addRow(*cacheTable_, *logger_, JSON(kObject), {{"name", kObject.name}, {kCacheEntryType, "kObject"}}, "save(_:)")) {
-        return;
-    }
-    log("save(_:), kObject.name: " + kObject.name);
-}
-
-void KObjectsDataService::saveKeyPrefixes(const std::vector<KObject>& kObjects) {
-    std::map<std::string, std::string> prefixes;
-    for (const auto& kObject : kObjects) {
-        if (kObject.keyPrefix) prefixes[*kObject.keyPrefix] = kObject.name;
-    }
-    if (!addRow(*cacheTable_, *logger_, JSON(prefixes), {{kCacheEntryType, "keyPrefixes"}}, "saveKeyPrefixes(_:)")) return;
-    log("saveKeyPrefixes(_:)");
 }
 
 void KObjectsDataService::saveKeyPrefix(const std::string& keyPrefix, const std::string& name) {

@@ -34,6 +34,9 @@
 
 namespace hestrand {
 
+template <class Item, class Error>
+class CachedList;
+
 class HESTRAND_EXPORT KObjectsDataService : public std::enable_shared_from_this<KObjectsDataService> {
 public:
     // The object type of an id and, for a list-view id, the object type the list view shows.
@@ -80,25 +83,18 @@ private:
 
     KObjectsDataService(RequiredAPI api, double cacheTimeout, std::shared_ptr<platform::foundation::Clock> clock);
 
-    void fetchedKObjects(Completion<std::vector<KObject>> completion);
     void fetchedListViewType(const std::string& id, Completion<std::optional<std::string>> completion);
-    void kObjectForName(const std::optional<std::string>& name, Completion<std::optional<KObject>> completion);
     void kObjectForId(const std::string& id, Completion<std::optional<KObject>> completion);
     void instanceKObject(const std::string& id, Completion<std::optional<KObject>> completion);
     void listViewKObject(const std::string& id, Completion<std::optional<KObject>> completion);
     void kObjectAsIdTuple(const std::string& id, Completion<std::pair<std::string, TypeAndInstance>> completion);
 
     std::optional<std::string> name(const std::string& id);
-    std::optional<std::vector<KObject>> cachedKObjects();
-    std::optional<KObject> cachedKObject(const std::optional<std::string>& name);
     std::optional<std::map<std::string, std::string>> cachedKeyPrefixes();
     std::optional<std::string> cachedName(const std::string& keyPrefix);
     // Outer none: no row. Inner none: the list view is stored as having no type.
     std::optional<std::optional<std::string>> cachedListViewType(const std::string& id);
 
-    void save(const std::vector<KObject>& kObjects);
-    void save(const KObject& kObject);
-    void saveKeyPrefixes(const std::vector<KObject>& kObjects);
     void saveKeyPrefix(const std::string& keyPrefix, const std::string& name);
     void save(const std::optional<std::string>& listViewType, const std::string& id);
     void enforceCacheCount();
@@ -106,12 +102,10 @@ private:
     void log(const std::string& message, tessaline::LogLevel level = tessaline::LogLevel::info) const;
 
     const std::shared_ptr<tessaline::Network> network_;
-    const std::shared_ptr<tessaline::Cache> cache_;
-    const double cacheTimeout_;
-    const std::shared_ptr<platform::dispatch::DispatchQueue> queue_;
     const std::shared_ptr<tessaline::Logger> logger_;
     const std::shared_ptr<platform::foundation::Clock> clock_;
     const std::shared_ptr<tessaline::CacheTable> cacheTable_;
+    const std::shared_ptr<CachedList<KObject, KObjectsDataServiceError>> kObjects_;
 };
 
 }  // namespace hestrand

@@ -31,6 +31,9 @@
 
 namespace hestrand {
 
+template <class Item, class Error>
+class CachedList;
+
 class HESTRAND_EXPORT ThemeDataService : public std::enable_shared_from_this<ThemeDataService> {
 public:
     using ThemesCompletion = std::function<void(platform::foundation::Result<std::map<std::string, ThemeItem>>)>;
@@ -63,27 +66,14 @@ public:
     void themes(const std::vector<std::string>& names, ThemesCompletion completion);
 
 private:
-    template <class T>
-    using Completion = std::function<void(platform::foundation::Result<T>)>;
-
     ThemeDataService(RequiredAPI api, double cacheTimeout, std::shared_ptr<platform::foundation::Clock> clock);
 
-    void fetchedThemes(Completion<std::vector<ThemeItem>> completion);
-    void theme(const std::string& name, Completion<std::optional<ThemeItem>> completion);
-    std::optional<ThemeItem> cachedTheme(const std::string& name);
-    std::optional<std::vector<ThemeItem>> cachedThemes();
-    void save(const std::vector<ThemeItem>& themes);
-    void save(const ThemeItem& theme);
-    void enforceCacheCount();
     void log(const std::string& message, tessaline::LogLevel level = tessaline::LogLevel::info) const;
 
-    const std::shared_ptr<tessaline::Network> network_;
-    const std::shared_ptr<tessaline::Cache> cache_;
     const std::shared_ptr<tessaline::Logger> logger_;
     const std::shared_ptr<platform::foundation::Clock> clock_;
     const std::shared_ptr<tessaline::CacheTable> cacheTable_;
-    const double cacheTimeout_;
-    const std::shared_ptr<platform::dispatch::DispatchQueue> queue_;
+    const std::shared_ptr<CachedList<ThemeItem, ThemeDataServiceError>> themes_;
 };
 
 }  // namespace hestrand

@@ -2,7 +2,6 @@
 
 #include "Hestrand/Classes/Services/HestrandError.h"
 #include "Platform/Dispatch/BarrierCallback.h"
-#include "Platform/Dispatch/DispatchGroup.h"
 #include "Platform/Dispatch/OnceCallback.h"
 
 #include <set>
@@ -162,43 +161,47 @@ bool Hestrand::markLoadedIfLoading(std::uint64_t generation, const std::function
 void Hestrand::prefetch() {
     const auto generation = beginPrefetch();
     log("prefetch(): primerState: " + State::isLoading().description());
-    auto group = std::make_shared<platform::dispatch::DispatchGroup>();
     std::weak_ptr<Hestrand> weak = weak_from_this();
-    group->enter();
-    queue_->async([weak, group, generation] {
+    // Joins the two loads. A load whose answer is dropped uncalled counts as done, so the waiters are
+    // still answered; nothing here holds the join but the loads' answers.
+    BarrierCallback<std::monostate> loads(2, [weak, generation](std::vector<std::monostate>) {
+        platform::dispatch::DispatchQueue::global(platform::dispatch::QualityOfService::userInitiated)->async([weak, generation] {
+            if (auto self = weak.lock()) {
+                self->markLoadedIfLoading(generation,
+                                          [&self] { self->log("prefetch(): primerState: " + State::loaded().description()); });
+            }
+        });
+    });
+    auto loadDone = [loads](std::size_t index) {
+        auto leave = [loads, index] { loads(index, {}); };
+        return OnceCallback<void()>(leave, leave).share();
+    };
+    queue_->async([weak, done = loadDone(0), generation] {
         auto self = weak.lock();
-        if (!self) return group->leave();
-        self->themeDataService_->loadThemes([weak, group, generation](std::optional<ThemeDataServiceError> error) {
+        if (!self) return done();
+        self->themeDataService_->loadThemes([weak, done, generation](std::optional<ThemeDataServiceError> error) {
             if (error) {
                 if (auto self = weak.lock()) {
                     self->log("prefetch(): error while loading themes: " + error->description());
                     self->setState(State::failed(platform::foundation::makeError(*error)), generation);
                 }
             }
-            group->leave();
+            done();
         });
     });
-    group->enter();
-    queue_->async([weak, group, generation] {
+    queue_->async([weak, done = loadDone(1), generation] {
         auto self = weak.lock();
-        if (!self) return group->leave();
-        self->kObjectsDataService_->loadKObjects([weak, group, generation](std::optional<KObjectsDataServiceError> error) {
+        if (!self) return done();
+        self->kObjectsDataService_->loadKObjects([weak, done, generation](std::optional<KObjectsDataServiceError> error) {
             if (error) {
                 if (auto self = weak.lock()) {
                     self->log("prefetch(): error while loading kobjects: " + error->description());
                     self->setState(State::failed(platform::foundation::makeError(*error)), generation);
                 }
             }
-            group->leave();
+            done();
         });
     });
-    group->notify(platform::dispatch::DispatchQueue::global(platform::dispatch::QualityOfService::userInitiated),
-                  [weak, group, generation] {
-                      if (auto self = weak.lock()) {
-                          self->markLoadedIfLoading(
-                              generation, [&self] { self->log("prefetch(): primerState: " + State::loaded().description()); });
-                      }
-                  });
 }
 
 void Hestrand::waitForPrefetch(std::function<void()> completion) {
