@@ -1,9 +1,29 @@
 #include "Platform/Dispatch/Internal/WorkerPool.h"
 
 #include <algorithm>
+#include <chrono>
 #include <thread>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 namespace platform::dispatch::internal {
+
+namespace {
+
+// About what a sleep and a wake-up cost the kernel, so a missed task costs at most twice that.
+constexpr auto spinTime = std::chrono::microseconds(50);
+
+void relax() {
+#if defined(__x86_64__) || defined(__i386__)
+    _mm_pause();
+#else
+    std::this_thread::yield();
+#endif
+}
+
+}  // namespace
 
 WorkerPool& WorkerPool::shared() {
     // Blocks may wait on each other (semaphores, groups, sync calls), so the bound is well above the
@@ -20,7 +40,10 @@ void WorkerPool::submit(std::function<void()> task) {
     {
         std::lock_guard lock(mutex_);
         tasks_.push_back(std::move(task));
-        if (!sleepers_.empty()) {
+        if (spinnerWaiting_) {
+            spinnerWaiting_ = false;
+            handedToSpinner_.store(true, std::memory_order_release);
+        } else if (!sleepers_.empty()) {
             woken = sleepers_.back();
             sleepers_.pop_back();
             woken->woken = true;
@@ -45,11 +68,33 @@ void WorkerPool::sleep(std::unique_lock<std::mutex>& lock, Sleeper& self) {
     self.wake.wait(lock, [&self] { return self.woken; });
 }
 
+bool WorkerPool::spin(std::unique_lock<std::mutex>& lock) {
+    spinning_ = true;
+    spinnerWaiting_ = true;
+    handedToSpinner_.store(false, std::memory_order_relaxed);
+    lock.unlock();
+    const auto deadline = std::chrono::steady_clock::now() + spinTime;
+    bool handed = false;
+    for (int round = 1; !handed; ++round) {
+        relax();
+        handed = handedToSpinner_.load(std::memory_order_acquire);
+        if (round % 64 == 0 && std::chrono::steady_clock::now() >= deadline) break;
+    }
+    lock.lock();
+    // Under the lock a submitter either handed a task already or sees the spinner gone.
+    handed = !spinnerWaiting_;
+    spinnerWaiting_ = false;
+    spinning_ = false;
+    return handed;
+}
+
 void WorkerPool::workerLoop() {
     Sleeper self;
     std::unique_lock lock(mutex_);
     for (;;) {
-        while (tasks_.empty()) sleep(lock, self);
+        while (tasks_.empty()) {
+            if (spinning_ || !spin(lock)) sleep(lock, self);
+        }
         auto task = std::move(tasks_.front());
         tasks_.pop_front();
         lock.unlock();
