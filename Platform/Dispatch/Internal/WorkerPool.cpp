@@ -13,7 +13,10 @@ namespace platform::dispatch::internal {
 namespace {
 
 // About what a sleep and a wake-up cost the kernel, so a missed task costs at most twice that.
-constexpr auto spinTime = std::chrono::microseconds(50);
+constexpr auto spinTime = std::chrono::microseconds(100);
+// Enough for the threads of a pipeline of hops (one hands work to the next), few enough to leave
+// cores for the threads that do the work.
+constexpr std::size_t maxSpinners = 2;
 
 void relax() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -40,9 +43,9 @@ void WorkerPool::submit(std::function<void()> task) {
     {
         std::lock_guard lock(mutex_);
         tasks_.push_back(std::move(task));
-        if (spinnerWaiting_) {
-            spinnerWaiting_ = false;
-            handedToSpinner_.store(true, std::memory_order_release);
+        if (!spinners_.empty()) {
+            spinners_.back()->handed.store(true, std::memory_order_release);
+            spinners_.pop_back();
         } else if (!sleepers_.empty()) {
             woken = sleepers_.back();
             sleepers_.pop_back();
@@ -68,24 +71,21 @@ void WorkerPool::sleep(std::unique_lock<std::mutex>& lock, Sleeper& self) {
     self.wake.wait(lock, [&self] { return self.woken; });
 }
 
-bool WorkerPool::spin(std::unique_lock<std::mutex>& lock) {
-    spinning_ = true;
-    spinnerWaiting_ = true;
-    handedToSpinner_.store(false, std::memory_order_relaxed);
+bool WorkerPool::spin(std::unique_lock<std::mutex>& lock, Sleeper& self) {
+    self.handed.store(false, std::memory_order_relaxed);
+    spinners_.push_back(&self);
     lock.unlock();
     const auto deadline = std::chrono::steady_clock::now() + spinTime;
-    bool handed = false;
-    for (int round = 1; !handed; ++round) {
+    for (int round = 1; !self.handed.load(std::memory_order_acquire); ++round) {
         relax();
-        handed = handedToSpinner_.load(std::memory_order_acquire);
         if (round % 64 == 0 && std::chrono::steady_clock::now() >= deadline) break;
     }
     lock.lock();
-    // Under the lock a submitter either handed a task already or sees the spinner gone.
-    handed = !spinnerWaiting_;
-    spinnerWaiting_ = false;
-    spinning_ = false;
-    return handed;
+    // Under the lock a submitter either handed a task already or finds the spinner gone.
+    auto waiting = std::find(spinners_.begin(), spinners_.end(), &self);
+    if (waiting == spinners_.end()) return true;
+    spinners_.erase(waiting);
+    return false;
 }
 
 void WorkerPool::workerLoop() {
@@ -93,7 +93,7 @@ void WorkerPool::workerLoop() {
     std::unique_lock lock(mutex_);
     for (;;) {
         while (tasks_.empty()) {
-            if (spinning_ || !spin(lock)) sleep(lock, self);
+            if (spinners_.size() >= maxSpinners || !spin(lock, self)) sleep(lock, self);
         }
         auto task = std::move(tasks_.front());
         tasks_.pop_front();

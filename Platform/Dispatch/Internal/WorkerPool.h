@@ -3,7 +3,7 @@
 // Threads are created on demand, up to a fixed bound, and then reused; a task waits when every thread
 // is busy and the bound is reached. A task wakes the thread that went to sleep last: its caches (and
 // those of the script engine it ran) are the warmest, and a steady stream of hops keeps to a few
-// threads. A thread that runs out of tasks first spins a short while (one thread at a time) before it
+// threads. A thread that runs out of tasks first spins a short while (a few threads at a time) before it
 // sleeps: a task submitted meanwhile is handed to it without a wake-up, which costs far more than the
 // spin in a steady stream of short hops. The pool lives for the whole process (it is never destroyed,
 // so its threads may still be parked when the process exits).
@@ -36,27 +36,25 @@ private:
     explicit WorkerPool(std::size_t maxThreads);
     void workerLoop();
 
-    // How a worker thread sleeps; the waker takes it off the stack and sets `woken`. One per thread,
-    // living as long as the thread.
+    // How a worker thread sleeps or spins; the waker takes it off its stack and sets `woken`, or
+    // `handed` (which the spinner polls without the lock). One per thread, living as long as the thread.
     struct Sleeper {
         std::condition_variable wake;
         bool woken = false;
+        std::atomic<bool> handed{false};
     };
     // Sleeps until a submitter picks `self`. REQUIRES: `lock` holds mutex_.
     void sleep(std::unique_lock<std::mutex>& lock, Sleeper& self);
-    // Waits a short while, without the lock, for a submitter to hand the spinning thread a task; true
-    // when one was handed. REQUIRES: `lock` holds mutex_ and no thread spins; holds it again on return.
-    bool spin(std::unique_lock<std::mutex>& lock);
+    // Waits a short while, without the lock, for a submitter to hand `self` a task; true when one was
+    // handed. REQUIRES: `lock` holds mutex_; holds it again on return.
+    bool spin(std::unique_lock<std::mutex>& lock, Sleeper& self);
 
     std::mutex mutex_;
     std::deque<std::function<void()>> tasks_;
     // Sleeping threads, the one that went to sleep last at the back.
     std::vector<Sleeper*> sleepers_;
-    // Whether a thread spins, and whether it still waits for a task; a submitter that hands it one
-    // clears `spinnerWaiting_` and sets `handedToSpinner_`, which the spinner polls without the lock.
-    bool spinning_ = false;
-    bool spinnerWaiting_ = false;
-    std::atomic<bool> handedToSpinner_{false};
+    // Spinning threads still waiting for a task, the one that started spinning last at the back.
+    std::vector<Sleeper*> spinners_;
     std::size_t threads_ = 0;
     const std::size_t maxThreads_;
 };
