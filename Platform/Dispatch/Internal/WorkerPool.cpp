@@ -12,7 +12,8 @@ namespace platform::dispatch::internal {
 
 namespace {
 
-// About what a sleep and a wake-up cost the kernel, so a missed task costs at most twice that.
+// A couple of times what a sleep and a wake-up cost the kernel (about 50 us in a VM): long enough to
+// bridge the gaps of a stream of hops, short enough that a spin that finds no task wastes little.
 constexpr auto spinTime = std::chrono::microseconds(100);
 // Enough for the threads of a pipeline of hops (one hands work to the next), few enough to leave
 // cores for the threads that do the work.
