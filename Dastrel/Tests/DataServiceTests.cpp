@@ -27,11 +27,13 @@ constexpr const char* kLibrary = R"(
 var calls = [];
 var unsubscribed = {};
 var subscribers = {};
+var held = [];
 var dastrel = {
   invokeAdapter(id, config, callback, context) {
     calls.push("invokeAdapter:" + id);
     report({invoke: id, context: context === undefined ? null : context});
     if (id === "never") return;
+    if (id === "hold") return held.push({config: config, callback: callback});
     if (id === "throw") throw new Error("boom");
     if (id === "error") return callback({error: "bad"});
     if (id === "networkError") return callback({errors: {errorType: "networkAdapterError", message: "offline"}});
@@ -211,6 +213,30 @@ TEST_F(DataServiceTest, InvokeResultsReachTheCallbackExactlyOnce) {
         flush();
         service->callbackQueue()->sync([] {});
         EXPECT_EQ(events->values(), std::vector<JSON>{expected}) << adapterId;
+    }
+}
+
+TEST_F(DataServiceTest, HeldCallbacksAnswerTheirOwnInvokeOnceAlsoAfterTheServiceIsGone) {
+    auto service = makeService();
+    std::vector<std::shared_ptr<Events>> answers;
+    for (int i = 0; i < 3; ++i) {
+        answers.push_back(std::make_shared<Events>());
+        service->invokeAdapter("hold", std::to_string(i), collect(answers.back()));
+    }
+    ASSERT_TRUE(reports->waitFor(3));
+    // The invokes reach the library in any order: each is answered by its config.
+    evaluate("function answer(config, n) { held.find(h => h.config === config).callback({data: {n: n}}); }"
+             "answer('1', 1); answer('0', 0); answer('1', -1);");
+    ASSERT_TRUE(answers[0]->waitFor(1));
+    ASSERT_TRUE(answers[1]->waitFor(1));
+    service->callbackQueue()->sync([] {});
+    service.reset();
+    evaluate("answer('2', 2); answer('2', -2);");
+    ASSERT_TRUE(answers[2]->waitFor(1));
+    flush();
+    for (int i = 0; i < 3; ++i) {
+        const JSON expected = {{"ok", {{"n", i}}}};
+        EXPECT_EQ(answers[i]->values(), std::vector<JSON>{expected}) << i;
     }
 }
 

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 
 namespace dastrel {
 
@@ -27,17 +28,49 @@ using platform::script::ScriptException;
 using platform::script::ScriptValue;
 
 struct DataService::PendingInvoke {
-    PendingInvoke(std::string adapterId, AdapterCallback callback)
-        : adapterId(std::move(adapterId)),
+    PendingInvoke(std::uint64_t token, std::string adapterId, AdapterCallback callback)
+        : token(token),
+          adapterId(std::move(adapterId)),
           callback(std::move(callback)),
           preparedDate(platform::dispatch::currentClock().uptime()) {}
 
+    // Names the invoke to the native callback; never reused by the service.
+    const std::uint64_t token;
     const std::string adapterId;
     const AdapterCallback callback;
     const Duration preparedDate;
     std::weak_ptr<AdapterInvokeOperation> operation;
     // Runs the delivery of the first answer only: the library may answer more than once.
     const platform::dispatch::FirstAnswer firstAnswer = platform::dispatch::makeFirstAnswer();
+};
+
+// The invokes that wait for their first answer, by token.
+struct DataService::PendingInvokes {
+    std::shared_ptr<PendingInvoke> add(const std::string& adapterId, AdapterCallback callback) {
+        std::lock_guard lock(mutex);
+        auto pending = std::make_shared<PendingInvoke>(nextToken++, adapterId, std::move(callback));
+        byToken.emplace(pending->token, pending);
+        return pending;
+    }
+    std::shared_ptr<PendingInvoke> find(std::uint64_t token) {
+        std::lock_guard lock(mutex);
+        auto found = byToken.find(token);
+        return found == byToken.end() ? nullptr : found->second;
+    }
+    void remove(const PendingInvoke& pending) {
+        std::lock_guard lock(mutex);
+        byToken.erase(pending.token);
+    }
+    std::vector<std::shared_ptr<PendingInvoke>> all() {
+        std::lock_guard lock(mutex);
+        std::vector<std::shared_ptr<PendingInvoke>> invokes;
+        for (const auto& [token, pending] : byToken) invokes.push_back(pending);
+        return invokes;
+    }
+
+    std::mutex mutex;
+    std::uint64_t nextToken = 1;
+    std::unordered_map<std::uint64_t, std::shared_ptr<PendingInvoke>> byToken;
 };
 
 struct DataService::InvokeRequest {
@@ -74,11 +107,12 @@ AdapterResult failure(DataServiceError error) { return AdapterResult::failure(pl
 
 AdapterResult emptySuccess() { return AdapterResult::success(JSON::object()); }
 
-// The one object the library passes to a native callback; anything else counts as an empty answer.
-JSON answerObject(const std::vector<ScriptValue>& arguments) {
-    if (arguments.empty()) return JSON::object();
+// The one object the library passes to a native callback (after `skipped` bound arguments); anything
+// else counts as an empty answer.
+JSON answerObject(const std::vector<ScriptValue>& arguments, std::size_t skipped = 0) {
+    if (arguments.size() <= skipped) return JSON::object();
     try {
-        auto json = arguments[0].toJSON();
+        auto json = arguments[skipped].toJSON();
         if (json && json->is_object()) return std::move(*json);
     } catch (const ScriptException&) {
     }
@@ -133,7 +167,8 @@ DataService::DataService(Token, ScriptValue dastrel, std::shared_ptr<BinaryStore
       binaryStore_(std::move(binaryStore)),
       watchdogTimeout_(watchdogTimeout),
       callbackQueue_(DispatchQueue::makeSerial("com.quorvane.data.service.callback-queue")),
-      adapterCallQueue_(SharedPriorityQueue::priorityQueue()) {}
+      adapterCallQueue_(SharedPriorityQueue::priorityQueue()),
+      pendingInvokes_(std::make_shared<PendingInvokes>()) {}
 
 DataService::~DataService() = default;
 
@@ -153,12 +188,11 @@ void DataService::scheduleWatchdog() {
 
 void DataService::sweep() {
     std::vector<Subscription> subscriptions;
-    std::vector<std::shared_ptr<PendingInvoke>> invokes;
     {
         std::lock_guard lock(lock_);
         subscriptions = subscriptions_;
-        for (const auto& [key, pending] : pendingInvokes_) invokes.push_back(pending);
     }
+    std::vector<std::shared_ptr<PendingInvoke>> invokes = pendingInvokes_->all();
     const Duration now = platform::dispatch::currentClock().uptime();
     const auto timeout = std::chrono::duration_cast<Duration>(std::chrono::duration<double>(watchdogTimeout_));
     auto logSilent = [](const std::string& adapterId) {
@@ -248,58 +282,70 @@ void DataService::failState(DataServiceState state) {
 
 std::shared_ptr<DataService::PendingInvoke> DataService::registerInvoke(const std::string& adapterId,
                                                                        AdapterCallback callback) {
-    auto pending = std::make_shared<PendingInvoke>(adapterId, std::move(callback));
-    std::lock_guard lock(lock_);
-    pendingInvokes_.emplace(pending.get(), pending);
-    return pending;
+    return pendingInvokes_->add(adapterId, std::move(callback));
 }
 
 void DataService::completeInvoke(const std::shared_ptr<PendingInvoke>& pending, AdapterResult result) {
     pending->firstAnswer([&] {
-        {
-            std::lock_guard lock(lock_);
-            pendingInvokes_.erase(pending.get());
-        }
+        pendingInvokes_->remove(*pending);
         callbackQueue_->async(
             [pending, result = std::move(result)]() mutable { pending->callback(std::move(result)); });
     });
     finishOperation(pending);
 }
 
+ScriptValue DataService::invokeCallback(ScriptContext& context, const PendingInvoke& pending) {
+    SCRIPT_ASSERT_ON_CONTEXT_QUEUE(context);
+    if (nativeCallback_.isEmpty()) {
+        std::weak_ptr<DataService> weak = self();
+        nativeCallback_ = ScriptValue::makeFunction(
+            context, "nativeCallback",
+            [weak, invokes = pendingInvokes_](const std::vector<ScriptValue>& arguments) {
+                // The first argument is the bound token; an invoke answered already is gone from the list.
+                auto pending = invokes->find(static_cast<std::uint64_t>(arguments.at(0).toNumber()));
+                if (!pending) return ScriptValue();
+                AdapterResult result = mapResult(answerObject(arguments, 1), emptySuccess());
+                if (auto service = weak.lock()) {
+                    service->completeInvoke(pending, std::move(result));
+                } else {
+                    invokes->remove(*pending);
+                    completeDetached(pending, std::move(result));
+                }
+                return ScriptValue();
+            });
+        bindCallback_ = nativeCallback_.property("bind");
+    }
+    // A bound function is plain script: no native body per invoke to make, keep and clean up.
+    return bindCallback_.callOrThrow(
+        {ScriptValue::makeUndefined(context), ScriptValue::makeNumber(context, static_cast<double>(pending.token))},
+        nativeCallback_);
+}
+
 void DataService::callLibrary(ScriptContext& context, const InvokeRequest& request,
                               const std::shared_ptr<PendingInvoke>& pending) {
     SCRIPT_ASSERT_ON_CONTEXT_QUEUE(context);
-    std::weak_ptr<DataService> weak = self();
-    auto nativeCallback = ScriptValue::makeFunction(
-        context, "nativeCallback", [weak, pending](const std::vector<ScriptValue>& arguments) {
-            AdapterResult result = mapResult(answerObject(arguments), emptySuccess());
-            if (auto service = weak.lock()) {
-                service->completeInvoke(pending, std::move(result));
-            } else {
-                completeDetached(pending, std::move(result));
-            }
-            return ScriptValue();
-        });
-    std::vector<ScriptValue> arguments{ScriptValue::makeString(context, request.adapterId),
-                                       ScriptValue::makeString(context, request.config)};
-    const char* function = "invokeAdapter";
-    switch (request.kind) {
-        case InvokeRequest::Kind::plain:
-            arguments.push_back(nativeCallback);
-            arguments.push_back(serializedAdapterRequestContext(request.requestContext, context));
-            break;
-        case InvokeRequest::Kind::metadata:
-            function = "invokeAdapterWithMetadata";
-            arguments.push_back(ScriptValue::fromJSON(context, JSON(request.metadata)));
-            arguments.push_back(nativeCallback);
-            break;
-        case InvokeRequest::Kind::replaceDraft:
-            function = "invokeAdapterWithDraftToReplace";
-            arguments.push_back(ScriptValue::makeString(context, request.draftIdToReplace));
-            arguments.push_back(nativeCallback);
-            break;
-    }
+    // Making the bound callback runs script too: its failure fails the invoke like the call's.
     try {
+        auto nativeCallback = invokeCallback(context, *pending);
+        std::vector<ScriptValue> arguments{ScriptValue::makeString(context, request.adapterId),
+                                           ScriptValue::makeString(context, request.config)};
+        const char* function = "invokeAdapter";
+        switch (request.kind) {
+            case InvokeRequest::Kind::plain:
+                arguments.push_back(nativeCallback);
+                arguments.push_back(serializedAdapterRequestContext(request.requestContext, context));
+                break;
+            case InvokeRequest::Kind::metadata:
+                function = "invokeAdapterWithMetadata";
+                arguments.push_back(ScriptValue::fromJSON(context, JSON(request.metadata)));
+                arguments.push_back(nativeCallback);
+                break;
+            case InvokeRequest::Kind::replaceDraft:
+                function = "invokeAdapterWithDraftToReplace";
+                arguments.push_back(ScriptValue::makeString(context, request.draftIdToReplace));
+                arguments.push_back(nativeCallback);
+                break;
+        }
         dastrel_.invokeMethodOrThrow(function, arguments);
     } catch (const ScriptException& exception) {
         completeInvoke(pending, failure(DataServiceError::executeAdapter(exception.description())));

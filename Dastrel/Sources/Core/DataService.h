@@ -93,6 +93,7 @@ public:
     static AdapterResult mapResult(const platform::foundation::JSON& object, const AdapterResult& fallback);
 
     struct PendingInvoke;
+    struct PendingInvokes;
 
 private:
     struct Token {};
@@ -119,6 +120,10 @@ private:
     // REQUIRES: on the context queue.
     void prepareSnapshotSubscription(const Subscription& subscription, platform::script::ScriptContext& context);
     std::shared_ptr<PendingInvoke> registerInvoke(const std::string& adapterId, AdapterCallback callback);
+    // REQUIRES: on the context queue. The script function the library calls back with the answer of
+    // `pending`: the service's one native callback, bound to the invoke's token.
+    platform::script::ScriptValue invokeCallback(platform::script::ScriptContext& context,
+                                                 const PendingInvoke& pending);
     void completeInvoke(const std::shared_ptr<PendingInvoke>& pending, AdapterResult result);
     // REQUIRES: on the context queue. Calls the library's invoke function of `request`.
     void callLibrary(platform::script::ScriptContext& context, const InvokeRequest& request,
@@ -139,9 +144,14 @@ private:
     const std::shared_ptr<platform::dispatch::DispatchQueue> callbackQueue_;
     const std::shared_ptr<platform::dispatch::OperationQueue> adapterCallQueue_;
 
+    // Shared with the native callback, which may answer an invoke after the service is gone.
+    const std::shared_ptr<PendingInvokes> pendingInvokes_;
+    // Made on the context queue by the first invoke, and only used there.
+    platform::script::ScriptValue nativeCallback_;
+    platform::script::ScriptValue bindCallback_;
+
     std::mutex lock_;
     std::vector<Subscription> subscriptions_;
-    std::unordered_map<PendingInvoke*, std::shared_ptr<PendingInvoke>> pendingInvokes_;
 };
 
 }  // namespace dastrel

@@ -1,12 +1,36 @@
 #include "Platform/Dispatch/Internal/WorkerPool.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <thread>
 
 #include <unistd.h>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 namespace platform::dispatch::internal {
+
+namespace {
+
+// A couple of times what a sleep and a wake-up cost the kernel (about 50 us in a VM): long enough to
+// bridge the gaps of a stream of hops, short enough that a spin that finds no task wastes little.
+constexpr auto spinTime = std::chrono::microseconds(100);
+// Enough for the threads of a pipeline of hops (one hands work to the next), few enough to leave
+// cores for the threads that do the work.
+constexpr std::size_t maxSpinners = 2;
+
+void relax() {
+#if defined(__x86_64__) || defined(__i386__)
+    _mm_pause();
+#else
+    std::this_thread::yield();
+#endif
+}
+
+}  // namespace
 
 // Stops the pool when destroyed. exit() destroys the thread-local objects of the thread that calls it
 // before any static object and before any exit handler, so one held by the main thread stops the pool
@@ -45,7 +69,10 @@ void WorkerPool::submit(std::function<void()> task) {
         std::lock_guard lock(mutex_);
         tasks_.push_back(std::move(task));
         if (stopped()) return;
-        if (!sleepers_.empty()) {
+        if (!spinners_.empty()) {
+            spinners_.back()->handed.store(true, std::memory_order_release);
+            spinners_.pop_back();
+        } else if (!sleepers_.empty()) {
             woken = sleepers_.back();
             sleepers_.pop_back();
             woken->woken = true;
@@ -71,11 +98,30 @@ void WorkerPool::sleep(std::unique_lock<std::mutex>& lock, Sleeper& self) {
     self.wake.wait(lock, [&self] { return self.woken; });
 }
 
+bool WorkerPool::spin(std::unique_lock<std::mutex>& lock, Sleeper& self) {
+    self.handed.store(false, std::memory_order_relaxed);
+    spinners_.push_back(&self);
+    lock.unlock();
+    const auto deadline = std::chrono::steady_clock::now() + spinTime;
+    for (int round = 1; !self.handed.load(std::memory_order_acquire); ++round) {
+        relax();
+        if (round % 64 == 0 && std::chrono::steady_clock::now() >= deadline) break;
+    }
+    lock.lock();
+    // Under the lock a submitter either handed a task already or finds the spinner gone.
+    auto waiting = std::find(spinners_.begin(), spinners_.end(), &self);
+    if (waiting == spinners_.end()) return true;
+    spinners_.erase(waiting);
+    return false;
+}
+
 void WorkerPool::workerLoop() {
     Sleeper self;
     std::unique_lock lock(mutex_);
     for (;;) {
-        while (tasks_.empty() || stopped()) sleep(lock, self);
+        while (tasks_.empty() || stopped()) {
+            if (stopped() || spinners_.size() >= maxSpinners || !spin(lock, self)) sleep(lock, self);
+        }
         auto task = std::move(tasks_.front());
         tasks_.pop_front();
         lock.unlock();

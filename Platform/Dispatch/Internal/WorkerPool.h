@@ -3,7 +3,9 @@
 // Threads are created on demand, up to a fixed bound, and then reused; a task waits when every thread
 // is busy and the bound is reached. A task wakes the thread that went to sleep last: its caches (and
 // those of the script engine it ran) are the warmest, and a steady stream of hops keeps to a few
-// threads. The pool lives for the whole process (it is never destroyed).
+// threads. A thread that runs out of tasks first spins a short while (a few threads at a time) before it
+// sleeps: a task submitted meanwhile is handed to it without a wake-up, which costs far more than the
+// spin in a steady stream of short hops. The pool lives for the whole process (it is never destroyed).
 //
 // When the process exits, the pool stops before any static object is destroyed and before the exit
 // handlers of the libraries that tasks use (see WorkerPool.cpp): the tasks that are running finish
@@ -49,20 +51,28 @@ private:
     void workerLoop();
     void stop();
 
-    // How a worker thread sleeps; the waker takes it off the stack and sets `woken`. One per thread,
-    // living as long as the thread.
+    // How a worker thread sleeps or spins; the waker takes it off its stack and sets `woken`, or
+    // `handed` (which the spinner polls without the lock). One per thread, living as long as the thread.
     struct Sleeper {
         std::condition_variable wake;
         bool woken = false;
+        std::atomic<bool> handed{false};
     };
     // Sleeps until a submitter picks `self`. REQUIRES: `lock` holds mutex_.
     void sleep(std::unique_lock<std::mutex>& lock, Sleeper& self);
+    // Waits a short while, without the lock, for a submitter to hand `self` a task; true when one was
+    // handed. REQUIRES: `lock` holds mutex_; holds it again on return.
+    bool spin(std::unique_lock<std::mutex>& lock, Sleeper& self);
 
     std::mutex mutex_;
     std::condition_variable asleepChanged_;  // a thread went to sleep after the pool stopped
     std::deque<std::function<void()>> tasks_;
     // Sleeping threads, the one that went to sleep last at the back.
     std::vector<Sleeper*> sleepers_;
+    // Spinning threads still waiting for a task, the one that started spinning last at the back.
+    std::vector<Sleeper*> spinners_;
+    // Spinning threads still waiting for a task, the one that started spinning last at the back.
+    std::vector<Sleeper*> spinners_;
     std::size_t threads_ = 0;
     std::atomic<bool> stopped_{false};  // written under mutex_
     const std::size_t maxThreads_;
