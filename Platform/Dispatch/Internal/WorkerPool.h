@@ -16,6 +16,7 @@
 #pragma once
 
 #include "Platform/Dispatch/Export.h"
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -69,8 +70,6 @@ private:
     std::deque<std::function<void()>> tasks_;
     // Sleeping threads, the one that went to sleep last at the back.
     std::vector<Sleeper*> sleepers_;
-    // Spinning threads still waiting for a task, the one that started spinning last at the back.
-    std::vector<Sleeper*> spinners_;
     // Spinning threads still waiting for a task, the one that started spinning last at the back.
     std::vector<Sleeper*> spinners_;
     std::size_t threads_ = 0;
