@@ -7,6 +7,7 @@
 #include "Platform/Foundation/ApplicationData.h"
 
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <random>
 #include <string>
@@ -15,13 +16,15 @@
 
 namespace corvessa::testing {
 
-// Points the logger's sink at itself for its lifetime and removes the sink and captures afterwards.
+// Points the logger's sink at itself for its lifetime and removes the sink and captures afterwards. The
+// lines live in state shared with the sink, since a message logged on another thread while the recorder
+// goes may still reach the sink it replaced.
 class LogRecorder {
 public:
     LogRecorder() {
-        Logger::setLogAction([this](const std::string& line, LogLevel level) {
-            std::lock_guard lock(mutex_);
-            lines_.emplace_back(line, level);
+        Logger::setLogAction([state = state_](const std::string& line, LogLevel level) {
+            std::lock_guard lock(state->mutex);
+            state->lines.emplace_back(line, level);
         });
     }
     ~LogRecorder() {
@@ -32,23 +35,26 @@ public:
     LogRecorder& operator=(const LogRecorder&) = delete;
 
     std::vector<std::string> lines() const {
-        std::lock_guard lock(mutex_);
+        std::lock_guard lock(state_->mutex);
         std::vector<std::string> result;
-        for (const auto& entry : lines_) result.push_back(entry.first);
+        for (const auto& entry : state_->lines) result.push_back(entry.first);
         return result;
     }
     std::vector<std::pair<std::string, LogLevel>> entries() const {
-        std::lock_guard lock(mutex_);
-        return lines_;
+        std::lock_guard lock(state_->mutex);
+        return state_->lines;
     }
     void clear() {
-        std::lock_guard lock(mutex_);
-        lines_.clear();
+        std::lock_guard lock(state_->mutex);
+        state_->lines.clear();
     }
 
 private:
-    mutable std::mutex mutex_;
-    std::vector<std::pair<std::string, LogLevel>> lines_;
+    struct State {
+        std::mutex mutex;
+        std::vector<std::pair<std::string, LogLevel>> lines;
+    };
+    std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
 // A fresh folder under the system's temporary folder, made the application-data root while it lives.
