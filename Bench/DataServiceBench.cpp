@@ -60,11 +60,12 @@ void BM_AdapterInvokes(benchmark::State& state) {
         start = std::chrono::steady_clock::now();
         int direct = context->queue()->sync([&] {
             int count = 0;
-            auto callback = ScriptValue::makeFunction(*context, "callback", [&count](const std::vector<ScriptValue>& arguments) {
-                benchmark::DoNotOptimize(arguments[0].toJSON());
-                ++count;
-                return ScriptValue();
-            });
+            auto callback =
+                ScriptValue::makeFunction(*context, "callback", [&count](const std::vector<ScriptValue>& arguments) {
+                    benchmark::DoNotOptimize(arguments[0].toJSON());
+                    ++count;
+                    return ScriptValue();
+                });
             auto function = library.property("invokeAdapter");
             for (int i = 0; i < kCalls; ++i) {
                 function.call({ScriptValue::makeString(*context, "getRecord"),

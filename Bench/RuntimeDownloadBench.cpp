@@ -34,7 +34,8 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
 
 template <class T>
 T await(std::future<T> future) {
-    if (future.wait_for(std::chrono::seconds(60)) != std::future_status::ready) throw std::runtime_error("no answer in 60 s");
+    if (future.wait_for(std::chrono::seconds(60)) != std::future_status::ready)
+        throw std::runtime_error("no answer in 60 s");
     return future.get();
 }
 
@@ -52,8 +53,9 @@ std::size_t runtimeDownload(const testsupport::PlatformServer& server) {
     auto resourceStore = host->store("Bootstrap_Cache2");
 
     std::promise<Result<Manifest>> manifestPromise;
-    downloader->fetchManifest(URL::fromString(server.url(testsupport::WebRuntimeApp::kManifestPath)).value(), resourceStore,
-                              nullptr, [&](Result<Manifest> result) { manifestPromise.set_value(std::move(result)); });
+    downloader->fetchManifest(URL::fromString(server.url(testsupport::WebRuntimeApp::kManifestPath)).value(),
+                              resourceStore, nullptr,
+                              [&](Result<Manifest> result) { manifestPromise.set_value(std::move(result)); });
     auto manifest = await(manifestPromise.get_future()).get();
     resourceStore->setValue(toJSONString(manifest), "manifest");
 
@@ -70,14 +72,17 @@ std::size_t runtimeDownload(const testsupport::PlatformServer& server) {
     }
     for (auto& resource : resources) await(std::move(resource));
 
-    auto manager = ModuleManager::make(instrumented, ModuleManager::Configuration{baseURL, true, nullptr, false}, session,
-                                       ModuleLoadingTaskCenter::make(), 800.0);
+    auto manager = ModuleManager::make(instrumented, ModuleManager::Configuration{baseURL, true, nullptr, false},
+                                       session, ModuleLoadingTaskCenter::make(), 800.0);
     std::promise<std::optional<ModuleManagerError>> modulesPromise;
     manager->downloadAppModules(manifest.mappingEndpoint(baseURL, true), manifest.requiredBootstrapModules(),
                                 CacheType::staging, nullptr,
                                 [&](std::optional<ModuleManagerError> error) { modulesPromise.set_value(error); });
     if (auto error = await(modulesPromise.get_future())) throw std::runtime_error(error->description());
-    return manager->moduleStore()->specifierURLMap(CacheType::staging, std::nullopt).value_or(KeyValueStore::SpecifierURLMap{}).size();
+    return manager->moduleStore()
+        ->specifierURLMap(CacheType::staging, std::nullopt)
+        .value_or(KeyValueStore::SpecifierURLMap{})
+        .size();
 }
 
 // The same bytes with plain requests: manifest, resources, one mapping for the roots, every bundle;
@@ -101,7 +106,8 @@ std::size_t plainDownload(const testsupport::PlatformServer& server) {
         return bodies;
     };
 
-    const auto manifestBody = fetchAll({URL::fromString(server.url(testsupport::WebRuntimeApp::kManifestPath)).value()})[0];
+    const auto manifestBody =
+        fetchAll({URL::fromString(server.url(testsupport::WebRuntimeApp::kManifestPath)).value()})[0];
     resourceStore.setValue(manifestBody, "manifest");
     const auto manifest = JSON::parse(manifestBody);
     std::vector<URL> resourceURLs;
@@ -109,11 +115,14 @@ std::size_t plainDownload(const testsupport::PlatformServer& server) {
         resourceURLs.push_back(URL::fromString(resource["src"].get<std::string>(), baseURL).value());
     }
     const auto texts = fetchAll(resourceURLs);
-    for (std::size_t index = 0; index < texts.size(); ++index) resourceStore.setValue(texts[index], resourceURLs[index].absoluteString());
+    for (std::size_t index = 0; index < texts.size(); ++index)
+        resourceStore.setValue(texts[index], resourceURLs[index].absoluteString());
 
     const std::string roots = "app%2Fboot,app%2Fpre,app%2Fworker";
-    const auto mapping = JSON::parse(fetchAll({URL::fromString(server.url(
-        "/vwr/v58.0/l/en_US/bi/3_A,B,O,S,EG,JLMT,C,D,F,H,I,K,N,P,Q,R/mp/" + roots + "?a=1&b=2")).value()})[0]);
+    const auto mapping = JSON::parse(
+        fetchAll({URL::fromString(server.url("/vwr/v58.0/l/en_US/bi/3_A,B,O,S,EG,JLMT,C,D,F,H,I,K,N,P,Q,R/mp/" + roots +
+                                             "?a=1&b=2"))
+                      .value()})[0]);
     std::vector<URL> bundleURLs;
     for (const auto& [url, members] : mapping["imports"].items()) bundleURLs.push_back(URL::fromString(url).value());
     JSON specifierURLMap = JSON::object();
@@ -147,7 +156,8 @@ void BM_ColdApplicationDownload(benchmark::State& state) {
         plainSeconds += secondsSince(start);
         if (stored != plain) {
             state.SkipWithError(("the runtime stored " + std::to_string(stored) + " module URLs, the plain fetch " +
-                                 std::to_string(plain)).c_str());
+                                 std::to_string(plain))
+                                    .c_str());
             break;
         }
     }

@@ -51,7 +51,8 @@ void writeThroughStore(SQLiteStore& store, int count) {
     dastrel::SQLiteUpsert upsert{"dastrel_data", "key", {"key"}, {"key", "data", "metadata"}, {}, {}};
     upsert.rows.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
-        upsert.rows.push_back({SQLiteValue::string(recordKey(i)), SQLiteValue::string(recordJSON(i)), SQLiteValue::null()});
+        upsert.rows.push_back(
+            {SQLiteValue::string(recordKey(i)), SQLiteValue::string(recordJSON(i)), SQLiteValue::null()});
     }
     std::vector<dastrel::SQLiteOperation> operations;
     operations.push_back(std::move(upsert));  // a braced list would copy every row
@@ -73,7 +74,8 @@ void writeRaw(const std::filesystem::path& folder, int count) {
     check(sqlite3_open_v2((folder / "raw.db").c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr), db);
     check(sqlite3_key(db, kKey.data(), static_cast<int>(kKey.size())), db);
     check(sqlite3_exec(db, "PRAGMA cipher_plaintext_header_size = 32", nullptr, nullptr, nullptr), db);
-    check(sqlite3_exec(db, "PRAGMA cipher_salt = \"x'11111111111111111111111111111111'\"", nullptr, nullptr, nullptr), db);
+    check(sqlite3_exec(db, "PRAGMA cipher_salt = \"x'11111111111111111111111111111111'\"", nullptr, nullptr, nullptr),
+          db);
     check(sqlite3_exec(db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;", nullptr, nullptr, nullptr), db);
     for (const auto& [version, statements] : dastrel::MIGRATIONS()) {
         for (const auto& sql : statements) check(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), db);
@@ -83,7 +85,9 @@ void writeRaw(const std::filesystem::path& folder, int count) {
     for (int i = 0; i < count; ++i) rows.emplace_back(recordKey(i), recordJSON(i));
     check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db);
     sqlite3_stmt* statement = nullptr;
-    check(sqlite3_prepare_v2(db, "INSERT INTO dastrel_data (key, data, metadata) VALUES (?, ?, ?)", -1, &statement, nullptr), db);
+    check(sqlite3_prepare_v2(db, "INSERT INTO dastrel_data (key, data, metadata) VALUES (?, ?, ?)", -1, &statement,
+                             nullptr),
+          db);
     for (const auto& [key, data] : rows) {
         sqlite3_reset(statement);
         sqlite3_bind_text(statement, 1, key.c_str(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
@@ -135,9 +139,10 @@ void BM_ReadOneRecordByKey(benchmark::State& state) {
         int i = static_cast<int>(random() % kRecords);
         auto start = Clock::now();
         std::promise<bool> found;
-        store->query("SELECT data FROM dastrel_data WHERE key = ?", {SQLiteValue::string(recordKey(i))},
-                     [&](const dastrel::SQLiteResultSet& result) { found.set_value(result.rows.size() == 1); },
-                     [&](const std::string&) { found.set_value(false); });
+        store->query(
+            "SELECT data FROM dastrel_data WHERE key = ?", {SQLiteValue::string(recordKey(i))},
+            [&](const dastrel::SQLiteResultSet& result) { found.set_value(result.rows.size() == 1); },
+            [&](const std::string&) { found.set_value(false); });
         if (!found.get_future().get()) state.SkipWithError("record not found");
         latencies.push_back(seconds(Clock::now() - start) * 1e6);
     }

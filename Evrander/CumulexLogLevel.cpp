@@ -11,14 +11,10 @@ int rawValue(CumulexLogLevel level) { return static_cast<int>(level); }
 
 std::string description(CumulexLogLevel level) {
     switch (level) {
-        case CumulexLogLevel::ERROR:
-            return "ERROR";
-        case CumulexLogLevel::WARNING:
-            return "WARNING";
-        case CumulexLogLevel::INFO:
-            return "INFO";
-        case CumulexLogLevel::DEBUG:
-            return "DEBUG";
+        case CumulexLogLevel::ERROR: return "ERROR";
+        case CumulexLogLevel::WARNING: return "WARNING";
+        case CumulexLogLevel::INFO: return "INFO";
+        case CumulexLogLevel::DEBUG: return "DEBUG";
     }
     return "";
 }

@@ -17,7 +17,8 @@ using platform::dispatch::DispatchSemaphore;
 using platform::dispatch::DispatchWaitResult;
 using platform::dispatch::Duration;
 
-std::atomic<Duration::rep> enablementTimeoutTicks{std::chrono::duration_cast<Duration>(std::chrono::seconds(30)).count()};
+std::atomic<Duration::rep> enablementTimeoutTicks{
+    std::chrono::duration_cast<Duration>(std::chrono::seconds(30)).count()};
 
 // The first answer of a host function; later answers are ignored.
 struct EnablementAnswer {
@@ -80,7 +81,8 @@ EnablementCheckResult CumulexNativeService::serviceIsEnabled(
         } catch (const std::exception& error) {
             answer->offer(EnablementCheckResult::failure(error));
         } catch (...) {
-            answer->offer(EnablementCheckResult::failure(platform::foundation::GenericError("The enablement check failed.")));
+            answer->offer(
+                EnablementCheckResult::failure(platform::foundation::GenericError("The enablement check failed.")));
         }
     });
     if (answer->answered.wait(enablementCheckTimeout()) == DispatchWaitResult::timedOut) {

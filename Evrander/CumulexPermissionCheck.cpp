@@ -27,16 +27,11 @@ bool isGranted(PermissionType type, int status) {
 
 std::string rawValue(PermissionType type) {
     switch (type) {
-        case PermissionType::calendarEvents:
-            return "calendarEvents";
-        case PermissionType::camera:
-            return "camera";
-        case PermissionType::contacts:
-            return "contacts";
-        case PermissionType::location:
-            return "location";
-        case PermissionType::photoLibrary:
-            return "photoLibrary";
+        case PermissionType::calendarEvents: return "calendarEvents";
+        case PermissionType::camera: return "camera";
+        case PermissionType::contacts: return "contacts";
+        case PermissionType::location: return "location";
+        case PermissionType::photoLibrary: return "photoLibrary";
     }
     return "";
 }
@@ -56,7 +51,8 @@ bool PermissionCheckResult::areAllPermissionsGranted() const {
     return true;
 }
 
-std::map<PermissionType, int> CumulexNativeService::getPermissionStatus(const std::vector<PermissionType>& permissions) {
+std::map<PermissionType, int> CumulexNativeService::getPermissionStatus(
+    const std::vector<PermissionType>& permissions) {
     std::map<PermissionType, int> statuses;
     for (auto type : permissions) statuses[type] = DeviceAuthorization::status(type);
     return statuses;

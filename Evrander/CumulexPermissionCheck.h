@@ -39,9 +39,9 @@ private:
 
 // A permission prompt: asks the user for `permissions`, showing the rationale when there is one, and
 // calls the completion once, from any thread, when the user has answered or dismissed it.
-using PermissionCheckFunction = std::function<void(const std::vector<PermissionType>& permissions,
-                                                   const std::optional<std::string>& rationaleText,
-                                                   std::function<void()> completion)>;
+using PermissionCheckFunction =
+    std::function<void(const std::vector<PermissionType>& permissions, const std::optional<std::string>& rationaleText,
+                       std::function<void()> completion)>;
 
 // Reads the current statuses of `permissions` without asking anything.
 using AuthStatusCheckFunction = std::function<std::map<PermissionType, int>(const std::vector<PermissionType>&)>;

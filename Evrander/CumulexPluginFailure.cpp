@@ -4,8 +4,6 @@
 
 namespace evrander {
 
-platform::foundation::JSON CumulexPluginFailure::toJSON() const {
-    return {{"code", code()}, {"message", message()}};
-}
+platform::foundation::JSON CumulexPluginFailure::toJSON() const { return {{"code", code()}, {"message", message()}}; }
 
 }  // namespace evrander

@@ -40,9 +40,7 @@ public:
     const MailBody& messageBody() const { return messageBody_; }
     const std::optional<std::vector<MailAttachment>>& attachments() const { return attachments_; }
 
-    std::shared_ptr<const tessaline::Destination> clone() const override {
-        return std::make_shared<const Mail>(*this);
-    }
+    std::shared_ptr<const tessaline::Destination> clone() const override { return std::make_shared<const Mail>(*this); }
 
 private:
     std::optional<tessaline::Org> org_;

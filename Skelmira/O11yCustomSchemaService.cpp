@@ -47,12 +47,9 @@ void O11yCustomSchemaService::logEvent(const tessaline::InstrumentationEvent& ev
     instrumentationAPI_->logEvent(event, transactionID);
 }
 
-O11yCustomSchemaService::Message O11yCustomSchemaService::rvlSchema(const std::string& dataType,
-                                                                    const std::string& type,
-                                                                    std::optional<std::uint32_t> numberOfItems,
-                                                                    std::optional<bool> hasViewMore,
-                                                                    std::optional<bool> isFirstLoad,
-                                                                    const O11yStatusSchema& status) {
+O11yCustomSchemaService::Message O11yCustomSchemaService::rvlSchema(
+    const std::string& dataType, const std::string& type, std::optional<std::uint32_t> numberOfItems,
+    std::optional<bool> hasViewMore, std::optional<bool> isFirstLoad, const O11yStatusSchema& status) {
     auto message = std::make_unique<obs::Qv_OfflineApp_Rvl>();
     message->set_data_type(dataType);
     message->set_type(type);

@@ -19,8 +19,7 @@ CacheTable::CacheTable(std::shared_ptr<Cache> cache, Table table, Clock& clock)
     purgeLocked([cutoff](const Row& row) { return row.createdAt() <= cutoff; });
 }
 
-std::shared_ptr<CacheTable> CacheTable::open(std::shared_ptr<Cache> cache, const std::string& tableKey,
-                                             Clock& clock) {
+std::shared_ptr<CacheTable> CacheTable::open(std::shared_ptr<Cache> cache, const std::string& tableKey, Clock& clock) {
     auto data = cache->load(tableKey);
     if (!data) return nullptr;
     auto table = Table::decode(*data);

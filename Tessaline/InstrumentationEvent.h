@@ -64,10 +64,9 @@ struct TESSALINE_EXPORT InstrumentationEvent {
         std::optional<platform::foundation::JSON> locatorContext;
     };
 
-    InstrumentationEvent(std::string name, std::optional<platform::foundation::JSON> attributes,
-                         SchemaType schemaType, std::optional<EventType> eventType, std::optional<PerfTime> perfTime,
-                         std::optional<Page> page, std::optional<Locator> locator,
-                         std::optional<platform::foundation::JSON> marks)
+    InstrumentationEvent(std::string name, std::optional<platform::foundation::JSON> attributes, SchemaType schemaType,
+                         std::optional<EventType> eventType, std::optional<PerfTime> perfTime, std::optional<Page> page,
+                         std::optional<Locator> locator, std::optional<platform::foundation::JSON> marks)
         : name(std::move(name)),
           attributes(std::move(attributes)),
           marks(std::move(marks)),

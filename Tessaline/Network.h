@@ -23,9 +23,9 @@ namespace tessaline {
 class TESSALINE_EXPORT Network {
 public:
     // The response body, the error and the URL response, each when there is one.
-    using SendRequestCompletion = std::function<void(std::optional<platform::foundation::Data>,
-                                                     platform::foundation::ErrorPtr,
-                                                     std::optional<platform::foundation::HTTPURLResponse>)>;
+    using SendRequestCompletion =
+        std::function<void(std::optional<platform::foundation::Data>, platform::foundation::ErrorPtr,
+                           std::optional<platform::foundation::HTTPURLResponse>)>;
     // The response body or the error.
     using PerformRequestCompletion =
         std::function<void(std::optional<platform::foundation::Data>, platform::foundation::ErrorPtr)>;

@@ -12,8 +12,7 @@ ObjectHome::ObjectHome(std::string type, std::optional<Org> org, AnyDestination 
     : type_(std::move(type)),
       org_(std::move(org)),
       original_(std::move(original)),
-      pageReference_("standard__objectPage", JSON{{"objectApiName", type_}, {"actionName", "home"}},
-                     std::nullopt) {}
+      pageReference_("standard__objectPage", JSON{{"objectApiName", type_}, {"actionName", "home"}}, std::nullopt) {}
 
 std::shared_ptr<const Destination> ObjectHome::clone() const { return std::make_shared<const ObjectHome>(*this); }
 

@@ -15,8 +15,7 @@ namespace tessaline {
 
 class TESSALINE_EXPORT Org {
 public:
-    Org(std::string id, std::optional<Community> community)
-        : id_(std::move(id)), community_(std::move(community)) {}
+    Org(std::string id, std::optional<Community> community) : id_(std::move(id)), community_(std::move(community)) {}
 
     const std::string& id() const { return id_; }
     const std::optional<Community>& community() const { return community_; }

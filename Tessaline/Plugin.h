@@ -36,9 +36,9 @@ public:
 
 // A concrete plugin type: names itself and is constructed from a platform API.
 template <class T>
-concept PluginClass = std::derived_from<T, Plugin> && std::constructible_from<T, std::shared_ptr<PlatformAPI>> &&
-                      requires {
-                          { T::name() } -> std::convertible_to<std::string>;
-                      };
+concept PluginClass =
+    std::derived_from<T, Plugin> && std::constructible_from<T, std::shared_ptr<PlatformAPI>> && requires {
+    { T::name() } -> std::convertible_to<std::string>;
+};
 
 }  // namespace tessaline

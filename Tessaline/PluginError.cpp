@@ -16,10 +16,8 @@ PluginError PluginError::requirementsNotMet(std::string reason) {
 
 std::string PluginError::description() const {
     switch (kind_) {
-        case Kind::missingRequiredAPI:
-            return "missingRequiredAPI(\"" + payload_ + "\")";
-        case Kind::requirementsNotMet:
-            return "requirementsNotMet(reason: \"" + payload_ + "\")";
+        case Kind::missingRequiredAPI: return "missingRequiredAPI(\"" + payload_ + "\")";
+        case Kind::requirementsNotMet: return "requirementsNotMet(reason: \"" + payload_ + "\")";
     }
     return {};
 }

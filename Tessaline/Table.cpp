@@ -62,14 +62,10 @@ JSON encodeMeta(const std::map<std::string, std::string>& meta) {
 
 std::optional<Table::MaxAge> Table::maxAgeFromRawValue(std::int64_t days) {
     switch (days) {
-        case 1:
-            return MaxAge::oneDay;
-        case 7:
-            return MaxAge::sevenDays;
-        case 30:
-            return MaxAge::thirtyDays;
-        default:
-            return std::nullopt;
+        case 1: return MaxAge::oneDay;
+        case 7: return MaxAge::sevenDays;
+        case 30: return MaxAge::thirtyDays;
+        default: return std::nullopt;
     }
 }
 

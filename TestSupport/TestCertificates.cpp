@@ -35,8 +35,8 @@ Key makeKey() {
 }
 
 void setName(X509_NAME* name, const std::string& commonName) {
-    require(X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC,
-                                       reinterpret_cast<const unsigned char*>("Test Support"), -1, -1, 0) == 1 &&
+    require(X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("Test Support"),
+                                       -1, -1, 0) == 1 &&
                 X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
                                            reinterpret_cast<const unsigned char*>(commonName.c_str()), -1, -1, 0) == 1,
             "name");

@@ -13,9 +13,8 @@ namespace {
 
 bool equalsIgnoringCase(const std::string& text, std::string_view word) {
     return text.size() == word.size() &&
-           std::equal(text.begin(), text.end(), word.begin(), [](unsigned char a, unsigned char b) {
-               return std::tolower(a) == std::tolower(b);
-           });
+           std::equal(text.begin(), text.end(), word.begin(),
+                      [](unsigned char a, unsigned char b) { return std::tolower(a) == std::tolower(b); });
 }
 
 // What a value found on the walk that is not an object decides; nothing when it is undecided.

@@ -24,8 +24,7 @@ struct VENHALLOW_EXPORT DataSource {
     // walk (later components are ignored); a string decides when it is "true" or "false" in any letter
     // case; the integers 0 and 1 read as false and true; an object continues the walk with the next
     // component. Everything else, a missing key, no components or an empty object is undecided (nothing).
-    static std::optional<bool> resolve(const std::vector<std::string>& keyPath,
-                                       const platform::foundation::JSON& json);
+    static std::optional<bool> resolve(const std::vector<std::string>& keyPath, const platform::foundation::JSON& json);
 
     // The key path split at every "/" ("" gives one empty component).
     std::vector<std::string> keyPathComponents() const;

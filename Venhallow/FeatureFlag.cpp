@@ -71,8 +71,8 @@ FeatureFlag featureFlagFromJSON(const JSON& json) {
             algorithm = algorithmFromRawValue(*raw);
             if (!algorithm) throw FeatureFlagDecodingError("unknown data source algorithm \"" + *raw + "\"");
         }
-        return FeatureFlag(json.at("name").get<std::string>(), json.at("scope").get<std::string>(),
-                           std::move(sources), json.at("defaultValue").get<bool>(), algorithm,
+        return FeatureFlag(json.at("name").get<std::string>(), json.at("scope").get<std::string>(), std::move(sources),
+                           json.at("defaultValue").get<bool>(), algorithm,
                            platform::foundation::decodeOptional<bool>(json, "developerOverride"));
     } catch (const JSON::exception& error) {
         throw FeatureFlagDecodingError(error.what());

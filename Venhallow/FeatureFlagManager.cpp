@@ -182,8 +182,7 @@ void FeatureFlagManager::logToggleEvent(const FeatureFlag& flag, const std::stri
     auto sink = instrumentation();
     if (!sink) return;
     using Event = tessaline::InstrumentationEvent;
-    Event event("ToggleFeatureFlag",
-                JSON{{"source", source}, {"name", flag.name}, {"state", flag.effectiveValue()}},
+    Event event("ToggleFeatureFlag", JSON{{"source", source}, {"name", flag.name}, {"state", flag.effectiveValue()}},
                 Event::SchemaType::interaction, Event::EventType::crud, std::nullopt,
                 Event::Page(std::nullopt, std::nullopt, "native", std::nullopt),
                 Event::Locator("featureflag-item", "featureflag", JSON{{"devNameOrId", "ToggleFeatureFlag"}}),
@@ -255,8 +254,7 @@ void FeatureFlagManager::load() {
     replaceFlags(std::move(state.flags));
 }
 
-bool FeatureFlagManager::isCacheAvailable(const std::shared_ptr<tessaline::Cache>& cache,
-                                          const std::string& jsonFile) {
+bool FeatureFlagManager::isCacheAvailable(const std::shared_ptr<tessaline::Cache>& cache, const std::string& jsonFile) {
     if (!cache) return false;
     std::vector<FeatureFlag> flags;
     try {

@@ -65,8 +65,8 @@ platform::foundation::URLRequest TollvarDownloader::makeRequest(const std::optio
     if (!items.empty()) components.setQueryItems(std::move(items));
     auto url = components.url();
     if (!url) throw platform::foundation::GenericError("Could not build the feature gate URL");
-    platform::foundation::URLRequest request(*url, platform::foundation::URLRequest::CachePolicy::useProtocolCachePolicy,
-                                             60.0);
+    platform::foundation::URLRequest request(
+        *url, platform::foundation::URLRequest::CachePolicy::useProtocolCachePolicy, 60.0);
     request.setHTTPMethod("GET");
     return request;
 }
@@ -77,21 +77,20 @@ void TollvarDownloader::loadFromNetwork(std::shared_ptr<FeatureFlagManager> mana
     platform::foundation::URLRequest request = makeRequest(communityId, useFallbackAPI);
     std::string path = request.url().path();
     std::weak_ptr<TollvarDownloader> weakSelf = weak_from_this();
-    network_->sendRequest(
-        tessaline::NetRequest(std::move(request)),
-        [weakSelf, manager = std::move(manager), communityId = std::move(communityId), useFallbackAPI,
-         path = std::move(path), completion = std::move(completion)](
-            std::optional<platform::foundation::Data> data, ErrorPtr error,
-            std::optional<platform::foundation::HTTPURLResponse>) mutable {
-            auto self = weakSelf.lock();
-            if (!self) {
-                std::cout << "self is nil here!" << std::endl;
-                completion(std::nullopt, nullptr);
-                return;
-            }
-            self->handleResponse(std::move(manager), std::move(communityId), useFallbackAPI, path, std::move(data),
-                                 std::move(error), std::move(completion));
-        });
+    network_->sendRequest(tessaline::NetRequest(std::move(request)),
+                          [weakSelf, manager = std::move(manager), communityId = std::move(communityId), useFallbackAPI,
+                           path = std::move(path), completion = std::move(completion)](
+                              std::optional<platform::foundation::Data> data, ErrorPtr error,
+                              std::optional<platform::foundation::HTTPURLResponse>) mutable {
+                              auto self = weakSelf.lock();
+                              if (!self) {
+                                  std::cout << "self is nil here!" << std::endl;
+                                  completion(std::nullopt, nullptr);
+                                  return;
+                              }
+                              self->handleResponse(std::move(manager), std::move(communityId), useFallbackAPI, path,
+                                                   std::move(data), std::move(error), std::move(completion));
+                          });
 }
 
 void TollvarDownloader::handleResponse(std::shared_ptr<FeatureFlagManager> manager,

@@ -21,8 +21,9 @@ using platform::foundation::JSON;
 CumulexO11YLogger::CumulexO11YLogger(std::shared_ptr<outside::observability::InstrumentedSession> instrumentedSession,
                                      evrander::CumulexLogLevel level,
                                      std::shared_ptr<platform::dispatch::DispatchQueue> reportQueue)
-    : reportQueue_(reportQueue ? std::move(reportQueue)
-                               : platform::dispatch::DispatchQueue::global(platform::dispatch::QualityOfService::background)),
+    : reportQueue_(reportQueue
+                       ? std::move(reportQueue)
+                       : platform::dispatch::DispatchQueue::global(platform::dispatch::QualityOfService::background)),
       currentLogLevel_(level) {
     setInstrumentedSession(std::move(instrumentedSession));
 }
@@ -94,7 +95,8 @@ void CumulexO11YLogger::cumulexTaskEnded(const std::string& pluginId, const std:
     CumulexPluginMessageFields fields{pluginVersion, taskName, "", "", 0};
     if (taskResults && taskResults->is_object() && !taskResults->empty()) {
         auto barcodeType = taskResults->find(CumulexLoggerUtils::PluginResultParameterIdMap::barcodeType);
-        if (barcodeType != taskResults->end() && barcodeType->is_string()) fields.barcodeType = barcodeType->get<std::string>();
+        if (barcodeType != taskResults->end() && barcodeType->is_string())
+            fields.barcodeType = barcodeType->get<std::string>();
         auto count = taskResults->find(CumulexLoggerUtils::PluginResultParameterIdMap::itemCount);
         if (count != taskResults->end()) fields.itemCount = getInt(*count).value_or(0);
     }

@@ -28,7 +28,8 @@
 
 namespace wrenmoor {
 
-class WRENMOOR_EXPORT CumulexO11YLogger : public evrander::CumulexLogger, public std::enable_shared_from_this<CumulexO11YLogger> {
+class WRENMOOR_EXPORT CumulexO11YLogger : public evrander::CumulexLogger,
+                                          public std::enable_shared_from_this<CumulexO11YLogger> {
 public:
     // The owner type under which the logger's instrumentation is asked of the session.
     static constexpr const char* kOwnerType = "CumulexO11YLogger";

@@ -20,12 +20,12 @@ struct WRENMOOR_EXPORT CumulexPluginMessageFields {
     std::string pluginVersion;
     std::string taskName;
     std::string message;
-    std::string barcodeType;    // barcode scanner only
+    std::string barcodeType;      // barcode scanner only
     std::uint32_t itemCount = 0;  // calendar, contacts, document scanner, geofencing, NFC
 };
 
 // The message for `pluginId` (exact match), or null for a plugin without one.
-WRENMOOR_EXPORT std::unique_ptr<google::protobuf::Message> makeCumulexPluginProtoMessage(const std::string& pluginId,
-                                                                         const CumulexPluginMessageFields& fields);
+WRENMOOR_EXPORT std::unique_ptr<google::protobuf::Message> makeCumulexPluginProtoMessage(
+    const std::string& pluginId, const CumulexPluginMessageFields& fields);
 
 }  // namespace wrenmoor

@@ -25,9 +25,12 @@ bool boolean(const JSON& json, const char* key) { return member(json, key, &JSON
 }  // namespace
 
 void to_json(JSON& json, const Geofence& geofence) {
-    json = JSON{{"latitude", geofence.latitude},         {"longitude", geofence.longitude},
-                {"radius", geofence.radius},             {"notifyOnEntry", geofence.notifyOnEntry},
-                {"notifyOnExit", geofence.notifyOnExit}, {"message", geofence.message},
+    json = JSON{{"latitude", geofence.latitude},
+                {"longitude", geofence.longitude},
+                {"radius", geofence.radius},
+                {"notifyOnEntry", geofence.notifyOnEntry},
+                {"notifyOnExit", geofence.notifyOnExit},
+                {"message", geofence.message},
                 {"triggerOnce", geofence.triggerOnce}};
 }
 

@@ -8,8 +8,8 @@ namespace zarneth {
 
 namespace {
 
-using evrander::CumulexLogLevel;
 using evrander::CumulexLoggerUtils;
+using evrander::CumulexLogLevel;
 using outside::cumulex::Callback;
 using outside::cumulex::MultiCallback;
 using platform::foundation::JSON;
@@ -34,12 +34,15 @@ std::string GeofencingService::pluginNamespace() const { return "geofencingServi
 void GeofencingService::bind(outside::cumulex::Binder& binder) {
     auto self = shared_from_this();
     binder.bind("startMonitoringGeofence",
-                [self](Geofence geofence, MultiCallback<std::optional<std::string>, std::optional<GeofencingServiceFailure>> callback) {
-                    self->startMonitoringGeofence(geofence, [callback](auto id, auto failure) { callback(id, failure); });
+                [self](Geofence geofence,
+                       MultiCallback<std::optional<std::string>, std::optional<GeofencingServiceFailure>> callback) {
+                    self->startMonitoringGeofence(geofence,
+                                                  [callback](auto id, auto failure) { callback(id, failure); });
                 });
-    binder.bind("stopMonitoringGeofence", [self](std::string id, Callback<std::optional<GeofencingServiceFailure>> callback) {
-        self->stopMonitoringGeofence(id, [callback](auto failure) { callback(failure); });
-    });
+    binder.bind("stopMonitoringGeofence",
+                [self](std::string id, Callback<std::optional<GeofencingServiceFailure>> callback) {
+                    self->stopMonitoringGeofence(id, [callback](auto failure) { callback(failure); });
+                });
     binder.bind("stopMonitoringAllGeofences", [self](Callback<std::optional<GeofencingServiceFailure>> callback) {
         self->stopMonitoringAllGeofences([callback](auto failure) { callback(failure); });
     });
@@ -128,8 +131,10 @@ void GeofencingService::getMonitoredGeofences(ListCallback callback) {
     });
 }
 
-std::optional<GeofencingServiceFailure> GeofencingService::validateGeofenceForMonitoring(const Geofence& geofence) const {
-    if (core_->locationManager()->monitoredRegions().size() >= static_cast<std::size_t>(GeofencingServiceCore::MAX_GEOFENCE)) {
+std::optional<GeofencingServiceFailure> GeofencingService::validateGeofenceForMonitoring(
+    const Geofence& geofence) const {
+    if (core_->locationManager()->monitoredRegions().size() >=
+        static_cast<std::size_t>(GeofencingServiceCore::MAX_GEOFENCE)) {
         auto count = static_cast<std::int64_t>(core_->locationManager()->monitoredRegions().size());
         return GeofencingServiceFailure::maxGeofenceMonitoredReached(GeofencingServiceCore::MAX_GEOFENCE, count);
     }

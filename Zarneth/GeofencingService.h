@@ -21,9 +21,9 @@
 namespace zarneth {
 
 class ZARNETH_EXPORT GeofencingService : public evrander::CumulexNativeService,
-                          public GeofencingServiceInterface,
-                          public outside::cumulex::Plugin,
-                          public std::enable_shared_from_this<GeofencingService> {
+                                         public GeofencingServiceInterface,
+                                         public outside::cumulex::Plugin,
+                                         public std::enable_shared_from_this<GeofencingService> {
 public:
     static constexpr const char* CUMULEX_GEOFENCE_NOTIFICATION_MODE = "CumulexGeofenceNotificationMode";
     static constexpr const char* CUMULEX_GEOFENCE_NOTIFICATION_MODE_ENTRY = "CumulexGeofenceNotificationModeEntry";

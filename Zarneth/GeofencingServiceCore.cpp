@@ -18,15 +18,12 @@ using platform::location::Region;
 // The watcher's mapping of a reported status; nothing for "not determined".
 std::optional<std::optional<GeofencingServiceFailure>> mapStatus(AuthorizationStatus status) {
     switch (status) {
-        case AuthorizationStatus::notDetermined:
-            return std::nullopt;
+        case AuthorizationStatus::notDetermined: return std::nullopt;
         case AuthorizationStatus::denied:
             return std::optional<GeofencingServiceFailure>(GeofencingServiceFailure::userDeniedPermission());
         case AuthorizationStatus::authorizedAlways:
-        case AuthorizationStatus::authorizedWhenInUse:
-            return std::optional<GeofencingServiceFailure>();
-        case AuthorizationStatus::restricted:
-            break;
+        case AuthorizationStatus::authorizedWhenInUse: return std::optional<GeofencingServiceFailure>();
+        case AuthorizationStatus::restricted: break;
     }
     return std::optional<GeofencingServiceFailure>(GeofencingServiceFailure::userDisabledPermission());
 }
@@ -45,8 +42,7 @@ bool checkRegionMonitoringAvailabilityOnHardware() {
 }
 
 std::shared_ptr<GeofencingServiceCore> GeofencingServiceCore::make(std::shared_ptr<LocationManager> locationManager,
-                                                                   std::string appTag,
-                                                                   std::function<bool()> verifier,
+                                                                   std::string appTag, std::function<bool()> verifier,
                                                                    GeofenceEventHandler handler) {
     if (!verifier) verifier = checkRegionMonitoringAvailabilityOnHardware;
     auto core = std::make_shared<GeofencingServiceCore>(Token{}, std::move(locationManager), std::move(appTag),
@@ -150,10 +146,11 @@ void GeofencingServiceCore::monitoringDidFail(platform::location::LocationManage
         if (found == core.inflightGeofenceRequests_.end()) return;
         auto callback = std::move(found->second);
         core.inflightGeofenceRequests_.erase(found);
-        auto failure = core.store_.getAll().size() >= static_cast<std::size_t>(MAX_GEOFENCE)
-                           ? GeofencingServiceFailure::maxGeofenceMonitoredReached(
-                                 MAX_GEOFENCE, static_cast<std::int64_t>(core.locationManager_->monitoredRegions().size()))
-                           : GeofencingServiceFailure::unknownReason("Unknown error: " + description);
+        auto failure =
+            core.store_.getAll().size() >= static_cast<std::size_t>(MAX_GEOFENCE)
+                ? GeofencingServiceFailure::maxGeofenceMonitoredReached(
+                      MAX_GEOFENCE, static_cast<std::int64_t>(core.locationManager_->monitoredRegions().size()))
+                : GeofencingServiceFailure::unknownReason("Unknown error: " + description);
         core.store_.removeById(id);
         callback(std::nullopt, std::move(failure));
     });
@@ -195,8 +192,8 @@ void GeofencingServiceCore::startAction(const Geofence& geofence, StartCallback 
     DISPATCH_ASSERT_ON_QUEUE(*queue_);
     const std::string id = platform::foundation::UUID::random().uuidString();
     if (!store_.add(geofence, id)) {
-        return callback(std::nullopt,
-                        GeofencingServiceFailure::unknownReason("The geofence could not be stored, so it is not monitored."));
+        return callback(std::nullopt, GeofencingServiceFailure::unknownReason(
+                                          "The geofence could not be stored, so it is not monitored."));
     }
     inflightGeofenceRequests_[id] = std::move(callback);
     Region region = Region::circular(geofence.latitude, geofence.longitude, geofence.radius, id);
@@ -232,8 +229,8 @@ void GeofencingServiceCore::stopAllAction() {
 }
 
 void GeofencingServiceCore::completeDropped(const std::string& id, const StartCallback& callback) {
-    callback(std::nullopt,
-             GeofencingServiceFailure::unknownReason("Monitoring of geofence " + id + " was stopped before it started."));
+    callback(std::nullopt, GeofencingServiceFailure::unknownReason("Monitoring of geofence " + id +
+                                                                   " was stopped before it started."));
 }
 
 void GeofencingServiceCore::stopRegion(const std::string& id) {

@@ -32,7 +32,7 @@ namespace zarneth {
 ZARNETH_EXPORT bool checkRegionMonitoringAvailabilityOnHardware();
 
 class ZARNETH_EXPORT GeofencingServiceCore : public platform::location::LocationManagerDelegate,
-                              public std::enable_shared_from_this<GeofencingServiceCore> {
+                                             public std::enable_shared_from_this<GeofencingServiceCore> {
 public:
     using StartCallback = std::function<void(std::optional<std::string> id, std::optional<GeofencingServiceFailure>)>;
     using FailureCallback = std::function<void(std::optional<GeofencingServiceFailure>)>;
@@ -51,10 +51,10 @@ public:
 
     // A core over `locationManager` that makes itself its delegate. Without a verifier the device's
     // availability is asked; without an event handler, events raise local notifications.
-    static std::shared_ptr<GeofencingServiceCore> make(std::shared_ptr<LocationManager> locationManager,
-                                                       std::string appTag,
-                                                       std::function<bool()> geofenceHardwareAvailabilityVerifier = nullptr,
-                                                       GeofenceEventHandler geofenceEventHandler = nullptr);
+    static std::shared_ptr<GeofencingServiceCore> make(
+        std::shared_ptr<LocationManager> locationManager, std::string appTag,
+        std::function<bool()> geofenceHardwareAvailabilityVerifier = nullptr,
+        GeofenceEventHandler geofenceEventHandler = nullptr);
 
     GeofencingServiceCore(const GeofencingServiceCore&) = delete;
     GeofencingServiceCore& operator=(const GeofencingServiceCore&) = delete;

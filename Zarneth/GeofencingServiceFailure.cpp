@@ -18,24 +18,15 @@ constexpr const char* kMaxFormat = "Can't monitor more than %d geofences. There 
 
 std::string rawValue(GeofencingServiceFailureCode code) {
     switch (code) {
-        case GeofencingServiceFailureCode::LOCATION_SERVICE_DISABLED:
-            return "LOCATION_SERVICE_DISABLED";
-        case GeofencingServiceFailureCode::USER_DENIED_PERMISSION:
-            return "USER_DENIED_PERMISSION";
-        case GeofencingServiceFailureCode::USER_DISABLED_PERMISSION:
-            return "USER_DISABLED_PERMISSION";
-        case GeofencingServiceFailureCode::UNAVAILABLE_ON_HARDWARE:
-            return "UNAVAILABLE_ON_HARDWARE";
-        case GeofencingServiceFailureCode::MAX_GEOFENCE_MONITORED_REACHED:
-            return "MAX_GEOFENCE_MONITORED_REACHED";
-        case GeofencingServiceFailureCode::INVALID_LATITUDE:
-            return "INVALID_LATITUDE";
-        case GeofencingServiceFailureCode::INVALID_LONGITUDE:
-            return "INVALID_LONGITUDE";
-        case GeofencingServiceFailureCode::SERVICE_NOT_ENABLED:
-            return "SERVICE_NOT_ENABLED";
-        case GeofencingServiceFailureCode::UNKNOWN_REASON:
-            return "UNKNOWN_REASON";
+        case GeofencingServiceFailureCode::LOCATION_SERVICE_DISABLED: return "LOCATION_SERVICE_DISABLED";
+        case GeofencingServiceFailureCode::USER_DENIED_PERMISSION: return "USER_DENIED_PERMISSION";
+        case GeofencingServiceFailureCode::USER_DISABLED_PERMISSION: return "USER_DISABLED_PERMISSION";
+        case GeofencingServiceFailureCode::UNAVAILABLE_ON_HARDWARE: return "UNAVAILABLE_ON_HARDWARE";
+        case GeofencingServiceFailureCode::MAX_GEOFENCE_MONITORED_REACHED: return "MAX_GEOFENCE_MONITORED_REACHED";
+        case GeofencingServiceFailureCode::INVALID_LATITUDE: return "INVALID_LATITUDE";
+        case GeofencingServiceFailureCode::INVALID_LONGITUDE: return "INVALID_LONGITUDE";
+        case GeofencingServiceFailureCode::SERVICE_NOT_ENABLED: return "SERVICE_NOT_ENABLED";
+        case GeofencingServiceFailureCode::UNKNOWN_REASON: return "UNKNOWN_REASON";
     }
     return "";
 }
@@ -78,7 +69,8 @@ const GeofencingServiceFailure& GeofencingServiceFailure::invalidLongitude() {
     return failure;
 }
 
-GeofencingServiceFailure GeofencingServiceFailure::maxGeofenceMonitoredReached(std::int64_t maxCount, std::int64_t count) {
+GeofencingServiceFailure GeofencingServiceFailure::maxGeofenceMonitoredReached(std::int64_t maxCount,
+                                                                               std::int64_t count) {
     auto message = fillIntegerPlaceholders(localized(kMaxFormat), maxCount, count);
     if (!message) message = fillIntegerPlaceholders(kMaxFormat, maxCount, count);
     return GeofencingServiceFailure(GeofencingServiceFailureCode::MAX_GEOFENCE_MONITORED_REACHED, *message);
@@ -86,8 +78,9 @@ GeofencingServiceFailure GeofencingServiceFailure::maxGeofenceMonitoredReached(s
 
 GeofencingServiceFailure GeofencingServiceFailure::serviceNotEnabled(
     const std::optional<evrander::ServiceAccessError>& error) {
-    if (!error) return GeofencingServiceFailure(GeofencingServiceFailureCode::SERVICE_NOT_ENABLED,
-                                                localized("Service is not enabled."));
+    if (!error)
+        return GeofencingServiceFailure(GeofencingServiceFailureCode::SERVICE_NOT_ENABLED,
+                                        localized("Service is not enabled."));
     return GeofencingServiceFailure(GeofencingServiceFailureCode::SERVICE_NOT_ENABLED,
                                     evrander::errorKindName(error->kind()) + " - " + error->description());
 }
@@ -128,7 +121,8 @@ void to_json(JSON& json, const GeofencingServiceFailure& failure) { json = failu
 void from_json(const JSON& json, GeofencingServiceFailure& failure) {
     auto code = json.is_object() ? json.find("code") : json.end();
     auto message = json.is_object() ? json.find("message") : json.end();
-    if (!json.is_object() || code == json.end() || !code->is_string() || message == json.end() || !message->is_string()) {
+    if (!json.is_object() || code == json.end() || !code->is_string() || message == json.end() ||
+        !message->is_string()) {
         throw std::invalid_argument("A failure needs the strings \"code\" and \"message\".");
     }
     failure.setCode(code->get<std::string>());

@@ -55,7 +55,8 @@ private:
 // Fills `format` with `first` and `second` in place of its two integer placeholders ("%d", or "%1$d"
 // and "%2$d" in either order; "%%" stands for "%"). Nothing when the format has any other directive or
 // a placeholder beyond the second.
-ZARNETH_EXPORT std::optional<std::string> fillIntegerPlaceholders(const std::string& format, std::int64_t first, std::int64_t second);
+ZARNETH_EXPORT std::optional<std::string> fillIntegerPlaceholders(const std::string& format, std::int64_t first,
+                                                                  std::int64_t second);
 
 ZARNETH_EXPORT void to_json(platform::foundation::JSON& json, const GeofencingServiceFailure& failure);
 // Both keys are required strings; throws std::invalid_argument otherwise.

@@ -24,6 +24,7 @@ enum class GeofencingServiceFailureCode {
 
 ZARNETH_EXPORT std::string rawValue(GeofencingServiceFailureCode code);
 // The code whose raw value is exactly `text`; nothing for any other text.
-ZARNETH_EXPORT std::optional<GeofencingServiceFailureCode> geofencingServiceFailureCodeFromRawValue(const std::string& text);
+ZARNETH_EXPORT std::optional<GeofencingServiceFailureCode> geofencingServiceFailureCodeFromRawValue(
+    const std::string& text);
 
 }  // namespace zarneth

@@ -14,15 +14,11 @@ void PermissionManager::watchPermissions(Callback callback) { callbacks_.push_ba
 
 std::variant<bool, GeofencingServiceFailure> PermissionManager::checkPermission() const {
     switch (authorizationStatus_) {
-        case AuthorizationStatus::notDetermined:
-            return false;
-        case AuthorizationStatus::denied:
-            return GeofencingServiceFailure::userDeniedPermission();
+        case AuthorizationStatus::notDetermined: return false;
+        case AuthorizationStatus::denied: return GeofencingServiceFailure::userDeniedPermission();
         case AuthorizationStatus::authorizedAlways:
-        case AuthorizationStatus::authorizedWhenInUse:
-            return true;
-        case AuthorizationStatus::restricted:
-            break;
+        case AuthorizationStatus::authorizedWhenInUse: return true;
+        case AuthorizationStatus::restricted: break;
     }
     return GeofencingServiceFailure::userDisabledPermission();
 }

@@ -36,7 +36,8 @@ public:
 private:
     void permissionChanged(platform::location::AuthorizationStatus status);
 
-    platform::location::AuthorizationStatus authorizationStatus_ = platform::location::AuthorizationStatus::notDetermined;
+    platform::location::AuthorizationStatus authorizationStatus_ =
+        platform::location::AuthorizationStatus::notDetermined;
     std::vector<Callback> callbacks_;
 };
 

@@ -71,8 +71,7 @@ std::vector<std::shared_ptr<DestinationPriming>> DestinationPrimerAggregatorServ
 }
 
 void DestinationPrimerAggregatorService::prime(const std::vector<tessaline::AnyDestination>& destinations,
-                                               const std::optional<std::string>& transactionID,
-                                               Completion completion) {
+                                               const std::optional<std::string>& transactionID, Completion completion) {
     auto primers = aggregators();
     if (primers.empty()) {
         completion(Result<void>::success());

@@ -20,7 +20,8 @@
 
 namespace almsbury {
 
-class ALMSBURY_EXPORT DestinationPrimerAggregatorService : public DestinationPrimerAggregating, public DestinationPriming {
+class ALMSBURY_EXPORT DestinationPrimerAggregatorService : public DestinationPrimerAggregating,
+                                                           public DestinationPriming {
 public:
     DestinationPrimerAggregatorService() = default;
     DestinationPrimerAggregatorService(const DestinationPrimerAggregatorService&) = delete;

@@ -73,8 +73,7 @@ public:
 
 class ThrowingPrimer : public DestinationPriming {
 public:
-    void prime(const std::vector<tessaline::AnyDestination>&, const std::optional<std::string>&,
-               Completion) override {
+    void prime(const std::vector<tessaline::AnyDestination>&, const std::optional<std::string>&, Completion) override {
         throw GenericError("primer broke");
     }
 };

@@ -27,8 +27,7 @@ TEST(PathUtilsTest, EachUserGetsAPrivateMarkedFolderInsideTheRoot) {
     struct Case {
         std::string userId, orgId;
     };
-    const std::vector<Case> cases{{"005A", "00DA"}, {"005B", "00DA"}, {"../x", "00DA"}, {"005A", "a/b"},
-                                  {"..", ".."}};
+    const std::vector<Case> cases{{"005A", "00DA"}, {"005B", "00DA"}, {"../x", "00DA"}, {"005A", "a/b"}, {"..", ".."}};
     std::vector<std::string> folders;
     for (const auto& c : cases) {
         QVUserAccountManager uam;

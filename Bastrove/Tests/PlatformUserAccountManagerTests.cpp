@@ -111,13 +111,20 @@ TEST(PlatformUserAccountManagerTest, LogoutWritesTheAuditLineThenPostsThenLogsOu
     };
     const std::string line = "info [AuditLogout] - Logged out due to: '";
     const std::vector<Case> cases{
-        {"Session expired", true, true,
+        {"Session expired",
+         true,
+         true,
          {line + "Session expired'.", R"(post {"reason":"Session expired"})", "user change"}},
-        {"Session expired", true, false,
+        {"Session expired",
+         true,
+         false,
          {line + "Session expired'.", R"(post {"reason":"Session expired"})", "user change"}},
         {"UserInitiatedLogout", true, true, {line + "UserInitiatedLogout'.", "user change"}},
         {"UserInitiatedLogout", true, false, {line + "UserInitiatedLogout'.", "user change"}},
-        {"User Initiated", true, false, {line + "User Initiated'.", R"(post {"reason":"User Initiated"})", "user change"}},
+        {"User Initiated",
+         true,
+         false,
+         {line + "User Initiated'.", R"(post {"reason":"User Initiated"})", "user change"}},
         {"Session expired", false, false, {line + "Session expired'.", R"(post {"reason":"Session expired"})"}},
         {"UserInitiatedLogout", false, false, {line + "UserInitiatedLogout'."}},
     };
@@ -146,7 +153,8 @@ TEST(PlatformUserAccountManagerTest, LoggingOutAnotherAccountLeavesTheSignedInOn
     Z1User other{makeAccount("005B", "00DA", kFullIdentity), "005B", "00DA", std::nullopt, "b", "B", std::nullopt};
     LogoutRecorder recorder(uam);
     manager.logout(other, std::string(PlatformUserAccountManager::userInitiatedLogoutReason));
-    EXPECT_EQ(recorder.finish(), std::vector<std::string>{"info [AuditLogout] - Logged out due to: 'UserInitiatedLogout'."});
+    EXPECT_EQ(recorder.finish(),
+              std::vector<std::string>{"info [AuditLogout] - Logged out due to: 'UserInitiatedLogout'."});
     EXPECT_EQ(uam.currentUser(), signedIn);
 }
 

@@ -17,13 +17,8 @@ std::optional<Z1User> PlatformUserAccountManager::z1CurrentUser() const {
         identity.displayName.empty()) {
         return std::nullopt;
     }
-    return Z1User{account,
-                  account->userId(),
-                  account->orgId(),
-                  identity.communityId,
-                  identity.userName,
-                  identity.displayName,
-                  identity.firstName};
+    return Z1User{account,           account->userId(),    account->orgId(),  identity.communityId,
+                  identity.userName, identity.displayName, identity.firstName};
 }
 
 void PlatformUserAccountManager::logout(const Z1User& user, const std::string& reason) {

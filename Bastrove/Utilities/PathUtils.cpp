@@ -35,9 +35,8 @@ std::optional<std::string> PathUtils::vsdkDatabaseDirectoryForCurrentUser() cons
     const auto account = uam_.currentUser();
     if (!account) return std::nullopt;
     try {
-        const auto library = platform::foundation::ApplicationData::userFolder(account->orgId() + "/" +
-                                                                               account->userId()) /
-                             "Library";
+        const auto library =
+            platform::foundation::ApplicationData::userFolder(account->orgId() + "/" + account->userId()) / "Library";
         makePrivateFolder(library);
         const auto database = library / "vsdk_db";
         makePrivateFolder(database);

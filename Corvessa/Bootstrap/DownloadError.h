@@ -53,7 +53,7 @@ private:
 // Logs a failed download at error level, category download, in `subsystem`: "Download failed!" (or
 // "Unknown download error!" without an error), then " ->" and the URL when given, then " ->" and the
 // error's description when given.
-CORVESSA_EXPORT void logDownloadError(const platform::foundation::Error* error, const std::optional<platform::foundation::URL>& url,
-                      Logger::Subsystem subsystem);
+CORVESSA_EXPORT void logDownloadError(const platform::foundation::Error* error,
+                                      const std::optional<platform::foundation::URL>& url, Logger::Subsystem subsystem);
 
 }  // namespace corvessa

@@ -48,7 +48,8 @@ void from_json(const JSON& json, EndpointConfiguration& configuration) {
         throw JSON::type_error::create(302, "endpoint maps must be objects", &json);
     }
     configuration.uris = json.at("uris").get<std::map<std::string, std::string>>();
-    configuration.modifiers = platform::foundation::decodeOptional<std::map<std::string, std::string>>(json, "modifiers");
+    configuration.modifiers =
+        platform::foundation::decodeOptional<std::map<std::string, std::string>>(json, "modifiers");
 }
 
 }  // namespace corvessa

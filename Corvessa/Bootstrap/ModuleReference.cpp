@@ -32,7 +32,8 @@ void from_json(const JSON& json, ModuleReference& reference) {
 
 }  // namespace corvessa
 
-std::size_t std::hash<corvessa::ModuleReference>::operator()(const corvessa::ModuleReference& reference) const noexcept {
+std::size_t std::hash<corvessa::ModuleReference>::operator()(
+    const corvessa::ModuleReference& reference) const noexcept {
     std::size_t seed = 0;
     corvessa::hashCombine(seed, static_cast<int>(reference.type));
     corvessa::hashCombine(seed, reference.specifier);

@@ -67,7 +67,8 @@ void cacheServerPinningCookiesIfFound(const HTTPURLResponse& response, KeyValueS
     cookieStore.saveCookies(selected);
     std::string names;
     for (const auto& cookie : selected) names += (names.empty() ? "\"" : ", \"") + cookie.name + "\"";
-    Logger::info("\xF0\x9F\x8D\xAA Extracted and cached server pinning cookies: [" + names + "]", kBootstrap, kDownload);
+    Logger::info("\xF0\x9F\x8D\xAA Extracted and cached server pinning cookies: [" + names + "]", kBootstrap,
+                 kDownload);
 }
 
 std::string mimeTypeOf(const HTTPURLResponse& response) {
@@ -88,8 +89,8 @@ Result<T> failure(DownloadError error) {
 std::shared_ptr<ResourceDownloader> ResourceDownloader::make(
     DataLoader dataLoader, const std::shared_ptr<outside::observability::InstrumentedSession>& instrumentedSession,
     DownloadURLPolicy policy) {
-    return std::shared_ptr<ResourceDownloader>(
-        new ResourceDownloader(std::move(dataLoader), instrumentedSession->instrumentation("ResourceDownloader"), policy));
+    return std::shared_ptr<ResourceDownloader>(new ResourceDownloader(
+        std::move(dataLoader), instrumentedSession->instrumentation("ResourceDownloader"), policy));
 }
 
 ResourceDownloader::ResourceDownloader(DataLoader dataLoader,
@@ -107,7 +108,8 @@ bool ResourceDownloader::refuseUnlessPermitted(const URL& url, Logger::Subsystem
     return true;
 }
 
-std::shared_ptr<Activity> ResourceDownloader::startResourceDownloadActivity(const URL& url, const Context& context) const {
+std::shared_ptr<Activity> ResourceDownloader::startResourceDownloadActivity(const URL& url,
+                                                                            const Context& context) const {
     auto activity = instrumentation_->startActivity("ResourceDownload", {context});
     outside::observability::Qv_Corvessa_ResourceDownload message;
     message.set_url(url.absoluteString());
@@ -117,8 +119,9 @@ std::shared_ptr<Activity> ResourceDownloader::startResourceDownloadActivity(cons
 
 void ResourceDownloader::fetchManifest(const URL& url, std::shared_ptr<KeyValueStore> cookieStore, Context context,
                                        Completion<Manifest> completion) {
-    if (refuseUnlessPermitted(url, kBootstrap,
-                              [completion](ErrorPtr error) { completion(Result<Manifest>::failure(std::move(error))); })) {
+    if (refuseUnlessPermitted(url, kBootstrap, [completion](ErrorPtr error) {
+            completion(Result<Manifest>::failure(std::move(error)));
+        })) {
         return;
     }
     auto request = makeVSDKRequest(url, cookieStore->cookies());
@@ -130,7 +133,8 @@ void ResourceDownloader::fetchManifest(const URL& url, std::shared_ptr<KeyValueS
     dataLoader_(request, context,
                 [weakSelf, url, cookieStore = std::move(cookieStore), activity, completion = std::move(completion)](
                     std::optional<Data> data, std::optional<HTTPURLResponse> response, ErrorPtr error) {
-                    if (data && response && !weakSelf.expired()) cacheServerPinningCookiesIfFound(*response, *cookieStore);
+                    if (data && response && !weakSelf.expired())
+                        cacheServerPinningCookiesIfFound(*response, *cookieStore);
                     if (auto failed = exchangeFailure(url, data, response, error)) {
                         finish(activity, failure<Manifest>(std::move(*failed)), completion);
                         return;
@@ -177,9 +181,8 @@ void ResourceDownloader::fetchBinaryData(const URL& url, std::int64_t defaultMax
     fetchBinaryData(url, defaultMaxAge, std::move(context), 0, std::nullopt, std::move(completion));
 }
 
-void ResourceDownloader::fetchBinaryData(const URL& url, std::int64_t defaultMaxAge, Context context,
-                                         int redirectCount, std::optional<URL> originalURL,
-                                         Completion<BinaryData> completion) {
+void ResourceDownloader::fetchBinaryData(const URL& url, std::int64_t defaultMaxAge, Context context, int redirectCount,
+                                         std::optional<URL> originalURL, Completion<BinaryData> completion) {
     if (refuseUnlessPermitted(url, kBinary, [completion](ErrorPtr error) {
             completion(Result<BinaryData>::failure(std::move(error)));
         })) {
@@ -197,8 +200,9 @@ void ResourceDownloader::fetchBinaryData(const URL& url, std::int64_t defaultMax
             }
             const auto target = response && isRedirect(*response) ? redirectURL(*response) : std::nullopt;
             if (target) {
-                Logger::info("Binary data download redirect: " + url.absoluteString() + " -> " + target->absoluteString() + ".",
-                             kBinary, kDownload);
+                Logger::info(
+                    "Binary data download redirect: " + url.absoluteString() + " -> " + target->absoluteString() + ".",
+                    kBinary, kDownload);
                 const auto first = originalURL.value_or(url);
                 if (redirectCount < maximumRedirectCount()) {
                     self->fetchBinaryData(*target, defaultMaxAge, context, redirectCount + 1, first, completion);
@@ -218,7 +222,8 @@ void ResourceDownloader::fetchBinaryData(const URL& url, std::int64_t defaultMax
                 completion(failure<BinaryData>(DownloadError::invalidData()));
                 return;
             }
-            completion(Result<BinaryData>::success(BinaryData(std::move(*data), mimeTypeOf(*response), *expiry, false)));
+            completion(
+                Result<BinaryData>::success(BinaryData(std::move(*data), mimeTypeOf(*response), *expiry, false)));
         });
 }
 

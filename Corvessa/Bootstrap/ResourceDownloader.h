@@ -76,8 +76,8 @@ private:
     // True (and `onRefused` called on a global queue) when the policy refuses `url`.
     bool refuseUnlessPermitted(const platform::foundation::URL& url, Logger::Subsystem subsystem,
                                std::function<void(platform::foundation::ErrorPtr)> onRefused) const;
-    std::shared_ptr<outside::observability::Activity> startResourceDownloadActivity(const platform::foundation::URL& url,
-                                                                                   const Context& context) const;
+    std::shared_ptr<outside::observability::Activity> startResourceDownloadActivity(
+        const platform::foundation::URL& url, const Context& context) const;
     void fetchBinaryData(const platform::foundation::URL& url, std::int64_t defaultMaxAge, Context context,
                          int redirectCount, std::optional<platform::foundation::URL> originalURL,
                          Completion<BinaryData> completion);

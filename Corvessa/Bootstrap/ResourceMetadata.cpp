@@ -30,7 +30,8 @@ void from_json(const JSON& json, ResourceMetadata& resource) {
 
 }  // namespace corvessa
 
-std::size_t std::hash<corvessa::ResourceMetadata>::operator()(const corvessa::ResourceMetadata& resource) const noexcept {
+std::size_t std::hash<corvessa::ResourceMetadata>::operator()(
+    const corvessa::ResourceMetadata& resource) const noexcept {
     std::size_t seed = 0;
     corvessa::hashCombine(seed, static_cast<int>(resource.type));
     corvessa::hashCombine(seed, resource.source);

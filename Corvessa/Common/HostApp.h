@@ -30,9 +30,9 @@ namespace corvessa {
 class CORVESSA_EXPORT HostApp {
 public:
     // The answer's body, the HTTP response and the error, each when there is one.
-    using SendCompletion = std::function<void(std::optional<platform::foundation::Data>,
-                                              std::optional<platform::foundation::HTTPURLResponse>,
-                                              platform::foundation::ErrorPtr)>;
+    using SendCompletion =
+        std::function<void(std::optional<platform::foundation::Data>,
+                           std::optional<platform::foundation::HTTPURLResponse>, platform::foundation::ErrorPtr)>;
 
     virtual ~HostApp() = default;
 

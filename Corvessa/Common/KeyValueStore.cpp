@@ -70,11 +70,13 @@ std::optional<std::set<std::string>> KeyValueStore::rootModules(const std::optio
 }
 
 void KeyValueStore::saveRootModules(const std::set<std::string>& specifiers, const std::optional<Locale>& locale) {
-    saveIfChanged(*this, localizedKey(CacheKey::rootModules, locale), specifiers,
-                  [&] { return rootModules(locale); }, "Failed to save root modules!");
+    saveIfChanged(
+        *this, localizedKey(CacheKey::rootModules, locale), specifiers, [&] { return rootModules(locale); },
+        "Failed to save root modules!");
 }
 
-std::optional<KeyValueStore::SpecifierURLMap> KeyValueStore::specifierURLMap(const std::optional<Locale>& locale) const {
+std::optional<KeyValueStore::SpecifierURLMap> KeyValueStore::specifierURLMap(
+    const std::optional<Locale>& locale) const {
     auto texts = readJSON<std::map<std::string, std::string>>(*this, localizedKey(CacheKey::specifierURLMap, locale));
     if (!texts) return std::nullopt;
     SpecifierURLMap map;
@@ -89,15 +91,16 @@ std::optional<KeyValueStore::SpecifierURLMap> KeyValueStore::specifierURLMap(con
 void KeyValueStore::saveSpecifierURLMap(const SpecifierURLMap& map, const std::optional<Locale>& locale) {
     std::map<std::string, std::string> texts;
     for (const auto& [specifier, url] : map) texts.emplace(specifier, url.absoluteString());
-    saveIfChanged(*this, localizedKey(CacheKey::specifierURLMap, locale), texts,
-                  [&]() -> std::optional<std::map<std::string, std::string>> {
-                      auto stored = specifierURLMap(locale);
-                      if (!stored) return std::nullopt;
-                      std::map<std::string, std::string> storedTexts;
-                      for (const auto& [specifier, url] : *stored) storedTexts.emplace(specifier, url.absoluteString());
-                      return storedTexts;
-                  },
-                  "Failed to save specifier URL map!");
+    saveIfChanged(
+        *this, localizedKey(CacheKey::specifierURLMap, locale), texts,
+        [&]() -> std::optional<std::map<std::string, std::string>> {
+            auto stored = specifierURLMap(locale);
+            if (!stored) return std::nullopt;
+            std::map<std::string, std::string> storedTexts;
+            for (const auto& [specifier, url] : *stored) storedTexts.emplace(specifier, url.absoluteString());
+            return storedTexts;
+        },
+        "Failed to save specifier URL map!");
 }
 
 KeyValueStore::RootDependencyMap KeyValueStore::rootDependencyMap() const {
@@ -114,8 +117,9 @@ std::optional<std::set<Locale>> KeyValueStore::additionalLocales() const {
 }
 
 void KeyValueStore::saveAdditionalLocales(const std::set<Locale>& locales) {
-    saveIfChanged(*this, rawValue(CacheKey::additionalLocales), locales, [&] { return additionalLocales(); },
-                  "Failed to save additional locales!");
+    saveIfChanged(
+        *this, rawValue(CacheKey::additionalLocales), locales, [&] { return additionalLocales(); },
+        "Failed to save additional locales!");
 }
 
 std::vector<platform::net::Cookie> KeyValueStore::cookies() const {
@@ -132,8 +136,9 @@ std::vector<platform::net::Cookie> KeyValueStore::cookies() const {
 
 void KeyValueStore::saveCookies(const std::vector<platform::net::Cookie>& cookies) {
     for (const auto& cookie : cookies) {
-        JSON properties{{"Version", 0},          {"Name", cookie.name}, {"Value", cookie.value},
-                        {"Domain", cookie.domain}, {"Path", cookie.path}, {"Secure", cookie.secure}};
+        JSON properties{{"Version", 0},          {"Name", cookie.name},
+                        {"Value", cookie.value}, {"Domain", cookie.domain},
+                        {"Path", cookie.path},   {"Secure", cookie.secure}};
         std::string text;
         try {
             text = properties.dump(-1, ' ', false, JSON::error_handler_t::strict);

@@ -16,8 +16,7 @@ bool startsWithIgnoringCase(std::string_view text, std::size_t at, std::string_v
 }
 
 bool endsURL(char c) {
-    return std::isspace(static_cast<unsigned char>(c)) || c == '"' || c == '\'' || c == '<' || c == '>' ||
-           c == '`';
+    return std::isspace(static_cast<unsigned char>(c)) || c == '"' || c == '\'' || c == '<' || c == '>' || c == '`';
 }
 
 // Replaces the query of every http(s) URL with the redaction mark; the fragment is kept.

@@ -59,8 +59,7 @@ public:
     static void log(std::string_view message, LogLevel level, Subsystem subsystem, Category category);
 
     // The line the sink receives for a message (the message as given, not redacted).
-    static std::string formatLine(std::string_view message, LogLevel level, Subsystem subsystem,
-                                  Category category);
+    static std::string formatLine(std::string_view message, LogLevel level, Subsystem subsystem, Category category);
 };
 
 CORVESSA_EXPORT std::string rawValue(Logger::Subsystem subsystem);

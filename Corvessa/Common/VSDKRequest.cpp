@@ -41,8 +41,8 @@ std::optional<std::int64_t> maxAge(std::string_view cacheControl) {
     std::size_t start = 0;
     while (start <= cacheControl.size()) {
         std::size_t comma = cacheControl.find(',', start);
-        std::string_view part = cacheControl.substr(start, comma == std::string_view::npos ? std::string_view::npos
-                                                                                            : comma - start);
+        std::string_view part =
+            cacheControl.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
         if (part.find("max-age") != std::string_view::npos) {
             // Only the first part naming max-age decides.
             std::size_t equals = part.find('=');
@@ -76,9 +76,8 @@ bool cookieApplies(const platform::net::Cookie& cookie, const URL& url) {
     if (domain.front() != '.') return requestHost == domain;
     std::string bare = domain.substr(1);
     if (bare.empty()) return false;
-    return requestHost == bare ||
-           (requestHost.size() > domain.size() && requestHost.compare(requestHost.size() - domain.size(), domain.size(),
-                                                                      domain) == 0);
+    return requestHost == bare || (requestHost.size() > domain.size() &&
+                                   requestHost.compare(requestHost.size() - domain.size(), domain.size(), domain) == 0);
 }
 
 URLRequest makeVSDKRequest(const URL& url, const std::vector<platform::net::Cookie>& cookies) {

@@ -28,7 +28,7 @@ CORVESSA_EXPORT std::string vsdkShortVersion();
 // ("example.com" that host only, ".example.com" that host and its subdomains; any letter case) and, for
 // a secure cookie, the URL is https.
 CORVESSA_EXPORT platform::foundation::URLRequest makeVSDKRequest(const platform::foundation::URL& url,
-                                                 const std::vector<platform::net::Cookie>& cookies);
+                                                                 const std::vector<platform::net::Cookie>& cookies);
 
 // Whether `cookie` may be sent with a request to `url` (see makeVSDKRequest).
 CORVESSA_EXPORT bool cookieApplies(const platform::net::Cookie& cookie, const platform::foundation::URL& url);
@@ -42,12 +42,14 @@ CORVESSA_EXPORT bool isRedirect(const platform::foundation::HTTPURLResponse& res
 // The target of a redirect: the "Location" header (any letter case), resolved against the URL of the
 // request that was redirected (the response's URL) when it is relative. Nothing without the header or
 // when it does not parse.
-CORVESSA_EXPORT std::optional<platform::foundation::URL> redirectURL(const platform::foundation::HTTPURLResponse& response);
+CORVESSA_EXPORT std::optional<platform::foundation::URL> redirectURL(
+    const platform::foundation::HTTPURLResponse& response);
 
 // Until when downloaded content counts as fresh: `start` plus the "Cache-Control" max-age when the first
 // comma-separated part that contains "max-age" holds "=" and a whole number above 0; else the date of a
 // parsable "Expires" header (also one in the past); else `start` plus `defaultMaxAge` seconds.
-CORVESSA_EXPORT std::optional<platform::foundation::Date> expiryDate(const platform::foundation::HTTPURLResponse& response,
-                                                     platform::foundation::Date start, std::int64_t defaultMaxAge);
+CORVESSA_EXPORT std::optional<platform::foundation::Date> expiryDate(
+    const platform::foundation::HTTPURLResponse& response, platform::foundation::Date start,
+    std::int64_t defaultMaxAge);
 
 }  // namespace corvessa

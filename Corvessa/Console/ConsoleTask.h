@@ -41,10 +41,10 @@ public:
     static std::string rawValue(Name name);
 
     // A new task started now on `clock` (which must outlive the task), with a new random id.
-    static std::shared_ptr<ConsoleTask> make(Name name,
-                                             const platform::foundation::Clock& clock = platform::foundation::Clock::system());
-    static std::shared_ptr<ConsoleTask> make(std::string name,
-                                             const platform::foundation::Clock& clock = platform::foundation::Clock::system());
+    static std::shared_ptr<ConsoleTask> make(
+        Name name, const platform::foundation::Clock& clock = platform::foundation::Clock::system());
+    static std::shared_ptr<ConsoleTask> make(
+        std::string name, const platform::foundation::Clock& clock = platform::foundation::Clock::system());
 
     ConsoleTask(platform::foundation::UUID id, std::string name, platform::foundation::Date startTime,
                 const platform::foundation::Clock& clock);

@@ -18,7 +18,9 @@ void InstrumentedHostApp::invalidateModule(const std::string& name) { hostApp_->
 
 bool InstrumentedHostApp::isNetworkAvailable() const { return hostApp_->isNetworkAvailable(); }
 
-std::shared_ptr<KeyValueStore> InstrumentedHostApp::cache(const std::string& storeID) { return hostApp_->cache(storeID); }
+std::shared_ptr<KeyValueStore> InstrumentedHostApp::cache(const std::string& storeID) {
+    return hostApp_->cache(storeID);
+}
 
 void InstrumentedHostApp::sendRequest(const platform::foundation::URLRequest& request,
                                       std::shared_ptr<const outside::observability::InstrumentationContext> context,
@@ -33,9 +35,9 @@ void InstrumentedHostApp::sendRequest(const platform::foundation::URLRequest& re
     message->set_query_length(queryLength(copy.url()));
     hostApp_->sendRequest(
         copy, std::move(context),
-        [activity, message, completion = std::move(completion)](std::optional<platform::foundation::Data> data,
-                                                                std::optional<platform::foundation::HTTPURLResponse> response,
-                                                                platform::foundation::ErrorPtr error) {
+        [activity, message, completion = std::move(completion)](
+            std::optional<platform::foundation::Data> data,
+            std::optional<platform::foundation::HTTPURLResponse> response, platform::foundation::ErrorPtr error) {
             if (response) {
                 message->set_status_code(statusCodeField(response->statusCode()));
                 message->set_response_body_size(data ? static_cast<std::int64_t>(data->size()) : 0);
@@ -46,7 +48,9 @@ void InstrumentedHostApp::sendRequest(const platform::foundation::URLRequest& re
         });
 }
 
-void InstrumentedHostApp::logMessage(const std::string& message, LogLevel level) { hostApp_->logMessage(message, level); }
+void InstrumentedHostApp::logMessage(const std::string& message, LogLevel level) {
+    hostApp_->logMessage(message, level);
+}
 
 void InstrumentedHostApp::onIdle(double timestamp) { hostApp_->onIdle(timestamp); }
 

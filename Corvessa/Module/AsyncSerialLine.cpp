@@ -20,9 +20,7 @@ AsyncSerialLine::AsyncSerialLine(std::string queueLabel) : state_(std::make_shar
     state_->queue = DispatchQueue::makeSerial(std::move(queueLabel));
 }
 
-const std::shared_ptr<DispatchQueue>& AsyncSerialLine::queue() const {
-    return state_->queue;
-}
+const std::shared_ptr<DispatchQueue>& AsyncSerialLine::queue() const { return state_->queue; }
 
 void AsyncSerialLine::enqueue(Job job) {
     bool start = false;
@@ -49,7 +47,9 @@ void AsyncSerialLine::startNext(const std::shared_ptr<State>& state) {
         job = std::move(state->waiting.front());
         state->waiting.pop_front();
     }
-    job(platform::dispatch::OnceCallback<void()>([state] { state->queue->async([state] { startNext(state); }); }).share());
+    job(platform::dispatch::OnceCallback<void()>([state] {
+            state->queue->async([state] { startNext(state); });
+        }).share());
 }
 
 }  // namespace corvessa

@@ -124,12 +124,12 @@ void DuoCacheStore::clearStoredStaticResourceUrls(CacheType cacheType) {
 }
 
 std::optional<std::set<std::string>> DuoCacheStore::rootModules(CacheType cacheType,
-                                                               const std::optional<Locale>& locale) const {
+                                                                const std::optional<Locale>& locale) const {
     return cache(cacheType)->rootModules(locale);
 }
 
-std::optional<KeyValueStore::SpecifierURLMap> DuoCacheStore::specifierURLMap(CacheType cacheType,
-                                                                             const std::optional<Locale>& locale) const {
+std::optional<KeyValueStore::SpecifierURLMap> DuoCacheStore::specifierURLMap(
+    CacheType cacheType, const std::optional<Locale>& locale) const {
     return cache(cacheType)->specifierURLMap(locale);
 }
 

@@ -108,7 +108,8 @@ public:
     std::optional<KeyValueStore::SpecifierURLMap> specifierURLMap(CacheType cacheType,
                                                                   const std::optional<Locale>& locale) const;
     // A new, independent in-memory view of the role's specifier-to-URL map for `locale`.
-    std::shared_ptr<SpecifierURLCache> specifierURLCache(CacheType cacheType, const std::optional<Locale>& locale) const;
+    std::shared_ptr<SpecifierURLCache> specifierURLCache(CacheType cacheType,
+                                                         const std::optional<Locale>& locale) const;
 
     // The definition as JSON under the URL's absolute text; logs "Failed to cache module definition!"
     // when it cannot be encoded.

@@ -65,12 +65,8 @@ std::optional<std::string> LocalModuleLoader::loadModule(const std::string& spec
     return text;
 }
 
-bool LocalModuleLoader::overridesPermitted() {
-    return kOverridesInThisBuild || overridesPermittedForTesting.load();
-}
+bool LocalModuleLoader::overridesPermitted() { return kOverridesInThisBuild || overridesPermittedForTesting.load(); }
 
-void LocalModuleLoader::permitOverridesForTesting(bool permitted) {
-    overridesPermittedForTesting.store(permitted);
-}
+void LocalModuleLoader::permitOverridesForTesting(bool permitted) { overridesPermittedForTesting.store(permitted); }
 
 }  // namespace corvessa

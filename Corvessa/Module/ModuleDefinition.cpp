@@ -50,7 +50,8 @@ void from_json(const JSON& json, ModuleDefinition& definition) {
 
 }  // namespace corvessa
 
-std::size_t std::hash<corvessa::ModuleDefinition>::operator()(const corvessa::ModuleDefinition& definition) const noexcept {
+std::size_t std::hash<corvessa::ModuleDefinition>::operator()(
+    const corvessa::ModuleDefinition& definition) const noexcept {
     std::size_t seed = 0;
     corvessa::hashCombine(seed, definition.specifier);
     corvessa::hashCombine(seed, definition.version);

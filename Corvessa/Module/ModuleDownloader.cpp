@@ -51,9 +51,7 @@ void logDecodingFailure(const std::exception& error, const URL& url, const Data&
     if (platform::foundation::isValidUTF8(body)) logError("Unable to decode: " + body);
 }
 
-bool isSuccessStatus(int status) {
-    return status >= 200 && status <= 299;
-}
+bool isSuccessStatus(int status) { return status >= 200 && status <= 299; }
 
 std::shared_ptr<platform::dispatch::DispatchQueue> userInitiatedQueue() {
     return platform::dispatch::DispatchQueue::global(platform::dispatch::QualityOfService::userInitiated);
@@ -84,9 +82,7 @@ ModuleDownloader::ModuleDownloader(DataLoader dataLoader,
       useBundling_(useBundling),
       allowLoopbackHTTP_(allowLoopbackHTTP) {}
 
-bool ModuleDownloader::isFetchable(const URL& url) const {
-    return DownloadURLPolicy{allowLoopbackHTTP_}.permits(url);
-}
+bool ModuleDownloader::isFetchable(const URL& url) const { return DownloadURLPolicy{allowLoopbackHTTP_}.permits(url); }
 
 std::optional<URLRequest> ModuleDownloader::compositeMappingRequest(const Endpoint& endpoint,
                                                                     const std::set<std::string>& specifiers,
@@ -103,27 +99,29 @@ void ModuleDownloader::fetchMapping(const Endpoint& endpoint, const std::set<std
     auto request = compositeMappingRequest(endpoint, specifiers, cookies);
     if (!request) {
         logError("Failed to construct a mapping request with the endpoint!");
-        completion(platform::foundation::Result<MappingFetch>::failure(makeError(DownloadError::invalidEndpoint(endpoint))));
+        completion(
+            platform::foundation::Result<MappingFetch>::failure(makeError(DownloadError::invalidEndpoint(endpoint))));
         return;
     }
     logInfo("Downloading module mapping of " + std::to_string(specifiers.size()) + " specifiers ...");
     auto self = shared_from_this();
-    fetchMappingFromServer(*request, context, [self, endpoint, specifiers, cookies, context,
-                                               completion = std::move(completion)](MappingAnswer answer) {
-        if (answer.mapping) {
-            completion(platform::foundation::Result<MappingFetch>::success({std::move(*answer.mapping), {}, {}}));
-            return;
-        }
-        bool refused = answer.statusCode == 404 || answer.statusCode == 500;
-        if (!refused || specifiers.size() < 2) {
-            completion(platform::foundation::Result<MappingFetch>::failure(answer.error));
-            return;
-        }
-        logInfo("Downloading mapping one by one ...");
-        self->fetchMappingOneByOne(endpoint, specifiers, cookies, context, [completion](MappingFetch fetch) {
-            completion(platform::foundation::Result<MappingFetch>::success(std::move(fetch)));
+    fetchMappingFromServer(
+        *request, context,
+        [self, endpoint, specifiers, cookies, context, completion = std::move(completion)](MappingAnswer answer) {
+            if (answer.mapping) {
+                completion(platform::foundation::Result<MappingFetch>::success({std::move(*answer.mapping), {}, {}}));
+                return;
+            }
+            bool refused = answer.statusCode == 404 || answer.statusCode == 500;
+            if (!refused || specifiers.size() < 2) {
+                completion(platform::foundation::Result<MappingFetch>::failure(answer.error));
+                return;
+            }
+            logInfo("Downloading mapping one by one ...");
+            self->fetchMappingOneByOne(endpoint, specifiers, cookies, context, [completion](MappingFetch fetch) {
+                completion(platform::foundation::Result<MappingFetch>::success(std::move(fetch)));
+            });
         });
-    });
 }
 
 void ModuleDownloader::fetchMappingFromServer(const URLRequest& request, Context context,
@@ -136,9 +134,8 @@ void ModuleDownloader::fetchMappingFromServer(const URLRequest& request, Context
     }
     auto self = shared_from_this();
     dataLoader_(request, std::move(context),
-                once([self, url, completion = std::move(completion)](std::optional<Data> body,
-                                                                    std::optional<HTTPURLResponse> response,
-                                                                    ErrorPtr error) {
+                once([self, url, completion = std::move(completion)](
+                         std::optional<Data> body, std::optional<HTTPURLResponse> response, ErrorPtr error) {
                     std::optional<int> status;
                     if (response) status = response->statusCode();
                     if (body && status && isSuccessStatus(*status)) {
@@ -161,9 +158,8 @@ void ModuleDownloader::fetchMappingOneByOne(const Endpoint& endpoint, const std:
     std::vector<std::string> ordered(specifiers.begin(), specifiers.end());
     platform::dispatch::BarrierCallback<MappingAnswer> answers(
         ordered.size(), [ordered, completion = std::move(completion)](std::vector<MappingAnswer> answers) {
-            userInitiatedQueue()->async([ordered, answers = std::move(answers), completion] {
-                completion(mergedMappings(ordered, answers));
-            });
+            userInitiatedQueue()->async(
+                [ordered, answers = std::move(answers), completion] { completion(mergedMappings(ordered, answers)); });
         });
     for (std::size_t index = 0; index < ordered.size(); ++index) {
         auto request = compositeMappingRequest(endpoint, {ordered[index]}, cookies);
@@ -176,7 +172,7 @@ void ModuleDownloader::fetchMappingOneByOne(const Endpoint& endpoint, const std:
 }
 
 ModuleDownloader::MappingFetch ModuleDownloader::mergedMappings(const std::vector<std::string>& specifiers,
-                                                               const std::vector<MappingAnswer>& answers) {
+                                                                const std::vector<MappingAnswer>& answers) {
     MappingFetch fetch;
     ModuleMapping::IndexMap index;
     for (std::size_t i = 0; i < specifiers.size(); ++i) {
@@ -223,43 +219,44 @@ void ModuleDownloader::fetchModuleHop(const URL& url, const std::vector<Cookie>&
     request.setValue("application/json", "Content-Type");
     request.setValue("application/json", "Accept");
     auto self = shared_from_this();
-    dataLoader_(request, context,
-                once([self, url, cookies, context, redirectCount, activity, completion = std::move(completion)](
-                         std::optional<Data> body, std::optional<HTTPURLResponse> response, ErrorPtr error) {
-                    std::optional<int> status;
-                    if (response) status = response->statusCode();
-                    std::optional<URL> target = response && isRedirect(*response) ? redirectURL(*response) : std::nullopt;
-                    if (target) {
-                        logInfo("Module download redirect: " + url.absoluteString() + " -> " + target->absoluteString() + ".");
-                        if (activity) activity->stop();
-                        if (redirectCount + 1 >= maximumRedirectCount()) {
-                            logError("Module download redirect count exceeded, download aborted!");
-                            completion(ModuleFetchResult::failure(url, makeError(DownloadError::tooManyRedirects(url))));
-                            return;
-                        }
-                        self->fetchModuleHop(*target, cookies, context, redirectCount + 1, completion);
-                        return;
-                    }
-                    ErrorPtr failure;
-                    std::vector<ModuleDefinition> modules;
-                    if (body && status && isSuccessStatus(*status)) {
-                        try {
-                            modules = self->decodeModuleDefinitions(*body);
-                            if (activity) self->setMessageOnModuleDownloadActivity(*activity, modules, url);
-                        } catch (const JSON::exception& decodingError) {
-                            logDecodingFailure(decodingError, url, *body);
-                            failure = makeError(DownloadError::invalidData());
-                            if (activity) activity->recordError(platform::foundation::GenericError(decodingError.what()));
-                        }
-                    } else {
-                        logDownloadError(error.get(), url, Logger::Subsystem::module);
-                        failure = makeError(DownloadError::requestError(url, status));
-                        if (activity) activity->recordError(*failure);
-                    }
-                    if (activity) activity->stop();
-                    completion(failure ? ModuleFetchResult::failure(url, failure)
-                                       : ModuleFetchResult::success(url, std::move(modules), false));
-                }));
+    dataLoader_(
+        request, context,
+        once([self, url, cookies, context, redirectCount, activity, completion = std::move(completion)](
+                 std::optional<Data> body, std::optional<HTTPURLResponse> response, ErrorPtr error) {
+            std::optional<int> status;
+            if (response) status = response->statusCode();
+            std::optional<URL> target = response && isRedirect(*response) ? redirectURL(*response) : std::nullopt;
+            if (target) {
+                logInfo("Module download redirect: " + url.absoluteString() + " -> " + target->absoluteString() + ".");
+                if (activity) activity->stop();
+                if (redirectCount + 1 >= maximumRedirectCount()) {
+                    logError("Module download redirect count exceeded, download aborted!");
+                    completion(ModuleFetchResult::failure(url, makeError(DownloadError::tooManyRedirects(url))));
+                    return;
+                }
+                self->fetchModuleHop(*target, cookies, context, redirectCount + 1, completion);
+                return;
+            }
+            ErrorPtr failure;
+            std::vector<ModuleDefinition> modules;
+            if (body && status && isSuccessStatus(*status)) {
+                try {
+                    modules = self->decodeModuleDefinitions(*body);
+                    if (activity) self->setMessageOnModuleDownloadActivity(*activity, modules, url);
+                } catch (const JSON::exception& decodingError) {
+                    logDecodingFailure(decodingError, url, *body);
+                    failure = makeError(DownloadError::invalidData());
+                    if (activity) activity->recordError(platform::foundation::GenericError(decodingError.what()));
+                }
+            } else {
+                logDownloadError(error.get(), url, Logger::Subsystem::module);
+                failure = makeError(DownloadError::requestError(url, status));
+                if (activity) activity->recordError(*failure);
+            }
+            if (activity) activity->stop();
+            completion(failure ? ModuleFetchResult::failure(url, failure)
+                               : ModuleFetchResult::success(url, std::move(modules), false));
+        }));
 }
 
 std::vector<ModuleDefinition> ModuleDownloader::decodeModuleDefinitions(const std::string& body) const {

@@ -55,9 +55,9 @@ public:
     using ModulesCompletion = std::function<void(std::vector<ModuleFetchResult>)>;
     using ModuleCompletion = std::function<void(ModuleFetchResult)>;
 
-    static std::shared_ptr<ModuleDownloader> make(DataLoader dataLoader,
-                                                  const std::shared_ptr<outside::observability::InstrumentedSession>& session,
-                                                  bool useBundling, bool allowLoopbackHTTP = false);
+    static std::shared_ptr<ModuleDownloader> make(
+        DataLoader dataLoader, const std::shared_ptr<outside::observability::InstrumentedSession>& session,
+        bool useBundling, bool allowLoopbackHTTP = false);
     ModuleDownloader(const ModuleDownloader&) = delete;
     ModuleDownloader& operator=(const ModuleDownloader&) = delete;
 

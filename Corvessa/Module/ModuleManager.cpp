@@ -30,10 +30,9 @@ std::shared_ptr<ModuleManager> ModuleManager::make(
     };
     auto downloader = ModuleDownloader::make(std::move(dataLoader), session, configuration.useModuleBundling,
                                              configuration.allowLoopbackHTTP);
-    return std::shared_ptr<ModuleManager>(new ModuleManager(std::move(hostApp), std::move(configuration),
-                                                            std::move(moduleStore), std::move(downloader),
-                                                            std::move(moduleLoadingTaskCenter),
-                                                            multipleModuleLoadSizeLimit));
+    return std::shared_ptr<ModuleManager>(
+        new ModuleManager(std::move(hostApp), std::move(configuration), std::move(moduleStore), std::move(downloader),
+                          std::move(moduleLoadingTaskCenter), multipleModuleLoadSizeLimit));
 }
 
 ModuleManager::ModuleManager(std::shared_ptr<HostApp> hostApp, Configuration configuration,
@@ -86,8 +85,9 @@ std::optional<std::unordered_set<ModuleDefinition>> ModuleManager::cachedModules
     return result;
 }
 
-void ModuleManager::loadCachedModuleAndDependencies(const ModuleDefinition& module, SpecifierURLCache& specifierURLCache,
-                                                    CacheType cacheType, std::unordered_set<ModuleDefinition>& result) {
+void ModuleManager::loadCachedModuleAndDependencies(const ModuleDefinition& module,
+                                                    SpecifierURLCache& specifierURLCache, CacheType cacheType,
+                                                    std::unordered_set<ModuleDefinition>& result) {
     if (!result.insert(overrideModuleDefinition(module)).second) return;
     for (const auto& reference : module.dependencies.value_or(std::vector<ModuleReference>{})) {
         auto url = specifierURLCache.urlForSpecifier(reference.specifier);

@@ -63,10 +63,10 @@ public:
 
     // Asks the host for "Module_Cache1" and "Module_Cache2" and pairs them. Throws the host's error, or
     // DuoCacheStore::Error when both stores are flagged production.
-    static std::shared_ptr<ModuleManager> make(std::shared_ptr<HostApp> hostApp, Configuration configuration,
-                                               const std::shared_ptr<outside::observability::InstrumentedSession>& session,
-                                               std::shared_ptr<ModuleLoadingTaskCenter> moduleLoadingTaskCenter,
-                                               double multipleModuleLoadSizeLimit);
+    static std::shared_ptr<ModuleManager> make(
+        std::shared_ptr<HostApp> hostApp, Configuration configuration,
+        const std::shared_ptr<outside::observability::InstrumentedSession>& session,
+        std::shared_ptr<ModuleLoadingTaskCenter> moduleLoadingTaskCenter, double multipleModuleLoadSizeLimit);
     ModuleManager(const ModuleManager&) = delete;
     ModuleManager& operator=(const ModuleManager&) = delete;
 
@@ -79,7 +79,8 @@ public:
     std::optional<std::string> defaultLocale() const;
 
     // The cached module URL for a specifier, or nothing when it must be loaded first.
-    std::optional<platform::foundation::URL> cachedURL(const std::string& specifier, const std::optional<Locale>& locale);
+    std::optional<platform::foundation::URL> cachedURL(const std::string& specifier,
+                                                       const std::optional<Locale>& locale);
 
     // The cached module graph of `specifier` in the production store (local overrides applied): nothing
     // when the specifier has no URL or its definition is missing; dependencies that are not cached are
@@ -97,8 +98,9 @@ public:
 
     // Downloads an application's modules into `cacheType`: first the label modules of every remembered
     // locale, then the references and the stored root modules with all their dependencies.
-    void downloadAppModules(std::optional<Endpoint> mappingEndpoint, const std::vector<ModuleReference>& moduleReferences,
-                            CacheType cacheType, Context context, ErrorCompletion completion);
+    void downloadAppModules(std::optional<Endpoint> mappingEndpoint,
+                            const std::vector<ModuleReference>& moduleReferences, CacheType cacheType, Context context,
+                            ErrorCompletion completion);
 
     // Whether the server maps the application's modules differently from the production store; on a
     // change the staging store is seeded with production's root modules, locales and dependency map.
@@ -119,8 +121,9 @@ public:
                       std::function<void(platform::foundation::Result<std::pair<std::string, bool>>)> completion);
     // The production store's definition at `urlString` (absolute or relative to the base URL); never
     // downloads. Completes before it returns.
-    void getModule(const std::string& urlString,
-                   const std::function<void(platform::foundation::Result<std::pair<ModuleDefinition, bool>>)>& completion);
+    void getModule(
+        const std::string& urlString,
+        const std::function<void(platform::foundation::Result<std::pair<ModuleDefinition, bool>>)>& completion);
     // The mappings the caller does not know yet (not in `knownModules`), one specifier per URL; the
     // specifier is loaded first when it is not mapped.
     void getMappings(const std::string& specifier, const std::vector<std::string>& knownModules,

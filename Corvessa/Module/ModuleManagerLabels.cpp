@@ -23,8 +23,8 @@ void ModuleManager::downloadLabelModules(const std::set<std::string>& specifiers
                                          CacheType cacheType, Context context, ErrorCompletion completion) {
     std::string fragment = locale.urlFragment();
     if (defaultLocale() == fragment) {
-        Logger::info("Target locale is the same as the default locale, nothing to download.",
-                     Logger::Subsystem::module, Logger::Category::unspecified);
+        Logger::info("Target locale is the same as the default locale, nothing to download.", Logger::Subsystem::module,
+                     Logger::Category::unspecified);
         completion(std::nullopt);
         return;
     }
@@ -52,8 +52,9 @@ void ModuleManager::downloadLabelModules(const std::set<std::string>& specifiers
         completion(std::nullopt);
         return;
     }
-    Logger::info("Identified " + std::to_string(labels.size()) + " label modules, loading them for " + fragment + " ...",
-                 Logger::Subsystem::unspecified, Logger::Category::unspecified);
+    Logger::info(
+        "Identified " + std::to_string(labels.size()) + " label modules, loading them for " + fragment + " ...",
+        Logger::Subsystem::unspecified, Logger::Category::unspecified);
     moduleStore_->saveAdditionalLocale(locale, cacheType);
     RootModuleCache(moduleStore_->cache(cacheType), locale).addModules(roots);
     loadModulesAndDependencies(*endpoint, labels, cacheType, std::move(context), locale, std::nullopt,
@@ -76,10 +77,11 @@ void ModuleManager::loadLabelModulesForAllLocales(CacheType cacheType, Context c
         auto roots = moduleStore_->rootModules(cacheType, locale);
         if (!roots) continue;
         group->enter();
-        downloadLabelModules(*roots, locale, cacheType, context, [group, locale](std::optional<ModuleManagerError> error) {
-            logLabelFailure(locale, error);
-            group->leave();
-        });
+        downloadLabelModules(*roots, locale, cacheType, context,
+                             [group, locale](std::optional<ModuleManagerError> error) {
+                                 logLabelFailure(locale, error);
+                                 group->leave();
+                             });
     }
     group->notify(platform::dispatch::DispatchQueue::global(platform::dispatch::QualityOfService::userInitiated),
                   [group, then = std::move(then)] { then(); });
@@ -101,11 +103,12 @@ void ModuleManager::downloadAppModules(std::optional<Endpoint> mappingEndpoint,
         return;
     }
     auto self = shared_from_this();
-    loadLabelModulesForAllLocales(cacheType, context, [self, endpoint = *mappingEndpoint, list, cacheType, context,
-                                                       completion = std::move(completion)]() mutable {
-        self->loadModulesAndDependencies(endpoint, list, cacheType, std::move(context), std::nullopt, std::nullopt,
-                                         std::move(completion));
-    });
+    loadLabelModulesForAllLocales(
+        cacheType, context,
+        [self, endpoint = *mappingEndpoint, list, cacheType, context, completion = std::move(completion)]() mutable {
+            self->loadModulesAndDependencies(endpoint, list, cacheType, std::move(context), std::nullopt, std::nullopt,
+                                             std::move(completion));
+        });
 }
 
 }  // namespace corvessa

@@ -130,17 +130,17 @@ void ModuleManager::getMappings(const std::string& specifier, const std::vector<
             done();
             return;
         }
-        self->loadForRequest(specifier, locale, context, endpoint, specifier,
-                             [self, queue, knownModules, locale, completion = std::move(completion), done]() mutable {
-                                 queue->async([self, knownModules, locale, completion = std::move(completion), done] {
-                                     auto maps = self->finder()->mappings(locale);
-                                     completion(maps.empty() ? failure<ModuleMapping>(
-                                                                   ModuleManagerError::Code::failedRecursiveModuleLoad)
-                                                             : Result<ModuleMapping>::success(
-                                                                   convertMappings(std::move(maps), knownModules)));
-                                     done();
-                                 });
-                             });
+        self->loadForRequest(
+            specifier, locale, context, endpoint, specifier,
+            [self, queue, knownModules, locale, completion = std::move(completion), done]() mutable {
+                queue->async([self, knownModules, locale, completion = std::move(completion), done] {
+                    auto maps = self->finder()->mappings(locale);
+                    completion(maps.empty()
+                                   ? failure<ModuleMapping>(ModuleManagerError::Code::failedRecursiveModuleLoad)
+                                   : Result<ModuleMapping>::success(convertMappings(std::move(maps), knownModules)));
+                    done();
+                });
+            });
     });
 }
 
@@ -148,7 +148,8 @@ ModuleMapping ModuleManager::convertMappings(std::map<std::string, std::string> 
                                              const std::vector<std::string>& knownModules) {
     for (const auto& known : knownModules) maps.erase(known);
     ModuleMapping mapping;
-    for (const auto& [specifier, url] : maps) mapping.importMap.insert_or_assign(url, std::vector<std::string>{specifier});
+    for (const auto& [specifier, url] : maps)
+        mapping.importMap.insert_or_assign(url, std::vector<std::string>{specifier});
     return mapping;
 }
 

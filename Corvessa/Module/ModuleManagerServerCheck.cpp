@@ -76,7 +76,8 @@ void ModuleManager::haveAppModulesChangedOnServer(std::optional<Endpoint> mappin
             }
             const auto& fetch = result.value();
             if (!fetch.notFoundSpecifiers.empty()) {
-                RootModuleCache(self->moduleStore_->productionCache(), std::nullopt).removeModules(fetch.notFoundSpecifiers);
+                RootModuleCache(self->moduleStore_->productionCache(), std::nullopt)
+                    .removeModules(fetch.notFoundSpecifiers);
                 self->moduleStore_->removeDependencyList(fetch.notFoundSpecifiers, CacheType::production);
             }
             ProcessedModuleMapping fresh(fetch.mapping, self->configuration_.baseURL,

@@ -17,9 +17,7 @@ std::optional<URL> lookup(const std::optional<KeyValueStore::SpecifierURLMap>& m
 
 }  // namespace
 
-bool isLabelModule(const std::string& specifier) {
-    return specifier.starts_with("@quorvane/label");
-}
+bool isLabelModule(const std::string& specifier) { return specifier.starts_with("@quorvane/label"); }
 
 ModuleURLFinder::ModuleURLFinder(std::shared_ptr<KeyValueStore> store, std::optional<Locale> locale)
     : store_(std::move(store)) {

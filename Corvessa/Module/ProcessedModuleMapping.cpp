@@ -45,8 +45,8 @@ URLSet ProcessedModuleMapping::downloadURLs(const std::vector<std::string>& spec
     for (const auto& specifier : specifiers) {
         auto it = specifierURLMap_.find(specifier);
         if (it == specifierURLMap_.end()) {
-            Logger::warning("Couldn't find a download URL for specifier " + specifier + "!",
-                            Logger::Subsystem::module, Logger::Category::unspecified);
+            Logger::warning("Couldn't find a download URL for specifier " + specifier + "!", Logger::Subsystem::module,
+                            Logger::Category::unspecified);
             continue;
         }
         result.insert(it->second);

@@ -43,7 +43,8 @@ std::optional<std::string> findStaticResourcePath(std::string_view code) {
         if (!allDigits || code[digits + kDigits] != '/') continue;
         std::size_t rest = digits + kDigits + 1;
         std::size_t lineEnd = code.find_first_of("\r\n", rest);
-        std::string_view line = code.substr(rest, lineEnd == std::string_view::npos ? std::string_view::npos : lineEnd - rest);
+        std::string_view line =
+            code.substr(rest, lineEnd == std::string_view::npos ? std::string_view::npos : lineEnd - rest);
         std::size_t close = line.rfind("';");
         if (close == std::string_view::npos) continue;
         return std::string(code.substr(start, rest + close - start));
@@ -106,18 +107,17 @@ void RecursiveModuleLoader::runPass(std::set<std::string> specifiers) {
         return;
     }
     auto self = shared_from_this();
-    downloader_->fetchMapping(
-        mappingEndpoint_, missing, cookies_, context_,
-        [self](platform::foundation::Result<ModuleDownloader::MappingFetch> result) {
-            ++self->requestCount_;
-            if (result.isFailure()) {
-                self->errors_.insert_or_assign(self->mappingEndpoint_.url(), result.error());
-                self->runPass({});
-                return;
-            }
-            self->fetchModules(ProcessedModuleMapping(result.value().mapping, self->baseURL_,
-                                                      self->downloader_->useBundling()));
-        });
+    downloader_->fetchMapping(mappingEndpoint_, missing, cookies_, context_,
+                              [self](platform::foundation::Result<ModuleDownloader::MappingFetch> result) {
+                                  ++self->requestCount_;
+                                  if (result.isFailure()) {
+                                      self->errors_.insert_or_assign(self->mappingEndpoint_.url(), result.error());
+                                      self->runPass({});
+                                      return;
+                                  }
+                                  self->fetchModules(ProcessedModuleMapping(result.value().mapping, self->baseURL_,
+                                                                            self->downloader_->useBundling()));
+                              });
 }
 
 bool RecursiveModuleLoader::isRepeatedPassWithoutProgress(const std::set<std::string>& specifiers) {
@@ -166,19 +166,20 @@ void RecursiveModuleLoader::fetchModules(const ProcessedModuleMapping& mapping) 
     int cacheCount = static_cast<int>(stored.size());
     int serverCount = static_cast<int>(urls.size());
     auto self = shared_from_this();
-    downloader_->fetchModules(
-        urls, moduleStore_->cookies(targetCacheType_), context_,
-        [self, mapping, results = std::move(stored), cacheCount,
-         serverCount](std::vector<ModuleFetchResult> downloaded) mutable {
-            logDownload("Fetched " + std::to_string(mapping.specifierURLMap().size()) + " modules: " +
-                        std::to_string(cacheCount) + "(cache) - " + std::to_string(serverCount) + "(server)");
-            self->requestCount_ += serverCount;
-            results.insert(results.end(), std::make_move_iterator(downloaded.begin()),
-                           std::make_move_iterator(downloaded.end()));
-            auto [dependencies, resources] = self->findDependenciesAndStaticResources(results, mapping);
-            self->foundStaticResourceUrls_.insert(resources.begin(), resources.end());
-            self->runPass(std::move(dependencies));
-        });
+    downloader_->fetchModules(urls, moduleStore_->cookies(targetCacheType_), context_,
+                              [self, mapping, results = std::move(stored), cacheCount,
+                               serverCount](std::vector<ModuleFetchResult> downloaded) mutable {
+                                  logDownload("Fetched " + std::to_string(mapping.specifierURLMap().size()) +
+                                              " modules: " + std::to_string(cacheCount) + "(cache) - " +
+                                              std::to_string(serverCount) + "(server)");
+                                  self->requestCount_ += serverCount;
+                                  results.insert(results.end(), std::make_move_iterator(downloaded.begin()),
+                                                 std::make_move_iterator(downloaded.end()));
+                                  auto [dependencies, resources] =
+                                      self->findDependenciesAndStaticResources(results, mapping);
+                                  self->foundStaticResourceUrls_.insert(resources.begin(), resources.end());
+                                  self->runPass(std::move(dependencies));
+                              });
 }
 
 // The plan's modules that the target store holds, or else the other store (copied into the target);

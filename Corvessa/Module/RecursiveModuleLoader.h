@@ -47,20 +47,16 @@ public:
 
     // With a locale the mapping endpoint is localized to it (or used as given when that is not possible).
     // The pinning cookies are read from the target store now.
-    static std::shared_ptr<RecursiveModuleLoader> make(const Endpoint& mappingEndpoint,
-                                                       platform::foundation::URL baseURL,
-                                                       std::shared_ptr<DuoCacheStore> moduleStore,
-                                                       CacheType targetCacheType,
-                                                       std::shared_ptr<ModuleDownloader> downloader,
-                                                       std::optional<Locale> locale,
-                                                       std::optional<std::string> topLevelRoot);
+    static std::shared_ptr<RecursiveModuleLoader> make(
+        const Endpoint& mappingEndpoint, platform::foundation::URL baseURL, std::shared_ptr<DuoCacheStore> moduleStore,
+        CacheType targetCacheType, std::shared_ptr<ModuleDownloader> downloader, std::optional<Locale> locale,
+        std::optional<std::string> topLevelRoot);
     RecursiveModuleLoader(const RecursiveModuleLoader&) = delete;
     RecursiveModuleLoader& operator=(const RecursiveModuleLoader&) = delete;
 
     // Loads `specifiers` and their dependencies; returns at once. An empty set only finalises. The
     // completion receives the errors of the whole load (empty: success).
-    void loadModules(const std::set<std::string>& specifiers, ModuleDownloader::Context context,
-                     Completion completion);
+    void loadModules(const std::set<std::string>& specifiers, ModuleDownloader::Context context, Completion completion);
 
     // The static-resource path ("/resource/<13 digits>/<name>", up to the last "';" of its line) in the
     // code of a "@quorvane/resourceUrl..." module; nothing for other modules or without a match.

@@ -11,7 +11,8 @@ using platform::foundation::Date;
 using platform::foundation::JSON;
 
 TEST(BinaryDataTest, RoundTripKeepsEveryFieldIncludingTheStoredSize) {
-    BinaryData record(std::string("\x89PNG\r\n\x00\xFF", 8), "image/png", Date::fromSecondsSinceReferenceDate(12.5), false);
+    BinaryData record(std::string("\x89PNG\r\n\x00\xFF", 8), "image/png", Date::fromSecondsSinceReferenceDate(12.5),
+                      false);
     EXPECT_EQ(record.size, "8 bytes");
     JSON json = *platform::foundation::parseJSON(toJSONString(record));
     EXPECT_EQ(json["data"], "iVBORw0KAP8=");

@@ -19,8 +19,13 @@ TEST(ConsoleTaskTest, DurationText) {
         std::string expected;
     };
     const std::vector<Case> cases = {
-        {std::nullopt, "never ended"}, {0.0, "0"},       {-1.0, "0"},         {0.0004, "0ms"},
-        {0.0006, "1ms"},               {1.5, "1500ms"}, {1.2344, "1234ms"},
+        {std::nullopt, "never ended"},
+        {0.0, "0"},
+        {-1.0, "0"},
+        {0.0004, "0ms"},
+        {0.0006, "1ms"},
+        {1.5, "1500ms"},
+        {1.2344, "1234ms"},
     };
     for (const auto& c : cases) {
         ManualClock clock;

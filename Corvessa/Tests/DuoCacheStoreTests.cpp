@@ -117,7 +117,8 @@ public:
     void sendRequest(const platform::foundation::URLRequest&,
                      std::shared_ptr<const outside::observability::InstrumentationContext>,
                      SendCompletion completion) override {
-        completion(std::nullopt, std::nullopt, platform::foundation::makeError(platform::foundation::GenericError("offline")));
+        completion(std::nullopt, std::nullopt,
+                   platform::foundation::makeError(platform::foundation::GenericError("offline")));
     }
     void logMessage(const std::string&, LogLevel) override {}
     void onIdle(double) override {}

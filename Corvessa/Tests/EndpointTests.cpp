@@ -32,7 +32,8 @@ TEST(EndpointTest, MappingEndpointResolution) {
         {"rel/mp/", false, "https://h.example/base/rel/mp/"},
         {"https://cdn.example/mp/", false, "https://cdn.example/mp/"},
         {"/a/mp/b/mp/", true,
-         "https://h.example/a/bi/3_A,B,O,S,EG,JLMT,C,D,F,H,I,K,N,P,Q,R/mp/b/bi/3_A,B,O,S,EG,JLMT,C,D,F,H,I,K,N,P,Q,R/mp/"},
+         "https://h.example/a/bi/3_A,B,O,S,EG,JLMT,C,D,F,H,I,K,N,P,Q,R/mp/b/bi/3_A,B,O,S,EG,JLMT,C,D,F,H,I,K,N,P,Q,R/"
+         "mp/"},
         {"/vwr/map/", true, "https://h.example/vwr/map/"},
         {"bad url", false, std::nullopt},
     };
@@ -98,7 +99,8 @@ TEST(VWRConfigurationTest, ManifestEndpointForABaseURL) {
     EXPECT_EQ(configuration.format(), "amd");
     EXPECT_EQ(configuration.compat(), "0");
     EXPECT_EQ(configuration.resolvedEnvironment(), "native");
-    EXPECT_EQ(configuration.endpointURL().absoluteString(), "https://h.example/vwr/v60.0/application/amd/0/e/native/ai/n");
+    EXPECT_EQ(configuration.endpointURL().absoluteString(),
+              "https://h.example/vwr/v60.0/application/amd/0/e/native/ai/n");
 }
 
 TEST(VWRConfigurationTest, AnInvalidNameFails) {

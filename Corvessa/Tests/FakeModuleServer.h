@@ -25,7 +25,8 @@ public:
     static constexpr const char* kBase = "https://h.example/";
     static constexpr const char* kMappingEndpoint = "https://h.example/vwr/l/en_US/mp/";
 
-    void addModule(const std::string& specifier, std::vector<std::string> dependencies = {}, std::string code = "code") {
+    void addModule(const std::string& specifier, std::vector<std::string> dependencies = {},
+                   std::string code = "code") {
         std::lock_guard lock(mutex_);
         modules_[specifier] = {std::move(dependencies), std::move(code)};
     }
@@ -63,8 +64,8 @@ public:
             auto specifier = platform::foundation::percentDecode(encoded).value_or("");
             auto it = modules_.find(specifier);
             if (it == modules_.end()) return {404, {}, "<html>missing</html>"};
-            ModuleDefinition definition{specifier, "1", std::nullopt, ModuleDefinition::Format::amd, false,
-                                        it->second.code + "@" + locale};
+            ModuleDefinition definition{
+                specifier, "1", std::nullopt, ModuleDefinition::Format::amd, false, it->second.code + "@" + locale};
             if (!it->second.dependencies.empty()) {
                 definition.dependencies.emplace();
                 for (const auto& dependency : it->second.dependencies) {

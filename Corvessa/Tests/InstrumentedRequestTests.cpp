@@ -45,7 +45,8 @@ public:
 
 class ScriptedAdapter : public dastrel::NetworkAdapter {
 public:
-    std::string sendRequest(const dastrel::Request& request, ResponseHandler onResponse, ErrorHandler onError) override {
+    std::string sendRequest(const dastrel::Request& request, ResponseHandler onResponse,
+                            ErrorHandler onError) override {
         sent.push_back(request);
         if (error) {
             onError(*error);
@@ -149,15 +150,18 @@ TEST(InstrumentedNetworkAdapterTest, RecordsTheRequestAndReplacesTracingHeaders)
     auto session = InMemoryInstrumentedSession::make();
     auto target = std::make_shared<ScriptedAdapter>();
     InstrumentedNetworkAdapter adapter(session, target);
-    dastrel::Request request(dastrel::HTTPMethod::PATCH, std::nullopt, "/services/data/v58.0/x?q=ab",
-                             {}, {{"X-Trace-Id", "caller"}}, std::nullopt, std::string("bytes"), std::nullopt,
+    dastrel::Request request(dastrel::HTTPMethod::PATCH, std::nullopt, "/services/data/v58.0/x?q=ab", {},
+                             {{"X-Trace-Id", "caller"}}, std::nullopt, std::string("bytes"), std::nullopt,
                              std::nullopt);
     request.observabilityContext = dastrel::ObservabilityContext{"root-1", true, "trace-9"};
     int responses = 0;
-    auto token = adapter.sendRequest(request, [&](const dastrel::Response& response) {
-        ++responses;
-        EXPECT_EQ(response.status, 201);
-    }, [](const dastrel::NetworkError&) { FAIL(); });
+    auto token = adapter.sendRequest(
+        request,
+        [&](const dastrel::Response& response) {
+            ++responses;
+            EXPECT_EQ(response.status, 201);
+        },
+        [](const dastrel::NetworkError&) { FAIL(); });
     EXPECT_EQ(token, "token-7");
     EXPECT_EQ(responses, 1);
     adapter.cancelRequest(token);
@@ -185,8 +189,9 @@ TEST(InstrumentedNetworkAdapterTest, ErrorIsRecordedThenStoppedThenReported) {
     request.path = "/plain";
     request.body = "héllo";
     std::optional<dastrel::NetworkError> received;
-    adapter.sendRequest(request, [](const dastrel::Response&) { FAIL(); },
-                        [&](const dastrel::NetworkError& error) { received = error; });
+    adapter.sendRequest(
+        request, [](const dastrel::Response&) { FAIL(); },
+        [&](const dastrel::NetworkError& error) { received = error; });
     EXPECT_EQ(received, target->error);
     auto [activity, message] = onlyActivity(*session);
     EXPECT_FALSE(activity.parent);

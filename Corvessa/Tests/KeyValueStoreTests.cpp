@@ -97,13 +97,17 @@ TEST(KeyValueStoreTest, AValueThatCannotBeEncodedIsLoggedAndNotWritten) {
 TEST(KeyValueStoreTest, PinningCookiesRoundTripAndBrokenOnesAreSkipped) {
     InMemoryKeyValueStore store;
     platform::net::Cookie stream{.name = "qvmz-stream", .value = "v1", .domain = ".example.com", .path = "/"};
-    platform::net::Cookie proxy{.name = "trellis-proxy-stream", .value = "v2", .domain = "a.example.com", .path = "/",
-                                .secure = true};
+    platform::net::Cookie proxy{
+        .name = "trellis-proxy-stream", .value = "v2", .domain = "a.example.com", .path = "/", .secure = true};
     platform::net::Cookie trellis{.name = "trellis-stream", .value = "v3", .domain = "b.example.com", .path = "/x"};
     store.saveCookies({trellis, stream, proxy});
     auto stored = platform::foundation::parseJSON(*store.value("trellis-proxy-stream"));
-    EXPECT_EQ(*stored, (platform::foundation::JSON{{"Version", 0}, {"Name", "trellis-proxy-stream"}, {"Value", "v2"},
-                                                  {"Domain", "a.example.com"}, {"Path", "/"}, {"Secure", true}}));
+    EXPECT_EQ(*stored, (platform::foundation::JSON{{"Version", 0},
+                                                   {"Name", "trellis-proxy-stream"},
+                                                   {"Value", "v2"},
+                                                   {"Domain", "a.example.com"},
+                                                   {"Path", "/"},
+                                                   {"Secure", true}}));
 
     auto cookies = store.cookies();
     ASSERT_EQ(cookies.size(), 3u);

@@ -88,7 +88,8 @@ TEST(LoggerTest, CaptureKeepsTheBareMessageWhileTheSinkGetsTheLine) {
 TEST(LoggerTest, TaskLineShowsNameAlarmClockAndDuration) {
     LogRecorder recorder;
     ConsoleCapture::task(ConsoleTask::make("Unfinished"), S::worker);
-    EXPECT_EQ(recorder.lines(), std::vector<std::string>{kBolt + "[VSDK-worker](performance) Unfinished: \u23F0never ended"});
+    EXPECT_EQ(recorder.lines(),
+              std::vector<std::string>{kBolt + "[VSDK-worker](performance) Unfinished: \u23F0never ended"});
 }
 
 TEST(LoggerTest, NewCapturesStartFromPersistedLists) {
@@ -125,8 +126,9 @@ TEST(LoggerTest, SecretsAndBodiesNeverLeaveTheLogger) {
 
     auto lines = recorder.lines();
     ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[0], kBolt + "[VSDK-binary](download) Binary data download redirect: "
-                                "https://a.example/x?<redacted>#f -> https://b.example/y.");
+    EXPECT_EQ(lines[0], kBolt +
+                            "[VSDK-binary](download) Binary data download redirect: "
+                            "https://a.example/x?<redacted>#f -> https://b.example/y.");
     EXPECT_EQ(lines[1].find("00Dxx"), std::string::npos);
     EXPECT_EQ(lines[1].find("abc123"), std::string::npos);
     EXPECT_NE(lines[1].find("Bearer <redacted>"), std::string::npos);

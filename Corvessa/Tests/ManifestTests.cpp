@@ -110,8 +110,9 @@ TEST(ManifestTest, MetaSanitizingAndContentOverrides) {
 
     MetaTag csp{std::nullopt, std::nullopt,
                 "IMG-SRC 'SELF' data:; style-src 'self' x; script-src 'self' y; SCRIPT-SRC 'self' z"};
-    EXPECT_EQ(csp.overriddenContent(), "img-src 'self' nativeimage:  data:; style-src 'self' https:  x; "
-                                       "script-src 'self' https:  y; SCRIPT-SRC 'self' z");
+    EXPECT_EQ(csp.overriddenContent(),
+              "img-src 'self' nativeimage:  data:; style-src 'self' https:  x; "
+              "script-src 'self' https:  y; SCRIPT-SRC 'self' z");
     EXPECT_EQ(csp.description(), "nil|nil|" + csp.content);
 }
 
@@ -154,7 +155,9 @@ TEST(ManifestComparisonTest, LogsOneGroupPerDifferingSection) {
     ModuleReference moved{ModuleReference::ImportType::staticImport, "app/a", "1"};
     const std::vector<Case> cases = {
         {"added script",
-         [](Manifest& m) { m.resources.push_back({ResourceMetadata::ResourceType::js, "/res/new.js"}); },
+         [](Manifest& m) {
+             m.resources.push_back({ResourceMetadata::ResourceType::js, "/res/new.js"});
+         },
          {"Manifest.resource diff detected.", "+ /res/new.js (js)"}},
         {"version and worker",
          [](Manifest& m) {
@@ -177,7 +180,9 @@ TEST(ManifestComparisonTest, LogsOneGroupPerDifferingSection) {
          [](Manifest& m) { m.bootstrapModule.type = ModuleReference::ImportType::dynamicImport; },
          {"Manifest.bootstrapModule diff: static-app/boot-1 -> dynamic-app/boot-1"}},
         {"meta tag",
-         [](Manifest& m) { m.meta = std::vector<MetaTag>{{std::nullopt, "viewport", "w"}}; },
+         [](Manifest& m) {
+             m.meta = std::vector<MetaTag>{{std::nullopt, "viewport", "w"}};
+         },
          {"Manifest.meta diff detected.", "(*) viewport|nil|w"}},
     };
     for (const auto& c : cases) {

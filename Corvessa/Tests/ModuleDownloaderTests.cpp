@@ -18,9 +18,7 @@ using platform::foundation::URL;
 using testing::ScriptedHostApp;
 using testing::ScriptedResponse;
 
-URL url(const std::string& text) {
-    return *URL::fromString(text);
-}
+URL url(const std::string& text) { return *URL::fromString(text); }
 
 template <class T>
 T await(std::future<T>& future) {
@@ -49,7 +47,7 @@ protected:
     }
 
     platform::foundation::Result<ModuleDownloader::MappingFetch> fetchMapping(ModuleDownloader& downloader,
-                                                                             const std::set<std::string>& specifiers) {
+                                                                              const std::set<std::string>& specifiers) {
         std::promise<platform::foundation::Result<ModuleDownloader::MappingFetch>> promise;
         auto future = promise.get_future();
         downloader.fetchMapping(endpoint, specifiers, {}, nullptr,
@@ -60,7 +58,8 @@ protected:
     ModuleFetchResult fetchModule(ModuleDownloader& downloader, const URL& moduleURL) {
         std::promise<ModuleFetchResult> promise;
         auto future = promise.get_future();
-        downloader.fetchModule(moduleURL, {}, nullptr, [&promise](ModuleFetchResult result) { promise.set_value(result); });
+        downloader.fetchModule(moduleURL, {}, nullptr,
+                               [&promise](ModuleFetchResult result) { promise.set_value(result); });
         return await(future);
     }
 
@@ -91,7 +90,8 @@ TEST_F(ModuleDownloaderTests, RefusedCombinedMappingFallsBackOneByOneAndReportsW
         auto result = fetchMapping(*downloader, {"a", "b", "c"});
         if (!test.fallsBack) {
             ASSERT_TRUE(result.isFailure());
-            EXPECT_EQ(downloadError(result.error()), DownloadError::requestError(url("https://h.example/mp/a,b,c"), test.status));
+            EXPECT_EQ(downloadError(result.error()),
+                      DownloadError::requestError(url("https://h.example/mp/a,b,c"), test.status));
             continue;
         }
         ASSERT_TRUE(result.isSuccess()) << test.status;
@@ -136,11 +136,12 @@ TEST_F(ModuleDownloaderTests, OneByOneWhereNothingSucceedsStillSucceeds) {
 
 TEST_F(ModuleDownloaderTests, RedirectsAreFollowedFiveTimesAtMost) {
     for (int redirects : {5, 6}) {
-        auto downloader = makeDownloader([redirects](const platform::foundation::URLRequest& request) -> ScriptedResponse {
-            int hop = std::stoi(request.url().lastPathComponent());
-            if (hop < redirects) return {302, {{"location", "/m/" + std::to_string(hop + 1)}}, "moved"};
-            return {200, {}, moduleJSON("a")};
-        });
+        auto downloader =
+            makeDownloader([redirects](const platform::foundation::URLRequest& request) -> ScriptedResponse {
+                int hop = std::stoi(request.url().lastPathComponent());
+                if (hop < redirects) return {302, {{"location", "/m/" + std::to_string(hop + 1)}}, "moved"};
+                return {200, {}, moduleJSON("a")};
+            });
         auto result = fetchModule(*downloader, url("https://h.example/m/0"));
         if (redirects == 5) {
             ASSERT_TRUE(result.isSuccess());
@@ -163,10 +164,10 @@ TEST_F(ModuleDownloaderTests, OnlySuccessfulAnswersAreDecoded) {
     };
     std::vector<Case> cases{
         {200, {}, moduleJSON("a"), std::nullopt},
-        {500, {}, moduleJSON("a"), 500},               // an error answer is never taken for a module
+        {500, {}, moduleJSON("a"), 500},  // an error answer is never taken for a module
         {404, {}, "<html>Not found</html>", 404},
-        {304, {}, std::nullopt, 304},                  // no "Location": not a redirect
-        {200, {}, std::nullopt, std::nullopt},         // handled below: no body is a request error
+        {304, {}, std::nullopt, 304},           // no "Location": not a redirect
+        {200, {}, std::nullopt, std::nullopt},  // handled below: no body is a request error
     };
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const auto& test = cases[i];
@@ -179,7 +180,9 @@ TEST_F(ModuleDownloaderTests, OnlySuccessfulAnswersAreDecoded) {
         if (expectSuccess) {
             EXPECT_EQ(result.modules().at(0).specifier, "a");
         } else {
-            EXPECT_EQ(downloadError(result.error()), DownloadError::requestError(url("https://h.example/m/a"), test.status)) << i;
+            EXPECT_EQ(downloadError(result.error()),
+                      DownloadError::requestError(url("https://h.example/m/a"), test.status))
+                << i;
         }
     }
     auto request = host->requests().front();
@@ -202,9 +205,11 @@ TEST_F(ModuleDownloaderTests, PlainHTTPAndRedirectsToItAreRefused) {
 }
 
 TEST_F(ModuleDownloaderTests, BundlesDecodeAndRecordTheBundleMessage) {
-    auto downloader = makeDownloader([](const platform::foundation::URLRequest&) -> ScriptedResponse {
-        return {200, {}, R"({"modules": []})"};
-    }, true);
+    auto downloader = makeDownloader(
+        [](const platform::foundation::URLRequest&) -> ScriptedResponse {
+            return {200, {}, R"({"modules": []})"};
+        },
+        true);
     auto result = fetchModule(*downloader, url("https://h.example/b/1"));
     ASSERT_TRUE(result.isSuccess());
     EXPECT_TRUE(result.modules().empty());

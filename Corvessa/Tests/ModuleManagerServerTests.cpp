@@ -31,8 +31,10 @@ protected:
         server.start();
         host = std::make_shared<testing::NetworkTestHostApp>(server.certificateAuthorityPEM());
         baseURL = *URL::fromString(server.baseURL());
-        manager = ModuleManager::make(host, {baseURL, true, nullptr, false}, nullptr, ModuleLoadingTaskCenter::make(), 800.0);
-        manifest = platform::foundation::JSON::parse(testsupport::WebRuntimeApp::fixture().manifestJSON).get<Manifest>();
+        manager =
+            ModuleManager::make(host, {baseURL, true, nullptr, false}, nullptr, ModuleLoadingTaskCenter::make(), 800.0);
+        manifest =
+            platform::foundation::JSON::parse(testsupport::WebRuntimeApp::fixture().manifestJSON).get<Manifest>();
         endpoint = *manifest.mappingEndpoint(baseURL, true);
     }
 
@@ -61,7 +63,8 @@ protected:
 
     bool logged(const std::string& text) const {
         auto lines = log.lines();
-        return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) { return line.find(text) != std::string::npos; });
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const std::string& line) { return line.find(text) != std::string::npos; });
     }
 
     testing::LogRecorder log;
@@ -158,9 +161,10 @@ TEST_F(ModuleManagerServerTests, ModuleURLAskedTwiceAtOnceRunsOneLoad) {
     EXPECT_TRUE(b.value().second);
     // One load (its later pass maps dependencies of the bundles it received), one mapping request for it.
     auto lines = log.lines();
-    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                            [](const std::string& line) { return line.find("Queued ML Tasks: ") != std::string::npos; }),
-              1);
+    EXPECT_EQ(
+        std::count_if(lines.begin(), lines.end(),
+                      [](const std::string& line) { return line.find("Queued ML Tasks: ") != std::string::npos; }),
+        1);
     EXPECT_EQ(mappingRequests("app%2Flazy"), 1);
     EXPECT_TRUE(logged("Cached module URL found before recursive module loading. app/lazy"));
 }
@@ -175,14 +179,14 @@ TEST_F(ModuleManagerServerTests, LabelModulesOfASecondLocaleComeFromItsEndpoint)
     ASSERT_TRUE(core.isSuccess());
     auto requests = server.requests();
     ASSERT_FALSE(requests.empty());
-    EXPECT_TRUE(std::all_of(requests.begin(), requests.end(), [](const auto& request) {
-        return request.path.find("/l/fr-fr/") != std::string::npos;
-    }));
+    EXPECT_TRUE(std::all_of(requests.begin(), requests.end(),
+                            [](const auto& request) { return request.path.find("/l/fr-fr/") != std::string::npos; }));
     auto label = moduleURL("@quorvane/label/app.greeting", french);
     ASSERT_TRUE(label.isSuccess());
     EXPECT_TRUE(label.value().second);
     EXPECT_NE(label.value().first.find("/l/fr-fr/"), std::string::npos);
-    auto definition = manager->moduleStore()->moduleDefinition(*URL::fromString(label.value().first), CacheType::production);
+    auto definition =
+        manager->moduleStore()->moduleDefinition(*URL::fromString(label.value().first), CacheType::production);
     ASSERT_TRUE(definition);
     auto english = moduleURL("@quorvane/label/app.greeting", std::nullopt);
     ASSERT_TRUE(english.isSuccess());

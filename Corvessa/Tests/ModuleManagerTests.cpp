@@ -28,9 +28,7 @@ ModuleReference reference(const std::string& specifier) {
     return {ModuleReference::ImportType::staticImport, specifier, "1"};
 }
 
-std::string errorText(const platform::foundation::ErrorPtr& error) {
-    return error ? error->description() : "";
-}
+std::string errorText(const platform::foundation::ErrorPtr& error) { return error ? error->description() : ""; }
 
 class ModuleManagerTests : public ::testing::Test {
 protected:
@@ -47,7 +45,8 @@ protected:
     }
 
     std::shared_ptr<ModuleManager> makeManager(std::shared_ptr<const LocalModuleLoader> overrides = nullptr) {
-        ModuleManager::Configuration configuration{*URL::fromString(FakeModuleServer::kBase), false, std::move(overrides), false};
+        ModuleManager::Configuration configuration{*URL::fromString(FakeModuleServer::kBase), false,
+                                                   std::move(overrides), false};
         return ModuleManager::make(host, configuration, nullptr, ModuleLoadingTaskCenter::make(), 800.0);
     }
 
@@ -77,7 +76,8 @@ protected:
 
     bool logged(const std::string& text) const {
         auto lines = log.lines();
-        return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) { return line.find(text) != std::string::npos; });
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const std::string& line) { return line.find(text) != std::string::npos; });
     }
 
     testing::LogRecorder log;
@@ -145,7 +145,8 @@ TEST_F(ModuleManagerTests, ServerChangeOfOneModuleURLIsDetected) {
     ASSERT_TRUE(changed.isSuccess());
     EXPECT_TRUE(changed.value());
     EXPECT_TRUE(logged("Specifier-URL map changed!"));
-    EXPECT_TRUE(logged("- app/root:" + server.moduleURL("en_US", "app/root").substr(0, 0) + "https://h.example/m/en_US/app%2Froot"));
+    EXPECT_TRUE(logged("- app/root:" + server.moduleURL("en_US", "app/root").substr(0, 0) +
+                       "https://h.example/m/en_US/app%2Froot"));
     EXPECT_TRUE(logged("+ app/root:https://h.example/m/en_US/v2/app%2Froot"));
     EXPECT_TRUE(logged("Modules changed on server."));
     EXPECT_EQ(manager->moduleStore()->stagingCache()->rootModules(std::nullopt),
@@ -209,9 +210,8 @@ TEST_F(ModuleManagerTests, ModuleURLAskedTwiceAtOnceRunsOneLoad) {
 
     // Now cached: answered on the caller's thread with the flag set.
     bool answered = false;
-    manager->getModuleURL("app/other", std::nullopt, nullptr, [&answered](auto result) {
-        answered = result.isSuccess() && result.value().second;
-    });
+    manager->getModuleURL("app/other", std::nullopt, nullptr,
+                          [&answered](auto result) { answered = result.isSuccess() && result.value().second; });
     EXPECT_TRUE(answered);
 }
 
@@ -232,7 +232,8 @@ TEST_F(ModuleManagerTests, MappingsLeaveOutKnownModules) {
     manager->setMappingEndpoint(endpoint);
     std::promise<Result<ModuleMapping>> promise;
     auto future = promise.get_future();
-    manager->getMappings("app/root", {"app/dep"}, std::nullopt, nullptr, [&promise](auto result) { promise.set_value(result); });
+    manager->getMappings("app/root", {"app/dep"}, std::nullopt, nullptr,
+                         [&promise](auto result) { promise.set_value(result); });
     auto result = await(future);
     ASSERT_TRUE(result.isSuccess());
     const auto& imports = result.value().importMap;

@@ -13,9 +13,7 @@ namespace {
 using platform::foundation::JSON;
 using platform::foundation::URL;
 
-URL url(const std::string& text) {
-    return *URL::fromString(text);
-}
+URL url(const std::string& text) { return *URL::fromString(text); }
 
 const URL kBase = url("https://h.example/");
 
@@ -53,7 +51,8 @@ TEST(ModuleMappingTests, BundlingUsesTheIndexAndTheBundleLists) {
 TEST(ModuleMappingTests, GreedyCoverPrefersTheLongerBundleOnTies) {
     // U1 and U2 both serve two of a, b, c; U2 lists more specifiers and wins in any visiting order, then
     // U1 covers the remaining a. U3 serves only what is already covered.
-    for (const auto& [first, second] : std::vector<std::pair<std::string, std::string>>{{"/u1", "/u2"}, {"/z1", "/a2"}}) {
+    for (const auto& [first, second] :
+         std::vector<std::pair<std::string, std::string>>{{"/u1", "/u2"}, {"/z1", "/a2"}}) {
         ModuleMapping mapping{{{first, {"a", "b"}}, {second, {"b", "c", "d"}}, {"/u3", {"c"}}},
                               ModuleMapping::IndexMap{{"a", "/x"}}};
         ProcessedModuleMapping processed(mapping, kBase, true);
@@ -87,7 +86,8 @@ TEST(ModuleMappingTests, CompositeRequestListsEncodedSortedSpecifiersBeforeTheQu
     EXPECT_TRUE(request->value("QVMZ-Velmora-SDK"));
     EXPECT_FALSE(request->value("Accept"));
 
-    auto empty = ModuleDownloader::compositeMappingRequest(Endpoint(url("https://h.example/mp/"), std::nullopt), {}, {});
+    auto empty =
+        ModuleDownloader::compositeMappingRequest(Endpoint(url("https://h.example/mp/"), std::nullopt), {}, {});
     ASSERT_TRUE(empty);
     EXPECT_EQ(empty->url().absoluteString(), "https://h.example/mp/");
     EXPECT_EQ(encodeModuleSpecifier("a b\xC3\xA9!$[]~"), "a%20b%C3%A9!$[]~");

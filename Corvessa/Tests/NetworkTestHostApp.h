@@ -50,8 +50,9 @@ public:
         ++requestCount_;
         if (!sendable(request.url())) {
             platform::dispatch::DispatchQueue::global()->async([completion = std::move(completion)] {
-                completion(std::nullopt, std::nullopt,
-                           platform::foundation::makeError(platform::foundation::GenericError("URL refused by the host")));
+                completion(
+                    std::nullopt, std::nullopt,
+                    platform::foundation::makeError(platform::foundation::GenericError("URL refused by the host")));
             });
             return;
         }

@@ -40,9 +40,8 @@ protected:
                                                   downloader, std::move(locale), std::move(root));
         std::promise<RecursiveModuleLoader::Errors> promise;
         auto future = promise.get_future();
-        loader->loadModules(specifiers, nullptr, [&promise](RecursiveModuleLoader::Errors errors) {
-            promise.set_value(std::move(errors));
-        });
+        loader->loadModules(specifiers, nullptr,
+                            [&promise](RecursiveModuleLoader::Errors errors) { promise.set_value(std::move(errors)); });
         EXPECT_EQ(future.wait_for(std::chrono::seconds(20)), std::future_status::ready);
         return future.get();
     }
@@ -110,7 +109,8 @@ TEST_F(RecursiveModuleLoaderTests, EmptyLoadOnlyFinalises) {
     EXPECT_TRUE(production->rootDependencyMap().at("r").empty());
     EXPECT_TRUE(host->requestedURLs().empty());
     EXPECT_NE(log.lines().back().find("\U0001F4CA RML stats: 0 network requests | 3 saves | 0 specifier-url pairs"),
-              std::string::npos) << log.lines().back();
+              std::string::npos)
+        << log.lines().back();
 }
 
 TEST_F(RecursiveModuleLoaderTests, FailedMappingAndModuleDownloadsAreReportedByURL) {
@@ -184,7 +184,10 @@ TEST_F(RecursiveModuleLoaderTests, TaskCenterRunsLoadsOneAtATimeInOrder) {
         server.addModule("m" + std::to_string(i));
         auto loader = RecursiveModuleLoader::make(endpoint, *URL::fromString(FakeModuleServer::kBase), stores,
                                                   CacheType::production, downloader, std::nullopt, std::nullopt);
-        center->performTask({platform::foundation::UUID::random(), loader, {"m" + std::to_string(i)}, nullptr,
+        center->performTask({platform::foundation::UUID::random(),
+                             loader,
+                             {"m" + std::to_string(i)},
+                             nullptr,
                              [&, i](RecursiveModuleLoader::Errors errors) {
                                  EXPECT_TRUE(errors.empty());
                                  std::lock_guard lock(mutex);

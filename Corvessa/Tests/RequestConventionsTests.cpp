@@ -94,11 +94,13 @@ TEST(VSDKFormattersTest, ExpiresHeaderIsReadInEnglishUTCWhateverTheLocale) {
     const char* previous = std::setlocale(LC_ALL, nullptr);
     std::string saved = previous ? previous : "C";
     std::setlocale(LC_ALL, "de_DE.UTF-8");  // may be missing; the parser must not care either way
-    EXPECT_EQ(VSDKFormatters::parseExpiresHeader("Wed, 21 Oct 2015 07:28:00 GMT"), Date::fromSecondsSince1970(1'445'412'480));
+    EXPECT_EQ(VSDKFormatters::parseExpiresHeader("Wed, 21 Oct 2015 07:28:00 GMT"),
+              Date::fromSecondsSince1970(1'445'412'480));
     EXPECT_EQ(VSDKFormatters::parseExpiresHeader("thu, 01 jan 1970 00:00:00 utc"), Date::fromSecondsSince1970(0));
     EXPECT_EQ(VSDKFormatters::parseExpiresHeader("Thu, 01 Jan 1970 01:00:00 GMT+01:00"), Date::fromSecondsSince1970(0));
-    for (const char* bad : {"Mi, 21 Okt 2015 07:28:00 GMT", "Wed, 31 Feb 2015 07:28:00 GMT", "Wed, 21 Oct 2015 07:28:00",
-                            "Wed, 21 Oct 2015 24:00:00 GMT", "Wed, 21 Oct 2015 07:28:00 GMT trailing", "0"}) {
+    for (const char* bad :
+         {"Mi, 21 Okt 2015 07:28:00 GMT", "Wed, 31 Feb 2015 07:28:00 GMT", "Wed, 21 Oct 2015 07:28:00",
+          "Wed, 21 Oct 2015 24:00:00 GMT", "Wed, 21 Oct 2015 07:28:00 GMT trailing", "0"}) {
         EXPECT_FALSE(VSDKFormatters::parseExpiresHeader(bad)) << bad;
     }
     std::setlocale(LC_ALL, saved.c_str());
@@ -106,8 +108,8 @@ TEST(VSDKFormattersTest, ExpiresHeaderIsReadInEnglishUTCWhateverTheLocale) {
 
 TEST(VSDKFormattersTest, ByteCounts) {
     const std::vector<std::pair<std::int64_t, std::string>> cases = {
-        {0, "Zero KB"}, {1, "1 byte"}, {999, "999 bytes"}, {1000, "1 KB"}, {1499, "1 KB"}, {123456, "123 KB"},
-        {1'500'000, "1.5 MB"}, {2'250'000'000, "2.25 GB"},
+        {0, "Zero KB"}, {1, "1 byte"},      {999, "999 bytes"},    {1000, "1 KB"},
+        {1499, "1 KB"}, {123456, "123 KB"}, {1'500'000, "1.5 MB"}, {2'250'000'000, "2.25 GB"},
     };
     for (const auto& [bytes, text] : cases) EXPECT_EQ(VSDKFormatters::byteCount(bytes), text) << bytes;
     EXPECT_EQ(sizeInfo("\u00E9"), "2 bytes");

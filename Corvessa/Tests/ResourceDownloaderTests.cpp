@@ -66,7 +66,8 @@ protected:
         });
     }
     Result<std::string> fetchResource(const std::string& path) {
-        return await<std::string>([&](auto completion) { downloader->fetchResource(url(path), {}, nullptr, completion); });
+        return await<std::string>(
+            [&](auto completion) { downloader->fetchResource(url(path), {}, nullptr, completion); });
     }
     Result<BinaryData> fetchBinary(const URL& target) {
         return await<BinaryData>(
@@ -147,7 +148,8 @@ TEST_F(ResourceDownloaderTest, ErrorStatusesFailBeforeAnyBodyIsRead) {
                                                                                     : 302;
         auto manifest = fetchManifest();
         ASSERT_TRUE(manifest.isFailure());
-        EXPECT_EQ(downloadError(manifest.error()), DownloadError::requestError(url(WebRuntimeApp::kManifestPath), expected));
+        EXPECT_EQ(downloadError(manifest.error()),
+                  DownloadError::requestError(url(WebRuntimeApp::kManifestPath), expected));
         auto script = fetchResource("/vwr/res/app.js");
         ASSERT_TRUE(script.isFailure());
         EXPECT_EQ(downloadError(script.error()), DownloadError::requestError(url("/vwr/res/app.js"), expected));
@@ -190,8 +192,9 @@ TEST_F(ResourceDownloaderTest, BinaryDataFollowsSixRedirectsAndFailsOnTheSeventh
     ASSERT_TRUE(seven.isFailure());
     EXPECT_EQ(downloadError(seven.error()), DownloadError::tooManyRedirects(first));
     auto lines = logs.lines();
-    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                            [](const auto& line) { return line.find("Binary data download redirect: ") != std::string::npos; }),
+    EXPECT_EQ(std::count_if(
+                  lines.begin(), lines.end(),
+                  [](const auto& line) { return line.find("Binary data download redirect: ") != std::string::npos; }),
               7);
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
                             [](const auto& line) { return line.find("redirect count exceeded") != std::string::npos; }),
@@ -201,7 +204,8 @@ TEST_F(ResourceDownloaderTest, BinaryDataFollowsSixRedirectsAndFailsOnTheSeventh
 TEST_F(ResourceDownloaderTest, BinaryFailuresNameTheLastRequest) {
     auto missing = fetchBinary(url("/vwr/redirect/1/resource/1700000000000/none.png"));
     ASSERT_TRUE(missing.isFailure());
-    EXPECT_EQ(downloadError(missing.error()), DownloadError::requestError(url("/resource/1700000000000/none.png"), 404));
+    EXPECT_EQ(downloadError(missing.error()),
+              DownloadError::requestError(url("/resource/1700000000000/none.png"), 404));
 
     server.on("GET", "/not-modified",
               [](const testsupport::RecordedRequest&) { return testsupport::ServerResponse::text("", 304); });
@@ -212,7 +216,8 @@ TEST_F(ResourceDownloaderTest, BinaryFailuresNameTheLastRequest) {
 
 TEST_F(ResourceDownloaderTest, RefusesPlainHTTPTargetsWithoutSendingThem) {
     const auto plain = URL::fromString("http://example.com/app.js").value();
-    auto refused = await<std::string>([&](auto completion) { downloader->fetchResource(plain, {}, nullptr, completion); });
+    auto refused =
+        await<std::string>([&](auto completion) { downloader->fetchResource(plain, {}, nullptr, completion); });
     ASSERT_TRUE(refused.isFailure());
     EXPECT_EQ(downloadError(refused.error()), DownloadError::requestError(plain, std::nullopt));
     EXPECT_EQ(host->requestCount(), 0);
@@ -248,7 +253,8 @@ TEST(DownloadErrorTest, DescriptionsAndLogLines) {
     EXPECT_EQ(DownloadError::requestError(std::nullopt, std::nullopt).description(), "Request error!");
     EXPECT_EQ(DownloadError::requestError(std::nullopt, 404).description(), "Request error! (code=404)");
     EXPECT_EQ(DownloadError::requestError(url, 500).description(), "Request error! https://h.example/a.js (code=500)");
-    EXPECT_EQ(DownloadError::tooManyRedirects(url).description(), "Too many redirects when downloading https://h.example/a.js!");
+    EXPECT_EQ(DownloadError::tooManyRedirects(url).description(),
+              "Too many redirects when downloading https://h.example/a.js!");
     EXPECT_EQ(DownloadError::invalidEndpoint(Endpoint(url, std::nullopt)).description(),
               "Invalid endpoint: https://h.example/a.js!");
     EXPECT_EQ(DownloadError::invalidData().description(), "Invalid data!");
@@ -273,7 +279,8 @@ TEST(ResponseCookiesTest, ParsesForTheResponseURL) {
     const std::vector<Case> cases = {
         {"qvmz-stream=a1; Path=/; Secure", platform::net::Cookie{"qvmz-stream", "a1", "pod.example.com", "/", true}},
         {" trellis-stream = b2 ", platform::net::Cookie{"trellis-stream", "b2", "pod.example.com", "/vwr/app"}},
-        {"c=3; Domain=.Example.com; HttpOnly", platform::net::Cookie{"c", "3", ".example.com", "/vwr/app", false, true}},
+        {"c=3; Domain=.Example.com; HttpOnly",
+         platform::net::Cookie{"c", "3", ".example.com", "/vwr/app", false, true}},
         {"d=4; Domain=other.com", std::nullopt},
         {"novalue", std::nullopt},
         {"=5", std::nullopt},

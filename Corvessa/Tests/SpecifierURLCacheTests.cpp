@@ -17,9 +17,7 @@ namespace {
 using platform::foundation::URL;
 using testing::InMemoryKeyValueStore;
 
-URL url(const std::string& text) {
-    return *URL::fromString(text);
-}
+URL url(const std::string& text) { return *URL::fromString(text); }
 
 const Locale kFrench("fr_FR");
 
@@ -49,7 +47,8 @@ TEST(SpecifierURLCacheTests, SetURLWritesOnlyChangesAndSavesOnlyWhenAsked) {
 
 TEST(SpecifierURLCacheTests, ConcurrentWritersAndReadersSeeEveryWrite) {
     auto store = std::make_shared<InMemoryKeyValueStore>();
-    auto cache = DuoCacheStore(store, std::make_shared<InMemoryKeyValueStore>()).specifierURLCache(CacheType::production, std::nullopt);
+    auto cache = DuoCacheStore(store, std::make_shared<InMemoryKeyValueStore>())
+                     .specifierURLCache(CacheType::production, std::nullopt);
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back([cache, t] {
@@ -120,7 +119,8 @@ TEST_F(ModuleURLFinderTests, MappingsOverlayTheLocaleOnTheDefault) {
     auto maps = finder.mappings(kFrench);
     EXPECT_EQ(maps.at("@quorvane/label/x"), "https://h/fr/label");
     EXPECT_EQ(maps.at("app/root"), "https://h/root");
-    EXPECT_TRUE(ModuleURLFinder(std::make_shared<InMemoryKeyValueStore>(), std::nullopt).mappings(std::nullopt).empty());
+    EXPECT_TRUE(
+        ModuleURLFinder(std::make_shared<InMemoryKeyValueStore>(), std::nullopt).mappings(std::nullopt).empty());
 }
 
 TEST(ModuleURLFinderLabelTests, LabelPrefixIsCaseSensitiveAndNeedsNoSlash) {

@@ -18,7 +18,8 @@ using platform::foundation::JSON;
 
 class FakeBinaryStore final : public BinaryStore {
 public:
-    std::string storeBinary(const platform::foundation::Data& data, const std::string& type, std::uint64_t size) override {
+    std::string storeBinary(const platform::foundation::Data& data, const std::string& type,
+                            std::uint64_t size) override {
         stored.push_back({data, type, size});
         return "https://dastrelbinarystore/1";
     }
@@ -72,8 +73,8 @@ TEST_F(BinaryStorePluginTest, StoreBinaryRecordsTheRealByteCount) {
 }
 
 TEST_F(BinaryStorePluginTest, CacheBinaryFetchesOnlyWebURLs) {
-    for (const char* url : {"", "not a url", "file:///etc/passwd", "ftp://example.com/a", "javascript:alert(1)",
-                            "https:///nohost"}) {
+    for (const char* url :
+         {"", "not a url", "file:///etc/passwd", "ftp://example.com/a", "javascript:alert(1)", "https:///nohost"}) {
         auto error = RecordingCallback::make();
         connection.invoke("cacheBinary", {url, 60, onSuccess, error});
         ASSERT_EQ(error->callCount(), 1u) << url;
@@ -91,10 +92,12 @@ TEST_F(BinaryStorePluginTest, CacheBinaryFetchesOnlyWebURLs) {
 TEST_F(BinaryStorePluginTest, RemoveAndCanonicalUrlAnswerThroughOnSuccess) {
     connection.invoke("removeBinary", {"https://dastrelbinarystore/2", onSuccess, onError});
     EXPECT_EQ(onSuccess->lastValue(), JSON(false));
-    connection.invoke("setCanonicalUrl", {"https://dastrelbinarystore/1", "https://Example.com/A", 10, onSuccess, onError});
+    connection.invoke("setCanonicalUrl",
+                      {"https://dastrelbinarystore/1", "https://Example.com/A", 10, onSuccess, onError});
     EXPECT_EQ(onSuccess->lastValue(), JSON("https://Example.com/A"));
-    EXPECT_EQ(store->moved, (std::vector<std::pair<std::string, std::string>>{
-                                {"https://dastrelbinarystore/1", "https://Example.com/A"}}));
+    EXPECT_EQ(
+        store->moved,
+        (std::vector<std::pair<std::string, std::string>>{{"https://dastrelbinarystore/1", "https://Example.com/A"}}));
     EXPECT_EQ(onError->callCount(), 0u);
 }
 

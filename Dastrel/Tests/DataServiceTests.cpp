@@ -175,9 +175,9 @@ TEST(DataServiceCoding, IntegerMembersFromTheWorkerAreExactOrRefused) {
         EXPECT_THROW(CachePolicy::fromJSON({{"type", "stale-while-revalidate"}, {"staleDurationSeconds", value}}),
                      JSON::exception)
             << value;
-        EXPECT_THROW(
-            (JSON{{"id", "a"}, {"state", "pending"}, {"operationType", "delete"}, {"timestamp", value}}.get<DraftQueueItem>()),
-            JSON::exception)
+        EXPECT_THROW((JSON{{"id", "a"}, {"state", "pending"}, {"operationType", "delete"}, {"timestamp", value}}
+                          .get<DraftQueueItem>()),
+                     JSON::exception)
             << value;
         EXPECT_EQ(CachePolicy::fromJSON({{"type", "cache-and-network"}, {"staleDurationSeconds", value}}),
                   CachePolicy::cacheAndNetwork())
@@ -225,8 +225,9 @@ TEST_F(DataServiceTest, HeldCallbacksAnswerTheirOwnInvokeOnceAlsoAfterTheService
     }
     ASSERT_TRUE(reports->waitFor(3));
     // The invokes reach the library in any order: each is answered by its config.
-    evaluate("function answer(config, n) { held.find(h => h.config === config).callback({data: {n: n}}); }"
-             "answer('1', 1); answer('0', 0); answer('1', -1);");
+    evaluate(
+        "function answer(config, n) { held.find(h => h.config === config).callback({data: {n: n}}); }"
+        "answer('1', 1); answer('0', 0); answer('1', -1);");
     ASSERT_TRUE(answers[0]->waitFor(1));
     ASSERT_TRUE(answers[1]->waitFor(1));
     service->callbackQueue()->sync([] {});
@@ -260,8 +261,9 @@ TEST_F(DataServiceTest, RecordedCallsReplayInOrderOnceTheWorkerIsAttached) {
     batching->setUiApiRecordTTL(2, [ttl] { ttl->add(2); });
     batching->setMetadataTTL(3, [ttl] { ttl->add(3); });
     batching->invokeAdapterWithDraftToReplace("replace", "{}", "draft1", collect(results));
-    batching->createContentVersion(CreateContentVersionConfig{"Title", "About", "069", "abc", std::nullopt, std::nullopt},
-                                   std::nullopt, collect(results));
+    batching->createContentVersion(
+        CreateContentVersionConfig{"Title", "About", "069", "abc", std::nullopt, std::nullopt}, std::nullopt,
+        collect(results));
 
     auto service = makeService(batching->takeState());
 
@@ -279,8 +281,9 @@ TEST_F(DataServiceTest, RecordedCallsReplayInOrderOnceTheWorkerIsAttached) {
 
 TEST_F(DataServiceTest, ContentUploadStoresTheBytesAndNamesThemByHandle) {
     auto service = makeService();
-    service->createContentVersion(CreateContentVersionConfig{"Title", "About", "069", "abc", std::nullopt, std::nullopt},
-                                  std::nullopt, collect(results));
+    service->createContentVersion(
+        CreateContentVersionConfig{"Title", "About", "069", "abc", std::nullopt, std::nullopt}, std::nullopt,
+        collect(results));
     ASSERT_TRUE(results->waitFor(1));
     auto config = JSON::parse(results->values()[0]["ok"]["config"].get<std::string>());
     EXPECT_EQ(config["contentDocumentId"], "069");
@@ -331,7 +334,8 @@ TEST_F(DataServiceTest, FiveNeverAnsweringInvokesDoNotStallASixth) {
 
     manual.clock.advanceSeconds(10);
     ASSERT_TRUE(results->waitFor(5));
-    for (const auto& value : results->values()) EXPECT_EQ(value["error"], "executeAdapter error - .executeAdapterTimeout");
+    for (const auto& value : results->values())
+        EXPECT_EQ(value["error"], "executeAdapter error - .executeAdapterTimeout");
 
     service->invokeAdapter("answer", "six", collect(results));
     ASSERT_TRUE(results->waitFor(6));

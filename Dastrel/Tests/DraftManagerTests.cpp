@@ -105,8 +105,9 @@ TEST_F(DraftManagerTest, ExternalActionFailuresAnswerOnce) {
 TEST_F(DraftManagerTest, ChangeEventsReachListenersWithTheirItem) {
     auto manager = makeManager();
     auto events = std::make_shared<Events>();
-    auto handle = manager->registerOnChangedListener(
-        [events](const DraftManagerState& state, DraftQueueItemOperationType type, const std::optional<DraftQueueItem>& item) {
+    auto handle =
+        manager->registerOnChangedListener([events](const DraftManagerState& state, DraftQueueItemOperationType type,
+                                                    const std::optional<DraftQueueItem>& item) {
             events->add(JSON{{"items", state.items.size()},
                              {"type", toRawValue(type)},
                              {"api", item ? JSON(item->targetApiName().value_or("")) : JSON(nullptr)}});
@@ -128,9 +129,8 @@ TEST_F(DraftManagerTest, RecordedCallsReplayOnTheWorkerAndListenersMove) {
     auto batching = std::make_shared<BatchingDraftManager>();
     auto events = std::make_shared<Events>();
     auto listen = [events](const char* name) {
-        return [events, name](const DraftManagerState&, DraftQueueItemOperationType, const std::optional<DraftQueueItem>&) {
-            events->add(name);
-        };
+        return [events, name](const DraftManagerState&, DraftQueueItemOperationType,
+                              const std::optional<DraftQueueItem>&) { events->add(name); };
     };
     auto kept = batching->registerOnChangedListener(listen("kept"));
     auto dropped = batching->registerOnChangedListener(listen("dropped"));
@@ -187,10 +187,12 @@ TEST_F(DraftManagerTest, ExecutorAnswersTheWorkerOnce) {
 }
 
 TEST(DraftQueueModel, DecodingAndComputedFields) {
-    auto item = JSON{{"id", "a"}, {"state", "pending"}, {"operationType", "delete"}, {"timestamp", 1}}.get<DraftQueueItem>();
+    auto item =
+        JSON{{"id", "a"}, {"state", "pending"}, {"operationType", "delete"}, {"timestamp", 1}}.get<DraftQueueItem>();
     EXPECT_FALSE(item.targetId || item.metadata || item.error || item.targetApiName());
-    EXPECT_THROW((JSON{{"id", "a"}, {"state", "done"}, {"operationType", "delete"}, {"timestamp", 1}}.get<DraftQueueItem>()),
-                 JSON::exception);
+    EXPECT_THROW(
+        (JSON{{"id", "a"}, {"state", "done"}, {"operationType", "delete"}, {"timestamp", 1}}.get<DraftQueueItem>()),
+        JSON::exception);
     const std::vector<std::pair<std::optional<std::string>, std::size_t>> bodies = {
         {std::nullopt, 0}, {R"({"a":1})", 0}, {"not json", 0}, {R"([{"message":"bad"}])", 1}};
     for (const auto& [body, count] : bodies) {

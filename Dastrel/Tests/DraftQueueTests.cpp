@@ -91,8 +91,7 @@ TEST_F(DraftQueueTest, PromiseOutcomesMapToResultsAndErrors) {
         {"return Promise.reject({message: 'm'})", "promiseRejection: undefined"},
         {"throw new Error('queue broken')", "promiseRejection: queue broken"},
         {"return 'SUCCESS'", "decodingPromiseError"},
-        {"return {then(resolve, reject) { resolve('SUCCESS'); resolve('ERROR'); reject({error: 'x'}); }}",
-         "SUCCESS"},
+        {"return {then(resolve, reject) { resolve('SUCCESS'); resolve('ERROR'); reject({error: 'x'}); }}", "SUCCESS"},
     };
     for (const auto& [body, expected] : cases) {
         EXPECT_EQ(processWith(body), expected) << body;
@@ -149,8 +148,13 @@ protected:
     std::pair<std::string, std::string> call(Queue& queue, const std::string& method) {
         Answers<std::pair<std::string, std::string>> answers;
         queue.callProxyMethod(
-            method, "[1]", [&](const std::string& text) { answers.add({"result", text}); },
-            [&](const std::string& text) { answers.add({"error", text}); });
+            method, "[1]",
+            [&](const std::string& text) {
+                answers.add({"result", text});
+            },
+            [&](const std::string& text) {
+                answers.add({"error", text});
+            });
         auto values = answers.waitFor(1);
         return values.empty() ? std::pair<std::string, std::string>{"none", ""} : values.front();
     }
@@ -162,12 +166,9 @@ TEST_F(DraftQueueProxyTest, ScriptAnswersReachTheCallerOnce) {
     DraftQueueProxy proxy(cumulexDraftQueue);
     using Answer = std::pair<std::string, std::string>;
     const std::pair<std::string, Answer> cases[] = {
-        {"echo", {"result", "echo echo [1]"}},
-        {"nothing", {"result", "undefined"}},
-        {"rejectText", {"error", "bad draft"}},
-        {"rejectObject", {"error", "bad draft"}},
-        {"rejectEmpty", {"error", "undefined"}},
-        {"twice", {"result", "one"}},
+        {"echo", {"result", "echo echo [1]"}},   {"nothing", {"result", "undefined"}},
+        {"rejectText", {"error", "bad draft"}},  {"rejectObject", {"error", "bad draft"}},
+        {"rejectEmpty", {"error", "undefined"}}, {"twice", {"result", "one"}},
         {"throws", {"error", "no such method"}},
     };
     for (const auto& [method, expected] : cases) {

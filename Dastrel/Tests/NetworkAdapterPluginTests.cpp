@@ -54,8 +54,8 @@ TEST(NetworkRecordsTest, RequestDecodingIsStrict) {
 }
 
 TEST(NetworkRecordsTest, EncodingLeavesOutAbsentFieldsExceptTheResponseBody) {
-    Request made(HTTPMethod::PATCH, std::nullopt, "/p", {}, {{"h", "v"}}, std::nullopt, std::string("\x00\xFF", 2),
-                 "B", std::nullopt);
+    Request made(HTTPMethod::PATCH, std::nullopt, "/p", {}, {{"h", "v"}}, std::nullopt, std::string("\x00\xFF", 2), "B",
+                 std::nullopt);
     EXPECT_EQ(JSON(made), JSON::parse(R"({"method": "PATCH", "path": "/p", "queryParams": {}, "headers": {"h": "v"},
                                           "bodyData": [0, 255], "boundary": "B"})"));
 
@@ -67,7 +67,8 @@ TEST(NetworkRecordsTest, EncodingLeavesOutAbsentFieldsExceptTheResponseBody) {
     EXPECT_EQ(response, JSON::parse(R"({"status": 204, "headers": {}, "body": null})"));
     EXPECT_FALSE(response.get<Response>().body);
 
-    EXPECT_EQ(JSON(NetworkError(NetworkErrorType::unspecified, std::nullopt)), JSON::parse(R"({"type": "unspecified"})"));
+    EXPECT_EQ(JSON(NetworkError(NetworkErrorType::unspecified, std::nullopt)),
+              JSON::parse(R"({"type": "unspecified"})"));
     EXPECT_EQ(JSON::parse(R"({"type": "timeout", "message": "slow", "x": 1})").get<NetworkError>(),
               NetworkError(NetworkErrorType::timeout, "slow"));
 }
@@ -203,8 +204,8 @@ TEST_F(NetworkAdapterPluginTest, RequestsThatAreNotCompleteFormsGoUnchanged) {
             std::lock_guard lock(logMutex);
             logged.clear();
         }
-        JSON request = {{"method", testCase.method}, {"path", "/upload"}, {"host", "h"}, {"queryParams", JSON::object()},
-                        {"headers", JSON::object()},   {"body", testCase.body}};
+        JSON request = {{"method", testCase.method},     {"path", "/upload"},         {"host", "h"},
+                        {"queryParams", JSON::object()}, {"headers", JSON::object()}, {"body", testCase.body}};
         connection.invoke("sendRequest", {request, RecordingCallback::make(), RecordingCallback::make()});
         auto sent = adapter->sent(i).request;
         EXPECT_EQ(JSON(sent), request) << testCase.name;
@@ -219,7 +220,10 @@ TEST_F(NetworkAdapterPluginTest, RequestsThatAreNotCompleteFormsGoUnchanged) {
 TEST_F(NetworkAdapterPluginTest, EachRebuildHasItsOwnBoundary) {
     store->put("https://dastrelbinarystore/1", "bytes");
     TestConnection connection(*plugin);
-    JSON request = {{"method", "POST"}, {"path", "/"}, {"queryParams", JSON::object()}, {"headers", JSON::object()},
+    JSON request = {{"method", "POST"},
+                    {"path", "/"},
+                    {"queryParams", JSON::object()},
+                    {"headers", JSON::object()},
                     {"body", R"({"namedEntries": [{"name": "t", "value": "v"}]})"}};
     connection.invoke("sendRequest", {request, RecordingCallback::make(), RecordingCallback::make()});
     connection.invoke("sendRequest", {request, RecordingCallback::make(), RecordingCallback::make()});
@@ -276,8 +280,9 @@ TEST_F(NetworkAdapterPluginTest, ScriptUploadsAFormAsMultipartBytesFromTheBinary
 
     adapter->sent(0).onResponse(Response(201, {{"Content-Type", "application/json"}}, std::nullopt));
     ASSERT_TRUE(reports->waitForCalls(2));
-    EXPECT_EQ(reports->values()[1],
-              JSON::parse(R"({"response": {"status": 201, "headers": {"Content-Type": "application/json"}, "body": null}})"));
+    EXPECT_EQ(
+        reports->values()[1],
+        JSON::parse(R"({"response": {"status": 201, "headers": {"Content-Type": "application/json"}, "body": null}})"));
 }
 
 }  // namespace

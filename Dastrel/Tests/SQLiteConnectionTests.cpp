@@ -16,8 +16,9 @@ SQLiteConnection::SetUpAction keyWithSalt(platform::foundation::Data key, platfo
 }
 
 std::vector<std::string> names(SQLiteConnection& connection, const std::string& type) {
-    auto result = connection.query("SELECT name FROM sqlite_master WHERE type = ? AND name NOT LIKE 'sqlite_%' ORDER BY name",
-                                   {SQLiteValue::string(type)});
+    auto result =
+        connection.query("SELECT name FROM sqlite_master WHERE type = ? AND name NOT LIKE 'sqlite_%' ORDER BY name",
+                         {SQLiteValue::string(type)});
     std::vector<std::string> names;
     for (const auto& row : result.rows) names.push_back(row[0].stringValue());
     return names;
@@ -30,20 +31,19 @@ double userVersion(SQLiteConnection& connection) {
 TEST(SQLiteConnectionTest, NewFileGetsPlaintextHeaderAndFullSchema) {
     TemporaryFolder folder("folder with space");
     {
-        SQLiteConnection connection({Storage::file(folder.path()), MIGRATIONS(),
+        SQLiteConnection connection({Storage::file(folder.path()),
+                                     MIGRATIONS(),
                                      {keyWithSalt(testing::testKey(), testing::testSalt()),
                                       [](SQLiteConnection& c) { c.enableWriteAheadLogging(); }}});
         EXPECT_EQ(userVersion(connection), 244000);
-        EXPECT_EQ(names(connection, "table"),
-                  (std::vector<std::string>{"dastrel_data", "dastrel_env_draft_id_map", "dastrel_env_drafts",
-                                            "dastrel_internal"}));
+        EXPECT_EQ(names(connection, "table"), (std::vector<std::string>{"dastrel_data", "dastrel_env_draft_id_map",
+                                                                        "dastrel_env_drafts", "dastrel_internal"}));
         EXPECT_EQ(names(connection, "index"),
                   (std::vector<std::string>{"idx_dastrel_data_uiapi_assignedresource_serviceappointmentid",
                                             "idx_dastrel_data_uiapi_assignedresource_serviceresourceid",
                                             "idx_dastrel_data_uiapi_objectinfo_apiname",
                                             "idx_dastrel_data_uiapi_objectinfo_keyprefix",
-                                            "idx_dastrel_data_uiapi_record_apiname",
-                                            "idx_dastrel_data_uiapi_record_id",
+                                            "idx_dastrel_data_uiapi_record_apiname", "idx_dastrel_data_uiapi_record_id",
                                             "idx_dastrel_data_uiapi_serviceresource_relatedrecordid"}));
         auto sql = connection.query("SELECT sql FROM sqlite_master WHERE name = ?",
                                     {SQLiteValue::string("idx_dastrel_data_uiapi_serviceresource_relatedrecordid")});
@@ -58,7 +58,10 @@ TEST(SQLiteConnectionTest, NewFileGetsPlaintextHeaderAndFullSchema) {
 
 TEST(SQLiteConnectionTest, WrongKeyOrSaltFailsAndLeavesTheFileUntouched) {
     TemporaryFolder folder;
-    { SQLiteConnection({Storage::file(folder.path()), MIGRATIONS(), {keyWithSalt(testing::testKey(), testing::testSalt())}}); }
+    {
+        SQLiteConnection(
+            {Storage::file(folder.path()), MIGRATIONS(), {keyWithSalt(testing::testKey(), testing::testSalt())}});
+    }
     auto before = testing::fileBytes(folder.databaseFile());
 
     struct Case {
@@ -113,7 +116,8 @@ TEST(SQLiteConnectionTest, StoredVersionAboveTheTableRunsNothing) {
 }
 
 TEST(SQLiteConnectionTest, InMemoryDatabaseIsKeyedMigratedAndRefusesWriteAheadLogging) {
-    SQLiteConnection connection({Storage::memory(), MIGRATIONS(), {keyWithSalt(testing::testKey(), testing::testSalt())}});
+    SQLiteConnection connection(
+        {Storage::memory(), MIGRATIONS(), {keyWithSalt(testing::testKey(), testing::testSalt())}});
     EXPECT_EQ(userVersion(connection), 244000);
     try {
         connection.enableWriteAheadLogging();
@@ -134,8 +138,8 @@ TEST(SQLiteConnectionTest, QueryReadsValuesByStorageClass) {
 
     // Only the first statement runs; parameters beyond the placeholders are ignored.
     connection.query("CREATE TABLE t (k TEXT, v); CREATE TABLE never (x)", {});
-    connection.query("INSERT INTO t VALUES (?, ?)", {SQLiteValue::string("a"), SQLiteValue::boolean(true),
-                                                     SQLiteValue::string("extra")});
+    connection.query("INSERT INTO t VALUES (?, ?)",
+                     {SQLiteValue::string("a"), SQLiteValue::boolean(true), SQLiteValue::string("extra")});
     EXPECT_EQ(connection.query("SELECT count(*) FROM sqlite_master WHERE name = 'never'", {}).rows[0][0],
               SQLiteValue::number(0));
     EXPECT_EQ(connection.query("SELECT v FROM t", {}).rows[0][0], SQLiteValue::number(1));
@@ -168,16 +172,18 @@ TEST(SQLiteConnectionTest, FailingTransactionBodyRollsBackAndReportsItsOwnError)
 
 TEST(SQLiteConnectionTest, RestrictedConnectionRefusesKeyAndAttachStatements) {
     TemporaryFolder folder;
-    SQLiteConnection connection({Storage::file(folder.path()), MIGRATIONS(), {keyWithSalt(testing::testKey(), testing::testSalt())}});
+    SQLiteConnection connection(
+        {Storage::file(folder.path()), MIGRATIONS(), {keyWithSalt(testing::testKey(), testing::testSalt())}});
     connection.restrictToDataStatements();
     struct Refused {
         const char* sql;
         int code;  // functions are refused at prepare time as a plain error
     };
-    for (const auto& c : {Refused{"ATTACH DATABASE 'other.db' AS other KEY ''", 23}, Refused{"DETACH DATABASE main", 23},
-                          Refused{"PRAGMA rekey = 'x'", 23}, Refused{"PRAGMA key = 'x'", 23},
-                          Refused{"PRAGMA cipher_plaintext_header_size = 0", 23},
-                          Refused{"PRAGMA cipher_salt = \"x'00'\"", 23}, Refused{"SELECT sqlcipher_export('main')", 1}}) {
+    for (const auto& c :
+         {Refused{"ATTACH DATABASE 'other.db' AS other KEY ''", 23}, Refused{"DETACH DATABASE main", 23},
+          Refused{"PRAGMA rekey = 'x'", 23}, Refused{"PRAGMA key = 'x'", 23},
+          Refused{"PRAGMA cipher_plaintext_header_size = 0", 23}, Refused{"PRAGMA cipher_salt = \"x'00'\"", 23},
+          Refused{"SELECT sqlcipher_export('main')", 1}}) {
         SCOPED_TRACE(c.sql);
         try {
             connection.query(c.sql, {});
@@ -194,8 +200,9 @@ TEST(SQLiteConnectionTest, ErrorTextsNameDomainAndCode) {
     EXPECT_EQ(storeErrorText(SQLiteResult(1)),
               "The operation couldn\xE2\x80\x99t be completed. (Dastrel.SQLiteResult error 1.)");
     EXPECT_EQ(SQLiteResult(19).description(), "constraint failed");
-    EXPECT_EQ(SQLiteConnection::ConnectionError(SQLiteConnection::ConnectionError::Code::sqlcipherLinkError).description(),
-              "Application appears to be linked to SQLite, not SQLCipher");
+    EXPECT_EQ(
+        SQLiteConnection::ConnectionError(SQLiteConnection::ConnectionError::Code::sqlcipherLinkError).description(),
+        "Application appears to be linked to SQLite, not SQLCipher");
 }
 
 }  // namespace

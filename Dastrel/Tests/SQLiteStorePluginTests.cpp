@@ -29,11 +29,10 @@ TEST_F(SQLiteStorePluginTest, QueryBindsEachParameterKind) {
     TestConnection connection(*store);
     auto onResult = RecordingCallback::make();
     auto onError = RecordingCallback::make();
-    connection.invoke("query", {"SELECT typeof(?1), typeof(?2), ?3, typeof(?4)", JSON::parse(R"(["a", 1.5, true, null])"),
-                                onResult, onError});
+    connection.invoke("query", {"SELECT typeof(?1), typeof(?2), ?3, typeof(?4)",
+                                JSON::parse(R"(["a", 1.5, true, null])"), onResult, onError});
     ASSERT_TRUE(onResult->waitForCalls());
-    EXPECT_EQ(*onResult->lastValue(),
-              JSON::parse(R"json({"columns": ["typeof(?1)", "typeof(?2)", "?3", "typeof(?4)"],
+    EXPECT_EQ(*onResult->lastValue(), JSON::parse(R"json({"columns": ["typeof(?1)", "typeof(?2)", "?3", "typeof(?4)"],
                                   "rows": [["text", "real", 1.0, "null"]]})json"));
     EXPECT_EQ(onError->callCount(), 0u);
 }
@@ -44,12 +43,11 @@ TEST_F(SQLiteStorePluginTest, MalformedBatchAnswersTheBridgeFailureAndWritesNoth
     connection.invoke("registerOnChangedListener", {listener});
     auto onCompletion = RecordingCallback::make();
     // The second operation lacks "context": the whole call fails to decode.
-    connection.invoke("batchOperations",
-                      {JSON::parse(R"([
+    connection.invoke("batchOperations", {JSON::parse(R"([
                          {"type": "upsert", "table": "dastrel_data", "keyColumn": "key", "conflictColumns": ["key"],
                           "columns": ["key", "data"], "rows": [["a", "{}"]], "context": {}},
                          {"type": "delete", "table": "dastrel_data", "keyColumn": "key", "ids": ["a"]}])"),
-                       onCompletion});
+                                          onCompletion});
     ASSERT_TRUE(onCompletion->waitForCalls());
     auto failure = *onCompletion->lastValue();
     EXPECT_EQ(failure["code"], "INVALID_ARGUMENTS");
@@ -88,7 +86,8 @@ TEST_F(SQLiteStorePluginTest, ScriptWritesReadsAndHearsChangesThroughTheBridge) 
                             },
                             error => report({queryError: error}));
             });
-        )", "worker.js");
+        )",
+                          "worker.js");
     });
     // The script's last step is its unsubscribe: the test ends once that has run.
     ASSERT_TRUE(reports->waitForCalls(5));

@@ -19,8 +19,8 @@ using testing::TemporaryFolder;
 SQLiteValue text(const char* value) { return SQLiteValue::string(value); }
 
 SQLiteUpsert dataUpsert(std::vector<std::vector<SQLiteValue>> rows) {
-    return SQLiteUpsert{"dastrel_data", "key", {"key"}, {"key", "data", "metadata"}, std::move(rows),
-                        {{"origin", text("test")}}};
+    return SQLiteUpsert{
+        "dastrel_data", "key", {"key"}, {"key", "data", "metadata"}, std::move(rows), {{"origin", text("test")}}};
 }
 
 // Collects the change lists that reach a listener.
@@ -67,8 +67,9 @@ TEST_F(SQLiteStoreTest, UpsertWritesThenUpdatesInPlaceAndAnnouncesKeysInRowOrder
                                                            {text("b"), text("4"), text("m4")}}));
     auto lists = changes.snapshot();
     ASSERT_EQ(lists.size(), 2u);
-    EXPECT_EQ(lists[1], (std::vector<SQLiteStoreChange>{
-                            {SQLiteOperationType::upsert, "dastrel_data", {text("a"), text("b")}, {{"origin", text("test")}}}}));
+    EXPECT_EQ(lists[1],
+              (std::vector<SQLiteStoreChange>{
+                  {SQLiteOperationType::upsert, "dastrel_data", {text("a"), text("b")}, {{"origin", text("test")}}}}));
 }
 
 TEST_F(SQLiteStoreTest, FailingOperationRollsBackTheWholeBatchAndNotifiesNobody) {
@@ -96,7 +97,9 @@ TEST_F(SQLiteStoreTest, BatchEdgeCases) {
     std::vector<Case> cases{
         {"empty batch", {}, true, {}},
         {"upsert whose key column is not written", {withoutKeyColumn}, true, {}},
-        {"delete of ids that match nothing", {SQLiteDelete{"dastrel_data", "key", {text("zz")}, {}}}, true,
+        {"delete of ids that match nothing",
+         {SQLiteDelete{"dastrel_data", "key", {text("zz")}, {}}},
+         true,
          {{SQLiteOperationType::delete_, "dastrel_data", {text("zz")}, {}}}},
         {"row shorter than its columns", {shortRow}, false, {}},
         {"delete on a missing key column", {badKeyColumn}, false, {}},
@@ -123,7 +126,12 @@ TEST_F(SQLiteStoreTest, BatchEdgeCases) {
 
 TEST_F(SQLiteStoreTest, DeleteRemovesRowsAndQuotedNamesStayIdentifiers) {
     ASSERT_FALSE(runQuery(*store, "CREATE TABLE \"we\"\"ird\" (\"k\"\"ey\" TEXT PRIMARY KEY, v TEXT)").error);
-    SQLiteUpsert upsert{"we\"ird", "k\"ey", {"k\"ey"}, {"k\"ey", "v"}, {{text("a"), text("1")}, {text("b"), text("2")}, {text("c"), text("3")}}, {}};
+    SQLiteUpsert upsert{"we\"ird",
+                        "k\"ey",
+                        {"k\"ey"},
+                        {"k\"ey", "v"},
+                        {{text("a"), text("1")}, {text("b"), text("2")}, {text("c"), text("3")}},
+                        {}};
     EXPECT_EQ(runBatch(*store, {upsert, SQLiteDelete{"we\"ird", "k\"ey", {text("a"), text("b")}, {}}}), std::nullopt);
     EXPECT_EQ(runQuery(*store, "SELECT * FROM \"we\"\"ird\"").result->rows,
               (std::vector<std::vector<SQLiteValue>>{{text("c"), text("3")}}));
@@ -133,9 +141,9 @@ TEST_F(SQLiteStoreTest, QueryErrorsAndParameterKinds) {
     auto answer = runQuery(*store, "SELECT ?, ?, ?, ?, typeof(?3)",
                            {text("a"), SQLiteValue::number(1.5), SQLiteValue::boolean(true), SQLiteValue::null()});
     ASSERT_TRUE(answer.result);
-    EXPECT_EQ(answer.result->rows[0], (std::vector<SQLiteValue>{text("a"), SQLiteValue::number(1.5),
-                                                                SQLiteValue::number(1), SQLiteValue::null(),
-                                                                text("integer")}));
+    EXPECT_EQ(answer.result->rows[0],
+              (std::vector<SQLiteValue>{text("a"), SQLiteValue::number(1.5), SQLiteValue::number(1),
+                                        SQLiteValue::null(), text("integer")}));
     auto failed = runQuery(*store, "SELECT * FROM nowhere");
     ASSERT_TRUE(failed.error);
     EXPECT_NE(failed.error->find("(Dastrel.SQLiteResult error 1.)"), std::string::npos);
@@ -196,7 +204,9 @@ TEST_F(SQLiteStoreTest, EveryCallbackRunsOnceEvenWhenTheStoreGoesFirst) {
 
 TEST(SQLiteStoreOpeningTest, ReopeningWithTheSameMaterialKeepsTheData) {
     TemporaryFolder folder;
-    auto options = [&] { return SQLiteStore::Options{folder.path(), testing::keyAndSalt(testing::testKey(), testing::testSalt())}; };
+    auto options = [&] {
+        return SQLiteStore::Options{folder.path(), testing::keyAndSalt(testing::testKey(), testing::testSalt())};
+    };
     {
         auto store = SQLiteStore::open(options());
         runBatch(*store, {dataUpsert({{text("a"), text("1"), SQLiteValue::null()}})});
@@ -208,8 +218,8 @@ TEST(SQLiteStoreOpeningTest, ReopeningWithTheSameMaterialKeepsTheData) {
 }
 
 TEST(SQLiteStoreOpeningTest, MemoryStoreWithKeyOnly) {
-    auto store = SQLiteStore::open({SQLiteConnection::Storage::memory(),
-                                    SQLiteStore::EncryptionOption::key([] { return testing::testKey(); })});
+    auto store = SQLiteStore::open(
+        {SQLiteConnection::Storage::memory(), SQLiteStore::EncryptionOption::key([] { return testing::testKey(); })});
     EXPECT_EQ(runQuery(*store, "PRAGMA user_version").result->rows[0][0], SQLiteValue::number(244000));
 }
 
@@ -283,7 +293,8 @@ TEST_F(InternalKeyTest, MaterialTheKeyStoreRefusesIsNeverUsed) {
     EXPECT_THROW(SQLiteStore::open({folder.path(), SQLiteStore::EncryptionOption::internalKeyAndSalt()}),
                  KeyHandler::KeyStoreRefusedError);
     // Nothing was encrypted under material that would be lost.
-    EXPECT_TRUE(!std::filesystem::exists(folder.databaseFile()) || std::filesystem::file_size(folder.databaseFile()) == 0);
+    EXPECT_TRUE(!std::filesystem::exists(folder.databaseFile()) ||
+                std::filesystem::file_size(folder.databaseFile()) == 0);
 }
 
 }  // namespace

@@ -61,8 +61,13 @@ inline QueryAnswer runQuery(SQLiteStore& store, const std::string& sql, std::vec
     auto promise = std::make_shared<std::promise<QueryAnswer>>();
     auto future = promise->get_future();
     store.query(
-        sql, std::move(params), [promise](const SQLiteResultSet& result) { promise->set_value({result, {}}); },
-        [promise](const std::string& error) { promise->set_value({{}, error}); });
+        sql, std::move(params),
+        [promise](const SQLiteResultSet& result) {
+            promise->set_value({result, {}});
+        },
+        [promise](const std::string& error) {
+            promise->set_value({{}, error});
+        });
     return await(future);
 }
 

@@ -52,12 +52,13 @@ protected:
     WorkerScriptFixture() {
         context->queue()->sync([&] {
             context->globalObject().setProperty(
-                "report", platform::script::ScriptValue::makeFunction(
-                              *context, "report", [events = reports](const std::vector<platform::script::ScriptValue>& args) {
-                                  auto json = args.empty() ? std::nullopt : args[0].toJSON();
-                                  events->add(json.value_or(nullptr));
-                                  return platform::script::ScriptValue();
-                              }));
+                "report",
+                platform::script::ScriptValue::makeFunction(
+                    *context, "report", [events = reports](const std::vector<platform::script::ScriptValue>& args) {
+                        auto json = args.empty() ? std::nullopt : args[0].toJSON();
+                        events->add(json.value_or(nullptr));
+                        return platform::script::ScriptValue();
+                    }));
         });
     }
 

@@ -84,18 +84,20 @@ TEST_F(CumulexNativeServiceTest, AnswersOfTheCheckBecomeTheResult) {
         {"throws", [](auto&, auto) { throw std::runtime_error("host broke"); }, false,
          ServiceAccessError::ErrorKind::unexpected, "host broke"},
         {"later from another thread",
-         [](auto&, auto done) {
-             std::thread([done] { done(EnablementCheckResult::failure("later")); }).detach();
-         },
+         [](auto&, auto done) { std::thread([done] { done(EnablementCheckResult::failure("later")); }).detach(); },
          false, ServiceAccessError::ErrorKind::pluginNotEnabled, "later"},
-        {"completes twice", [](auto&, auto done) {
+        {"completes twice",
+         [](auto&, auto done) {
              done(EnablementCheckResult::failure("first"));
              done(EnablementCheckResult::success());
-         }, false, ServiceAccessError::ErrorKind::pluginNotEnabled, "first"},
-        {"completes then throws", [](auto&, auto done) {
+         },
+         false, ServiceAccessError::ErrorKind::pluginNotEnabled, "first"},
+        {"completes then throws",
+         [](auto&, auto done) {
              done(EnablementCheckResult::success());
              throw std::runtime_error("ignored");
-         }, true, std::nullopt, ""},
+         },
+         true, std::nullopt, ""},
     };
     for (const auto& test : cases) {
         service.setEnablementCheck(test.check);
@@ -173,9 +175,9 @@ TEST(CumulexLoggingTest, ReportsGoToTheDelegateWithIdAndVersionAndNowhereWithout
     service.cumulexTaskStarted("Task");
     service.log("Task", "hello", CumulexLogLevel::ERROR);
     service.cumulexTaskEnded("Task", JSON{{"item_count", 2}}, std::make_shared<Failure>("C", "M"));
-    EXPECT_EQ(logger->lines, (std::vector<std::string>{"start TestService 1.0.0 Task",
-                                                      "log TestService 1.0.0 Task hello ERROR",
-                                                      "end TestService 1.0.0 Task {\"item_count\":2} M [C]"}));
+    EXPECT_EQ(logger->lines,
+              (std::vector<std::string>{"start TestService 1.0.0 Task", "log TestService 1.0.0 Task hello ERROR",
+                                        "end TestService 1.0.0 Task {\"item_count\":2} M [C]"}));
 }
 
 TEST(CumulexLoggerUtilsTest, PluginVersionComesFromTheBundleOrIsUndefined) {

@@ -47,17 +47,18 @@ TEST(PermissionCheckResultTest, GrantedStatusesPerCapability) {
         bool granted;
     };
     const Case cases[] = {
-        {PermissionType::location, 4, true},     {PermissionType::photoLibrary, 4, true},
+        {PermissionType::location, 4, true},        {PermissionType::photoLibrary, 4, true},
         {PermissionType::calendarEvents, 4, false}, {PermissionType::contacts, 4, false},
-        {PermissionType::camera, 3, true},       {PermissionType::camera, 0, false},
-        {PermissionType::location, 2, false},    {PermissionType::photoLibrary, 1, false},
+        {PermissionType::camera, 3, true},          {PermissionType::camera, 0, false},
+        {PermissionType::location, 2, false},       {PermissionType::photoLibrary, 1, false},
     };
     for (const auto& test : cases) {
         EXPECT_EQ(PermissionCheckResult({{test.type, test.status}}).areAllPermissionsGranted(), test.granted)
             << rawValue(test.type) << " " << test.status;
     }
     EXPECT_TRUE(PermissionCheckResult({}).areAllPermissionsGranted());
-    EXPECT_FALSE(PermissionCheckResult({{PermissionType::camera, 3}, {PermissionType::contacts, 2}}).areAllPermissionsGranted());
+    EXPECT_FALSE(
+        PermissionCheckResult({{PermissionType::camera, 3}, {PermissionType::contacts, 2}}).areAllPermissionsGranted());
 }
 
 class CheckPermissionsTest : public ::testing::Test {
@@ -86,8 +87,8 @@ protected:
 TEST_F(CheckPermissionsTest, GrantedOrEmptyListReturnsWithoutPrompting) {
     statuses.set(PermissionType::camera, 3);
     for (const auto& types : {std::vector<PermissionType>{}, std::vector<PermissionType>{PermissionType::camera}}) {
-        auto result = CumulexNativeService::checkPermissions(types, "why", prompt(defaultCalls, 3), nullptr,
-                                                             statuses.reader());
+        auto result =
+            CumulexNativeService::checkPermissions(types, "why", prompt(defaultCalls, 3), nullptr, statuses.reader());
         EXPECT_TRUE(result.areAllPermissionsGranted());
     }
     EXPECT_EQ(defaultCalls, 0);
@@ -122,8 +123,9 @@ TEST(GetPermissionStatusTest, ReadsDeviceStatusesAndKeepsOneEntryPerType) {
     DeviceAuthorization::setStatus(PermissionType::location, 4);
     auto statuses = CumulexNativeService::getPermissionStatus(
         {PermissionType::camera, PermissionType::location, PermissionType::camera, PermissionType::contacts});
-    EXPECT_EQ(statuses, (std::map<PermissionType, int>{
-                            {PermissionType::camera, 3}, {PermissionType::contacts, 0}, {PermissionType::location, 4}}));
+    EXPECT_EQ(statuses,
+              (std::map<PermissionType, int>{
+                  {PermissionType::camera, 3}, {PermissionType::contacts, 0}, {PermissionType::location, 4}}));
     EXPECT_TRUE(CumulexNativeService::getPermissionStatus({}).empty());
     std::filesystem::remove_all(root);
 }

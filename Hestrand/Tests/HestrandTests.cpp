@@ -21,8 +21,8 @@ constexpr const char* kThemePath = "/services/data/v50.0/theme";
 class HestrandTest : public testing::MetadataServerTest {
 protected:
     static tessaline::User user() {
-        return tessaline::User("005M", tessaline::Org("00DM", std::nullopt), "user@example.test", "A User", std::nullopt,
-                               std::nullopt);
+        return tessaline::User("005M", tessaline::Org("00DM", std::nullopt), "user@example.test", "A User",
+                               std::nullopt, std::nullopt);
     }
     std::shared_ptr<Hestrand> makeService(std::shared_ptr<tessaline::Cache> withCache = {}, bool withNetwork = true) {
         tessaline::PlatformAPI platformAPI(user(), nullptr, withNetwork ? network : nullptr,
@@ -31,7 +31,8 @@ protected:
     }
     // Waits for the state to leave isLoading.
     static Hestrand::State settled(Hestrand& service) {
-        return await<Hestrand::State>([&](auto done) { service.waitForPrefetch([&service, done] { done(service.primerState()); }); });
+        return await<Hestrand::State>(
+            [&](auto done) { service.waitForPrefetch([&service, done] { done(service.primerState()); }); });
     }
     static Presentation byIds(Hestrand& service, std::vector<std::string> ids) {
         return await<Presentation>([&](auto done) { service.objectPresentationInfoForIds(ids, done); });
@@ -44,10 +45,12 @@ protected:
         auto settledState = std::make_shared<std::promise<Hestrand::State>>();
         auto once = std::make_shared<std::once_flag>();
         auto subscription = service.primerStatePublisher().sink([settledState, once](const Hestrand::State& state) {
-            if (state.kind() != Hestrand::State::Kind::isLoading) std::call_once(*once, [&] { settledState->set_value(state); });
+            if (state.kind() != Hestrand::State::Kind::isLoading)
+                std::call_once(*once, [&] { settledState->set_value(state); });
         });
         auto future = settledState->get_future();
-        if (future.wait_for(std::chrono::seconds(10)) != std::future_status::ready) throw std::runtime_error("no state in 10 s");
+        if (future.wait_for(std::chrono::seconds(10)) != std::future_status::ready)
+            throw std::runtime_error("no state in 10 s");
         return future.get();
     }
 
@@ -68,8 +71,10 @@ TEST_F(HestrandTest, CreationNeedsNetworkCacheAndLogger) {
 TEST(HestrandStateTest, FailedStatesCompareByDescription) {
     using platform::foundation::GenericError;
     using platform::foundation::makeError;
-    EXPECT_EQ(Hestrand::State::failed(makeError(GenericError("down"))), Hestrand::State::failed(makeError(GenericError("down"))));
-    EXPECT_NE(Hestrand::State::failed(makeError(GenericError("down"))), Hestrand::State::failed(makeError(GenericError("gone"))));
+    EXPECT_EQ(Hestrand::State::failed(makeError(GenericError("down"))),
+              Hestrand::State::failed(makeError(GenericError("down"))));
+    EXPECT_NE(Hestrand::State::failed(makeError(GenericError("down"))),
+              Hestrand::State::failed(makeError(GenericError("gone"))));
     EXPECT_NE(Hestrand::State::loaded(), Hestrand::State::isLoading());
     EXPECT_NE(Hestrand::State::failed(makeError(GenericError("x"))), Hestrand::State::loaded());
     EXPECT_EQ(Hestrand::State::failed(makeError(GenericError("down"))).description(), "failed(down)");
@@ -152,7 +157,8 @@ TEST_F(HestrandTest, AnswersFromTheCacheWithinTheTimeoutAndFetchesAfterIt) {
 }
 
 TEST_F(HestrandTest, FailedThemeLoadFailsThePrefetchAndTheNextRequestByIdRetries) {
-    server.on("GET", kThemePath, [](const testsupport::RecordedRequest&) { return testsupport::ServerResponse::json("[]", 503); });
+    server.on("GET", kThemePath,
+              [](const testsupport::RecordedRequest&) { return testsupport::ServerResponse::json("[]", 503); });
     auto service = makeService();
     const auto state = firstPrefetch(*service);
     ASSERT_EQ(state.kind(), Hestrand::State::Kind::failed);
@@ -170,7 +176,8 @@ TEST_F(HestrandTest, NamesAreAnsweredWithoutWaitingAndUnknownNamesAreLeftOut) {
     auto service = makeService();
     ASSERT_TRUE(server.waitForHeldRequests(1));
     std::promise<Presentation> answer;
-    service->objectPresentationInfoForApiNames({"Opportunity", "Unknown"}, [&](Presentation value) { answer.set_value(value); });
+    service->objectPresentationInfoForApiNames({"Opportunity", "Unknown"},
+                                               [&](Presentation value) { answer.set_value(value); });
     EXPECT_EQ(service->primerState().kind(), Hestrand::State::Kind::isLoading);
     server.releaseHeldRequests();
     auto future = answer.get_future();
@@ -188,8 +195,9 @@ TEST_F(HestrandTest, NamesAreAnsweredWithoutWaitingAndUnknownNamesAreLeftOut) {
 TEST_F(HestrandTest, LayoutsAreKeyedByTypeAndAFailedFetchGivesAnEmptyDictionary) {
     auto service = makeService();
     settled(*service);
-    auto search = await<std::optional<std::map<std::string, ObjectLayoutInfo>>>(
-        [&](auto done) { service->objectLayoutInfoForApiNames({"Account", "Account", "Nothing"}, done); });
+    auto search = await<std::optional<std::map<std::string, ObjectLayoutInfo>>>([&](auto done) {
+        service->objectLayoutInfoForApiNames({"Account", "Account", "Nothing"}, done);
+    });
     ASSERT_TRUE(search);
     ASSERT_EQ(search->size(), 1u);
     EXPECT_EQ(search->at("Account").searchColumns.at(0).label, "Account Name");
@@ -219,7 +227,8 @@ TEST_F(HestrandTest, LoadsWhoseAnswersAreDroppedStillEndThePrefetchAndAnswerItsW
     tessaline::PlatformAPI platformAPI(user(), nullptr, dropping, cache, nullptr, nullptr, logger, nullptr);
     auto service = Hestrand::create(platformAPI, kTimeout, "theme4", queue, sharedClock);
     EXPECT_EQ(firstPrefetch(*service).kind(), Hestrand::State::Kind::loaded);
-    EXPECT_EQ(settled(*service).kind(), Hestrand::State::Kind::loaded) << "a waiter of a later prefetch is answered too";
+    EXPECT_EQ(settled(*service).kind(), Hestrand::State::Kind::loaded)
+        << "a waiter of a later prefetch is answered too";
     EXPECT_EQ(dropping->sent.load(), 4);
 }
 

@@ -9,8 +9,8 @@ namespace hestrand {
 namespace {
 
 using platform::foundation::Result;
-using testing::await;
 using tessaline::LogLevel;
+using testing::await;
 
 constexpr const char* kKObjectsPath = "/services/data/v50.0/kobjects";
 constexpr const char* kThemePath = "/services/data/v50.0/theme";
@@ -22,7 +22,9 @@ using ThemesAnswer = Result<std::map<std::string, ThemeItem>>;
 
 class KObjectsDataServiceTest : public testing::MetadataServerTest {
 protected:
-    std::shared_ptr<KObjectsDataService> makeService() { return KObjectsDataService::create(api(), kTimeout, sharedClock); }
+    std::shared_ptr<KObjectsDataService> makeService() {
+        return KObjectsDataService::create(api(), kTimeout, sharedClock);
+    }
 
     std::optional<KObjectsDataServiceError> load(KObjectsDataService& service) {
         return await<std::optional<KObjectsDataServiceError>>([&](auto done) { service.loadKObjects(done); });
@@ -93,8 +95,8 @@ TEST_F(KObjectsDataServiceTest, IdsResolveTypesAndListViewInstances) {
         {"001000000000001AAA", "Account", std::nullopt},
         {"003000000000001AAA", "Contact", std::nullopt},
         {"00B000000000001AAA", "ListView", "Account"},
-        {"00B000000000003AAA", "ListView", std::nullopt},   // a list view without a type
-        {"00B000000000404AAA", "ListView", std::nullopt},   // a list view the query does not find
+        {"00B000000000003AAA", "ListView", std::nullopt},  // a list view without a type
+        {"00B000000000404AAA", "ListView", std::nullopt},  // a list view the query does not find
         {"00B'quoted\\view", "ListView", "Opportunity"},
         {"zzz000000000001AAA", std::nullopt, std::nullopt},
         {"00", std::nullopt, std::nullopt},
@@ -161,12 +163,14 @@ TEST_F(KObjectsDataServiceTest, PerItemRowsAreCutToTheNewest100WhenTheServiceGoe
     for (int count : {100, 101}) {
         cache->clear();
         {
-            tessaline::CacheTable table(cache, tessaline::Table::emptyWithKey(KObjectsDataService::kTableKey,
-                                                                               tessaline::Table::MaxAge::sevenDays),
-                                        clock);
+            tessaline::CacheTable table(
+                cache,
+                tessaline::Table::emptyWithKey(KObjectsDataService::kTableKey, tessaline::Table::MaxAge::sevenDays),
+                clock);
             for (int i = 0; i < count; ++i) {
                 clock.advanceSeconds(1);
-                table.upsert(tessaline::CacheEntry("{}", {{"cacheEntryType", "kObject"}, {"name", "N" + std::to_string(i)}}, std::nullopt));
+                table.upsert(tessaline::CacheEntry(
+                    "{}", {{"cacheEntryType", "kObject"}, {"name", "N" + std::to_string(i)}}, std::nullopt));
                 table.upsert(tessaline::CacheEntry("[]", {{"cacheEntryType", "kObjects"}}, std::nullopt));
             }
         }
@@ -231,7 +235,8 @@ TEST_F(ThemeDataServiceTest, UndecodableThemeRowFallsBackToTheList) {
     ASSERT_FALSE(await<std::optional<ThemeDataServiceError>>([&](auto done) { service->loadThemes(done); }));
     {
         auto table = tessaline::CacheTable::open(cache, ThemeDataService::kTableKey, clock);
-        table->upsert(tessaline::CacheEntry("not json", {{"cacheEntryType", "theme"}, {"name", "Contact"}}, std::nullopt));
+        table->upsert(
+            tessaline::CacheEntry("not json", {{"cacheEntryType", "theme"}, {"name", "Contact"}}, std::nullopt));
     }
     service.reset();
     service = makeService();

@@ -10,8 +10,8 @@
 namespace hestrand {
 namespace {
 
-using testing::await;
 using tessaline::LogLevel;
+using testing::await;
 
 constexpr const char* kSearchLayoutPath = "/services/data/v50.0/search/layout";
 constexpr const char* kCompactLayoutsPath = "/services/data/v53.0/compactLayouts";
@@ -45,7 +45,9 @@ protected:
 
     SearchAnswer layouts(std::vector<std::string> names) {
         return await<SearchAnswer>([&](auto done) {
-            service->layoutForApiName(names, [done](auto layouts, auto error) { done(SearchAnswer{std::move(layouts), error}); });
+            service->layoutForApiName(names, [done](auto layouts, auto error) {
+                done(SearchAnswer{std::move(layouts), error});
+            });
         });
     }
 };
@@ -66,9 +68,8 @@ TEST_F(LayoutDataServiceTest, CachedLayoutsAnswerAtOnceAndMissingOnesAreFetchedT
     ASSERT_TRUE(cache->waitForKey("OPS_Layout_Contact"));
 
     immediate = false;
-    service->layoutForApiName({"Account", "Contact"}, [&](auto layouts, auto error) {
-        immediate = layouts && layouts->size() == 2 && !error;
-    });
+    service->layoutForApiName({"Account", "Contact"},
+                              [&](auto layouts, auto error) { immediate = layouts && layouts->size() == 2 && !error; });
     EXPECT_TRUE(immediate);
     EXPECT_EQ(requestCount(kSearchLayoutPath), 2u);
 }
@@ -102,7 +103,8 @@ TEST_F(LayoutDataServiceTest, FailedFetchLeavesTheCachedLayoutsWithTheError) {
         EXPECT_EQ(typesOf(answer.layouts), std::vector<std::string>{"Account"}) << c.mode;
         ASSERT_TRUE(answer.error) << c.mode;
         EXPECT_EQ(answer.error->kind(), c.kind) << c.mode;
-        EXPECT_EQ(logger->count("layoutForApiName(_:completion:): Network request error:  ", LogLevel::error), c.mode[0] == 's' ? 1u : 2u);
+        EXPECT_EQ(logger->count("layoutForApiName(_:completion:): Network request error:  ", LogLevel::error),
+                  c.mode[0] == 's' ? 1u : 2u);
     }
     EXPECT_FALSE(cache->load("OPS_Layout_Contact"));
 }
@@ -123,7 +125,9 @@ protected:
 
     CompactAnswer compact(std::vector<std::string> names) {
         return await<CompactAnswer>([&](auto done) {
-            service->compactLayoutForApiName(names, [done](auto layouts, auto error) { done(CompactAnswer{std::move(layouts), error}); });
+            service->compactLayoutForApiName(names, [done](auto layouts, auto error) {
+                done(CompactAnswer{std::move(layouts), error});
+            });
         });
     }
     static std::vector<std::string> apiNames(const ObjectCompactLayoutInfo& layout) {
@@ -199,7 +203,8 @@ TEST_F(CompactLayoutDataServiceTest, FailedNameFieldQueryAnswersUnchangedLayouts
 
 TEST_F(CompactLayoutDataServiceTest, ReferenceNamesAreEscapedInTheQuery) {
     server.on("GET", kCompactLayoutsPath, [](const testsupport::RecordedRequest&) {
-        return testsupport::ServerResponse::json(R"({"X":{"objectType":"X","fieldItems":[{"label":"R","layoutComponents":[
+        return testsupport::ServerResponse::json(
+            R"({"X":{"objectType":"X","fieldItems":[{"label":"R","layoutComponents":[
             {"value":"RId","details":{"type":"reference","label":"R","referenceTo":["O'Brien\\') OR (1=1"],"relationshipName":"R","htmlFormatted":false}}]}]},
             "Y":{"objectType":"Y","fieldItems":[]}})");
     });
@@ -223,7 +228,9 @@ TEST_F(CompactLayoutDataServiceTest, OverlappingCallsEachCompleteAndPendingCalls
     server.holdRequests(kNameFieldsPath);
     std::promise<CompactAnswer> first, second;
     service->compactLayoutForApiName({"Account"}, [&](auto layouts, auto error) { first.set_value({layouts, error}); });
-    service->compactLayoutForApiName({"Contact"}, [&](auto layouts, auto error) { second.set_value({layouts, error}); });
+    service->compactLayoutForApiName({"Contact"}, [&](auto layouts, auto error) {
+        second.set_value({layouts, error});
+    });
     ASSERT_TRUE(server.waitForHeldRequests(2));
     server.releaseHeldRequests();
     auto firstAnswer = first.get_future();

@@ -33,7 +33,8 @@ T await(Start&& start) {
     auto once = std::make_shared<std::once_flag>();
     start([promise, once](T value) { std::call_once(*once, [&] { promise->set_value(std::move(value)); }); });
     auto future = promise->get_future();
-    if (future.wait_for(std::chrono::seconds(10)) != std::future_status::ready) throw std::runtime_error("no answer in 10 s");
+    if (future.wait_for(std::chrono::seconds(10)) != std::future_status::ready)
+        throw std::runtime_error("no answer in 10 s");
     return future.get();
 }
 
@@ -60,10 +61,12 @@ protected:
 
     // Switches the failure mode of the server's metadata routes.
     void setMode(const std::string& mode) {
-        platform::foundation::URLRequest request(platform::foundation::URL::fromString(server.url("/test/metadata/mode/" + mode)).value());
+        platform::foundation::URLRequest request(
+            platform::foundation::URL::fromString(server.url("/test/metadata/mode/" + mode)).value());
         request.setHTTPMethod("PUT");
         await<bool>([&](auto done) {
-            network->sendRequest(tessaline::NetRequest(request), [done](auto data, auto error, auto) { done(data && !error); });
+            network->sendRequest(tessaline::NetRequest(request),
+                                 [done](auto data, auto error, auto) { done(data && !error); });
         });
     }
 
@@ -71,12 +74,14 @@ protected:
 
     // First, so that it outlives the REST client whose threads deliver late answers; and shared with the
     // services, which such an answer may keep alive past the test.
-    std::shared_ptr<platform::foundation::ManualClock> sharedClock = std::make_shared<platform::foundation::ManualClock>();
+    std::shared_ptr<platform::foundation::ManualClock> sharedClock =
+        std::make_shared<platform::foundation::ManualClock>();
     platform::foundation::ManualClock& clock = *sharedClock;
     testsupport::PlatformServer server;
     outside::quorvanesdk::QVUserAccountManager accounts;
     outside::quorvanesdk::QVRestAPI restAPI{accounts};
-    std::shared_ptr<tessaline::Network> network = std::make_shared<outside::tessalineimplementation::NetworkProvider>(restAPI);
+    std::shared_ptr<tessaline::Network> network =
+        std::make_shared<outside::tessalineimplementation::NetworkProvider>(restAPI);
     std::shared_ptr<testsupport::InMemoryCache> cache = std::make_shared<testsupport::InMemoryCache>();
     std::shared_ptr<testsupport::RecordingLogger> logger = std::make_shared<testsupport::RecordingLogger>();
 };

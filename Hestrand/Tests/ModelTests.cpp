@@ -21,7 +21,8 @@ IconInfo icon(std::string theme, std::string url, std::optional<std::int64_t> wi
 }
 
 TEST(ThemeItemTest, ColourFallsBackToTheFirstEntryAndIsAbsentWithoutColours) {
-    ThemeItem item{"Account", std::vector<ColorInfo>{{"111111", "primary", "theme3"}, {"222222", "primary", "theme4"}}, {}};
+    ThemeItem item{
+        "Account", std::vector<ColorInfo>{{"111111", "primary", "theme3"}, {"222222", "primary", "theme4"}}, {}};
     EXPECT_EQ(item.color("theme4"), "222222");
     EXPECT_EQ(item.color("theme9"), "111111");
     item.colors = std::vector<ColorInfo>{};
@@ -37,15 +38,28 @@ TEST(ThemeItemTest, IconChoiceByWidth) {
         std::optional<std::string> small, large, svg;
     };
     const std::vector<Case> cases{
-        {"theme widths", {icon("theme4", "w120", 120), icon("theme4", "w60", 60), icon("theme4", "w16", 16)}, "w16", "w120", std::nullopt},
-        {"equal widths keep list order", {icon("theme4", "a60", 60), icon("theme4", "b60", 60)}, "a60", "a60", std::nullopt},
+        {"theme widths",
+         {icon("theme4", "w120", 120), icon("theme4", "w60", 60), icon("theme4", "w16", 16)},
+         "w16",
+         "w120",
+         std::nullopt},
+        {"equal widths keep list order",
+         {icon("theme4", "a60", 60), icon("theme4", "b60", 60)},
+         "a60",
+         "a60",
+         std::nullopt},
         {"no positive width falls back to every icon",
          {icon("theme4", "none", std::nullopt), icon("theme4", "zero", 0), icon("theme3", "other40", 40)},
-         "none", "other40", std::nullopt},
+         "none",
+         "other40",
+         std::nullopt},
         {"only another theme", {icon("theme3", "w32", 32), icon("theme3", "w64", 64)}, "w32", "w64", std::nullopt},
         {"svg of the theme only",
-         {icon("theme3", "svg3", std::nullopt, "image/svg+xml"), icon("theme4", "svg4", 24, "image/svg+xml"), icon("theme4", "png", 48)},
-         "svg4", "png", "svg4"},
+         {icon("theme3", "svg3", std::nullopt, "image/svg+xml"), icon("theme4", "svg4", 24, "image/svg+xml"),
+          icon("theme4", "png", 48)},
+         "svg4",
+         "png",
+         "svg4"},
         {"no icons", {}, std::nullopt, std::nullopt, std::nullopt},
     };
     for (const auto& c : cases) {
@@ -57,32 +71,39 @@ TEST(ThemeItemTest, IconChoiceByWidth) {
 }
 
 TEST(ThemeItemTest, DecodingIsStrictForTheWholeResponse) {
-    auto ok = json(R"({"themeItems":[{"name":"A","icons":[{"contentType":"image/png","theme":"t","url":"u","width":null}],"extra":1}]})");
+    auto ok = json(
+        R"({"themeItems":[{"name":"A","icons":[{"contentType":"image/png","theme":"t","url":"u","width":null}],"extra":1}]})");
     const auto response = ok.get<ThemeResponse>();
     ASSERT_EQ(response.themeItems.size(), 1u);
     EXPECT_FALSE(response.themeItems[0].colors);
     EXPECT_FALSE(response.themeItems[0].icons[0].width);
     EXPECT_FALSE(JSON(response.themeItems[0]).contains("colors"));
 
-    for (const char* bad : {R"({"themeItems":[{"name":"A"}]})",
-                            R"({"themeItems":[{"name":"A","icons":[{"contentType":"x","theme":"t","url":"u","width":"16"}]}]})",
-                            R"({"themeItems":[{"name":"A","icons":[],"colors":[{"color":"1","theme":"t"}]}]})"}) {
+    for (const char* bad :
+         {R"({"themeItems":[{"name":"A"}]})",
+          R"({"themeItems":[{"name":"A","icons":[{"contentType":"x","theme":"t","url":"u","width":"16"}]}]})",
+          R"({"themeItems":[{"name":"A","icons":[],"colors":[{"color":"1","theme":"t"}]}]})"}) {
         EXPECT_THROW(json(bad).get<ThemeResponse>(), JSON::exception) << bad;
     }
 }
 
 TEST(KObjectTest, KeyPrefixIsOptionalAndCreateableRequired) {
-    const auto kObject = json(R"({"name":"X","keyPrefix":null,"label":"L","labelPlural":"Ls","createable":false,"custom":true})").get<KObject>();
+    const auto kObject =
+        json(R"({"name":"X","keyPrefix":null,"label":"L","labelPlural":"Ls","createable":false,"custom":true})")
+            .get<KObject>();
     EXPECT_EQ(kObject, (KObject{"X", std::nullopt, "L", "Ls", false}));
     EXPECT_EQ(JSON(kObject), json(R"({"name":"X","label":"L","labelPlural":"Ls","createable":false})"));
     EXPECT_THROW(json(R"({"name":"X","label":"L","labelPlural":"Ls"})").get<KObject>(), JSON::exception);
-    EXPECT_THROW(json(R"({"name":"X","label":"L","labelPlural":"Ls","createable":"yes"})").get<KObject>(), JSON::exception);
+    EXPECT_THROW(json(R"({"name":"X","label":"L","labelPlural":"Ls","createable":"yes"})").get<KObject>(),
+                 JSON::exception);
 }
 
 TEST(PresentationInfoTest, ThemeItemGivesColourAndIconsForTheTheme) {
     const KObject account{"Account", "001", "Account", "Accounts", true};
-    const ThemeItem theme{"Account", std::vector<ColorInfo>{{"7F8DE1", "primary", "theme4"}},
-                          {icon("theme4", "large", 120), icon("theme4", "small", 16), icon("theme4", "svg", std::nullopt, "image/svg+xml")}};
+    const ThemeItem theme{"Account",
+                          std::vector<ColorInfo>{{"7F8DE1", "primary", "theme4"}},
+                          {icon("theme4", "large", 120), icon("theme4", "small", 16),
+                           icon("theme4", "svg", std::nullopt, "image/svg+xml")}};
 
     const PresentationInfo themed(theme, account, "theme4");
     EXPECT_EQ(themed.apiName, "Account");
@@ -109,7 +130,8 @@ TEST(PresentationInfoTest, InstanceNeedsBothItsThemeAndItsDescription) {
         std::optional<KObject> instance;
         bool expectInstance;
     };
-    for (const auto& c : {Case{contactTheme, contact, true}, Case{std::nullopt, contact, false}, Case{contactTheme, std::nullopt, false}}) {
+    for (const auto& c : {Case{contactTheme, contact, true}, Case{std::nullopt, contact, false},
+                          Case{contactTheme, std::nullopt, false}}) {
         const ObjectPresentationInfo info(std::nullopt, listView, "theme4", c.theme, c.instance);
         EXPECT_EQ(info.typePresentationInfo.apiName, "ListView");
         ASSERT_EQ(info.instancePresentationInfo.has_value(), c.expectInstance);
@@ -136,8 +158,9 @@ TEST(ObjectLayoutInfoTest, FormatIsOptionalAndEveryElementIsRequiredToDecode) {
     ASSERT_EQ(layouts[0].searchColumns.size(), 2u);
     EXPECT_FALSE(layouts[0].searchColumns[1].format);
     EXPECT_FALSE(JSON(layouts[0]).at("searchColumns").at(1).contains("format"));
-    EXPECT_THROW(json(R"([{"objectType":"A","searchColumns":[]},{"objectType":"B"}])").get<std::vector<ObjectLayoutInfo>>(),
-                 JSON::exception);
+    EXPECT_THROW(
+        json(R"([{"objectType":"A","searchColumns":[]},{"objectType":"B"}])").get<std::vector<ObjectLayoutInfo>>(),
+        JSON::exception);
 }
 
 TEST(CompactLayoutModelTest, ServerFormIsFlattened) {
@@ -181,24 +204,30 @@ TEST(CompactLayoutModelTest, FlatFormFirstThenServerForm) {
         "fieldItems":[{"label":"S","layoutComponents":[{"value":"Server","details":{"type":"string","label":"S","referenceTo":[],"htmlFormatted":false}}]}]})"));
     EXPECT_EQ(fallback.layoutFields.at(0)->apiName(), "Server");
 
-    const char* details = R"({"objectType":"A","fieldItems":[{"label":"S","layoutComponents":[{"value":"V","details":%s}]}]})";
+    const char* details =
+        R"({"objectType":"A","fieldItems":[{"label":"S","layoutComponents":[{"value":"V","details":%s}]}]})";
     auto withDetails = [&](const std::string& d) {
         std::string text(details);
         text.replace(text.find("%s"), 2, d);
         return JSON::parse(text);
     };
-    EXPECT_NO_THROW(ObjectCompactLayoutInfo::fromJSON(withDetails(R"({"type":"t","label":"l","referenceTo":[],"htmlFormatted":false})")));
-    for (const char* missing : {R"({"label":"l","referenceTo":[],"htmlFormatted":false})", R"({"type":"t","referenceTo":[],"htmlFormatted":false})",
-                                R"({"type":"t","label":"l","htmlFormatted":false})", R"({"type":"t","label":"l","referenceTo":[]})"}) {
+    EXPECT_NO_THROW(ObjectCompactLayoutInfo::fromJSON(
+        withDetails(R"({"type":"t","label":"l","referenceTo":[],"htmlFormatted":false})")));
+    for (const char* missing :
+         {R"({"label":"l","referenceTo":[],"htmlFormatted":false})",
+          R"({"type":"t","referenceTo":[],"htmlFormatted":false})", R"({"type":"t","label":"l","htmlFormatted":false})",
+          R"({"type":"t","label":"l","referenceTo":[]})"}) {
         EXPECT_THROW(CompactLayoutResults::fromJSON(JSON{{"A", withDetails(missing)}}), JSON::exception) << missing;
     }
 }
 
 TEST(CompactLayoutModelTest, CacheEntryAndNameFieldAnswer) {
-    const auto entry = CompactLayoutCacheEntry::fromJSON(json(R"({"compactLayout":{"objectType":"A","layoutFields":[]},"downloadedTime":10.5})"));
+    const auto entry = CompactLayoutCacheEntry::fromJSON(
+        json(R"({"compactLayout":{"objectType":"A","layoutFields":[]},"downloadedTime":10.5})"));
     EXPECT_EQ(entry.downloadedTime, Date::fromSecondsSince1970(978307210.5));
     EXPECT_EQ(entry.toJSON().at("downloadedTime"), 10.5);
-    EXPECT_THROW(CompactLayoutCacheEntry::fromJSON(json(R"({"compactLayout":{"objectType":"A","layoutFields":[]},"downloadedTime":"10"})")),
+    EXPECT_THROW(CompactLayoutCacheEntry::fromJSON(
+                     json(R"({"compactLayout":{"objectType":"A","layoutFields":[]},"downloadedTime":"10"})")),
                  JSON::exception);
 
     const auto names = ObjectQualifiedApiNameInfo::fromJSON(json(R"({"records":[
@@ -206,7 +235,8 @@ TEST(CompactLayoutModelTest, CacheEntryAndNameFieldAnswer) {
         {"EntityDefinition":{"QualifiedApiName":"User"},"QualifiedApiName":"B"}]})"));
     EXPECT_EQ(names.entityApiNames().at("User"), "B");
     EXPECT_EQ(ObjectQualifiedApiNameInfo::fromJSON(names.toJSON()).entityApiNames(), names.entityApiNames());
-    EXPECT_THROW(ObjectQualifiedApiNameInfo::fromJSON(json(R"({"records":[{"QualifiedApiName":"A"}]})")), JSON::exception);
+    EXPECT_THROW(ObjectQualifiedApiNameInfo::fromJSON(json(R"({"records":[{"QualifiedApiName":"A"}]})")),
+                 JSON::exception);
 }
 
 TEST(MetadataRequestTest, OutsideTextStaysInsideTheLiteralAndTheQueryValue) {
@@ -216,7 +246,8 @@ TEST(MetadataRequestTest, OutsideTextStaysInsideTheLiteralAndTheQueryValue) {
 
     const auto request = makeMetadataRequest("/services/data/v50.0/search/layout", "Account,a&b=c#d");
     ASSERT_TRUE(request);
-    EXPECT_EQ(request->baseRequest.url().absoluteString(), "/services/data/v50.0/search/layout?q=Account,a%26b%3Dc%23d");
+    EXPECT_EQ(request->baseRequest.url().absoluteString(),
+              "/services/data/v50.0/search/layout?q=Account,a%26b%3Dc%23d");
     EXPECT_EQ(request->baseRequest.httpMethod(), "GET");
     EXPECT_EQ(request->baseRequest.timeoutInterval(), 60.0);
     EXPECT_EQ(request->shouldRefreshOn403, true);

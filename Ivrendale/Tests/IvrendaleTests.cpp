@@ -29,9 +29,7 @@ class PrimerRegistry : public PrimerProvider, public PrimingService {
 public:
     std::vector<std::shared_ptr<Primeable>> getPrimers() override { return primers_; }
     void registerPrimer(std::shared_ptr<Primeable> primer) override { primers_.push_back(std::move(primer)); }
-    void unregisterPrimer(const std::shared_ptr<Primeable>& primer) override {
-        std::erase(primers_, primer);
-    }
+    void unregisterPrimer(const std::shared_ptr<Primeable>& primer) override { std::erase(primers_, primer); }
 
 private:
     std::vector<std::shared_ptr<Primeable>> primers_;
@@ -83,7 +81,8 @@ TEST(BetaPlatformAPITest, CarriesTheRegistryOnlyWhenGivenOne) {
     ASSERT_NE(primeable, nullptr);
     EXPECT_EQ(registry->getPrimers(), std::vector<std::shared_ptr<Primeable>>{primeable->primer()});
 
-    auto plain = std::make_shared<PlatformAPI>(testUser(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    auto plain =
+        std::make_shared<PlatformAPI>(testUser(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
     tessaline::PluginType::of<OfflinePlugin>().make(plain);
     EXPECT_EQ(registry->getPrimers().size(), 1u) << "a plain platform API has no registry";
 
@@ -95,13 +94,15 @@ TEST(BetaPlatformAPITest, CarriesTheRegistryOnlyWhenGivenOne) {
 
 TEST(PrimingContractTest, ParamsShareTheirEntriesAndStatusesEndWithOneFinalValue) {
     auto entry = std::make_shared<const RecordPrimingEntry>("Account", std::vector<std::string>{});
-    auto params = std::make_shared<const RecordParams>(std::vector<std::shared_ptr<const RecordPrimingEntry>>{entry, entry});
+    auto params =
+        std::make_shared<const RecordParams>(std::vector<std::shared_ptr<const RecordPrimingEntry>>{entry, entry});
     EXPECT_EQ(params->primingEntries()[0], entry);
     EXPECT_TRUE(params->primingEntries()[1]->recordIds().empty());
 
     struct OtherParams : PrimingParams {};
     const std::vector<std::pair<std::shared_ptr<const PrimingParams>, std::size_t>> cases = {
-        {params, 3}, {std::make_shared<const RecordParams>(std::vector<std::shared_ptr<const RecordPrimingEntry>>{}), 1},
+        {params, 3},
+        {std::make_shared<const RecordParams>(std::vector<std::shared_ptr<const RecordPrimingEntry>>{}), 1},
         {std::make_shared<const OtherParams>(), 1}};
     for (const auto& [given, expectedReports] : cases) {
         std::vector<PrimingStatus> reports;
@@ -110,8 +111,8 @@ TEST(PrimingContractTest, ParamsShareTheirEntriesAndStatusesEndWithOneFinalValue
         EXPECT_NE(reports.back().as<PrimingStatus::Success>(), nullptr);
         EXPECT_EQ(std::count_if(reports.begin(), reports.end(), [](const auto& s) { return s.isFinal(); }), 1);
     }
-    const PrimingStatus failed(PrimingStatus::Error{platform::foundation::makeError(
-        platform::foundation::GenericError("offline store closed"))});
+    const PrimingStatus failed(PrimingStatus::Error{
+        platform::foundation::makeError(platform::foundation::GenericError("offline store closed"))});
     EXPECT_TRUE(failed.isFinal());
     EXPECT_EQ(failed.as<PrimingStatus::Error>()->error->description(), "offline store closed");
 }

@@ -50,7 +50,8 @@ std::vector<CMSChannel> decodeChannels(const Data& data) {
     for (std::size_t index = 0; index < array.size(); ++index) {
         const auto path = jr::appending(channelsPath, index);
         const auto& channel = jr::expectObject(array[index], path);
-        channels.push_back({jr::requiredString(channel, "channelId", path), jr::requiredString(channel, "channelName", path)});
+        channels.push_back(
+            {jr::requiredString(channel, "channelId", path), jr::requiredString(channel, "channelName", path)});
     }
     return channels;
 }
@@ -129,7 +130,8 @@ void UEMMobileBuilderExecutor::getContentKey(std::function<void(ContentKeyResult
     if (!url) return completion(failure<std::optional<std::string>>(KestrimoError::Kind::fetchUEMFailure));
     fetch(*url, [self = shared_from_this(), completion = std::move(completion)](Result<std::optional<Data>> answer) {
         if (answer.isFailure()) return completion(ContentKeyResult::failure(answer.error()));
-        if (!answer.value()) return completion(failure<std::optional<std::string>>(KestrimoError::Kind::noCMSChannelFound));
+        if (!answer.value())
+            return completion(failure<std::optional<std::string>>(KestrimoError::Kind::noCMSChannelFound));
         auto search = std::make_shared<Search>();
         try {
             search->channels = decodeChannels(*answer.value());

@@ -152,16 +152,16 @@ private:
 
     void getUEMFromNetworkFallbackToCache(const std::string& appId, UEMDataSource source, const Decoder& decoder,
                                           const DecodedCompletion& completion) {
-        platform::dispatch::DispatchQueue::global()->async([self = shared_from_this(), appId, source, decoder,
-                                                            completion] {
-            self->fetchUEM(appId, source, [self, appId, decoder, completion](Result<Data> fetched) {
-                if (fetched.isFailure()) return self->fallBack(appId, fetched.error(), decoder, completion);
-                auto decoded = decodeWith(decoder, fetched.value());
-                if (decoded.isFailure()) return self->fallBack(appId, decoded.error(), decoder, completion);
-                self->cacheUEM(fetched.value(), appId);
-                completion(success(std::move(decoded.value()), std::nullopt, false));
+        platform::dispatch::DispatchQueue::global()->async(
+            [self = shared_from_this(), appId, source, decoder, completion] {
+                self->fetchUEM(appId, source, [self, appId, decoder, completion](Result<Data> fetched) {
+                    if (fetched.isFailure()) return self->fallBack(appId, fetched.error(), decoder, completion);
+                    auto decoded = decodeWith(decoder, fetched.value());
+                    if (decoded.isFailure()) return self->fallBack(appId, decoded.error(), decoder, completion);
+                    self->cacheUEM(fetched.value(), appId);
+                    completion(success(std::move(decoded.value()), std::nullopt, false));
+                });
             });
-        });
     }
 
     // What a failed fetch or decoding of the network-first routine delivers.
@@ -197,8 +197,10 @@ private:
                     });
             case UEMDataSource::Builder: {
                 auto executor = std::make_shared<UEMMobileBuilderExecutor>(network, api->logger());
-                return executor->getUEM([self = shared_from_this(), appId, completion = std::move(completion)](
-                                            Result<Data> fetched) { self->builderFetched(appId, std::move(fetched), completion); });
+                return executor->getUEM(
+                    [self = shared_from_this(), appId, completion = std::move(completion)](Result<Data> fetched) {
+                        self->builderFetched(appId, std::move(fetched), completion);
+                    });
             }
             case UEMDataSource::Local:
             case UEMDataSource::Remote:
@@ -228,9 +230,13 @@ UEMProvider::UEMProvider() : core_(std::make_shared<Core>()) {}
 
 UEMProvider::~UEMProvider() = default;
 
-tessaline::ServiceIdentifier UEMProvider::serviceIdentifier() { return tessaline::ServiceIdentifier("UEMProviderService", 1); }
+tessaline::ServiceIdentifier UEMProvider::serviceIdentifier() {
+    return tessaline::ServiceIdentifier("UEMProviderService", 1);
+}
 
-void UEMProvider::configure(std::shared_ptr<tessaline::PlatformAPI> platformAPI) { core_->configure(std::move(platformAPI)); }
+void UEMProvider::configure(std::shared_ptr<tessaline::PlatformAPI> platformAPI) {
+    core_->configure(std::move(platformAPI));
+}
 
 std::shared_ptr<tessaline::PlatformAPI> UEMProvider::api() const { return core_->api(); }
 

@@ -28,7 +28,9 @@ tessaline::NetRequest makeRequest(URL url) {
 
 // The record id from a query answer, or the error it gives.
 Result<std::string> resourceIdFromAnswer(const std::optional<Data>& data) {
-    const auto fail = [](KestrimoError::Kind kind) { return Result<std::string>::failure(makeError(KestrimoError(kind))); };
+    const auto fail = [](KestrimoError::Kind kind) {
+        return Result<std::string>::failure(makeError(KestrimoError(kind)));
+    };
     if (!data) return fail(KestrimoError::Kind::noData);
     auto answer = platform::foundation::parseJSON(*data);
     if (!answer || !answer->is_object()) return fail(KestrimoError::Kind::noData);

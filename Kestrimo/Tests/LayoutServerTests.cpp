@@ -25,6 +25,11 @@
 namespace kestrimo {
 namespace {
 
+using outside::quorvanesdk::QVNetworkConfiguration;
+using outside::quorvanesdk::QVOAuthCredentials;
+using outside::quorvanesdk::QVRestAPI;
+using outside::quorvanesdk::QVUserAccount;
+using outside::quorvanesdk::QVUserAccountManager;
 using outside::tessalineimplementation::FileCacheProvider;
 using outside::tessalineimplementation::NetworkProvider;
 using platform::foundation::ApplicationData;
@@ -33,11 +38,6 @@ using platform::foundation::ErrorPtr;
 using platform::foundation::HTTPURLResponse;
 using platform::foundation::URL;
 using platform::foundation::URLRequest;
-using outside::quorvanesdk::QVNetworkConfiguration;
-using outside::quorvanesdk::QVOAuthCredentials;
-using outside::quorvanesdk::QVRestAPI;
-using outside::quorvanesdk::QVUserAccount;
-using outside::quorvanesdk::QVUserAccountManager;
 using testing::Completion;
 using testing::kestrimoKind;
 using testsupport::PlatformServer;
@@ -94,11 +94,12 @@ protected:
         URLRequest request(URL::fromString("/test/layouts/mode/" + mode).value());
         request.setHTTPMethod("PUT");
         Completion<std::optional<Data>> done;
-        network->sendRequest(tessaline::NetRequest(request),
-                             [callback = done.callback()](std::optional<Data> data, ErrorPtr error, std::optional<HTTPURLResponse>) {
-                                 EXPECT_EQ(error, nullptr);
-                                 callback(std::move(data));
-                             });
+        network->sendRequest(
+            tessaline::NetRequest(request),
+            [callback = done.callback()](std::optional<Data> data, ErrorPtr error, std::optional<HTTPURLResponse>) {
+                EXPECT_EQ(error, nullptr);
+                callback(std::move(data));
+            });
         done.wait();
     }
 
@@ -171,7 +172,8 @@ TEST_F(LayoutServerTest, ErrorPagesAndExpiredSessionsNeverReplaceTheLastGoodLayo
 
 TEST_F(LayoutServerTest, ServerFailuresDeliverTheCachedCopyWithTheirReason) {
     ASSERT_TRUE(request<UVMRoot>("Home", UEMDataSource::Org, UEMDataPolicy::ReturnNetworkFallbackToCache).isSuccess());
-    ASSERT_TRUE(request<UVMRoot>("Home", UEMDataSource::Builder, UEMDataPolicy::ReturnNetworkFallbackToCache).isSuccess());
+    ASSERT_TRUE(
+        request<UVMRoot>("Home", UEMDataSource::Builder, UEMDataPolicy::ReturnNetworkFallbackToCache).isSuccess());
     const std::vector<std::pair<PlatformServer::FailureMode, const char*>> modes{
         {PlatformServer::FailureMode::internalServerError, "500"},
         {PlatformServer::FailureMode::unauthorized, "401"},
@@ -202,8 +204,9 @@ TEST_F(LayoutServerTest, ContentDeliveryServesTheFirstLandingPageAndReportsDupli
     EXPECT_TRUE(server.requests("/services/data/v58.0/connect/cms/contents/MCLANDING02/renditions/mobile").empty());
     const auto entries = logger->lines();
     ASSERT_EQ(entries.size(), 1u);
-    EXPECT_EQ(entries[0].first, "There is an duplicate content key for the Qvap Landing page MCLANDING02 in channel "
-                                "'Mobile Beta'. However, only the first one MCLANDING01, in channel 'Mobile' will be used.");
+    EXPECT_EQ(entries[0].first,
+              "There is an duplicate content key for the Qvap Landing page MCLANDING02 in channel "
+              "'Mobile Beta'. However, only the first one MCLANDING01, in channel 'Mobile' will be used.");
 }
 
 TEST_F(LayoutServerTest, ContentDeliveryWithoutALandingPageFallsBackToTheStaticResource) {
@@ -216,7 +219,8 @@ TEST_F(LayoutServerTest, ContentDeliveryWithoutALandingPageFallsBackToTheStaticR
         ASSERT_TRUE(page.isSuccess()) << mode;
         EXPECT_EQ(page.value().first.id, "home-page") << mode;
         EXPECT_EQ(server.requests("/services/data/v56.0/query").size(), 1u) << mode;
-        EXPECT_EQ(logger->lines().back().first, "unable to get .Builder UEM b/c of: " + reason + ", falling back to .Org");
+        EXPECT_EQ(logger->lines().back().first,
+                  "unable to get .Builder UEM b/c of: " + reason + ", falling back to .Org");
         cache->remove(UEMProvider::cacheKey("Home"));
     }
 }

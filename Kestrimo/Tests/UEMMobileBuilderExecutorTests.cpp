@@ -25,7 +25,9 @@ using Kind = KestrimoError::Kind;
 const std::string kBase = "/services/data/v58.0/connect/cms";
 const std::string kChannels = kBase + "/delivery/channels";
 std::string contentsPath(const std::string& encodedId) { return kChannels + "/" + encodedId + "/contents"; }
-std::string renditionPath(const std::string& encodedKey) { return kBase + "/contents/" + encodedKey + "/renditions/mobile"; }
+std::string renditionPath(const std::string& encodedKey) {
+    return kBase + "/contents/" + encodedKey + "/renditions/mobile";
+}
 
 std::string content(const std::string& key, const std::string& type) {
     return R"({"contentKey": ")" + key + R"(", "contentType": {"fullyQualifiedName": ")" + type + R"("}})";
@@ -76,8 +78,10 @@ TEST_F(UEMMobileBuilderExecutorTest, AsksEveryChannelInOrderAndUsesTheFirstLandi
     const std::string prefix = "There is an duplicate content key for the Qvap Landing page ";
     const auto entries = logger->lines();
     ASSERT_EQ(entries.size(), 2u);
-    EXPECT_EQ(entries[0].first, prefix + "MC3 in channel 'First'. However, only the first one MC/1, in channel 'First' will be used.");
-    EXPECT_EQ(entries[1].first, prefix + "MC2 in channel 'Second'. However, only the first one MC/1, in channel 'First' will be used.");
+    EXPECT_EQ(entries[0].first,
+              prefix + "MC3 in channel 'First'. However, only the first one MC/1, in channel 'First' will be used.");
+    EXPECT_EQ(entries[1].first,
+              prefix + "MC2 in channel 'Second'. However, only the first one MC/1, in channel 'First' will be used.");
     EXPECT_EQ(entries[1].second, tessaline::LogLevel::warning);
 
     EXPECT_EQ(getUEM(nullptr).value(), UVMRoot::decode(kRoot).encode());
@@ -93,12 +97,14 @@ TEST_F(UEMMobileBuilderExecutorTest, FailuresStopTheSearchWithTheirOwnErrors) {
     };
     const std::string firstWithLanding = R"({"contents": [)" + content("MC1", kLanding) + "]}";
     const std::vector<Case> cases{
-        {"no channel list bytes", [](ScriptedNetwork& n) { n.answer(kChannels, std::nullopt); }, Kind::noCMSChannelFound, "", 1},
+        {"no channel list bytes", [](ScriptedNetwork& n) { n.answer(kChannels, std::nullopt); },
+         Kind::noCMSChannelFound, "", 1},
         {"no channels", [](ScriptedNetwork& n) { n.answer(kChannels, R"({"totalChannels": 0, "channels": []})"); },
          Kind::noCMSChannelFound, "", 1},
         {"channel list without totalChannels", [](ScriptedNetwork& n) { n.answer(kChannels, R"({"channels": []})"); },
          std::nullopt, "DecodingError", 1},
-        {"transport error", [](ScriptedNetwork& n) { n.answer(kChannels, std::nullopt, makeError(GenericError("timed out"))); },
+        {"transport error",
+         [](ScriptedNetwork& n) { n.answer(kChannels, std::nullopt, makeError(GenericError("timed out"))); },
          std::nullopt, "timed out", 1},
         {"second channel's contents without bytes",
          [&](ScriptedNetwork& n) {

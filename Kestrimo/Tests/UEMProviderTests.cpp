@@ -36,16 +36,16 @@ constexpr const char* kContentsPath = "/services/data/v58.0/connect/cms/delivery
 constexpr const char* kRenditionPath = "/services/data/v58.0/connect/cms/contents/MC1/renditions/mobile";
 
 std::string layout(const std::string& id) {
-    return R"({"view": {"definition": "rvl/text", "regions": {}}, "target": "mobile", "apiName": "Page", "id": ")" + id +
-           R"("})";
+    return R"({"view": {"definition": "rvl/text", "regions": {}}, "target": "mobile", "apiName": "Page", "id": ")" +
+           id + R"("})";
 }
 
 class UEMProviderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        bundle = std::filesystem::temp_directory_path() /
-                 ("kestrimo-bundle-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        bundle =
+            std::filesystem::temp_directory_path() / ("kestrimo-bundle-" + std::to_string(::getpid()) + "-" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(bundle / "App");
         platform::foundation::Bundle::setMain(bundle / "App");
     }
@@ -116,7 +116,8 @@ TEST_F(UEMProviderTest, RemoteAndDynamicFailAtOnceWithoutTouchingCacheOrNetwork)
 
 TEST_F(UEMProviderTest, LocalReadsTheBundledFileOnTheCallingThreadWithoutCache) {
     bundleFile("App/home.json", layout("bundled"));
-    bundleFile("App/tabbar.json", R"({"appType": "t", "apiName": "a", "label": "l", "logo": "g", "id": "i", "routes": []})");
+    bundleFile("App/tabbar.json",
+               R"({"appType": "t", "apiName": "a", "label": "l", "logo": "g", "id": "i", "routes": []})");
     bundleFile("App/broken.json", "{");
     bundleFile("App/latin1.json", std::string("{\"id\": \"caf\xE9\"}"));
     bundleFile("outside.json", layout("outside"));
@@ -131,16 +132,20 @@ TEST_F(UEMProviderTest, LocalReadsTheBundledFileOnTheCallingThreadWithoutCache) 
     configure();
     cache->save(layout("cached"), UEMProvider::cacheKey("missing.json"));
     Completion<UVMDataResult<UVMAppType>> app;
-    provider->requestUVMData<UVMAppType>("tabbar.json", UEMDataSource::Local, UEMDataPolicy::ReturnNetworkFallbackToCache,
-                                         app.callback());
+    provider->requestUVMData<UVMAppType>("tabbar.json", UEMDataSource::Local,
+                                         UEMDataPolicy::ReturnNetworkFallbackToCache, app.callback());
     ASSERT_TRUE(app.arrived());
     EXPECT_EQ(app.wait().value().first.appType(), "t");
 
-    const std::vector<std::pair<std::string, Kind>> failures{
-        {"missing.json", Kind::fetchUEMFailure}, {"broken.json", Kind::decodeUEMFailure},
-        {"tabbar.json", Kind::decodeUEMFailure}, {"latin1.json", Kind::fetchUEMFailure},
-        {"../outside.json", Kind::fetchUEMFailure}, {"..\\outside.json", Kind::fetchUEMFailure},
-        {"/etc/hostname", Kind::fetchUEMFailure}, {"..", Kind::fetchUEMFailure}, {"", Kind::fetchUEMFailure}};
+    const std::vector<std::pair<std::string, Kind>> failures{{"missing.json", Kind::fetchUEMFailure},
+                                                             {"broken.json", Kind::decodeUEMFailure},
+                                                             {"tabbar.json", Kind::decodeUEMFailure},
+                                                             {"latin1.json", Kind::fetchUEMFailure},
+                                                             {"../outside.json", Kind::fetchUEMFailure},
+                                                             {"..\\outside.json", Kind::fetchUEMFailure},
+                                                             {"/etc/hostname", Kind::fetchUEMFailure},
+                                                             {"..", Kind::fetchUEMFailure},
+                                                             {"", Kind::fetchUEMFailure}};
     for (const auto& [appId, kind] : failures) {
         Completion<RootResult> completion;
         provider->requestUVMData<UVMRoot>(appId, UEMDataSource::Local, UEMDataPolicy::ReturnCacheAndRefresh,
@@ -159,7 +164,8 @@ TEST_F(UEMProviderTest, CacheAndRefreshDeliversTheCachedCopyAtOnceAndRefreshesIn
     scriptOrg(layout("new"));
 
     Completion<RootResult> first;
-    provider->requestUVMData<UVMRoot>("Home", UEMDataSource::Org, UEMDataPolicy::ReturnCacheAndRefresh, first.callback());
+    provider->requestUVMData<UVMRoot>("Home", UEMDataSource::Org, UEMDataPolicy::ReturnCacheAndRefresh,
+                                      first.callback());
     ASSERT_TRUE(first.arrived());
     EXPECT_EQ(idOf(first.wait()), "old");
     EXPECT_EQ(first.wait().value().second, KestrimoState(std::nullopt, true));
@@ -247,8 +253,9 @@ TEST_F(UEMProviderTest, MissingStaticResourceDeliversAndCachesTheBundledFile) {
     EXPECT_EQ(result.value().second, KestrimoState(std::nullopt, false));
     EXPECT_EQ(cache->load(UEMProvider::cacheKey("home.json")), layout("bundled"));
 
-    EXPECT_EQ(kestrimoKind(request("none.json", UEMDataSource::Org, UEMDataPolicy::ReturnNetworkFallbackToCache).error()),
-              Kind::fetchUEMFailure);
+    EXPECT_EQ(
+        kestrimoKind(request("none.json", UEMDataSource::Org, UEMDataPolicy::ReturnNetworkFallbackToCache).error()),
+        Kind::fetchUEMFailure);
 }
 
 TEST_F(UEMProviderTest, OrgWithoutNetworkFailsWithFetchUEMFailure) {
@@ -262,9 +269,11 @@ TEST_F(UEMProviderTest, OrgWithoutNetworkFailsWithFetchUEMFailure) {
 
 TEST_F(UEMProviderTest, BuilderDeliversTheRenditionRootAndFallsBackToOrgWhenThereIsNoLandingPage) {
     configure();
-    network->answer(kChannelsPath, R"({"totalChannels": 1, "channels": [{"channelId": "0ap1", "channelName": "Mobile"}]})");
-    network->answer(kContentsPath,
-                    R"({"contents": [{"contentKey": "MC1", "contentType": {"fullyQualifiedName": "experience__qvapLandingPage"}}]})");
+    network->answer(kChannelsPath,
+                    R"({"totalChannels": 1, "channels": [{"channelId": "0ap1", "channelName": "Mobile"}]})");
+    network->answer(
+        kContentsPath,
+        R"({"contents": [{"contentKey": "MC1", "contentType": {"fullyQualifiedName": "experience__qvapLandingPage"}}]})");
     network->answer(kRenditionPath, R"({"renditionBody": {"body": )" + layout("landing") + "}}");
 
     auto result = request("Landing", UEMDataSource::Builder, UEMDataPolicy::ReturnNetworkFallbackToCache);
@@ -277,7 +286,8 @@ TEST_F(UEMProviderTest, BuilderDeliversTheRenditionRootAndFallsBackToOrgWhenTher
     result = request("Landing", UEMDataSource::Builder, UEMDataPolicy::ReturnNetworkFallbackToCache);
     EXPECT_EQ(idOf(result), "org");
     ASSERT_EQ(logger->lines().size(), 1u);
-    EXPECT_EQ(logger->lines()[0].first, "unable to get .Builder UEM b/c of: noCMSChannelContentKey, falling back to .Org");
+    EXPECT_EQ(logger->lines()[0].first,
+              "unable to get .Builder UEM b/c of: noCMSChannelContentKey, falling back to .Org");
     EXPECT_EQ(logger->lines()[0].second, tessaline::LogLevel::warning);
 
     // The static resource fails as well: its error is what the policy sees.
@@ -307,9 +317,10 @@ TEST_F(UEMProviderTest, ConcurrentRequestsAndReconfigurationEachCompleteOnce) {
     for (int i = 0; i < kThreads; ++i) {
         threads.emplace_back([&, i] {
             if (i % 2 == 0) configure();
-            provider->requestUVMData<UVMRoot>("Home", UEMDataSource::Org, i % 2 ? UEMDataPolicy::ReturnCacheAndRefresh
-                                                                                : UEMDataPolicy::ReturnNetworkFallbackToCache,
-                                              completions[i]->callback());
+            provider->requestUVMData<UVMRoot>(
+                "Home", UEMDataSource::Org,
+                i % 2 ? UEMDataPolicy::ReturnCacheAndRefresh : UEMDataPolicy::ReturnNetworkFallbackToCache,
+                completions[i]->callback());
         });
     }
     for (auto& thread : threads) thread.join();

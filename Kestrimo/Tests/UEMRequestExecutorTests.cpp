@@ -46,7 +46,8 @@ TEST(UEMRequestExecutorTest, QueryNamesTheResourceUpToTheFirstDotAsAnEscapedLite
 TEST(UEMRequestExecutorTest, RequestsAreBareGetsThatLeaveAuthenticationToTheTransport) {
     const auto query = UEMRequestExecutor::createQueryNetRequest("Home").value();
     const auto body = UEMRequestExecutor::createResourceNetRequest("081/x?y#z%").value();
-    EXPECT_EQ(body.baseRequest.url().absoluteString(), "/services/data/v56.0/kobjects/StaticResource/081%2Fx%3Fy%23z%25/body");
+    EXPECT_EQ(body.baseRequest.url().absoluteString(),
+              "/services/data/v56.0/kobjects/StaticResource/081%2Fx%3Fy%23z%25/body");
     for (const auto& request : {query, body}) {
         EXPECT_EQ(request.baseRequest.httpMethod(), "GET");
         EXPECT_TRUE(request.baseRequest.allHTTPHeaderFields().empty());
@@ -79,7 +80,8 @@ TEST(UEMRequestExecutorTest, ResourceIdComesFromTheFirstRecordOrFailsByTheAnswer
         auto network = std::make_shared<ScriptedNetwork>();
         network->answer(kQueryPath, testCase.answer, testCase.answer ? nullptr : makeError(GenericError("offline")));
         std::optional<Result<std::string>> outcome;
-        UEMRequestExecutor::getResourceId("Home", network, [&](Result<std::string> result) { outcome.emplace(result); });
+        UEMRequestExecutor::getResourceId("Home", network,
+                                          [&](Result<std::string> result) { outcome.emplace(result); });
         ASSERT_TRUE(outcome.has_value());
         if (testCase.id) {
             EXPECT_EQ(outcome->value(), *testCase.id);

@@ -86,8 +86,7 @@ TEST(UVMRootTest, ReadFailuresFollowTheMemberRules) {
         {"properties null", [](JSON& d) { d["view"]["properties"] = nullptr; }, "valueNotFound"},
         {"properties an array", [](JSON& d) { d["view"]["properties"] = JSON::array(); }, "typeMismatch"},
         {"child properties null",
-         [](JSON& d) { d["view"]["regions"]["components"]["components"][0]["properties"] = nullptr; },
-         "valueNotFound"},
+         [](JSON& d) { d["view"]["regions"]["components"]["components"][0]["properties"] = nullptr; }, "valueNotFound"},
         {"components not an array", [](JSON& d) { d["view"]["regions"]["components"]["components"] = 3; },
          "typeMismatch"},
         {"view a string", [](JSON& d) { d["view"] = "rvl/text"; }, "typeMismatch"},
@@ -115,7 +114,8 @@ TEST(UVMRootTest, AbsentOptionalMembersReadAsDefaultsAndWriteAsNull) {
     EXPECT_EQ(view["properties"], JSON::object());
     EXPECT_EQ(view["regions"]["components"], parsed(R"({"name": "", "components": []})"));
 
-    const auto bare = UVMRoot::decode(R"({"view": {"definition": "d", "regions": {}}, "target": "t", "apiName": "a", "id": "i"})");
+    const auto bare =
+        UVMRoot::decode(R"({"view": {"definition": "d", "regions": {}}, "target": "t", "apiName": "a", "id": "i"})");
     EXPECT_EQ(parsed(bare.encode())["view"]["regions"], parsed(R"({"components": null})"));
 
     UVMRoot made(UVMView("rvl/text", std::nullopt, {}, UVMRegions(UVMComponents(std::nullopt, {}))), "t", "a", "i");
@@ -143,8 +143,8 @@ std::string layoutOfDepth(std::size_t depth) {
     const auto innermost = R"({"definition": "leaf", "properties": {"list": )" +
                            testsupport::nestedJSON(arrays, "[", "]", "true") + R"(}, "regions": {}})";
     return R"({"target": "t", "apiName": "a", "id": "i", "view": )" +
-           testsupport::nestedJSON(views, R"({"definition": "box", "regions": {"components": {"components": [)",
-                                   "]}}}", innermost) +
+           testsupport::nestedJSON(views, R"({"definition": "box", "regions": {"components": {"components": [)", "]}}}",
+                                   innermost) +
            "}";
 }
 
@@ -153,7 +153,8 @@ TEST(UVMRootTest, ReadsNestingUpToTheParseLimitAndRefusesDeeperAsNoJSON) {
     for (std::size_t depth : {kMaxJSONDepth - 3, kMaxJSONDepth - 1, kMaxJSONDepth}) {
         const auto root = UVMRoot::decode(layoutOfDepth(depth));
         std::size_t views = 1;
-        for (const UVMView* view = &root.view; view->regions.components; view = &view->regions.components->components[0]) {
+        for (const UVMView* view = &root.view; view->regions.components;
+             view = &view->regions.components->components[0]) {
             ++views;
         }
         EXPECT_EQ(views, (depth - 3) / 4 + 1) << depth;
@@ -171,20 +172,21 @@ TEST(UVMRootTest, ReadsNestingUpToTheParseLimitAndRefusesDeeperAsNoJSON) {
 
 TEST(UVMRootTest, ErrorsDeepInTheTreeCarryTheWholePathFromTheReadersRoot) {
     auto document = validRoot();
-    document["view"]["regions"]["components"]["components"][0]["regions"] =
-        parsed(R"({"components": {"components": [{"definition": "x", "regions": {}}, {"definition": 7, "regions": {}}]}})");
+    document["view"]["regions"]["components"]["components"][0]["regions"] = parsed(
+        R"({"components": {"components": [{"definition": "x", "regions": {}}, {"definition": 7, "regions": {}}]}})");
     try {
         UVMRoot::fromJSON(document, {JSONCodingKeys("body")});
         ADD_FAILURE() << "decoded";
     } catch (const DecodingError& error) {
-        const std::vector<std::string> expected{"body", "view", "regions", "components", "components", "0", "regions",
-                                                "components", "components", "1", "definition"};
+        const std::vector<std::string> expected{"body",    "view",       "regions",    "components", "components", "0",
+                                                "regions", "components", "components", "1",          "definition"};
         std::vector<std::string> keys;
         for (const auto& key : error.codingPath()) keys.push_back(key.stringValue);
         EXPECT_EQ(keys, expected);
         EXPECT_EQ(error.codingPath()[9].intValue, std::optional<std::int64_t>(1));
-        EXPECT_EQ(error.description(), "typeMismatch at \"body.view.regions.components.components.0.regions.components."
-                                       "components.1.definition\": Expected to decode a string but found a number instead.");
+        EXPECT_EQ(error.description(),
+                  "typeMismatch at \"body.view.regions.components.components.0.regions.components."
+                  "components.1.definition\": Expected to decode a string but found a number instead.");
     }
 }
 
@@ -224,15 +226,17 @@ TEST(FreeJSONCodingTest, WritesNestingAndExplicitNullAndRefusesHostObjects) {
         ADD_FAILURE() << "a host object was written";
     } catch (const EncodingError& error) {
         EXPECT_EQ(error.debugDescription(), "Invalid JSON value");
-        EXPECT_EQ(error.codingPath(), (std::vector<JSONCodingKeys>{JSONCodingKeys("properties"), JSONCodingKeys("rvlButtonHandling")}));
+        EXPECT_EQ(error.codingPath(),
+                  (std::vector<JSONCodingKeys>{JSONCodingKeys("properties"), JSONCodingKeys("rvlButtonHandling")}));
         EXPECT_TRUE(error.value().has_value());
     }
     try {
         FreeJSONCoding::encodeArray(FreeJSONArray{1.0, FreeJSONArray{true, handler}}, {JSONCodingKeys("list")});
         ADD_FAILURE() << "a host object was written";
     } catch (const EncodingError& error) {
-        EXPECT_EQ(error.codingPath(), (std::vector<JSONCodingKeys>{JSONCodingKeys("list"), JSONCodingKeys(std::int64_t{1}),
-                                                                   JSONCodingKeys(std::int64_t{1})}));
+        EXPECT_EQ(error.codingPath(),
+                  (std::vector<JSONCodingKeys>{JSONCodingKeys("list"), JSONCodingKeys(std::int64_t{1}),
+                                               JSONCodingKeys(std::int64_t{1})}));
         EXPECT_EQ(error.codingPath().back().intValue, std::optional<std::int64_t>(1));
     }
 }
@@ -291,7 +295,8 @@ TEST(UVMAppTypeTest, AnyBadMemberFailsTheWholeDocument) {
          DecodingError::Kind::typeMismatch},
         {"attribute null", [](JSON& d) { d["routes"][0]["pageRef"]["attributes"]["x"] = nullptr; },
          DecodingError::Kind::valueNotFound},
-        {"page ref without type", [](JSON& d) { d["routes"][0]["pageRef"].erase("type"); }, DecodingError::Kind::keyNotFound},
+        {"page ref without type", [](JSON& d) { d["routes"][0]["pageRef"].erase("type"); },
+         DecodingError::Kind::keyNotFound},
         {"page ref without attributes", [](JSON& d) { d["routes"][0]["pageRef"].erase("attributes"); },
          DecodingError::Kind::keyNotFound},
         {"iconURL a number", [](JSON& d) { d["routes"][0]["iconURL"] = 1; }, DecodingError::Kind::typeMismatch},

@@ -60,8 +60,7 @@ std::optional<FreeJSONObject> FreeJSONCoding::decodeObjectIfPresent(const JSON& 
     return decodeObject(container, key, codingPath);
 }
 
-FreeJSONArray FreeJSONCoding::decodeArray(const JSON& container, const std::string& key,
-                                          const CodingPath& codingPath) {
+FreeJSONArray FreeJSONCoding::decodeArray(const JSON& container, const std::string& key, const CodingPath& codingPath) {
     const auto path = jr::appending(codingPath, key);
     return decodeArray(jr::expectArray(jr::requiredMember(container, key, codingPath), path));
 }

@@ -44,7 +44,8 @@ KESTRIMO_EXPORT std::int64_t expectInteger(const JSON& value, const CodingPath& 
 KESTRIMO_EXPORT const JSON& requiredMember(const JSON& object, const std::string& key, const CodingPath& objectPath);
 KESTRIMO_EXPORT std::string requiredString(const JSON& object, const std::string& key, const CodingPath& objectPath);
 // Missing or null gives nothing; another type than a string throws.
-KESTRIMO_EXPORT std::optional<std::string> optionalString(const JSON& object, const std::string& key, const CodingPath& objectPath);
+KESTRIMO_EXPORT std::optional<std::string> optionalString(const JSON& object, const std::string& key,
+                                                          const CodingPath& objectPath);
 
 // The member `key` of a layout document object (UVMRoot, UVMView): when it is missing or null,
 // throws UVMError::missingRequiredKey("definition") whichever member it is.

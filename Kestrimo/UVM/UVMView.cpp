@@ -9,8 +9,7 @@ namespace kestrimo {
 namespace jr = jsonreading;
 using platform::foundation::JSON;
 
-UVMView::UVMView(std::string definition, std::optional<std::string> name, FreeJSONObject properties,
-                 UVMRegions regions)
+UVMView::UVMView(std::string definition, std::optional<std::string> name, FreeJSONObject properties, UVMRegions regions)
     : id(platform::foundation::UUID::random()),
       definition(std::move(definition)),
       name(std::move(name)),
@@ -21,7 +20,8 @@ UVMView UVMView::fromJSON(const JSON& value, const CodingPath& path) {
     const auto& object = jr::expectObject(value, path);
     auto name = jr::optionalString(object, "name", path);
     auto properties = FreeJSONCoding::decodeObjectIfPresent(object, "properties", path).value_or(FreeJSONObject{});
-    auto definition = jr::expectString(jr::requiredLayoutMember(object, "definition"), jr::appending(path, "definition"));
+    auto definition =
+        jr::expectString(jr::requiredLayoutMember(object, "definition"), jr::appending(path, "definition"));
     auto regions = UVMRegions::fromJSON(jr::requiredLayoutMember(object, "regions"), jr::appending(path, "regions"));
     return UVMView(std::move(definition), std::move(name), std::move(properties), std::move(regions));
 }

@@ -69,30 +69,30 @@ void sendHop(const std::shared_ptr<URLSession>& session, URLRequest request, std
              int redirectsLeft, tessaline::Network::SendRequestCompletion completion) {
     std::weak_ptr<URLSession> weakSession = session;
     URLRequest sent = request;
-    session->dataTask(std::move(request), [weakSession, sent = std::move(sent), originHost = std::move(originHost),
-                                           redirectsLeft, completion = std::move(completion)](
-                                              Result<Response> result) mutable {
-        if (result.isFailure()) {
-            completion(std::nullopt, result.error(), std::nullopt);
-            return;
-        }
-        Response answer = std::move(result).value();
-        if (isRedirect(answer.response.statusCode())) {
-            if (auto next = redirectedRequest(sent, answer.response, originHost)) {
-                auto session = weakSession.lock();
-                if (redirectsLeft <= 0 || !session) {
-                    auto error = redirectsLeft <= 0
-                                     ? makeError(IconNetworkError(IconNetworkError::Kind::tooManyRedirects))
-                                     : makeError(platform::net::NetError(platform::net::NetError::Kind::cancelled));
-                    completion(std::nullopt, std::move(error), std::move(answer.response));
-                    return;
-                }
-                sendHop(session, std::move(*next), std::move(originHost), redirectsLeft - 1, std::move(completion));
+    session->dataTask(
+        std::move(request), [weakSession, sent = std::move(sent), originHost = std::move(originHost), redirectsLeft,
+                             completion = std::move(completion)](Result<Response> result) mutable {
+            if (result.isFailure()) {
+                completion(std::nullopt, result.error(), std::nullopt);
                 return;
             }
-        }
-        completion(std::move(answer.body), nullptr, std::move(answer.response));
-    });
+            Response answer = std::move(result).value();
+            if (isRedirect(answer.response.statusCode())) {
+                if (auto next = redirectedRequest(sent, answer.response, originHost)) {
+                    auto session = weakSession.lock();
+                    if (redirectsLeft <= 0 || !session) {
+                        auto error = redirectsLeft <= 0
+                                         ? makeError(IconNetworkError(IconNetworkError::Kind::tooManyRedirects))
+                                         : makeError(platform::net::NetError(platform::net::NetError::Kind::cancelled));
+                        completion(std::nullopt, std::move(error), std::move(answer.response));
+                        return;
+                    }
+                    sendHop(session, std::move(*next), std::move(originHost), redirectsLeft - 1, std::move(completion));
+                    return;
+                }
+            }
+            completion(std::move(answer.body), nullptr, std::move(answer.response));
+        });
 }
 
 }  // namespace

@@ -67,8 +67,7 @@ public:
     // and "User-Agent" are appended to them.
     void sendRequest(const tessaline::NetRequest& request, SendRequestCompletion completion) override;
     // Not supported: completes at once with IconNetworkError unsupportedRequest.
-    void performNetworkRequest(const tessaline::NetworkRequest& request,
-                               PerformRequestCompletion completion) override;
+    void performNetworkRequest(const tessaline::NetworkRequest& request, PerformRequestCompletion completion) override;
 
 private:
     // Whether the user's credentials may go to `url`: https and a trusted host.

@@ -87,9 +87,7 @@ void Orvessel::setRunningRequests(std::map<std::string, tessaline::NetRequest> r
     });
 }
 
-std::string Orvessel::hashed256(const URL& url) {
-    return platform::security::SHA256::hexHash(url.absoluteString());
-}
+std::string Orvessel::hashed256(const URL& url) { return platform::security::SHA256::hexHash(url.absoluteString()); }
 
 UUID Orvessel::fetchImageBy(const std::string& iconUrl, std::optional<DefaultImageInfo> defaultImageInfo,
                             Completion completion) {
@@ -127,22 +125,21 @@ void Orvessel::fetchImage(const UUID& id, const std::string& iconUrl,
     threadSafeDictQueue_->asyncBarrier([weakSelf, key = id.uuidString(), netRequest] {
         if (auto self = weakSelf.lock()) self->runningRequests_.insert_or_assign(key, netRequest);
     });
-    iconNetwork_->sendRequest(netRequest, [weakSelf, id, url = *url, defaultImageInfo,
-                                           completion = std::move(completion)](
-                                              std::optional<Data> data, ErrorPtr error,
-                                              std::optional<HTTPURLResponse>) {
-        if (auto self = weakSelf.lock()) {
-            self->handleAnswer(id, url, defaultImageInfo, std::move(data), std::move(error), completion);
-            return;
-        }
-        if (error) {
-            completion(IconResponse{std::nullopt, IconLoadError::network, false});
-        } else if (auto image = data ? Image::decode(*data) : std::nullopt) {
-            completion(IconResponse{std::move(image), std::nullopt, false});
-        } else {
-            completion(IconResponse{std::nullopt, IconLoadError::invalidResponse, false});
-        }
-    });
+    iconNetwork_->sendRequest(
+        netRequest, [weakSelf, id, url = *url, defaultImageInfo, completion = std::move(completion)](
+                        std::optional<Data> data, ErrorPtr error, std::optional<HTTPURLResponse>) {
+            if (auto self = weakSelf.lock()) {
+                self->handleAnswer(id, url, defaultImageInfo, std::move(data), std::move(error), completion);
+                return;
+            }
+            if (error) {
+                completion(IconResponse{std::nullopt, IconLoadError::network, false});
+            } else if (auto image = data ? Image::decode(*data) : std::nullopt) {
+                completion(IconResponse{std::move(image), std::nullopt, false});
+            } else {
+                completion(IconResponse{std::nullopt, IconLoadError::invalidResponse, false});
+            }
+        });
 }
 
 void Orvessel::handleAnswer(const UUID& id, const URL& url, const std::optional<DefaultImageInfo>& defaultImageInfo,

@@ -155,7 +155,8 @@ TEST_F(IconNetworkTest, RedirectToAnotherHostDropsTheCredentialsEvenWhenThatHost
     server->on("GET", "/away", [](const RecordedRequest&) {
         return ServerResponse::redirect(server->url("/icons/action.png", "localhost"));
     });
-    server->on("GET", "/stay", [](const RecordedRequest&) { return ServerResponse::redirect("/icons/avatar.png", 307); });
+    server->on("GET", "/stay",
+               [](const RecordedRequest&) { return ServerResponse::redirect("/icons/avatar.png", 307); });
     auto network = makeNetwork(makeUser("tok-1", /*communityOnAlternateHost=*/true));
     ASSERT_TRUE(network->trustedHosts().isTrusted(URL::fromString(server->alternateBaseURL()).value()));
 
@@ -196,9 +197,8 @@ TEST_F(IconNetworkTest, EndlessRedirectsFailOnce) {
 }
 
 TEST_F(IconNetworkTest, AnswersOfAnyStatusArriveAsBodyAndTransportFailuresAsError) {
-    server->on("GET", "/missing", [](const RecordedRequest&) {
-        return ServerResponse::text("<html>gone</html>", 404, "text/html");
-    });
+    server->on("GET", "/missing",
+               [](const RecordedRequest&) { return ServerResponse::text("<html>gone</html>", 404, "text/html"); });
     auto network = makeNetwork(makeUser("tok-1"));
     Delivery missing;
     network->sendRequest(iconRequest(server->url("/missing")), missing.completion());
@@ -278,8 +278,8 @@ TEST(TrustedHostsTest, SuffixesAndUserHosts) {
     endpoints.instanceUrl = URL::fromString("https://acme.my.example.com");
     endpoints.apiUrl = URL::fromString("https://api.acme.test/services");
     endpoints.communityUrl = URL::fromString("https://Community.Acme.org/s");
-    endpoints.contentDomain = "content.acme.test";             // bare domain: no host
-    endpoints.vxDomain = "https://vx.acme.test";                // a URL: its host counts
+    endpoints.contentDomain = "content.acme.test";  // bare domain: no host
+    endpoints.vxDomain = "https://vx.acme.test";    // a URL: its host counts
     QVOAuthCredentials credentials(endpoints, "t");
     TrustedHosts hosts({"maker.example", ".cdn.maker.test"}, &credentials);
 

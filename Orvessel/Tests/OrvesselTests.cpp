@@ -29,8 +29,8 @@ using outside::quorvanesdk::QVUserAccountManager;
 using platform::foundation::Data;
 using platform::foundation::ErrorPtr;
 using platform::foundation::URL;
-using testing::Responses;
 using tessaline::LogLevel;
+using testing::Responses;
 using testsupport::HeldNetwork;
 using testsupport::InMemoryCache;
 using testsupport::PlatformServer;
@@ -189,8 +189,8 @@ TEST_F(OrvesselTest, CancelledDownloadAnswersRequestClearedOnceAndCachesNothing)
     EXPECT_FALSE(all[0].icon);
     EXPECT_EQ(tableSizeSeenInCompletion, 0u);
     EXPECT_EQ(cache->size(), 0u);
-    EXPECT_TRUE(logger->contains("fetchImage(with:iconUrl:defaultImageInfo:completion:): requestCleared",
-                                 LogLevel::info));
+    EXPECT_TRUE(
+        logger->contains("fetchImage(with:iconUrl:defaultImageInfo:completion:): requestCleared", LogLevel::info));
     EXPECT_TRUE(logger->contains("clearRunningRequest(_:): uuid: " + id.uuidString(), LogLevel::info));
 }
 
@@ -216,9 +216,9 @@ TEST_F(OrvesselTest, MakeFromPlatformAPINeedsLoggerCacheAndInstrumentation) {
     auto user = tessaline::User("005", tessaline::Org("00D", std::nullopt), "u", "U", std::nullopt, std::nullopt);
     auto instrumentation = std::make_shared<RecordingInstrumentation>();
     auto api = [&](bool withLogger, bool withCache, bool withInstrumentation) {
-        return std::make_shared<tessaline::PlatformAPI>(
-            user, nullptr, nullptr, withCache ? cache : nullptr, withInstrumentation ? instrumentation : nullptr,
-            nullptr, withLogger ? logger : nullptr, nullptr);
+        return std::make_shared<tessaline::PlatformAPI>(user, nullptr, nullptr, withCache ? cache : nullptr,
+                                                        withInstrumentation ? instrumentation : nullptr, nullptr,
+                                                        withLogger ? logger : nullptr, nullptr);
     };
     EXPECT_FALSE(Orvessel::make(api(false, true, true), 604800));
     EXPECT_FALSE(Orvessel::make(api(true, false, true), 604800));
@@ -242,8 +242,8 @@ protected:
         QVUserAccountManager::shared().setCurrentUser(std::make_shared<QVUserAccount>("005", "00D", credentials));
         outside::quorvanesdk::QVNetworkConfiguration::setExtraTrustAnchorPEM(server.certificateAuthorityPEM());
         auto api = std::make_shared<tessaline::PlatformAPI>(
-            tessaline::User("005", tessaline::Org("00D", std::nullopt), "u", "U", std::nullopt, std::nullopt),
-            nullptr, nullptr, cache, std::make_shared<RecordingInstrumentation>(), nullptr, logger, nullptr);
+            tessaline::User("005", tessaline::Org("00D", std::nullopt), "u", "U", std::nullopt, std::nullopt), nullptr,
+            nullptr, cache, std::make_shared<RecordingInstrumentation>(), nullptr, logger, nullptr);
         service = Orvessel::make(api, 604800);
     }
     void TearDown() override {

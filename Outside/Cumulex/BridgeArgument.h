@@ -32,6 +32,7 @@ using BoundFunction =
     std::function<std::optional<platform::foundation::JSON>(const std::vector<BridgeArgument>& arguments)>;
 
 // Reports arguments that did not decode, as BoundFunction describes.
-OUTSIDE_CUMULEX_EXPORT void reportInvalidArguments(const std::vector<BridgeArgument>& arguments, const std::string& message);
+OUTSIDE_CUMULEX_EXPORT void reportInvalidArguments(const std::vector<BridgeArgument>& arguments,
+                                                   const std::string& message);
 
 }  // namespace outside::cumulex

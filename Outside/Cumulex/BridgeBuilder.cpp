@@ -27,7 +27,8 @@ public:
         context->perform([function = function_, value = std::move(value)] {
             auto context = function.context();
             if (!context) return;
-            ScriptValue argument = value ? ScriptValue::fromJSON(*context, *value) : ScriptValue::makeUndefined(*context);
+            ScriptValue argument =
+                value ? ScriptValue::fromJSON(*context, *value) : ScriptValue::makeUndefined(*context);
             function.call({argument});
         });
     }
@@ -40,7 +41,8 @@ public:
             if (!context) return;
             std::vector<ScriptValue> arguments;
             for (const auto& value : values) {
-                arguments.push_back(value ? ScriptValue::fromJSON(*context, *value) : ScriptValue::makeUndefined(*context));
+                arguments.push_back(value ? ScriptValue::fromJSON(*context, *value)
+                                          : ScriptValue::makeUndefined(*context));
             }
             function.call(arguments);
         });

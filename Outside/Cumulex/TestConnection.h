@@ -31,14 +31,14 @@ namespace outside::cumulex {
 class OUTSIDE_CUMULEX_EXPORT TestArgument {
 public:
     template <class T>
-        requires(std::is_constructible_v<platform::foundation::JSON, T &&> &&
-                 !std::is_convertible_v<std::decay_t<T>, std::shared_ptr<CallbackChannel>>)
-    TestArgument(T&& value) {  // NOLINT(google-explicit-constructor): arguments read like script calls
+    requires(std::is_constructible_v<platform::foundation::JSON, T&&> &&
+             !std::is_convertible_v<std::decay_t<T>, std::shared_ptr<CallbackChannel>>)
+        TestArgument(T&& value) {  // NOLINT(google-explicit-constructor): arguments read like script calls
         argument_.value = platform::foundation::JSON(std::forward<T>(value));
     }
     template <class C>
-        requires std::is_convertible_v<std::decay_t<C>, std::shared_ptr<CallbackChannel>>
-    TestArgument(C&& callback) {  // NOLINT(google-explicit-constructor)
+    requires std::is_convertible_v<std::decay_t<C>, std::shared_ptr<CallbackChannel>> TestArgument(
+        C&& callback) {  // NOLINT(google-explicit-constructor)
         argument_.callback = std::forward<C>(callback);
     }
     static TestArgument undefined() { return TestArgument(); }

@@ -60,8 +60,7 @@ T decodePresentValue(const platform::foundation::JSON& json) {
         if (!value) {
             throw CumulexError(CumulexError::Code::decodingFailed,
                                "type must be an integer from " + std::to_string(+std::numeric_limits<T>::min()) +
-                                   " to " + std::to_string(+std::numeric_limits<T>::max()) + ", but is " +
-                                   json.dump());
+                                   " to " + std::to_string(+std::numeric_limits<T>::max()) + ", but is " + json.dump());
         }
         return *value;
     } else if constexpr (HoldsIntegers<T>::value) {

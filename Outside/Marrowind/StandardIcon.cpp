@@ -9,9 +9,7 @@ namespace outside::marrowind {
 
 namespace {
 
-guint32 channel(double component) {
-    return static_cast<guint32>(std::lround(std::clamp(component, 0.0, 1.0) * 255.0));
-}
+guint32 channel(double component) { return static_cast<guint32>(std::lround(std::clamp(component, 0.0, 1.0) * 255.0)); }
 
 // RGBA packed as gdk_pixbuf_fill expects it (red in the most significant byte).
 guint32 packed(const std::optional<Color>& color) {
@@ -25,8 +23,7 @@ std::optional<Image> makeStandardIconImage(platform::foundation::Data png, int s
     return Image(std::move(png), side, side, type);
 }
 
-std::optional<Image> qvdsIconStandard(int type, std::optional<Color>, std::optional<Color> backgroundColor,
-                                      int size) {
+std::optional<Image> qvdsIconStandard(int type, std::optional<Color>, std::optional<Color> backgroundColor, int size) {
     if (size <= 0) return std::nullopt;
     const int side = std::min(size, kMaximumStandardIconSide);
     GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, side, side);

@@ -18,7 +18,7 @@ inline constexpr int kMaximumStandardIconSide = 1024;
 // The standard icon of `type`, `size` pixels square (at most kMaximumStandardIconSide), as a PNG image
 // whose every pixel is `backgroundColor` (transparent when absent). `color`, the foreground, is not
 // drawn by this placeholder. Nothing when `size` is 0 or less, or drawing fails.
-OUTSIDE_MARROWIND_EXPORT std::optional<Image> qvdsIconStandard(int type, std::optional<Color> color, std::optional<Color> backgroundColor,
-                                      int size);
+OUTSIDE_MARROWIND_EXPORT std::optional<Image> qvdsIconStandard(int type, std::optional<Color> color,
+                                                               std::optional<Color> backgroundColor, int size);
 
 }  // namespace outside::marrowind

@@ -62,8 +62,8 @@ public:
 
     std::shared_ptr<Activity> startActivity(const std::string& name, const InstrumentationOptions& options) override {
         auto context = std::make_shared<InstrumentationContext>();
-        context->traceId = options.context ? options.context->traceId
-                                           : platform::foundation::UUID::random().uuidString();
+        context->traceId =
+            options.context ? options.context->traceId : platform::foundation::UUID::random().uuidString();
         context->parentActivityId = platform::foundation::UUID::random().uuidString();
         ActivityRecord record{ownerType_, name, options.context, *context, {}, false};
         auto session = session_.lock();

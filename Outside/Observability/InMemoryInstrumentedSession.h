@@ -21,8 +21,9 @@
 
 namespace outside::observability {
 
-class OUTSIDE_OBSERVABILITY_EXPORT InMemoryInstrumentedSession : public InstrumentedSession,
-                                    public std::enable_shared_from_this<InMemoryInstrumentedSession> {
+class OUTSIDE_OBSERVABILITY_EXPORT InMemoryInstrumentedSession
+    : public InstrumentedSession,
+      public std::enable_shared_from_this<InMemoryInstrumentedSession> {
 public:
     // What happened to an activity, in order: "message", "error" and "stop" steps.
     struct Step {

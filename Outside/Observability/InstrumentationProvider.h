@@ -25,9 +25,9 @@ namespace outside::observability {
 class OUTSIDE_OBSERVABILITY_EXPORT InstrumentationProvider {
 public:
     // The answer's body, the HTTP response and the error, each when there is one.
-    using SendCompletion = std::function<void(std::optional<platform::foundation::Data>,
-                                              std::optional<platform::foundation::HTTPURLResponse>,
-                                              platform::foundation::ErrorPtr)>;
+    using SendCompletion =
+        std::function<void(std::optional<platform::foundation::Data>,
+                           std::optional<platform::foundation::HTTPURLResponse>, platform::foundation::ErrorPtr)>;
 
     virtual ~InstrumentationProvider() = default;
 

@@ -6,8 +6,7 @@ namespace outside::observability {
 
 using platform::foundation::Result;
 
-ObservabilityUploader::ObservabilityUploader(std::shared_ptr<InstrumentationProvider> provider,
-                                             std::string uploadPath)
+ObservabilityUploader::ObservabilityUploader(std::shared_ptr<InstrumentationProvider> provider, std::string uploadPath)
     : provider_(std::move(provider)), uploadPath_(std::move(uploadPath)) {
     if (!provider_) throw std::invalid_argument("An uploader needs a provider");
 }

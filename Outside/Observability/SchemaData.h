@@ -21,6 +21,7 @@ OUTSIDE_OBSERVABILITY_EXPORT platform::foundation::JSON schemaDataJSON(const goo
 
 // The message an attribute value carries; null when the value is not an object, names no known message
 // type, or its fields do not fit that type.
-OUTSIDE_OBSERVABILITY_EXPORT std::unique_ptr<google::protobuf::Message> messageFromSchemaData(const platform::foundation::JSON& value);
+OUTSIDE_OBSERVABILITY_EXPORT std::unique_ptr<google::protobuf::Message> messageFromSchemaData(
+    const platform::foundation::JSON& value);
 
 }  // namespace outside::observability

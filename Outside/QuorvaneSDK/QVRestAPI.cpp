@@ -68,10 +68,9 @@ bool shouldAuthenticate(const QVRestRequest& request, const URLRequest& urlReque
 }
 
 void completeLater(QVRestAPI::Completion completion, RestClientError error) {
-    platform::dispatch::DispatchQueue::global()->async(
-        [completion = std::move(completion), error = std::move(error)] {
-            completion(Result<RestResponse>::failure(makeError(error)));
-        });
+    platform::dispatch::DispatchQueue::global()->async([completion = std::move(completion), error = std::move(error)] {
+        completion(Result<RestResponse>::failure(makeError(error)));
+    });
 }
 
 }  // namespace
@@ -129,21 +128,21 @@ void QVRestAPI::send(const QVRestRequest& request, Completion completion) {
         completeLater(std::move(completion), RestClientError::transport(makeError(error)));
         return;
     }
-    urlSession->dataTask(std::move(*urlRequest), [completion = std::move(completion)](
-                                                     Result<platform::net::Response> result) {
-        if (result.isFailure()) {
-            completion(Result<RestResponse>::failure(makeError(RestClientError::transport(result.error()))));
-            return;
-        }
-        auto& answer = result.value();
-        const int status = answer.response.statusCode();
-        if (status < 200 || status >= 300) {
-            completion(Result<RestResponse>::failure(
-                makeError(RestClientError::httpStatus(std::move(answer.response), std::move(answer.body)))));
-            return;
-        }
-        completion(Result<RestResponse>::success(RestResponse(std::move(answer.body), std::move(answer.response))));
-    });
+    urlSession->dataTask(
+        std::move(*urlRequest), [completion = std::move(completion)](Result<platform::net::Response> result) {
+            if (result.isFailure()) {
+                completion(Result<RestResponse>::failure(makeError(RestClientError::transport(result.error()))));
+                return;
+            }
+            auto& answer = result.value();
+            const int status = answer.response.statusCode();
+            if (status < 200 || status >= 300) {
+                completion(Result<RestResponse>::failure(
+                    makeError(RestClientError::httpStatus(std::move(answer.response), std::move(answer.body)))));
+                return;
+            }
+            completion(Result<RestResponse>::success(RestResponse(std::move(answer.body), std::move(answer.response))));
+        });
 }
 
 }  // namespace outside::quorvanesdk

@@ -20,9 +20,7 @@ RestClientError RestClientError::transport(platform::foundation::ErrorPtr underl
 
 RestClientError RestClientError::notSignedIn() { return RestClientError(Kind::notSignedIn, kNotSignedInCode); }
 
-RestClientError RestClientError::invalidRequest() {
-    return RestClientError(Kind::invalidRequest, kInvalidRequestCode);
-}
+RestClientError RestClientError::invalidRequest() { return RestClientError(Kind::invalidRequest, kInvalidRequestCode); }
 
 std::string RestClientError::description() const {
     switch (kind_) {

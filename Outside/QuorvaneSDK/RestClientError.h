@@ -32,8 +32,7 @@ public:
     static constexpr int kNotSignedInCode = -2;
     static constexpr int kInvalidRequestCode = -3;
 
-    static RestClientError httpStatus(platform::foundation::HTTPURLResponse response,
-                                      platform::foundation::Data data);
+    static RestClientError httpStatus(platform::foundation::HTTPURLResponse response, platform::foundation::Data data);
     static RestClientError transport(platform::foundation::ErrorPtr underlying);
     static RestClientError notSignedIn();
     static RestClientError invalidRequest();

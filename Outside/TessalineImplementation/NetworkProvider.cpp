@@ -93,7 +93,8 @@ void NetworkProvider::sendRequest(const tessaline::NetRequest& request, SendRequ
         if (!base.httpBody() || !platform::foundation::headerNamesEqual(name, "Content-Type")) headers[name] = value;
     }
     restRequest.setCustomHeaders(std::move(headers));
-    if (base.httpBody()) restRequest.setCustomRequestBodyData(*base.httpBody(), base.value("Content-Type").value_or(""));
+    if (base.httpBody())
+        restRequest.setCustomRequestBodyData(*base.httpBody(), base.value("Content-Type").value_or(""));
     restRequest.setTimeoutInterval(base.timeoutInterval());
     restRequest.setRequiresAuthentication(request.requiresAuthentication.value_or(true));
     restAPI_.send(restRequest, [completion = std::move(completion)](platform::foundation::Result<RestResponse> result) {
@@ -104,8 +105,8 @@ void NetworkProvider::sendRequest(const tessaline::NetRequest& request, SendRequ
 
 void NetworkProvider::performNetworkRequest(const tessaline::NetworkRequest& request,
                                             PerformRequestCompletion completion) {
-    auto restRequest =
-        QVRestRequest::requestWithMethod(restMethod(request.method()), request.path(), queryParamsOf(request.queryParams()));
+    auto restRequest = QVRestRequest::requestWithMethod(restMethod(request.method()), request.path(),
+                                                        queryParamsOf(request.queryParams()));
     restAPI_.send(restRequest, [completion = std::move(completion)](platform::foundation::Result<RestResponse> result) {
         auto outcome = outcomeOf(std::move(result));
         completion(std::move(outcome.data), std::move(outcome.error));

@@ -32,8 +32,7 @@ public:
     NetworkProvider& operator=(const NetworkProvider&) = delete;
 
     void sendRequest(const tessaline::NetRequest& request, SendRequestCompletion completion) override;
-    void performNetworkRequest(const tessaline::NetworkRequest& request,
-                               PerformRequestCompletion completion) override;
+    void performNetworkRequest(const tessaline::NetworkRequest& request, PerformRequestCompletion completion) override;
 
 private:
     quorvanesdk::QVRestAPI& restAPI_;

@@ -30,11 +30,10 @@ TEST(QuickActionUtilsTest, SuffixTestsAreExactAndCaseSensitive) {
         bool view, create, edit;
     };
     const Case cases[] = {
-        {"Case.view", true, false, false},   {"Case.View", false, false, false},
-        {"Account.create", false, true, false},
-        {"Account.edit", false, false, true}, {"Account.editor", false, false, false},
-        {".view", true, false, false},       {"view", false, false, false},
-        {"", false, false, false},
+        {"Case.view", true, false, false},       {"Case.View", false, false, false},
+        {"Account.create", false, true, false},  {"Account.edit", false, false, true},
+        {"Account.editor", false, false, false}, {".view", true, false, false},
+        {"view", false, false, false},           {"", false, false, false},
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.name);
@@ -73,14 +72,14 @@ TEST(PageReferenceQuickActionTest, ActionNamePropertiesFollowTheAttribute) {
 }
 
 TEST(PageReferenceQuickActionTest, RecordAndObjectComeOnlyFromTheState) {
-    auto withoutState =
-        readPageReference({{"type", "standard__quickAction"},
-                           {"attributes", {{"actionName", "Case.New"}, {"recordId", "500A"}, {"objectApiName", "Case"}}}});
+    auto withoutState = readPageReference(
+        {{"type", "standard__quickAction"},
+         {"attributes", {{"actionName", "Case.New"}, {"recordId", "500A"}, {"objectApiName", "Case"}}}});
     EXPECT_FALSE(recordId(withoutState));
     EXPECT_FALSE(objectApiName(withoutState));
 
-    auto withState = readPageReference(
-        {{"type", "standard__quickAction"}, {"state", {{"recordId", "500A"}, {"objectApiName", 3}}}});
+    auto withState =
+        readPageReference({{"type", "standard__quickAction"}, {"state", {{"recordId", "500A"}, {"objectApiName", 3}}}});
     EXPECT_EQ(recordId(withState), "500A");
     EXPECT_FALSE(objectApiName(withState));
 

@@ -32,8 +32,8 @@ protected:
         server.start();
         QVOAuthCredentials::Endpoints endpoints;
         endpoints.instanceUrl = platform::foundation::URL::fromString(server.baseURL());
-        QVUserAccountManager::shared().setCurrentUser(std::make_shared<QVUserAccount>(
-            "005", "00D", std::make_shared<QVOAuthCredentials>(endpoints, "tok-qa")));
+        QVUserAccountManager::shared().setCurrentUser(
+            std::make_shared<QVUserAccount>("005", "00D", std::make_shared<QVOAuthCredentials>(endpoints, "tok-qa")));
         outside::quorvanesdk::QVNetworkConfiguration::setExtraTrustAnchorPEM(server.certificateAuthorityPEM());
         MainQueue::setWakeUpHandler([this] {
             std::lock_guard lock(mutex);
@@ -53,9 +53,8 @@ protected:
     std::optional<Result<QuickActionFetchResult>> fetch(const std::vector<std::string>& names,
                                                         QuickActionRequestType type) {
         std::optional<Result<QuickActionFetchResult>> outcome;
-        service->fetchQuickActions(names, type, true, [&](Result<QuickActionFetchResult> result) {
-            outcome.emplace(std::move(result));
-        });
+        service->fetchQuickActions(names, type, true,
+                                   [&](Result<QuickActionFetchResult> result) { outcome.emplace(std::move(result)); });
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (!outcome) {
             std::unique_lock lock(mutex);

@@ -69,9 +69,9 @@ TEST_F(QuickActionServiceTest, IdentifierAndConfigure) {
     EXPECT_EQ(QuickActionService::serviceIdentifier(), tessaline::ServiceIdentifier("QuickActionService", 1));
     auto fresh = std::make_shared<QuickActionService>();
     EXPECT_FALSE(fresh->network());
-    auto api = std::make_shared<tessaline::PlatformAPI>(tessaline::User("005", tessaline::Org("00D", std::nullopt),
-                                                                        "u", "U", std::nullopt, std::nullopt),
-                                                        nullptr, network, cache, nullptr, nullptr, nullptr, nullptr);
+    auto api = std::make_shared<tessaline::PlatformAPI>(
+        tessaline::User("005", tessaline::Org("00D", std::nullopt), "u", "U", std::nullopt, std::nullopt), nullptr,
+        network, cache, nullptr, nullptr, nullptr, nullptr);
     fresh->configure(api);
     EXPECT_EQ(fresh->network(), network);
     EXPECT_EQ(fresh->cache(), cache);
@@ -157,17 +157,19 @@ TEST_F(QuickActionServiceTest, UndecodableBodiesGiveEmptyListsAndOneErrorLine) {
         {QuickActionRequestType::All, R"([{"label":"L","type":"VelmoraWebComponent"}])"},
         {QuickActionRequestType::MasterLayout, "[]"},
         {QuickActionRequestType::MasterLayout, R"({"records":[{"ApiName":"A.b","Label":"L"}]})"},
-        {QuickActionRequestType::MasterLayout, R"({"records":[{"ApiName":"A.b","Label":"L","Type":"T","IconWidth":"24"}]})"},
+        {QuickActionRequestType::MasterLayout,
+         R"({"records":[{"ApiName":"A.b","Label":"L","Type":"T","IconWidth":"24"}]})"},
     };
     for (const auto& [type, body] : cases) {
         SCOPED_TRACE(body);
         logger->clear();
-        auto actions = type == QuickActionRequestType::All ? service->processAllQuickActionsResponse(body, "A")
-                                                            : service->processMasterLayoutQuickActionsResponse(body, "A");
+        auto actions = type == QuickActionRequestType::All
+                           ? service->processAllQuickActionsResponse(body, "A")
+                           : service->processMasterLayoutQuickActionsResponse(body, "A");
         EXPECT_TRUE(actions.empty());
         ASSERT_EQ(logger->lines().size(), 1u);
         const std::string prefix = type == QuickActionRequestType::All ? "Failed to decode AllQAs with "
-                                                                        : "Failed to decode MasterLayoutQAs with ";
+                                                                       : "Failed to decode MasterLayoutQAs with ";
         EXPECT_EQ(logger->lines()[0].first.rfind(prefix, 0), 0u) << logger->lines()[0].first;
         EXPECT_GT(logger->lines()[0].first.size(), prefix.size());
         EXPECT_EQ(logger->lines()[0].second, tessaline::LogLevel::error);
@@ -177,18 +179,28 @@ TEST_F(QuickActionServiceTest, UndecodableBodiesGiveEmptyListsAndOneErrorLine) {
 }
 
 TEST_F(QuickActionServiceTest, MasterLayoutRowsNeedAWebComponentSubtypeAndCarryFiveAttributes) {
-    JSON body = {{"records",
-                  JSON::array({
-                      {{"ApiName", "Case.Full"}, {"Label", "Full"}, {"Type", "QuickAction"},
-                       {"IconUrl", "https://h/i.png"}, {"PrimaryColor", "#fff"}, {"Subtype", "VelmoraWebComponentX"},
-                       {"IconWidth", 24}, {"IconHeight", 48}, {"Id", "0JV"}, {"ActionListContext", "Record"}},
-                      {{"ApiName", "Case.Bare"}, {"Label", "Bare"}, {"Type", "QuickAction"},
-                       {"Subtype", "VelmoraWebComponent"}, {"IconUrl", nullptr}},
-                      {{"ApiName", "Case.NoSubtype"}, {"Label", "N"}, {"Type", "VelmoraWebComponent"}},
-                      {{"ApiName", "Case.Other"}, {"Label", "O"}, {"Type", "QuickAction"}, {"Subtype", "Flow"}},
-                      {{"ApiName", "Account.X"}, {"Label", "X"}, {"Type", "QuickAction"},
-                       {"Subtype", "VelmoraWebComponent"}},
-                  })}};
+    JSON body = {
+        {"records",
+         JSON::array({
+             {{"ApiName", "Case.Full"},
+              {"Label", "Full"},
+              {"Type", "QuickAction"},
+              {"IconUrl", "https://h/i.png"},
+              {"PrimaryColor", "#fff"},
+              {"Subtype", "VelmoraWebComponentX"},
+              {"IconWidth", 24},
+              {"IconHeight", 48},
+              {"Id", "0JV"},
+              {"ActionListContext", "Record"}},
+             {{"ApiName", "Case.Bare"},
+              {"Label", "Bare"},
+              {"Type", "QuickAction"},
+              {"Subtype", "VelmoraWebComponent"},
+              {"IconUrl", nullptr}},
+             {{"ApiName", "Case.NoSubtype"}, {"Label", "N"}, {"Type", "VelmoraWebComponent"}},
+             {{"ApiName", "Case.Other"}, {"Label", "O"}, {"Type", "QuickAction"}, {"Subtype", "Flow"}},
+             {{"ApiName", "Account.X"}, {"Label", "X"}, {"Type", "QuickAction"}, {"Subtype", "VelmoraWebComponent"}},
+         })}};
     auto actions = service->processMasterLayoutQuickActionsResponse(body.dump(), "Case");
     ASSERT_EQ(actionNames(actions), (std::vector<std::string>{"Case.Full", "Case.Bare"}));
     EXPECT_EQ(actions[0].attributes(), (JSON{{"label", "Full"},
@@ -196,11 +208,9 @@ TEST_F(QuickActionServiceTest, MasterLayoutRowsNeedAWebComponentSubtypeAndCarryF
                                              {"primaryColor", "#fff"},
                                              {"iconWidth", 24},
                                              {"iconHeight", 48}}));
-    EXPECT_EQ(actions[1].attributes(), (JSON{{"label", "Bare"},
-                                             {"imageURL", ""},
-                                             {"primaryColor", nullptr},
-                                             {"iconWidth", ""},
-                                             {"iconHeight", ""}}));
+    EXPECT_EQ(
+        actions[1].attributes(),
+        (JSON{{"label", "Bare"}, {"imageURL", ""}, {"primaryColor", nullptr}, {"iconWidth", ""}, {"iconHeight", ""}}));
 }
 
 TEST_F(QuickActionServiceTest, EmptyListCompletesOnTheMainQueue) {
@@ -374,8 +384,9 @@ TEST_F(QuickActionServiceTest, ACompletionDroppedUncalledFailsTheCallOnceAndFree
     auto token = std::make_shared<int>(0);
     std::weak_ptr<int> weakToken = token;
     auto callback = outcome.callback();
-    service->fetchQuickActions({"A", "B"}, QuickActionRequestType::All, false,
-                               [callback, token](Result<QuickActionFetchResult> result) { callback(std::move(result)); });
+    service->fetchQuickActions(
+        {"A", "B"}, QuickActionRequestType::All, false,
+        [callback, token](Result<QuickActionFetchResult> result) { callback(std::move(result)); });
     token.reset();
     ASSERT_EQ(dropping->sent, 2);
     MainQueue::drain();
@@ -393,8 +404,9 @@ TEST_F(QuickActionServiceTest, ACompletionDroppedAfterTheServiceWentLetsTheCallG
     auto token = std::make_shared<int>(0);
     std::weak_ptr<int> weakToken = token;
     auto callback = outcome.callback();
-    service->fetchQuickActions({"A"}, QuickActionRequestType::All, false,
-                               [callback, token](Result<QuickActionFetchResult> result) { callback(std::move(result)); });
+    service->fetchQuickActions(
+        {"A"}, QuickActionRequestType::All, false,
+        [callback, token](Result<QuickActionFetchResult> result) { callback(std::move(result)); });
     token.reset();
     ASSERT_EQ(network->requests().size(), 1u);
     service.reset();

@@ -57,9 +57,8 @@ std::shared_ptr<DispatchQueue> DispatchQueue::global(QualityOfService qos) {
 }
 
 std::shared_ptr<DispatchQueue> DispatchQueue::main() {
-    static auto* queue =
-        new std::shared_ptr<DispatchQueue>(std::make_shared<DispatchQueue>(Token{}, "main", Kind::main,
-                                                                           QualityOfService::userInteractive));
+    static auto* queue = new std::shared_ptr<DispatchQueue>(
+        std::make_shared<DispatchQueue>(Token{}, "main", Kind::main, QualityOfService::userInteractive));
     return *queue;
 }
 

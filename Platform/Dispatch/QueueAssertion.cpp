@@ -25,8 +25,8 @@ std::string currentLabels() {
 
 void assertOnQueue(const DispatchQueue& queue, std::source_location where) {
     if (queue.isCurrent()) return;
-    std::fprintf(stderr, "%s:%u: %s must be called on the queue \"%s\"; the calling thread is on %s\n", where.file_name(),
-                 static_cast<unsigned>(where.line()), where.function_name(), queue.label().c_str(),
+    std::fprintf(stderr, "%s:%u: %s must be called on the queue \"%s\"; the calling thread is on %s\n",
+                 where.file_name(), static_cast<unsigned>(where.line()), where.function_name(), queue.label().c_str(),
                  currentLabels().c_str());
     std::abort();
 }

@@ -29,7 +29,8 @@ PLATFORM_DISPATCH_EXPORT void assertOnQueue(const DispatchQueue& queue, std::sou
 #else
 #define DISPATCH_CHECK_CONTRACT_AT(check, subject, where) check((subject), (where))
 #endif
-#define DISPATCH_CHECK_CONTRACT(check, subject) DISPATCH_CHECK_CONTRACT_AT(check, subject, std::source_location::current())
+#define DISPATCH_CHECK_CONTRACT(check, subject) \
+    DISPATCH_CHECK_CONTRACT_AT(check, subject, std::source_location::current())
 
 #define DISPATCH_ASSERT_ON_QUEUE(queue) DISPATCH_CHECK_CONTRACT(::platform::dispatch::assertOnQueue, queue)
 #define DISPATCH_ASSERT_ON_MAIN_QUEUE() DISPATCH_ASSERT_ON_QUEUE(*::platform::dispatch::DispatchQueue::main())

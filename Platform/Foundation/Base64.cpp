@@ -8,9 +8,8 @@ namespace platform::foundation {
 namespace {
 
 std::string_view characters(Base64Alphabet alphabet) {
-    return alphabet == Base64Alphabet::standard
-               ? "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/"
-               : "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+    return alphabet == Base64Alphabet::standard ? "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/"
+                                                : "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
 }
 
 // The number of "=" at the end of a quantum-aligned text: 0, 1 or 2; 3 when there are more.

@@ -19,8 +19,10 @@ namespace platform::foundation {
 
 enum class Base64Alphabet { standard, url };
 
-PLATFORM_FOUNDATION_EXPORT std::string base64Encoded(std::string_view bytes, Base64Alphabet alphabet = Base64Alphabet::standard);
+PLATFORM_FOUNDATION_EXPORT std::string base64Encoded(std::string_view bytes,
+                                                     Base64Alphabet alphabet = Base64Alphabet::standard);
 // The bytes `text` encodes; nothing for text that breaks any rule above.
-PLATFORM_FOUNDATION_EXPORT std::optional<Data> base64Decoded(std::string_view text, Base64Alphabet alphabet = Base64Alphabet::standard);
+PLATFORM_FOUNDATION_EXPORT std::optional<Data> base64Decoded(std::string_view text,
+                                                             Base64Alphabet alphabet = Base64Alphabet::standard);
 
 }  // namespace platform::foundation

@@ -58,8 +58,7 @@ public:
 
     // The text for `key` in the string table `table` of this bundle; nothing when the table or the key
     // is missing.
-    std::optional<std::string> localizedString(std::string_view key,
-                                               std::string_view table = kDefaultTable) const;
+    std::optional<std::string> localizedString(std::string_view key, std::string_view table = kDefaultTable) const;
 
     // The information dictionary (an empty object when there is none).
     const JSON& infoDictionary() const;
@@ -76,6 +75,6 @@ private:
 
 // The text for `key`: from the main bundle's table first, then from `ownBundle`'s, else `key` itself.
 PLATFORM_FOUNDATION_EXPORT std::string localizedString(std::string_view key, const Bundle& ownBundle,
-                            std::string_view table = Bundle::kDefaultTable);
+                                                       std::string_view table = Bundle::kDefaultTable);
 
 }  // namespace platform::foundation

@@ -20,9 +20,7 @@ public:
 
     static constexpr Date fromSecondsSince1970(double seconds) { return Date(seconds); }
     static constexpr Date fromMillisecondsSince1970(double milliseconds) { return Date(milliseconds / 1000.0); }
-    static constexpr Date fromSecondsSinceReferenceDate(double seconds) {
-        return Date(seconds + kReferenceDateOffset);
-    }
+    static constexpr Date fromSecondsSinceReferenceDate(double seconds) { return Date(seconds + kReferenceDateOffset); }
 
     constexpr double secondsSince1970() const { return seconds_; }
     constexpr double millisecondsSince1970() const { return seconds_ * 1000.0; }

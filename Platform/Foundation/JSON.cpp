@@ -14,7 +14,9 @@ public:
     bool boolean(bool value) { return builder_.boolean(value); }
     bool number_integer(JSON::number_integer_t value) { return builder_.number_integer(value); }
     bool number_unsigned(JSON::number_unsigned_t value) { return builder_.number_unsigned(value); }
-    bool number_float(JSON::number_float_t value, const JSON::string_t& text) { return builder_.number_float(value, text); }
+    bool number_float(JSON::number_float_t value, const JSON::string_t& text) {
+        return builder_.number_float(value, text);
+    }
     bool string(JSON::string_t& value) { return builder_.string(value); }
     bool binary(JSON::binary_t& value) { return builder_.binary(value); }
     bool key(JSON::string_t& value) { return builder_.key(value); }
@@ -67,9 +69,7 @@ JSON parseJSONOrThrow(std::string_view text) {
     return value;
 }
 
-std::string toJSONString(const JSON& value) {
-    return value.dump(-1, ' ', false, JSON::error_handler_t::replace);
-}
+std::string toJSONString(const JSON& value) { return value.dump(-1, ' ', false, JSON::error_handler_t::replace); }
 
 std::optional<std::string> stringMember(const JSON& object, std::string_view key) {
     if (!object.is_object()) return std::nullopt;

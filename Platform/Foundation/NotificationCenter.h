@@ -22,7 +22,7 @@ namespace platform::foundation {
 
 struct PLATFORM_FOUNDATION_EXPORT Notification {
     std::string name;
-    JSON userInfo;                  // null when the poster gave none
+    JSON userInfo;                 // null when the poster gave none
     const void* sender = nullptr;  // identifies the poster; never dereferenced here
 };
 

@@ -253,17 +253,12 @@ const PercentEncodingSet& allowedCharacters(URLPosition position) {
     switch (position) {
         case URLPosition::user:
         case URLPosition::password:
-        case URLPosition::host:
-            return kRegNameCharacters;
-        case URLPosition::path:
-            return kPathCharacters;
-        case URLPosition::pathSegment:
-            return kSegmentCharacters;
+        case URLPosition::host: return kRegNameCharacters;
+        case URLPosition::path: return kPathCharacters;
+        case URLPosition::pathSegment: return kSegmentCharacters;
         case URLPosition::query:
-        case URLPosition::fragment:
-            return kQueryCharacters;
-        case URLPosition::queryItem:
-            return kQueryItemCharacters;
+        case URLPosition::fragment: return kQueryCharacters;
+        case URLPosition::queryItem: return kQueryItemCharacters;
     }
     return kUnreservedCharacters;
 }

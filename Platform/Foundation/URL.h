@@ -58,9 +58,9 @@ public:
     // Decoded, lower case, without brackets for IPv6; nothing when there is no host or it is empty.
     std::optional<std::string> host() const;
     std::optional<int> port() const;
-    std::string path() const;                   // decoded
+    std::string path() const;  // decoded
     std::string percentEncodedPath() const;
-    std::optional<std::string> query() const;   // percent-encoded, without "?"
+    std::optional<std::string> query() const;     // percent-encoded, without "?"
     std::optional<std::string> fragment() const;  // percent-encoded, without "#"
     // The last path segment, decoded, trailing "/" ignored; "/" for the root path, "" for no path.
     std::string lastPathComponent() const;

@@ -44,8 +44,8 @@ std::optional<UUID> UUID::fromString(std::string_view text) {
 }
 
 std::string UUID::uuidString() const {
-    auto text = hexEncoded(std::string_view(reinterpret_cast<const char*>(bytes_.data()), bytes_.size()),
-                           HexLetters::upper);
+    auto text =
+        hexEncoded(std::string_view(reinterpret_cast<const char*>(bytes_.data()), bytes_.size()), HexLetters::upper);
     for (std::size_t dash : {8, 13, 18, 23}) text.insert(dash, 1, '-');
     return text;
 }

@@ -97,7 +97,9 @@ void LocationManager::startMonitoring(const Region& region) {
         });
         return;
     }
-    post([region](LocationManagerDelegate& delegate, LocationManager& self) { delegate.didStartMonitoring(self, region); });
+    post([region](LocationManagerDelegate& delegate, LocationManager& self) {
+        delegate.didStartMonitoring(self, region);
+    });
 }
 
 void LocationManager::stopMonitoring(const Region& region) { service_->stopMonitoring(region.identifier); }

@@ -130,19 +130,21 @@ void LocationService::moveTo(double latitude, double longitude) {
             auto known = inside_.find(identifier);
             const bool crossed = !first && known != inside_.end() && known->second != inside;
             inside_[identifier] = inside;
-            if (crossed && (inside ? region.notifyOnEntry : region.notifyOnExit)) crossings.emplace_back(region, inside);
+            if (crossed && (inside ? region.notifyOnEntry : region.notifyOnExit))
+                crossings.emplace_back(region, inside);
         }
     }
     if (crossings.empty()) return;
     for (const auto& manager : liveManagers()) {
         for (const auto& [region, entered] : crossings) {
-            manager->post([region = region, entered = entered](LocationManagerDelegate& delegate, LocationManager& self) {
-                if (entered) {
-                    delegate.didEnterRegion(self, region);
-                } else {
-                    delegate.didExitRegion(self, region);
-                }
-            });
+            manager->post(
+                [region = region, entered = entered](LocationManagerDelegate& delegate, LocationManager& self) {
+                    if (entered) {
+                        delegate.didEnterRegion(self, region);
+                    } else {
+                        delegate.didExitRegion(self, region);
+                    }
+                });
         }
     }
 }
@@ -237,7 +239,8 @@ void LocationService::persist() const {
     {
         std::ofstream out(temporary, std::ios::trunc);
         if (!out) return;
-        std::filesystem::permissions(temporary, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+        std::filesystem::permissions(temporary,
+                                     std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
                                      std::filesystem::perm_options::replace, error);
         out << list.dump();
         if (!out.flush()) return;

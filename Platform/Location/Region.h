@@ -25,7 +25,9 @@ struct PLATFORM_LOCATION_EXPORT Region {
     static Region circular(double latitude, double longitude, double radius, std::string identifier) {
         return Region{Kind::circular, std::move(identifier), latitude, longitude, radius, true, true};
     }
-    static Region other(std::string identifier) { return Region{Kind::other, std::move(identifier), 0, 0, 0, true, true}; }
+    static Region other(std::string identifier) {
+        return Region{Kind::other, std::move(identifier), 0, 0, 0, true, true};
+    }
 
     bool isCircular() const { return kind == Kind::circular; }
     // Whether (latitude, longitude) lies inside a circular region (great-circle distance); false for

@@ -141,7 +141,8 @@ std::vector<Cookie> CookieJar::all() const {
     const auto now = static_cast<double>(std::time(nullptr));
     for (auto* item = list; item; item = item->next) {
         auto cookie = parseCookieLine(item->data);
-        if (cookie && (!cookie->expires || cookie->expires->secondsSince1970() > now)) cookies.push_back(std::move(*cookie));
+        if (cookie && (!cookie->expires || cookie->expires->secondsSince1970() > now))
+            cookies.push_back(std::move(*cookie));
     }
     return cookies;
 }

@@ -22,12 +22,11 @@ void setOption(CURL* handle, CURLoption option, Value value) {
 }
 
 bool isTokenCharacter(char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) || std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
+    return std::isalnum(static_cast<unsigned char>(c)) ||
+           std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
 }
 
-bool isToken(std::string_view text) {
-    return !text.empty() && std::all_of(text.begin(), text.end(), isTokenCharacter);
-}
+bool isToken(std::string_view text) { return !text.empty() && std::all_of(text.begin(), text.end(), isTokenCharacter); }
 
 // Field values may hold visible characters, spaces, tabs and bytes above 0x7F; never CR, LF or NUL.
 bool isFieldValue(std::string_view text) {
@@ -54,19 +53,15 @@ long timeoutMilliseconds(double requestSeconds, double sessionSeconds) {
     return static_cast<long>(std::clamp(std::ceil(limit * 1000.0), 1.0, 1e12));
 }
 
-bool hasHeader(const foundation::URLRequest& request, std::string_view name) {
-    return request.value(name).has_value();
-}
+bool hasHeader(const foundation::URLRequest& request, std::string_view name) { return request.value(name).has_value(); }
 
 // The kind of NetError for a libcurl failure.
 NetError::Kind errorKindFor(CURLcode code) {
     switch (code) {
-        case CURLE_OPERATION_TIMEDOUT:
-            return NetError::Kind::timeout;
+        case CURLE_OPERATION_TIMEDOUT: return NetError::Kind::timeout;
         case CURLE_COULDNT_RESOLVE_HOST:
         case CURLE_COULDNT_RESOLVE_PROXY:
-        case CURLE_COULDNT_CONNECT:
-            return NetError::Kind::cannotConnect;
+        case CURLE_COULDNT_CONNECT: return NetError::Kind::cannotConnect;
         case CURLE_SSL_CONNECT_ERROR:
         case CURLE_PEER_FAILED_VERIFICATION:
         case CURLE_SSL_ENGINE_NOTFOUND:
@@ -80,15 +75,11 @@ NetError::Kind errorKindFor(CURLcode code) {
         case CURLE_SSL_ISSUER_ERROR:
         case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
         case CURLE_SSL_INVALIDCERTSTATUS:
-        case CURLE_SSL_CLIENTCERT:
-            return NetError::Kind::tls;
+        case CURLE_SSL_CLIENTCERT: return NetError::Kind::tls;
         case CURLE_URL_MALFORMAT:
-        case CURLE_UNSUPPORTED_PROTOCOL:
-            return NetError::Kind::invalidURL;
-        case CURLE_TOO_MANY_REDIRECTS:
-            return NetError::Kind::tooManyRedirects;
-        default:
-            return NetError::Kind::other;
+        case CURLE_UNSUPPORTED_PROTOCOL: return NetError::Kind::invalidURL;
+        case CURLE_TOO_MANY_REDIRECTS: return NetError::Kind::tooManyRedirects;
+        default: return NetError::Kind::other;
     }
 }
 
@@ -134,12 +125,11 @@ void Transfer::setUp(const TransferSettings& settings) {
     setOption(handle_, CURLOPT_SSL_VERIFYPEER, 1L);
     setOption(handle_, CURLOPT_SSL_VERIFYHOST, 2L);
     if (settings.trustBundle) {
-        curl_blob blob{const_cast<char*>(settings.trustBundle->data()), settings.trustBundle->size(),
-                       CURL_BLOB_NOCOPY};
+        curl_blob blob{const_cast<char*>(settings.trustBundle->data()), settings.trustBundle->size(), CURL_BLOB_NOCOPY};
         setOption(handle_, CURLOPT_CAINFO_BLOB, &blob);
     }
     setOption(handle_, CURLOPT_SHARE, settings.cookieShare);
-    setOption(handle_, CURLOPT_COOKIEFILE, "");  // turns the cookie engine on; reads no file
+    setOption(handle_, CURLOPT_COOKIEFILE, "");       // turns the cookie engine on; reads no file
     setOption(handle_, CURLOPT_ACCEPT_ENCODING, "");  // offer every encoding libcurl decodes
     setOption(handle_, CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
     setOption(handle_, CURLOPT_HEADERDATA, this);

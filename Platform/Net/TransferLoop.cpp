@@ -23,8 +23,8 @@ Result<Response> failure(NetError::Kind kind, int code = 0) {
 TransferLoop::TransferLoop(const URLSessionConfiguration& configuration)
     : trustBundle_(trustBundle(configuration)),
       settings_{configuration.timeoutIntervalForRequest, configuration.followRedirects,
-                static_cast<long>(std::max(0, configuration.maximumRedirects)),
-                trustBundle_ ? &*trustBundle_ : nullptr, cookieJar_.share()},
+                static_cast<long>(std::max(0, configuration.maximumRedirects)), trustBundle_ ? &*trustBundle_ : nullptr,
+                cookieJar_.share()},
       multi_(curl_multi_init()) {
     if (!multi_) throw NetError(NetError::Kind::other);
     thread_ = std::thread([this] { run(); });
@@ -119,9 +119,8 @@ void TransferLoop::finishDone() {
 }
 
 void TransferLoop::complete(Completion completion, Result<Response> result) {
-    callbacks_.post([completion = std::move(completion), result = std::move(result)]() mutable {
-        completion(std::move(result));
-    });
+    callbacks_.post(
+        [completion = std::move(completion), result = std::move(result)]() mutable { completion(std::move(result)); });
 }
 
 }  // namespace platform::net

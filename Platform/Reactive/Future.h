@@ -42,7 +42,8 @@ public:
     }
 
     Publisher<T> publisher() const {
-        return Publisher<T>::create([state = state_](Subscriber<T> subscriber) { return state->subscribe(subscriber); });
+        return Publisher<T>::create(
+            [state = state_](Subscriber<T> subscriber) { return state->subscribe(subscriber); });
     }
     operator Publisher<T>() const { return publisher(); }
 

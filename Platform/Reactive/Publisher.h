@@ -50,7 +50,9 @@ public:
     Publisher receiveOn(std::shared_ptr<platform::dispatch::DispatchQueue> queue) const {
         return create([upstream = *this, queue = std::move(queue)](Subscriber<T> downstream) {
             auto inner = std::make_shared<AnyCancellable>(upstream.sink(
-                [queue, downstream](const T& value) { queue->async([downstream, value] { downstream.receive(value); }); },
+                [queue, downstream](const T& value) {
+                    queue->async([downstream, value] { downstream.receive(value); });
+                },
                 [queue, downstream](const Completion& completion) {
                     queue->async([downstream, completion] { downstream.receive(completion); });
                 }));

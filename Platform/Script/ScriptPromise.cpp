@@ -51,8 +51,10 @@ bool then(const ScriptValue& value, ReactionHandler onFulfilled, ReactionHandler
             return ScriptValue();
         };
     };
-    std::vector<ScriptValue> arguments{ScriptValue::makeFunction(*context, "onFulfilled", reaction(std::move(onFulfilled)))};
-    if (onRejected) arguments.push_back(ScriptValue::makeFunction(*context, "onRejected", reaction(std::move(onRejected))));
+    std::vector<ScriptValue> arguments{
+        ScriptValue::makeFunction(*context, "onFulfilled", reaction(std::move(onFulfilled)))};
+    if (onRejected)
+        arguments.push_back(ScriptValue::makeFunction(*context, "onRejected", reaction(std::move(onRejected))));
     value.invokeMethod("then", arguments);
     return true;
 }

@@ -44,6 +44,7 @@ using ReactionHandler = std::function<void(const ScriptValue& value)>;
 // unhandled) and returns true. Otherwise calls nothing and returns false. An exception raised by
 // "then" goes to the context's exception handler; one thrown by a handler rejects the derived promise.
 // REQUIRES: on the value's context queue.
-PLATFORM_SCRIPT_EXPORT bool then(const ScriptValue& value, ReactionHandler onFulfilled, ReactionHandler onRejected = {});
+PLATFORM_SCRIPT_EXPORT bool then(const ScriptValue& value, ReactionHandler onFulfilled,
+                                 ReactionHandler onRejected = {});
 
 }  // namespace platform::script

@@ -58,7 +58,7 @@ JSValueRef callNative(JSContextRef context, JSObjectRef function, JSObjectRef, s
         return result.isEmpty() ? JSValueMakeUndefined(context) : result.raw();
     } catch (const ScriptException& error) {
         *exception = error.value() && !error.value()->isEmpty() ? error.value()->raw()
-                                                                 : makeRawError(context, error.description());
+                                                                : makeRawError(context, error.description());
     } catch (const std::exception& error) {
         *exception = makeRawError(context, error.what());
     } catch (...) {
@@ -133,7 +133,8 @@ ScriptValue ScriptValue::makeArray(ScriptContext& context, const std::vector<Scr
     JSGlobalContextRef raw = core->context();
     std::vector<JSValueRef> values;
     values.reserve(elements.size());
-    for (const auto& element : elements) values.push_back(element.isEmpty() ? JSValueMakeUndefined(raw) : element.raw());
+    for (const auto& element : elements)
+        values.push_back(element.isEmpty() ? JSValueMakeUndefined(raw) : element.raw());
     JSValueRef exception = nullptr;
     JSObjectRef array = JSObjectMakeArray(raw, values.size(), values.data(), &exception);
     if (exception) throw ScriptException::fromThrownValue(wrap(core, exception));
@@ -281,8 +282,7 @@ ScriptValue ScriptValue::invokeMethod(const std::string& name, const std::vector
     return invokeWith(name, arguments, true);
 }
 
-ScriptValue ScriptValue::invokeMethodOrThrow(const std::string& name,
-                                             const std::vector<ScriptValue>& arguments) const {
+ScriptValue ScriptValue::invokeMethodOrThrow(const std::string& name, const std::vector<ScriptValue>& arguments) const {
     return invokeWith(name, arguments, false);
 }
 

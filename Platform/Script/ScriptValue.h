@@ -119,8 +119,7 @@ public:
 
 private:
     explicit ScriptValue(std::shared_ptr<internal::ProtectedValue> handle) : handle_(std::move(handle)) {}
-    ScriptValue callWith(const std::vector<ScriptValue>& arguments, const ScriptValue& thisObject,
-                         bool report) const;
+    ScriptValue callWith(const std::vector<ScriptValue>& arguments, const ScriptValue& thisObject, bool report) const;
     ScriptValue invokeWith(const std::string& name, const std::vector<ScriptValue>& arguments, bool report) const;
 
     std::shared_ptr<internal::ProtectedValue> handle_;

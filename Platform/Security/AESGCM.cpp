@@ -31,8 +31,8 @@ CipherContext makeContext(bool encrypt, std::string_view key, std::string_view n
     if (key.size() != AESGCM::kKeySize) fail(SecurityError::Code::invalidKeySize);
     CipherContext context(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
     require(context != nullptr);
-    require(EVP_CipherInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, bytes(key), bytes(nonce),
-                              encrypt ? 1 : 0) == 1);
+    require(EVP_CipherInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, bytes(key), bytes(nonce), encrypt ? 1 : 0) ==
+            1);
     return context;
 }
 

@@ -10,8 +10,8 @@ namespace platform::security {
 foundation::Data SHA256::hash(std::string_view data) {
     foundation::Data digest(kDigestSize, '\0');
     unsigned int size = 0;
-    if (EVP_Digest(data.data(), data.size(), reinterpret_cast<unsigned char*>(digest.data()), &size,
-                   EVP_sha256(), nullptr) != 1 ||
+    if (EVP_Digest(data.data(), data.size(), reinterpret_cast<unsigned char*>(digest.data()), &size, EVP_sha256(),
+                   nullptr) != 1 ||
         size != kDigestSize) {
         throw SecurityError(SecurityError::Code::cryptographicFailure);
     }

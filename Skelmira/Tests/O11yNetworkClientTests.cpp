@@ -28,8 +28,8 @@ struct Sent {
 };
 
 std::shared_ptr<QVUserAccount> account(QVOAuthCredentials::Endpoints endpoints, std::optional<std::string> token) {
-    return std::make_shared<QVUserAccount>("005A", "00DA",
-                                           std::make_shared<QVOAuthCredentials>(std::move(endpoints), std::move(token)));
+    return std::make_shared<QVUserAccount>(
+        "005A", "00DA", std::make_shared<QVOAuthCredentials>(std::move(endpoints), std::move(token)));
 }
 
 // The client against the local platform server over HTTPS, with the instance at 127.0.0.1.
@@ -38,9 +38,9 @@ protected:
     void SetUp() override {
         server.start();
         QVNetworkConfiguration::setExtraTrustAnchorPEM(server.certificateAuthorityPEM());
-        user = account({URL::fromString(server.baseURL()), std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                        std::nullopt},
-                       "o11y-token");
+        user = account(
+            {URL::fromString(server.baseURL()), std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt},
+            "o11y-token");
         accounts.setCurrentUser(user);
         client = std::make_shared<O11yNetworkClient>(user, "Runtime/1.0", std::vector<std::string>{}, restAPI);
     }
@@ -153,28 +153,29 @@ TEST(O11yNetworkClientRequestTest, RequestsThatCannotBeSentFailAtOnce) {
         return std::dynamic_pointer_cast<const NetworkClientError>(captured);
     };
 
-    O11yNetworkClient signedIn(account({instance, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt},
-                                       "token"),
-                               std::nullopt, {}, restAPI);
+    O11yNetworkClient signedIn(
+        account({instance, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt}, "token"),
+        std::nullopt, {}, restAPI);
     URLRequest brew(*URL::fromString("https://127.0.0.1:9/observability/upload"));
     brew.setHTTPMethod("BREW");
     auto invalid = sendAndCapture(signedIn, brew);
     ASSERT_TRUE(invalid);
     EXPECT_EQ(*invalid, NetworkClientError::invalidRequest());
 
-    O11yNetworkClient signedOut(account({instance, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt},
-                                        std::nullopt),
-                                std::nullopt, {}, restAPI);
+    O11yNetworkClient signedOut(
+        account({instance, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt}, std::nullopt),
+        std::nullopt, {}, restAPI);
     auto auth = sendAndCapture(signedOut, URLRequest(*URL::fromString("https://127.0.0.1:9/observability/upload")));
     ASSERT_TRUE(auth);
     EXPECT_EQ(*auth, NetworkClientError::authError("Missing access token for current user!"));
 }
 
 TEST(O11yNetworkClientTrustTest, TrustedHostsAreSuffixesAndTheUsersOwnHosts) {
-    auto user = account({URL::fromString("https://acme.my.platform.example"), URL::fromString("https://api.acme.example:8443/v1"),
-                         URL::fromString("https://community.acme.example/s"), std::string("vx.acme.example"),
-                         std::string("https://velmora.acme.example"), std::string("content.acme.example")},
-                        "t");
+    auto user = account(
+        {URL::fromString("https://acme.my.platform.example"), URL::fromString("https://api.acme.example:8443/v1"),
+         URL::fromString("https://community.acme.example/s"), std::string("vx.acme.example"),
+         std::string("https://velmora.acme.example"), std::string("content.acme.example")},
+        "t");
     O11yNetworkClient client(user, std::nullopt, {".platform.example", "service.example"});
     EXPECT_EQ(client.validDomains(), (std::set<std::string>{"acme.my.platform.example", "api.acme.example",
                                                             "community.acme.example", "velmora.acme.example"}));

@@ -21,7 +21,9 @@ namespace {
 
 using platform::foundation::URL;
 
-User testUser() { return User("005xx", Org("00Dxx", std::nullopt), "user@example.com", "A User", std::nullopt, std::nullopt); }
+User testUser() {
+    return User("005xx", Org("00Dxx", std::nullopt), "user@example.com", "A User", std::nullopt, std::nullopt);
+}
 
 class FlagService : public Service {
 public:
@@ -152,8 +154,8 @@ TEST(PluginTypeTest, TypesCreatePluginsAndDefaultsAreEmpty) {
 
     MinimalNavigation navigation;
     EXPECT_TRUE(navigation.objectTypeAllowlist().empty());
-    EXPECT_FALSE(navigation.destinationController(Record("001", std::nullopt, std::nullopt, {}))
-                     ->preferredPresentation());
+    EXPECT_FALSE(
+        navigation.destinationController(Record("001", std::nullopt, std::nullopt, {}))->preferredPresentation());
 }
 
 class RecordingNavigation : public Navigation {

@@ -56,7 +56,8 @@ TEST(DestinationFactoryTest, RecordPageKeepsThePageReferenceAsRead) {
         R"({"type":"standard__recordPage","attributes":{"recordId":"001","objectApiName":5,"n":[null]},"state":{"s":1}})");
     ASSERT_NE(numericType.as<Record>(), nullptr);
     EXPECT_FALSE(numericType.as<Record>()->type());
-    EXPECT_EQ(referenceOf(numericType).attributes(), (JSON{{"recordId", "001"}, {"objectApiName", 5}, {"n", {nullptr}}}));
+    EXPECT_EQ(referenceOf(numericType).attributes(),
+              (JSON{{"recordId", "001"}, {"objectApiName", 5}, {"n", {nullptr}}}));
     EXPECT_EQ(referenceOf(numericType).state(), (JSON{{"s", 1}}));
 }
 
@@ -121,8 +122,8 @@ TEST(DestinationFactoryTest, NestingUpToTheParseLimitIsKeptAndDeeperGivesNothing
 
 TEST(DestinationFactoryTest, OrgAndOriginalAreStored) {
     const Settings original(false, std::nullopt, {});
-    auto destination = DestinationFactory::create(R"({"type":"standard__objectPage","attributes":{"objectApiName":"A"}})",
-                                                  Org("00D1", std::nullopt), original);
+    auto destination = DestinationFactory::create(
+        R"({"type":"standard__objectPage","attributes":{"objectApiName":"A"}})", Org("00D1", std::nullopt), original);
     ASSERT_TRUE(destination);
     EXPECT_EQ(destination->org()->id(), "00D1");
     EXPECT_NE(destination->original().as<Settings>(), nullptr);

@@ -59,8 +59,8 @@ TEST(DestinationTest, SettingOrgAndOriginalOnACopyKeepsThePageReference) {
 
 TEST(DestinationTest, OriginalIsACopyIndependentOfItsSource) {
     Settings source(true, Org("00D1", std::nullopt), {});
-    QuickAction action("NewContact", JSON{{"label", "New"}}, Record("001xx", "Account", std::nullopt, {}),
-                       std::nullopt, source);
+    QuickAction action("NewContact", JSON{{"label", "New"}}, Record("001xx", "Account", std::nullopt, {}), std::nullopt,
+                       source);
     source.setOrg(Org("00D2", std::nullopt));
 
     const QuickAction copy = action;

@@ -60,8 +60,8 @@ RecordedRequest record(const httplib::Request& request) {
 ServerResponse failureResponse(PlatformServer::FailureMode mode) {
     switch (mode) {
         case PlatformServer::FailureMode::internalServerError:
-            return ServerResponse::json(R"([{"errorCode":"SERVER_FAILURE","message":"The test server was told to fail."}])",
-                                        500);
+            return ServerResponse::json(
+                R"([{"errorCode":"SERVER_FAILURE","message":"The test server was told to fail."}])", 500);
         case PlatformServer::FailureMode::unauthorized:
             return ServerResponse::json(R"([{"errorCode":"INVALID_SESSION","message":"The session is not valid."}])",
                                         401);
@@ -76,8 +76,8 @@ void write(const ServerResponse& answer, httplib::Response& response) {
     for (const auto& [name, value] : answer.headers) response.set_header(name, value);
     if (answer.dropConnection) {
         // Promises a body, then fails to produce it: the connection closes after the headers.
-        response.set_content_provider(
-            64, answer.contentType, [](std::size_t, std::size_t, httplib::DataSink&) { return false; });
+        response.set_content_provider(64, answer.contentType,
+                                      [](std::size_t, std::size_t, httplib::DataSink&) { return false; });
         return;
     }
     response.set_content(answer.body, answer.contentType);

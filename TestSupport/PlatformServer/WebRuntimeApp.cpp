@@ -73,9 +73,12 @@ WebRuntimeApp WebRuntimeApp::generated(int moduleCount, int modulesPerBundle, in
     for (int index = 0; index < moduleCount; ++index) {
         const auto specifier = "gen/m" + std::to_string(index);
         pre->dependencies.emplace_back("static", specifier);
-        generatedModules.push_back(WebRuntimeModule{
-            specifier, "1", "gen" + std::to_string(index / std::max(modulesPerBundle, 1)), {},
-            "define(\"" + specifier + "\", [], function () { return \"" + filler + "\"; });"});
+        generatedModules.push_back(
+            WebRuntimeModule{specifier,
+                             "1",
+                             "gen" + std::to_string(index / std::max(modulesPerBundle, 1)),
+                             {},
+                             "define(\"" + specifier + "\", [], function () { return \"" + filler + "\"; });"});
     }
     app.modules.insert(app.modules.end(), generatedModules.begin(), generatedModules.end());
     return app;

@@ -33,9 +33,9 @@ const char* kDocument = R"([
 class FeatureFlagManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("venhallow-" + std::to_string(::getpid()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder_ =
+            std::filesystem::temp_directory_path() / ("venhallow-" + std::to_string(::getpid()) + "-" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(folder_);
         documentPath = write("appFlags.json", kDocument);
     }
@@ -140,8 +140,9 @@ TEST_F(FeatureFlagManagerTest, UpdateDataSourceLogsOnlyRealToggles) {
 }
 
 TEST_F(FeatureFlagManagerTest, CachedEntryWithoutOverrideRemovesDocumentOverride) {
-    cache->seed("Drafts.disableAutomaticQueue",
-                R"({"name": "Drafts.disableAutomaticQueue", "scope": "Release", "dataSources": [], "defaultValue": true})");
+    cache->seed(
+        "Drafts.disableAutomaticQueue",
+        R"({"name": "Drafts.disableAutomaticQueue", "scope": "Release", "dataSources": [], "defaultValue": true})");
     documentPath = write("override.json", R"([{"name": "Drafts.disableAutomaticQueue", "scope": "Release",
         "dataSources": [], "defaultValue": true, "developerOverride": false}])");
     auto manager = configured();

@@ -32,12 +32,12 @@ protected:
                                           std::nullopt, std::nullopt, std::nullopt, std::nullopt},
             "gate-token");
         accounts.setCurrentUser(std::make_shared<QVUserAccount>("005A", "00DA", credentials));
-        manager->setFlags({FeatureFlag("OfflineDrafts", "Release",
-                                       {DataSource("Tollvar", "gates/OfflineDrafts/enabled", std::nullopt)}, false,
-                                       Algorithm::or_, std::nullopt),
-                           FeatureFlag("BrokenGate", "Release",
-                                       {DataSource("Tollvar", "gates/BrokenGate/enabled", std::nullopt)}, false,
-                                       Algorithm::or_, std::nullopt)});
+        manager->setFlags(
+            {FeatureFlag("OfflineDrafts", "Release",
+                         {DataSource("Tollvar", "gates/OfflineDrafts/enabled", std::nullopt)}, false, Algorithm::or_,
+                         std::nullopt),
+             FeatureFlag("BrokenGate", "Release", {DataSource("Tollvar", "gates/BrokenGate/enabled", std::nullopt)},
+                         false, Algorithm::or_, std::nullopt)});
     }
     void TearDown() override { QVNetworkConfiguration::setExtraTrustAnchorPEM(std::nullopt); }
 

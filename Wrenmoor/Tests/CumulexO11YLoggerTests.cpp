@@ -21,7 +21,9 @@ public:
 
 class CumulexO11YLoggerTest : public ::testing::Test {
 protected:
-    void flush() { queue->sync([] {}); }
+    void flush() {
+        queue->sync([] {});
+    }
 
     std::vector<JSON> loggedMessages() {
         flush();
@@ -31,8 +33,10 @@ protected:
     }
 
     std::shared_ptr<InMemoryInstrumentedSession> session = InMemoryInstrumentedSession::make();
-    std::shared_ptr<platform::dispatch::DispatchQueue> queue = platform::dispatch::DispatchQueue::makeSerial("test.o11y");
-    std::shared_ptr<CumulexO11YLogger> logger = std::make_shared<CumulexO11YLogger>(session, CumulexLogLevel::WARNING, queue);
+    std::shared_ptr<platform::dispatch::DispatchQueue> queue =
+        platform::dispatch::DispatchQueue::makeSerial("test.o11y");
+    std::shared_ptr<CumulexO11YLogger> logger =
+        std::make_shared<CumulexO11YLogger>(session, CumulexLogLevel::WARNING, queue);
 };
 
 TEST_F(CumulexO11YLoggerTest, LogLinesWithinTheLevelBecomeThePluginsMessage) {
@@ -126,9 +130,17 @@ TEST_F(CumulexO11YLoggerTest, ReleasedLoggerNeverEndsTheActivity) {
 
 TEST(CumulexO11YLoggerGetIntTest, ParsesUnsignedThirtyTwoBitNumbers) {
     const std::pair<JSON, std::optional<std::uint32_t>> cases[] = {
-        {3, 3u},           {"3", 3u},          {"4294967295", 4294967295u}, {"4294967296", std::nullopt},
-        {-1, std::nullopt}, {"-1", std::nullopt}, {2.5, std::nullopt},        {"abc", std::nullopt},
-        {"", std::nullopt}, {true, std::nullopt}, {JSON::array(), std::nullopt},
+        {3, 3u},
+        {"3", 3u},
+        {"4294967295", 4294967295u},
+        {"4294967296", std::nullopt},
+        {-1, std::nullopt},
+        {"-1", std::nullopt},
+        {2.5, std::nullopt},
+        {"abc", std::nullopt},
+        {"", std::nullopt},
+        {true, std::nullopt},
+        {JSON::array(), std::nullopt},
     };
     for (const auto& [value, expected] : cases) EXPECT_EQ(CumulexO11YLogger::getInt(value), expected) << value.dump();
     EXPECT_FALSE(CumulexO11YLogger::getInt(std::nullopt));

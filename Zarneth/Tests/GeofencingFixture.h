@@ -45,11 +45,12 @@ protected:
     }
 
     void makeCore(GeofencingServiceCore::GeofenceEventHandler handler = nullptr) {
-        core = GeofencingServiceCore::make(locationManager, "TAG", [this] { return hardwareAvailable.load(); },
-                                           std::move(handler));
+        core = GeofencingServiceCore::make(
+            locationManager, "TAG", [this] { return hardwareAvailable.load(); }, std::move(handler));
     }
 
-    void grant(platform::location::AuthorizationStatus status = platform::location::AuthorizationStatus::authorizedWhenInUse) {
+    void grant(
+        platform::location::AuthorizationStatus status = platform::location::AuthorizationStatus::authorizedWhenInUse) {
         service->setAuthorizationStatus(status);
         settle();
     }

@@ -55,8 +55,9 @@ TEST(GeofencingServiceFailureTest, CodesAndFixedFailures) {
 
 TEST(GeofencingServiceFailureTest, ServiceNotEnabledNamesTheErrorKind) {
     EXPECT_EQ(GeofencingServiceFailure::serviceNotEnabled(std::nullopt).message(), "Service is not enabled.");
-    EXPECT_EQ(GeofencingServiceFailure::serviceNotEnabled(evrander::EnablementCheckResult::failure("M").error()).message(),
-              "pluginNotEnabled - M");
+    EXPECT_EQ(
+        GeofencingServiceFailure::serviceNotEnabled(evrander::EnablementCheckResult::failure("M").error()).message(),
+        "pluginNotEnabled - M");
     auto unexpected = evrander::EnablementCheckResult::failure(std::runtime_error("X")).error();
     EXPECT_EQ(GeofencingServiceFailure::serviceNotEnabled(unexpected).message(), "unexpected - X");
     EXPECT_EQ(GeofencingServiceFailure::serviceNotEnabled(unexpected).code(), "SERVICE_NOT_ENABLED");
@@ -72,8 +73,9 @@ TEST(GeofencingServiceFailureTest, MaximumMessageIsFilledWithoutPrintf) {
         std::optional<std::string> expected;
     };
     const Case cases[] = {
-        {"%d of %d", "1 of 2"},       {"%2$d then %1$d", "2 then 1"}, {"100%% %d", "100% 1"},
-        {"%s and %d", std::nullopt},  {"%d %d %d", std::nullopt},     {"%n", std::nullopt},
+        {"%d of %d", "1 of 2"},       {"%2$d then %1$d", "2 then 1"},
+        {"100%% %d", "100% 1"},       {"%s and %d", std::nullopt},
+        {"%d %d %d", std::nullopt},   {"%n", std::nullopt},
         {"trailing %", std::nullopt}, {"none", "none"},
     };
     for (const auto& test : cases) EXPECT_EQ(fillIntegerPlaceholders(test.format, 1, 2), test.expected) << test.format;

@@ -130,8 +130,9 @@ TEST_F(GeofencingServiceCoreTest, RefusalReportsUnknownReasonOrTheMaximumAndForg
     for (int i = 0; i < 20; ++i) startGranted();
     core->startMonitoringGeofence(makeGeofence(), results.callback());
     settle();
-    EXPECT_EQ(results.values.back(), "MAX_GEOFENCE_MONITORED_REACHED: Can't monitor more than 20 geofences. There are "
-                                     "currently 20 geofences.");
+    EXPECT_EQ(results.values.back(),
+              "MAX_GEOFENCE_MONITORED_REACHED: Can't monitor more than 20 geofences. There are "
+              "currently 20 geofences.");
     EXPECT_EQ(MonitoredGeofences::shared().getAll().size(), 20u);
 }
 
@@ -149,8 +150,8 @@ TEST_F(GeofencingServiceCoreTest, StopDropsAPendingStartWithAFailureAndSucceedsF
     const std::string id = ids.begin()->first;
     core->stopMonitoringGeofence(id, [](auto failure) { EXPECT_FALSE(failure); });
     settle();
-    EXPECT_EQ(results.values,
-              std::vector<std::string>{"UNKNOWN_REASON: Monitoring of geofence " + id + " was stopped before it started."});
+    EXPECT_EQ(results.values, std::vector<std::string>{"UNKNOWN_REASON: Monitoring of geofence " + id +
+                                                       " was stopped before it started."});
     EXPECT_TRUE(service->monitoredRegions().empty());
     EXPECT_TRUE(list().empty());
 }
@@ -191,15 +192,16 @@ TEST_F(GeofencingServiceCoreTest, CrossingARegionSendsTheNotification) {
     const auto& entry = delivered[0].content;
     EXPECT_EQ(entry.title, "Geofence region entered");
     EXPECT_EQ(entry.body, "Arrived");
-    EXPECT_EQ(entry.userInfo, (std::map<std::string, std::string>{{"CumulexGeofenceId", id},
-                                                                  {"CumulexGeofenceNotificationMode",
-                                                                   "CumulexGeofenceNotificationModeEntry"},
-                                                                  {"CumulexGeofenceAppTag", "TAG"}}));
+    EXPECT_EQ(entry.userInfo, (std::map<std::string, std::string>{
+                                  {"CumulexGeofenceId", id},
+                                  {"CumulexGeofenceNotificationMode", "CumulexGeofenceNotificationModeEntry"},
+                                  {"CumulexGeofenceAppTag", "TAG"}}));
     EXPECT_EQ(entry.badge, 4);
     EXPECT_EQ(entry.sound, platform::notifications::NotificationContent::Sound::defaultSound);
     EXPECT_EQ(entry.categoryIdentifier, "com.quorvane.cumulex.plugin.geofencingservice");
     EXPECT_EQ(delivered[1].content.title, "Geofence region exited");
-    EXPECT_EQ(delivered[1].content.userInfo.at("CumulexGeofenceNotificationMode"), "CumulexGeofenceNotificationModeExit");
+    EXPECT_EQ(delivered[1].content.userInfo.at("CumulexGeofenceNotificationMode"),
+              "CumulexGeofenceNotificationModeExit");
     EXPECT_EQ(delivered[1].content.badge, 5);
     EXPECT_NE(delivered[0].identifier, delivered[1].identifier);
 }

@@ -53,9 +53,7 @@ private:
     std::vector<std::string> lines_;
 };
 
-JSON geofenceJSON(double latitude = 48.0, double longitude = 2.0) {
-    return JSON(makeGeofence(latitude, longitude));
-}
+JSON geofenceJSON(double latitude = 48.0, double longitude = 2.0) { return JSON(makeGeofence(latitude, longitude)); }
 
 class GeofencingServiceTest : public GeofencingFixture {
 protected:
@@ -88,8 +86,9 @@ TEST_F(GeofencingServiceTest, BindsTheFourMethodsUnderItsNamespace) {
     EXPECT_EQ(plugin->pluginNamespace(), "geofencingService");
     EXPECT_EQ(plugin->pluginId(), "GeofencingService");
     EXPECT_EQ(plugin->pluginVersion(), "2.2.0");
-    EXPECT_EQ(connection->methodNames(), (std::vector<std::string>{"startMonitoringGeofence", "stopMonitoringGeofence",
-                                                                   "stopMonitoringAllGeofences", "getMonitoredGeofences"}));
+    EXPECT_EQ(connection->methodNames(),
+              (std::vector<std::string>{"startMonitoringGeofence", "stopMonitoringGeofence",
+                                        "stopMonitoringAllGeofences", "getMonitoredGeofences"}));
 }
 
 TEST_F(GeofencingServiceTest, EveryOperationIsBracketedAndLogged) {
@@ -101,20 +100,21 @@ TEST_F(GeofencingServiceTest, EveryOperationIsBracketedAndLogged) {
     EXPECT_TRUE(call("stopMonitoringGeofence", {id}).is_null());
     EXPECT_TRUE(call("stopMonitoringAllGeofences").is_null());
     const std::string prefix = "INFO GeofencingService 2.2.0 ";
-    EXPECT_EQ(logger->lines(), (std::vector<std::string>{
-                                   "start StartMonitoringGeofence",
-                                   prefix + "StartMonitoringGeofence Successfully started monitoring geofence with id " + id,
-                                   "end StartMonitoringGeofence {\"item_count\":1} -",
-                                   "start GetMonitoredGeofences",
-                                   prefix + "GetMonitoredGeofences Successfully retrieved all monitored geofences",
-                                   "end GetMonitoredGeofences {\"item_count\":1} -",
-                                   "start StopMonitoringGeofence",
-                                   prefix + "StopMonitoringGeofence Successfully stopped monitoring geofence with id " + id,
-                                   "end StopMonitoringGeofence {\"item_count\":0} -",
-                                   "start StopMonitoringAllGeofences",
-                                   prefix + "StopMonitoringAllGeofences Successfully stopped monitoring all geofences",
-                                   "end StopMonitoringAllGeofences - -",
-                               }));
+    EXPECT_EQ(logger->lines(),
+              (std::vector<std::string>{
+                  "start StartMonitoringGeofence",
+                  prefix + "StartMonitoringGeofence Successfully started monitoring geofence with id " + id,
+                  "end StartMonitoringGeofence {\"item_count\":1} -",
+                  "start GetMonitoredGeofences",
+                  prefix + "GetMonitoredGeofences Successfully retrieved all monitored geofences",
+                  "end GetMonitoredGeofences {\"item_count\":1} -",
+                  "start StopMonitoringGeofence",
+                  prefix + "StopMonitoringGeofence Successfully stopped monitoring geofence with id " + id,
+                  "end StopMonitoringGeofence {\"item_count\":0} -",
+                  "start StopMonitoringAllGeofences",
+                  prefix + "StopMonitoringAllGeofences Successfully stopped monitoring all geofences",
+                  "end StopMonitoringAllGeofences - -",
+              }));
 }
 
 TEST_F(GeofencingServiceTest, DisabledServiceFailsEveryMethodFirst) {
@@ -133,8 +133,9 @@ TEST_F(GeofencingServiceTest, DisabledServiceFailsEveryMethodFirst) {
     EXPECT_EQ(contexts[3]["PluginTaskName"], "GetMonitoredGeofences");
     auto lines = logger->lines();
     ASSERT_EQ(lines.size(), 12u);
-    EXPECT_EQ(lines[1], "ERROR GeofencingService 2.2.0 StartMonitoringGeofence Failed to start monitoring geofence - "
-                        "pluginNotEnabled - Off [SERVICE_NOT_ENABLED]");
+    EXPECT_EQ(lines[1],
+              "ERROR GeofencingService 2.2.0 StartMonitoringGeofence Failed to start monitoring geofence - "
+              "pluginNotEnabled - Off [SERVICE_NOT_ENABLED]");
     EXPECT_EQ(lines[11], "end GetMonitoredGeofences - SERVICE_NOT_ENABLED");
 }
 
@@ -144,13 +145,13 @@ TEST_F(GeofencingServiceTest, ValidationDecidesInOrder) {
         std::optional<std::string> code;
     };
     const Case cases[] = {
-        {90, -180, std::nullopt},           {-90, 180, std::nullopt},
-        {90.0001, 500, "INVALID_LATITUDE"}, {-90.5, 0, "INVALID_LATITUDE"},
-        {0, 180.5, "INVALID_LONGITUDE"},    {std::nan(""), 0, "INVALID_LATITUDE"},
+        {90, -180, std::nullopt},       {-90, 180, std::nullopt},        {90.0001, 500, "INVALID_LATITUDE"},
+        {-90.5, 0, "INVALID_LATITUDE"}, {0, 180.5, "INVALID_LONGITUDE"}, {std::nan(""), 0, "INVALID_LATITUDE"},
     };
     for (const auto& test : cases) {
         auto failure = plugin->validateGeofenceForMonitoring(makeGeofence(test.latitude, test.longitude));
-        EXPECT_EQ(failure ? std::optional(failure->code()) : std::nullopt, test.code) << test.latitude << " " << test.longitude;
+        EXPECT_EQ(failure ? std::optional(failure->code()) : std::nullopt, test.code)
+            << test.latitude << " " << test.longitude;
     }
     auto other = platform::location::LocationManager::make(service);
     for (int i = 0; i < 19; ++i) other->startMonitoring(Region::circular(0, 0, 10, "R" + std::to_string(i)));

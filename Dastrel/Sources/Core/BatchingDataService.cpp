@@ -8,7 +8,9 @@ namespace dastrel {
 
 namespace {
 
-AdapterResult unknownFailure() { return AdapterResult::failure(platform::foundation::makeError(DataServiceError::unknown())); }
+AdapterResult unknownFailure() {
+    return AdapterResult::failure(platform::foundation::makeError(DataServiceError::unknown()));
+}
 
 // A replaced time-to-live call: its completion runs after the completion of the call that replaced it.
 TTLWrapper supersede(const std::optional<TTLWrapper>& previous, int ttl, std::function<void()> completion) {
@@ -63,18 +65,20 @@ void BatchingDataService::invokeAdapter(const std::string& adapterId, const std:
     if (auto next = successor(gone)) return next->invokeAdapter(adapterId, config, requestContext, std::move(callback));
     if (gone) return callback(unknownFailure());
     std::lock_guard lock(lock_);
-    state_.mutatingSubscriptions.push_back(
-        std::make_shared<MutatingWireSubscription>(adapterId, config, std::nullopt, requestContext, std::move(callback)));
+    state_.mutatingSubscriptions.push_back(std::make_shared<MutatingWireSubscription>(
+        adapterId, config, std::nullopt, requestContext, std::move(callback)));
 }
 
 void BatchingDataService::invokeAdapterWithMetadata(const std::string& adapterId, const std::string& config,
                                                     const Metadata& metadata, AdapterCallback callback) {
     bool gone;
-    if (auto next = successor(gone)) return next->invokeAdapterWithMetadata(adapterId, config, metadata, std::move(callback));
+    if (auto next = successor(gone))
+        return next->invokeAdapterWithMetadata(adapterId, config, metadata, std::move(callback));
     if (gone) return callback(unknownFailure());
     std::lock_guard lock(lock_);
     state_.mutatingSubscriptions.push_back(std::make_shared<MutatingWireSubscription>(
-        adapterId, config, SpecialOperation{SpecialOperation::SetMetadata{metadata}}, std::nullopt, std::move(callback)));
+        adapterId, config, SpecialOperation{SpecialOperation::SetMetadata{metadata}}, std::nullopt,
+        std::move(callback)));
 }
 
 void BatchingDataService::invokeAdapterWithDraftToReplace(const std::string& adapterId, const std::string& config,
@@ -95,7 +99,8 @@ void BatchingDataService::createContentDocumentAndVersion(const CreateContentDoc
                                                           const std::optional<Metadata>& metadata,
                                                           AdapterCallback callback) {
     bool gone;
-    if (auto next = successor(gone)) return next->createContentDocumentAndVersion(config, metadata, std::move(callback));
+    if (auto next = successor(gone))
+        return next->createContentDocumentAndVersion(config, metadata, std::move(callback));
     if (gone) return callback(unknownFailure());
     std::lock_guard lock(lock_);
     state_.contentVersionOperations.push_back(
@@ -112,11 +117,12 @@ void BatchingDataService::createContentVersion(const CreateContentVersionConfig&
         std::make_shared<ContentVersionOperation>(config, metadata, std::move(callback)));
 }
 
-std::function<void()> BatchingDataService::subscribeToAdapter(const std::string& adapterId, const std::string& config,
-                                                              const std::optional<AdapterRequestContext>& requestContext,
-                                                              AdapterCallback callback) {
+std::function<void()> BatchingDataService::subscribeToAdapter(
+    const std::string& adapterId, const std::string& config, const std::optional<AdapterRequestContext>& requestContext,
+    AdapterCallback callback) {
     bool gone;
-    if (auto next = successor(gone)) return next->subscribeToAdapter(adapterId, config, requestContext, std::move(callback));
+    if (auto next = successor(gone))
+        return next->subscribeToAdapter(adapterId, config, requestContext, std::move(callback));
     if (gone) {
         callback(unknownFailure());
         return [] {};
@@ -124,8 +130,7 @@ std::function<void()> BatchingDataService::subscribeToAdapter(const std::string&
     auto wire = WireSubscription::make(adapterId, config, requestContext,
                                        std::make_shared<platform::dispatch::OperationQueue>());
     auto subscription = std::make_shared<AdapterSubscription>(std::move(callback), wire);
-    std::weak_ptr<BatchingDataService> weak =
-        std::static_pointer_cast<BatchingDataService>(shared_from_this());
+    std::weak_ptr<BatchingDataService> weak = std::static_pointer_cast<BatchingDataService>(shared_from_this());
     std::weak_ptr<WireSubscription> weakWire = wire;
     wire->setCleanupFunc([weak, weakWire] {
         auto service = weak.lock();
@@ -201,7 +206,8 @@ void BatchingDataService::replayOnto(DataServiceProtocol& successor, DataService
         } else {
             successor.invokeAdapterWithDraftToReplace(
                 call->adapterId, call->config,
-                std::get<SpecialOperation::ReplaceDraft>(call->specialOperation->value).draftIdToReplace, call->callback);
+                std::get<SpecialOperation::ReplaceDraft>(call->specialOperation->value).draftIdToReplace,
+                call->callback);
         }
     }
     for (const auto& upload : state.contentVersionOperations) {

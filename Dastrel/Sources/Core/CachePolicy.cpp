@@ -87,14 +87,16 @@ CachePolicy CachePolicy::fromJSON(const JSON& json) {
     if (*type == "cache-and-network") {
         auto duration = json.find("staleDurationSeconds");
         if (duration != json.end()) {
-            if (auto seconds = platform::foundation::integerValue<std::int64_t>(*duration)) return cacheAndNetwork(*seconds);
+            if (auto seconds = platform::foundation::integerValue<std::int64_t>(*duration))
+                return cacheAndNetwork(*seconds);
         }
         return cacheAndNetwork();
     }
     if (*type == "cache-then-network") return cacheThenNetwork();
     if (*type == "no-cache") return noCache();
     if (*type == "only-if-cached") return onlyIfCached();
-    if (*type == "stale-while-revalidate") return staleWhileRevalidate(platform::foundation::integerMember<std::int64_t>(json, "staleDurationSeconds"));
+    if (*type == "stale-while-revalidate")
+        return staleWhileRevalidate(platform::foundation::integerMember<std::int64_t>(json, "staleDurationSeconds"));
     if (*type == "valid-at") {
         std::int64_t timestamp = platform::foundation::integerMember<std::int64_t>(json, "timestamp");
         std::optional<CachePolicy> base;

@@ -103,7 +103,9 @@ void writeLog(const std::string& line) {
     StoreLog::event(line);
 }
 
-AdapterResult failure(DataServiceError error) { return AdapterResult::failure(platform::foundation::makeError(std::move(error))); }
+AdapterResult failure(DataServiceError error) {
+    return AdapterResult::failure(platform::foundation::makeError(std::move(error)));
+}
 
 AdapterResult emptySuccess() { return AdapterResult::success(JSON::object()); }
 
@@ -114,8 +116,7 @@ JSON answerObject(const std::vector<ScriptValue>& arguments, std::size_t skipped
     try {
         auto json = arguments[skipped].toJSON();
         if (json && json->is_object()) return std::move(*json);
-    } catch (const ScriptException&) {
-    }
+    } catch (const ScriptException&) {}
     return JSON::object();
 }
 
@@ -202,7 +203,8 @@ void DataService::sweep() {
         if (now - subscription->preparedDate < timeout || !subscription->markEmitted()) continue;
         const auto& wire = subscription->unsubscribable();
         logSilent(wire->adapterId());
-        callbackQueue_->async([subscription] { subscription->callback(failure(DataServiceError::executeAdapterTimeout())); });
+        callbackQueue_->async(
+            [subscription] { subscription->callback(failure(DataServiceError::executeAdapterTimeout())); });
         if (auto operation = subscription->takeAdapterOperation()) operation->adapterDidEmit();
     }
     std::sort(invokes.begin(), invokes.end(),
@@ -237,8 +239,8 @@ void DataService::replay(DataServiceState state) {
                                    state->metadataTTL->ttlCompletion);
         }
         for (const auto& recorded : state->mutatingSubscriptions) {
-            InvokeRequest request{InvokeRequest::Kind::plain, recorded->adapterId, recorded->config,
-                                  recorded->requestContext, {}, {}};
+            InvokeRequest request{
+                InvokeRequest::Kind::plain, recorded->adapterId, recorded->config, recorded->requestContext, {}, {}};
             if (recorded->specialOperation) {
                 if (auto* metadata = std::get_if<SpecialOperation::SetMetadata>(&recorded->specialOperation->value)) {
                     request.kind = InvokeRequest::Kind::metadata;
@@ -261,7 +263,8 @@ void DataService::replay(DataServiceState state) {
                 request = service->prepareContent("createContentVersion", version, version.contentDocumentId,
                                                   upload->metadata, upload->callback);
             }
-            if (request) service->callLibrary(*context, *request, service->registerInvoke(request->adapterId, upload->callback));
+            if (request)
+                service->callLibrary(*context, *request, service->registerInvoke(request->adapterId, upload->callback));
         }
         for (const auto& subscription : state->subscriptions) {
             service->prepareSnapshotSubscription(subscription, *context);
@@ -281,7 +284,7 @@ void DataService::failState(DataServiceState state) {
 // MARK: - Invokes
 
 std::shared_ptr<DataService::PendingInvoke> DataService::registerInvoke(const std::string& adapterId,
-                                                                       AdapterCallback callback) {
+                                                                        AdapterCallback callback) {
     return pendingInvokes_->add(adapterId, std::move(callback));
 }
 
@@ -299,8 +302,7 @@ ScriptValue DataService::invokeCallback(ScriptContext& context, const PendingInv
     if (nativeCallback_.isEmpty()) {
         std::weak_ptr<DataService> weak = self();
         nativeCallback_ = ScriptValue::makeFunction(
-            context, "nativeCallback",
-            [weak, invokes = pendingInvokes_](const std::vector<ScriptValue>& arguments) {
+            context, "nativeCallback", [weak, invokes = pendingInvokes_](const std::vector<ScriptValue>& arguments) {
                 // The first argument is the bound token; an invoke answered already is gone from the list.
                 auto pending = invokes->find(static_cast<std::uint64_t>(arguments.at(0).toNumber()));
                 if (!pending) return ScriptValue();
@@ -471,9 +473,9 @@ void DataService::prepareSnapshotSubscription(const Subscription& subscription, 
     const auto& wire = subscription->unsubscribable();
     try {
         auto unsubscribe = dastrel_.invokeMethodOrThrow(
-            "subscribeToAdapter", {ScriptValue::makeString(context, wire->adapterId()),
-                                   ScriptValue::makeString(context, wire->config()), nativeCallback,
-                                   serializedAdapterRequestContext(wire->requestContext(), context)});
+            "subscribeToAdapter",
+            {ScriptValue::makeString(context, wire->adapterId()), ScriptValue::makeString(context, wire->config()),
+             nativeCallback, serializedAdapterRequestContext(wire->requestContext(), context)});
         if (unsubscribe.isFunction()) wire->setUnsubscribeFunc(unsubscribe);
     } catch (const ScriptException& exception) {
         // The library never accepted the subscription: report the failure once and keep it out of the list.
@@ -518,26 +520,26 @@ std::function<void()> DataService::executeAdapter(const std::string& adapterId, 
         bool pending = false;
     };
     auto cells = std::make_shared<Cells>();
-    auto unsubscribe =
-        subscribeToAdapter(adapterId, config, requestContext, [cells, callback = std::move(callback)](AdapterResult result) {
-            {
-                std::lock_guard lock(cells->mutex);
-                if (cells->finished) return;
-            }
-            bool done = callback(std::move(result));
-            std::function<void()> unsubscribe;
-            {
-                std::lock_guard lock(cells->mutex);
-                cells->finished = done;
-                if (!done) return;
-                if (cells->unsubscribe) {
-                    unsubscribe = cells->unsubscribe;
-                } else {
-                    cells->pending = true;
-                }
-            }
-            if (unsubscribe) unsubscribe();
-        });
+    auto unsubscribe = subscribeToAdapter(adapterId, config, requestContext,
+                                          [cells, callback = std::move(callback)](AdapterResult result) {
+                                              {
+                                                  std::lock_guard lock(cells->mutex);
+                                                  if (cells->finished) return;
+                                              }
+                                              bool done = callback(std::move(result));
+                                              std::function<void()> unsubscribe;
+                                              {
+                                                  std::lock_guard lock(cells->mutex);
+                                                  cells->finished = done;
+                                                  if (!done) return;
+                                                  if (cells->unsubscribe) {
+                                                      unsubscribe = cells->unsubscribe;
+                                                  } else {
+                                                      cells->pending = true;
+                                                  }
+                                              }
+                                              if (unsubscribe) unsubscribe();
+                                          });
     bool pending;
     {
         std::lock_guard lock(cells->mutex);
@@ -607,8 +609,7 @@ void DataService::setTTLOnQueue(ScriptContext& context, const char* function, in
             result.invokeMethodOrThrow("then", {settle, settle});
             return;
         }
-    } catch (const ScriptException&) {
-    }
+    } catch (const ScriptException&) {}
     once();
 }
 
@@ -651,8 +652,8 @@ void DataService::createContentDocumentAndVersion(const CreateContentDocumentAnd
     if (request) enqueueInvoke(std::move(*request), std::move(callback));
 }
 
-void DataService::createContentVersion(const CreateContentVersionConfig& config, const std::optional<Metadata>& metadata,
-                                       AdapterCallback callback) {
+void DataService::createContentVersion(const CreateContentVersionConfig& config,
+                                       const std::optional<Metadata>& metadata, AdapterCallback callback) {
     auto request = prepareContent("createContentVersion", config, config.contentDocumentId, metadata, callback);
     if (request) enqueueInvoke(std::move(*request), std::move(callback));
 }

@@ -27,9 +27,7 @@ public:
 
     std::string description() const override;
 
-    bool operator==(const DataServiceError& other) const {
-        return code_ == other.code_ && payload_ == other.payload_;
-    }
+    bool operator==(const DataServiceError& other) const { return code_ == other.code_ && payload_ == other.payload_; }
 
 private:
     DataServiceError(Code code, std::string payload) : code_(code), payload_(std::move(payload)) {}

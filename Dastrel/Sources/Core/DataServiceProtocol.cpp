@@ -26,7 +26,8 @@ std::function<void()> DataServiceProtocol::subscribeToAdapter(const std::string&
 Future<JSON> DataServiceProtocol::invokeAdapterFuture(const std::string& adapterId, const std::string& config,
                                                       const std::optional<AdapterRequestContext>& requestContext) {
     return Future<JSON>([&](Future<JSON>::Promise promise) {
-        invokeAdapter(adapterId, config, requestContext, [promise](AdapterResult result) { promise(std::move(result)); });
+        invokeAdapter(adapterId, config, requestContext,
+                      [promise](AdapterResult result) { promise(std::move(result)); });
     });
 }
 

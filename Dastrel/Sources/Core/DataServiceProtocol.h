@@ -27,13 +27,14 @@ namespace dastrel {
 using Metadata = std::map<std::string, std::string>;
 
 class DASTREL_EXPORT DataServiceProtocol : public DataServiceProtocolDeprecated,
-                            public std::enable_shared_from_this<DataServiceProtocol> {
+                                           public std::enable_shared_from_this<DataServiceProtocol> {
 public:
     using DataServiceProtocolDeprecated::executeAdapter;
 
     // Runs the adapter once.
     virtual void invokeAdapter(const std::string& adapterId, const std::string& config,
-                               const std::optional<AdapterRequestContext>& requestContext, AdapterCallback callback) = 0;
+                               const std::optional<AdapterRequestContext>& requestContext,
+                               AdapterCallback callback) = 0;
     // Runs the adapter once, passing `metadata` beside the configuration.
     virtual void invokeAdapterWithMetadata(const std::string& adapterId, const std::string& config,
                                            const Metadata& metadata, AdapterCallback callback) = 0;
@@ -69,8 +70,9 @@ public:
     platform::reactive::Future<platform::foundation::JSON> invokeAdapterFuture(
         const std::string& adapterId, const std::string& config,
         const std::optional<AdapterRequestContext>& requestContext);
-    platform::reactive::Future<platform::foundation::JSON> invokeAdapterWithMetadataFuture(
-        const std::string& adapterId, const std::string& config, const Metadata& metadata);
+    platform::reactive::Future<platform::foundation::JSON> invokeAdapterWithMetadataFuture(const std::string& adapterId,
+                                                                                           const std::string& config,
+                                                                                           const Metadata& metadata);
     platform::reactive::Future<platform::foundation::JSON> invokeAdapterWithDraftToReplaceFuture(
         const std::string& adapterId, const std::string& config, const std::string& draftIdToReplace);
 

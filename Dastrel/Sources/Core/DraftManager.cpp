@@ -52,10 +52,10 @@ ScriptValue encodeActionResult(const CustomActionResult& result, ScriptContext& 
     try {
         return encoder.encode(result, context);
     } catch (const std::exception& error) {
-        return encoder.encode(CustomActionResult{CustomActionResultType::failure,
-                                                 CustomActionError{CustomActionErrorType::clientError,
-                                                                   "Unable to encode action result"}},
-                              context);
+        return encoder.encode(
+            CustomActionResult{CustomActionResultType::failure,
+                               CustomActionError{CustomActionErrorType::clientError, "Unable to encode action result"}},
+            context);
     }
 }
 
@@ -90,8 +90,8 @@ ScriptValue runExternalAction(const ExternalActionExecutor& executor, const std:
     try {
         item = outside::cumulex::JSValueDecoder().decode<DraftQueueItem>(arguments[0]);
     } catch (const outside::cumulex::CumulexError&) {
-        answer(CustomActionResult{CustomActionResultType::failure,
-                                  CustomActionError{CustomActionErrorType::clientError, "Unable to decode draft item"}});
+        answer(CustomActionResult{CustomActionResultType::failure, CustomActionError{CustomActionErrorType::clientError,
+                                                                                     "Unable to decode draft item"}});
         return ScriptValue();
     }
     executor(*item, OnceCallback<void(const CustomActionResult&)>(answer, RepeatPolicy::tolerate).share());
@@ -100,7 +100,8 @@ ScriptValue runExternalAction(const ExternalActionExecutor& executor, const std:
 
 }  // namespace
 
-std::shared_ptr<DraftManager> DraftManager::create(ScriptValue draftManager, std::shared_ptr<DraftManagerBatch> batching,
+std::shared_ptr<DraftManager> DraftManager::create(ScriptValue draftManager,
+                                                   std::shared_ptr<DraftManagerBatch> batching,
                                                    std::shared_ptr<DispatchQueue> queue) {
     auto manager = std::make_shared<DraftManager>(Token{}, std::move(draftManager));
     manager->registerChangeListener();
@@ -111,8 +112,8 @@ std::shared_ptr<DraftManager> DraftManager::create(ScriptValue draftManager, std
 DraftManager::DraftManager(Token, ScriptValue draftManager)
     : draftManager_(std::move(draftManager)),
       context_(draftManager_.context()),
-      notificationQueue_(DispatchQueue::makeSerial("DraftManagerNotification",
-                                                   platform::dispatch::QualityOfService::userInitiated)) {}
+      notificationQueue_(
+          DispatchQueue::makeSerial("DraftManagerNotification", platform::dispatch::QualityOfService::userInitiated)) {}
 
 DraftManager::~DraftManager() {
     std::vector<ScriptValue> functions;
@@ -179,7 +180,8 @@ void DraftManager::registerChangeListener() {
                     return ScriptValue();
                 });
             try {
-                auto unsubscribe = manager->draftManager_.invokeMethodOrThrow("registerDraftQueueChangedListener", {handler});
+                auto unsubscribe =
+                    manager->draftManager_.invokeMethodOrThrow("registerDraftQueueChangedListener", {handler});
                 std::lock_guard lock(manager->lock_);
                 manager->unsubscribe_ = unsubscribe;
             } catch (const ScriptException& exception) {
@@ -225,7 +227,8 @@ void DraftManager::callJSFunction(const char* name, ArgumentsBuilder arguments,
         });
     });
     onContext(
-        [this, keepAlive = shared_from_this(), name, arguments = std::move(arguments), deliver](ScriptContext& context) {
+        [this, keepAlive = shared_from_this(), name, arguments = std::move(arguments),
+         deliver](ScriptContext& context) {
             ScriptValue result;
             try {
                 result = draftManager_.invokeMethodOrThrow(name, arguments(context));
@@ -247,15 +250,16 @@ void DraftManager::callJSFunction(const char* name, ArgumentsBuilder arguments,
                         DraftManagerNativeError::promiseRejection(reasonText(reason, "An unspecified error occured"))));
                 });
             if (!isPromise) {
-                deliver(draftFailure<T>(DraftManagerNativeError::unknownError(std::string(name) + " did not return a promise")));
+                deliver(draftFailure<T>(
+                    DraftManagerNativeError::unknownError(std::string(name) + " did not return a promise")));
             }
         },
         [deliver] { deliver(draftFailure<T>(DraftManagerNativeError::unknownError(kContextGone))); });
 }
 
 void DraftManager::getQueue(DraftStateCallback response) {
-    callJSFunction<DraftManagerState>("getQueue", [](ScriptContext&) { return std::vector<ScriptValue>{}; },
-                                      std::move(response));
+    callJSFunction<DraftManagerState>(
+        "getQueue", [](ScriptContext&) { return std::vector<ScriptValue>{}; }, std::move(response));
 }
 
 void DraftManager::removeItem(const std::string& id, DraftStateCallback completion) {
@@ -291,7 +295,8 @@ void DraftManager::setMetadata(const std::string& actionId, const DraftMetadata&
     callJSFunction<DraftQueueItem>(
         "setMetadata",
         [actionId, metadata](ScriptContext& context) {
-            return std::vector<ScriptValue>{ScriptValue::makeString(context, actionId), metadataObject(context, metadata)};
+            return std::vector<ScriptValue>{ScriptValue::makeString(context, actionId),
+                                            metadataObject(context, metadata)};
         },
         std::move(completion));
 }
@@ -299,15 +304,17 @@ void DraftManager::setMetadata(const std::string& actionId, const DraftMetadata&
 // MARK: - Queue control
 
 void DraftManager::startQueue() {
-    onContext([keepAlive = shared_from_this()](ScriptContext&) { keepAlive->draftManager_.invokeMethod("startQueue", {}); },
-              {});
+    onContext(
+        [keepAlive = shared_from_this()](ScriptContext&) { keepAlive->draftManager_.invokeMethod("startQueue", {}); },
+        {});
     std::lock_guard lock(batching_->mutex);
     batching_->started = true;
 }
 
 void DraftManager::stopQueue() {
-    onContext([keepAlive = shared_from_this()](ScriptContext&) { keepAlive->draftManager_.invokeMethod("stopQueue", {}); },
-              {});
+    onContext(
+        [keepAlive = shared_from_this()](ScriptContext&) { keepAlive->draftManager_.invokeMethod("stopQueue", {}); },
+        {});
     std::lock_guard lock(batching_->mutex);
     batching_->started = false;
 }
@@ -322,11 +329,12 @@ void DraftManager::addExternalAction(const std::string& targetId, const DraftMet
             ScriptValue result;
             try {
                 result = keepAlive->draftManager_.invokeMethodOrThrow(
-                    "addCustomAction",
-                    {ScriptValue::makeString(context, externalActionHandlerId), ScriptValue::makeString(context, targetId),
-                     ScriptValue::makeString(context, ""), metadataObject(context, metadata)});
+                    "addCustomAction", {ScriptValue::makeString(context, externalActionHandlerId),
+                                        ScriptValue::makeString(context, targetId),
+                                        ScriptValue::makeString(context, ""), metadataObject(context, metadata)});
             } catch (const ScriptException& exception) {
-                deliver(draftFailure<DraftQueueItem>(DraftManagerNativeError::promiseRejection(exception.description())));
+                deliver(
+                    draftFailure<DraftQueueItem>(DraftManagerNativeError::promiseRejection(exception.description())));
                 return;
             }
             bool isPromise = platform::script::then(
@@ -388,8 +396,8 @@ void DraftManager::installExecutor(ScriptContext& context, const ExternalActionE
         [executor](const std::vector<ScriptValue>& arguments) { return runExternalAction(executor, arguments); });
     ScriptValue result;
     try {
-        result = draftManager_.invokeMethodOrThrow(
-            "setCustomActionExecutor", {ScriptValue::makeString(context, externalActionHandlerId), bridge});
+        result = draftManager_.invokeMethodOrThrow("setCustomActionExecutor",
+                                                   {ScriptValue::makeString(context, externalActionHandlerId), bridge});
     } catch (const ScriptException& exception) {
         deliver(draftFailure<void>(DraftManagerNativeError::promiseRejection(exception.description())));
         return;
@@ -413,13 +421,15 @@ void DraftManager::settleExecutorRegistration(const ScriptValue& promise, const 
                 DraftManagerNativeError::promiseRejection(reasonText(reason, "uknown error when setting executor"))));
         });
     if (!isPromise) {
-        deliver(draftFailure<void>(DraftManagerNativeError::unknownError("addExternalAction did not return a promise")));
+        deliver(
+            draftFailure<void>(DraftManagerNativeError::unknownError("addExternalAction did not return a promise")));
     }
 }
 
 // MARK: - Replay
 
-void DraftManager::replay(const std::shared_ptr<DraftManagerBatch>& batch, const std::shared_ptr<DispatchQueue>& queue) {
+void DraftManager::replay(const std::shared_ptr<DraftManagerBatch>& batch,
+                          const std::shared_ptr<DispatchQueue>& queue) {
     std::optional<bool> started;
     std::optional<BatchExternalActionExecutor> executor;
     std::vector<BatchExternalAction> externalActions;

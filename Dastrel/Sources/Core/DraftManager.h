@@ -32,8 +32,8 @@
 namespace dastrel {
 
 class DASTREL_EXPORT DraftManager final : public DraftManagerProtocol,
-                           public BatchingDraftManagerProtocol,
-                           public std::enable_shared_from_this<DraftManager> {
+                                          public BatchingDraftManagerProtocol,
+                                          public std::enable_shared_from_this<DraftManager> {
 public:
     static constexpr const char* externalActionHandlerId = "EXTERNAL_ACTION";
 
@@ -68,10 +68,12 @@ public:
     DraftManager(Token, platform::script::ScriptValue draftManager);
 
 private:
-    using ArgumentsBuilder = std::function<std::vector<platform::script::ScriptValue>(platform::script::ScriptContext&)>;
+    using ArgumentsBuilder =
+        std::function<std::vector<platform::script::ScriptValue>(platform::script::ScriptContext&)>;
 
     void registerChangeListener();
-    void replay(const std::shared_ptr<DraftManagerBatch>& batch, const std::shared_ptr<platform::dispatch::DispatchQueue>& queue);
+    void replay(const std::shared_ptr<DraftManagerBatch>& batch,
+                const std::shared_ptr<platform::dispatch::DispatchQueue>& queue);
     void moveListener(const std::string& key, const std::shared_ptr<DraftListenerSubscription>& listener);
     // Runs `work` on the context queue, or `contextGone` at once when the context no longer exists.
     void onContext(std::function<void(platform::script::ScriptContext&)> work, std::function<void()> contextGone);
@@ -89,7 +91,8 @@ private:
                                                                 const DraftVoidCallback& completion);
     // On the context queue: ends the previous executor and hands the worker a bridge to `executor`.
     void installExecutor(platform::script::ScriptContext& context, const ExternalActionExecutor& executor,
-                         const std::optional<platform::script::ScriptValue>& previous, const DraftVoidCallback& deliver);
+                         const std::optional<platform::script::ScriptValue>& previous,
+                         const DraftVoidCallback& deliver);
     // Keeps the unsubscribe function the worker's promise resolves to and answers `deliver`.
     void settleExecutorRegistration(const platform::script::ScriptValue& promise, const DraftVoidCallback& deliver);
 

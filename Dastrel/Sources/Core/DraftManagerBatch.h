@@ -70,8 +70,8 @@ public:
 
 // Records `listener` in `batch` under a new key; the returned handle ends the registration in whichever
 // batch then holds it.
-DASTREL_EXPORT std::shared_ptr<DraftManagerUnsubscribe> registerListener(const std::shared_ptr<DraftManagerBatch>& batch,
-                                                          DraftChangeListener listener);
+DASTREL_EXPORT std::shared_ptr<DraftManagerUnsubscribe> registerListener(
+    const std::shared_ptr<DraftManagerBatch>& batch, DraftChangeListener listener);
 
 // The closure that ends the registration `key` in `batch`, if the batch still exists.
 DASTREL_EXPORT std::function<void()> listenerRemoval(const std::shared_ptr<DraftManagerBatch>& batch, std::string key);

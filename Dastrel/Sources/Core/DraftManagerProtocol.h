@@ -41,7 +41,8 @@ public:
     // Replaces the action `actionId` with the action `withId`; delivers the resulting item.
     virtual void replaceItem(const std::string& actionId, const std::string& withId, DraftItemCallback completion) = 0;
     // Merges the action `sourceId` into the action `targetId`; delivers the resulting item.
-    virtual void mergeAction(const std::string& sourceId, const std::string& targetId, DraftItemCallback completion) = 0;
+    virtual void mergeAction(const std::string& sourceId, const std::string& targetId,
+                             DraftItemCallback completion) = 0;
     // Sets the metadata of the action `actionId`; delivers the updated item.
     virtual void setMetadata(const std::string& actionId, const DraftMetadata& metadata,
                              DraftItemCallback completion) = 0;

@@ -41,7 +41,9 @@ std::optional<DraftQueueItemOperationType> draftQueueItemOperationTypeFromRawVal
 void to_json(JSON& json, DraftQueueState value) { json = toRawValue(value); }
 void from_json(const JSON& json, DraftQueueState& value) { value = rawvalue::decode(kQueueStates, json); }
 void to_json(JSON& json, DraftQueueItemOperationType value) { json = toRawValue(value); }
-void from_json(const JSON& json, DraftQueueItemOperationType& value) { value = rawvalue::decode(kOperationTypes, json); }
+void from_json(const JSON& json, DraftQueueItemOperationType& value) {
+    value = rawvalue::decode(kOperationTypes, json);
+}
 
 void to_json(JSON& json, const DraftManagerState& state) {
     json = JSON::object();

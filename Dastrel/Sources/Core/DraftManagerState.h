@@ -38,7 +38,8 @@ struct DASTREL_EXPORT DraftManagerState {
 DASTREL_EXPORT std::string toRawValue(DraftQueueState value);
 DASTREL_EXPORT std::optional<DraftQueueState> draftQueueStateFromRawValue(std::string_view text);
 DASTREL_EXPORT std::string toRawValue(DraftQueueItemOperationType value);
-DASTREL_EXPORT std::optional<DraftQueueItemOperationType> draftQueueItemOperationTypeFromRawValue(std::string_view text);
+DASTREL_EXPORT std::optional<DraftQueueItemOperationType> draftQueueItemOperationTypeFromRawValue(
+    std::string_view text);
 
 DASTREL_EXPORT void to_json(platform::foundation::JSON& json, DraftQueueState value);
 DASTREL_EXPORT void from_json(const platform::foundation::JSON& json, DraftQueueState& value);

@@ -12,6 +12,7 @@
 
 namespace dastrel {
 
-DASTREL_EXPORT platform::script::ScriptValue jsClosure(platform::script::ScriptContext& context, std::function<void()> action);
+DASTREL_EXPORT platform::script::ScriptValue jsClosure(platform::script::ScriptContext& context,
+                                                       std::function<void()> action);
 
 }  // namespace dastrel

@@ -32,7 +32,8 @@ struct DASTREL_EXPORT SpecialOperation {
 
 class DASTREL_EXPORT MutatingWireSubscription {
 public:
-    MutatingWireSubscription(std::string adapterId, std::string config, std::optional<SpecialOperation> specialOperation,
+    MutatingWireSubscription(std::string adapterId, std::string config,
+                             std::optional<SpecialOperation> specialOperation,
                              std::optional<AdapterRequestContext> requestContext, AdapterCallback callback)
         : adapterId(std::move(adapterId)),
           config(std::move(config)),

@@ -32,7 +32,8 @@ std::optional<E> parse(const std::pair<E, const char*> (&table)[N], std::string_
 // Throws nlohmann::json::exception when `json` is not one of the raw texts.
 template <class E, std::size_t N>
 E decode(const std::pair<E, const char*> (&table)[N], const platform::foundation::JSON& json) {
-    if (!json.is_string()) throw platform::foundation::JSON::type_error::create(302, "expected an enumeration text", &json);
+    if (!json.is_string())
+        throw platform::foundation::JSON::type_error::create(302, "expected an enumeration text", &json);
     auto value = parse(table, json.get_ref<const std::string&>());
     if (!value) throw platform::foundation::JSON::other_error::create(501, "unknown enumeration text", &json);
     return *value;

@@ -23,9 +23,7 @@ public:
     const std::string& payload() const { return payload_; }
     std::string description() const override;
 
-    bool operator==(const WireProviderError& other) const {
-        return kind_ == other.kind_ && payload_ == other.payload_;
-    }
+    bool operator==(const WireProviderError& other) const { return kind_ == other.kind_ && payload_ == other.payload_; }
 
 private:
     WireProviderError(Kind kind, std::string payload) : kind_(kind), payload_(std::move(payload)) {}

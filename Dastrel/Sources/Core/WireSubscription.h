@@ -21,7 +21,8 @@
 
 namespace dastrel {
 
-class DASTREL_EXPORT WireSubscription : public BatchUnsubscribable, public std::enable_shared_from_this<WireSubscription> {
+class DASTREL_EXPORT WireSubscription : public BatchUnsubscribable,
+                                        public std::enable_shared_from_this<WireSubscription> {
 public:
     static std::shared_ptr<WireSubscription> make(std::string adapterId, std::string config,
                                                   std::optional<AdapterRequestContext> requestContext,

@@ -15,8 +15,7 @@ namespace dastrel {
 
 class DASTREL_EXPORT PrimingService {
 public:
-    using SessionCompletion =
-        std::function<void(platform::foundation::Result<std::shared_ptr<PrimingSession>> result)>;
+    using SessionCompletion = std::function<void(platform::foundation::Result<std::shared_ptr<PrimingSession>> result)>;
 
     virtual ~PrimingService() = default;
 

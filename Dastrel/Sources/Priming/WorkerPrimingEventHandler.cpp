@@ -29,7 +29,8 @@ ScriptValue argument(const std::vector<ScriptValue>& arguments) {
 
 }  // namespace
 
-std::shared_ptr<WorkerPrimingEventHandler> WorkerPrimingEventHandler::make(std::shared_ptr<PrimingEventHandler> target) {
+std::shared_ptr<WorkerPrimingEventHandler> WorkerPrimingEventHandler::make(
+    std::shared_ptr<PrimingEventHandler> target) {
     return std::shared_ptr<WorkerPrimingEventHandler>(new WorkerPrimingEventHandler(std::move(target)));
 }
 

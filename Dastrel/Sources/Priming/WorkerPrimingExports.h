@@ -15,9 +15,9 @@
 namespace dastrel {
 
 DASTREL_EXPORT platform::script::ScriptValue makeWorkerPrimingSessionConfig(platform::script::ScriptContext& context,
-                                                              const PrimingSessionConfig& config);
+                                                                            const PrimingSessionConfig& config);
 
 DASTREL_EXPORT platform::script::ScriptValue makeRecordFieldPrimingWork(platform::script::ScriptContext& context,
-                                                         const PrimingRequest& request);
+                                                                        const PrimingRequest& request);
 
 }  // namespace dastrel

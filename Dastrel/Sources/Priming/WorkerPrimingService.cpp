@@ -18,7 +18,8 @@ using SessionResult = platform::foundation::Result<std::shared_ptr<PrimingSessio
 namespace {
 
 void finish(const PrimingService::SessionCompletion& completion, SessionResult result) {
-    platform::dispatch::DispatchQueue::global()->async([completion, result = std::move(result)] { completion(result); });
+    platform::dispatch::DispatchQueue::global()->async(
+        [completion, result = std::move(result)] { completion(result); });
 }
 
 SessionResult unableToCreateSession() {

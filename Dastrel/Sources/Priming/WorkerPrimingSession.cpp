@@ -17,7 +17,8 @@ using platform::script::ScriptValue;
 namespace {
 
 void finish(const PrimingSession::Completion& completion, Result<void> result) {
-    platform::dispatch::DispatchQueue::global()->async([completion, result = std::move(result)] { completion(result); });
+    platform::dispatch::DispatchQueue::global()->async(
+        [completion, result = std::move(result)] { completion(result); });
 }
 
 }  // namespace
@@ -26,7 +27,8 @@ WorkerPrimingSession::WorkerPrimingSession(ScriptValue api) : api_(std::move(api
 
 void WorkerPrimingSession::enqueue(const PrimingRequest& request, Completion completion) {
     invoke(
-        "enqueue", [request](ScriptContext& context) { return std::vector{makeRecordFieldPrimingWork(context, request)}; },
+        "enqueue",
+        [request](ScriptContext& context) { return std::vector{makeRecordFieldPrimingWork(context, request)}; },
         std::move(completion));
 }
 
@@ -50,8 +52,8 @@ void WorkerPrimingSession::invoke(const std::string& method,
             }
         },
         [completion] {
-            finish(completion, Result<void>::failure(makeError(PrimingError(
-                                   PrimingError::ErrorCode::serviceUnavailable, "The priming worker is gone"))));
+            finish(completion, Result<void>::failure(makeError(PrimingError(PrimingError::ErrorCode::serviceUnavailable,
+                                                                            "The priming worker is gone"))));
         });
 }
 

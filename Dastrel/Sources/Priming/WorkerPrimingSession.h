@@ -27,8 +27,9 @@ public:
     void cancel(Completion completion) override;
 
 private:
-    void invoke(const std::string& method, std::function<std::vector<platform::script::ScriptValue>(
-                                               platform::script::ScriptContext& context)> makeArguments,
+    void invoke(const std::string& method,
+                std::function<std::vector<platform::script::ScriptValue>(platform::script::ScriptContext& context)>
+                    makeArguments,
                 Completion completion);
 
     platform::script::ScriptValue api_;

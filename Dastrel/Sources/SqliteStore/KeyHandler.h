@@ -24,9 +24,7 @@ public:
     class KeyStoreRefusedError : public platform::foundation::Error {
     public:
         explicit KeyStoreRefusedError(std::string label) : label_(std::move(label)) {}
-        std::string description() const override {
-            return "The key store did not keep the new item for " + label_;
-        }
+        std::string description() const override { return "The key store did not keep the new item for " + label_; }
 
     private:
         std::string label_;

@@ -15,8 +15,7 @@ constexpr const char* kService = "genericPassword";
 KeychainStore::KeychainStore()
     : keyStore_(&platform::security::KeyStore::standard(), [](platform::security::KeyStore*) {}) {}
 
-KeychainStore::KeychainStore(std::shared_ptr<platform::security::KeyStore> keyStore)
-    : keyStore_(std::move(keyStore)) {}
+KeychainStore::KeychainStore(std::shared_ptr<platform::security::KeyStore> keyStore) : keyStore_(std::move(keyStore)) {}
 
 std::optional<platform::foundation::Data> KeychainStore::storedItem(const std::string& label) {
     try {

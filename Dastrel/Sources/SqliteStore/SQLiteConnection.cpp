@@ -29,8 +29,7 @@ int authorizeDataStatement(void*, int action, const char* first, const char* sec
     std::string_view name = first == nullptr ? std::string_view() : std::string_view(first);
     switch (action) {
         case SQLITE_ATTACH:
-        case SQLITE_DETACH:
-            return SQLITE_DENY;
+        case SQLITE_DETACH: return SQLITE_DENY;
         case SQLITE_PRAGMA:
             for (std::string_view keyPragma : {"key", "rekey", "hexkey", "hexrekey", "textkey", "textrekey"}) {
                 if (equalsIgnoringCase(name, keyPragma)) return SQLITE_DENY;
@@ -39,10 +38,9 @@ int authorizeDataStatement(void*, int action, const char* first, const char* sec
         case SQLITE_FUNCTION: {
             std::string_view function = second == nullptr ? std::string_view() : std::string_view(second);
             return startsWith(function, "sqlcipher") || equalsIgnoringCase(function, "load_extension") ? SQLITE_DENY
-                                                                                                         : SQLITE_OK;
+                                                                                                       : SQLITE_OK;
         }
-        default:
-            return SQLITE_OK;
+        default: return SQLITE_OK;
     }
 }
 

@@ -58,8 +58,7 @@ int SQLiteStatement::parameterCount() const {
 }
 
 void SQLiteStatement::execute() {
-    while (stepForRow()) {
-    }
+    while (stepForRow()) {}
 }
 
 void SQLiteStatement::execute(const std::vector<SQLiteValue>& params) {

@@ -122,14 +122,13 @@ SQLiteConnection::SetUpAction SQLiteStore::keyingAction(const EncryptionOption& 
                 wipe(key);
             };
         case EncryptionOption::Kind::keyAndSalt:
-            return [keyAndSalt, keyProvider = encryption.keyProvider_,
-                    saltProvider = encryption.saltProvider_](SQLiteConnection& connection) {
-                keyAndSalt(connection, keyProvider, saltProvider);
-            };
+            return [keyAndSalt, keyProvider = encryption.keyProvider_, saltProvider = encryption.saltProvider_](
+                       SQLiteConnection& connection) { keyAndSalt(connection, keyProvider, saltProvider); };
         case EncryptionOption::Kind::internalKeyAndSalt:
             return [keyAndSalt](SQLiteConnection& connection) {
                 auto handler = std::make_shared<KeyHandler>();
-                keyAndSalt(connection, [handler] { return handler->key(); }, [handler] { return handler->salt(); });
+                keyAndSalt(
+                    connection, [handler] { return handler->key(); }, [handler] { return handler->salt(); });
             };
     }
     throw std::logic_error("unknown encryption option");
@@ -169,8 +168,8 @@ void SQLiteStore::query(std::string sql, std::vector<SQLiteValue> params, Result
     StoreLog::beginInterval("query", signpostID,
                             std::string("::query:") + StoreLog::kPrivate + "::params:" + StoreLog::kPrivate);
     connectionQueue_->async([weakSelf = weak_from_this(), callbackQueue = callbackQueue_, sql = std::move(sql),
-                             params = std::move(params), onResult = std::move(onResult),
-                             onError = std::move(onError), signpostID] {
+                             params = std::move(params), onResult = std::move(onResult), onError = std::move(onError),
+                             signpostID] {
         // The store is let go before the answer is posted: a caller that drops the store once answered
         // closes it then, on its own thread, not later on this queue.
         std::function<void()> answer;
@@ -195,8 +194,7 @@ void SQLiteStore::batchOperations(std::vector<SQLiteOperation> operations, Compl
     auto signpostID = StoreLog::makeSignpostID();
     StoreLog::beginInterval("batch", signpostID, "::operationCount:" + std::to_string(operations.size()));
     connectionQueue_->async([weakSelf = weak_from_this(), callbackQueue = callbackQueue_,
-                             operations = std::move(operations), onCompletion = std::move(onCompletion),
-                             signpostID] {
+                             operations = std::move(operations), onCompletion = std::move(onCompletion), signpostID] {
         // As in query: the store is let go before the answer is posted.
         std::optional<std::string> error;
         if (auto self = weakSelf.lock()) {
@@ -204,8 +202,7 @@ void SQLiteStore::batchOperations(std::vector<SQLiteOperation> operations, Compl
         } else {
             error = kStoreClosedText;
         }
-        StoreLog::endInterval("batch", signpostID,
-                              error ? std::string("error: ") + StoreLog::kPrivate : std::string());
+        StoreLog::endInterval("batch", signpostID, error ? std::string("error: ") + StoreLog::kPrivate : std::string());
         callbackQueue->async([onCompletion, error = std::move(error)] { onCompletion(error); });
     });
 }

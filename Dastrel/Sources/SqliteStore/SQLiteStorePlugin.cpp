@@ -16,12 +16,11 @@ void SQLiteStore::bind(outside::cumulex::Binder& binder) {
             std::move(sql), std::move(params), [onResult](const SQLiteResultSet& result) { onResult(result); },
             [onError](const std::string& error) { onError(error); });
     });
-    binder.bind("batchOperations",
-                [self](std::vector<SQLiteOperation> operations, Callback<std::optional<std::string>> onCompletion) {
-                    self->batchOperations(std::move(operations), [onCompletion](const std::optional<std::string>& error) {
-                        onCompletion(error);
-                    });
-                });
+    binder.bind("batchOperations", [self](std::vector<SQLiteOperation> operations,
+                                          Callback<std::optional<std::string>> onCompletion) {
+        self->batchOperations(std::move(operations),
+                              [onCompletion](const std::optional<std::string>& error) { onCompletion(error); });
+    });
     binder.bind("registerOnChangedListener", [self](Callback<std::vector<SQLiteStoreChange>> listener) {
         return self->registerOnChangedListener(
             [listener](const std::vector<SQLiteStoreChange>& changes) { listener(changes); });

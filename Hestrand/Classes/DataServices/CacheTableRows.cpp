@@ -41,7 +41,8 @@ bool addRow(tessaline::CacheTable& table, tessaline::Logger& logger, const platf
     return true;
 }
 
-void keepNewestRows(tessaline::CacheTable& table, tessaline::Logger& logger, const std::string& kind, std::size_t maxRows) {
+void keepNewestRows(tessaline::CacheTable& table, tessaline::Logger& logger, const std::string& kind,
+                    std::size_t maxRows) {
     const auto rows = table.fetch(Query::oldest(Query::kAllRows, metaEquals({{kCacheEntryType, kind}})));
     logger.log("enforceCacheCount(), cacheEntryType: " + kind + ", rows.count: " + std::to_string(rows.size()) +
                    ", maxCount: " + std::to_string(maxRows),

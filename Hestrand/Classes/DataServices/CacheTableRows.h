@@ -31,15 +31,18 @@ using RowMeta = std::map<std::string, std::string>;
 // The table stored in `cache` under `tableKey`, or a new empty one under that key whose rows live seven
 // days; either way its expired rows are dropped. REQUIRES: `clock` outlives the table.
 HESTRAND_EXPORT std::shared_ptr<tessaline::CacheTable> openCacheTable(const std::shared_ptr<tessaline::Cache>& cache,
-                                                      const std::string& tableKey, platform::foundation::Clock& clock);
+                                                                      const std::string& tableKey,
+                                                                      platform::foundation::Clock& clock);
 
 // empty without a row of kind `listKind`; expired when the download time under `timestampKey` is missing
 // or more than `cacheTimeout` seconds away from `now`; else valid.
-HESTRAND_EXPORT CacheState listCacheState(const tessaline::CacheTable& table, tessaline::Cache& cache, const std::string& listKind,
-                          const std::string& timestampKey, platform::foundation::Date now, double cacheTimeout);
+HESTRAND_EXPORT CacheState listCacheState(const tessaline::CacheTable& table, tessaline::Cache& cache,
+                                          const std::string& listKind, const std::string& timestampKey,
+                                          platform::foundation::Date now, double cacheTimeout);
 
 // The payload of the newest row whose meta holds every entry of `meta`; nothing when there is none.
-HESTRAND_EXPORT std::optional<platform::foundation::Data> newestRow(const tessaline::CacheTable& table, const RowMeta& meta);
+HESTRAND_EXPORT std::optional<platform::foundation::Data> newestRow(const tessaline::CacheTable& table,
+                                                                    const RowMeta& meta);
 
 // The newest row that `meta` selects, read with `read`. Nothing when there is none. Otherwise logs
 // `found`, then answers the value, or logs "<operation>: Failed to decode: <error>" as an error and
@@ -68,10 +71,11 @@ std::optional<T> readRow(const tessaline::CacheTable& table, tessaline::Logger& 
 
 // Adds a row holding `value` with `meta` and returns true. When `value` does not encode: logs
 // "<operation>: Failed to encode: <error>" as an error, adds nothing and returns false.
-HESTRAND_EXPORT bool addRow(tessaline::CacheTable& table, tessaline::Logger& logger, const platform::foundation::JSON& value,
-            const RowMeta& meta, const std::string& operation);
+HESTRAND_EXPORT bool addRow(tessaline::CacheTable& table, tessaline::Logger& logger,
+                            const platform::foundation::JSON& value, const RowMeta& meta, const std::string& operation);
 
 // Purges the oldest rows of kind `kind` beyond the newest `maxRows`, logging the count and each purged row.
-HESTRAND_EXPORT void keepNewestRows(tessaline::CacheTable& table, tessaline::Logger& logger, const std::string& kind, std::size_t maxRows);
+HESTRAND_EXPORT void keepNewestRows(tessaline::CacheTable& table, tessaline::Logger& logger, const std::string& kind,
+                                    std::size_t maxRows);
 
 }  // namespace hestrand

@@ -58,9 +58,9 @@ public:
         std::function<platform::foundation::Result<Items>(const platform::foundation::Data&)> decode;
         // Runs after the list row is added, before the download time is stored.
         std::function<void(const Items&)> listStored;
-        bool logsFetch = false;     // logs "fetched<listName>()" before sending
-        std::string lookupLog;      // when set, logged with the name (or "null type") before each lookup
-        std::string notFoundLog;    // when set, logged with the name when the stored list lacks it
+        bool logsFetch = false;   // logs "fetched<listName>()" before sending
+        std::string lookupLog;    // when set, logged with the name (or "null type") before each lookup
+        std::string notFoundLog;  // when set, logged with the name when the stored list lacks it
     };
 
     // REQUIRES: the capabilities of `api` are set; `table` was opened with `clock`.
@@ -76,7 +76,8 @@ public:
     // empty without a list row; expired when the download time is missing or more than the cache
     // timeout away from now; else valid.
     CacheState cacheState() const {
-        return listCacheState(*table_, *cache_, settings_.listKind, settings_.timestampKey, clock_->now(), cacheTimeout_);
+        return listCacheState(*table_, *cache_, settings_.listKind, settings_.timestampKey, clock_->now(),
+                              cacheTimeout_);
     }
 
     // With a valid list: calls `completion` with nothing before returning. Otherwise downloads and stores
@@ -106,18 +107,20 @@ public:
         if (settings_.logsFetch) log(operation);
         auto request = makeMetadataRequest(settings_.path, std::nullopt);
         if (!request) return completion(fail<Items>(Error::invalidUrl()));
-        network_->sendRequest(*request, [weak = this->weak_from_this(), decode = settings_.decode, operation, completion](
-                                            std::optional<platform::foundation::Data> data, platform::foundation::ErrorPtr error, auto) {
-            auto self = weak.lock();
-            if (!error && !data) error = platform::foundation::makeError(Error::noData());
-            auto decoded = error ? platform::foundation::Result<Items>::failure(error) : decode(*data);
-            if (decoded.isFailure()) return completion(fail<Items>(Error::map(decoded.error(), self ? self->logger_.get() : nullptr)));
-            if (self) {
-                self->save(decoded.value());
-                self->log(operation + ", " + self->settings_.listKind + " was fetched then cached");
-            }
-            completion(std::move(decoded));
-        });
+        network_->sendRequest(
+            *request, [weak = this->weak_from_this(), decode = settings_.decode, operation, completion](
+                          std::optional<platform::foundation::Data> data, platform::foundation::ErrorPtr error, auto) {
+                auto self = weak.lock();
+                if (!error && !data) error = platform::foundation::makeError(Error::noData());
+                auto decoded = error ? platform::foundation::Result<Items>::failure(error) : decode(*data);
+                if (decoded.isFailure())
+                    return completion(fail<Items>(Error::map(decoded.error(), self ? self->logger_.get() : nullptr)));
+                if (self) {
+                    self->save(decoded.value());
+                    self->log(operation + ", " + self->settings_.listKind + " was fetched then cached");
+                }
+                completion(std::move(decoded));
+            });
     }
 
     // The item named `name` (none without a name): its own row, else the stored list (storing the item's
@@ -125,7 +128,8 @@ public:
     void item(const std::optional<std::string>& name, Completion<std::optional<Item>> completion) {
         using Answer = std::optional<Item>;
         if (!settings_.lookupLog.empty()) log(settings_.lookupLog + name.value_or("null type"));
-        if (auto cached = cachedItem(name)) return completion(platform::foundation::Result<Answer>::success(std::move(cached)));
+        if (auto cached = cachedItem(name))
+            return completion(platform::foundation::Result<Answer>::success(std::move(cached)));
         if (auto items = cachedList()) {
             auto found = findByName(*items, name);
             if (found) {
@@ -162,19 +166,22 @@ public:
     // Starts `lookUp` for each key on the queue and reports the entries in the order of `keys`, or the
     // first failure. `lookUp` is kept until every key has started.
     template <class Entry>
-    void lookUpEach(const std::vector<std::string>& keys, std::function<void(const std::string&, Completion<Entry>)> lookUp,
+    void lookUpEach(const std::vector<std::string>& keys,
+                    std::function<void(const std::string&, Completion<Entry>)> lookUp,
                     Completion<std::vector<Entry>> report) {
         auto collect = joinLookups<Entry>(keys.size(), std::move(report));
         for (std::size_t index = 0; index < keys.size(); ++index) {
             queue_->async([lookUp, key = keys[index], index, collect] {
-                lookUp(key, [index, collect](platform::foundation::Result<Entry> entry) { collect(index, std::move(entry)); });
+                lookUp(key, [index, collect](platform::foundation::Result<Entry> entry) {
+                    collect(index, std::move(entry));
+                });
             });
         }
     }
 
 private:
-    CachedList(RequiredAPI api, std::shared_ptr<platform::foundation::Clock> clock, std::shared_ptr<tessaline::CacheTable> table,
-               double cacheTimeout, Settings settings)
+    CachedList(RequiredAPI api, std::shared_ptr<platform::foundation::Clock> clock,
+               std::shared_ptr<tessaline::CacheTable> table, double cacheTimeout, Settings settings)
         : network_(std::move(api.network)),
           cache_(std::move(api.cache)),
           logger_(std::move(api.logger)),
@@ -192,7 +199,8 @@ private:
 
     static std::optional<Item> findByName(const Items& items, const std::optional<std::string>& name) {
         if (!name) return std::nullopt;
-        const auto found = std::find_if(items.begin(), items.end(), [&](const Item& item) { return item.name == *name; });
+        const auto found =
+            std::find_if(items.begin(), items.end(), [&](const Item& item) { return item.name == *name; });
         if (found == items.end()) return std::nullopt;
         return *found;
     }
@@ -210,7 +218,8 @@ private:
     }
 
     void save(const Items& items) {
-        if (!addRow(*table_, *logger_, platform::foundation::JSON(items), {{kCacheEntryType, settings_.listKind}}, "save(_:)")) {
+        if (!addRow(*table_, *logger_, platform::foundation::JSON(items), {{kCacheEntryType, settings_.listKind}},
+                    "save(_:)")) {
             return;
         }
         log("save(_:)");
@@ -219,8 +228,8 @@ private:
     }
 
     void save(const Item& item) {
-        if (!addRow(*table_, *logger_, platform::foundation::JSON(item), {{"name", item.name}, {kCacheEntryType, settings_.itemKind}},
-                    "save(_:)")) {
+        if (!addRow(*table_, *logger_, platform::foundation::JSON(item),
+                    {{"name", item.name}, {kCacheEntryType, settings_.itemKind}}, "save(_:)")) {
             return;
         }
         log("save(_:), " + settings_.itemKind + ".name: " + item.name);

@@ -29,7 +29,8 @@ std::string referenceTypeFields(const std::vector<ObjectCompactLayoutInfo>& layo
     std::vector<std::string> literals;
     for (const auto& layout : layouts) {
         for (const auto& field : layout.layoutFields) {
-            if (field->fieldType() == "reference" && field->referenceTo()) literals.push_back(xoqlStringLiteral(*field->referenceTo()));
+            if (field->fieldType() == "reference" && field->referenceTo())
+                literals.push_back(xoqlStringLiteral(*field->referenceTo()));
         }
     }
     return literals.empty() ? "''" : joinNames(literals, ",");
@@ -52,7 +53,8 @@ void updateReferenceTypeFields(const std::map<std::string, std::string>& entityA
 
 struct CompactLayoutDataService::Call {
     std::uint64_t id = 0;
-    platform::dispatch::OnceCallback<void(std::optional<std::vector<ObjectCompactLayoutInfo>>, std::optional<KObjectsDataServiceError>)>
+    platform::dispatch::OnceCallback<void(std::optional<std::vector<ObjectCompactLayoutInfo>>,
+                                          std::optional<KObjectsDataServiceError>)>
         completion;
     std::vector<ObjectCompactLayoutInfo> fresh;
     std::vector<ObjectCompactLayoutInfo> allCached;
@@ -60,12 +62,14 @@ struct CompactLayoutDataService::Call {
     std::optional<std::vector<ObjectCompactLayoutInfo>> fetched;
 };
 
-std::shared_ptr<CompactLayoutDataService> CompactLayoutDataService::create(RequiredAPI api, double cacheTimeout,
-                                                                           std::shared_ptr<platform::foundation::Clock> clock) {
-    return std::shared_ptr<CompactLayoutDataService>(new CompactLayoutDataService(std::move(api), cacheTimeout, std::move(clock)));
+std::shared_ptr<CompactLayoutDataService> CompactLayoutDataService::create(
+    RequiredAPI api, double cacheTimeout, std::shared_ptr<platform::foundation::Clock> clock) {
+    return std::shared_ptr<CompactLayoutDataService>(
+        new CompactLayoutDataService(std::move(api), cacheTimeout, std::move(clock)));
 }
 
-CompactLayoutDataService::CompactLayoutDataService(RequiredAPI api, double cacheTimeout, std::shared_ptr<platform::foundation::Clock> clock)
+CompactLayoutDataService::CompactLayoutDataService(RequiredAPI api, double cacheTimeout,
+                                                   std::shared_ptr<platform::foundation::Clock> clock)
     : network_(std::move(api.network)),
       cache_(std::move(api.cache)),
       logger_(std::move(api.logger)),
@@ -122,64 +126,76 @@ void CompactLayoutDataService::getCompactLayoutFromNetwork(const std::shared_ptr
                                                            const std::vector<std::string>& names) {
     auto request = makeMetadataRequest(kCompactLayoutsPath, joinNames(names, ","));
     if (!request) return fetchCompleted(call, std::nullopt, std::nullopt);
-    network_->sendRequest(*request, [weak = weak_from_this(), call, names](std::optional<Data> data, ErrorPtr error, auto) {
-        auto self = weak.lock();
-        if (!self) return;  // The destructor has answered the call.
-        if (!data) {
-            if (error) self->log(std::string(kOperation) + ": Network request error:  " + error->description(), LogLevel::error);
-            return self->fetchCompleted(call, std::nullopt, KObjectsDataServiceError::network());
-        }
-        auto results = decodeJSONWith<CompactLayoutResults>(*data, [](const JSON& json) { return CompactLayoutResults::fromJSON(json); });
-        if (results.isFailure()) {
-            self->log(std::string(kOperation) + ": Failed to decode: " + results.error()->description(), LogLevel::error);
-            return self->fetchCompleted(call, std::nullopt, KObjectsDataServiceError::decoding());
-        }
-        {
-            std::lock_guard lock(call->mutex);
-            call->fetched = results.value().layouts;
-        }
-        const auto references = referenceTypeFields(results.value().layouts);
-        self->log(std::string(kOperation) + ": Getting qualified API names for reference type fields contained in the " +
-                      joinNames(names, ", ") + " compactLayout(s) - " + references,
-                  LogLevel::info);
-        self->queryNameFields(call, names, references);
-    });
+    network_->sendRequest(
+        *request, [weak = weak_from_this(), call, names](std::optional<Data> data, ErrorPtr error, auto) {
+            auto self = weak.lock();
+            if (!self) return;  // The destructor has answered the call.
+            if (!data) {
+                if (error)
+                    self->log(std::string(kOperation) + ": Network request error:  " + error->description(),
+                              LogLevel::error);
+                return self->fetchCompleted(call, std::nullopt, KObjectsDataServiceError::network());
+            }
+            auto results = decodeJSONWith<CompactLayoutResults>(
+                *data, [](const JSON& json) { return CompactLayoutResults::fromJSON(json); });
+            if (results.isFailure()) {
+                self->log(std::string(kOperation) + ": Failed to decode: " + results.error()->description(),
+                          LogLevel::error);
+                return self->fetchCompleted(call, std::nullopt, KObjectsDataServiceError::decoding());
+            }
+            {
+                std::lock_guard lock(call->mutex);
+                call->fetched = results.value().layouts;
+            }
+            const auto references = referenceTypeFields(results.value().layouts);
+            self->log(std::string(kOperation) +
+                          ": Getting qualified API names for reference type fields contained in the " +
+                          joinNames(names, ", ") + " compactLayout(s) - " + references,
+                      LogLevel::info);
+            self->queryNameFields(call, names, references);
+        });
 }
 
 void CompactLayoutDataService::queryNameFields(const std::shared_ptr<Call>& call, const std::vector<std::string>& names,
                                                const std::string& references) {
     const std::string query =
         "SELECT EntityDefinition.QualifiedApiName, QualifiedApiName, IsNameField FROM FieldDefinition "
-        "WHERE EntityDefinition.QualifiedApiName IN (" + references + ") AND IsNameField = true";
+        "WHERE EntityDefinition.QualifiedApiName IN (" +
+        references + ") AND IsNameField = true";
     auto fetched = [&call] {
         std::lock_guard lock(call->mutex);
         return *call->fetched;
     }();
     auto failed = [this, call, fetched](const ErrorPtr& error) {
-        log(std::string(kOperation) + ": Qualified API Name network request failed: " + error->description(), LogLevel::error);
+        log(std::string(kOperation) + ": Qualified API Name network request failed: " + error->description(),
+            LogLevel::error);
         fetchCompleted(call, fetched, std::nullopt);
     };
     auto request = makeMetadataRequest(kQueryPath, query);
     if (!request) return failed(makeError(CompactLayoutDataServiceError(CompactLayoutDataServiceError::Kind::network)));
-    network_->sendRequest(*request, [weak = weak_from_this(), call, names, fetched](std::optional<Data> data, ErrorPtr error, auto) {
-        auto self = weak.lock();
-        if (!self) return;  // The destructor has answered the call.
-        if (!data && !error) error = makeError(CompactLayoutDataServiceError(CompactLayoutDataServiceError::Kind::network));
-        auto info = error ? platform::foundation::Result<ObjectQualifiedApiNameInfo>::failure(error)
-                          : decodeJSONWith<ObjectQualifiedApiNameInfo>(
-                                *data, [](const JSON& json) { return ObjectQualifiedApiNameInfo::fromJSON(json); });
-        if (info.isFailure()) {
-            self->log(std::string(kOperation) + ": Qualified API Name network request failed: " + info.error()->description(),
-                      LogLevel::error);
-            return self->fetchCompleted(call, fetched, std::nullopt);
-        }
-        updateReferenceTypeFields(info.value().entityApiNames(), fetched);
-        self->log(std::string(kOperation) + ": Updated qualified API names for reference type fields contained in the " +
-                      joinNames(names, ", ") + " compactLayout(s) - " + metaText(info.value().entityApiNames()),
-                  LogLevel::info);
-        self->fetchCompleted(call, fetched, std::nullopt);
-        self->saveCompactLayouts(fetched);
-    });
+    network_->sendRequest(
+        *request, [weak = weak_from_this(), call, names, fetched](std::optional<Data> data, ErrorPtr error, auto) {
+            auto self = weak.lock();
+            if (!self) return;  // The destructor has answered the call.
+            if (!data && !error)
+                error = makeError(CompactLayoutDataServiceError(CompactLayoutDataServiceError::Kind::network));
+            auto info = error ? platform::foundation::Result<ObjectQualifiedApiNameInfo>::failure(error)
+                              : decodeJSONWith<ObjectQualifiedApiNameInfo>(
+                                    *data, [](const JSON& json) { return ObjectQualifiedApiNameInfo::fromJSON(json); });
+            if (info.isFailure()) {
+                self->log(std::string(kOperation) +
+                              ": Qualified API Name network request failed: " + info.error()->description(),
+                          LogLevel::error);
+                return self->fetchCompleted(call, fetched, std::nullopt);
+            }
+            updateReferenceTypeFields(info.value().entityApiNames(), fetched);
+            self->log(std::string(kOperation) +
+                          ": Updated qualified API names for reference type fields contained in the " +
+                          joinNames(names, ", ") + " compactLayout(s) - " + metaText(info.value().entityApiNames()),
+                      LogLevel::info);
+            self->fetchCompleted(call, fetched, std::nullopt);
+            self->saveCompactLayouts(fetched);
+        });
 }
 
 void CompactLayoutDataService::fetchCompleted(const std::shared_ptr<Call>& call,
@@ -193,7 +209,8 @@ void CompactLayoutDataService::fetchCompleted(const std::shared_ptr<Call>& call,
         fetched->insert(fetched->end(), call->fresh.begin(), call->fresh.end());
         return finish(call, std::move(*fetched), std::nullopt);
     }
-    if (error) log("compactLayoutForApiName(_:completion:): Network request error:  " + error->description(), LogLevel::error);
+    if (error)
+        log("compactLayoutForApiName(_:completion:): Network request error:  " + error->description(), LogLevel::error);
     finish(call, call->allCached, std::move(error));
 }
 

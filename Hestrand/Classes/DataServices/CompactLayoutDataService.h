@@ -33,15 +33,16 @@ namespace hestrand {
 
 class HESTRAND_EXPORT CompactLayoutDataService : public std::enable_shared_from_this<CompactLayoutDataService> {
 public:
-    using CompactLayoutCompletion =
-        std::function<void(std::optional<std::vector<ObjectCompactLayoutInfo>>, std::optional<KObjectsDataServiceError>)>;
+    using CompactLayoutCompletion = std::function<void(std::optional<std::vector<ObjectCompactLayoutInfo>>,
+                                                       std::optional<KObjectsDataServiceError>)>;
 
     static constexpr const char* kKeyPrefix = "OPS_CompactLayout_";
 
     // The service shares `clock`: a network answer may keep the service alive past its owner.
     // REQUIRES: the capabilities of `api` are set.
-    static std::shared_ptr<CompactLayoutDataService> create(RequiredAPI api, double cacheTimeout,
-                                                            std::shared_ptr<platform::foundation::Clock> clock = platform::foundation::Clock::sharedSystem());
+    static std::shared_ptr<CompactLayoutDataService> create(
+        RequiredAPI api, double cacheTimeout,
+        std::shared_ptr<platform::foundation::Clock> clock = platform::foundation::Clock::sharedSystem());
     // Answers the calls still waiting for the platform.
     ~CompactLayoutDataService();
     CompactLayoutDataService(const CompactLayoutDataService&) = delete;
@@ -67,7 +68,8 @@ private:
 
     std::optional<CachedLayout> load(const std::string& key);
     void getCompactLayoutFromNetwork(const std::shared_ptr<Call>& call, const std::vector<std::string>& names);
-    void queryNameFields(const std::shared_ptr<Call>& call, const std::vector<std::string>& names, const std::string& references);
+    void queryNameFields(const std::shared_ptr<Call>& call, const std::vector<std::string>& names,
+                         const std::string& references);
     // The fetch of `call` ended: with layouts, or without them and with the error (if any).
     void fetchCompleted(const std::shared_ptr<Call>& call, std::optional<std::vector<ObjectCompactLayoutInfo>> fetched,
                         std::optional<KObjectsDataServiceError> error);

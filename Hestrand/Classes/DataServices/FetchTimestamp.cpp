@@ -21,7 +21,8 @@ bool fetchTimestampExpired(const std::optional<platform::foundation::Data>& blob
     double stored = 0;
     if (blob->size() >= 8) {
         std::uint64_t bits = 0;
-        for (int i = 0; i < 8; ++i) bits |= static_cast<std::uint64_t>(static_cast<unsigned char>((*blob)[i])) << (8 * i);
+        for (int i = 0; i < 8; ++i)
+            bits |= static_cast<std::uint64_t>(static_cast<unsigned char>((*blob)[i])) << (8 * i);
         stored = std::bit_cast<double>(bits);
     }
     const double distance = std::fabs(now.secondsSince1970() - stored);

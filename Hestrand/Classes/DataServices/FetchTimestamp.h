@@ -16,7 +16,7 @@ HESTRAND_EXPORT platform::foundation::Data encodeFetchTimestamp(platform::founda
 
 // True when there is no blob, or when the stored time (a blob shorter than 8 bytes reads as 0) lies
 // more than `cacheTimeout` seconds from `now`, in the past or in the future.
-HESTRAND_EXPORT bool fetchTimestampExpired(const std::optional<platform::foundation::Data>& blob, platform::foundation::Date now,
-                           double cacheTimeout);
+HESTRAND_EXPORT bool fetchTimestampExpired(const std::optional<platform::foundation::Data>& blob,
+                                           platform::foundation::Date now, double cacheTimeout);
 
 }  // namespace hestrand

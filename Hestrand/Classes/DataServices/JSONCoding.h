@@ -34,6 +34,7 @@ platform::foundation::Result<T> decodeJSON(std::string_view data) {
 }
 
 // The compact text of `json`; fails when a string in it is not valid UTF-8.
-HESTRAND_EXPORT platform::foundation::Result<platform::foundation::Data> encodeJSON(const platform::foundation::JSON& json);
+HESTRAND_EXPORT platform::foundation::Result<platform::foundation::Data> encodeJSON(
+    const platform::foundation::JSON& json);
 
 }  // namespace hestrand

@@ -45,8 +45,8 @@ void saveKeyPrefixes(tessaline::CacheTable& table, tessaline::Logger& logger, co
     logger.log("saveKeyPrefixes(_:)", LogLevel::info);
 }
 
-CachedList<KObject, KObjectsDataServiceError>::Settings kObjectListSettings(std::shared_ptr<tessaline::CacheTable> table,
-                                                                            std::shared_ptr<tessaline::Logger> logger) {
+CachedList<KObject, KObjectsDataServiceError>::Settings kObjectListSettings(
+    std::shared_ptr<tessaline::CacheTable> table, std::shared_ptr<tessaline::Logger> logger) {
     CachedList<KObject, KObjectsDataServiceError>::Settings settings;
     settings.listKind = "kObjects";
     settings.itemKind = "kObject";
@@ -56,7 +56,8 @@ CachedList<KObject, KObjectsDataServiceError>::Settings kObjectListSettings(std:
     settings.timestampKey = KObjectsDataService::kFetchTimestampKey;
     settings.queueLabel = "KObjectsDataService.queue";
     settings.decode = [](const Data& data) {
-        return decodeJSONWith<std::vector<KObject>>(data, [](const JSON& json) { return json.at("kobjects").get<std::vector<KObject>>(); });
+        return decodeJSONWith<std::vector<KObject>>(
+            data, [](const JSON& json) { return json.at("kobjects").get<std::vector<KObject>>(); });
     };
     settings.listStored = [table = std::move(table), logger = std::move(logger)](const std::vector<KObject>& kObjects) {
         saveKeyPrefixes(*table, *logger, kObjects);
@@ -69,10 +70,12 @@ CachedList<KObject, KObjectsDataServiceError>::Settings kObjectListSettings(std:
 
 std::shared_ptr<KObjectsDataService> KObjectsDataService::create(RequiredAPI api, double cacheTimeout,
                                                                  std::shared_ptr<platform::foundation::Clock> clock) {
-    return std::shared_ptr<KObjectsDataService>(new KObjectsDataService(std::move(api), cacheTimeout, std::move(clock)));
+    return std::shared_ptr<KObjectsDataService>(
+        new KObjectsDataService(std::move(api), cacheTimeout, std::move(clock)));
 }
 
-KObjectsDataService::KObjectsDataService(RequiredAPI api, double cacheTimeout, std::shared_ptr<platform::foundation::Clock> clock)
+KObjectsDataService::KObjectsDataService(RequiredAPI api, double cacheTimeout,
+                                         std::shared_ptr<platform::foundation::Clock> clock)
     : network_(api.network),
       logger_(api.logger),
       clock_(std::move(clock)),
@@ -92,7 +95,8 @@ void KObjectsDataService::kObjectsForIds(const std::vector<std::string>& ids, Id
     kObjects_->lookUpEach<Entry>(
         ids, [self](const std::string& id, Completion<Entry> done) { self->kObjectAsIdTuple(id, std::move(done)); },
         [self, completion](Result<std::vector<Entry>> result) {
-            if (result.isFailure()) return completion(Result<std::map<std::string, TypeAndInstance>>::failure(result.error()));
+            if (result.isFailure())
+                return completion(Result<std::map<std::string, TypeAndInstance>>::failure(result.error()));
             std::map<std::string, TypeAndInstance> answer;
             for (auto& [id, pair] : result.value()) {
                 self->log("kObjectsForIds(_:): id: " + id + ", (type: " + (pair.type ? pair.type->name : "nil") +
@@ -118,12 +122,15 @@ void KObjectsDataService::kObjectsForNames(const std::vector<std::string>& names
     });
 }
 
-void KObjectsDataService::fetchedListViewType(const std::string& id, Completion<std::optional<std::string>> completion) {
+void KObjectsDataService::fetchedListViewType(const std::string& id,
+                                              Completion<std::optional<std::string>> completion) {
     using Type = std::optional<std::string>;
     log("fetchedListViewType(for:): id: " + id);
-    auto request = makeMetadataRequest(kQueryPath, "SELECT Id, KobjectType FROM ListView WHERE Id = " + xoqlStringLiteral(id));
+    auto request =
+        makeMetadataRequest(kQueryPath, "SELECT Id, KobjectType FROM ListView WHERE Id = " + xoqlStringLiteral(id));
     if (!request) return completion(fail<Type>(KObjectsDataServiceError::invalidUrl()));
-    network_->sendRequest(*request, [weak = weak_from_this(), id, completion](std::optional<Data> data, ErrorPtr error, auto) {
+    network_->sendRequest(*request, [weak = weak_from_this(), id, completion](std::optional<Data> data, ErrorPtr error,
+                                                                              auto) {
         auto self = weak.lock();
         tessaline::Logger* logger = self ? self->logger_.get() : nullptr;
         if (!error && !data) error = makeError(KObjectsDataServiceError::noData());
@@ -166,7 +173,8 @@ void KObjectsDataService::listViewKObject(const std::string& id, Completion<std:
     });
 }
 
-void KObjectsDataService::kObjectAsIdTuple(const std::string& id, Completion<std::pair<std::string, TypeAndInstance>> completion) {
+void KObjectsDataService::kObjectAsIdTuple(const std::string& id,
+                                           Completion<std::pair<std::string, TypeAndInstance>> completion) {
     using Entry = std::pair<std::string, TypeAndInstance>;
     using Half = std::optional<KObject>;
     // The type is half 0, the instance half 1.
@@ -192,7 +200,6 @@ std::optional<std::string> KObjectsDataService::name(const std::string& id) {
     return std::nullopt;
 }
 
-
 std::optional<std::map<std::string, std::string>> KObjectsDataService::cachedKeyPrefixes() {
     return readRow<std::map<std::string, std::string>>(*cacheTable_, *logger_, {{kCacheEntryType, "keyPrefixes"}},
                                                        "cachedKeyPrefixes()", "cachedKeyPrefixes()");
@@ -200,7 +207,8 @@ std::optional<std::map<std::string, std::string>> KObjectsDataService::cachedKey
 
 std::optional<std::string> KObjectsDataService::cachedName(const std::string& keyPrefix) {
     return readRow<std::string>(*cacheTable_, *logger_, {{kCacheEntryType, "keyPrefix"}, {"keyPrefix", keyPrefix}},
-                                "cachedName(for:), keyPrefix: " + keyPrefix + ", was retrieved from cache", "cachedName(for:)");
+                                "cachedName(for:), keyPrefix: " + keyPrefix + ", was retrieved from cache",
+                                "cachedName(for:)");
 }
 
 std::optional<std::optional<std::string>> KObjectsDataService::cachedListViewType(const std::string& id) {
@@ -227,7 +235,8 @@ void KObjectsDataService::save(const std::optional<std::string>& listViewType, c
 }
 
 void KObjectsDataService::enforceCacheCount() {
-    for (const char* kind : {"keyPrefix", "kObject", "listView"}) keepNewestRows(*cacheTable_, *logger_, kind, kMaxItemRows);
+    for (const char* kind : {"keyPrefix", "kObject", "listView"})
+        keepNewestRows(*cacheTable_, *logger_, kind, kMaxItemRows);
 }
 
 void KObjectsDataService::log(const std::string& message, LogLevel level) const { logger_->log(message, level); }

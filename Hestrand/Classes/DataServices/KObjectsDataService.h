@@ -45,7 +45,8 @@ public:
         std::optional<KObject> instance;
     };
     using IdsCompletion = std::function<void(platform::foundation::Result<std::map<std::string, TypeAndInstance>>)>;
-    using NamesCompletion = std::function<void(platform::foundation::Result<std::map<std::string, std::optional<KObject>>>)>;
+    using NamesCompletion =
+        std::function<void(platform::foundation::Result<std::map<std::string, std::optional<KObject>>>)>;
     using LoadCompletion = std::function<void(std::optional<KObjectsDataServiceError>)>;
 
     static constexpr const char* kTableKey = "OPS_KObjectsCacheTable";
@@ -55,8 +56,9 @@ public:
     // Opens (or makes) the table, dropping rows older than seven days. Sends nothing.
     // The service shares `clock`: a network answer may keep the service alive past its owner.
     // REQUIRES: the capabilities of `api` are set.
-    static std::shared_ptr<KObjectsDataService> create(RequiredAPI api, double cacheTimeout,
-                                                       std::shared_ptr<platform::foundation::Clock> clock = platform::foundation::Clock::sharedSystem());
+    static std::shared_ptr<KObjectsDataService> create(
+        RequiredAPI api, double cacheTimeout,
+        std::shared_ptr<platform::foundation::Clock> clock = platform::foundation::Clock::sharedSystem());
     // Cuts the per-item kinds to their newest 100 rows.
     ~KObjectsDataService();
     KObjectsDataService(const KObjectsDataService&) = delete;

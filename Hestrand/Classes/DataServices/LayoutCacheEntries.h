@@ -42,7 +42,8 @@ template <class Layout>
 std::vector<std::string> namesWithoutLayout(const std::vector<std::string>& names, const std::vector<Layout>& layouts) {
     std::vector<std::string> missing;
     for (const auto& name : names) {
-        const bool hasLayout = std::any_of(layouts.begin(), layouts.end(), [&](const Layout& l) { return l.objectType == name; });
+        const bool hasLayout =
+            std::any_of(layouts.begin(), layouts.end(), [&](const Layout& l) { return l.objectType == name; });
         if (!hasLayout) missing.push_back(name);
     }
     return missing;

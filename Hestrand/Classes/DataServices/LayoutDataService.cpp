@@ -36,7 +36,8 @@ std::shared_ptr<LayoutDataService> LayoutDataService::create(RequiredAPI api, do
     return std::shared_ptr<LayoutDataService>(new LayoutDataService(std::move(api), cacheTimeout, std::move(clock)));
 }
 
-LayoutDataService::LayoutDataService(RequiredAPI api, double cacheTimeout, std::shared_ptr<platform::foundation::Clock> clock)
+LayoutDataService::LayoutDataService(RequiredAPI api, double cacheTimeout,
+                                     std::shared_ptr<platform::foundation::Clock> clock)
     : network_(std::move(api.network)),
       cache_(std::move(api.cache)),
       logger_(std::move(api.logger)),
@@ -52,31 +53,35 @@ void LayoutDataService::layoutForApiName(const std::vector<std::string>& apiName
         if (completion) completion(std::move(cached), std::nullopt);
         return;
     }
-    getLayoutFromNetwork(namesWithoutLayout(apiNames, cached), [weak = weak_from_this(), cached, completion](
-                                      std::optional<std::vector<ObjectLayoutInfo>> downloaded,
-                                      std::optional<KObjectsDataServiceError> error) {
-        if (downloaded) {
-            downloaded->insert(downloaded->end(), cached.begin(), cached.end());
-            if (completion) completion(std::move(downloaded), std::nullopt);
-            return;
-        }
-        if (error) {
-            if (auto self = weak.lock()) {
-                self->log("layoutForApiName(_:completion:): Network request error:  " + error->description(), LogLevel::error);
+    getLayoutFromNetwork(
+        namesWithoutLayout(apiNames, cached),
+        [weak = weak_from_this(), cached, completion](std::optional<std::vector<ObjectLayoutInfo>> downloaded,
+                                                      std::optional<KObjectsDataServiceError> error) {
+            if (downloaded) {
+                downloaded->insert(downloaded->end(), cached.begin(), cached.end());
+                if (completion) completion(std::move(downloaded), std::nullopt);
+                return;
             }
-        }
-        if (completion) completion(cached, std::move(error));
-    });
+            if (error) {
+                if (auto self = weak.lock()) {
+                    self->log("layoutForApiName(_:completion:): Network request error:  " + error->description(),
+                              LogLevel::error);
+                }
+            }
+            if (completion) completion(cached, std::move(error));
+        });
 }
 
 void LayoutDataService::getLayoutFromNetwork(const std::vector<std::string>& names, LayoutCompletion completion) {
     auto request = makeMetadataRequest(kSearchLayoutPath, joinNames(names, ","));
     if (!request) return completion(std::nullopt, std::nullopt);
-    network_->sendRequest(*request, [weak = weak_from_this(), completion](std::optional<Data> data, ErrorPtr error, auto) {
+    network_->sendRequest(*request, [weak = weak_from_this(), completion](std::optional<Data> data, ErrorPtr error,
+                                                                          auto) {
         auto self = weak.lock();
         if (!data) {
             if (error && self) {
-                self->log("getLayoutFromNetwork(_:completion:): Network request error:  " + error->description(), LogLevel::error);
+                self->log("getLayoutFromNetwork(_:completion:): Network request error:  " + error->description(),
+                          LogLevel::error);
             }
             return completion(std::nullopt, KObjectsDataServiceError::network());
         }
@@ -105,7 +110,8 @@ void LayoutDataService::saveLayouts(const std::vector<ObjectLayoutInfo>& layouts
 }
 
 void LayoutDataService::save(const std::string& key, const ObjectLayoutInfo& layout) {
-    auto data = encodeJSON(JSON{{"objectLayoutInfo", layout}, {"downloadedTime", clock_->now().secondsSinceReferenceDate()}});
+    auto data =
+        encodeJSON(JSON{{"objectLayoutInfo", layout}, {"downloadedTime", clock_->now().secondsSinceReferenceDate()}});
     if (data.isFailure()) {
         return log("save(key:objectLayoutInfo:): Failed to encode: " + data.error()->description(), LogLevel::error);
     }

@@ -32,8 +32,9 @@ public:
 
     // The service shares `clock`: a network answer may keep the service alive past its owner.
     // REQUIRES: the capabilities of `api` are set.
-    static std::shared_ptr<LayoutDataService> create(RequiredAPI api, double cacheTimeout,
-                                                     std::shared_ptr<platform::foundation::Clock> clock = platform::foundation::Clock::sharedSystem());
+    static std::shared_ptr<LayoutDataService> create(
+        RequiredAPI api, double cacheTimeout,
+        std::shared_ptr<platform::foundation::Clock> clock = platform::foundation::Clock::sharedSystem());
     LayoutDataService(const LayoutDataService&) = delete;
     LayoutDataService& operator=(const LayoutDataService&) = delete;
 

@@ -21,11 +21,15 @@ template <class Item>
 using LookupAnswer = std::function<void(std::size_t, platform::foundation::Result<Item>)>;
 
 template <class Item>
-LookupAnswer<Item> joinLookups(std::size_t count, std::function<void(platform::foundation::Result<std::vector<Item>>)> report) {
+LookupAnswer<Item> joinLookups(std::size_t count,
+                               std::function<void(platform::foundation::Result<std::vector<Item>>)> report) {
     using Items = platform::foundation::Result<std::vector<Item>>;
     // Several lookups may fail: the first failure answers, the others are expected and ignored.
-    auto answer = platform::dispatch::OnceCallback<void(Items)>(std::move(report), platform::dispatch::RepeatPolicy::tolerate).share();
-    platform::dispatch::BarrierCallback<Item> all(count, [answer](std::vector<Item> items) { answer(Items::success(std::move(items))); });
+    auto answer =
+        platform::dispatch::OnceCallback<void(Items)>(std::move(report), platform::dispatch::RepeatPolicy::tolerate)
+            .share();
+    platform::dispatch::BarrierCallback<Item> all(
+        count, [answer](std::vector<Item> items) { answer(Items::success(std::move(items))); });
     return [answer, all](std::size_t index, platform::foundation::Result<Item> item) {
         if (item.isFailure()) return answer(Items::failure(item.error()));
         all(index, std::move(item).value());

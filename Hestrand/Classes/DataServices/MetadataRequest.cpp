@@ -8,14 +8,15 @@ namespace hestrand {
 using platform::foundation::URLComponents;
 using platform::foundation::URLRequest;
 
-std::optional<tessaline::NetRequest> makeMetadataRequest(std::string_view path, const std::optional<std::string>& query) {
+std::optional<tessaline::NetRequest> makeMetadataRequest(std::string_view path,
+                                                         const std::optional<std::string>& query) {
     URLComponents components;
     components.setPercentEncodedPath(std::string(path));
     if (query) components.setQueryItems({{"q", *query}});
     auto url = components.url();
     if (!url) return std::nullopt;
-    return tessaline::NetRequest(
-        URLRequest(std::move(*url), URLRequest::CachePolicy::useProtocolCachePolicy, URLRequest::kDefaultTimeoutInterval));
+    return tessaline::NetRequest(URLRequest(std::move(*url), URLRequest::CachePolicy::useProtocolCachePolicy,
+                                            URLRequest::kDefaultTimeoutInterval));
 }
 
 std::string xoqlStringLiteral(std::string_view value) {

@@ -17,7 +17,8 @@ namespace hestrand {
 
 // The request for `path` (already a fixed, encoded path) with "q" = `query` when given; nothing when no
 // URL can be formed.
-HESTRAND_EXPORT std::optional<tessaline::NetRequest> makeMetadataRequest(std::string_view path, const std::optional<std::string>& query);
+HESTRAND_EXPORT std::optional<tessaline::NetRequest> makeMetadataRequest(std::string_view path,
+                                                                         const std::optional<std::string>& query);
 
 // `value` as a single-quoted XOQL literal: every backslash and single quote preceded by a backslash.
 HESTRAND_EXPORT std::string xoqlStringLiteral(std::string_view value);

@@ -24,7 +24,8 @@ CachedList<ThemeItem, ThemeDataServiceError>::Settings themeListSettings() {
     settings.timestampKey = ThemeDataService::kFetchTimestampKey;
     settings.queueLabel = "ThemeDataService.queue";
     settings.decode = [](const Data& data) {
-        return decodeJSONWith<std::vector<ThemeItem>>(data, [](const JSON& json) { return json.get<ThemeResponse>().themeItems; });
+        return decodeJSONWith<std::vector<ThemeItem>>(
+            data, [](const JSON& json) { return json.get<ThemeResponse>().themeItems; });
     };
     settings.logsFetch = true;
     settings.notFoundLog = "theme(for:), no theme was found for name: ";
@@ -38,7 +39,8 @@ std::shared_ptr<ThemeDataService> ThemeDataService::create(RequiredAPI api, doub
     return std::shared_ptr<ThemeDataService>(new ThemeDataService(std::move(api), cacheTimeout, std::move(clock)));
 }
 
-ThemeDataService::ThemeDataService(RequiredAPI api, double cacheTimeout, std::shared_ptr<platform::foundation::Clock> clock)
+ThemeDataService::ThemeDataService(RequiredAPI api, double cacheTimeout,
+                                   std::shared_ptr<platform::foundation::Clock> clock)
     : logger_(api.logger),
       clock_(std::move(clock)),
       cacheTable_(openCacheTable(api.cache, kTableKey, *clock_)),

@@ -46,8 +46,9 @@ public:
     // Opens (or makes) the table, dropping rows older than seven days. Sends nothing.
     // The service shares `clock`: a network answer may keep the service alive past its owner.
     // REQUIRES: the capabilities of `api` are set.
-    static std::shared_ptr<ThemeDataService> create(RequiredAPI api, double cacheTimeout,
-                                                    std::shared_ptr<platform::foundation::Clock> clock = platform::foundation::Clock::sharedSystem());
+    static std::shared_ptr<ThemeDataService> create(
+        RequiredAPI api, double cacheTimeout,
+        std::shared_ptr<platform::foundation::Clock> clock = platform::foundation::Clock::sharedSystem());
     // Cuts the "theme" rows to the newest 100.
     ~ThemeDataService();
     ThemeDataService(const ThemeDataService&) = delete;

@@ -7,7 +7,7 @@ ThemeDataServiceError ThemeDataServiceError::other(platform::foundation::ErrorPt
 }
 
 ThemeDataServiceError ThemeDataServiceError::map(const platform::foundation::ErrorPtr& error,
-                                                       tessaline::Logger* logger) {
+                                                 tessaline::Logger* logger) {
     const std::string text = error ? error->description() : std::string("unknown error");
     if (logger) logger->log("Hestrand: ThemeDataServiceError: " + text, tessaline::LogLevel::error);
     if (auto own = std::dynamic_pointer_cast<const ThemeDataServiceError>(error)) return *own;

@@ -9,8 +9,8 @@ namespace hestrand {
 using platform::foundation::JSON;
 
 CompactLayoutField::CompactLayoutField(std::string apiName, std::string fieldType, std::string label,
-                                       std::optional<std::string> referenceTo, std::optional<std::string> relationshipName,
-                                       bool htmlFormatted,
+                                       std::optional<std::string> referenceTo,
+                                       std::optional<std::string> relationshipName, bool htmlFormatted,
                                        std::optional<std::vector<std::shared_ptr<CompactLayoutField>>> layoutFields)
     : apiName_(std::move(apiName)),
       fieldType_(std::move(fieldType)),
@@ -29,9 +29,9 @@ std::shared_ptr<CompactLayoutField> CompactLayoutField::fromJSON(const JSON& jso
         for (const auto& element : layoutFields->get_ref<const JSON::array_t&>()) nested->push_back(fromJSON(element));
     }
     return std::make_shared<CompactLayoutField>(
-        json.at("apiName").get<std::string>(), json.at("fieldType").get<std::string>(), json.at("label").get<std::string>(),
-        decodeOptional<std::string>(json, "referenceTo"), decodeOptional<std::string>(json, "relationshipName"),
-        json.at("htmlFormatted").get<bool>(), std::move(nested));
+        json.at("apiName").get<std::string>(), json.at("fieldType").get<std::string>(),
+        json.at("label").get<std::string>(), decodeOptional<std::string>(json, "referenceTo"),
+        decodeOptional<std::string>(json, "relationshipName"), json.at("htmlFormatted").get<bool>(), std::move(nested));
 }
 
 JSON CompactLayoutField::toJSON() const {

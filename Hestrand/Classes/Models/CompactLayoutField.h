@@ -23,7 +23,8 @@ class HESTRAND_EXPORT CompactLayoutField {
 public:
     CompactLayoutField(std::string apiName, std::string fieldType, std::string label,
                        std::optional<std::string> referenceTo, std::optional<std::string> relationshipName,
-                       bool htmlFormatted, std::optional<std::vector<std::shared_ptr<CompactLayoutField>>> layoutFields);
+                       bool htmlFormatted,
+                       std::optional<std::vector<std::shared_ptr<CompactLayoutField>>> layoutFields);
     CompactLayoutField(const CompactLayoutField&) = delete;
     CompactLayoutField& operator=(const CompactLayoutField&) = delete;
 
@@ -38,7 +39,9 @@ public:
     const std::optional<std::string>& referenceTo() const { return referenceTo_; }
     const std::optional<std::string>& relationshipName() const { return relationshipName_; }
     bool htmlFormatted() const { return htmlFormatted_; }
-    const std::optional<std::vector<std::shared_ptr<CompactLayoutField>>>& layoutFields() const { return layoutFields_; }
+    const std::optional<std::vector<std::shared_ptr<CompactLayoutField>>>& layoutFields() const {
+        return layoutFields_;
+    }
 
 private:
     mutable std::mutex mutex_;

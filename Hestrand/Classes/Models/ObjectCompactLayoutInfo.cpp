@@ -50,9 +50,9 @@ std::vector<std::shared_ptr<CompactLayoutField>> ObjectCompactLayoutInfo::layout
         const auto& details = *component.details;
         std::optional<std::string> referenceTo;
         if (!details.referenceTo.empty()) referenceTo = details.referenceTo.front();
-        fields.push_back(std::make_shared<CompactLayoutField>(component.value, details.type, label.value_or(details.label),
-                                                              std::move(referenceTo), details.relationshipName,
-                                                              details.htmlFormatted, std::move(nested)));
+        fields.push_back(std::make_shared<CompactLayoutField>(
+            component.value, details.type, label.value_or(details.label), std::move(referenceTo),
+            details.relationshipName, details.htmlFormatted, std::move(nested)));
     }
     return fields;
 }
@@ -66,7 +66,8 @@ CompactLayoutCacheEntry CompactLayoutCacheEntry::fromJSON(const JSON& json) {
 }
 
 JSON CompactLayoutCacheEntry::toJSON() const {
-    return JSON{{"compactLayout", compactLayout.toJSON()}, {"downloadedTime", downloadedTime.secondsSinceReferenceDate()}};
+    return JSON{{"compactLayout", compactLayout.toJSON()},
+                {"downloadedTime", downloadedTime.secondsSinceReferenceDate()}};
 }
 
 CompactLayoutResults CompactLayoutResults::fromJSON(const JSON& json) {

@@ -33,8 +33,8 @@ struct HESTRAND_EXPORT ObjectCompactLayoutInfo {
     // Fields of `components` in order: a component with details makes one field (labelled `label` when
     // given, else with its detail label) holding the fields of its nested components; a component
     // without details makes nothing, its nested components included.
-    static std::vector<std::shared_ptr<CompactLayoutField>> layoutFieldsFor(const std::vector<LayoutComponent>& components,
-                                                                          const std::optional<std::string>& label);
+    static std::vector<std::shared_ptr<CompactLayoutField>> layoutFieldsFor(
+        const std::vector<LayoutComponent>& components, const std::optional<std::string>& label);
 };
 
 struct HESTRAND_EXPORT CompactLayoutCacheEntry {

@@ -20,7 +20,8 @@ void to_json(JSON& json, const ObjectPresentationInfo& value) {
 
 void from_json(const JSON& json, ObjectPresentationInfo& value) {
     value.typePresentationInfo = json.at("typePresentationInfo").get<PresentationInfo>();
-    value.instancePresentationInfo = platform::foundation::decodeOptional<PresentationInfo>(json, "instancePresentationInfo");
+    value.instancePresentationInfo =
+        platform::foundation::decodeOptional<PresentationInfo>(json, "instancePresentationInfo");
 }
 
 }  // namespace hestrand

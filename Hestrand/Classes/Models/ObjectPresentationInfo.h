@@ -22,8 +22,9 @@ struct HESTRAND_EXPORT ObjectPresentationInfo {
     ObjectPresentationInfo() = default;
     // The type presentation is always built; the instance presentation only when both the instance
     // theme item and the instance description are given.
-    ObjectPresentationInfo(const std::optional<ThemeItem>& typeTheme, const KObject& typeKObject, std::string_view theme,
-                           const std::optional<ThemeItem>& instanceTheme, const std::optional<KObject>& instanceKObject);
+    ObjectPresentationInfo(const std::optional<ThemeItem>& typeTheme, const KObject& typeKObject,
+                           std::string_view theme, const std::optional<ThemeItem>& instanceTheme,
+                           const std::optional<KObject>& instanceKObject);
 
     PresentationInfo typePresentationInfo;
     std::optional<PresentationInfo> instancePresentationInfo;

@@ -15,8 +15,9 @@ ObjectQualifiedApiNameInfo::ObjectQualifiedApiNameInfo(std::vector<Record> recor
 ObjectQualifiedApiNameInfo ObjectQualifiedApiNameInfo::fromJSON(const JSON& json) {
     std::vector<Record> records;
     for (const auto& element : json.at("records").get_ref<const JSON::array_t&>()) {
-        records.push_back(Record{EntityDefinition{element.at("EntityDefinition").at("QualifiedApiName").get<std::string>()},
-                                 element.at("QualifiedApiName").get<std::string>()});
+        records.push_back(
+            Record{EntityDefinition{element.at("EntityDefinition").at("QualifiedApiName").get<std::string>()},
+                   element.at("QualifiedApiName").get<std::string>()});
     }
     return ObjectQualifiedApiNameInfo(std::move(records));
 }

@@ -21,7 +21,9 @@ std::string describe(const std::optional<KObject>& kObject) {
     return kObject ? "Optional(KObject(name: \"" + kObject->name + "\"))" : "nil";
 }
 
-std::string describe(const ThemeItem* item) { return item ? "Optional(ThemeItem(name: \"" + item->name + "\"))" : "nil"; }
+std::string describe(const ThemeItem* item) {
+    return item ? "Optional(ThemeItem(name: \"" + item->name + "\"))" : "nil";
+}
 
 const ThemeItem* themeNamed(const std::map<std::string, ThemeItem>& themes, const std::string& name) {
     const auto found = themes.find(name);
@@ -73,14 +75,16 @@ std::shared_ptr<Hestrand> Hestrand::create(const tessaline::PlatformAPI& api, do
                                            std::shared_ptr<platform::dispatch::DispatchQueue> queue,
                                            std::shared_ptr<platform::foundation::Clock> clock) {
     if (!api.network() || !api.cache() || !api.logger()) throw HestrandError::requiredAPI();
-    auto service = std::shared_ptr<Hestrand>(
-        new Hestrand(RequiredAPI{api.network(), api.cache(), api.logger()}, cacheTimeout, std::move(theme), std::move(queue), std::move(clock)));
+    auto service =
+        std::shared_ptr<Hestrand>(new Hestrand(RequiredAPI{api.network(), api.cache(), api.logger()}, cacheTimeout,
+                                               std::move(theme), std::move(queue), std::move(clock)));
     service->prefetch();
     return service;
 }
 
 Hestrand::Hestrand(RequiredAPI api, double cacheTimeout, std::string theme,
-                   std::shared_ptr<platform::dispatch::DispatchQueue> queue, std::shared_ptr<platform::foundation::Clock> clock)
+                   std::shared_ptr<platform::dispatch::DispatchQueue> queue,
+                   std::shared_ptr<platform::foundation::Clock> clock)
     : logger_(api.logger),
       queue_(std::move(queue)),
       themeDataService_(ThemeDataService::create(api, cacheTimeout, clock)),
@@ -105,7 +109,9 @@ Hestrand::State Hestrand::primerState() const {
     return state_;
 }
 
-platform::reactive::Publisher<Hestrand::State> Hestrand::primerStatePublisher() const { return primerState_.publisher(); }
+platform::reactive::Publisher<Hestrand::State> Hestrand::primerStatePublisher() const {
+    return primerState_.publisher();
+}
 
 bool Hestrand::primedAndCached() const {
     return primerState() == State::loaded() && themeDataService_->cacheState() == CacheState::valid &&
@@ -165,12 +171,14 @@ void Hestrand::prefetch() {
     // Joins the two loads. A load whose answer is dropped uncalled counts as done, so the waiters are
     // still answered; nothing here holds the join but the loads' answers.
     BarrierCallback<std::monostate> loads(2, [weak, generation](std::vector<std::monostate>) {
-        platform::dispatch::DispatchQueue::global(platform::dispatch::QualityOfService::userInitiated)->async([weak, generation] {
-            if (auto self = weak.lock()) {
-                self->markLoadedIfLoading(generation,
-                                          [&self] { self->log("prefetch(): primerState: " + State::loaded().description()); });
-            }
-        });
+        platform::dispatch::DispatchQueue::global(platform::dispatch::QualityOfService::userInitiated)
+            ->async([weak, generation] {
+                if (auto self = weak.lock()) {
+                    self->markLoadedIfLoading(generation, [&self] {
+                        self->log("prefetch(): primerState: " + State::loaded().description());
+                    });
+                }
+            });
     });
     auto loadDone = [loads](std::size_t index) {
         auto leave = [loads, index] { loads(index, {}); };
@@ -192,15 +200,16 @@ void Hestrand::prefetch() {
     queue_->async([weak, done = loadDone(1), generation] {
         auto self = weak.lock();
         if (!self) return done();
-        self->kObjectsDataService_->loadKObjects([weak, done, generation](std::optional<KObjectsDataServiceError> error) {
-            if (error) {
-                if (auto self = weak.lock()) {
-                    self->log("prefetch(): error while loading kobjects: " + error->description());
-                    self->setState(State::failed(platform::foundation::makeError(*error)), generation);
+        self->kObjectsDataService_->loadKObjects(
+            [weak, done, generation](std::optional<KObjectsDataServiceError> error) {
+                if (error) {
+                    if (auto self = weak.lock()) {
+                        self->log("prefetch(): error while loading kobjects: " + error->description());
+                        self->setState(State::failed(platform::foundation::makeError(*error)), generation);
+                    }
                 }
-            }
-            done();
-        });
+                done();
+            });
     });
 }
 
@@ -211,7 +220,8 @@ void Hestrand::waitForPrefetch(std::function<void()> completion) {
         std::lock_guard lock(stateMutex_);
         if (state_.kind() == State::Kind::isLoading) {
             waiters_.push_back([weak = weak_from_this(), completion] {
-                if (auto self = weak.lock()) self->log("waitForPrefetch(completion:): primerState: " + self->primerState().description());
+                if (auto self = weak.lock())
+                    self->log("waitForPrefetch(completion:): primerState: " + self->primerState().description());
                 completion();
             });
             return;
@@ -227,7 +237,8 @@ std::shared_ptr<Hestrand::PendingRequest> Hestrand::registerRequest(Presentation
     return request;
 }
 
-void Hestrand::answer(const std::shared_ptr<PendingRequest>& request, std::map<std::string, ObjectPresentationInfo> result) {
+void Hestrand::answer(const std::shared_ptr<PendingRequest>& request,
+                      std::map<std::string, ObjectPresentationInfo> result) {
     {
         std::lock_guard lock(pendingMutex_);
         pending_.erase(request->id());
@@ -264,7 +275,8 @@ void Hestrand::objectPresentationInfoForIdsOnceLoaded(const std::vector<std::str
         }
         self->themeDataService_->themes(
             std::vector<std::string>(names.begin(), names.end()),
-            [weak, request, descriptions = std::move(descriptions).value()](Result<std::map<std::string, ThemeItem>> themes) {
+            [weak, request,
+             descriptions = std::move(descriptions).value()](Result<std::map<std::string, ThemeItem>> themes) {
                 auto self = weak.lock();
                 if (!self) return request->deliver({});
                 std::map<std::string, ObjectPresentationInfo> result;
@@ -272,7 +284,8 @@ void Hestrand::objectPresentationInfoForIdsOnceLoaded(const std::vector<std::str
                     for (const auto& [id, pair] : descriptions) {
                         self->log(kOperation + " typeKObject: " + describe(pair.type) +
                                   ", instanceKObject: " + describe(pair.instance));
-                        if (pair.type) result[id] = self->createObjectPresentationInfo(*pair.type, pair.instance, themes.value());
+                        if (pair.type)
+                            result[id] = self->createObjectPresentationInfo(*pair.type, pair.instance, themes.value());
                     }
                 }
                 self->log(kOperation);
@@ -281,7 +294,8 @@ void Hestrand::objectPresentationInfoForIdsOnceLoaded(const std::vector<std::str
     });
 }
 
-void Hestrand::objectPresentationInfoForApiNames(const std::vector<std::string>& apiNames, PresentationCompletion completion) {
+void Hestrand::objectPresentationInfoForApiNames(const std::vector<std::string>& apiNames,
+                                                 PresentationCompletion completion) {
     using Descriptions = std::map<std::string, std::optional<KObject>>;
     using Themes = std::map<std::string, ThemeItem>;
     static const std::string kOperation = "objectPresentationInfoForApiNamesFetchIfNeeded(_:completion:)";
@@ -297,7 +311,8 @@ void Hestrand::objectPresentationInfoForApiNames(const std::vector<std::string>&
                           if (self && answers) {
                               const auto& [descriptions, themes] = *answers;
                               for (const auto& [name, kObject] : descriptions) {
-                                  if (kObject) result[name] = self->createObjectPresentationInfo(*kObject, std::nullopt, themes);
+                                  if (kObject)
+                                      result[name] = self->createObjectPresentationInfo(*kObject, std::nullopt, themes);
                               }
                           }
                           if (!self) return request->deliver(std::move(result));
@@ -325,7 +340,8 @@ void Hestrand::objectLayoutInfoForApiNames(const std::vector<std::string>& apiNa
         apiNames, [weak = weak_from_this(), completion](std::optional<std::vector<ObjectLayoutInfo>> layouts,
                                                         std::optional<KObjectsDataServiceError> error) {
             if (!layouts) {
-                if (auto self = weak.lock(); self && error) self->log("error: " + error->description(), LogLevel::error);
+                if (auto self = weak.lock(); self && error)
+                    self->log("error: " + error->description(), LogLevel::error);
                 if (completion) completion(std::nullopt);
                 return;
             }
@@ -341,7 +357,8 @@ void Hestrand::objectCompactLayoutInfoForApiNames(const std::vector<std::string>
         apiNames, [weak = weak_from_this(), completion](std::optional<std::vector<ObjectCompactLayoutInfo>> layouts,
                                                         std::optional<KObjectsDataServiceError> error) {
             if (!layouts) {
-                if (auto self = weak.lock(); self && error) self->log("error: " + error->description(), LogLevel::error);
+                if (auto self = weak.lock(); self && error)
+                    self->log("error: " + error->description(), LogLevel::error);
                 if (completion) completion(std::nullopt);
                 return;
             }
@@ -359,7 +376,8 @@ ObjectPresentationInfo Hestrand::createObjectPresentationInfo(const KObject& kOb
     log("createObjectPresentationInfo(for:kObjectInstance:themes:) typeTheme: " + describe(typeTheme) +
         ", instanceTheme: " + describe(instanceTheme));
     auto optionalItem = [](const ThemeItem* item) { return item ? std::optional<ThemeItem>(*item) : std::nullopt; };
-    return ObjectPresentationInfo(optionalItem(typeTheme), kObject, theme_, optionalItem(instanceTheme), kObjectInstance);
+    return ObjectPresentationInfo(optionalItem(typeTheme), kObject, theme_, optionalItem(instanceTheme),
+                                  kObjectInstance);
 }
 
 void Hestrand::log(const std::string& message, LogLevel level) const { logger_->log(message, level); }

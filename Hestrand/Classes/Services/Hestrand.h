@@ -43,8 +43,8 @@
 namespace hestrand {
 
 class HESTRAND_EXPORT Hestrand final : public HestrandServicing,
-                       public platform::reactive::ObservableObject,
-                       public std::enable_shared_from_this<Hestrand> {
+                                       public platform::reactive::ObservableObject,
+                                       public std::enable_shared_from_this<Hestrand> {
 public:
     // Progress of the prefetch. Failed states are equal when their errors' descriptions are.
     class State {
@@ -82,9 +82,10 @@ public:
     // on `queue`. Throws HestrandError::requiredAPI when `api` lacks the network, the cache or the
     // logger; nothing is then logged or sent. The data services share `clock`, as network answers may keep
     // them alive past the service. REQUIRES: `queue` is set.
-    static std::shared_ptr<Hestrand> create(const tessaline::PlatformAPI& api, double cacheTimeout, std::string theme,
-                                            std::shared_ptr<platform::dispatch::DispatchQueue> queue,
-                                            std::shared_ptr<platform::foundation::Clock> clock = platform::foundation::Clock::sharedSystem());
+    static std::shared_ptr<Hestrand> create(
+        const tessaline::PlatformAPI& api, double cacheTimeout, std::string theme,
+        std::shared_ptr<platform::dispatch::DispatchQueue> queue,
+        std::shared_ptr<platform::foundation::Clock> clock = platform::foundation::Clock::sharedSystem());
     ~Hestrand() override;
     Hestrand(const Hestrand&) = delete;
     Hestrand& operator=(const Hestrand&) = delete;
@@ -115,7 +116,8 @@ private:
     class PendingRequest;
 
     Hestrand(RequiredAPI api, double cacheTimeout, std::string theme,
-             std::shared_ptr<platform::dispatch::DispatchQueue> queue, std::shared_ptr<platform::foundation::Clock> clock);
+             std::shared_ptr<platform::dispatch::DispatchQueue> queue,
+             std::shared_ptr<platform::foundation::Clock> clock);
 
     // Starts a prefetch: sets isLoading and returns the prefetch's generation.
     std::uint64_t beginPrefetch();
@@ -129,7 +131,8 @@ private:
     void answer(const std::shared_ptr<PendingRequest>& request, std::map<std::string, ObjectPresentationInfo> result);
     void objectPresentationInfoForIdsOnceLoaded(const std::vector<std::string>& ids,
                                                 const std::shared_ptr<PendingRequest>& request);
-    ObjectPresentationInfo createObjectPresentationInfo(const KObject& kObject, const std::optional<KObject>& kObjectInstance,
+    ObjectPresentationInfo createObjectPresentationInfo(const KObject& kObject,
+                                                        const std::optional<KObject>& kObjectInstance,
                                                         const std::map<std::string, ThemeItem>& themes) const;
     void log(const std::string& message, tessaline::LogLevel level = tessaline::LogLevel::info) const;
 

@@ -2,6 +2,8 @@
 
 namespace hestrand {
 
-std::string HestrandError::description() const { return "The operation couldn't be completed. (HestrandError.requiredAPI)"; }
+std::string HestrandError::description() const {
+    return "The operation couldn't be completed. (HestrandError.requiredAPI)";
+}
 
 }  // namespace hestrand

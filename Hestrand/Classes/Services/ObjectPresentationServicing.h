@@ -29,7 +29,8 @@ public:
 
     // Keyed by the ids as passed in (record ids or list-view ids); ids without an object description
     // have no entry.
-    virtual void objectPresentationInfoForIds(const std::vector<std::string>& ids, PresentationCompletion completion) = 0;
+    virtual void objectPresentationInfoForIds(const std::vector<std::string>& ids,
+                                              PresentationCompletion completion) = 0;
     // Keyed by the object API names as passed in; unknown names have no entry.
     virtual void objectPresentationInfoForApiNames(const std::vector<std::string>& apiNames,
                                                    PresentationCompletion completion) = 0;

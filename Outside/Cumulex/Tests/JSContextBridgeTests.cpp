@@ -172,7 +172,8 @@ TEST_F(JSContextBridgeTest, ValueCodersMapRecordsOptionalsAndEnumerations) {
         EXPECT_EQ(encoder.encode(std::vector<int>{1, 2}, *context).toString(), "1,2");
 
         EXPECT_EQ(decoder.decode<std::optional<int>>(context->evaluate("undefined")), std::nullopt);
-        EXPECT_EQ(decoder.decode<std::vector<bool>>(context->evaluate("[true, false]")), (std::vector<bool>{true, false}));
+        EXPECT_EQ(decoder.decode<std::vector<bool>>(context->evaluate("[true, false]")),
+                  (std::vector<bool>{true, false}));
         EXPECT_THROW(decoder.decode<Row>(context->evaluate("({mode: 'safe'})")), CumulexError);
         EXPECT_THROW(decoder.decode<Row>(context->evaluate("({name: 'a', mode: 'slow'})")), CumulexError);
         EXPECT_THROW(decoder.decode<std::string>(context->evaluate("undefined")), CumulexError);

@@ -26,8 +26,8 @@ protected:
         server.start();
         QVNetworkConfiguration::setExtraTrustAnchorPEM(server.certificateAuthorityPEM());
         credentials = std::make_shared<QVOAuthCredentials>(
-            QVOAuthCredentials::Endpoints{URL::fromString(server.baseURL()), std::nullopt, std::nullopt,
-                                          std::nullopt, std::nullopt, std::nullopt},
+            QVOAuthCredentials::Endpoints{URL::fromString(server.baseURL()), std::nullopt, std::nullopt, std::nullopt,
+                                          std::nullopt, std::nullopt},
             "token-1");
         accounts.setCurrentUser(std::make_shared<QVUserAccount>("005A", "00DA", credentials));
     }
@@ -64,8 +64,8 @@ protected:
 };
 
 TEST_F(QVRestAPITest, RelativePathGoesToTheInstanceWithTokenAndMergedQuery) {
-    auto request = QVRestRequest::requestWithMethod(QVRestMethod::GET, "/services/data/v48.0/connect/gates?mobileAppName=x",
-                                                    {{"mobileVersionOs", "17 & more"}});
+    auto request = QVRestRequest::requestWithMethod(
+        QVRestMethod::GET, "/services/data/v48.0/connect/gates?mobileAppName=x", {{"mobileVersionOs", "17 & more"}});
     auto result = send(request);
     ASSERT_TRUE(result.isSuccess());
     EXPECT_EQ(result.value().urlResponse.statusCode(), 200);
@@ -73,7 +73,7 @@ TEST_F(QVRestAPITest, RelativePathGoesToTheInstanceWithTokenAndMergedQuery) {
     const auto seen = lastRequest();
     EXPECT_EQ(seen.path, "/services/data/v48.0/connect/gates");
     EXPECT_EQ(seen.queryItems, (std::vector<std::pair<std::string, std::string>>{{"mobileAppName", "x"},
-                                                                                  {"mobileVersionOs", "17 & more"}}));
+                                                                                 {"mobileVersionOs", "17 & more"}}));
     EXPECT_EQ(seen.header("Authorization"), "Bearer token-1");
 
     credentials->setAccessToken("token-2");
@@ -122,7 +122,8 @@ TEST_F(QVRestAPITest, SendsHeadersAndBodyAndKeepsAnExplicitAuthorization) {
 
 TEST_F(QVRestAPITest, NonSuccessAnswersAreErrorsWithStatusResponseAndBody) {
     for (int status : {302, 404, 500}) {
-        const auto path = status == 302 ? std::string("/observability/redirect") : "/test/status/" + std::to_string(status);
+        const auto path =
+            status == 302 ? std::string("/observability/redirect") : "/test/status/" + std::to_string(status);
         auto result = send(QVRestRequest::requestWithMethod(QVRestMethod::GET, path));
         const auto error = errorOf(result);
         EXPECT_EQ(error->kind(), RestClientError::Kind::httpStatus);

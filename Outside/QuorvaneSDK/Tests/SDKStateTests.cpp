@@ -30,9 +30,9 @@ TEST(QVUserAccountManagerTest, CurrentUserAndRefreshedTokenAreSeenEverywhere) {
 
 TEST(QVRestRequestTest, MethodFromHTTPName) {
     const std::vector<std::pair<std::string, std::optional<QVRestMethod>>> cases{
-        {"GET", QVRestMethod::GET},     {"post", QVRestMethod::POST},     {"Put", QVRestMethod::PUT},
-        {"DELETE", QVRestMethod::DELETE}, {"head", QVRestMethod::HEAD},   {"PATCH", QVRestMethod::PATCH},
-        {"OPTIONS", std::nullopt},      {"", std::nullopt},               {"GETX", std::nullopt}};
+        {"GET", QVRestMethod::GET},       {"post", QVRestMethod::POST}, {"Put", QVRestMethod::PUT},
+        {"DELETE", QVRestMethod::DELETE}, {"head", QVRestMethod::HEAD}, {"PATCH", QVRestMethod::PATCH},
+        {"OPTIONS", std::nullopt},        {"", std::nullopt},           {"GETX", std::nullopt}};
     for (const auto& [name, method] : cases) {
         EXPECT_EQ(QVRestRequest::qvRestMethodFromHTTPMethod(name), method) << name;
     }

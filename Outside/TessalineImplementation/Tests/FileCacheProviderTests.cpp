@@ -53,7 +53,8 @@ TEST_F(FileCacheProviderTest, StoresEncryptedFilesNamedByKeyHash) {
 
 TEST_F(FileCacheProviderTest, HostileKeysStayInsideTheFolder) {
     FileCacheProvider cache(root / "cache");
-    const std::vector<std::string> keys{"../escape", "/etc/passwd", "a/b/../../c", std::string("nul\0byte", 8), "", ".."};
+    const std::vector<std::string> keys{"../escape", "/etc/passwd", "a/b/../../c", std::string("nul\0byte", 8),
+                                        "",          ".."};
     for (const auto& key : keys) ASSERT_TRUE(cache.save("value of " + key, key));
     for (const auto& key : keys) EXPECT_EQ(cache.load(key), "value of " + key);
     std::size_t files = 0;

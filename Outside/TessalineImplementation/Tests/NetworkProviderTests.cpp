@@ -31,9 +31,7 @@ struct Answer {
     ErrorPtr error;
     std::optional<HTTPURLResponse> response;
 
-    const NetworkProviderError* providerError() const {
-        return dynamic_cast<const NetworkProviderError*>(error.get());
-    }
+    const NetworkProviderError* providerError() const { return dynamic_cast<const NetworkProviderError*>(error.get()); }
 };
 
 class NetworkProviderTest : public ::testing::Test {
@@ -42,8 +40,8 @@ protected:
         server.start();
         QVNetworkConfiguration::setExtraTrustAnchorPEM(server.certificateAuthorityPEM());
         auto credentials = std::make_shared<QVOAuthCredentials>(
-            QVOAuthCredentials::Endpoints{URL::fromString(server.baseURL()), std::nullopt, std::nullopt,
-                                          std::nullopt, std::nullopt, std::nullopt},
+            QVOAuthCredentials::Endpoints{URL::fromString(server.baseURL()), std::nullopt, std::nullopt, std::nullopt,
+                                          std::nullopt, std::nullopt},
             "instance-token");
         accounts.setCurrentUser(std::make_shared<QVUserAccount>("005B", "00DB", credentials));
     }
@@ -51,9 +49,10 @@ protected:
 
     Answer send(const tessaline::NetRequest& request) {
         std::promise<Answer> promise;
-        provider.sendRequest(request, [&](std::optional<Data> data, ErrorPtr error, std::optional<HTTPURLResponse> response) {
-            promise.set_value(Answer{std::move(data), std::move(error), std::move(response)});
-        });
+        provider.sendRequest(request,
+                             [&](std::optional<Data> data, ErrorPtr error, std::optional<HTTPURLResponse> response) {
+                                 promise.set_value(Answer{std::move(data), std::move(error), std::move(response)});
+                             });
         auto future = promise.get_future();
         if (future.wait_for(10s) != std::future_status::ready) throw std::runtime_error("no completion in 10 s");
         return future.get();
@@ -159,22 +158,25 @@ TEST_F(NetworkProviderTest, PerformNetworkRequestBuildsTheQuery) {
     provider.performNetworkRequest(
         tessaline::NetworkRequest(tessaline::NetworkRequestMethod::GET, "/test/echo",
                                   {{"limit", 5}, {"q", "a b&c"}, {"skip", nullptr}, {"flag", true}}),
-        [&](std::optional<Data> data, ErrorPtr error) { promise.set_value({std::move(data), std::move(error)}); });
+        [&](std::optional<Data> data, ErrorPtr error) {
+            promise.set_value({std::move(data), std::move(error)});
+        });
     auto future = promise.get_future();
     ASSERT_EQ(future.wait_for(10s), std::future_status::ready);
     auto [data, error] = future.get();
     ASSERT_FALSE(error);
     EXPECT_TRUE(data);
     const auto seen = server.requests().back();
-    EXPECT_EQ(seen.queryItems, (std::vector<std::pair<std::string, std::string>>{
-                                   {"flag", "true"}, {"limit", "5"}, {"q", "a b&c"}}));
+    EXPECT_EQ(seen.queryItems,
+              (std::vector<std::pair<std::string, std::string>>{{"flag", "true"}, {"limit", "5"}, {"q", "a b&c"}}));
 
     std::promise<ErrorPtr> failed;
-    provider.performNetworkRequest(tessaline::NetworkRequest(tessaline::NetworkRequestMethod::GET, "/test/status/404", {}),
-                                   [&](std::optional<Data> data, ErrorPtr error) {
-                                       EXPECT_FALSE(data);
-                                       failed.set_value(std::move(error));
-                                   });
+    provider.performNetworkRequest(
+        tessaline::NetworkRequest(tessaline::NetworkRequestMethod::GET, "/test/status/404", {}),
+        [&](std::optional<Data> data, ErrorPtr error) {
+            EXPECT_FALSE(data);
+            failed.set_value(std::move(error));
+        });
     auto failure = failed.get_future();
     ASSERT_EQ(failure.wait_for(10s), std::future_status::ready);
     const auto failureError = failure.get();

@@ -10,16 +10,11 @@ enum class QuickActionAttributes { label, imageURL, primaryColor, iconWidth, ico
 // "label", "imageURL", "primaryColor", "iconWidth" or "iconHeight".
 constexpr std::string_view rawValue(QuickActionAttributes key) {
     switch (key) {
-        case QuickActionAttributes::label:
-            return "label";
-        case QuickActionAttributes::imageURL:
-            return "imageURL";
-        case QuickActionAttributes::primaryColor:
-            return "primaryColor";
-        case QuickActionAttributes::iconWidth:
-            return "iconWidth";
-        case QuickActionAttributes::iconHeight:
-            return "iconHeight";
+        case QuickActionAttributes::label: return "label";
+        case QuickActionAttributes::imageURL: return "imageURL";
+        case QuickActionAttributes::primaryColor: return "primaryColor";
+        case QuickActionAttributes::iconWidth: return "iconWidth";
+        case QuickActionAttributes::iconHeight: return "iconHeight";
     }
     return "label";
 }

@@ -4,10 +4,8 @@ namespace pellimore {
 
 std::string_view rawValue(QuickActionRequestType type) {
     switch (type) {
-        case QuickActionRequestType::All:
-            return "All";
-        case QuickActionRequestType::MasterLayout:
-            return "MasterLayout";
+        case QuickActionRequestType::All: return "All";
+        case QuickActionRequestType::MasterLayout: return "MasterLayout";
     }
     return "All";
 }

@@ -70,9 +70,7 @@ std::string quotedLiteral(const std::string& text) {
     return literal;
 }
 
-JSON optionalIntegerOrEmptyText(const std::optional<std::int64_t>& value) {
-    return value ? JSON(*value) : JSON("");
-}
+JSON optionalIntegerOrEmptyText(const std::optional<std::int64_t>& value) { return value ? JSON(*value) : JSON(""); }
 
 }  // namespace
 
@@ -141,12 +139,13 @@ std::string QuickActionService::masterLayoutQuery(const std::string& objectApiNa
 }
 
 std::optional<tessaline::NetRequest> QuickActionService::getRequestForType(QuickActionRequestType requestType,
-                                                                         const std::string& objectApiName) const {
+                                                                           const std::string& objectApiName) const {
     if (objectApiName.empty() || objectApiName == "." || objectApiName == "..") return std::nullopt;
     URLComponents components;
     if (requestType == QuickActionRequestType::All) {
         components.setPercentEncodedPath(std::string(Constants::BaseAPI) + "/kobjects/" +
-                                         platform::foundation::percentEncode(objectApiName, URLPosition::pathSegment) + "/quickActions");
+                                         platform::foundation::percentEncode(objectApiName, URLPosition::pathSegment) +
+                                         "/quickActions");
     } else {
         components.path = std::string(Constants::BaseAPI) + "/query";
         components.setQueryItems({{"q", masterLayoutQuery(objectApiName)}});

@@ -40,7 +40,7 @@ class DispatchGroup;
 namespace pellimore {
 
 class PELLIMORE_EXPORT QuickActionService : public QuickActionServicing,
-                           public std::enable_shared_from_this<QuickActionService> {
+                                            public std::enable_shared_from_this<QuickActionService> {
 public:
     // ("QuickActionService", 1).
     static tessaline::ServiceIdentifier serviceIdentifier();
@@ -81,8 +81,8 @@ public:
         QuickActionRequestType requestType, const std::string& objectApiName) const;
     // The web-component quick actions of an `All` answer that belong to the object; an empty list (and
     // an error log line) when the body does not decode.
-    virtual std::vector<tessaline::QuickAction> processAllQuickActionsResponse(
-        const platform::foundation::Data& data, const std::string& objectApiName) const;
+    virtual std::vector<tessaline::QuickAction> processAllQuickActionsResponse(const platform::foundation::Data& data,
+                                                                               const std::string& objectApiName) const;
     // The same for a `MasterLayout` answer, each action with its label, image URL, primary colour and
     // icon size attributes.
     virtual std::vector<tessaline::QuickAction> processMasterLayoutQuickActionsResponse(
@@ -105,10 +105,9 @@ private:
         const std::weak_ptr<QuickActionService>& weakSelf, const std::shared_ptr<FetchCall>& call,
         const std::shared_ptr<platform::dispatch::DispatchGroup>& group, QuickActionRequestType requestType,
         const std::string& objectApiName);
-    static void handleAnswer(const std::weak_ptr<QuickActionService>& weakSelf,
-                             const std::shared_ptr<FetchCall>& call, QuickActionRequestType requestType,
-                             const std::string& objectApiName, std::optional<platform::foundation::Data> data,
-                             platform::foundation::ErrorPtr error);
+    static void handleAnswer(const std::weak_ptr<QuickActionService>& weakSelf, const std::shared_ptr<FetchCall>& call,
+                             QuickActionRequestType requestType, const std::string& objectApiName,
+                             std::optional<platform::foundation::Data> data, platform::foundation::ErrorPtr error);
 
     mutable std::mutex mutex_;
     std::shared_ptr<tessaline::Network> network_;

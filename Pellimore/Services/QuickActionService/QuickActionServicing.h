@@ -22,9 +22,8 @@ public:
 
     // Fetches the quick actions of each object in `objectApiNames` and calls `callback` exactly once
     // with the lists by object name, or with a failure.
-    virtual void fetchQuickActions(const std::vector<std::string>& objectApiNames,
-                                   QuickActionRequestType requestType, bool useCacheIfAvailable,
-                                   Callback callback) = 0;
+    virtual void fetchQuickActions(const std::vector<std::string>& objectApiNames, QuickActionRequestType requestType,
+                                   bool useCacheIfAvailable, Callback callback) = 0;
 };
 
 }  // namespace pellimore

@@ -7,12 +7,10 @@
 
 namespace pellimore {
 
-std::optional<std::string> createdStandardQuickActionJSON(const std::string& actionName,
-                                                          const std::string& objApiName,
+std::optional<std::string> createdStandardQuickActionJSON(const std::string& actionName, const std::string& objApiName,
                                                           const std::string& recordId) {
-    QuickActionPageRef pageRef{"standard__quickAction",
-                               {{"actionName", actionName}},
-                               {{"recordId", recordId}, {"objectApiName", objApiName}}};
+    QuickActionPageRef pageRef{
+        "standard__quickAction", {{"actionName", actionName}}, {{"recordId", recordId}, {"objectApiName", objApiName}}};
     try {
         platform::foundation::JSON json = pageRef;
         return json.dump();

@@ -15,7 +15,7 @@ namespace pellimore {
 // "objectApiName":...}} with every value escaped as JSON requires, so any character of the inputs stays
 // inside its string. Nothing when encoding fails.
 PELLIMORE_EXPORT std::optional<std::string> createdStandardQuickActionJSON(const std::string& actionName,
-                                                          const std::string& objApiName,
-                                                          const std::string& recordId);
+                                                                           const std::string& objApiName,
+                                                                           const std::string& recordId);
 
 }  // namespace pellimore

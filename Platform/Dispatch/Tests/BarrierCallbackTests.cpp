@@ -22,8 +22,8 @@ TEST(BarrierCallbackTest, GivesTheAnswersInIndexOrderWhateverTheArrivalOrder) {
         std::size_t count;
         bool concurrent;
     };
-    const Case cases[] = {{"zero answers", 0, false}, {"one answer", 1, false}, {"shuffled", 16, false},
-                          {"from many threads", 64, true}};
+    const Case cases[] = {
+        {"zero answers", 0, false}, {"one answer", 1, false}, {"shuffled", 16, false}, {"from many threads", 64, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::atomic<int> completions{0};

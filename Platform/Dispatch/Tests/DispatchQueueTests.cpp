@@ -214,9 +214,8 @@ TEST_F(DispatchTest, SyncOntoMainFromAnotherThreadRunsOnTheDrainingThread) {
     MainQueue::setWakeUpHandler([&] { posted.raise(); });
     int result = 0;
     auto drainingThread = std::this_thread::get_id();
-    std::thread caller([&] {
-        result = main->sync([&] { return std::this_thread::get_id() == drainingThread ? 42 : -1; });
-    });
+    std::thread caller(
+        [&] { result = main->sync([&] { return std::this_thread::get_id() == drainingThread ? 42 : -1; }); });
     ASSERT_TRUE(posted.wait());
     EXPECT_EQ(MainQueue::drain(), 1u);
     caller.join();

@@ -56,11 +56,13 @@ TEST(OperationQueueTest, FreeSlotsGoToHigherPrioritiesFirstAndFifoWithinOne) {
     for (auto& holder : holders) ASSERT_TRUE(holder->started.wait());
 
     Recorder recorder;
-    std::vector<std::shared_ptr<Operation>> waiting = {
-        recorder.operation("normal-1", QueuePriority::normal),  recorder.operation("veryLow", QueuePriority::veryLow),
-        recorder.operation("veryHigh-1", QueuePriority::veryHigh), recorder.operation("high", QueuePriority::high),
-        recorder.operation("normal-2", QueuePriority::normal),  recorder.operation("veryHigh-2", QueuePriority::veryHigh),
-        recorder.operation("low", QueuePriority::low)};
+    std::vector<std::shared_ptr<Operation>> waiting = {recorder.operation("normal-1", QueuePriority::normal),
+                                                       recorder.operation("veryLow", QueuePriority::veryLow),
+                                                       recorder.operation("veryHigh-1", QueuePriority::veryHigh),
+                                                       recorder.operation("high", QueuePriority::high),
+                                                       recorder.operation("normal-2", QueuePriority::normal),
+                                                       recorder.operation("veryHigh-2", QueuePriority::veryHigh),
+                                                       recorder.operation("low", QueuePriority::low)};
     for (auto& operation : waiting) queue.addOperation(operation);
     EXPECT_EQ(queue.operationCount(), 12u);
     EXPECT_TRUE(recorder.names().empty());
@@ -68,8 +70,8 @@ TEST(OperationQueueTest, FreeSlotsGoToHigherPrioritiesFirstAndFifoWithinOne) {
     // One free slot: the waiting operations pass through it one by one.
     holders[0]->finish();
     for (auto& operation : waiting) operation->waitUntilFinished();
-    EXPECT_EQ(recorder.names(), (std::vector<std::string>{"veryHigh-1", "veryHigh-2", "high", "normal-1", "normal-2",
-                                                          "low", "veryLow"}));
+    EXPECT_EQ(recorder.names(),
+              (std::vector<std::string>{"veryHigh-1", "veryHigh-2", "high", "normal-1", "normal-2", "low", "veryLow"}));
     for (auto& holder : holders) holder->finish();
     queue.waitUntilAllOperationsAreFinished();
     EXPECT_EQ(queue.operationCount(), 0u);
@@ -184,8 +186,7 @@ TEST(OperationQueueTest, NeverRunsMoreThanTheMaximumAtOnce) {
         queue.addOperation([&] {
             int now = ++active;
             int seen = maxActive.load();
-            while (now > seen && !maxActive.compare_exchange_weak(seen, now)) {
-            }
+            while (now > seen && !maxActive.compare_exchange_weak(seen, now)) {}
             --active;
         });
     }

@@ -51,14 +51,7 @@ TEST(UUIDTest, ParsesEitherCaseAndRejectsOtherForms) {
 TEST(JSONTest, ParsesStrictJSONOnly) {
     EXPECT_TRUE(parseJSON(R"({"a":[1,2,{"b":null}]})"));
     const char* rejected[] = {
-        "",
-        "{\"a\":1,}",
-        "[1,2,]",
-        "{\"a\":1} // comment",
-        "/* comment */ {}",
-        "{'a':1}",
-        "{\"a\":1} trailing",
-        "NaN",
+        "", "{\"a\":1,}", "[1,2,]", "{\"a\":1} // comment", "/* comment */ {}", "{'a':1}", "{\"a\":1} trailing", "NaN",
     };
     for (const char* text : rejected) EXPECT_FALSE(parseJSON(text)) << text;
 
@@ -102,7 +95,8 @@ TEST(JSONTest, RefusesNestingDeeperThanTheLimitLikeMalformedText) {
 }
 
 TEST(JSONTest, DumpsInvalidUTF8WithoutThrowing) {
-    JSON value = {{"bad", std::string("a\xFF\xC3" "b")}};
+    JSON value = {{"bad", std::string("a\xFF\xC3"
+                                      "b")}};
     std::string text;
     ASSERT_NO_THROW(text = toJSONString(value));
     EXPECT_TRUE(parseJSON(text));

@@ -48,7 +48,9 @@ TEST(UTF8Test, ValidatesAndRepairsEachIllFormedByte) {
         {"\xC3", replacements(1)},
         {"\xE2\x82", replacements(2)},
         {"a\xF0\x9F\x98", "a" + replacements(3)},
-        {"\xE2\x82" "a", replacements(2) + "a"},
+        {"\xE2\x82"
+         "a",
+         replacements(2) + "a"},
         {"\x80", replacements(1)},
         {"\xC3\xA9\xBF\xC3\xA9", "\xC3\xA9" + replacements(1) + "\xC3\xA9"},
     };
@@ -106,21 +108,16 @@ TEST(Base64Test, RefusesEveryTextOutsideTheStrictForm) {
         Base64Alphabet alphabet;
     };
     const Case cases[] = {
-        {"Zg", Base64Alphabet::standard},        // missing padding
-        {"Zg=", Base64Alphabet::standard},       // short padding
-        {"Zg===", Base64Alphabet::standard},     // too much padding
-        {"Z===", Base64Alphabet::standard},
-        {"====", Base64Alphabet::standard},
-        {"Zg=a", Base64Alphabet::standard},      // data after padding
-        {"=Zg=", Base64Alphabet::standard},
-        {"Zg==Zg==", Base64Alphabet::standard},  // padding inside
-        {"Zh==", Base64Alphabet::standard},      // unused bits set
-        {"Zm9=", Base64Alphabet::standard},
-        {"Zm9v\n", Base64Alphabet::standard},    // white space
-        {"Zm 9", Base64Alphabet::standard},
-        {"-_8=", Base64Alphabet::standard},      // the other alphabet
-        {"+/8=", Base64Alphabet::url},
-        {"Zm9v!A==", Base64Alphabet::standard},
+        {"Zg", Base64Alphabet::standard},     // missing padding
+        {"Zg=", Base64Alphabet::standard},    // short padding
+        {"Zg===", Base64Alphabet::standard},  // too much padding
+        {"Z===", Base64Alphabet::standard},  {"====", Base64Alphabet::standard},
+        {"Zg=a", Base64Alphabet::standard},                                           // data after padding
+        {"=Zg=", Base64Alphabet::standard},  {"Zg==Zg==", Base64Alphabet::standard},  // padding inside
+        {"Zh==", Base64Alphabet::standard},                                           // unused bits set
+        {"Zm9=", Base64Alphabet::standard},  {"Zm9v\n", Base64Alphabet::standard},    // white space
+        {"Zm 9", Base64Alphabet::standard},  {"-_8=", Base64Alphabet::standard},      // the other alphabet
+        {"+/8=", Base64Alphabet::url},       {"Zm9v!A==", Base64Alphabet::standard},
     };
     for (const auto& c : cases) EXPECT_EQ(base64Decoded(c.text, c.alphabet), std::nullopt) << c.text;
 }
@@ -132,8 +129,7 @@ TEST(PercentEncodingTest, KeepsExactlyTheAllowedSet) {
         const char* encoded;
     };
     const Case cases[] = {
-        {kUnreservedCharacters,
-         "aZ09-._~%21%24%26%27%28%29%2A%2B%2C%3B%3D%3A%40%2F%3F%23%5B%5D%25%20%22%7F%C3%A9"},
+        {kUnreservedCharacters, "aZ09-._~%21%24%26%27%28%29%2A%2B%2C%3B%3D%3A%40%2F%3F%23%5B%5D%25%20%22%7F%C3%A9"},
         {kHostCharacters, "aZ09-._~!$&'()*+,;=:%40%2F%3F%23[]%25%20%22%7F%C3%A9"},
         {PercentEncodingSet::alphanumericsAnd("-_."),
          "aZ09-._%7E%21%24%26%27%28%29%2A%2B%2C%3B%3D%3A%40%2F%3F%23%5B%5D%25%20%22%7F%C3%A9"},

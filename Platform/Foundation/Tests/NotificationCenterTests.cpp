@@ -16,7 +16,8 @@ TEST(NotificationCenterTest, DeliversByNameAndSenderInOrder) {
     int senderB = 0;
     std::vector<std::string> calls;
     center.addObserver("changed", [&](const Notification& n) { calls.push_back("first " + n.userInfo.dump()); });
-    center.addObserver("changed", [&](const Notification&) { calls.push_back("fromA"); }, &senderA);
+    center.addObserver(
+        "changed", [&](const Notification&) { calls.push_back("fromA"); }, &senderA);
     center.addObserver("", [&](const Notification& n) { calls.push_back("all " + n.name); });
     center.addObserver("other", [&](const Notification&) { calls.push_back("other"); });
 

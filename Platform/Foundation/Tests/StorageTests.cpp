@@ -75,20 +75,8 @@ TEST_F(StorageTest, DefaultRootFollowsTheEnvironment) {
 TEST_F(StorageTest, UserFoldersStayInsideTheUsersFolder) {
     const std::string longKey(1000, 'k');
     const std::string keys[] = {
-        "005xx000001X8Uz",
-        "alice@example.com",
-        ".",
-        "..",
-        "../escape",
-        "a/b",
-        "%2F",
-        "a\\b",
-        "/",
-        std::string("nul\0byte", 8),
-        "caf\xC3\xA9",
-        ".hidden",
-        longKey,
-        longKey + "2",
+        "005xx000001X8Uz",           "alice@example.com", ".",       "..",    "../escape",   "a/b", "%2F", "a\\b", "/",
+        std::string("nul\0byte", 8), "caf\xC3\xA9",       ".hidden", longKey, longKey + "2",
     };
     auto users = ApplicationData::root() / "users";
     std::set<std::filesystem::path> folders;

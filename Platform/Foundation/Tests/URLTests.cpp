@@ -231,8 +231,14 @@ TEST(URLComponentsTest, RefusesComponentsThatCannotFormAURL) {
     };
     EXPECT_TRUE(make([](URLComponents&) {}));
     EXPECT_FALSE(make([](URLComponents& c) { c.path = "relative"; }));
-    EXPECT_FALSE(make([](URLComponents& c) { c.host.reset(); c.port = 80; }));
-    EXPECT_FALSE(make([](URLComponents& c) { c.host.reset(); c.path = "//x"; }));
+    EXPECT_FALSE(make([](URLComponents& c) {
+        c.host.reset();
+        c.port = 80;
+    }));
+    EXPECT_FALSE(make([](URLComponents& c) {
+        c.host.reset();
+        c.path = "//x";
+    }));
     EXPECT_FALSE(make([](URLComponents& c) { c.port = 70000; }));
     EXPECT_FALSE(make([](URLComponents& c) { c.scheme = "1x"; }));
     EXPECT_FALSE(make([](URLComponents& c) { c.host = "1::2::3"; }));
@@ -251,12 +257,8 @@ TEST(URLComponentsTest, RefusesComponentsThatCannotFormAURL) {
 TEST(URLTest, RoundTripsKeepTheirEncodedOctetsAndNeverGainAScheme) {
     // Components parsed from text rebuild that exact text.
     const char* texts[] = {
-        "afile://%3Ab/c:d",
-        "http://%3A%3A1/",
-        "http://%41b/",
-        "https://h/#a%2Fb",
-        "https://h/#%3F%41",
-        "https://%75ser:p%61ss@h/",
+        "afile://%3Ab/c:d", "http://%3A%3A1/",   "http://%41b/",
+        "https://h/#a%2Fb", "https://h/#%3F%41", "https://%75ser:p%61ss@h/",
     };
     for (const char* text : texts) {
         auto components = URLComponents::fromString(text);
@@ -301,8 +303,7 @@ TEST(URLTest, AppendsPathComponentsAndEncodedPaths) {
     EXPECT_EQ(URL::fromString("https://h")->appendingPathComponent("x:y").absoluteString(), "https://h/x:y");
     EXPECT_EQ(base->appendingPercentEncodedPath("/v1/items?limit=5").absoluteString(),
               "https://h/api/v1/items?limit=5");
-    EXPECT_EQ(URL::fromString("https://h/dir/")->appendingPercentEncodedPath("/x").absoluteString(),
-              "https://h/dir/x");
+    EXPECT_EQ(URL::fromString("https://h/dir/")->appendingPercentEncodedPath("/x").absoluteString(), "https://h/dir/x");
     EXPECT_THROW(base->appendingPercentEncodedPath("a b"), std::invalid_argument);
 }
 

@@ -20,12 +20,17 @@ public:
     void didChangeAuthorization(LocationManager&, AuthorizationStatus status) override {
         events.push_back("authorization " + std::to_string(static_cast<int>(status)));
     }
-    void didEnterRegion(LocationManager&, const Region& region) override { events.push_back("enter " + region.identifier); }
-    void didExitRegion(LocationManager&, const Region& region) override { events.push_back("exit " + region.identifier); }
+    void didEnterRegion(LocationManager&, const Region& region) override {
+        events.push_back("enter " + region.identifier);
+    }
+    void didExitRegion(LocationManager&, const Region& region) override {
+        events.push_back("exit " + region.identifier);
+    }
     void didStartMonitoring(LocationManager&, const Region& region) override {
         events.push_back("started " + region.identifier);
     }
-    void monitoringDidFail(LocationManager&, const std::optional<Region>& region, const foundation::Error& error) override {
+    void monitoringDidFail(LocationManager&, const std::optional<Region>& region,
+                           const foundation::Error& error) override {
         events.push_back("failed " + (region ? region->identifier : std::string("?")) + ": " + error.description());
     }
 
@@ -47,9 +52,10 @@ protected:
         return events;
     }
 
-    std::filesystem::path folder = std::filesystem::temp_directory_path() /
-                                   ("location-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::path folder =
+        std::filesystem::temp_directory_path() /
+        ("location-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+         ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::shared_ptr<LocationService> service = LocationService::make(folder / "regions.json");
     std::shared_ptr<LocationManager> manager = LocationManager::make(service);
     std::shared_ptr<RecordingDelegate> delegate = std::make_shared<RecordingDelegate>();

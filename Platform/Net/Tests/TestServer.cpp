@@ -94,8 +94,8 @@ void TestServer::Impl::addRoutes() {
 
 TestServer::TestServer(const testsupport::TestCertificates::Files* tls) : impl_(std::make_unique<Impl>()) {
     if (tls) {
-        impl_->server = std::make_unique<httplib::SSLServer>(tls->serverCertificate.c_str(),
-                                                             tls->serverPrivateKey.c_str());
+        impl_->server =
+            std::make_unique<httplib::SSLServer>(tls->serverCertificate.c_str(), tls->serverPrivateKey.c_str());
         impl_->scheme = "https";
     } else {
         impl_->server = std::make_unique<httplib::Server>();

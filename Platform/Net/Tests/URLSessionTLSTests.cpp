@@ -16,8 +16,8 @@ namespace fs = std::filesystem;
 using foundation::Result;
 using foundation::URL;
 using foundation::URLRequest;
-using testsupport::TestCertificates;
 using tests::TestServer;
+using testsupport::TestCertificates;
 using namespace std::chrono_literals;
 
 Result<Response> get(const URLSessionConfiguration& configuration, const std::string& url) {

@@ -211,8 +211,8 @@ TEST_F(URLSessionTest, EveryMethodArrivesAsGiven) {
         std::string expectedContentLength;  // "" for none
     };
     const Case cases[] = {
-        {"GET", std::nullopt, ""},    {"POST", std::nullopt, "0"}, {"PUT", "data", "4"},
-        {"PATCH", "{}", "2"},         {"DELETE", std::nullopt, ""}, {"OPTIONS", std::nullopt, ""},
+        {"GET", std::nullopt, ""}, {"POST", std::nullopt, "0"},  {"PUT", "data", "4"},
+        {"PATCH", "{}", "2"},      {"DELETE", std::nullopt, ""}, {"OPTIONS", std::nullopt, ""},
     };
     for (const auto& c : cases) {
         auto request = requestFor(server.url("/echo"));

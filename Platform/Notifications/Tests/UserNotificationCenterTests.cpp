@@ -47,7 +47,8 @@ TEST(UserNotificationCenterTest, FirstAnswerToTheAuthorisationRequestStays) {
     center.requestAuthorization(UserNotificationCenter::kAlert, nullptr);
     center.setAuthorizationAnswer(true);
     bool granted = true;
-    center.requestAuthorization(UserNotificationCenter::kAlert, [&](bool answer, foundation::ErrorPtr) { granted = answer; });
+    center.requestAuthorization(UserNotificationCenter::kAlert,
+                                [&](bool answer, foundation::ErrorPtr) { granted = answer; });
     EXPECT_FALSE(granted);
     EXPECT_EQ(center.authorizationStatus(), UserNotificationCenter::AuthorizationStatus::denied);
 }

@@ -32,11 +32,11 @@ using platform::foundation::Result;
 template <class T>
 struct Recording {
     AnyCancellable sinkTo(const Publisher<T>& publisher) {
-        return publisher.sink([this](const T& value) { events.push_back(std::to_string(value)); },
-                              [this](const Completion& completion) {
-                                  events.push_back(completion.isFinished() ? "finished"
-                                                                           : "failure:" + completion.error()->description());
-                              });
+        return publisher.sink(
+            [this](const T& value) { events.push_back(std::to_string(value)); },
+            [this](const Completion& completion) {
+                events.push_back(completion.isFinished() ? "finished" : "failure:" + completion.error()->description());
+            });
     }
     std::vector<std::string> events;
 };
@@ -86,9 +86,7 @@ TEST(PublisherTest, CancelStopsDeliveryAndRunsTheClosureOnce) {
     EXPECT_EQ(recording.events, Events{"1"});
     EXPECT_EQ(source.unsubscribes, 1);
     EXPECT_TRUE(subscriber.isCancelled());
-    {
-        auto dropped = recording.sinkTo(source.publisher());
-    }
+    { auto dropped = recording.sinkTo(source.publisher()); }
     EXPECT_EQ(source.unsubscribes, 2);
 }
 
@@ -193,9 +191,8 @@ TEST(FutureTest, RunsAtOnceAndKeepsTheFirstResultForLateSubscribers) {
 }
 
 TEST(FutureTest, FailureReachesEverySubscriber) {
-    Future<int> future([](Future<int>::Promise promise) {
-        promise(Result<int>::failure(makeError(GenericError("no records"))));
-    });
+    Future<int> future(
+        [](Future<int>::Promise promise) { promise(Result<int>::failure(makeError(GenericError("no records")))); });
     Recording<int> first, second;
     auto a = first.sinkTo(future);
     auto b = second.sinkTo(future.publisher());
@@ -238,9 +235,8 @@ TEST_F(ReceiveOnTest, DeliversInOrderOnTheGivenQueueOnly) {
 TEST_F(ReceiveOnTest, CancelDropsEventsStillQueued) {
     Source source;
     std::vector<int> values;
-    auto subscription = source.publisher().receiveOn(DispatchQueue::main()).sink([&](int value) {
-        values.push_back(value);
-    });
+    auto subscription =
+        source.publisher().receiveOn(DispatchQueue::main()).sink([&](int value) { values.push_back(value); });
     source.subscribers.at(0).receive(1);
     subscription.cancel();
     MainQueue::drain();
@@ -256,9 +252,8 @@ public:
 TEST(ObservableObjectTest, WillChangeFiresBeforeEveryWriteEvenOfAnEqualValue) {
     Counter counter;
     std::vector<int> seenAtWillChange;
-    auto willChange = counter.objectWillChange().sink([&](std::monostate) {
-        seenAtWillChange.push_back(counter.count.get());
-    });
+    auto willChange =
+        counter.objectWillChange().sink([&](std::monostate) { seenAtWillChange.push_back(counter.count.get()); });
     Recording<int> values;
     auto valueSubscription = values.sinkTo(counter.count.publisher());
 

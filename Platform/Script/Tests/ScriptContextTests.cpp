@@ -42,8 +42,10 @@ TEST_F(ScriptContextTest, EvaluateThrowsWhatScriptThrowsAndTheHandlerDoesNotSeeI
                 ADD_FAILURE() << c.script << " did not throw";
             } catch (const ScriptException& error) {
                 ASSERT_TRUE(error.value()) << c.script;
-                if (c.message) EXPECT_EQ(error.description(), c.message) << c.script;
-                else EXPECT_FALSE(error.description().empty()) << c.script;
+                if (c.message)
+                    EXPECT_EQ(error.description(), c.message) << c.script;
+                else
+                    EXPECT_FALSE(error.description().empty()) << c.script;
             }
         }
     });
@@ -106,12 +108,11 @@ TEST_F(ScriptContextTest, ValuesHeldElsewhereSurviveCollectionAndMayBeReleasedOn
     });
 
     // Copies are released on several threads while script keeps the context busy.
-    context->perform([&] {
-        context->evaluate("var garbage = []; for (let i = 0; i < 20000; ++i) garbage.push({i});");
-    });
+    context->perform(
+        [&] { context->evaluate("var garbage = []; for (let i = 0; i < 20000; ++i) garbage.push({i});"); });
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t) {
-        threads.emplace_back([copies = held] () mutable {
+        threads.emplace_back([copies = held]() mutable {
             while (!copies.empty()) copies.pop_back();
         });
     }
@@ -127,9 +128,8 @@ TEST_F(ScriptContextTest, ClosingTheContextFreesNativeFunctionsAndLeavesValuesIn
     auto sentinel = std::make_shared<int>(0);
     std::weak_ptr<int> watch = sentinel;
     ScriptValue kept = onQueue([&] {
-        ScriptValue function = ScriptValue::makeFunction(*context, "holder", [sentinel](const auto&) {
-            return ScriptValue();
-        });
+        ScriptValue function =
+            ScriptValue::makeFunction(*context, "holder", [sentinel](const auto&) { return ScriptValue(); });
         context->globalObject().setProperty("holder", function);
         return context->evaluate("({ answer: 42 })");
     });

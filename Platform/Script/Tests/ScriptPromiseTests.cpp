@@ -38,8 +38,13 @@ TEST_F(ScriptPromiseTest, ThenRunsTheNativeHandlerOfTheSettlement) {
         Settlement settlement = onQueue([&] {
             Settlement seen;
             bool isThenable = then(
-                c.make(*context), [&](const ScriptValue& value) { seen = {"fulfilled", value.toString()}; },
-                [&](const ScriptValue& value) { seen = {"rejected", value.toString()}; });
+                c.make(*context),
+                [&](const ScriptValue& value) {
+                    seen = {"fulfilled", value.toString()};
+                },
+                [&](const ScriptValue& value) {
+                    seen = {"rejected", value.toString()};
+                });
             EXPECT_TRUE(isThenable) << c.name;
             return seen;
         });
@@ -52,9 +57,9 @@ TEST_F(ScriptPromiseTest, ThenIgnoresValuesWithoutACallableThen) {
     onQueue([&] {
         for (const char* expression : {"5", "({})", "({then: 1})", "undefined"}) {
             bool called = false;
-            EXPECT_FALSE(then(context->evaluate(std::string("(") + expression + ")"),
-                              [&](const ScriptValue&) { called = true; }))
-                << expression;
+            EXPECT_FALSE(then(context->evaluate(std::string("(") + expression + ")"), [&](const ScriptValue&) {
+                called = true;
+            })) << expression;
             EXPECT_FALSE(called);
         }
     });
@@ -76,10 +81,10 @@ TEST_F(ScriptPromiseTest, ReactionsRunWhenTheOutermostCallReturns) {
         bool nestedReacted = false;
         then(nested.promise(), [&](const ScriptValue&) { nestedReacted = true; });
         context->globalObject().setProperty("settle", ScriptValue::makeFunction(*context, "settle", [&](const auto&) {
-            nested.resolve(ScriptValue::makeNumber(*context, 2));
-            reactedInside = nestedReacted;
-            return ScriptValue();
-        }));
+                                                nested.resolve(ScriptValue::makeNumber(*context, 2));
+                                                reactedInside = nestedReacted;
+                                                return ScriptValue();
+                                            }));
         context->evaluate("settle(); var afterSettle = true;");
         EXPECT_FALSE(reactedInside);
         EXPECT_TRUE(nestedReacted);
@@ -91,8 +96,8 @@ TEST_F(ScriptPromiseTest, ADeferredSettledFromAnotherThreadReactsOnTheContextQue
     auto reacted = reaction.get_future();
     ScriptPromise deferred = onQueue([&] {
         ScriptPromise made = ScriptPromise::makeDeferred(*context);
-        ScriptValue doubled = made.promise().invokeMethod(
-            "then", {context->evaluate("(function (x) { return x * 2; })")});
+        ScriptValue doubled =
+            made.promise().invokeMethod("then", {context->evaluate("(function (x) { return x * 2; })")});
         then(doubled, [&](const ScriptValue& value) { reaction.set_value({value.toNumber(), context->isOnQueue()}); });
         return made;
     });

@@ -94,7 +94,12 @@ TEST_F(ScriptValueTest, TextCrossesAsUTF8AndBadSequencesBecomeReplacementCharact
         ScriptValue emoji = ScriptValue::makeString(*context, "\U0001F600");
         context->globalObject().setProperty("emoji", emoji);
         EXPECT_EQ(context->evaluate("emoji.length").toNumber(), 2);
-        EXPECT_EQ(ScriptValue::makeString(*context, "a\xff" "b\xe2\x82").toString(), "a\uFFFD" "b\uFFFD\uFFFD");
+        EXPECT_EQ(ScriptValue::makeString(*context,
+                                          "a\xff"
+                                          "b\xe2\x82")
+                      .toString(),
+                  "a\uFFFD"
+                  "b\uFFFD\uFFFD");
         EXPECT_EQ(context->evaluate("'x\\ud800y'").toString(), "x\uFFFDy");
         EXPECT_EQ(context->evaluate("'a\\u0000b'").toString(), std::string("a\0b", 3));
     });
@@ -166,7 +171,8 @@ TEST_F(ScriptValueTest, WhatANativeFunctionThrowsReachesScript) {
                     return ScriptValue();
                 }));
             ScriptValue caught = context->evaluate(
-                "try { fails(); 'no exception' } catch (e) { e instanceof Error ? 'Error:' + e.message : 'Object:' + e.code }");
+                "try { fails(); 'no exception' } catch (e) { e instanceof Error ? 'Error:' + e.message : 'Object:' + "
+                "e.code }");
             EXPECT_EQ(caught.toString(), c.caught) << c.name;
         }
     });

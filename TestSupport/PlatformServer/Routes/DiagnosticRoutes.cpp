@@ -10,8 +10,10 @@ void addDiagnosticRoutes(RouteTable& table, const FixtureContext&) {
     table.addExact("*", "/test/echo", [](const RecordedRequest& request) {
         platform::foundation::JSON headers = platform::foundation::JSON::object();
         for (const auto& [name, value] : request.headers) headers[name].push_back(value);
-        platform::foundation::JSON echo{{"method", request.method}, {"path", request.path},
-                                        {"query", request.query},   {"headers", headers},
+        platform::foundation::JSON echo{{"method", request.method},
+                                        {"path", request.path},
+                                        {"query", request.query},
+                                        {"headers", headers},
                                         {"body", request.body}};
         return ServerResponse::json(platform::foundation::toJSONString(echo));
     });

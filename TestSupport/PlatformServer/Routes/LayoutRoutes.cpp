@@ -91,12 +91,13 @@ void addStaticResourceRoutes(RouteTable& table, const std::filesystem::path& fol
                           return ServerResponse::json(readFile(folder / entry["body"].get<std::string>()));
                       }
                   }
-                  return ServerResponse::json(R"([{"errorCode":"NOT_FOUND","message":"The requested resource does not exist"}])",
-                                              404);
+                  return ServerResponse::json(
+                      R"([{"errorCode":"NOT_FOUND","message":"The requested resource does not exist"}])", 404);
               });
 }
 
-void addDeliveryRoutes(RouteTable& table, const std::filesystem::path& folder, const std::shared_ptr<ModeSwitch>& mode) {
+void addDeliveryRoutes(RouteTable& table, const std::filesystem::path& folder,
+                       const std::shared_ptr<ModeSwitch>& mode) {
     table.addExact("GET", "/services/data/v58.0/connect/cms/delivery/channels", [folder, mode](const RecordedRequest&) {
         if (mode->get() == "noChannels") return ServerResponse::json(R"({"totalChannels":0,"channels":[]})");
         return ServerResponse::json(readFile(folder / "channels.json"));

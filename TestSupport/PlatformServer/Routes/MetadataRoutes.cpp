@@ -29,14 +29,15 @@ std::optional<ServerResponse> failureFor(const std::string& mode) {
         return ServerResponse::json(R"([{"errorCode":"INVALID_SESSION_ID","message":"Session expired or invalid"}])");
     }
     if (mode == "serverError") {
-        return ServerResponse::json(R"([{"errorCode":"UNKNOWN_EXCEPTION","message":"An unexpected error occurred."}])", 500);
+        return ServerResponse::json(R"([{"errorCode":"UNKNOWN_EXCEPTION","message":"An unexpected error occurred."}])",
+                                    500);
     }
     return std::nullopt;
 }
 
 ServerResponse malformedQuery() {
-    return ServerResponse::json(R"([{"errorCode":"MALFORMED_QUERY","message":"The test server cannot read this query."}])",
-                                400);
+    return ServerResponse::json(
+        R"([{"errorCode":"MALFORMED_QUERY","message":"The test server cannot read this query."}])", 400);
 }
 
 JSON fixture(const std::filesystem::path& file, const RecordedRequest& request) {
@@ -66,7 +67,8 @@ std::string unescapeLiteral(const std::string& escaped) {
 // The id compared in "... FROM ListView WHERE Id = '<literal>'", which must end the query; nothing
 // for any other query.
 std::optional<std::string> listViewId(const std::string& query) {
-    static const std::regex kComparison(R"(FROM\s+ListView\s+WHERE\s+Id\s*=\s*'((?:[^'\\]|\\.)*)'\s*$)", std::regex::icase);
+    static const std::regex kComparison(R"(FROM\s+ListView\s+WHERE\s+Id\s*=\s*'((?:[^'\\]|\\.)*)'\s*$)",
+                                        std::regex::icase);
     std::smatch match;
     if (!std::regex_search(query, match, kComparison)) return std::nullopt;
     return unescapeLiteral(match[1].str());
@@ -105,9 +107,10 @@ void addMetadataRoutes(RouteTable& table, const FixtureContext& context) {
     table.addExact("GET", "/services/data/v50.0/kobjects", guarded([folder](const RecordedRequest&) {
                        return ServerResponse::json(loadJSONTemplate(folder / "kobjects.json", {}));
                    }));
-    table.addExact("GET", "/services/data/v50.0/theme", guarded([folder](const RecordedRequest& request) {
-                       return ServerResponse::json(loadJSONTemplate(folder / "themes.json", {{"baseURL", baseURLOf(request)}}));
-                   }));
+    table.addExact(
+        "GET", "/services/data/v50.0/theme", guarded([folder](const RecordedRequest& request) {
+            return ServerResponse::json(loadJSONTemplate(folder / "themes.json", {{"baseURL", baseURLOf(request)}}));
+        }));
     table.addExact("GET", "/services/data/v50.0/search/layout", guarded([folder](const RecordedRequest& request) {
                        const auto names = request.queryValue("q");
                        if (!names) return malformedQuery();

@@ -13,7 +13,8 @@ std::shared_ptr<ModeSwitch> ModeSwitch::add(RouteTable& table, const std::string
     table.add("PUT", std::regex("/test/" + feature + R"(/mode/(\w+))"),
               [mode, name, modes = std::move(modes)](const RecordedRequest& request) {
                   const auto requested = request.decodedMatch(1);
-                  if (!modes.count(requested)) return ServerResponse::json(R"({"error":"unknown )" + name + R"( mode"})", 400);
+                  if (!modes.count(requested))
+                      return ServerResponse::json(R"({"error":"unknown )" + name + R"( mode"})", 400);
                   mode->set(requested);
                   return ServerResponse::json(R"({"mode":")" + requested + R"("})");
               });

@@ -23,8 +23,8 @@ std::optional<std::string> sourceEntity(const std::string& query) {
 }
 
 ServerResponse malformedQuery() {
-    return ServerResponse::json(R"([{"errorCode":"MALFORMED_QUERY","message":"The test server cannot read this query."}])",
-                                400);
+    return ServerResponse::json(
+        R"([{"errorCode":"MALFORMED_QUERY","message":"The test server cannot read this query."}])", 400);
 }
 
 }  // namespace
@@ -33,9 +33,9 @@ void addQuickActionRoutes(RouteTable& table, const FixtureContext& context) {
     const auto folder = context.folder / "QuickActions";
     table.add("GET", std::regex(R"(/services/data/v\d+\.\d+/kobjects/([^/]+)/quickActions)"),
               [folder](const RecordedRequest& request) {
-                  return ServerResponse::json(loadJSONTemplate(
-                      folder / "kobjectQuickActions.json",
-                      {{"object", request.decodedMatch(1)}, {"baseURL", baseURLOf(request)}}));
+                  return ServerResponse::json(
+                      loadJSONTemplate(folder / "kobjectQuickActions.json",
+                                       {{"object", request.decodedMatch(1)}, {"baseURL", baseURLOf(request)}}));
               });
     table.add("GET", std::regex(R"(/services/data/v\d+\.\d+/query/?)"), [folder](const RecordedRequest& request) {
         const auto query = request.queryValue("q");
@@ -45,8 +45,8 @@ void addQuickActionRoutes(RouteTable& table, const FixtureContext& context) {
         }
         const auto object = sourceEntity(*query);
         if (!object) return malformedQuery();
-        return ServerResponse::json(loadJSONTemplate(folder / "platformActions.json",
-                                                     {{"object", *object}, {"baseURL", baseURLOf(request)}}));
+        return ServerResponse::json(
+            loadJSONTemplate(folder / "platformActions.json", {{"object", *object}, {"baseURL", baseURLOf(request)}}));
     });
 }
 

@@ -106,8 +106,12 @@ JSON definitionJSON(const WebRuntimeApp& app, const WebRuntimeModule& module, co
             code.replace(at, 8, text);
         }
     }
-    return {{"specifier", module.specifier}, {"version", module.version}, {"dependencies", dependencies},
-            {"format", "amd"},               {"minified", false},         {"code", code}};
+    return {{"specifier", module.specifier},
+            {"version", module.version},
+            {"dependencies", dependencies},
+            {"format", "amd"},
+            {"minified", false},
+            {"code", code}};
 }
 
 std::string servedURL(const WebRuntimeApp& app, WebRuntimeRoute route, const std::string& path,
@@ -166,7 +170,8 @@ ServerResponse mapping(const WebRuntimeApp& app, const RecordedRequest& request)
         for (const auto& module : app.modules) {
             if (module.bundle != bundle || !servable(app, module, locale)) continue;
             members.push_back(module.specifier);
-            index[module.specifier] = servedURL(app, WebRuntimeRoute::module, app.modulePath(module.specifier, locale), request);
+            index[module.specifier] =
+                servedURL(app, WebRuntimeRoute::module, app.modulePath(module.specifier, locale), request);
         }
         imports[servedURL(app, WebRuntimeRoute::bundle, app.bundlePath(bundle, locale), request)] = members;
     }
@@ -177,8 +182,8 @@ ServerResponse moduleAnswer(const WebRuntimeApp& app, const RecordedRequest& req
     const bool localized = !request.matches.at(1).empty();
     const auto locale = localized ? normalizedLocale(request.decodedMatch(1)) : WebRuntimeApp::kDefaultLocale;
     const auto* module = app.module(request.decodedMatch(2));
-    if (!module || module->version != request.decodedMatch(3) || WebRuntimeApp::isLabel(module->specifier) != localized ||
-        !servable(app, *module, locale)) {
+    if (!module || module->version != request.decodedMatch(3) ||
+        WebRuntimeApp::isLabel(module->specifier) != localized || !servable(app, *module, locale)) {
         return ServerResponse::text("", 404);
     }
     return ServerResponse::json(platform::foundation::toJSONString(definitionJSON(app, *module, locale)));
@@ -193,7 +198,8 @@ ServerResponse bundleAnswer(const WebRuntimeApp& app, const RecordedRequest& req
     }
     JSON modules = JSON::array();
     for (const auto& module : app.modules) {
-        if (module.bundle == bundle && servable(app, module, locale)) modules.push_back(definitionJSON(app, module, locale));
+        if (module.bundle == bundle && servable(app, module, locale))
+            modules.push_back(definitionJSON(app, module, locale));
     }
     if (modules.empty()) return ServerResponse::text("", 404);
     return ServerResponse::json(platform::foundation::toJSONString({{"modules", modules}}));
@@ -214,8 +220,8 @@ ServerResponse redirectAnswer(const RecordedRequest& request) {
     const auto query = request.query.empty() ? "" : "?" + request.query;
     const auto base = baseURLOf(request);
     if (remaining <= 0) return ServerResponse::redirect(base + request.matches.at(2) + query);
-    return ServerResponse::redirect(base + "vwr/redirect/" + std::to_string(remaining - 1) + "/" + request.matches.at(2) +
-                                    query);
+    return ServerResponse::redirect(base + "vwr/redirect/" + std::to_string(remaining - 1) + "/" +
+                                    request.matches.at(2) + query);
 }
 
 // Adds one route whose answers go through the app's failure mode for `route` first.
@@ -230,11 +236,12 @@ void addChecked(const AddRoute& add, const AppPtr& app, WebRuntimeRoute route, c
 void installWebRuntimeRoutes(const AddRoute& add, AppPtr app, const std::filesystem::path& fixturesFolder) {
     std::string manifestPattern = WebRuntimeApp::kManifestPath;
     manifestPattern.replace(manifestPattern.find("58.0"), 4, "58\\.0");
-    addChecked(add, app, WebRuntimeRoute::manifest, manifestPattern, [](const WebRuntimeApp& app, const RecordedRequest&) {
-        auto answer = ServerResponse::json(app.manifestJSON);
-        for (const auto& cookie : app.manifestCookies) answer.headers.emplace_back("Set-Cookie", cookie);
-        return answer;
-    });
+    addChecked(add, app, WebRuntimeRoute::manifest, manifestPattern,
+               [](const WebRuntimeApp& app, const RecordedRequest&) {
+                   auto answer = ServerResponse::json(app.manifestJSON);
+                   for (const auto& cookie : app.manifestCookies) answer.headers.emplace_back("Set-Cookie", cookie);
+                   return answer;
+               });
     addChecked(add, app, WebRuntimeRoute::resource, R"(/vwr/res/[A-Za-z0-9_.-]+)",
                [](const WebRuntimeApp& app, const RecordedRequest& request) {
                    auto found = app.resources.find(request.path);

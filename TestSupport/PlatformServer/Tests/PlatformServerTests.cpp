@@ -67,7 +67,7 @@ TEST_F(PlatformServerTest, ServesFixturesOverTrustedTLSOnBothHostNames) {
         EXPECT_EQ(gates["hasTransientErrors"], false);
         EXPECT_TRUE(gates["gates"].contains("BrokenGate"));
     }
-    EXPECT_EQ(fetchJSON(server.url("/services/data/v47.0/connect/communities/0DB%2F1/gates")), 
+    EXPECT_EQ(fetchJSON(server.url("/services/data/v47.0/connect/communities/0DB%2F1/gates")),
               fetchJSON(server.url("/services/data/v48.0/connect/gates")));
     EXPECT_EQ(fetch(server.url("/services/data/v46.0/connect/gates")).value().response.statusCode(), 404);
 }
@@ -84,8 +84,8 @@ TEST_F(PlatformServerTest, UntrustingClientIsRefused) {
 
 TEST_F(PlatformServerTest, QuickActionTemplatesCarryTheRequestedObjectDecoded) {
     const std::string object = "a/b?x";
-    auto actions = fetchJSON(server.url("/services/data/v56.0/kobjects/" + percentEncode(object, URLPosition::pathSegment) +
-                                        "/quickActions"));
+    auto actions = fetchJSON(server.url("/services/data/v56.0/kobjects/" +
+                                        percentEncode(object, URLPosition::pathSegment) + "/quickActions"));
     ASSERT_TRUE(actions.is_array());
     EXPECT_EQ(actions[0]["name"], "a/b?x.LogACall");
 
@@ -94,8 +94,9 @@ TEST_F(PlatformServerTest, QuickActionTemplatesCarryTheRequestedObjectDecoded) {
     auto layout = fetchJSON(server.url("/services/data/v56.0/query?q=" + percentEncode(query, URLPosition::queryItem)));
     EXPECT_EQ(layout["records"][0]["ApiName"], "O'Brien\\.LogACall");
     EXPECT_EQ(layout["records"][0]["IconUrl"], server.baseURL() + "icons/action.png");
-    EXPECT_EQ(fetch(server.url("/services/data/v56.0/query?q=SELECT+Id+FROM+PlatformAction")).value().response.statusCode(),
-              400);
+    EXPECT_EQ(
+        fetch(server.url("/services/data/v56.0/query?q=SELECT+Id+FROM+PlatformAction")).value().response.statusCode(),
+        400);
 }
 
 TEST_F(PlatformServerTest, IconsAreServedAsBytesAndUnknownOnesAsHTMLNotFound) {

@@ -101,7 +101,8 @@ TEST_F(WebRuntimeRoutesTest, FailureModesAnswerAsAsked) {
         bool hasBody;
     };
     for (const auto& [failure, status, hasBody] :
-         {Case{WebRuntimeFailure::notFoundWithoutBody, 404, false}, Case{WebRuntimeFailure::serverErrorWithoutBody, 500, false},
+         {Case{WebRuntimeFailure::notFoundWithoutBody, 404, false},
+          Case{WebRuntimeFailure::serverErrorWithoutBody, 500, false},
           Case{WebRuntimeFailure::serverErrorWithBody, 503, true}, Case{WebRuntimeFailure::redirectLoop, 302, false}}) {
         auto app = WebRuntimeApp::fixture();
         app.failures[WebRuntimeRoute::mapping] = failure;

@@ -72,7 +72,8 @@ void DraftQueue::processNextAction(Response response) {
                 promise = draftQueue.invokeMethodOrThrow("processNextAction", {});
             } catch (const platform::script::ScriptException& exception) {
                 context.reportException(exception);
-                response(failure<ProcessActionResult>(DraftQueueNativeError::promiseRejection(exception.description())));
+                response(
+                    failure<ProcessActionResult>(DraftQueueNativeError::promiseRejection(exception.description())));
                 return;
             }
             completePromise<ProcessActionResult>(promise, response);

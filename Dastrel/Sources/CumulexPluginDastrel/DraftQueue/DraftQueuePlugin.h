@@ -16,7 +16,8 @@
 
 namespace dastrel {
 
-class DASTREL_EXPORT DraftQueuePlugin : public outside::cumulex::Plugin, public std::enable_shared_from_this<DraftQueuePlugin> {
+class DASTREL_EXPORT DraftQueuePlugin : public outside::cumulex::Plugin,
+                                        public std::enable_shared_from_this<DraftQueuePlugin> {
 public:
     static std::shared_ptr<DraftQueuePlugin> make(std::shared_ptr<DraftQueueable> draftQueue = nullptr);
 

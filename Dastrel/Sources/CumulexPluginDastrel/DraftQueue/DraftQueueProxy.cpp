@@ -63,16 +63,16 @@ void DraftQueueProxy::callProxyMethod(const std::string& methodName, const std::
             }
             // The first of resolve, reject or a throw answers; both callbacks dropped uncalled answer kDropped.
             auto answer = platform::dispatch::makeFirstAnswer([onError] { onError(kDropped); });
-            auto resolve = ScriptValue::makeFunction(
-                context, "resolve", [answer, onResult](const std::vector<ScriptValue>& arguments) {
-                    answer([&] { onResult(resolvedText(arguments)); });
-                    return ScriptValue();
-                });
-            auto reject = ScriptValue::makeFunction(
-                context, "reject", [answer, onError](const std::vector<ScriptValue>& arguments) {
-                    answer([&] { onError(rejectedText(arguments)); });
-                    return ScriptValue();
-                });
+            auto resolve = ScriptValue::makeFunction(context, "resolve",
+                                                     [answer, onResult](const std::vector<ScriptValue>& arguments) {
+                                                         answer([&] { onResult(resolvedText(arguments)); });
+                                                         return ScriptValue();
+                                                     });
+            auto reject = ScriptValue::makeFunction(context, "reject",
+                                                    [answer, onError](const std::vector<ScriptValue>& arguments) {
+                                                        answer([&] { onError(rejectedText(arguments)); });
+                                                        return ScriptValue();
+                                                    });
             try {
                 function.callOrThrow({ScriptValue::makeString(context, methodName),
                                       ScriptValue::makeString(context, serializedArgsArray), resolve, reject});

@@ -5,7 +5,7 @@
 namespace dastrel {
 
 const std::vector<HTTPMethod>& allHTTPMethods() {
-    static const std::vector<HTTPMethod> methods{HTTPMethod::GET,    HTTPMethod::PUT,  HTTPMethod::POST,
+    static const std::vector<HTTPMethod> methods{HTTPMethod::GET,    HTTPMethod::PUT,    HTTPMethod::POST,
                                                  HTTPMethod::PATCH,  HTTPMethod::DELETE, HTTPMethod::HEAD,
                                                  HTTPMethod::OPTIONS};
     return methods;

@@ -64,12 +64,11 @@ NetworkAdapterPlugin::NetworkAdapterPlugin(std::shared_ptr<NetworkAdapter> netwo
 
 void NetworkAdapterPlugin::bind(outside::cumulex::Binder& binder) {
     auto self = shared_from_this();
-    binder.bind("sendRequest",
-                [self](Request request, Callback<Response> onResponse, Callback<NetworkError> onError) {
-                    return self->sendRequest(
-                        request, [onResponse](const Response& response) { onResponse(response); },
-                        [onError](const NetworkError& error) { onError(error); });
-                });
+    binder.bind("sendRequest", [self](Request request, Callback<Response> onResponse, Callback<NetworkError> onError) {
+        return self->sendRequest(
+            request, [onResponse](const Response& response) { onResponse(response); },
+            [onError](const NetworkError& error) { onError(error); });
+    });
     binder.bind("cancelRequest", [self](std::string token) { self->cancelRequest(token); });
 }
 

@@ -24,7 +24,7 @@
 namespace dastrel {
 
 class DASTREL_EXPORT NetworkAdapterPlugin : public outside::cumulex::Plugin,
-                             public std::enable_shared_from_this<NetworkAdapterPlugin> {
+                                            public std::enable_shared_from_this<NetworkAdapterPlugin> {
 public:
     static std::shared_ptr<NetworkAdapterPlugin> make(std::shared_ptr<NetworkAdapter> networkAdapter,
                                                       std::shared_ptr<BinaryStore> binaryStore);

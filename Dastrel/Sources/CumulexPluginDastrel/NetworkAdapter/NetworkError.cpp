@@ -6,13 +6,9 @@ namespace dastrel {
 
 using platform::foundation::JSON;
 
-std::string rawValue(NetworkErrorType type) {
-    return type == NetworkErrorType::timeout ? "timeout" : "unspecified";
-}
+std::string rawValue(NetworkErrorType type) { return type == NetworkErrorType::timeout ? "timeout" : "unspecified"; }
 
-std::string NetworkError::description() const {
-    return message ? rawValue(type) + ": " + *message : rawValue(type);
-}
+std::string NetworkError::description() const { return message ? rawValue(type) + ": " + *message : rawValue(type); }
 
 void to_json(JSON& json, NetworkErrorType type) { json = rawValue(type); }
 

@@ -21,8 +21,7 @@ DASTREL_EXPORT std::string rawValue(NetworkErrorType type);
 class DASTREL_EXPORT NetworkError : public platform::foundation::Error {
 public:
     NetworkError() = default;
-    NetworkError(NetworkErrorType type, std::optional<std::string> message)
-        : type(type), message(std::move(message)) {}
+    NetworkError(NetworkErrorType type, std::optional<std::string> message) : type(type), message(std::move(message)) {}
 
     // The type's raw value, then the message when there is one.
     std::string description() const override;

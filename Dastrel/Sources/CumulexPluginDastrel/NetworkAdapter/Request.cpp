@@ -32,7 +32,8 @@ Data decodeBytes(const JSON& json) {
 
 std::map<std::string, std::string> decodeTextMap(const JSON& json, const char* key) {
     const auto& member = json.at(key);
-    if (!member.is_object()) throw JSON::type_error::create(302, std::string("\"") + key + "\" must be an object", &json);
+    if (!member.is_object())
+        throw JSON::type_error::create(302, std::string("\"") + key + "\" must be an object", &json);
     return member.get<std::map<std::string, std::string>>();
 }
 
