@@ -190,8 +190,11 @@ TEST_F(RecursiveModuleLoaderTests, TaskCenterRunsLoadsOneAtATimeInOrder) {
                              nullptr,
                              [&, i](RecursiveModuleLoader::Errors errors) {
                                  EXPECT_TRUE(errors.empty());
-                                 std::lock_guard lock(mutex);
-                                 finished.push_back(i);
+                                 {
+                                     std::lock_guard lock(mutex);
+                                     finished.push_back(i);
+                                 }
+                                 // Last, outside the lock: the test and its mutex may end right after.
                                  if (i == 2) allDone.set_value();
                              }});
     }
