@@ -32,6 +32,14 @@ public:
     // block posted to the main queue, including timer blocks; it must not block and should only
     // arrange for drain() to run soon on the main thread.
     static void setWakeUpHandler(std::function<void()> handler);
+
+    // True on the thread that owns the main queue (the process's initial thread unless a host named
+    // another with setMainThread()) and on any thread while it runs a main-queue block. UI objects assert
+    // it; unlike DispatchQueue::main()->isCurrent(), it is also true outside drained blocks.
+    static bool isMainThread();
+
+    // Names the calling thread as the owner of the main queue (a host whose main loop runs elsewhere).
+    static void setMainThread();
 };
 
 }  // namespace platform::dispatch

@@ -208,6 +208,26 @@ TEST_F(DispatchTest, MainQueueRunsPostedWorkOnlyWhenDrained) {
     EXPECT_EQ(MainQueue::drain(), 0u);
 }
 
+TEST_F(DispatchTest, MainThreadIsTheOwnerOrWhoeverRunsAMainQueueBlock) {
+    EXPECT_TRUE(MainQueue::isMainThread());
+    bool onOtherThread = true, insideDrainedBlock = false, afterNaming = false;
+    std::thread([&] {
+        onOtherThread = MainQueue::isMainThread();
+        DispatchQueue::main()->async([&] { insideDrainedBlock = MainQueue::isMainThread(); });
+        MainQueue::drain();
+        MainQueue::setMainThread();
+        afterNaming = MainQueue::isMainThread();
+    }).join();
+    const bool initialAfterNaming = MainQueue::isMainThread();
+    MainQueue::setMainThread();
+
+    EXPECT_FALSE(onOtherThread);
+    EXPECT_TRUE(insideDrainedBlock);
+    EXPECT_TRUE(afterNaming);
+    EXPECT_FALSE(initialAfterNaming);
+    EXPECT_TRUE(MainQueue::isMainThread());
+}
+
 TEST_F(DispatchTest, SyncOntoMainFromAnotherThreadRunsOnTheDrainingThread) {
     auto main = DispatchQueue::main();
     Signal posted;

@@ -1,0 +1,66 @@
+// A font description: family, size, weight, design and traits. Nothing is shaped or measured; views and
+// elements record fonts, and the screen dump shows them.
+//
+// Thread safety: values; any thread.
+#pragma once
+
+#include "Platform/UI/Export.h"
+
+#include <cstdint>
+#include <optional>
+
+namespace platform::ui {
+
+enum class FontWeight : uint8_t { ultraLight, thin, light, regular, medium, semibold, bold, heavy, black };
+enum class FontDesign : uint8_t { standard, monospaced, rounded, serif };
+enum class TextStyle : uint8_t {
+    largeTitle,
+    title,
+    title2,
+    title3,
+    headline,
+    body,
+    callout,
+    subheadline,
+    footnote,
+    caption,
+    caption2
+};
+
+class PLATFORM_UI_EXPORT Font {
+public:
+    static constexpr double labelFontSize = 17;
+
+    static Font system(double size, FontWeight weight = FontWeight::regular, FontDesign design = FontDesign::standard);
+    static Font boldSystem(double size);
+    // The platform's text styles, at their fixed default sizes ("body" is 17 points, "headline" semibold).
+    static Font style(TextStyle style, FontDesign design = FontDesign::standard);
+
+    Font bold() const;
+    Font italic() const;
+    Font withWeight(FontWeight weight) const;
+    Font withSize(double size) const;
+
+    double pointSize() const { return size_; }
+    FontWeight weight() const { return weight_; }
+    FontDesign design() const { return design_; }
+    bool isItalic() const { return italic_; }
+    std::optional<TextStyle> textStyle() const { return style_; }
+
+    bool operator==(const Font&) const = default;
+
+private:
+    Font(double size, FontWeight weight, FontDesign design);
+
+    double size_;
+    FontWeight weight_;
+    FontDesign design_;
+    bool italic_ = false;
+    std::optional<TextStyle> style_;
+};
+
+// Names as dumps show them ("semibold", "body").
+PLATFORM_UI_EXPORT const char* fontWeightName(FontWeight weight);
+PLATFORM_UI_EXPORT const char* textStyleName(TextStyle style);
+
+}  // namespace platform::ui
