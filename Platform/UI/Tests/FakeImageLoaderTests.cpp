@@ -12,7 +12,7 @@ using tests::ImageLoadAnswers;
 TEST(FakeImageLoaderTest, RecordsRequestsWithTheRealCookieRule) {
     ImageLoadAnswers answers;  // outlives the loader, which answers what is left as it goes
     FakeImageLoader loader;
-    loader.setDefaultHeader("User-Agent", "iOS/17.2 (iPhone)");
+    loader.setDefaultHeader("User-Agent", "TestClient/2.0");
     loader.setCookie("org.example.com", "sid", "token", 3600s);
     struct Case {
         const char* url;
@@ -33,7 +33,7 @@ TEST(FakeImageLoaderTest, RecordsRequestsWithTheRealCookieRule) {
         EXPECT_EQ(request.options.sendsStoredCookies, cases[i].asks);
         EXPECT_EQ(request.cookieSent, cases[i].cookieSent) << request.url;
         EXPECT_EQ(request.headers.count("Cookie"), cases[i].cookieSent ? 1u : 0u) << request.url;
-        EXPECT_EQ(request.headers.at("User-Agent"), "iOS/17.2 (iPhone)");
+        EXPECT_EQ(request.headers.at("User-Agent"), "TestClient/2.0");
     }
     EXPECT_EQ(loader.requests()[0].headers.at("Cookie"), "sid=token");
     ASSERT_TRUE(answers.waitFor({"not http"}));

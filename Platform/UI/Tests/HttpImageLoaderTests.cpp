@@ -89,8 +89,8 @@ protected:
 
 TEST_F(HttpImageLoaderTest, DefaultHeadersGoEverywhereTheCookieOnlyOverHttpsToItsHostWhenAsked) {
     PlainImageServer plain;
-    loader->setDefaultHeader("User-Agent", "iOS/16.0 (iPhone)");
-    loader->setDefaultHeader("user-agent", "iOS/17.2 (iPhone)");  // replaces, whatever the letter case
+    loader->setDefaultHeader("User-Agent", "TestClient/1.0");
+    loader->setDefaultHeader("user-agent", "TestClient/2.0");  // replaces, whatever the letter case
     loader->setCookie("127.0.0.1", "sid", "token-1", 3600s);
     struct Case {
         const char* name;
@@ -110,7 +110,7 @@ TEST_F(HttpImageLoaderTest, DefaultHeadersGoEverywhereTheCookieOnlyOverHttpsToIt
         EXPECT_EQ(image->size(), (Size{3, 2})) << c.name;
         const auto seen = server.imageRequests().back();
         EXPECT_EQ(seen.cookie, c.cookie) << c.name;
-        EXPECT_EQ(seen.userAgent, "iOS/17.2 (iPhone)") << c.name;
+        EXPECT_EQ(seen.userAgent, "TestClient/2.0") << c.name;
     }
     ASSERT_TRUE(loadNow("http, the cookie's host, asked", plain.url(), kWithCookies));
     EXPECT_EQ(plain.cookies(), std::vector<std::string>{""});

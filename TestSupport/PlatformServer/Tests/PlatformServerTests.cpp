@@ -126,7 +126,7 @@ TEST_F(PlatformServerTest, ImageRoutesAnswerByPathAndRecordWhoAsked) {
     }
     server.clearRequests();
     URLRequest request(URL::fromString(server.url("/images/photo.png", "localhost")).value());
-    request.setValue("iOS/17.0 (iPhone)", "User-Agent");
+    request.setValue("TestClient/2.0", "User-Agent");
     request.setValue("sid=token", "Cookie");
     std::promise<void> done;
     session->dataTask(request, [&](Result<Response>) { done.set_value(); });
@@ -136,7 +136,7 @@ TEST_F(PlatformServerTest, ImageRoutesAnswerByPathAndRecordWhoAsked) {
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0].path, "/images/photo.png");
     EXPECT_EQ(seen[0].host, "localhost:" + std::to_string(server.port()));
-    EXPECT_EQ(seen[0].userAgent, "iOS/17.0 (iPhone)");
+    EXPECT_EQ(seen[0].userAgent, "TestClient/2.0");
     EXPECT_EQ(seen[0].cookie, "sid=token");
     EXPECT_EQ(seen[1].path, "/images/status/500");
     EXPECT_EQ(seen[1].cookie, std::nullopt);
