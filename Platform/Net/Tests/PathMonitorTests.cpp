@@ -142,31 +142,35 @@ struct RouteCase {
     PathStatus status;
 };
 
+// Route tables as the kernel writes them (only the columns read matter).
 constexpr const char* kHeading =
     "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n";
+constexpr const char* kIPv4Default =
+    "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n"
+    "eth0\t00000000\t010200C0\t0003\t0\t0\t0\t00000000\t0\t0\t0\n"
+    "eth0\t000200C0\t00000000\t0001\t0\t0\t0\t00FFFFFF\t0\t0\t0\n";
+constexpr const char* kIPv4SubnetOnly =
+    "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n"
+    "eth0\t000200C0\t00000000\t0001\t0\t0\t0\t00FFFFFF\t0\t0\t0\n";
+constexpr const char* kIPv4DefaultDown =
+    "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n"
+    "eth0\t00000000\t010200C0\t0002\t0\t0\t0\t00000000\t0\t0\t0\n";
+constexpr const char* kIPv6Default =
+    "00000000000000000000000000000000 00 00000000000000000000000000000000 00 fd000000000000000000000000000001 00000400 "
+    "00000003 00000000 00000003 wlan0\n";
+constexpr const char* kIPv6Reject =
+    "00000000000000000000000000000000 00 00000000000000000000000000000000 00 00000000000000000000000000000000 ffffffff "
+    "00000001 00000000 00200200 wlan0\n";
 
 TEST(SystemPathTest, SatisfiedOnlyByAUsableDefaultRoute) {
-    const std::string ipv4Default = std::string(kHeading) +
-                                    "eth0\t00000000\t010200C0\t0003\t0\t0\t0\t00000000\t0\t0\t0\n"
-                                    "eth0\t000200C0\t00000000\t0001\t0\t0\t0\t00FFFFFF\t0\t0\t0\n";
-    const std::string ipv4SubnetOnly =
-        std::string(kHeading) + "eth0\t000200C0\t00000000\t0001\t0\t0\t0\t00FFFFFF\t0\t0\t0\n";
-    const std::string ipv4DefaultDown =
-        std::string(kHeading) + "eth0\t00000000\t010200C0\t0002\t0\t0\t0\t00000000\t0\t0\t0\n";
-    const std::string zero(32, '0');
-    const std::string ipv6Default = zero + " 00 " + zero +
-                                    " 00 fd000000000000000000000000000001 00000400 00000003 "
-                                    "00000000 00000003     wlan0\n";
-    const std::string ipv6Reject =
-        zero + " 00 " + zero + " 00 " + zero + " ffffffff 00000001 00000000 00200200       wlan0\n";
     const std::vector<RouteCase> cases{
-        {"IPv4 default on a usable interface", ipv4Default.c_str(), "", {"eth0"}, PathStatus::satisfied},
-        {"IPv4 default on an interface that is down", ipv4Default.c_str(), "", {"wlan0"}, PathStatus::unsatisfied},
-        {"only a subnet route", ipv4SubnetOnly.c_str(), "", {"eth0"}, PathStatus::unsatisfied},
-        {"default route not up", ipv4DefaultDown.c_str(), "", {"eth0"}, PathStatus::unsatisfied},
-        {"IPv6 default only", kHeading, ipv6Default.c_str(), {"wlan0"}, PathStatus::satisfied},
-        {"IPv6 reject route", kHeading, ipv6Reject.c_str(), {"wlan0"}, PathStatus::unsatisfied},
-        {"no interface usable", ipv4Default.c_str(), ipv6Default.c_str(), {}, PathStatus::unsatisfied},
+        {"IPv4 default on a usable interface", kIPv4Default, "", {"eth0"}, PathStatus::satisfied},
+        {"IPv4 default on an interface that is down", kIPv4Default, "", {"wlan0"}, PathStatus::unsatisfied},
+        {"only a subnet route", kIPv4SubnetOnly, "", {"eth0"}, PathStatus::unsatisfied},
+        {"default route not up", kIPv4DefaultDown, "", {"eth0"}, PathStatus::unsatisfied},
+        {"IPv6 default only", kHeading, kIPv6Default, {"wlan0"}, PathStatus::satisfied},
+        {"IPv6 reject route", kHeading, kIPv6Reject, {"wlan0"}, PathStatus::unsatisfied},
+        {"no interface usable", kIPv4Default, kIPv6Default, {}, PathStatus::unsatisfied},
         {"unreadable tables", "garbage", "00 zz\n\n", {"eth0"}, PathStatus::unsatisfied},
     };
     for (const auto& c : cases) {
