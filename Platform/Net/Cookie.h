@@ -9,6 +9,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace platform::net {
 
@@ -25,5 +26,10 @@ struct PLATFORM_NET_EXPORT Cookie {
 
     bool operator==(const Cookie&) const = default;
 };
+
+// Whether the text can stand as a cookie's name (not empty; no control character, ";", "=", space or ",")
+// or as its value, path or domain (no control character or ";"), so that it cannot add to a Cookie header.
+PLATFORM_NET_EXPORT bool isValidCookieName(std::string_view name);
+PLATFORM_NET_EXPORT bool isValidCookieValue(std::string_view text);
 
 }  // namespace platform::net

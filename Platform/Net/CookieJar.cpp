@@ -16,18 +16,6 @@ namespace {
 
 constexpr std::string_view kHttpOnlyPrefix = "#HttpOnly_";
 
-bool isControl(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }
-
-bool validName(std::string_view name) {
-    return !name.empty() && std::none_of(name.begin(), name.end(), [](char c) {
-        return isControl(c) || c == ';' || c == '=' || c == ' ' || c == ',';
-    });
-}
-
-bool validValue(std::string_view text) {
-    return std::none_of(text.begin(), text.end(), [](char c) { return isControl(c) || c == ';'; });
-}
-
 std::string lowercase(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
     return text;
@@ -117,8 +105,8 @@ bool CookieJar::set(const Cookie& cookie, const foundation::URL& url) {
     const auto scheme = url.scheme();
     const auto host = url.host();
     if (!scheme || (*scheme != "http" && *scheme != "https") || !host || host->empty()) return false;
-    if (!validName(cookie.name) || !validValue(cookie.value) || !validValue(cookie.path) ||
-        !validValue(cookie.domain) || (!cookie.path.empty() && !cookie.path.starts_with('/'))) {
+    if (!isValidCookieName(cookie.name) || !isValidCookieValue(cookie.value) || !isValidCookieValue(cookie.path) ||
+        !isValidCookieValue(cookie.domain) || (!cookie.path.empty() && !cookie.path.starts_with('/'))) {
         return false;
     }
     const bool subdomains = cookie.domain.starts_with('.');

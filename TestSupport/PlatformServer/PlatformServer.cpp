@@ -140,6 +140,7 @@ struct PlatformServer::Impl {
     bool stopping = false;
     std::vector<RecordedRequest> log;
     std::vector<RecordedRequest> uploads;
+    std::vector<ImageRequest> imageRequests;
 
     void answer(const httplib::Request& request, httplib::Response& response);
     void holdIfAsked(const std::string& path);
@@ -185,12 +186,20 @@ PlatformServer::PlatformServer() : PlatformServer(defaultFixturesFolder()) {}
 PlatformServer::PlatformServer(std::filesystem::path fixturesFolder) : impl_(std::make_shared<Impl>()) {
     impl_->fixturesFolder = std::move(fixturesFolder);
     std::weak_ptr<Impl> weak = impl_;
-    addFixtureRoutes(impl_->fixtures, FixtureContext{impl_->fixturesFolder, [weak](const RecordedRequest& request) {
-                                                         if (auto impl = weak.lock()) {
-                                                             std::lock_guard lock(impl->mutex);
-                                                             impl->uploads.push_back(request);
-                                                         }
-                                                     }});
+    auto recordUpload = [weak](const RecordedRequest& request) {
+        if (auto impl = weak.lock()) {
+            std::lock_guard lock(impl->mutex);
+            impl->uploads.push_back(request);
+        }
+    };
+    auto recordImageRequest = [weak](const RecordedRequest& request) {
+        if (auto impl = weak.lock()) {
+            std::lock_guard lock(impl->mutex);
+            impl->imageRequests.push_back(ImageRequest{request.path, request.header("Host").value_or(""),
+                                                       request.header("User-Agent"), request.header("Cookie")});
+        }
+    };
+    addFixtureRoutes(impl_->fixtures, FixtureContext{impl_->fixturesFolder, recordUpload, recordImageRequest});
 }
 
 PlatformServer::~PlatformServer() { stop(); }
@@ -319,10 +328,16 @@ std::vector<RecordedRequest> PlatformServer::uploads() const {
     return impl_->uploads;
 }
 
+std::vector<ImageRequest> PlatformServer::imageRequests() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->imageRequests;
+}
+
 void PlatformServer::clearRequests() {
     std::lock_guard lock(impl_->mutex);
     impl_->log.clear();
     impl_->uploads.clear();
+    impl_->imageRequests.clear();
 }
 
 }  // namespace testsupport

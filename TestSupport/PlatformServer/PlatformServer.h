@@ -9,7 +9,7 @@
 // Answering a request: the request is first recorded in the request log; then, in this order,
 // 1. a failure mode, when one is set, answers instead of everything else;
 // 2. handlers registered with `on`, the latest registration first, that match method and path;
-// 3. the fixture routes (see Routes/FixtureRoutes.h: quick actions, gates, icons, observability
+// 3. the fixture routes (see Routes/FixtureRoutes.h: quick actions, gates, icons, images, observability
 //    uploads, diagnostics);
 // 4. otherwise 404 with a small HTML page.
 // Paths are matched as sent, still percent-encoded ("/kobjects/a%2Fb/..."), against the whole path.
@@ -68,6 +68,14 @@ struct ServerResponse {
 };
 
 using ServerHandler = std::function<ServerResponse(const RecordedRequest&)>;
+
+// What the image routes saw of one request: the headers that tell who asked.
+struct ImageRequest {
+    std::string path;
+    std::string host;  // the Host header
+    std::optional<std::string> userAgent;
+    std::optional<std::string> cookie;
+};
 
 class PlatformServer {
 public:
@@ -128,7 +136,9 @@ public:
     std::vector<RecordedRequest> requests(std::string_view path) const;
     // The requests the observability upload endpoint received and accepted.
     std::vector<RecordedRequest> uploads() const;
-    // Empties the request log and the uploads.
+    // The requests the image routes (/images/...) answered, oldest first.
+    std::vector<ImageRequest> imageRequests() const;
+    // Empties the request log, the uploads and the image requests.
     void clearRequests();
 
 private:

@@ -34,6 +34,7 @@ void addFixtureRoutes(RouteTable& table, const FixtureContext& context) {
     addQuickActionRoutes(table, context);
     addGateRoutes(table, context);
     addIconRoutes(table, context);
+    addImageRoutes(table, context);
     addObservabilityRoutes(table, context);
     addDiagnosticRoutes(table, context);
     addWebRuntimeRoutes(table, context);

@@ -20,6 +20,7 @@ namespace testsupport {
 struct FixtureContext {
     std::filesystem::path folder;
     std::function<void(const RecordedRequest&)> recordUpload;
+    std::function<void(const RecordedRequest&)> recordImageRequest;
 };
 
 // Every route below, in this order.
@@ -39,6 +40,9 @@ void addQuickActionRoutes(RouteTable& table, const FixtureContext& context);
 void addGateRoutes(RouteTable& table, const FixtureContext& context);
 // GET /icons/<file>.
 void addIconRoutes(RouteTable& table, const FixtureContext& context);
+// GET /images/<file> and GET /images/status/<nnn> (the photo with that status), each recorded as an image
+// request.
+void addImageRoutes(RouteTable& table, const FixtureContext& context);
 // Any method on /observability/upload (recorded as an upload); /observability/redirect (302 to it).
 void addObservabilityRoutes(RouteTable& table, const FixtureContext& context);
 // Any method on /test/echo; GET /test/status/<nnn>.

@@ -111,6 +111,37 @@ TEST_F(PlatformServerTest, IconsAreServedAsBytesAndUnknownOnesAsHTMLNotFound) {
     }
 }
 
+TEST_F(PlatformServerTest, ImageRoutesAnswerByPathAndRecordWhoAsked) {
+    struct Case {
+        const char* path;
+        int status;
+        bool png;
+    };
+    for (const auto& c : {Case{"/images/photo.png", 200, true}, Case{"/images/status/404", 404, true},
+                          Case{"/images/status/503", 503, true}, Case{"/images/not-an-image.png", 200, false},
+                          Case{"/images/missing.png", 404, false}, Case{"/images/.hidden", 404, false}}) {
+        const auto answer = fetch(server.url(c.path)).value();
+        EXPECT_EQ(answer.response.statusCode(), c.status) << c.path;
+        EXPECT_EQ(answer.body.substr(1, 3) == "PNG", c.png) << c.path;
+    }
+    server.clearRequests();
+    URLRequest request(URL::fromString(server.url("/images/photo.png", "localhost")).value());
+    request.setValue("TestClient/2.0", "User-Agent");
+    request.setValue("sid=token", "Cookie");
+    std::promise<void> done;
+    session->dataTask(request, [&](Result<Response>) { done.set_value(); });
+    ASSERT_EQ(done.get_future().wait_for(10s), std::future_status::ready);
+    fetch(server.url("/images/status/500"));
+    const auto seen = server.imageRequests();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].path, "/images/photo.png");
+    EXPECT_EQ(seen[0].host, "localhost:" + std::to_string(server.port()));
+    EXPECT_EQ(seen[0].userAgent, "TestClient/2.0");
+    EXPECT_EQ(seen[0].cookie, "sid=token");
+    EXPECT_EQ(seen[1].path, "/images/status/500");
+    EXPECT_EQ(seen[1].cookie, std::nullopt);
+}
+
 TEST_F(PlatformServerTest, RecordsRequestsAndUploads) {
     fetch(server.url("/observability/upload?batch=1"), "POST", "payload-bytes");
     fetch(server.url("/test/echo"), "GET");
