@@ -27,8 +27,6 @@ public:
     std::optional<Color> titleColor(ControlState state) const;
     void setImage(std::optional<Image> image, ControlState state = ControlState::normal);
     std::optional<Image> image(ControlState state) const;
-    // The title of the state the button is in now.
-    std::optional<std::string> currentTitle() const { return title(state()); }
 
 private:
     template <class T>

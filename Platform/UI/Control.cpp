@@ -34,10 +34,4 @@ void Control::setHighlighted(bool highlighted) {
     highlighted_ = highlighted;
 }
 
-ControlState Control::state() const {
-    return ControlState((highlighted_ ? uint8_t(ControlState::highlighted) : 0) |
-                        (enabled_ ? 0 : uint8_t(ControlState::disabled)) |
-                        (selected_ ? uint8_t(ControlState::selected) : 0));
-}
-
 }  // namespace platform::ui

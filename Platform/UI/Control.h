@@ -41,8 +41,6 @@ public:
     void setSelected(bool selected);
     bool isHighlighted() const { return highlighted_; }
     virtual void setHighlighted(bool highlighted);
-    // highlighted, disabled and selected as set now; normal when none is.
-    ControlState state() const;
 
 private:
     struct Registration {

@@ -12,8 +12,6 @@
 
 namespace platform::ui {
 
-enum class TextAlignment : uint8_t { natural, left, center, right, justified };
-
 class PLATFORM_UI_EXPORT Label : public View {
 public:
     using View::View;
@@ -26,7 +24,6 @@ public:
     void setTextColor(Color color);
 
     int numberOfLines = 1;  // 0 = no limit
-    TextAlignment textAlignment = TextAlignment::natural;
     bool adjustsFontSizeToFitWidth = false;
 
 private:

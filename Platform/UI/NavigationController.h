@@ -48,7 +48,6 @@ public:
     std::weak_ptr<NavigationControllerDelegate> delegate;
 
     NavigationBar& navigationBar() { return *bar_; }
-    std::shared_ptr<NavigationBar> navigationBarView() const { return bar_; }
     bool isNavigationBarHidden() const { return bar_->isHidden(); }
     void setNavigationBarHidden(bool hidden, bool animated);
 
