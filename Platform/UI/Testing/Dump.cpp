@@ -8,6 +8,7 @@
 #include "Platform/UI/Window.h"
 
 #include <algorithm>
+#include <sstream>
 
 namespace platform::ui::testing {
 
@@ -59,6 +60,20 @@ std::string itemLine(const char* side, const BarButtonItem& item) {
     return line;
 }
 
+std::string viewAttributes(const View& view) {
+    std::string text;
+    if (const auto& identifier = view.accessibility().identifier) text += " [" + *identifier + "]";
+    text += displayedText(view);
+    const Rect frame = view.frame();
+    if (frame != Rect{} && !fillsSuperview(view)) {
+        text += " @" + formatNumber(frame.origin.x) + "," + formatNumber(frame.origin.y) + " " + sizeText(frame.size);
+    }
+    if (view.isHidden()) text += " hidden";
+    if (view.alpha() != 1) text += " alpha " + formatNumber(view.alpha());
+    if (auto background = view.backgroundColor()) text += " bg " + background->hexString();
+    return text;
+}
+
 class Dumper {
 public:
     explicit Dumper(const DumpExtension& extension) : extension_(extension) {}
@@ -79,13 +94,12 @@ private:
     void add(size_t level, const std::string& text) { lines_.push_back(std::string(level * 2, ' ') + text); }
 
     void node(const View& view, size_t level, const ViewController* namedAbove) {
-        if (extension_ && extension_(view, level, lines_)) return;
         auto* controller = internal::controllerOf(view);
         if (controller && controller != namedAbove) {
             heading(*controller, view, level, "");
             return;
         }
-        add(level, view.debugName() + viewAttributes(view));
+        if (content(view, view.debugName() + viewAttributes(view), level)) return;
         if (const auto* bar = dynamic_cast<const NavigationBar*>(&view)) barItems(*bar, level + 1);
         for (const auto& subview : view.subviews()) node(*subview, level + 1, nullptr);
     }
@@ -95,13 +109,37 @@ private:
         auto top = navigation ? navigation->topViewController() : nullptr;
         std::string text = prefix + controllerTitle(controller);
         if (top) text = prefix + controller.debugName() + " > top: " + controllerTitle(*top);
-        add(level, text + viewAttributes(view));
-        auto subviews = view.subviews();  // a navigation bar first: it reads first on the screen
-        std::stable_partition(subviews.begin(), subviews.end(),
-                              [](const auto& subview) { return dynamic_cast<const NavigationBar*>(subview.get()); });
-        for (const auto& subview : subviews) node(*subview, level + 1, top.get());
+        if (!content(view, text + viewAttributes(view), level)) {
+            auto subviews = view.subviews();  // a navigation bar first: it reads first on the screen
+            std::stable_partition(subviews.begin(), subviews.end(), [](const auto& subview) {
+                return dynamic_cast<const NavigationBar*>(subview.get());
+            });
+            for (const auto& subview : subviews) node(*subview, level + 1, top.get());
+        }
         auto presented = controller.parent() ? nullptr : controller.presentedViewController();
         if (presented && presented->isViewLoaded()) heading(*presented, *presented->view(), level + 1, "presents: ");
+    }
+
+    // Writes `line` for the view; with an extension's content, that content too, and returns true.
+    bool content(const View& view, const std::string& line, size_t level) {
+        auto text = extension_ ? extension_(view) : std::nullopt;
+        if (!text) {
+            add(level, line);
+            return false;
+        }
+        std::istringstream lines(*text);
+        std::string each;
+        bool first = true;
+        while (std::getline(lines, each)) {
+            if (first) {
+                add(level, line + " > " + each);
+            } else {
+                add(level, each);
+            }
+            first = false;
+        }
+        if (first) add(level, line);
+        return true;
     }
 
     void barItems(const NavigationBar& bar, size_t level) {
@@ -120,20 +158,6 @@ private:
 };
 
 }  // namespace
-
-std::string viewAttributes(const View& view) {
-    std::string text;
-    if (const auto& identifier = view.accessibility().identifier) text += " [" + *identifier + "]";
-    text += displayedText(view);
-    const Rect frame = view.frame();
-    if (frame != Rect{} && !fillsSuperview(view)) {
-        text += " @" + formatNumber(frame.origin.x) + "," + formatNumber(frame.origin.y) + " " + sizeText(frame.size);
-    }
-    if (view.isHidden()) text += " hidden";
-    if (view.alpha() != 1) text += " alpha " + formatNumber(view.alpha());
-    if (auto background = view.backgroundColor()) text += " bg " + background->hexString();
-    return text;
-}
 
 std::string dump(const Window& window, const DumpExtension& extension) { return Dumper(extension).window(window); }
 

@@ -12,10 +12,9 @@
 
 #include "Platform/UI/Export.h"
 
-#include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
-#include <vector>
 
 namespace platform::ui {
 class View;
@@ -24,14 +23,12 @@ class Window;
 
 namespace platform::ui::testing {
 
-// Lets a layer above print a view its own way (a hosting view prints its tree in place): returns true
-// after appending the view's lines (indented by `level`, two spaces each), false to leave it to the dump.
-using DumpExtension = std::function<bool(const View& view, size_t level, std::vector<std::string>& lines)>;
+// Lets a layer above print a view's content its own way (a hosting view prints its tree in place): the
+// content as lines indented two spaces per level from 0, or none to leave the view to the dump. The first
+// line joins the view's line after " > ", the others follow one level deeper than the view; the view's
+// subviews are left out.
+using DumpExtension = std::function<std::optional<std::string>(const View& view)>;
 
 PLATFORM_UI_EXPORT std::string dump(const Window& window, const DumpExtension& extension = {});
-
-// The attributes of one view line after its class name ("[title] \"Title\" @0,47 390x44 bg #FFFFFF"),
-// for extensions that print views in the same form.
-PLATFORM_UI_EXPORT std::string viewAttributes(const View& view);
 
 }  // namespace platform::ui::testing
