@@ -1,0 +1,74 @@
+#include "Platform/Declarative/Builders.h"
+
+#include "Platform/Declarative/Component.h"
+#include "Platform/Declarative/Internal/ElementAccess.h"
+
+#include <typeindex>
+
+namespace platform::declarative {
+
+using internal::ElementAccess;
+
+Element stack(ElementKind kind, StackSpec spec, std::vector<Element> children) {
+    return ElementAccess::make(kind, spec, std::move(children));
+}
+
+Element group(std::vector<Element> children) {
+    return ElementAccess::make(ElementKind::group, std::monostate{}, std::move(children));
+}
+
+Element empty() { return Element(); }
+
+Element scrollView(ScrollSpec spec, Element content) {
+    std::vector<Element> children;
+    children.push_back(std::move(content));
+    return ElementAccess::make(ElementKind::scrollView, spec, std::move(children));
+}
+
+Element text(std::string verbatim) { return ElementAccess::make(ElementKind::text, TextSpec{std::move(verbatim)}); }
+
+Element image(ui::Image image) { return ElementAccess::make(ElementKind::image, ImageSpec{std::move(image)}); }
+
+Element spacer(std::optional<double> minLength) {
+    return ElementAccess::make(ElementKind::spacer, SpacerSpec{minLength});
+}
+
+Element divider() { return ElementAccess::make(ElementKind::divider, std::monostate{}); }
+
+Element rectangle() { return ElementAccess::make(ElementKind::shape, ShapeSpec{}); }
+
+Element roundedRectangle(double cornerRadius, CornerStyle style) {
+    return ElementAccess::make(ElementKind::shape,
+                               ShapeSpec{ShapeKind::roundedRectangle, {cornerRadius, cornerRadius}, style});
+}
+
+Element roundedCorners(double radius, ui::RectCorners corners) {
+    return ElementAccess::make(ElementKind::shape,
+                               ShapeSpec{ShapeKind::roundedCorners, {radius, radius}, CornerStyle::circular, corners});
+}
+
+Element button(std::function<void()> action, Element label, ButtonRole role) {
+    std::vector<Element> children;
+    children.push_back(std::move(label));
+    return ElementAccess::make(ElementKind::button, ButtonSpec{std::move(action), role}, std::move(children));
+}
+
+Element button(std::string title, std::function<void()> action, ButtonRole role) {
+    return button(std::move(action), text(std::move(title)), role);
+}
+
+Element component(std::shared_ptr<const Component> component) {
+    const std::type_index type(typeid(*component));
+    return ElementAccess::make(ElementKind::component, ComponentSpec{std::move(component), type});
+}
+
+std::vector<Element> forEachIndex(size_t count, const std::function<Element(size_t)>& row) {
+    std::vector<Element> rows;
+    rows.reserve(count);
+    for (size_t index = 0; index < count; ++index) {
+        rows.push_back(row(index).id(AnyValue(index)));
+    }
+    return rows;
+}
+
+}  // namespace platform::declarative

@@ -1,0 +1,9 @@
+#include "Platform/Declarative/Component.h"
+
+#include "Platform/Declarative/Internal/TypeName.h"
+
+namespace platform::declarative {
+
+std::string Component::debugName() const { return internal::shortTypeName(typeid(*this)); }
+
+}  // namespace platform::declarative

@@ -1,0 +1,303 @@
+#include "Platform/Declarative/Driver.h"
+
+#include "Platform/Declarative/ElementPayload.h"
+#include "Platform/Declarative/Host.h"
+#include "Platform/Declarative/Internal/HostCore.h"
+#include "Platform/Declarative/Internal/Identity.h"
+#include "Platform/Declarative/Internal/TreeText.h"
+#include "Platform/Declarative/Modifiers.h"
+#include "Platform/Dispatch/MainQueue.h"
+#include "Platform/Foundation/Clock.h"
+
+#include <cassert>
+#include <chrono>
+#include <stdexcept>
+
+namespace platform::declarative {
+
+namespace {
+
+constexpr int kMaxSettleRounds = 1000;
+
+// The elements from the root down to `path`; empty when the path is not in the tree.
+std::vector<const Element*> resolve(const Host& host, const IdentityPath& path) {
+    const internal::HostCore& core = internal::HostAccess::core(host);
+    if (!core.hasRendered() || path.segments.empty() || path.segments.front() != core.rootKey()) {
+        return {};
+    }
+    std::vector<const Element*> chain{&core.tree()};
+    for (size_t depth = 1; depth < path.segments.size(); ++depth) {
+        const std::vector<std::string> segments = internal::childSegments(*chain.back());
+        size_t index = 0;
+        while (index < segments.size() && segments[index] != path.segments[depth]) {
+            ++index;
+        }
+        if (index == segments.size()) {
+            return {};
+        }
+        chain.push_back(&chain.back()->children()[index]);
+    }
+    return chain;
+}
+
+IdentityPath prefix(const IdentityPath& path, size_t length) {
+    return IdentityPath{{path.segments.begin(), path.segments.begin() + std::ptrdiff_t(length)}};
+}
+
+void walk(const Element& element, IdentityPath& path,
+          const std::function<void(const Element&, const IdentityPath&)>& visit) {
+    visit(element, path);
+    const std::vector<std::string> segments = internal::childSegments(element);
+    for (size_t index = 0; index < segments.size(); ++index) {
+        path.segments.push_back(segments[index]);
+        walk(element.children()[index], path, visit);
+        path.segments.pop_back();
+    }
+}
+
+bool hasIdentifier(const Element& element, std::string_view identifier) {
+    const auto* modifier = element.modifier<AccessibilityIdentifier>();
+    return modifier != nullptr && modifier->identifier == identifier;
+}
+
+// Applies one element's inherited text modifiers: the last declared first, so the innermost wins.
+void applyTextModifiers(const Element& element, ResolvedStyle& style) {
+    for (auto it = element.modifiers().rbegin(); it != element.modifiers().rend(); ++it) {
+        if (const auto* font = std::get_if<TextFont>(&*it)) {
+            style.font = font->font;
+        } else if (const auto* color = std::get_if<ForegroundColor>(&*it)) {
+            style.foreground = color->color;
+        } else if (const auto* limit = std::get_if<LineLimit>(&*it)) {
+            style.lineLimit = limit->lines;
+        } else if (const auto* spacing = std::get_if<LineSpacing>(&*it)) {
+            style.lineSpacing = spacing->spacing;
+        } else if (const auto* alignment = std::get_if<MultilineTextAlignment>(&*it)) {
+            style.alignment = alignment->alignment;
+        }
+    }
+}
+
+}  // namespace
+
+ElementHandle::ElementHandle(const Host& host, IdentityPath path) : host_(&host), path_(std::move(path)) {}
+
+const Element& ElementHandle::element() const {
+    const std::vector<const Element*> chain = resolve(*host_, path_);
+    if (chain.empty()) {
+        throw std::logic_error("no element at " + path_.toString() + "\n" + dump(*host_));
+    }
+    return *chain.back();
+}
+
+ElementHandle ElementHandle::parent() const { return ElementHandle(*host_, path_.parent()); }
+
+std::vector<ElementHandle> ElementHandle::children() const {
+    std::vector<ElementHandle> children;
+    for (const std::string& segment : internal::childSegments(element())) {
+        IdentityPath path = path_;
+        path.segments.push_back(segment);
+        children.emplace_back(*host_, std::move(path));
+    }
+    return children;
+}
+
+Driver::Driver(Host& host, foundation::ManualClock& clock) : host_(host), clock_(clock) {}
+
+ElementHandle Driver::root() const {
+    const internal::HostCore& core = internal::HostAccess::core(host_);
+    if (!core.hasRendered()) {
+        fail("the host has not rendered yet");
+    }
+    return ElementHandle(host_, IdentityPath{{core.rootKey()}});
+}
+
+std::vector<ElementHandle> Driver::collect(const std::function<bool(const Element&)>& matches) const {
+    std::vector<ElementHandle> found;
+    const internal::HostCore& core = internal::HostAccess::core(host_);
+    if (!core.hasRendered()) {
+        return found;
+    }
+    IdentityPath path{{core.rootKey()}};
+    walk(core.tree(), path, [&](const Element& element, const IdentityPath& at) {
+        if (matches(element)) {
+            found.emplace_back(host_, at);
+        }
+    });
+    return found;
+}
+
+ElementHandle Driver::find(std::string_view accessibilityIdentifier) const {
+    std::vector<ElementHandle> found = findAll(accessibilityIdentifier);
+    if (found.size() != 1) {
+        fail(std::to_string(found.size()) + " elements with identifier \"" + std::string(accessibilityIdentifier) +
+             "\" where one was expected");
+    }
+    return found.front();
+}
+
+std::optional<ElementHandle> Driver::findIfAny(std::string_view accessibilityIdentifier) const {
+    std::vector<ElementHandle> found = findAll(accessibilityIdentifier);
+    if (found.size() > 1) {
+        fail(std::to_string(found.size()) + " elements with identifier \"" + std::string(accessibilityIdentifier) +
+             "\" where at most one was expected");
+    }
+    return found.empty() ? std::nullopt : std::optional<ElementHandle>(found.front());
+}
+
+std::vector<ElementHandle> Driver::findAll(std::string_view accessibilityIdentifier) const {
+    return collect([&](const Element& element) { return hasIdentifier(element, accessibilityIdentifier); });
+}
+
+std::vector<ElementHandle> Driver::findAll(ElementKind kind) const {
+    return collect([&](const Element& element) { return element.kind() == kind; });
+}
+
+std::vector<ElementHandle> Driver::findComponents(std::type_index type) const {
+    return collect([&](const Element& element) {
+        return element.kind() == ElementKind::component && element.spec<ComponentSpec>().type == type;
+    });
+}
+
+ElementHandle Driver::findText(std::string_view text) const {
+    std::vector<ElementHandle> found = collect([&](const Element& element) {
+        return element.kind() == ElementKind::text && element.spec<TextSpec>().text == text;
+    });
+    if (found.empty()) {
+        fail("no text \"" + std::string(text) + "\"");
+    }
+    return found.front();
+}
+
+std::vector<ElementHandle> Driver::within(const ElementHandle& scope, std::string_view accessibilityIdentifier) const {
+    std::vector<ElementHandle> found;
+    IdentityPath path = scope.path();
+    walk(scope.element(), path, [&](const Element& element, const IdentityPath& at) {
+        if (hasIdentifier(element, accessibilityIdentifier)) {
+            found.emplace_back(host_, at);
+        }
+    });
+    return found;
+}
+
+std::string Driver::text(const ElementHandle& element) const { return internal::treeText(element.element()); }
+
+ResolvedStyle Driver::style(const ElementHandle& element) const {
+    element.element();
+    ResolvedStyle style;
+    const std::vector<const Element*> chain = resolve(host_, element.path());
+    for (const Element* node : chain) {
+        applyTextModifiers(*node, style);
+    }
+    const std::vector<const BackgroundColor*> backgrounds = chain.back()->modifiersOf<BackgroundColor>();
+    if (!backgrounds.empty()) {
+        style.background = backgrounds.front()->color;
+    }
+    return style;
+}
+
+bool Driver::isEnabled(const ElementHandle& element) const {
+    element.element();
+    for (const Element* node : resolve(host_, element.path())) {
+        for (const Disabled* disabled : node->modifiersOf<Disabled>()) {
+            if (disabled->isDisabled) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+ElementHandle Driver::nearestButton(const ElementHandle& element) const {
+    element.element();
+    const std::vector<const Element*> chain = resolve(host_, element.path());
+    for (size_t depth = chain.size(); depth > 0; --depth) {
+        if (chain[depth - 1]->kind() == ElementKind::button) {
+            return ElementHandle(host_, prefix(element.path(), depth));
+        }
+    }
+    fail("no button at or above " + element.path().toString());
+}
+
+void Driver::tap(const ElementHandle& element) {
+    assert(dispatch::MainQueue::isMainThread());
+    const ElementHandle button = nearestButton(element);
+    if (!isEnabled(button)) {
+        return;
+    }
+    const std::function<void()> action = button.element().spec<ButtonSpec>().action;
+    if (action) {
+        action();
+    }
+    host_.render();
+}
+
+void Driver::press(const ElementHandle& button) {
+    assert(dispatch::MainQueue::isMainThread());
+    const ElementHandle target = nearestButton(button);
+    if (!isEnabled(target)) {
+        return;
+    }
+    internal::HostAccess::core(host_).setPressed(target.path().toString(), true);
+    host_.render();
+}
+
+void Driver::release(const ElementHandle& button) {
+    assert(dispatch::MainQueue::isMainThread());
+    const ElementHandle target = nearestButton(button);
+    if (!isEnabled(target)) {
+        return;
+    }
+    internal::HostAccess::core(host_).setPressed(target.path().toString(), false);
+    const std::function<void()> action = target.element().spec<ButtonSpec>().action;
+    if (action) {
+        action();
+    }
+    host_.render();
+}
+
+void Driver::pullToRefresh(const ElementHandle& scope) {
+    assert(dispatch::MainQueue::isMainThread());
+    scope.element();
+    std::function<void()> action;
+    const std::vector<const Element*> chain = resolve(host_, scope.path());
+    for (auto it = chain.rbegin(); it != chain.rend() && !action; ++it) {
+        if (const auto* refreshable = (*it)->modifier<Refreshable>()) {
+            action = refreshable->action;
+        }
+    }
+    if (!action) {
+        IdentityPath path = scope.path();
+        walk(scope.element(), path, [&](const Element& element, const IdentityPath&) {
+            if (const auto* refreshable = element.modifier<Refreshable>(); refreshable != nullptr && !action) {
+                action = refreshable->action;
+            }
+        });
+    }
+    if (!action) {
+        fail("nothing refreshable at, above or below " + scope.path().toString());
+    }
+    action();
+    host_.render();
+}
+
+void Driver::settle() {
+    for (int round = 0; round < kMaxSettleRounds; ++round) {
+        const size_t ran = dispatch::MainQueue::drain();
+        host_.render();
+        if (ran == 0 && !host_.isDirty() && dispatch::MainQueue::pendingCount() == 0) {
+            return;
+        }
+    }
+    fail("the main queue still receives blocks after " + std::to_string(kMaxSettleRounds) + " rounds");
+}
+
+void Driver::advance(ui::Seconds by) {
+    clock_.advance(std::chrono::duration_cast<foundation::Clock::Uptime>(by));
+    settle();
+}
+
+std::string Driver::dump(DumpOptions options) const { return declarative::dump(host_, options); }
+
+void Driver::fail(const std::string& message) const { throw std::logic_error(message + "\n" + dump()); }
+
+}  // namespace platform::declarative

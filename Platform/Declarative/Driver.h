@@ -1,0 +1,114 @@
+// Finds elements of one host and acts like a user on them. Interactions run the handler, then render the host
+// at once; they never drain the main queue (settle() does), so "only after a drain" stays assertable.
+// Finders read the tree of the latest render; a finder that fails throws std::logic_error with the dump.
+//
+// Thread safety: main thread only, like the host.
+#pragma once
+
+#include "Platform/Declarative/Dump.h"
+#include "Platform/Declarative/Element.h"
+#include "Platform/Declarative/Export.h"
+#include "Platform/Declarative/IdentityPath.h"
+#include "Platform/Declarative/ModifierValues.h"
+#include "Platform/UI/Color.h"
+#include "Platform/UI/Font.h"
+#include "Platform/UI/Geometry.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <vector>
+
+namespace platform::foundation {
+class ManualClock;
+}
+
+namespace platform::declarative {
+
+class Host;
+
+// An element by identity, resolved again on every use, so it follows the element across renders.
+class PLATFORM_DECLARATIVE_EXPORT ElementHandle {
+public:
+    ElementHandle(const Host& host, IdentityPath path);
+
+    // The element now at this identity; throws std::logic_error with the dump when it left the tree.
+    const Element& element() const;
+    const IdentityPath& path() const { return path_; }
+    // REQUIRES: not the root.
+    ElementHandle parent() const;
+    std::vector<ElementHandle> children() const;
+
+private:
+    const Host* host_;
+    IdentityPath path_;
+};
+
+// The text style of an element after inheritance: the nearest declaration wins; on one element the first
+// declared (innermost) one. The background is the element's own.
+struct ResolvedStyle {
+    ui::Font font = ui::Font::style(ui::TextStyle::body);
+    std::optional<ui::Color> foreground, background;
+    std::optional<int> lineLimit;
+    double lineSpacing = 0;
+    TextAlignment alignment = TextAlignment::leading;
+};
+
+class PLATFORM_DECLARATIVE_EXPORT Driver {
+public:
+    // REQUIRES: `host` and `clock` outlive the driver; `clock` is the one dispatch timers follow.
+    Driver(Host& host, foundation::ManualClock& clock);
+
+    ElementHandle root() const;
+    // The one element with that accessibility identifier; throws when there is none or more than one.
+    ElementHandle find(std::string_view accessibilityIdentifier) const;
+    std::optional<ElementHandle> findIfAny(std::string_view accessibilityIdentifier) const;
+    std::vector<ElementHandle> findAll(std::string_view accessibilityIdentifier) const;
+    std::vector<ElementHandle> findAll(ElementKind kind) const;
+    // Component boundaries of type C, in tree order.
+    template <class C>
+    std::vector<ElementHandle> findComponents() const {
+        return findComponents(std::type_index(typeid(C)));
+    }
+    std::vector<ElementHandle> findComponents(std::type_index type) const;
+    // The first text element (in reading order) whose own text equals `text`; throws when there is none.
+    ElementHandle findText(std::string_view text) const;
+    // Elements with that identifier inside `scope` (itself included).
+    std::vector<ElementHandle> within(const ElementHandle& scope, std::string_view accessibilityIdentifier) const;
+
+    // The texts of the subtree in reading order, joined by " ".
+    std::string text(const ElementHandle& element) const;
+    ResolvedStyle style(const ElementHandle& element) const;
+    // False when the element or an ancestor is under `.disabled(true)`.
+    bool isEnabled(const ElementHandle& element) const;
+
+    // Taps the nearest button at or above the element: runs its action, then renders. A disabled button does
+    // nothing. Throws when there is no button.
+    void tap(const ElementHandle& element);
+    // Holds the nearest button down (a custom style draws it pressed), then renders; nothing when disabled.
+    void press(const ElementHandle& button);
+    // Lets it go: drawn unpressed, its action runs, then renders.
+    void release(const ElementHandle& button);
+    // Runs the nearest refreshable action: at or above `scope`, else the first below it; then renders.
+    // Throws when there is none.
+    void pullToRefresh(const ElementHandle& scope);
+
+    // Drains the main queue and renders, until both are idle (at most 1,000 rounds, then throws).
+    void settle();
+    // Advances the clock by `by` (due timers post their blocks), then settle().
+    void advance(ui::Seconds by);
+
+    std::string dump(DumpOptions options = {}) const;
+
+private:
+    std::vector<ElementHandle> collect(const std::function<bool(const Element&)>& matches) const;
+    ElementHandle nearestButton(const ElementHandle& element) const;
+    [[noreturn]] void fail(const std::string& message) const;
+
+    Host& host_;
+    foundation::ManualClock& clock_;
+};
+
+}  // namespace platform::declarative

@@ -1,0 +1,452 @@
+#include "Platform/Declarative/Dump.h"
+
+#include "Platform/Declarative/ButtonStyle.h"
+#include "Platform/Declarative/Component.h"
+#include "Platform/Declarative/ElementPayload.h"
+#include "Platform/Declarative/Host.h"
+#include "Platform/Declarative/Internal/HostCore.h"
+#include "Platform/Declarative/Internal/Identity.h"
+#include "Platform/Declarative/Internal/TreeText.h"
+#include "Platform/Declarative/Internal/TypeName.h"
+#include "Platform/Declarative/Modifiers.h"
+
+#include <cmath>
+#include <sstream>
+#include <vector>
+
+namespace platform::declarative {
+
+namespace {
+
+std::string number(double value) {
+    if (std::isinf(value)) {
+        return value > 0 ? "inf" : "-inf";
+    }
+    std::ostringstream out;
+    out << value;
+    return out.str();
+}
+
+const char* horizontalName(Alignment::H h) {
+    switch (h) {
+        case Alignment::H::leading: return "leading";
+        case Alignment::H::center: return "center";
+        case Alignment::H::trailing: return "trailing";
+    }
+    return "";
+}
+
+const char* verticalName(Alignment::V v) {
+    switch (v) {
+        case Alignment::V::top: return "top";
+        case Alignment::V::center: return "center";
+        case Alignment::V::bottom: return "bottom";
+    }
+    return "";
+}
+
+std::string alignmentName(Alignment alignment) {
+    if (alignment.v == Alignment::V::center) {
+        return horizontalName(alignment.h);
+    }
+    if (alignment.h == Alignment::H::center) {
+        return verticalName(alignment.v);
+    }
+    std::string name = verticalName(alignment.v);
+    name += alignment.h == Alignment::H::leading ? "Leading" : "Trailing";
+    return name;
+}
+
+std::string fontText(const ui::Font& font) {
+    if (font.textStyle()) {
+        return ui::textStyleName(*font.textStyle());
+    }
+    std::string text = number(font.pointSize());
+    if (font.weight() != ui::FontWeight::regular) {
+        text += std::string(" ") + ui::fontWeightName(font.weight());
+    }
+    switch (font.design()) {
+        case ui::FontDesign::standard: break;
+        case ui::FontDesign::monospaced: text += " monospaced"; break;
+        case ui::FontDesign::rounded: text += " rounded"; break;
+        case ui::FontDesign::serif: text += " serif"; break;
+    }
+    return font.isItalic() ? text + " italic" : text;
+}
+
+// "h16", "v12", "t12 b12", "l24 r24 b24", or the length alone for all edges.
+std::string edgesText(ui::Edges edges, const std::string& length) {
+    switch (edges) {
+        case ui::Edges::all: return length;
+        case ui::Edges::horizontal: return "h" + length;
+        case ui::Edges::vertical: return "v" + length;
+        default: break;
+    }
+    std::string text;
+    const std::pair<ui::Edges, const char*> names[] = {
+        {ui::Edges::top, "t"}, {ui::Edges::leading, "l"}, {ui::Edges::bottom, "b"}, {ui::Edges::trailing, "r"}};
+    for (const auto& [edge, name] : names) {
+        if (ui::contains(edges, edge)) {
+            text += (text.empty() ? "" : " ") + std::string(name) + length;
+        }
+    }
+    return text;
+}
+
+std::string insetsText(const ui::EdgeInsets& insets) {
+    std::string text;
+    const std::pair<double, const char*> sides[] = {
+        {insets.top, "t"}, {insets.left, "l"}, {insets.bottom, "b"}, {insets.right, "r"}};
+    for (const auto& [length, name] : sides) {
+        if (length != 0) {
+            text += (text.empty() ? "" : " ") + std::string(name) + number(length);
+        }
+    }
+    return text;
+}
+
+std::string frameText(const FrameSpec& frame) {
+    std::vector<std::string> parts;
+    const std::pair<const std::optional<double>*, const char*> dimensions[] = {{&frame.width, "w"},
+                                                                               {&frame.height, "h"},
+                                                                               {&frame.minWidth, "minW"},
+                                                                               {&frame.idealWidth, "idealW"},
+                                                                               {&frame.maxWidth, "maxW "},
+                                                                               {&frame.minHeight, "minH"},
+                                                                               {&frame.idealHeight, "idealH"},
+                                                                               {&frame.maxHeight, "maxH "}};
+    for (const auto& [value, name] : dimensions) {
+        if (value->has_value()) {
+            parts.push_back(name + number(**value));
+        }
+    }
+    if (!(frame.alignment == Alignment::center)) {
+        parts.push_back(alignmentName(frame.alignment));
+    }
+    std::string text = "frame(";
+    for (size_t index = 0; index < parts.size(); ++index) {
+        text += (index == 0 ? "" : ", ") + parts[index];
+    }
+    return text + ")";
+}
+
+std::string shapeText(const ShapeSpec& shape) {
+    const std::string radius = number(shape.cornerSize.width);
+    switch (shape.kind) {
+        case ShapeKind::rectangle: return "Rectangle";
+        case ShapeKind::roundedRectangle:
+            return "RoundedRectangle(" + radius + (shape.style == CornerStyle::continuous ? "c" : "") + ")";
+        case ShapeKind::roundedCorners: break;
+    }
+    std::string corners;
+    const std::pair<ui::RectCorners, const char*> names[] = {{ui::RectCorners::topLeft, "tl"},
+                                                             {ui::RectCorners::topRight, "tr"},
+                                                             {ui::RectCorners::bottomLeft, "bl"},
+                                                             {ui::RectCorners::bottomRight, "br"}};
+    for (const auto& [corner, name] : names) {
+        if ((uint8_t(shape.corners) & uint8_t(corner)) != 0) {
+            corners += std::string(" ") + name;
+        }
+    }
+    return "RoundedCorners(" + radius + corners + ")";
+}
+
+// The short name of a clip shape: "rr8c" (continuous rounded rectangle), "rr8", "rect", "rc8 tl tr".
+std::string clipText(const Element& shape) {
+    if (shape.kind() != ElementKind::shape) {
+        return "shape";
+    }
+    const ShapeSpec& spec = shape.spec<ShapeSpec>();
+    const std::string radius = number(spec.cornerSize.width);
+    switch (spec.kind) {
+        case ShapeKind::rectangle: return "rect";
+        case ShapeKind::roundedRectangle: return "rr" + radius + (spec.style == CornerStyle::continuous ? "c" : "");
+        case ShapeKind::roundedCorners: break;
+    }
+    const std::string text = shapeText(spec);
+    return "rc" + text.substr(text.find('(') + 1, text.size() - text.find('(') - 2);
+}
+
+std::string imageText(const ui::Image& image) {
+    std::string text;
+    switch (image.kind()) {
+        case ui::ImageKind::empty: break;
+        case ui::ImageKind::asset:
+        case ui::ImageKind::systemSymbol:
+        case ui::ImageKind::remote: text = " \"" + image.name() + "\""; break;
+        case ui::ImageKind::designSystem:
+            text =
+                " ds(" +
+                std::string(image.designSystemIcon()->family == ui::DesignSystemIcon::Family::utility ? "utility "
+                                                                                                      : "standard ") +
+                std::to_string(image.designSystemIcon()->number) + ")";
+            break;
+        case ui::ImageKind::bitmap:
+            text = " bitmap " + number(image.size().width) + "x" + number(image.size().height);
+            break;
+    }
+    if (image.renderingMode() != ui::RenderingMode::automatic) {
+        text += image.renderingMode() == ui::RenderingMode::alwaysTemplate ? " template" : " original";
+    }
+    if (image.tint()) {
+        text += " tint " + image.tint()->hexString();
+    }
+    return image.isResizable() ? text + " resizable" : text;
+}
+
+const char* builtinStyleName(BuiltinButtonStyle style) {
+    switch (style) {
+        case BuiltinButtonStyle::automatic: return "automatic";
+        case BuiltinButtonStyle::plain: return "plain";
+        case BuiltinButtonStyle::borderless: return "borderless";
+        case BuiltinButtonStyle::bordered: return "bordered";
+    }
+    return "";
+}
+
+const char* curveName(AnimationSpec::Curve curve) {
+    switch (curve) {
+        case AnimationSpec::Curve::defaultCurve: return "default";
+        case AnimationSpec::Curve::linear: return "linear";
+        case AnimationSpec::Curve::easeIn: return "easeIn";
+        case AnimationSpec::Curve::easeOut: return "easeOut";
+        case AnimationSpec::Curve::easeInOut: return "easeInOut";
+    }
+    return "";
+}
+
+std::string inlineDescription(const Element& element, const DumpOptions& options);
+
+// The compact form of one modifier; empty when the modifier prints nothing (identifiers print up front).
+std::string modifierText(const Modifier& modifier, const DumpOptions& options) {
+    return std::visit(
+        [&](const auto& m) -> std::string {
+            using M = std::decay_t<decltype(m)>;
+            if constexpr (std::is_same_v<M, TextFont>) {
+                return fontText(m.font);
+            } else if constexpr (std::is_same_v<M, ForegroundColor>) {
+                return m.color.hexString();
+            } else if constexpr (std::is_same_v<M, BackgroundColor>) {
+                return "bg " + m.color.hexString();
+            } else if (!options.modifiers) {
+                return {};
+            } else if constexpr (std::is_same_v<M, Padding>) {
+                if (m.insets) {
+                    return "pad(" + insetsText(*m.insets) + ")";
+                }
+                return m.length || m.edges != ui::Edges::all
+                           ? "pad(" + edgesText(m.edges, m.length ? number(*m.length) : "") + ")"
+                           : "pad";
+            } else if constexpr (std::is_same_v<M, Frame>) {
+                return frameText(m.spec);
+            } else if constexpr (std::is_same_v<M, Offset>) {
+                return "offset(" + number(m.x) + ", " + number(m.y) + ")";
+            } else if constexpr (std::is_same_v<M, AspectRatio>) {
+                return std::string(m.mode == ContentMode::fit ? "fit" : "fill") +
+                       (m.ratio ? "(" + number(*m.ratio) + ")" : "");
+            } else if constexpr (std::is_same_v<M, IgnoresSafeArea>) {
+                return m.edges == ui::Edges::all ? "ignoresSafeArea"
+                                                 : "ignoresSafeArea(" + edgesText(m.edges, "") + ")";
+            } else if constexpr (std::is_same_v<M, Background>) {
+                return "bg(" + inlineDescription(m.content, options) + ")";
+            } else if constexpr (std::is_same_v<M, Overlay>) {
+                return "overlay(" + inlineDescription(m.content, options) + ")";
+            } else if constexpr (std::is_same_v<M, Opacity>) {
+                return "opacity " + number(m.value);
+            } else if constexpr (std::is_same_v<M, ClipShape>) {
+                return "clip(" + clipText(m.shape) + ")";
+            } else if constexpr (std::is_same_v<M, Fill>) {
+                return "fill " + m.color.hexString();
+            } else if constexpr (std::is_same_v<M, Stroke>) {
+                return "stroke " + m.style.color.hexString() + " " + number(m.style.lineWidth);
+            } else if constexpr (std::is_same_v<M, Resizable>) {
+                return "resizable";
+            } else if constexpr (std::is_same_v<M, ImageRenderingMode>) {
+                return m.mode == ui::RenderingMode::alwaysTemplate ? "template"
+                       : m.mode == ui::RenderingMode::original     ? "original"
+                                                                   : "automatic";
+            } else if constexpr (std::is_same_v<M, LineLimit>) {
+                return m.lines ? "lines " + std::to_string(*m.lines) : "lines any";
+            } else if constexpr (std::is_same_v<M, LineSpacing>) {
+                return "lineSpacing " + number(m.spacing);
+            } else if constexpr (std::is_same_v<M, MultilineTextAlignment>) {
+                return m.alignment == TextAlignment::center     ? "align center"
+                       : m.alignment == TextAlignment::trailing ? "align trailing"
+                                                                : "align leading";
+            } else if constexpr (std::is_same_v<M, ButtonStyleChoice>) {
+                return "style " + (m.custom ? internal::shortTypeName(typeid(*m.custom))
+                                            : std::string(builtinStyleName(m.builtin)));
+            } else if constexpr (std::is_same_v<M, Disabled>) {
+                return m.isDisabled ? "disabled" : "enabled";
+            } else if constexpr (std::is_same_v<M, AccessibilityElement>) {
+                return m.children == ChildBehavior::contain   ? "a11y(contain)"
+                       : m.children == ChildBehavior::combine ? "a11y(combine)"
+                                                              : "a11y(ignore)";
+            } else if constexpr (std::is_same_v<M, Animation>) {
+                return std::string("anim(") + curveName(m.spec.curve) + " " + number(m.spec.duration) +
+                       (m.spec.repeatForever ? " repeat" : "") + ")";
+            } else if constexpr (std::is_same_v<M, OnAppear>) {
+                return "onAppear";
+            } else if constexpr (std::is_same_v<M, OnDisappear>) {
+                return "onDisappear";
+            } else if constexpr (std::is_same_v<M, OnChange>) {
+                return "onChange";
+            } else if constexpr (std::is_same_v<M, Refreshable>) {
+                return "refreshable";
+            } else {
+                return {};  // AccessibilityIdentifier and ExplicitId print elsewhere.
+            }
+        },
+        static_cast<const Modifier::variant&>(modifier));
+}
+
+std::string kindText(const Element& element) {
+    switch (element.kind()) {
+        case ElementKind::empty: return "Empty";
+        case ElementKind::group: return "Group";
+        case ElementKind::component: return element.spec<ComponentSpec>().component->debugName();
+        case ElementKind::vstack:
+        case ElementKind::hstack:
+        case ElementKind::zstack: {
+            const StackSpec& stack = element.spec<StackSpec>();
+            const char* name = element.kind() == ElementKind::vstack   ? "VStack"
+                               : element.kind() == ElementKind::hstack ? "HStack"
+                                                                       : "ZStack";
+            std::string alignment = element.kind() == ElementKind::vstack   ? horizontalName(stack.alignment.h)
+                                    : element.kind() == ElementKind::hstack ? verticalName(stack.alignment.v)
+                                                                            : alignmentName(stack.alignment);
+            if (alignment == "center" && !stack.spacing) {
+                return name;
+            }
+            return std::string(name) + "(" + alignment + (stack.spacing ? ", " + number(*stack.spacing) : "") + ")";
+        }
+        case ElementKind::scrollView: {
+            const ScrollSpec& scroll = element.spec<ScrollSpec>();
+            std::string text = "ScrollView";
+            if (scroll.axes != ui::Axis::vertical) {
+                text += scroll.axes == ui::Axis::horizontal ? "(horizontal)" : "(both)";
+            }
+            return scroll.showsIndicators ? text : text + " no indicators";
+        }
+        case ElementKind::text: return "Text";
+        case ElementKind::image: return "Image" + imageText(element.spec<ImageSpec>().image);
+        case ElementKind::spacer: {
+            const SpacerSpec& spacer = element.spec<SpacerSpec>();
+            return spacer.minLength ? "Spacer(min " + number(*spacer.minLength) + ")" : "Spacer";
+        }
+        case ElementKind::divider: return "Divider";
+        case ElementKind::shape: return shapeText(element.spec<ShapeSpec>());
+        case ElementKind::button: {
+            const ButtonRole role = element.spec<ButtonSpec>().role;
+            return role == ButtonRole::none     ? "Button"
+                   : role == ButtonRole::cancel ? "Button(cancel)"
+                                                : "Button(destructive)";
+        }
+    }
+    return "";
+}
+
+// Kind, identifier, text and modifiers of one element, without its children.
+std::string inlineDescription(const Element& element, const DumpOptions& options) {
+    std::string text = kindText(element);
+    if (const auto* identifier = element.modifier<AccessibilityIdentifier>()) {
+        text += " [" + identifier->identifier + "]";
+    }
+    const std::string shownText = internal::treeText(element);
+    if (element.kind() == ElementKind::text || (element.kind() == ElementKind::button && !shownText.empty())) {
+        text += " \"" + shownText + "\"";
+    }
+    for (const Modifier& modifier : element.modifiers()) {
+        const std::string part = modifierText(modifier, options);
+        if (!part.empty()) {
+            text += " " + part;
+        }
+    }
+    return text;
+}
+
+bool showsNothing(const Element& element) {
+    switch (element.kind()) {
+        case ElementKind::empty: return true;
+        case ElementKind::component: return element.children().empty() || showsNothing(element.children().front());
+        case ElementKind::group:
+            if (!element.modifiers().empty()) {
+                return false;
+            }
+            for (const Element& child : element.children()) {
+                if (!showsNothing(child)) {
+                    return false;
+                }
+            }
+            return true;
+        default: return false;
+    }
+}
+
+// A button whose label is one text without modifiers: the button's line already shows it.
+bool foldsLabel(const Element& button) {
+    return button.children().size() == 1 && button.children().front().kind() == ElementKind::text &&
+           button.children().front().modifiers().empty();
+}
+
+class Printer {
+public:
+    Printer(const DumpOptions& options, std::string& out) : options_(options), out_(out) {}
+
+    void print(const Element& element, const std::string& key, int indent, const std::string& prefix) {
+        if (showsNothing(element)) {
+            return;
+        }
+        if (element.kind() == ElementKind::component && !element.children().empty()) {
+            const std::string head = inlineDescription(element, options_) + " > ";
+            print(element.children().front(), childKey(element, key, 0), indent, prefix + head);
+            return;
+        }
+        if (element.kind() == ElementKind::group && element.modifiers().empty() && prefix.empty()) {
+            printChildren(element, key, indent);
+            return;
+        }
+        out_ += std::string(size_t(indent) * 2, ' ') + prefix + inlineDescription(element, options_);
+        if (options_.identities) {
+            out_ += " <" + key + ">";
+        }
+        out_ += '\n';
+        if (!(element.kind() == ElementKind::button && foldsLabel(element))) {
+            printChildren(element, key, indent + 1);
+        }
+    }
+
+private:
+    void printChildren(const Element& element, const std::string& key, int indent) {
+        const std::vector<std::string> segments = internal::childSegments(element);
+        for (size_t index = 0; index < segments.size(); ++index) {
+            print(element.children()[index], internal::childKey(key, segments[index]), indent, {});
+        }
+    }
+
+    static std::string childKey(const Element& element, const std::string& key, size_t index) {
+        return internal::childKey(key, internal::childSegments(element)[index]);
+    }
+
+    const DumpOptions& options_;
+    std::string& out_;
+};
+
+}  // namespace
+
+std::string dump(const Host& host, DumpOptions options, int indent) {
+    const internal::HostCore& core = internal::HostAccess::core(host);
+    std::string out;
+    if (core.hasRendered()) {
+        Printer(options, out).print(core.tree(), core.rootKey(), indent, {});
+    }
+    return out;
+}
+
+std::string dump(const Element& tree, DumpOptions options, int indent) {
+    std::string out;
+    Printer(options, out).print(tree, internal::rootSegment(tree), indent, {});
+    return out;
+}
+
+}  // namespace platform::declarative

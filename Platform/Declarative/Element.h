@@ -1,0 +1,150 @@
+// One node of a declarative tree: a kind, its payload, its children and its modifiers in declaration order.
+// A value: copying copies the subtree (payloads, which never change, are shared). Bodies build elements with
+// the functions of Builders.h and chain modifiers on them; the host expands components and keeps the result.
+//
+// Modifiers are listed in declaration order: the first wraps the content innermost. The payload and modifier
+// types (ElementPayload.h, Modifiers.h) are kept out of this header; code that reads them includes those.
+//
+// Thread safety: values; any thread. Hosts read them on the main thread.
+#pragma once
+
+#include "Platform/Declarative/AnyValue.h"
+#include "Platform/Declarative/ElementSpecs.h"
+#include "Platform/Declarative/Export.h"
+#include "Platform/Declarative/ModifierValues.h"
+#include "Platform/UI/Color.h"
+#include "Platform/UI/Font.h"
+#include "Platform/UI/Geometry.h"
+#include "Platform/UI/Image.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform::declarative {
+
+class ButtonStyle;
+struct ElementPayload;
+struct Modifier;
+
+namespace internal {
+struct ElementAccess;
+}
+
+class PLATFORM_DECLARATIVE_EXPORT Element {
+public:
+    // The empty element: draws nothing and takes no space.
+    Element();
+    Element(const Element& other);
+    Element(Element&& other) noexcept;
+    Element& operator=(const Element& other);
+    Element& operator=(Element&& other) noexcept;
+    ~Element();
+
+    ElementKind kind() const { return kind_; }
+    bool isEmpty() const { return kind_ == ElementKind::empty; }
+
+    // The payload of the element's kind (ElementPayload.h). REQUIRES: the payload holds an S.
+    template <class S>
+    const S& spec() const;
+
+    const std::vector<Element>& children() const { return children_; }
+    const std::vector<Modifier>& modifiers() const { return modifiers_; }
+    // The last-declared modifier of type M, or null (Modifiers.h).
+    template <class M>
+    const M* modifier() const;
+    // Every modifier of type M, in declaration order (Modifiers.h).
+    template <class M>
+    std::vector<const M*> modifiersOf() const;
+
+    // Each modifier exists in place (&) and for chaining on temporaries (&&); each appends one Modifier.
+    // layout
+    Element& padding(std::optional<double> length = {}) &;
+    Element&& padding(std::optional<double> length = {}) &&;
+    Element& padding(ui::Edges edges, std::optional<double> length = {}) &;
+    Element&& padding(ui::Edges edges, std::optional<double> length = {}) &&;
+    Element& padding(ui::EdgeInsets insets) &;
+    Element&& padding(ui::EdgeInsets insets) &&;
+    Element& frame(FrameSpec spec) &;
+    Element&& frame(FrameSpec spec) &&;
+    Element& offset(double x, double y) &;
+    Element&& offset(double x, double y) &&;
+    Element& aspectRatio(std::optional<double> ratio, ContentMode mode) &;
+    Element&& aspectRatio(std::optional<double> ratio, ContentMode mode) &&;
+    Element& ignoresSafeArea(ui::Edges edges = ui::Edges::all) &;
+    Element&& ignoresSafeArea(ui::Edges edges = ui::Edges::all) &&;
+    // drawing
+    Element& background(Element content, Alignment alignment = Alignment::center) &;
+    Element&& background(Element content, Alignment alignment = Alignment::center) &&;
+    Element& background(ui::Color color, ui::Edges ignoresSafeAreaEdges = ui::Edges::none) &;
+    Element&& background(ui::Color color, ui::Edges ignoresSafeAreaEdges = ui::Edges::none) &&;
+    Element& overlay(Element content, Alignment alignment = Alignment::center) &;
+    Element&& overlay(Element content, Alignment alignment = Alignment::center) &&;
+    Element& opacity(double value) &;
+    Element&& opacity(double value) &&;
+    Element& foregroundColor(ui::Color color) &;
+    Element&& foregroundColor(ui::Color color) &&;
+    Element& clipShape(Element shape, bool antialiased = true) &;
+    Element&& clipShape(Element shape, bool antialiased = true) &&;
+    Element& cornerRadius(double radius) &;
+    Element&& cornerRadius(double radius) &&;
+    // shapes
+    Element& fill(ui::Color color) &;
+    Element&& fill(ui::Color color) &&;
+    Element& stroke(StrokeStyle style) &;
+    Element&& stroke(StrokeStyle style) &&;
+    // images
+    Element& resizable(ui::EdgeInsets capInsets = {}, ui::ResizingMode mode = ui::ResizingMode::stretch) &;
+    Element&& resizable(ui::EdgeInsets capInsets = {}, ui::ResizingMode mode = ui::ResizingMode::stretch) &&;
+    Element& renderingMode(ui::RenderingMode mode) &;
+    Element&& renderingMode(ui::RenderingMode mode) &&;
+    // text (inherited by descendant texts)
+    Element& font(ui::Font value) &;
+    Element&& font(ui::Font value) &&;
+    Element& lineLimit(std::optional<int> lines) &;
+    Element&& lineLimit(std::optional<int> lines) &&;
+    Element& lineSpacing(double spacing) &;
+    Element&& lineSpacing(double spacing) &&;
+    Element& multilineTextAlignment(TextAlignment alignment) &;
+    Element&& multilineTextAlignment(TextAlignment alignment) &&;
+    // controls (inherited by descendant buttons)
+    Element& buttonStyle(BuiltinButtonStyle style) &;
+    Element&& buttonStyle(BuiltinButtonStyle style) &&;
+    Element& buttonStyle(std::shared_ptr<const ButtonStyle> style) &;
+    Element&& buttonStyle(std::shared_ptr<const ButtonStyle> style) &&;
+    Element& disabled(bool isDisabled) &;
+    Element&& disabled(bool isDisabled) &&;
+    // accessibility
+    Element& accessibilityIdentifier(std::string identifier) &;
+    Element&& accessibilityIdentifier(std::string identifier) &&;
+    Element& accessibilityElement(ChildBehavior children) &;
+    Element&& accessibilityElement(ChildBehavior children) &&;
+    // identity (a new value is a new identity: its state starts again), recorded animation, lifecycle
+    Element& id(AnyValue identity) &;
+    Element&& id(AnyValue identity) &&;
+    Element& animation(AnimationSpec spec, AnyValue value) &;
+    Element&& animation(AnimationSpec spec, AnyValue value) &&;
+    Element& onAppear(std::function<void()> action) &;
+    Element&& onAppear(std::function<void()> action) &&;
+    Element& onDisappear(std::function<void()> action) &;
+    Element&& onDisappear(std::function<void()> action) &&;
+    Element& onChange(AnyValue value, std::function<void(const AnyValue& newValue)> action) &;
+    Element&& onChange(AnyValue value, std::function<void(const AnyValue& newValue)> action) &&;
+    // the action must return at once; the driver's pullToRefresh runs the nearest one
+    Element& refreshable(std::function<void()> action) &;
+    Element&& refreshable(std::function<void()> action) &&;
+
+private:
+    friend struct internal::ElementAccess;
+
+    Element& add(Modifier modifier);
+
+    ElementKind kind_ = ElementKind::empty;
+    std::shared_ptr<const ElementPayload> payload_;
+    std::vector<Element> children_;
+    std::vector<Modifier> modifiers_;
+};
+
+}  // namespace platform::declarative

@@ -1,0 +1,25 @@
+// The payload of an element, by kind: std::monostate for empty elements, groups, dividers, scroll-less
+// containers; the spec structs of ElementSpecs.h otherwise. Kept out of Element.h: include this header only
+// where payloads are read.
+//
+// Thread safety: values; any thread.
+#pragma once
+
+#include "Platform/Declarative/Element.h"
+#include "Platform/Declarative/ElementSpecs.h"
+
+#include <variant>
+
+namespace platform::declarative {
+
+struct ElementPayload : std::variant<std::monostate, StackSpec, ScrollSpec, TextSpec, ImageSpec, SpacerSpec, ShapeSpec,
+                                     ButtonSpec, ComponentSpec> {
+    using variant::variant;
+};
+
+template <class S>
+const S& Element::spec() const {
+    return std::get<S>(*payload_);
+}
+
+}  // namespace platform::declarative

@@ -1,0 +1,110 @@
+// The kinds of declarative elements and the payload each kind carries (a stack's alignment and spacing, a
+// text, an image, a shape, a button's action, a component value).
+//
+// Thread safety: values; any thread.
+#pragma once
+
+#include "Platform/Declarative/Export.h"
+#include "Platform/UI/Geometry.h"
+#include "Platform/UI/Image.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <typeindex>
+
+namespace platform::declarative {
+
+class Component;
+
+enum class ElementKind : uint8_t {
+    empty,
+    group,
+    component,
+    vstack,
+    hstack,
+    zstack,
+    scrollView,
+    text,
+    image,
+    spacer,
+    divider,
+    shape,
+    button
+};
+
+// Where content sits inside a larger frame: horizontally and vertically.
+struct PLATFORM_DECLARATIVE_EXPORT Alignment {
+    enum class H : uint8_t { leading, center, trailing };
+    enum class V : uint8_t { top, center, bottom };
+    H h = H::center;
+    V v = V::center;
+    bool operator==(const Alignment&) const = default;
+
+    static const Alignment leading, center, trailing, top, bottom, topLeading, topTrailing, bottomLeading,
+        bottomTrailing;
+};
+inline const Alignment Alignment::leading{H::leading, V::center};
+inline const Alignment Alignment::center{H::center, V::center};
+inline const Alignment Alignment::trailing{H::trailing, V::center};
+inline const Alignment Alignment::top{H::center, V::top};
+inline const Alignment Alignment::bottom{H::center, V::bottom};
+inline const Alignment Alignment::topLeading{H::leading, V::top};
+inline const Alignment Alignment::topTrailing{H::trailing, V::top};
+inline const Alignment Alignment::bottomLeading{H::leading, V::bottom};
+inline const Alignment Alignment::bottomTrailing{H::trailing, V::bottom};
+
+// A vertical stack uses the horizontal part of the alignment, a horizontal stack the vertical part, a
+// z-stack both. No spacing means the platform's default spacing.
+struct StackSpec {
+    Alignment alignment{};
+    std::optional<double> spacing{};
+};
+
+struct ScrollSpec {
+    ui::Axis axes = ui::Axis::vertical;
+    bool showsIndicators = true;
+};
+
+// A text shown verbatim.
+struct TextSpec {
+    std::string text{};
+};
+
+struct ImageSpec {
+    ui::Image image{};
+};
+
+// No minimum length means the platform's default.
+struct SpacerSpec {
+    std::optional<double> minLength{};
+};
+
+enum class ShapeKind : uint8_t { rectangle, roundedRectangle, roundedCorners };
+enum class CornerStyle : uint8_t { circular, continuous };
+
+// roundedCorners rounds only `corners`, with `cornerSize` as the radii.
+struct ShapeSpec {
+    ShapeKind kind = ShapeKind::rectangle;
+    ui::Size cornerSize{};
+    CornerStyle style = CornerStyle::circular;
+    ui::RectCorners corners = ui::RectCorners::all;
+};
+
+enum class ButtonRole : uint8_t { none, cancel, destructive };
+
+// Child 0 of a button element is its label.
+struct ButtonSpec {
+    std::function<void()> action;
+    ButtonRole role = ButtonRole::none;
+};
+
+// A component value; `type` is its dynamic type, part of its identity.
+struct ComponentSpec {
+    std::shared_ptr<const Component> component{};
+    std::type_index type;
+};
+
+}  // namespace platform::declarative

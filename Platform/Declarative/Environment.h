@@ -1,0 +1,26 @@
+// Values handed down a declarative tree. The host starts from its own environment; modifiers change values
+// for a subtree (`.disabled(true)` clears isEnabled). Bodies read it through BuildContext::environment().
+//
+// Thread safety: a value; read on the main thread.
+#pragma once
+
+#include "Platform/UI/Geometry.h"
+
+#include <memory>
+
+namespace platform::foundation {
+class Bundle;
+}
+
+namespace platform::declarative {
+
+struct Environment {
+    // The second place where texts are looked up (the main bundle is first).
+    std::shared_ptr<const foundation::Bundle> bundle;
+    ui::Size viewport;
+    ui::EdgeInsets safeAreaInsets;
+    // False under `.disabled(true)`.
+    bool isEnabled = true;
+};
+
+}  // namespace platform::declarative

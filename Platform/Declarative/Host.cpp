@@ -1,0 +1,424 @@
+#include "Platform/Declarative/Host.h"
+
+#include "Platform/Declarative/BuildContext.h"
+#include "Platform/Declarative/Component.h"
+#include "Platform/Declarative/ElementPayload.h"
+#include "Platform/Declarative/Internal/ElementAccess.h"
+#include "Platform/Declarative/Internal/HostCore.h"
+#include "Platform/Declarative/Internal/Identity.h"
+#include "Platform/Declarative/Modifiers.h"
+#include "Platform/Dispatch/DispatchQueue.h"
+#include "Platform/Dispatch/MainQueue.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstdio>
+
+namespace platform::declarative {
+
+namespace internal {
+
+namespace {
+
+constexpr int kMaxPasses = 16;
+
+void assertMainThread() { assert(dispatch::MainQueue::isMainThread()); }
+
+bool hasLifecycle(const Element& element) {
+    return element.modifier<OnAppear>() != nullptr || element.modifier<OnDisappear>() != nullptr ||
+           element.modifier<OnChange>() != nullptr;
+}
+
+// The context for an element's own content: `.disabled(true)` clears isEnabled; the innermost button style
+// choice (the first declared) wins.
+ExpansionContext contextFor(const Element& element, const ExpansionContext& inherited) {
+    ExpansionContext context = inherited;
+    for (auto it = element.modifiers().rbegin(); it != element.modifiers().rend(); ++it) {
+        if (const auto* disabled = std::get_if<Disabled>(&*it);
+            disabled != nullptr && disabled->isDisabled && context.environment->isEnabled) {
+            auto environment = std::make_shared<Environment>(*context.environment);
+            environment->isEnabled = false;
+            context.environment = std::move(environment);
+        } else if (const auto* style = std::get_if<ButtonStyleChoice>(&*it)) {
+            context.buttonStyle = style->custom;
+        }
+    }
+    return context;
+}
+
+template <class M>
+void appendActions(const Element& element, std::vector<std::function<void()>>& into) {
+    for (const M* modifier : element.modifiersOf<M>()) {
+        into.push_back(modifier->action);
+    }
+}
+
+// The lifecycle actions of type M in a tree, in tree order.
+template <class M>
+void collectActions(const Element& element, std::vector<std::function<void()>>& into) {
+    appendActions<M>(element, into);
+    for (const Element& child : element.children()) {
+        collectActions<M>(child, into);
+    }
+}
+
+void runAll(const std::vector<std::function<void()>>& actions) {
+    for (const std::function<void()>& action : actions) {
+        if (action) {
+            action();
+        }
+    }
+}
+
+}  // namespace
+
+void Boundary::markDirty() { core.markDirty(*this); }
+
+void Boundary::observe(std::shared_ptr<reactive::ObservableObject> object) {
+    const reactive::ObservableObject* address = object.get();
+    if (address == nullptr || nextObservations.count(address) > 0) {
+        return;
+    }
+    if (auto kept = observations.find(address); kept != observations.end()) {
+        nextObservations.insert(observations.extract(kept));
+        return;
+    }
+    auto subscription = object->objectWillChange().sink([weak = weak_from_this()](const std::monostate&) {
+        assertMainThread();
+        if (auto boundary = weak.lock()) {
+            boundary->markDirty();
+        }
+    });
+    nextObservations.emplace(address, Observation{std::move(object), std::move(subscription)});
+}
+
+HostCore::HostCore(Element root, Environment environment)
+    : environment(std::move(environment)),
+      root_(std::make_shared<Boundary>(*this, Boundary::Kind::root, std::string())),
+      declaredRoot_(std::move(root)) {
+    root_->dirty = true;
+    dirty_.push_back(root_);
+}
+
+void HostCore::render() {
+    assertMainThread();
+    if (rendering_) {
+        return;
+    }
+    rendering_ = true;
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{rendering_};
+    for (int passes = 0; isDirty(); ++passes) {
+        if (passes == kMaxPasses) {
+            reportLoop();
+            return;
+        }
+        runPass();
+    }
+}
+
+bool HostCore::isDirty() const {
+    return std::any_of(dirty_.begin(), dirty_.end(),
+                       [](const auto& boundary) { return boundary->dirty && boundary->mounted; });
+}
+
+void HostCore::setRoot(Element root) {
+    assertMainThread();
+    declaredRoot_ = std::move(root);
+    markDirty(*root_);
+}
+
+void HostCore::environmentChanged() {
+    assertMainThread();
+    markDirty(*root_);
+}
+
+void HostCore::setVisible(bool visible) {
+    assertMainThread();
+    if (visible == visible_) {
+        return;
+    }
+    visible_ = visible;
+    if (!hasRendered()) {
+        return;
+    }
+    std::vector<std::function<void()>> actions;
+    if (visible) {
+        collectActions<OnAppear>(tree_, actions);
+    } else {
+        collectActions<OnDisappear>(tree_, actions);
+    }
+    runAll(actions);
+}
+
+void HostCore::unmountAll() {
+    assertMainThread();
+    std::vector<std::function<void()>> actions;
+    if (visible_ && hasRendered()) {
+        collectActions<OnDisappear>(tree_, actions);
+    }
+    runAll(actions);
+    for (auto& [key, record] : tracked_) {
+        if (record.boundary != nullptr) {
+            record.boundary->mounted = false;
+        }
+    }
+    tracked_.clear();
+    dirty_.clear();
+}
+
+int HostCore::bodyCount(const std::string& key) const {
+    auto it = tracked_.find(key);
+    return it == tracked_.end() || it->second.boundary == nullptr ? 0 : it->second.boundary->bodyCount;
+}
+
+void HostCore::setPressed(const std::string& key, bool pressed) {
+    assertMainThread();
+    auto it = tracked_.find(key);
+    if (it == tracked_.end() || it->second.boundary == nullptr ||
+        it->second.boundary->kind != Boundary::Kind::styledButton || it->second.boundary->isPressed == pressed) {
+        return;
+    }
+    it->second.boundary->isPressed = pressed;
+    markDirty(*it->second.boundary);
+}
+
+void HostCore::markDirty(Boundary& boundary) {
+    if (!boundary.mounted) {
+        return;
+    }
+    if (!boundary.dirty) {
+        boundary.dirty = true;
+        dirty_.push_back(boundary.shared_from_this());
+    }
+    if (!rendering_) {
+        postRender();
+    }
+}
+
+void HostCore::postRender() {
+    if (renderPosted_) {
+        return;
+    }
+    renderPosted_ = true;
+    dispatch::DispatchQueue::main()->async([weak = weak_from_this()] {
+        if (auto core = weak.lock()) {
+            core->renderPosted_ = false;
+            core->render();
+        }
+    });
+}
+
+void HostCore::runPass() {
+    Pass pass;
+    pass.number = ++passNumber_;
+    std::vector<std::shared_ptr<Boundary>> roots;
+    roots.swap(dirty_);
+    // Keys sort parents before their descendants, so each dirty place not inside another is rebuilt first.
+    std::sort(roots.begin(), roots.end(), [](const auto& a, const auto& b) { return a->key < b->key; });
+    for (const std::shared_ptr<Boundary>& boundary : roots) {
+        if (boundary->mounted && boundary->dirty && boundary->builtInPass != pass.number) {
+            rebuild(*boundary, pass);
+        }
+    }
+    finishPass(pass);
+}
+
+void HostCore::rebuild(Boundary& boundary, Pass& pass) {
+    std::vector<Departure> old;
+    if (boundary.kind == Boundary::Kind::root) {
+        if (hasRendered()) {
+            collectTracked(tree_, rootKey_, old);
+        }
+    } else {
+        const std::vector<std::string> segments = childSegments(*boundary.element);
+        for (size_t index = 0; index < segments.size(); ++index) {
+            collectTracked(boundary.element->children()[index], childKey(boundary.key, segments[index]), old);
+        }
+    }
+    build(boundary, pass);
+    for (Departure& departure : old) {
+        auto it = tracked_.find(departure.key);
+        if (it == tracked_.end() || it->second.seenInPass == pass.number) {
+            continue;
+        }
+        if (it->second.boundary != nullptr) {
+            it->second.boundary->mounted = false;
+        }
+        tracked_.erase(it);
+        for (auto& action : departure.onDisappear) {
+            pass.disappearActions.push_back(std::move(action));
+        }
+    }
+}
+
+void HostCore::collectTracked(const Element& element, const std::string& key, std::vector<Departure>& into) const {
+    if (tracked_.count(key) > 0) {
+        Departure departure{key, {}};
+        appendActions<OnDisappear>(element, departure.onDisappear);
+        into.push_back(std::move(departure));
+    }
+    const std::vector<std::string> segments = childSegments(element);
+    for (size_t index = 0; index < segments.size(); ++index) {
+        collectTracked(element.children()[index], childKey(key, segments[index]), into);
+    }
+}
+
+void HostCore::build(Boundary& boundary, Pass& pass) {
+    boundary.dirty = false;
+    boundary.builtInPass = pass.number;
+    if (boundary.kind == Boundary::Kind::root) {
+        tree_ = declaredRoot_;
+        rootKey_ = rootSegment(tree_);
+        expand(tree_, rootKey_, ExpansionContext{std::make_shared<const Environment>(environment), nullptr}, pass);
+        return;
+    }
+    Element& element = *boundary.element;
+    Element content;
+    if (boundary.kind == Boundary::Kind::component) {
+        ++boundary.bodyCount;
+        boundary.nextObservations.clear();
+        BuildContext context(boundary, *boundary.context.environment);
+        content = element.spec<ComponentSpec>().component->body(context);
+        boundary.observations = std::move(boundary.nextObservations);
+        boundary.nextObservations.clear();
+    } else {
+        ++boundary.bodyCount;
+        content = boundary.context.buttonStyle->makeBody(
+            ButtonStyleConfiguration{boundary.label, boundary.isPressed, element.spec<ButtonSpec>().role});
+    }
+    std::vector<Element>& children = ElementAccess::children(element);
+    children.clear();
+    children.push_back(std::move(content));
+    expandChildren(element, boundary.key, boundary.context, pass);
+}
+
+std::shared_ptr<Boundary> HostCore::boundaryFor(Tracked& record, Boundary::Kind kind, const std::string& key) {
+    if (record.boundary == nullptr || record.boundary->kind != kind) {
+        if (record.boundary != nullptr) {
+            record.boundary->mounted = false;
+        }
+        record.boundary = std::make_shared<Boundary>(*this, kind, key);
+    }
+    return record.boundary;
+}
+
+void HostCore::expand(Element& element, const std::string& key, const ExpansionContext& inherited, Pass& pass) {
+    ExpansionContext context = contextFor(element, inherited);
+    const bool isComponent = element.kind() == ElementKind::component;
+    const bool isStyledButton = element.kind() == ElementKind::button && context.buttonStyle != nullptr;
+    if (!isComponent && !isStyledButton && !hasLifecycle(element)) {
+        expandChildren(element, key, context, pass);
+        return;
+    }
+    auto [it, inserted] = tracked_.try_emplace(key);
+    Tracked& record = it->second;
+    record.element = &element;
+    record.seenInPass = pass.number;
+    (inserted ? pass.arrived : pass.persisting).push_back(key);
+    if (!isComponent && !isStyledButton) {
+        record.boundary = nullptr;
+        expandChildren(element, key, context, pass);
+        return;
+    }
+    std::shared_ptr<Boundary> boundary =
+        boundaryFor(record, isComponent ? Boundary::Kind::component : Boundary::Kind::styledButton, key);
+    boundary->element = &element;
+    boundary->context = std::move(context);
+    if (isStyledButton) {
+        boundary->label = element.children().empty() ? Element() : element.children().front();
+    }
+    build(*boundary, pass);
+}
+
+void HostCore::expandChildren(Element& element, const std::string& key, const ExpansionContext& context, Pass& pass) {
+    if (element.children().empty()) {
+        return;
+    }
+    const std::vector<std::string> segments = childSegments(element, true);
+    std::vector<Element>& children = ElementAccess::children(element);
+    for (size_t index = 0; index < children.size(); ++index) {
+        expand(children[index], childKey(key, segments[index]), context, pass);
+    }
+}
+
+void HostCore::finishPass(Pass& pass) {
+    std::vector<std::function<void()>> appearActions;
+    std::vector<std::function<void()>> changeActions;
+    for (const std::string& key : pass.arrived) {
+        Tracked& record = tracked_.at(key);
+        appendActions<OnAppear>(*record.element, appearActions);
+        for (const OnChange* change : record.element->modifiersOf<OnChange>()) {
+            record.onChangeValues.push_back(change->value);
+        }
+    }
+    for (const std::string& key : pass.persisting) {
+        Tracked& record = tracked_.at(key);
+        const std::vector<const OnChange*> changes = record.element->modifiersOf<OnChange>();
+        for (size_t index = 0; index < changes.size(); ++index) {
+            if (index < record.onChangeValues.size() && !(record.onChangeValues[index] == changes[index]->value)) {
+                changeActions.push_back([action = changes[index]->action, value = changes[index]->value] {
+                    if (action) {
+                        action(value);
+                    }
+                });
+            }
+        }
+        record.onChangeValues.clear();
+        for (const OnChange* change : changes) {
+            record.onChangeValues.push_back(change->value);
+        }
+    }
+    if (visible_) {
+        runAll(pass.disappearActions);
+        runAll(appearActions);
+    }
+    runAll(changeActions);
+}
+
+void HostCore::reportLoop() {
+    std::string keys;
+    for (const auto& boundary : dirty_) {
+        if (boundary->dirty && boundary->mounted) {
+            keys += keys.empty() ? "" : ", ";
+            keys += boundary->key.empty() ? "(root)" : boundary->key;
+        }
+    }
+    const std::string message =
+        "declarative render loop: still dirty after " + std::to_string(kMaxPasses) + " passes: " + keys;
+#ifndef NDEBUG
+    throw RenderLoopError(message);
+#else
+    if (!loopReported_) {
+        loopReported_ = true;
+        std::fprintf(stderr, "%s\n", message.c_str());
+    }
+    for (const auto& boundary : dirty_) {
+        boundary->dirty = false;
+    }
+    dirty_.clear();
+#endif
+}
+
+}  // namespace internal
+
+Host::Host(Element root, Environment environment)
+    : core_(std::make_shared<internal::HostCore>(std::move(root), std::move(environment))) {
+    internal::assertMainThread();
+}
+
+Host::~Host() { core_->unmountAll(); }
+
+void Host::render() { core_->render(); }
+bool Host::isDirty() const { return core_->isDirty(); }
+void Host::setRoot(Element root) { core_->setRoot(std::move(root)); }
+Environment& Host::environment() { return core_->environment; }
+void Host::environmentChanged() { core_->environmentChanged(); }
+void Host::setVisible(bool visible) { core_->setVisible(visible); }
+bool Host::isVisible() const { return core_->isVisible(); }
+const Element& Host::tree() const { return core_->tree(); }
+int Host::bodyCount(const IdentityPath& component) const { return core_->bodyCount(component.toString()); }
+
+}  // namespace platform::declarative

@@ -1,0 +1,75 @@
+// Keeps one declarative tree alive: expands components, keeps state per identity, observes objects and sends
+// lifecycle events at fixed points of a render. Nothing is built until the first render().
+//
+// Rules of a render:
+// 1. Identity (IdentityPath.h): state, observation and lifecycle events follow it.
+// 2. Dirty: never built, a state slot written, an observed object sent will-change, a new root, a changed
+//    environment. A write outside a render marks the owner dirty and posts one render to the main queue,
+//    however many writes come before it runs; drivers render after each interaction.
+// 3. A pass rebuilds each dirty component not inside another dirty one, top-down, and every component inside
+//    the result (no equality skip).
+// 4. Then, in order: onDisappear for identities that left (old tree order), their state dropped; onAppear for
+//    arrivals (parent before child); onChange where the value differs from the previous build's (never at
+//    first mount), once, with the new value.
+// 5. Writes during 3 and 4 start another pass. More than 16 passes is a loop: builds without NDEBUG throw
+//    RenderLoopError naming the dirty identities; release builds log once and stop.
+// Lifecycle events are sent only while the host is visible (the default).
+//
+// Thread safety: main thread only; every member asserts it in builds without NDEBUG.
+#pragma once
+
+#include "Platform/Declarative/Element.h"
+#include "Platform/Declarative/Environment.h"
+#include "Platform/Declarative/Export.h"
+#include "Platform/Declarative/IdentityPath.h"
+
+#include <memory>
+#include <stdexcept>
+
+namespace platform::declarative {
+
+namespace internal {
+class HostCore;
+struct HostAccess;
+}  // namespace internal
+
+// A render that does not settle (a body that writes state on every build).
+class PLATFORM_DECLARATIVE_EXPORT RenderLoopError : public std::logic_error {
+public:
+    using std::logic_error::logic_error;
+};
+
+class PLATFORM_DECLARATIVE_EXPORT Host {
+public:
+    explicit Host(Element root, Environment environment = {});
+    // onDisappear for everything mounted (when visible), then all state is dropped.
+    ~Host();
+    Host(const Host&) = delete;
+    Host& operator=(const Host&) = delete;
+
+    // Runs passes until nothing is dirty; cheap when clean.
+    void render();
+    bool isDirty() const;
+    // A new root value; identities that persist keep their state.
+    void setRoot(Element root);
+    Environment& environment();
+    // Rebuilds everything below the root with the present environment.
+    void environmentChanged();
+    // false: onDisappear for every mounted element; true: onAppear again. Before the first render it only
+    // decides whether the first render sends onAppear.
+    void setVisible(bool visible);
+    bool isVisible() const;
+
+    // The expanded tree: component elements stay as boundaries with one child, their body; a button drawn by
+    // a custom style has the style's body as its child. Empty before the first render.
+    const Element& tree() const;
+    // How often that component's body ran while mounted; 0 when it is not mounted.
+    int bodyCount(const IdentityPath& component) const;
+
+private:
+    friend struct internal::HostAccess;
+
+    std::shared_ptr<internal::HostCore> core_;
+};
+
+}  // namespace platform::declarative

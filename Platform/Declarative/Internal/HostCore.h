@@ -1,0 +1,143 @@
+// The host's state behind Host: the expanded tree, the records of tracked identities (components, buttons
+// drawn by a custom style, elements with lifecycle modifiers), the dirty list and the render passes.
+//
+// Thread safety: main thread only.
+#pragma once
+
+#include "Platform/Declarative/AnyValue.h"
+#include "Platform/Declarative/ButtonStyle.h"
+#include "Platform/Declarative/Element.h"
+#include "Platform/Declarative/Environment.h"
+#include "Platform/Declarative/Host.h"
+#include "Platform/Declarative/State.h"
+#include "Platform/Reactive/AnyCancellable.h"
+#include "Platform/Reactive/ObservableObject.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace platform::declarative::internal {
+
+class HostCore;
+
+// What the content of a place is built with: the environment and the custom button style in force.
+struct ExpansionContext {
+    std::shared_ptr<const Environment> environment;
+    std::shared_ptr<const ButtonStyle> buttonStyle;
+};
+
+// A place the host rebuilds on its own: the root, a component, or a button drawn by a custom style.
+class Boundary : public std::enable_shared_from_this<Boundary> {
+public:
+    enum class Kind : uint8_t { root, component, styledButton };
+    struct Observation {
+        std::shared_ptr<reactive::ObservableObject> object;
+        reactive::AnyCancellable subscription;
+    };
+
+    Boundary(HostCore& core, Kind kind, std::string key) : core(core), kind(kind), key(std::move(key)) {}
+    Boundary(const Boundary&) = delete;
+    Boundary& operator=(const Boundary&) = delete;
+
+    // Marks this place dirty (BuildContext's state cells and observations call it).
+    void markDirty();
+    // During a build: observe `object` (kept alive; rebuilt after each of its will-changes).
+    void observe(std::shared_ptr<reactive::ObservableObject> object);
+
+    HostCore& core;
+    const Kind kind;
+    const std::string key;
+    Element* element = nullptr;
+    ExpansionContext context;
+    bool mounted = true;
+    bool dirty = false;
+    uint64_t builtInPass = 0;
+    int bodyCount = 0;
+    std::map<std::string, std::shared_ptr<StateCell>, std::less<>> slots;
+    std::map<const reactive::ObservableObject*, Observation> observations;
+    std::map<const reactive::ObservableObject*, Observation> nextObservations;
+    // A styled button: its declared label and whether the user holds it.
+    Element label;
+    bool isPressed = false;
+};
+
+class HostCore : public std::enable_shared_from_this<HostCore> {
+public:
+    HostCore(Element root, Environment environment);
+    HostCore(const HostCore&) = delete;
+    HostCore& operator=(const HostCore&) = delete;
+
+    void render();
+    bool isDirty() const;
+    void setRoot(Element root);
+    void environmentChanged();
+    void setVisible(bool visible);
+    bool isVisible() const { return visible_; }
+    // onDisappear for everything mounted (when visible), then every record is dropped.
+    void unmountAll();
+
+    const Element& tree() const { return tree_; }
+    // The key of the root element; empty before the first render.
+    const std::string& rootKey() const { return rootKey_; }
+    bool hasRendered() const { return root_->builtInPass > 0; }
+    int bodyCount(const std::string& key) const;
+    // Presses or releases a button drawn by a custom style (others have no pressed look); marks it dirty.
+    void setPressed(const std::string& key, bool pressed);
+
+    void markDirty(Boundary& boundary);
+
+    Environment environment;
+
+private:
+    struct Tracked {
+        Element* element = nullptr;
+        std::shared_ptr<Boundary> boundary;
+        std::vector<AnyValue> onChangeValues;
+        uint64_t seenInPass = 0;
+    };
+    struct Pass {
+        uint64_t number = 0;
+        std::vector<std::string> arrived;
+        std::vector<std::string> persisting;
+        std::vector<std::function<void()>> disappearActions;
+    };
+    struct Departure {
+        std::string key;
+        std::vector<std::function<void()>> onDisappear;
+    };
+
+    void runPass();
+    void rebuild(Boundary& boundary, Pass& pass);
+    void build(Boundary& boundary, Pass& pass);
+    void expand(Element& element, const std::string& key, const ExpansionContext& inherited, Pass& pass);
+    void expandChildren(Element& element, const std::string& key, const ExpansionContext& context, Pass& pass);
+    std::shared_ptr<Boundary> boundaryFor(Tracked& record, Boundary::Kind kind, const std::string& key);
+    void collectTracked(const Element& element, const std::string& key, std::vector<Departure>& into) const;
+    void finishPass(Pass& pass);
+    void postRender();
+    void reportLoop();
+
+    std::shared_ptr<Boundary> root_;
+    Element declaredRoot_;
+    Element tree_;
+    std::string rootKey_;
+    std::unordered_map<std::string, Tracked> tracked_;
+    std::vector<std::shared_ptr<Boundary>> dirty_;
+    uint64_t passNumber_ = 0;
+    bool rendering_ = false;
+    bool renderPosted_ = false;
+    bool visible_ = true;
+    bool loopReported_ = false;
+};
+
+// Driver and dump access to a host's core.
+struct HostAccess {
+    static HostCore& core(const Host& host) { return *host.core_; }
+};
+
+}  // namespace platform::declarative::internal

@@ -1,0 +1,153 @@
+// One plain struct per modifier, gathered in the Modifier variant. A renderer applies them inside-out in
+// declaration order; the driver resolves styles from them and the dump prints them in order. Kept out of
+// Element.h: include this header only where modifiers are read.
+//
+// Contents of backgrounds, overlays and clip shapes are data: the host does not expand them.
+//
+// Thread safety: values; any thread.
+#pragma once
+
+#include "Platform/Declarative/AnyValue.h"
+#include "Platform/Declarative/Element.h"
+#include "Platform/Declarative/ModifierValues.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace platform::declarative {
+
+// `insets` when given explicitly; else `length` (none: the platform default) on `edges`.
+struct Padding {
+    ui::Edges edges = ui::Edges::all;
+    std::optional<double> length{};
+    std::optional<ui::EdgeInsets> insets{};
+};
+struct Frame {
+    FrameSpec spec{};
+};
+struct Offset {
+    double x = 0, y = 0;
+};
+struct AspectRatio {
+    std::optional<double> ratio{};
+    ContentMode mode = ContentMode::fit;
+};
+struct IgnoresSafeArea {
+    ui::Edges edges = ui::Edges::all;
+};
+struct Background {
+    Element content{};
+    Alignment alignment{};
+};
+struct BackgroundColor {
+    ui::Color color;
+    ui::Edges ignoresSafeAreaEdges = ui::Edges::none;
+};
+struct Overlay {
+    Element content{};
+    Alignment alignment{};
+};
+struct Opacity {
+    double value = 1;
+};
+struct ForegroundColor {
+    ui::Color color;
+};
+struct ClipShape {
+    Element shape{};
+    bool antialiased = true;
+};
+struct Fill {
+    ui::Color color;
+};
+struct Stroke {
+    StrokeStyle style{};
+};
+struct Resizable {
+    ui::EdgeInsets capInsets{};
+    ui::ResizingMode mode = ui::ResizingMode::stretch;
+};
+struct ImageRenderingMode {
+    ui::RenderingMode mode = ui::RenderingMode::automatic;
+};
+struct TextFont {
+    ui::Font font;
+};
+struct LineLimit {
+    std::optional<int> lines{};
+};
+struct LineSpacing {
+    double spacing = 0;
+};
+struct MultilineTextAlignment {
+    TextAlignment alignment = TextAlignment::leading;
+};
+// A custom style when `custom` is set, else the built-in one.
+struct ButtonStyleChoice {
+    BuiltinButtonStyle builtin = BuiltinButtonStyle::automatic;
+    std::shared_ptr<const ButtonStyle> custom{};
+};
+struct Disabled {
+    bool isDisabled = true;
+};
+struct AccessibilityIdentifier {
+    std::string identifier{};
+};
+struct AccessibilityElement {
+    ChildBehavior children = ChildBehavior::ignore;
+};
+struct ExplicitId {
+    AnyValue identity{};
+};
+struct Animation {
+    AnimationSpec spec{};
+    AnyValue value{};
+};
+struct OnAppear {
+    std::function<void()> action;
+};
+struct OnDisappear {
+    std::function<void()> action;
+};
+struct OnChange {
+    AnyValue value{};
+    std::function<void(const AnyValue& newValue)> action;
+};
+struct Refreshable {
+    std::function<void()> action;
+};
+
+struct Modifier
+    : std::variant<Padding, Frame, Offset, AspectRatio, IgnoresSafeArea, Background, BackgroundColor, Overlay, Opacity,
+                   ForegroundColor, ClipShape, Fill, Stroke, Resizable, ImageRenderingMode, TextFont, LineLimit,
+                   LineSpacing, MultilineTextAlignment, ButtonStyleChoice, Disabled, AccessibilityIdentifier,
+                   AccessibilityElement, ExplicitId, Animation, OnAppear, OnDisappear, OnChange, Refreshable> {
+    using variant::variant;
+};
+
+template <class M>
+const M* Element::modifier() const {
+    for (auto it = modifiers_.rbegin(); it != modifiers_.rend(); ++it) {
+        if (const M* found = std::get_if<M>(&*it)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+template <class M>
+std::vector<const M*> Element::modifiersOf() const {
+    std::vector<const M*> found;
+    for (const Modifier& modifier : modifiers_) {
+        if (const M* match = std::get_if<M>(&modifier)) {
+            found.push_back(match);
+        }
+    }
+    return found;
+}
+
+}  // namespace platform::declarative
