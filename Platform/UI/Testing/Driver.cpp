@@ -76,18 +76,21 @@ std::shared_ptr<View> Driver::find(std::string_view accessibilityIdentifier) con
     return found.front();
 }
 
-std::shared_ptr<BarButtonItem> Driver::findBarButton(std::string_view identifierOrTitle) const {
+std::vector<std::shared_ptr<BarButtonItem>> Driver::barButtons() const {
+    std::vector<std::shared_ptr<BarButtonItem>> buttons;
     for (const auto& bar : findAll<NavigationBar>()) {
         auto* navigation = navigationOf(*bar);
         if (!navigation || bar->isHidden()) continue;
-        auto& item = navigation->topViewController()->navigationItem();
-        for (const auto* side : {&item.leftBarButtonItems, &item.rightBarButtonItems}) {
-            for (const auto& button : *side) {
-                if (button->accessibilityIdentifier == identifierOrTitle || button->title == identifierOrTitle) {
-                    return button;
-                }
-            }
-        }
+        const auto& item = navigation->topViewController()->navigationItem();
+        buttons.insert(buttons.end(), item.leftBarButtonItems.begin(), item.leftBarButtonItems.end());
+        buttons.insert(buttons.end(), item.rightBarButtonItems.begin(), item.rightBarButtonItems.end());
+    }
+    return buttons;
+}
+
+std::shared_ptr<BarButtonItem> Driver::findBarButton(std::string_view identifierOrTitle) const {
+    for (const auto& button : barButtons()) {
+        if (button->accessibilityIdentifier == identifierOrTitle || button->title == identifierOrTitle) return button;
     }
     throw std::runtime_error("no bar button \"" + std::string(identifierOrTitle) + "\" in\n" + dump());
 }

@@ -41,8 +41,10 @@ public:
         }
         return found;
     }
-    // The first bar button item of a shown navigation bar whose identifier or title is the text; throws
-    // std::runtime_error (with the dump) when there is none.
+    // The bar button items of the shown navigation bars, in query order, each bar's left items first.
+    std::vector<std::shared_ptr<BarButtonItem>> barButtons() const;
+    // The first of barButtons() whose identifier or title is the text; throws std::runtime_error (with the
+    // dump) when there is none.
     std::shared_ptr<BarButtonItem> findBarButton(std::string_view identifierOrTitle) const;
 
     // A control's tap: highlight, touchDown, unhighlight, touchUpInside; a disabled control ignores it.

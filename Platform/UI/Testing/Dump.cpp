@@ -99,7 +99,7 @@ private:
             heading(*controller, view, level, "");
             return;
         }
-        if (content(view, view.debugName() + viewAttributes(view), level)) return;
+        content(view, view.debugName() + viewAttributes(view), level);
         if (const auto* bar = dynamic_cast<const NavigationBar*>(&view)) barItems(*bar, level + 1);
         for (const auto& subview : view.subviews()) node(*subview, level + 1, nullptr);
     }
@@ -109,23 +109,21 @@ private:
         auto top = navigation ? navigation->topViewController() : nullptr;
         std::string text = prefix + controllerTitle(controller);
         if (top) text = prefix + controller.debugName() + " > top: " + controllerTitle(*top);
-        if (!content(view, text + viewAttributes(view), level)) {
-            auto subviews = view.subviews();  // a navigation bar first: it reads first on the screen
-            std::stable_partition(subviews.begin(), subviews.end(), [](const auto& subview) {
-                return dynamic_cast<const NavigationBar*>(subview.get());
-            });
-            for (const auto& subview : subviews) node(*subview, level + 1, top.get());
-        }
+        content(view, text + viewAttributes(view), level);
+        auto subviews = view.subviews();  // a navigation bar first: it reads first on the screen
+        std::stable_partition(subviews.begin(), subviews.end(),
+                              [](const auto& subview) { return dynamic_cast<const NavigationBar*>(subview.get()); });
+        for (const auto& subview : subviews) node(*subview, level + 1, top.get());
         auto presented = controller.parent() ? nullptr : controller.presentedViewController();
         if (presented && presented->isViewLoaded()) heading(*presented, *presented->view(), level + 1, "presents: ");
     }
 
-    // Writes `line` for the view; with an extension's content, that content too, and returns true.
-    bool content(const View& view, const std::string& line, size_t level) {
+    // Writes `line` for the view, followed by an extension's content for it.
+    void content(const View& view, const std::string& line, size_t level) {
         auto text = extension_ ? extension_(view) : std::nullopt;
         if (!text) {
             add(level, line);
-            return false;
+            return;
         }
         std::istringstream lines(*text);
         std::string each;
@@ -139,7 +137,6 @@ private:
             first = false;
         }
         if (first) add(level, line);
-        return true;
     }
 
     void barItems(const NavigationBar& bar, size_t level) {

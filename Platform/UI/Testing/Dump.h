@@ -25,8 +25,8 @@ namespace platform::ui::testing {
 
 // Lets a layer above print a view's content its own way (a hosting view prints its tree in place): the
 // content as lines indented two spaces per level from 0, or none to leave the view to the dump. The first
-// line joins the view's line after " > ", the others follow one level deeper than the view; the view's
-// subviews are left out.
+// line joins the view's line after " > ", the others follow one level deeper than the view, and so do the
+// view's subviews after them.
 using DumpExtension = std::function<std::optional<std::string>(const View& view)>;
 
 PLATFORM_UI_EXPORT std::string dump(const Window& window, const DumpExtension& extension = {});
