@@ -16,7 +16,8 @@ void HostingController::setRootView(Element rootView) {
 }
 
 void HostingController::loadView() {
-    setView(ui::make<HostingView>(host_, ui::Application::shared().mainScreen().bounds));
+    setView(ui::make<HostingView>(host_, ui::Application::shared().mainScreen().bounds,
+                                  std::static_pointer_cast<HostingController>(weak_from_this().lock())));
     updateEnvironment();
     host_->render();
 }
