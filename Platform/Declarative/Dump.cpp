@@ -9,6 +9,7 @@
 #include "Platform/Declarative/Internal/TreeText.h"
 #include "Platform/Declarative/Internal/TypeName.h"
 #include "Platform/Declarative/Modifiers.h"
+#include "Platform/Declarative/Representable.h"
 
 #include <cmath>
 #include <sstream>
@@ -341,6 +342,10 @@ std::string kindText(const Element& element) {
             return role == ButtonRole::none     ? "Button"
                    : role == ButtonRole::cancel ? "Button(cancel)"
                                                 : "Button(destructive)";
+        }
+        case ElementKind::representable: {
+            const auto& representable = *element.spec<RepresentableSpec>().representable;
+            return "Representable(" + internal::shortTypeName(typeid(representable)) + ")";
         }
     }
     return "";

@@ -13,7 +13,7 @@
 namespace platform::declarative {
 
 struct ElementPayload : std::variant<std::monostate, StackSpec, ScrollSpec, TextSpec, ImageSpec, SpacerSpec, ShapeSpec,
-                                     ButtonSpec, ComponentSpec> {
+                                     ButtonSpec, ComponentSpec, RepresentableSpec> {
     using variant::variant;
 };
 

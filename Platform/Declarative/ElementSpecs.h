@@ -18,6 +18,7 @@
 namespace platform::declarative {
 
 class Component;
+class RepresentableBase;
 
 enum class ElementKind : uint8_t {
     empty,
@@ -32,7 +33,8 @@ enum class ElementKind : uint8_t {
     spacer,
     divider,
     shape,
-    button
+    button,
+    representable
 };
 
 // Where content sits inside a larger frame: horizontally and vertically.
@@ -105,6 +107,11 @@ struct ButtonSpec {
 struct ComponentSpec {
     std::shared_ptr<const Component> component{};
     std::type_index type;
+};
+
+// An imperative view or view controller inside a tree (Representable.h).
+struct RepresentableSpec {
+    std::shared_ptr<RepresentableBase> representable;
 };
 
 }  // namespace platform::declarative

@@ -105,17 +105,24 @@ void HostCore::render() {
     if (rendering_) {
         return;
     }
-    rendering_ = true;
-    struct Reset {
-        bool& flag;
-        ~Reset() { flag = false; }
-    } reset{rendering_};
-    for (int passes = 0; isDirty(); ++passes) {
-        if (passes == kMaxPasses) {
-            reportLoop();
-            return;
+    bool ranPass = false;
+    {
+        rendering_ = true;
+        struct Reset {
+            bool& flag;
+            ~Reset() { flag = false; }
+        } reset{rendering_};
+        for (int passes = 0; isDirty(); ++passes) {
+            if (passes == kMaxPasses) {
+                reportLoop();
+                return;
+            }
+            runPass();
+            ranPass = true;
         }
-        runPass();
+    }
+    if (ranPass && renderObserver) {
+        renderObserver();
     }
 }
 
@@ -418,6 +425,7 @@ Environment& Host::environment() { return core_->environment; }
 void Host::environmentChanged() { core_->environmentChanged(); }
 void Host::setVisible(bool visible) { core_->setVisible(visible); }
 bool Host::isVisible() const { return core_->isVisible(); }
+void Host::setRenderObserver(std::function<void()> observer) { core_->renderObserver = std::move(observer); }
 const Element& Host::tree() const { return core_->tree(); }
 int Host::bodyCount(const IdentityPath& component) const { return core_->bodyCount(component.toString()); }
 

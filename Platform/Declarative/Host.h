@@ -23,6 +23,7 @@
 #include "Platform/Declarative/Export.h"
 #include "Platform/Declarative/IdentityPath.h"
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -59,6 +60,9 @@ public:
     // decides whether the first render sends onAppear.
     void setVisible(bool visible);
     bool isVisible() const;
+    // Runs `observer` after every render that ran a pass, outside the render (a hosting view places the
+    // views of representables); writes it makes start a new render as any write does.
+    void setRenderObserver(std::function<void()> observer);
 
     // The expanded tree: component elements stay as boundaries with one child, their body; a button drawn by
     // a custom style has the style's body as its child. Empty before the first render.

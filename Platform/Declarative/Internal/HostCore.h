@@ -78,6 +78,7 @@ public:
     void environmentChanged();
     void setVisible(bool visible);
     bool isVisible() const { return visible_; }
+    std::function<void()> renderObserver;
     // onDisappear for everything mounted (when visible), then every record is dropped.
     void unmountAll();
 

@@ -1,0 +1,49 @@
+#include "Platform/UI/Application.h"
+
+#include "Platform/UI/Internal/MainThread.h"
+
+#include <sys/utsname.h>
+
+#include <utility>
+
+namespace platform::ui {
+
+namespace {
+
+std::unique_ptr<Application>& current() {
+    static std::unique_ptr<Application> application;
+    return application;
+}
+
+std::string kernelRelease() {
+    utsname names{};
+    return uname(&names) == 0 ? names.release : "";
+}
+
+}  // namespace
+
+Application::Application() { device_.systemVersion = kernelRelease(); }
+
+Application::~Application() = default;
+
+Application& Application::shared() {
+    auto& application = current();
+    if (!application) application.reset(new Application());
+    return *application;
+}
+
+Screen& Application::mainScreen() {
+    internal::requireMainThread();
+    return screen_;
+}
+
+Device& Application::currentDevice() {
+    internal::requireMainThread();
+    return device_;
+}
+
+std::unique_ptr<Application> Application::install(std::unique_ptr<Application> next) {
+    return std::exchange(current(), std::move(next));
+}
+
+}  // namespace platform::ui

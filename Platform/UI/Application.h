@@ -1,0 +1,83 @@
+// The phone OS's application object and device services: the main screen, the device, the key window,
+// the recorded animations and the refused presentations. One per process; testing::ApplicationScope
+// installs a fresh one for a test and puts the previous one back.
+//
+// Thread safety: main thread only.
+#pragma once
+
+#include "Platform/UI/AnimationRecorder.h"
+#include "Platform/UI/Export.h"
+#include "Platform/UI/Geometry.h"
+#include "Platform/UI/TraitCollection.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform::ui {
+
+class Window;
+namespace testing {
+class ApplicationScope;
+}
+
+enum class DeviceOrientation : uint8_t {
+    unknown,
+    portrait,
+    portraitUpsideDown,
+    landscapeLeft,
+    landscapeRight,
+    faceUp,
+    faceDown
+};
+
+struct Screen {
+    Rect bounds{{0, 0}, {390, 844}};
+    double scale = 3;
+};
+
+struct Device {
+    std::string systemVersion;  // the kernel release
+    std::string model = "phone";
+    Idiom idiom = Idiom::phone;
+    DeviceOrientation orientation = DeviceOrientation::portrait;
+};
+
+// A presentation that did not happen: the controllers' class names and why ("not in a window",
+// "already presenting").
+struct RefusedPresentation {
+    std::string presenter, presented, reason;
+    bool operator==(const RefusedPresentation&) const = default;
+};
+
+class PLATFORM_UI_EXPORT Application {
+public:
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+    ~Application();
+
+    static Application& shared();
+
+    std::shared_ptr<Window> keyWindow() const { return keyWindow_.lock(); }
+    Screen& mainScreen();
+    Device& currentDevice();
+    AnimationRecorder& animations() { return animations_; }
+    const std::vector<RefusedPresentation>& refusedPresentations() const { return refused_; }
+
+private:
+    friend class ViewController;
+    friend class Window;
+    friend class testing::ApplicationScope;
+
+    Application();
+    // Makes `next` the shared application and returns the one it replaces.
+    static std::unique_ptr<Application> install(std::unique_ptr<Application> next);
+
+    std::weak_ptr<Window> keyWindow_;
+    Screen screen_;
+    Device device_;
+    AnimationRecorder animations_;
+    std::vector<RefusedPresentation> refused_;
+};
+
+}  // namespace platform::ui

@@ -1,0 +1,36 @@
+// The toolkit's side of the animation recorder: starting records, noting property changes made inside
+// animation blocks, and ending transitions on time (design: unanimated on the next main-queue turn,
+// animated when the clock passes 0.35 s).
+//
+// Thread safety: main thread only.
+#pragma once
+
+#include "Platform/Dispatch/DispatchClock.h"
+#include "Platform/UI/Animation.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace platform::ui::internal {
+
+class AnimationEngine {
+public:
+    static constexpr Seconds transitionDuration{0.35};
+
+    // Records an animation, runs `animations` with its changes noted in the record, and posts
+    // `completion(true)` to the main queue when the clock passes its end (never for repeating ones).
+    static void run(Seconds duration, Seconds delay, AnimationOptions options, std::optional<Spring> spring,
+                    const std::function<void()>& animations, std::function<void(bool)> completion);
+    // Runs `changes` with recording suspended.
+    static void withoutRecording(const std::function<void()>& changes);
+    // Adds a change to the animation whose block is running, if any.
+    static void noteChange(std::weak_ptr<View> view, const char* property, AnimatedValue from, AnimatedValue to);
+    // The exact clock uptime at which the earliest pending end fires; what settle() advances to.
+    static std::optional<dispatch::Duration> nextDeadline();
+    // Runs `end` on the next main-queue turn (unanimated) or when the clock passes 0.35 s (animated,
+    // recorded as a transition record).
+    static void scheduleTransitionEnd(bool animated, std::function<void()> end);
+};
+
+}  // namespace platform::ui::internal

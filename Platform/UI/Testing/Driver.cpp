@@ -1,0 +1,149 @@
+#include "Platform/UI/Testing/Driver.h"
+
+#include "Platform/Dispatch/MainQueue.h"
+#include "Platform/UI/Application.h"
+#include "Platform/UI/Control.h"
+#include "Platform/UI/Internal/AnimationEngine.h"
+#include "Platform/UI/Internal/ViewAccess.h"
+#include "Platform/UI/NavigationController.h"
+#include "Platform/UI/Testing/Dump.h"
+#include "Platform/UI/Window.h"
+
+#include <set>
+#include <stdexcept>
+
+namespace platform::ui::testing {
+
+namespace {
+
+void collect(const std::shared_ptr<View>& view, const std::set<const View*>& skipped,
+             std::vector<std::shared_ptr<View>>& into) {
+    if (skipped.count(view.get())) return;
+    into.push_back(view);
+    for (const auto& subview : view->subviews()) collect(subview, skipped, into);
+}
+
+bool isHittable(const View& view) {
+    if (!view.window() || view.alpha() <= 0.01) return false;
+    for (auto each = view.weak_from_this().lock(); each; each = each->superview()) {
+        if (each->isHidden()) return false;
+    }
+    return true;
+}
+
+NavigationController* navigationOf(const NavigationBar& bar) {
+    auto container = bar.superview();
+    return container ? dynamic_cast<NavigationController*>(internal::controllerOf(*container)) : nullptr;
+}
+
+}  // namespace
+
+Driver::Driver(ApplicationScope& scope) : scope_(scope) {}
+
+std::vector<std::shared_ptr<View>> Driver::views() const {
+    auto window = scope_.window();
+    std::vector<std::shared_ptr<ViewController>> chain;
+    for (auto each = window->topPresentedController(); each && each != window->rootViewController();
+         each = each->presentingViewController()) {
+        chain.push_back(each);
+    }
+    std::set<const View*> presentedRoots;
+    for (const auto& presented : chain) presentedRoots.insert(presented->view().get());
+    std::vector<std::shared_ptr<View>> found;
+    for (const auto& presented : chain) {
+        presentedRoots.erase(presented->view().get());
+        collect(presented->view(), presentedRoots, found);
+        presentedRoots.insert(presented->view().get());
+    }
+    collect(window, presentedRoots, found);
+    return found;
+}
+
+std::vector<std::shared_ptr<View>> Driver::findAll(std::string_view accessibilityIdentifier) const {
+    std::vector<std::shared_ptr<View>> found;
+    for (const auto& view : views()) {
+        if (view->accessibility().identifier == accessibilityIdentifier) found.push_back(view);
+    }
+    return found;
+}
+
+std::shared_ptr<View> Driver::find(std::string_view accessibilityIdentifier) const {
+    auto found = findAll(accessibilityIdentifier);
+    if (found.size() != 1) {
+        throw std::runtime_error(std::to_string(found.size()) + " views with identifier \"" +
+                                 std::string(accessibilityIdentifier) + "\" in\n" + dump());
+    }
+    return found.front();
+}
+
+std::vector<std::shared_ptr<BarButtonItem>> Driver::barButtons() const {
+    std::vector<std::shared_ptr<BarButtonItem>> buttons;
+    for (const auto& bar : findAll<NavigationBar>()) {
+        auto* navigation = navigationOf(*bar);
+        if (!navigation || bar->isHidden()) continue;
+        const auto& item = navigation->topViewController()->navigationItem();
+        buttons.insert(buttons.end(), item.leftBarButtonItems.begin(), item.leftBarButtonItems.end());
+        buttons.insert(buttons.end(), item.rightBarButtonItems.begin(), item.rightBarButtonItems.end());
+    }
+    return buttons;
+}
+
+std::shared_ptr<BarButtonItem> Driver::findBarButton(std::string_view identifierOrTitle) const {
+    for (const auto& button : barButtons()) {
+        if (button->accessibilityIdentifier == identifierOrTitle || button->title == identifierOrTitle) return button;
+    }
+    throw std::runtime_error("no bar button \"" + std::string(identifierOrTitle) + "\" in\n" + dump());
+}
+
+void Driver::tap(View& view) {
+    auto* control = dynamic_cast<Control*>(&view);
+    if (!control) throw std::logic_error(view.debugName() + " has nothing to tap");
+    if (!isHittable(view)) throw std::logic_error(view.debugName() + " is not shown in the window");
+    if (!control->isEnabled()) return;
+    control->setHighlighted(true);
+    control->sendActions(ControlEvents::touchDown);
+    control->setHighlighted(false);
+    control->sendActions(ControlEvents::touchUpInside);
+}
+
+void Driver::tap(BarButtonItem& item) { item.trigger(); }
+
+std::shared_ptr<NavigationController> Driver::shownNavigationController() const {
+    for (const auto& bar : findAll<NavigationBar>()) {
+        if (auto* navigation = navigationOf(*bar)) {
+            return std::static_pointer_cast<NavigationController>(navigation->shared_from_this());
+        }
+    }
+    return nullptr;
+}
+
+void Driver::back() {
+    auto navigation = shownNavigationController();
+    if (!navigation) throw std::logic_error("no navigation controller is shown");
+    navigation->pop(true);
+}
+
+void Driver::settle(Seconds limit) {
+    auto& clock = scope_.clock();
+    const auto latest = clock.uptime() + std::chrono::round<dispatch::Duration>(limit);
+    for (int round = 0; round < 1000; ++round) {
+        dispatch::MainQueue::drain();
+        auto next = internal::AnimationEngine::nextDeadline();
+        if (!next) {
+            if (dispatch::MainQueue::pendingCount() == 0) return;
+            continue;
+        }
+        if (*next > latest) throw std::runtime_error("settle: an animation or transition ends after the limit");
+        if (*next > clock.uptime()) clock.advance(*next - clock.uptime());
+    }
+    throw std::runtime_error("settle: the main queue or the animations kept going for 1,000 rounds");
+}
+
+void Driver::advance(Seconds by) {
+    scope_.clock().advance(std::chrono::round<dispatch::Duration>(by));
+    dispatch::MainQueue::drain();
+}
+
+std::string Driver::dump() const { return testing::dump(*scope_.window()); }
+
+}  // namespace platform::ui::testing

@@ -1,0 +1,161 @@
+#include "Platform/UI/Testing/Dump.h"
+
+#include "Platform/UI/Button.h"
+#include "Platform/UI/Internal/Format.h"
+#include "Platform/UI/Internal/ViewAccess.h"
+#include "Platform/UI/Label.h"
+#include "Platform/UI/NavigationController.h"
+#include "Platform/UI/Window.h"
+
+#include <algorithm>
+#include <sstream>
+
+namespace platform::ui::testing {
+
+using internal::formatNumber;
+using internal::quoted;
+
+namespace {
+
+std::string sizeText(Size size) { return formatNumber(size.width) + "x" + formatNumber(size.height); }
+
+bool fillsSuperview(const View& view) {
+    auto superview = view.superview();
+    return superview && view.frame() == superview->bounds();
+}
+
+std::string displayedText(const View& view) {
+    if (const auto* label = dynamic_cast<const Label*>(&view)) return label->text() ? " " + quoted(*label->text()) : "";
+    if (const auto* button = dynamic_cast<const Button*>(&view)) {
+        auto title = button->title(ControlState::normal);
+        return title ? " " + quoted(*title) : "";
+    }
+    return "";
+}
+
+std::string controllerTitle(const ViewController& controller) {
+    auto title = controller.displayedTitle();
+    return controller.debugName() + (title ? " " + quoted(*title) : "");
+}
+
+const char* systemItemName(SystemItem item) {
+    switch (item) {
+        case SystemItem::close: return "close";
+        case SystemItem::done: return "done";
+        case SystemItem::cancel: return "cancel";
+        case SystemItem::add: return "add";
+    }
+    return "";
+}
+
+std::string itemLine(const char* side, const BarButtonItem& item) {
+    std::string line = std::string(side) + ": BarButtonItem";
+    if (!item.accessibilityIdentifier.empty()) line += " [" + item.accessibilityIdentifier + "]";
+    if (item.title) line += " " + quoted(*item.title);
+    if (item.systemItem) line += std::string(" system ") + systemItemName(*item.systemItem);
+    if (!item.title && item.image) line += " image " + item.image->name();
+    if (item.style == BarButtonStyle::done) line += " done";
+    if (!item.isEnabled) line += " disabled";
+    if (item.tintColor) line += " tint " + item.tintColor->hexString();
+    return line;
+}
+
+std::string viewAttributes(const View& view) {
+    std::string text;
+    if (const auto& identifier = view.accessibility().identifier) text += " [" + *identifier + "]";
+    text += displayedText(view);
+    const Rect frame = view.frame();
+    if (frame != Rect{} && !fillsSuperview(view)) {
+        text += " @" + formatNumber(frame.origin.x) + "," + formatNumber(frame.origin.y) + " " + sizeText(frame.size);
+    }
+    if (view.isHidden()) text += " hidden";
+    if (view.alpha() != 1) text += " alpha " + formatNumber(view.alpha());
+    if (auto background = view.backgroundColor()) text += " bg " + background->hexString();
+    return text;
+}
+
+class Dumper {
+public:
+    explicit Dumper(const DumpExtension& extension) : extension_(extension) {}
+
+    std::string window(const Window& window) {
+        add(0, window.debugName() + " " + sizeText(window.frame().size));
+        for (const auto& subview : window.subviews()) {
+            auto* controller = internal::controllerOf(*subview);
+            if (controller && controller->presentingViewController()) continue;  // under its presenter
+            node(*subview, 1, nullptr);
+        }
+        std::string text;
+        for (const auto& line : lines_) text += line + "\n";
+        return text;
+    }
+
+private:
+    void add(size_t level, const std::string& text) { lines_.push_back(std::string(level * 2, ' ') + text); }
+
+    void node(const View& view, size_t level, const ViewController* namedAbove) {
+        auto* controller = internal::controllerOf(view);
+        if (controller && controller != namedAbove) {
+            heading(*controller, view, level, "");
+            return;
+        }
+        content(view, view.debugName() + viewAttributes(view), level);
+        if (const auto* bar = dynamic_cast<const NavigationBar*>(&view)) barItems(*bar, level + 1);
+        for (const auto& subview : view.subviews()) node(*subview, level + 1, nullptr);
+    }
+
+    void heading(const ViewController& controller, const View& view, size_t level, const std::string& prefix) {
+        const auto* navigation = dynamic_cast<const NavigationController*>(&controller);
+        auto top = navigation ? navigation->topViewController() : nullptr;
+        std::string text = prefix + controllerTitle(controller);
+        if (top) text = prefix + controller.debugName() + " > top: " + controllerTitle(*top);
+        content(view, text + viewAttributes(view), level);
+        auto subviews = view.subviews();  // a navigation bar first: it reads first on the screen
+        std::stable_partition(subviews.begin(), subviews.end(),
+                              [](const auto& subview) { return dynamic_cast<const NavigationBar*>(subview.get()); });
+        for (const auto& subview : subviews) node(*subview, level + 1, top.get());
+        auto presented = controller.parent() ? nullptr : controller.presentedViewController();
+        if (presented && presented->isViewLoaded()) heading(*presented, *presented->view(), level + 1, "presents: ");
+    }
+
+    // Writes `line` for the view, followed by an extension's content for it.
+    void content(const View& view, const std::string& line, size_t level) {
+        auto text = extension_ ? extension_(view) : std::nullopt;
+        if (!text) {
+            add(level, line);
+            return;
+        }
+        std::istringstream lines(*text);
+        std::string each;
+        bool first = true;
+        while (std::getline(lines, each)) {
+            if (first) {
+                add(level, line + " > " + each);
+            } else {
+                add(level, each);
+            }
+            first = false;
+        }
+        if (first) add(level, line);
+    }
+
+    void barItems(const NavigationBar& bar, size_t level) {
+        auto container = bar.superview();
+        auto* navigation =
+            container ? dynamic_cast<NavigationController*>(internal::controllerOf(*container)) : nullptr;
+        auto top = navigation ? navigation->topViewController() : nullptr;
+        if (!top) return;
+        const auto& item = top->navigationItem();
+        for (const auto& left : item.leftBarButtonItems) add(level, itemLine("left", *left));
+        for (const auto& right : item.rightBarButtonItems) add(level, itemLine("right", *right));
+    }
+
+    const DumpExtension& extension_;
+    std::vector<std::string> lines_;
+};
+
+}  // namespace
+
+std::string dump(const Window& window, const DumpExtension& extension) { return Dumper(extension).window(window); }
+
+}  // namespace platform::ui::testing

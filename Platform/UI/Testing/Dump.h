@@ -1,0 +1,34 @@
+// The screen dump of a window: one indented text that a person reads as the screen. One line per node,
+// two spaces per level. A view prints its class, [identifier], the text of a label or button in quotes,
+// "@x,y wxh" when its frame is set and does not just fill its superview, "hidden", "alpha 0.5" and its
+// background as "bg #RRGGBB". A controller's root view prints as a heading: the controller's class and
+// title ("NavigationController > top: ListController \"Cases\"" for a navigation controller, whose top's
+// view then prints as a view); a navigation bar lists its top's bar button items ("right: BarButtonItem
+// [save] \"Save\" done disabled tint #FF3B30"); presented controllers follow their presenter under
+// "presents:".
+//
+// Thread safety: main thread only.
+#pragma once
+
+#include "Platform/UI/Export.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace platform::ui {
+class View;
+class Window;
+}  // namespace platform::ui
+
+namespace platform::ui::testing {
+
+// Lets a layer above print a view's content its own way (a hosting view prints its tree in place): the
+// content as lines indented two spaces per level from 0, or none to leave the view to the dump. The first
+// line joins the view's line after " > ", the others follow one level deeper than the view, and so do the
+// view's subviews after them.
+using DumpExtension = std::function<std::optional<std::string>(const View& view)>;
+
+PLATFORM_UI_EXPORT std::string dump(const Window& window, const DumpExtension& extension = {});
+
+}  // namespace platform::ui::testing

@@ -1,0 +1,194 @@
+#include "Platform/UI/View.h"
+
+#include "Platform/UI/Internal/AnimationEngine.h"
+#include "Platform/UI/Internal/Format.h"
+#include "Platform/UI/Internal/MainThread.h"
+#include "Platform/UI/Internal/ViewAccess.h"
+#include "Platform/UI/LayoutConstraint.h"
+#include "Platform/UI/ViewController.h"
+#include "Platform/UI/Window.h"
+
+#include <algorithm>
+
+namespace platform::ui {
+
+using internal::requireMainThread;
+
+View::View() : layer_(std::make_shared<Layer>()) {}
+
+View::View(Rect frame) : View() { layer_->setFrame(frame); }
+
+View::~View() {
+    for (auto& subview : subviews_) subview->superview_ = nullptr;
+}
+
+void View::didInit() {}
+
+void View::setFrame(Rect frame) {
+    requireMainThread();
+    const Rect old = layer_->frame();
+    layer_->setFrame(frame);
+    internal::AnimationEngine::noteChange(weak_from_this(), "frame", old, frame);
+}
+
+Point View::center() const { return {frame().midX(), frame().midY()}; }
+
+void View::setCenter(Point center) {
+    requireMainThread();
+    const Point old = this->center();
+    Rect moved = frame();
+    moved.origin = {center.x - moved.size.width / 2, center.y - moved.size.height / 2};
+    layer_->setFrame(moved);
+    internal::AnimationEngine::noteChange(weak_from_this(), "center", old, center);
+}
+
+std::shared_ptr<View> View::superview() const { return superview_ ? superview_->weak_from_this().lock() : nullptr; }
+
+void View::addSubview(std::shared_ptr<View> view) { insertSubview(std::move(view), subviews_.size()); }
+
+void View::insertSubview(std::shared_ptr<View> view, size_t index) {
+    requireMainThread();
+    if (!view || view.get() == this) return;
+    Window* oldWindow = view->rootWindow();
+    if (view->superview_) view->superview_->detach(*view);
+    attach(view, std::min(index, subviews_.size()));
+    view->didMoveToSuperview();
+    if (view->rootWindow() != oldWindow) view->windowChanged();
+}
+
+void View::removeFromSuperview() {
+    requireMainThread();
+    if (!superview_) return;
+    Window* oldWindow = rootWindow();
+    auto self = superview_->detach(*this);
+    didMoveToSuperview();
+    if (oldWindow) windowChanged();
+}
+
+void View::bringSubviewToFront(const View& view) {
+    requireMainThread();
+    if (view.superview_ != this) return;
+    attach(detach(view), subviews_.size());
+}
+
+bool View::isDescendant(const View& of) const {
+    for (const View* view = this; view; view = view->superview_) {
+        if (view == &of) return true;
+    }
+    return false;
+}
+
+std::shared_ptr<Window> View::window() const {
+    Window* window = rootWindow();
+    return window ? std::static_pointer_cast<Window>(window->weak_from_this().lock()) : nullptr;
+}
+
+void View::didMoveToSuperview() {}
+
+void View::didMoveToWindow() {}
+
+void View::setHidden(bool hidden) {
+    requireMainThread();
+    hidden_ = hidden;
+}
+
+void View::setAlpha(double alpha) {
+    requireMainThread();
+    const double old = layer_->opacity();
+    layer_->setOpacity(alpha);
+    internal::AnimationEngine::noteChange(weak_from_this(), "alpha", old, alpha);
+}
+
+void View::setBackgroundColor(std::optional<Color> color) {
+    requireMainThread();
+    const Color old = layer_->backgroundColor().value_or(Color::clear());
+    layer_->setBackgroundColor(color);
+    internal::AnimationEngine::noteChange(weak_from_this(), "backgroundColor", old, color.value_or(Color::clear()));
+}
+
+Color View::tintColor() const {
+    if (tintColor_) return *tintColor_;
+    return superview_ ? superview_->tintColor() : Color::system(SystemColor::blue);
+}
+
+void View::setTintColor(std::optional<Color> color) {
+    requireMainThread();
+    tintColor_ = color;
+}
+
+AccessibilityProperties& View::accessibility() {
+    requireMainThread();
+    return accessibility_;
+}
+
+TraitCollection View::traitCollection() const {
+    Window* window = rootWindow();
+    return window ? window->traits_ : TraitCollection{};
+}
+
+EdgeInsets View::safeAreaInsets() const {
+    Window* window = rootWindow();
+    if (!window) return {};
+    const Rect inWindow = frameInWindow();
+    const Rect windowBounds = window->bounds();
+    const EdgeInsets& safe = window->safeArea_;
+    return {std::clamp(safe.top - inWindow.minY(), 0.0, inWindow.size.height),
+            std::clamp(safe.left - inWindow.minX(), 0.0, inWindow.size.width),
+            std::clamp(inWindow.maxY() - (windowBounds.maxY() - safe.bottom), 0.0, inWindow.size.height),
+            std::clamp(inWindow.maxX() - (windowBounds.maxX() - safe.right), 0.0, inWindow.size.width)};
+}
+
+LayoutXAnchor View::leadingAnchor() { return {weak_from_this(), LayoutAttribute::leading}; }
+LayoutXAnchor View::trailingAnchor() { return {weak_from_this(), LayoutAttribute::trailing}; }
+LayoutXAnchor View::centerXAnchor() { return {weak_from_this(), LayoutAttribute::centerX}; }
+LayoutYAnchor View::topAnchor() { return {weak_from_this(), LayoutAttribute::top}; }
+LayoutYAnchor View::bottomAnchor() { return {weak_from_this(), LayoutAttribute::bottom}; }
+LayoutYAnchor View::centerYAnchor() { return {weak_from_this(), LayoutAttribute::centerY}; }
+LayoutDimension View::widthAnchor() { return {weak_from_this(), LayoutAttribute::width}; }
+LayoutDimension View::heightAnchor() { return {weak_from_this(), LayoutAttribute::height}; }
+
+std::string View::debugName() const { return internal::unqualifiedTypeName(typeid(*this)); }
+
+Window* View::rootWindow() const {
+    const View* root = this;
+    while (root->superview_) root = root->superview_;
+    return dynamic_cast<Window*>(const_cast<View*>(root));
+}
+
+Rect View::frameInWindow() const {
+    Rect rect = frame();
+    for (const View* view = superview_; view && view->superview_; view = view->superview_) {
+        rect.origin.x += view->frame().origin.x;
+        rect.origin.y += view->frame().origin.y;
+    }
+    return superview_ ? rect : bounds();
+}
+
+void View::attach(std::shared_ptr<View> view, size_t index) {
+    view->superview_ = this;
+    subviews_.insert(subviews_.begin() + static_cast<std::ptrdiff_t>(index), std::move(view));
+}
+
+std::shared_ptr<View> View::detach(const View& view) {
+    auto found =
+        std::find_if(subviews_.begin(), subviews_.end(), [&](const auto& each) { return each.get() == &view; });
+    auto detached = std::move(*found);
+    subviews_.erase(found);
+    detached->superview_ = nullptr;
+    return detached;
+}
+
+void View::windowChanged() {
+    auto self = shared_from_this();
+    didMoveToWindow();
+    if (controller_) controller_->viewDidMoveToWindow(rootWindow() != nullptr);
+    const auto subviews = subviews_;
+    for (const auto& subview : subviews) subview->windowChanged();
+}
+
+namespace internal {
+
+ViewController* controllerOf(const View& view) { return view.controller_; }
+
+}  // namespace internal
+}  // namespace platform::ui

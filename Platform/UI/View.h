@@ -1,0 +1,125 @@
+// A rectangular node of a window's tree. Nothing is drawn: frames, colours and texts are data that tests
+// and the screen dump read. Frames are set by code or tests, never solved from constraints; the frame is
+// the backing layer's frame (one storage, as on the platform).
+//
+// Ownership: a view owns its subviews; a subview refers to its superview weakly (the superview clears the
+// link when it goes). Views are made with ui::make<T>(), which calls didInit() after construction.
+// Changes of alpha, frame, center and background inside an animation block are recorded (Animation.h).
+//
+// Thread safety: main thread only; every mutating member asserts it in builds without NDEBUG.
+#pragma once
+
+#include "Platform/UI/Accessibility.h"
+#include "Platform/UI/Color.h"
+#include "Platform/UI/Export.h"
+#include "Platform/UI/Geometry.h"
+#include "Platform/UI/LayoutAnchor.h"
+#include "Platform/UI/Layer.h"
+#include "Platform/UI/Make.h"
+#include "Platform/UI/TraitCollection.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform::ui {
+
+class LayoutConstraint;
+class View;
+class ViewController;
+class Window;
+
+namespace internal {
+ViewController* controllerOf(const View& view);
+}
+
+class PLATFORM_UI_EXPORT View : public std::enable_shared_from_this<View> {
+public:
+    View();
+    explicit View(Rect frame);
+    virtual ~View();
+    View(const View&) = delete;
+    View& operator=(const View&) = delete;
+
+    // Called by ui::make after construction; weak_from_this() works here.
+    virtual void didInit();
+
+    Rect frame() const { return layer_->frame(); }
+    void setFrame(Rect frame);
+    // The frame's size at the origin.
+    Rect bounds() const { return layer_->bounds(); }
+    // The frame's middle, in the superview's coordinates.
+    Point center() const;
+    void setCenter(Point center);
+
+    std::shared_ptr<View> superview() const;
+    const std::vector<std::shared_ptr<View>>& subviews() const { return subviews_; }
+    // Adds `view` on top of the others (moving it from its old superview, or to the top of this one).
+    void addSubview(std::shared_ptr<View> view);
+    // Adds `view` at `index` of the subviews (clamped to their count).
+    void insertSubview(std::shared_ptr<View> view, size_t index);
+    void removeFromSuperview();
+    void bringSubviewToFront(const View& view);
+    // Whether this view is `of` or lies inside it.
+    bool isDescendant(const View& of) const;
+    // The window at the root of this view's tree; none when the root is no window.
+    std::shared_ptr<Window> window() const;
+    virtual void didMoveToSuperview();
+    virtual void didMoveToWindow();
+
+    bool isHidden() const { return hidden_; }
+    void setHidden(bool hidden);
+    double alpha() const { return layer_->opacity(); }
+    void setAlpha(double alpha);
+    std::optional<Color> backgroundColor() const { return layer_->backgroundColor(); }
+    void setBackgroundColor(std::optional<Color> color);
+    // The colour set here, else the superview's, else the system blue.
+    Color tintColor() const;
+    void setTintColor(std::optional<Color> color);
+    Layer& layer() const { return *layer_; }
+
+    AccessibilityProperties& accessibility();
+    const AccessibilityProperties& accessibility() const { return accessibility_; }
+
+    // The window's traits; the default traits outside a window.
+    TraitCollection traitCollection() const;
+    // The part of the window's safe-area insets that this view's frame overlaps; zero outside a window.
+    EdgeInsets safeAreaInsets() const;
+
+    LayoutXAnchor leadingAnchor();
+    LayoutXAnchor trailingAnchor();
+    LayoutXAnchor centerXAnchor();
+    LayoutYAnchor topAnchor();
+    LayoutYAnchor bottomAnchor();
+    LayoutYAnchor centerYAnchor();
+    LayoutDimension widthAnchor();
+    LayoutDimension heightAnchor();
+    // The active constraints installed on this view (it is their views' closest common ancestor).
+    const std::vector<std::shared_ptr<LayoutConstraint>>& constraints() const { return constraints_; }
+
+    // The class name, for the dump.
+    virtual std::string debugName() const;
+
+private:
+    friend class LayoutConstraint;
+    friend class ViewController;
+    friend ViewController* internal::controllerOf(const View& view);
+
+    Window* rootWindow() const;
+    Rect frameInWindow() const;
+    void attach(std::shared_ptr<View> view, size_t index);
+    std::shared_ptr<View> detach(const View& view);
+    void windowChanged();
+
+    std::shared_ptr<Layer> layer_;
+    View* superview_ = nullptr;
+    std::vector<std::shared_ptr<View>> subviews_;
+    bool hidden_ = false;
+    std::optional<Color> tintColor_;
+    AccessibilityProperties accessibility_;
+    std::vector<std::shared_ptr<LayoutConstraint>> constraints_;
+    ViewController* controller_ = nullptr;  // the controller whose root view this is; it clears the link
+};
+
+}  // namespace platform::ui

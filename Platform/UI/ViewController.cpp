@@ -1,0 +1,221 @@
+#include "Platform/UI/ViewController.h"
+
+#include "Platform/UI/Application.h"
+#include "Platform/UI/Internal/AnimationEngine.h"
+#include "Platform/UI/Internal/Format.h"
+#include "Platform/UI/Internal/MainThread.h"
+#include "Platform/UI/NavigationController.h"
+#include "Platform/UI/View.h"
+#include "Platform/UI/Window.h"
+
+#include <algorithm>
+
+namespace platform::ui {
+
+using internal::requireMainThread;
+
+ViewController::ViewController() = default;
+
+ViewController::~ViewController() {
+    for (auto& child : children_) child->parent_ = nullptr;
+    if (view_ && view_->controller_ == this) view_->controller_ = nullptr;
+}
+
+void ViewController::didInit() {}
+
+std::shared_ptr<View> ViewController::view() {
+    requireMainThread();
+    if (!view_) {
+        loadView();
+        if (!view_) setView(make<View>(Application::shared().mainScreen().bounds));
+        viewDidLoad();
+    }
+    return view_;
+}
+
+void ViewController::loadView() { setView(make<View>(Application::shared().mainScreen().bounds)); }
+
+void ViewController::viewDidLoad() {}
+void ViewController::viewWillAppear(bool) {}
+void ViewController::viewDidAppear(bool) {}
+void ViewController::viewWillDisappear(bool) {}
+void ViewController::viewDidDisappear(bool) {}
+
+void ViewController::setView(std::shared_ptr<View> view) {
+    requireMainThread();
+    if (view_ && view_->controller_ == this) view_->controller_ = nullptr;
+    view_ = std::move(view);
+    if (view_) view_->controller_ = this;
+}
+
+TraitCollection ViewController::traitCollection() const { return view_ ? view_->traitCollection() : TraitCollection{}; }
+
+void ViewController::setTitle(std::optional<std::string> title) {
+    requireMainThread();
+    title_ = std::move(title);
+}
+
+NavigationItem& ViewController::navigationItem() {
+    requireMainThread();
+    return navigationItem_;
+}
+
+std::optional<std::string> ViewController::displayedTitle() const {
+    return navigationItem_.title ? navigationItem_.title : title_;
+}
+
+void ViewController::addChild(std::shared_ptr<ViewController> child) {
+    requireMainThread();
+    if (!child || child.get() == this || child->parent_ == this) return;
+    if (child->parent_) child->removeFromParent();
+    child->willMove(this);
+    child->parent_ = this;
+    children_.push_back(std::move(child));
+}
+
+void ViewController::removeFromParent() {
+    requireMainThread();
+    if (!parent_) return;
+    auto self = shared_from_this();
+    std::erase(parent_->children_, self);
+    parent_ = nullptr;
+    didMove(nullptr);
+}
+
+void ViewController::willMove(ViewController*) {}
+void ViewController::didMove(ViewController*) {}
+
+std::shared_ptr<ViewController> ViewController::parent() const {
+    return parent_ ? parent_->weak_from_this().lock() : nullptr;
+}
+
+std::shared_ptr<NavigationController> ViewController::navigationController() const {
+    for (auto ancestor = parent(); ancestor; ancestor = ancestor->parent()) {
+        if (auto navigation = std::dynamic_pointer_cast<NavigationController>(ancestor)) return navigation;
+    }
+    return nullptr;
+}
+
+ViewController* ViewController::presentationRoot() {
+    ViewController* root = this;
+    while (root->parent_) root = root->parent_;
+    return root;
+}
+
+const ViewController* ViewController::presentationRoot() const {
+    return const_cast<ViewController*>(this)->presentationRoot();
+}
+
+std::shared_ptr<ViewController> ViewController::presentingViewController() const {
+    return presentationRoot()->presenting_.lock();
+}
+
+std::shared_ptr<ViewController> ViewController::presentedViewController() const {
+    return presentationRoot()->presented_;
+}
+
+void ViewController::present(std::shared_ptr<ViewController> controller, bool animated,
+                             std::function<void()> completion) {
+    requireMainThread();
+    ViewController* host = presentationRoot();
+    auto window = host->view_ ? host->view_->window() : nullptr;
+    const char* refusal = !window ? "not in a window" : host->presented_ ? "already presenting" : nullptr;
+    if (refusal) {
+        Application::shared().refused_.push_back({debugName(), controller->debugName(), refusal});
+        return;
+    }
+    host->presented_ = controller;
+    controller->presenting_ = host->weak_from_this();
+    controller->beingPresented_ = true;
+    auto presentedView = controller->view();
+    controller->beginAppearance(true, animated);
+    presentedView->setFrame(window->bounds());
+    window->addSubview(presentedView);
+    internal::AnimationEngine::scheduleTransitionEnd(animated, [controller, completion = std::move(completion)] {
+        controller->beingPresented_ = false;
+        controller->endAppearance();
+        if (completion) completion();
+    });
+}
+
+void ViewController::dismiss(bool animated, std::function<void()> completion) {
+    requireMainThread();
+    ViewController* root = presentationRoot();
+    auto target = root->presented_              ? root->presented_
+                  : root->presenting_.expired() ? nullptr
+                                                : root->shared_from_this();
+    if (!target || target->beingDismissed_) return;
+    std::vector<std::shared_ptr<ViewController>> leaving;  // the target and what it presents in turn, top first
+    for (auto each = target; each; each = each->presented_) leaving.insert(leaving.begin(), each);
+    for (const auto& each : leaving) {
+        each->beingDismissed_ = true;
+        each->beginAppearance(false, animated);
+    }
+    internal::AnimationEngine::scheduleTransitionEnd(animated, [leaving, completion = std::move(completion)] {
+        for (const auto& each : leaving) {
+            if (each->view_) each->view_->removeFromSuperview();
+            each->endAppearance();
+            each->beingDismissed_ = false;
+            if (auto presenter = each->presenting_.lock()) presenter->presented_ = nullptr;
+            each->presenting_.reset();
+        }
+        if (completion) completion();
+    });
+}
+
+std::string ViewController::debugName() const { return internal::unqualifiedTypeName(typeid(*this)); }
+
+void ViewController::beginAppearance(bool appearing, bool animated) {
+    const auto target = appearing ? Appearance::appearing : Appearance::disappearing;
+    const auto done = appearing ? Appearance::appeared : Appearance::disappeared;
+    if (appearance_ == target || appearance_ == done) return;
+    appearance_ = target;
+    appearanceAnimated_ = animated;
+    if (appearing) {
+        viewWillAppear(animated);
+    } else {
+        viewWillDisappear(animated);
+    }
+    appearanceWillForward(appearing, animated);
+    for (const auto& child : childrenInView()) child->beginAppearance(appearing, animated);
+}
+
+void ViewController::endAppearance() {
+    const bool appearing = appearance_ == Appearance::appearing;
+    if (!appearing && appearance_ != Appearance::disappearing) return;
+    appearance_ = appearing ? Appearance::appeared : Appearance::disappeared;
+    if (appearing) {
+        viewDidAppear(appearanceAnimated_);
+    } else {
+        viewDidDisappear(appearanceAnimated_);
+    }
+    for (const auto& child : childrenInView()) child->endAppearance();
+    appearanceDidEnd(appearing, appearanceAnimated_);
+}
+
+void ViewController::appearanceWillForward(bool, bool) {}
+void ViewController::appearanceDidEnd(bool, bool) {}
+
+std::vector<std::shared_ptr<ViewController>> ViewController::childrenInView() const {
+    std::vector<std::shared_ptr<ViewController>> inside;
+    for (const auto& child : children_) {
+        if (view_ && child->view_ && child->view_->isDescendant(*view_)) inside.push_back(child);
+    }
+    return inside;
+}
+
+// A view that enters or leaves a window outside a transition: a child joins its parent's transition;
+// any other controller appears or disappears at once.
+void ViewController::viewDidMoveToWindow(bool inWindow) {
+    const auto settled = inWindow ? Appearance::disappeared : Appearance::appeared;
+    if (appearance_ != settled) return;
+    const auto joining = inWindow ? Appearance::appearing : Appearance::disappearing;
+    if (parent_ && parent_->appearance_ == joining) {
+        beginAppearance(inWindow, parent_->appearanceAnimated_);
+        return;
+    }
+    beginAppearance(inWindow, false);
+    endAppearance();
+}
+
+}  // namespace platform::ui

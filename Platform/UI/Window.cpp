@@ -1,0 +1,61 @@
+#include "Platform/UI/Window.h"
+
+#include "Platform/UI/Application.h"
+#include "Platform/UI/Internal/AnimationEngine.h"
+#include "Platform/UI/Internal/MainThread.h"
+#include "Platform/UI/ViewController.h"
+
+#include <utility>
+
+namespace platform::ui {
+
+using internal::requireMainThread;
+
+Window::Window(Rect frame) : View(frame) {}
+
+Window::~Window() = default;
+
+void Window::setRootViewController(std::shared_ptr<ViewController> controller) {
+    requireMainThread();
+    if (controller == root_) return;
+    auto old = std::exchange(root_, controller);
+    if (old) {
+        old->beginAppearance(false, false);
+        if (old->isViewLoaded()) old->view()->removeFromSuperview();
+    }
+    if (controller) {
+        auto view = controller->view();
+        view->setFrame(bounds());
+        controller->beginAppearance(true, false);
+        insertSubview(view, 0);
+    }
+    internal::AnimationEngine::scheduleTransitionEnd(false, [old, controller] {
+        if (old) old->endAppearance();
+        if (controller) controller->endAppearance();
+    });
+}
+
+void Window::makeKeyAndVisible() {
+    requireMainThread();
+    Application::shared().keyWindow_ = std::static_pointer_cast<Window>(shared_from_this());
+}
+
+bool Window::isKeyWindow() const { return Application::shared().keyWindow().get() == this; }
+
+void Window::setTraitCollection(TraitCollection traits) {
+    requireMainThread();
+    traits_ = traits;
+}
+
+void Window::setSafeAreaInsets(EdgeInsets insets) {
+    requireMainThread();
+    safeArea_ = insets;
+}
+
+std::shared_ptr<ViewController> Window::topPresentedController() const {
+    auto top = root_;
+    while (top && top->presentedViewController()) top = top->presentedViewController();
+    return top;
+}
+
+}  // namespace platform::ui
