@@ -106,10 +106,14 @@ protected:
         return DataService::create(library(), store, std::move(state), timeout);
     }
 
-    // Lets queued unsubscribe operations and the script blocks they post run.
+    // Lets queued unsubscribe operations and the script blocks they post run. Two rounds: a script block
+    // still running when the first round starts (a subscription being set up) may queue an unsubscribe
+    // operation, which posts one more script block.
     void flush() {
-        SharedPriorityQueue::priorityQueue()->waitUntilAllOperationsAreFinished();
-        evaluate("0");
+        for (int round = 0; round < 2; ++round) {
+            SharedPriorityQueue::priorityQueue()->waitUntilAllOperationsAreFinished();
+            evaluate("0");
+        }
     }
 
     std::shared_ptr<MemoryBinaryStore> store = std::make_shared<MemoryBinaryStore>();
