@@ -15,11 +15,22 @@ function(project_library_visibility target)
   set_target_properties(${target} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
 endfunction()
 
+# Unity builds: a target's .cpp files are compiled in batches, each batch as one translation unit, so
+# the headers they share are parsed once per batch. Names local to a file (anonymous namespaces, static
+# functions) must therefore be unique within their target, and a .cpp file must not leave a
+# `using namespace` at file scope behind for the files merged after it. Turn it off
+# (-DPROJECT_UNITY_BUILD=OFF) to check that each file includes what it uses, or to rebuild a single file
+# quickly.
+option(PROJECT_UNITY_BUILD "Compile the project's sources in merged batches" ON)
+set(PROJECT_UNITY_BATCH_SIZE 16 CACHE STRING "Number of .cpp files merged into one translation unit")
+
 # Compile options for the project's own targets.
 function(project_target_defaults target)
   target_compile_features(${target} PUBLIC cxx_std_20)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ${PROJECT_UNITY_BUILD}
+    UNITY_BUILD_BATCH_SIZE ${PROJECT_UNITY_BATCH_SIZE})
 endfunction()
 
 # add_layer(<name> SOURCES ... [LINKS ...] [PRIVATE_LINKS ...])
@@ -43,6 +54,25 @@ function(add_deliverable name)
   target_link_libraries(${name} PUBLIC ${ARG_DELIVERABLES} ${ARG_LAYERS} PRIVATE ${ARG_PRIVATE_LINKS})
 endfunction()
 
+# The test framework and the JSON library are in nearly every test source. They are precompiled once,
+# in a target of their own (an empty source compiled like a test), and every test target reuses that
+# header, so they are parsed once per build. The compiler checks that the flags match (-Winvalid-pch,
+# an error with -Werror), so test targets must keep the flags the host has.
+function(project_test_precompiled_headers target)
+  set(host TestPrecompiledHeaders)
+  if(NOT TARGET ${host})
+    file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/${host}.cpp CONTENT "")
+    add_library(${host} OBJECT ${PROJECT_BINARY_DIR}/${host}.cpp)
+    project_target_defaults(${host})
+    # Compiled as position-independent executable code, like the test executables that reuse it.
+    set_target_properties(${host} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+    target_compile_options(${host} PRIVATE ${CMAKE_CXX_COMPILE_OPTIONS_PIE})
+    target_link_libraries(${host} PRIVATE GTest::gmock GTest::gtest Threads::Threads)
+    target_precompile_headers(${host} PRIVATE <gmock/gmock.h> <gtest/gtest.h> <nlohmann/json.hpp>)
+  endif()
+  target_precompile_headers(${target} REUSE_FROM ${host})
+endfunction()
+
 # add_component_tests(<name> SOURCES ... LINKS ... [LABELS ...])
 # One GoogleTest executable registered with CTest.
 function(add_component_tests name)
@@ -50,8 +80,7 @@ function(add_component_tests name)
   add_executable(${name} ${ARG_SOURCES})
   project_target_defaults(${name})
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} GTest::gmock GTest::gtest_main Threads::Threads)
-  # The test framework and the JSON library are in nearly every test source: parse them once per target.
-  target_precompile_headers(${name} PRIVATE <gmock/gmock.h> <gtest/gtest.h> <nlohmann/json.hpp>)
+  project_test_precompiled_headers(${name})
   set(labels unit)
   if(ARG_LABELS)
     set(labels ${ARG_LABELS})

@@ -33,8 +33,6 @@ std::optional<int> statusOf(const std::optional<HTTPURLResponse>& response) {
     return response ? std::optional<int>(response->statusCode()) : std::nullopt;
 }
 
-bool isSuccessStatus(int status) { return status >= 200 && status <= 299; }
-
 // The failure of a manifest or resource exchange before its body is read: no body, no HTTP answer or a
 // status outside 2xx. Logged; nothing when the body may be read.
 std::optional<DownloadError> exchangeFailure(const URL& url, const std::optional<Data>& data,

@@ -95,6 +95,8 @@ URLRequest makeVSDKRequest(const URL& url, const std::vector<platform::net::Cook
 
 int maximumRedirectCount() { return 6; }
 
+bool isSuccessStatus(int status) { return status >= 200 && status <= 299; }
+
 bool isRedirect(const HTTPURLResponse& response) {
     return response.statusCode() >= 300 && response.statusCode() <= 399;
 }

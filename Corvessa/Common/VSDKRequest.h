@@ -36,6 +36,9 @@ CORVESSA_EXPORT bool cookieApplies(const platform::net::Cookie& cookie, const pl
 // The most redirects a download follows: 6.
 CORVESSA_EXPORT int maximumRedirectCount();
 
+// True for statuses 200 to 299.
+CORVESSA_EXPORT bool isSuccessStatus(int status);
+
 // True for statuses 300 to 399.
 CORVESSA_EXPORT bool isRedirect(const platform::foundation::HTTPURLResponse& response);
 

@@ -25,14 +25,14 @@ private:
     const std::shared_ptr<DebugConsoleLogger<ConsoleLog>> logs_;
 };
 
-struct Slots {
+struct CaptureSlots {
     std::mutex mutex;
     std::shared_ptr<DebugConsoleLogger<ConsoleLog>> logLogger;
     std::shared_ptr<DebugConsoleLogger<ConsoleTask>> taskLogger;
 };
 
-Slots& slots() {
-    static Slots* instance = new Slots();  // never destroyed: loggers may run during static destruction
+CaptureSlots& captureSlots() {
+    static CaptureSlots* instance = new CaptureSlots();  // never destroyed: loggers may run during static destruction
     return *instance;
 }
 
@@ -45,13 +45,13 @@ void ConsoleCapture::task(const std::shared_ptr<ConsoleTask>& task, Logger::Subs
 }
 
 std::shared_ptr<DebugConsoleLogger<ConsoleLog>> ConsoleCapture::logLogger() {
-    std::lock_guard lock(slots().mutex);
-    return slots().logLogger;
+    std::lock_guard lock(captureSlots().mutex);
+    return captureSlots().logLogger;
 }
 
 std::shared_ptr<DebugConsoleLogger<ConsoleTask>> ConsoleCapture::taskLogger() {
-    std::lock_guard lock(slots().mutex);
-    return slots().taskLogger;
+    std::lock_guard lock(captureSlots().mutex);
+    return captureSlots().taskLogger;
 }
 
 void ConsoleCapture::setupDebugConsoleLoggers() {
@@ -59,18 +59,18 @@ void ConsoleCapture::setupDebugConsoleLoggers() {
     auto logs = DebugConsoleLogger<ConsoleLog>::make(kMaxLogCount, kLogBundleSize);
     auto tasks = DebugConsoleLogger<ConsoleTask>::make(kMaxTaskCount, kTaskBundleSize);
     auto capture = logs ? std::make_shared<LogCapture>(logs) : nullptr;
-    std::lock_guard lock(slots().mutex);
-    slots().logLogger = std::move(logs);
-    slots().taskLogger = std::move(tasks);
+    std::lock_guard lock(captureSlots().mutex);
+    captureSlots().logLogger = std::move(logs);
+    captureSlots().taskLogger = std::move(tasks);
     Logger::setCapture(std::move(capture));
 }
 
 void ConsoleCapture::destroyDebugConsoleLoggers() {
     std::shared_ptr<DebugConsoleLogger<ConsoleLog>> logs;
     std::shared_ptr<DebugConsoleLogger<ConsoleTask>> tasks;
-    std::lock_guard lock(slots().mutex);
-    std::swap(logs, slots().logLogger);
-    std::swap(tasks, slots().taskLogger);
+    std::lock_guard lock(captureSlots().mutex);
+    std::swap(logs, captureSlots().logLogger);
+    std::swap(tasks, captureSlots().taskLogger);
     Logger::setCapture(nullptr);
 }
 

@@ -51,8 +51,6 @@ void logDecodingFailure(const std::exception& error, const URL& url, const Data&
     if (platform::foundation::isValidUTF8(body)) logError("Unable to decode: " + body);
 }
 
-bool isSuccessStatus(int status) { return status >= 200 && status <= 299; }
-
 std::shared_ptr<platform::dispatch::DispatchQueue> userInitiatedQueue() {
     return platform::dispatch::DispatchQueue::global(platform::dispatch::QualityOfService::userInitiated);
 }

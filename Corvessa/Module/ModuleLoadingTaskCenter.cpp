@@ -9,7 +9,7 @@ namespace corvessa {
 
 namespace {
 
-void logDownload(const std::string& message) {
+void logTaskCount(const std::string& message) {
     Logger::info(message, Logger::Subsystem::module, Logger::Category::download);
 }
 
@@ -29,7 +29,7 @@ void ModuleLoadingTaskCenter::performTask(ModuleLoadingTask task) {
         auto owner = center.lock();
         std::size_t queued = owner ? owner->addTask(*shared) : 0;
         owner.reset();
-        logDownload("Queued ML Tasks: " + std::to_string(queued));
+        logTaskCount("Queued ML Tasks: " + std::to_string(queued));
         shared->work([center, queue, shared, done](RecursiveModuleLoader::Errors errors) {
             queue->async([center, shared, done, errors = std::move(errors)]() mutable {
                 if (shared->completion) shared->completion(std::move(errors));
@@ -53,7 +53,7 @@ void ModuleLoadingTaskCenter::removeTask(const ModuleLoadingTask& task) {
         tasks_.erase(task.taskID.uuidString());
         remaining = tasks_.size();
     }
-    logDownload("Remaining ML Tasks: " + std::to_string(remaining));
+    logTaskCount("Remaining ML Tasks: " + std::to_string(remaining));
 }
 
 }  // namespace corvessa

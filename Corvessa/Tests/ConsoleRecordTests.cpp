@@ -1,5 +1,6 @@
 #include "Corvessa/Console/ConsoleLog.h"
 #include "Corvessa/Console/ConsoleTask.h"
+#include "Corvessa/Tests/CorvessaTestSupport.h"
 #include "Platform/Foundation/JSON.h"
 
 #include <gtest/gtest.h>
@@ -10,8 +11,7 @@ namespace {
 using platform::foundation::Date;
 using platform::foundation::JSON;
 using platform::foundation::ManualClock;
-
-const std::string kBolt = "\u26A1\uFE0F";
+using testing::kBolt;
 
 TEST(ConsoleTaskTest, DurationText) {
     struct Case {

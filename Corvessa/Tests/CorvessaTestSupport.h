@@ -1,12 +1,18 @@
-// Helpers shared by the runtime tests: a recording log sink and a private temporary folder that also
-// serves as the application-data root.
+// Helpers shared by the runtime tests: a recording log sink, a private temporary folder that also
+// serves as the application-data root, and short forms for URLs, futures and download errors.
 #pragma once
 
+#include "Corvessa/Bootstrap/DownloadError.h"
 #include "Corvessa/Common/Logger.h"
 #include "Corvessa/Console/ConsoleCapture.h"
 #include "Platform/Foundation/ApplicationData.h"
+#include "Platform/Foundation/URL.h"
 
+#include <gtest/gtest.h>
+
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <random>
@@ -15,6 +21,24 @@
 #include <vector>
 
 namespace corvessa::testing {
+
+// The lightning mark the console puts before timings.
+inline const std::string kBolt = "\u26A1\uFE0F";
+
+// A URL the test knows to be valid.
+inline platform::foundation::URL url(const std::string& text) { return *platform::foundation::URL::fromString(text); }
+
+// The future's value; the test fails when it is not ready within `timeout` (and then waits on).
+template <class T>
+T await(std::future<T>& future, std::chrono::seconds timeout = std::chrono::seconds(20)) {
+    EXPECT_EQ(future.wait_for(timeout), std::future_status::ready);
+    return future.get();
+}
+
+// The download error an error pointer holds; throws std::bad_cast for any other error.
+inline const DownloadError& downloadError(const platform::foundation::ErrorPtr& error) {
+    return dynamic_cast<const DownloadError&>(*error);
+}
 
 // Points the logger's sink at itself for its lifetime and removes the sink and captures afterwards. The
 // lines live in state shared with the sink, since a message logged on another thread while the recorder

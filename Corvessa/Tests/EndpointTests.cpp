@@ -1,6 +1,7 @@
 #include "Corvessa/Bootstrap/Manifest.h"
 #include "Corvessa/Bootstrap/VWRConfiguration.h"
 #include "Corvessa/Bootstrap/VWRConfigurationError.h"
+#include "Corvessa/Tests/CorvessaTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,7 @@ namespace {
 
 using platform::foundation::URL;
 
-URL url(const std::string& text) { return *URL::fromString(text); }
+using testing::url;
 
 Manifest manifestWithMapping(std::optional<std::string> mapping) {
     Manifest m;

@@ -14,7 +14,7 @@ using platform::foundation::URL;
 using testing::InMemoryKeyValueStore;
 using testing::LogRecorder;
 
-URL url(const std::string& text) { return *URL::fromString(text); }
+using testing::url;
 
 TEST(KeyValueStoreTest, ProductionFlagReadsTrueOnlyForExactTrue) {
     InMemoryKeyValueStore store;

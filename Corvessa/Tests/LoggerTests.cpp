@@ -12,12 +12,12 @@
 namespace corvessa {
 namespace {
 
+using testing::kBolt;
 using testing::LogRecorder;
 using testing::TemporaryDataRoot;
 using S = Logger::Subsystem;
 using C = Logger::Category;
 
-const std::string kBolt = "\u26A1\uFE0F";
 const std::string kWarning = "\u26A0\uFE0F";
 const std::string kCollision = "\U0001F4A5";
 

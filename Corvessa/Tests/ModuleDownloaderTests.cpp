@@ -15,24 +15,15 @@ namespace corvessa {
 namespace {
 
 using platform::foundation::URL;
+using testing::await;
+using testing::downloadError;
 using testing::ScriptedHostApp;
 using testing::ScriptedResponse;
-
-URL url(const std::string& text) { return *URL::fromString(text); }
-
-template <class T>
-T await(std::future<T>& future) {
-    EXPECT_EQ(future.wait_for(std::chrono::seconds(20)), std::future_status::ready);
-    return future.get();
-}
+using testing::url;
 
 std::string moduleJSON(const std::string& specifier, const std::string& extra = "") {
     return R"({"specifier": ")" + specifier + R"(", "version": "1", "format": "amd", "minified": false, "code": "c")" +
            extra + "}";
-}
-
-const DownloadError& downloadError(const platform::foundation::ErrorPtr& error) {
-    return dynamic_cast<const DownloadError&>(*error);
 }
 
 class ModuleDownloaderTests : public ::testing::Test {

@@ -18,12 +18,10 @@ namespace {
 
 using platform::foundation::Result;
 using platform::foundation::URL;
+using testing::await;
 
-template <class T>
-T await(std::future<T>& future) {
-    EXPECT_EQ(future.wait_for(std::chrono::seconds(30)), std::future_status::ready);
-    return future.get();
-}
+// The server may take longer than a scripted answer.
+constexpr std::chrono::seconds kServerWait(30);
 
 class ModuleManagerServerTests : public ::testing::Test {
 protected:
@@ -43,14 +41,14 @@ protected:
         auto future = promise.get_future();
         manager->downloadAppModules(endpoint, manifest.requiredBootstrapModules(), cacheType, nullptr,
                                     [&promise](auto error) { promise.set_value(error); });
-        return await(future);
+        return await(future, kServerWait);
     }
 
     Result<std::pair<std::string, bool>> moduleURL(const std::string& specifier, std::optional<Locale> locale) {
         std::promise<Result<std::pair<std::string, bool>>> promise;
         auto future = promise.get_future();
         manager->getModuleURL(specifier, locale, nullptr, [&promise](auto result) { promise.set_value(result); });
-        return await(future);
+        return await(future, kServerWait);
     }
 
     // Mapping requests whose specifier list ends with `encodedList`.
@@ -104,7 +102,7 @@ TEST_F(ModuleManagerServerTests, ServerChangeOfOneModuleIsDetectedAndTheUpdateGo
     auto mappedFuture = mapped.get_future();
     manager->setMappingEndpoint(endpoint);
     manager->getMappings("app/boot", {}, std::nullopt, nullptr, [&mapped](auto result) { mapped.set_value(result); });
-    ASSERT_TRUE(await(mappedFuture).isSuccess());
+    ASSERT_TRUE(await(mappedFuture, kServerWait).isSuccess());
     EXPECT_TRUE(manager->moduleStore()->productionCache()->rootModules(std::nullopt)->contains("app/boot"));
     ASSERT_FALSE(downloadApp(CacheType::production));
 
@@ -113,7 +111,7 @@ TEST_F(ModuleManagerServerTests, ServerChangeOfOneModuleIsDetectedAndTheUpdateGo
         auto future = promise.get_future();
         manager->haveAppModulesChangedOnServer(endpoint, manifest.requiredBootstrapModules(), nullptr,
                                                [&promise](auto result) { promise.set_value(result); });
-        return await(future);
+        return await(future, kServerWait);
     };
     auto unchanged = check();
     ASSERT_TRUE(unchanged.isSuccess());
@@ -152,8 +150,8 @@ TEST_F(ModuleManagerServerTests, ModuleURLAskedTwiceAtOnceRunsOneLoad) {
     manager->getModuleURL("app/lazy", std::nullopt, nullptr, [&second](auto result) { second.set_value(result); });
     EXPECT_TRUE(server.waitForHeldRequests(1));
     server.releaseHeldRequests();
-    auto a = await(firstFuture);
-    auto b = await(secondFuture);
+    auto a = await(firstFuture, kServerWait);
+    auto b = await(secondFuture, kServerWait);
     ASSERT_TRUE(a.isSuccess());
     ASSERT_TRUE(b.isSuccess());
     EXPECT_EQ(a.value().first, b.value().first);

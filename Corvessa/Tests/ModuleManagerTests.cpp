@@ -15,14 +15,9 @@ namespace {
 
 using platform::foundation::Result;
 using platform::foundation::URL;
+using testing::await;
 using testing::FakeModuleServer;
 using testing::ScriptedHostApp;
-
-template <class T>
-T await(std::future<T>& future) {
-    EXPECT_EQ(future.wait_for(std::chrono::seconds(20)), std::future_status::ready);
-    return future.get();
-}
 
 ModuleReference reference(const std::string& specifier) {
     return {ModuleReference::ImportType::staticImport, specifier, "1"};

@@ -13,7 +13,7 @@ namespace {
 using platform::foundation::JSON;
 using platform::foundation::URL;
 
-URL url(const std::string& text) { return *URL::fromString(text); }
+using testing::url;
 
 const URL kBase = url("https://h.example/");
 

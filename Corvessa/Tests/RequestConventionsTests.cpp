@@ -2,6 +2,7 @@
 #include "Corvessa/Common/URLResolution.h"
 #include "Corvessa/Common/VSDKFormatters.h"
 #include "Corvessa/Common/VSDKRequest.h"
+#include "Corvessa/Tests/CorvessaTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,7 @@ using platform::foundation::HTTPURLResponse;
 using platform::foundation::URL;
 using platform::net::Cookie;
 
-URL url(const std::string& text) { return *URL::fromString(text); }
+using testing::url;
 
 HTTPURLResponse response(int status, std::vector<std::pair<std::string, std::string>> headers,
                          const std::string& from = "https://h.example/a/b?x=1") {

@@ -22,6 +22,7 @@ using outside::observability::InMemoryInstrumentedSession;
 using platform::foundation::HTTPURLResponse;
 using platform::foundation::Result;
 using platform::foundation::URL;
+using testing::downloadError;
 using testsupport::WebRuntimeApp;
 using testsupport::WebRuntimeFailure;
 using testsupport::WebRuntimeRoute;
@@ -39,10 +40,6 @@ Result<T> await(const std::function<void(ResourceDownloader::Completion<T>)>& st
     auto future = promise->get_future();
     if (future.wait_for(10s) != std::future_status::ready) throw std::runtime_error("no completion within 10 s");
     return future.get();
-}
-
-const DownloadError& downloadError(const platform::foundation::ErrorPtr& error) {
-    return dynamic_cast<const DownloadError&>(*error);
 }
 
 class ResourceDownloaderTest : public ::testing::Test {

@@ -17,7 +17,7 @@ namespace {
 using platform::foundation::URL;
 using testing::InMemoryKeyValueStore;
 
-URL url(const std::string& text) { return *URL::fromString(text); }
+using testing::url;
 
 const Locale kFrench("fr_FR");
 

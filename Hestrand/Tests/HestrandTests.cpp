@@ -13,10 +13,9 @@ namespace hestrand {
 namespace {
 
 using testing::await;
+using testing::kKObjectsPath;
+using testing::kThemePath;
 using Presentation = std::map<std::string, ObjectPresentationInfo>;
-
-constexpr const char* kKObjectsPath = "/services/data/v50.0/kobjects";
-constexpr const char* kThemePath = "/services/data/v50.0/theme";
 
 class HestrandTest : public testing::MetadataServerTest {
 protected:

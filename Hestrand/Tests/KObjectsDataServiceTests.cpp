@@ -11,9 +11,9 @@ namespace {
 using platform::foundation::Result;
 using tessaline::LogLevel;
 using testing::await;
+using testing::kKObjectsPath;
+using testing::kThemePath;
 
-constexpr const char* kKObjectsPath = "/services/data/v50.0/kobjects";
-constexpr const char* kThemePath = "/services/data/v50.0/theme";
 constexpr const char* kQueryPath = "/services/data/v50.0/query";
 
 using IdsAnswer = Result<std::map<std::string, KObjectsDataService::TypeAndInstance>>;

@@ -1,5 +1,5 @@
 // Shared set-up of the metadata tests: an in-memory cache, a recording logger, a manual clock and the
-// local platform server reached through the host's real network provider.
+// local platform server reached through the host's real network provider; the paths the server answers.
 #pragma once
 
 #include "Hestrand/Classes/DataServices/RequiredAPI.h"
@@ -25,6 +25,9 @@
 #include <utility>
 
 namespace hestrand::testing {
+
+inline constexpr const char* kKObjectsPath = "/services/data/v50.0/kobjects";
+inline constexpr const char* kThemePath = "/services/data/v50.0/theme";
 
 // Waits (at most 10 s, as a safety net) for a value handed to the callback made by `start`.
 template <class T, class Start>

@@ -25,14 +25,15 @@ using platform::foundation::Result;
 using platform::foundation::URL;
 using platform::foundation::URLRequest;
 
-namespace {
-
-using ContentKeyResult = Result<std::optional<std::string>>;
-
+// Outside the anonymous namespace, since UEMMobileBuilderExecutor::Search (not file-local) holds them.
 struct CMSChannel {
     std::string channelId;
     std::string channelName;
 };
+
+namespace {
+
+using ContentKeyResult = Result<std::optional<std::string>>;
 
 struct CMSChannelContent {
     std::string contentKey;

@@ -1,5 +1,5 @@
-// Helpers of the layout provider tests: a collector that waits for a single completion, and the
-// KestrimoError kind of a failed result.
+// Helpers of the layout provider tests: a collector that waits for a single completion, the
+// KestrimoError kind of a failed result, and the query path the provider asks.
 //
 // Thread safety: a completion's callback may run on any thread; the collector locks its own mutex.
 #pragma once
@@ -16,6 +16,8 @@
 #include <utility>
 
 namespace kestrimo::testing {
+
+inline constexpr const char* kQueryPath = "/services/data/v56.0/query";
 
 // Collects the completions of one request; `wait` returns the first result once it has arrived.
 template <class T>

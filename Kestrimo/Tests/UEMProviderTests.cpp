@@ -23,13 +23,13 @@ using platform::foundation::GenericError;
 using platform::foundation::makeError;
 using testing::Completion;
 using testing::kestrimoKind;
+using testing::kQueryPath;
 using testsupport::InMemoryCache;
 using testsupport::RecordingLogger;
 using testsupport::ScriptedNetwork;
 using Kind = KestrimoError::Kind;
 using RootResult = UVMDataResult<UVMRoot>;
 
-constexpr const char* kQueryPath = "/services/data/v56.0/query";
 constexpr const char* kBodyPath = "/services/data/v56.0/kobjects/StaticResource/081A/body";
 constexpr const char* kChannelsPath = "/services/data/v58.0/connect/cms/delivery/channels";
 constexpr const char* kContentsPath = "/services/data/v58.0/connect/cms/delivery/channels/0ap1/contents";

@@ -15,10 +15,9 @@ using platform::foundation::makeError;
 using platform::foundation::Result;
 using platform::foundation::URLComponents;
 using testing::kestrimoKind;
+using testing::kQueryPath;
 using testsupport::ScriptedNetwork;
 using Kind = KestrimoError::Kind;
-
-constexpr const char* kQueryPath = "/services/data/v56.0/query";
 
 std::string queryValue(const tessaline::NetRequest& request) {
     auto components = URLComponents::fromURL(request.baseRequest.url()).value();

@@ -17,7 +17,7 @@ using platform::foundation::ApplicationData;
 using platform::security::AESGCM;
 using platform::security::KeyStore;
 
-constexpr const char* kKeyService = "com.quorvane.sdk.keyvaluestore";
+constexpr const char* kStoreKeyService = "com.quorvane.sdk.keyvaluestore";
 
 std::filesystem::path storesFolder() { return ApplicationData::root() / "QuorvaneSDK" / "KeyValueStores"; }
 
@@ -53,7 +53,7 @@ KeyValueEncryptedFileStore::Contents KeyValueEncryptedFileStore::load() const {
         const auto sealed = platform::security::readPrivateFile(file_);
         if (!sealed) return contents;
         contents.readable = false;
-        const auto key = KeyStore::standard().item(kKeyService, name_);
+        const auto key = KeyStore::standard().item(kStoreKeyService, name_);
         if (!key) return contents;
         const auto json = platform::foundation::parseJSON(AESGCM::open(*sealed, *key, name_));
         if (!json || !json->is_object()) return contents;
@@ -71,10 +71,10 @@ KeyValueEncryptedFileStore::Contents KeyValueEncryptedFileStore::load() const {
 bool KeyValueEncryptedFileStore::write(const Contents& contents) {
     try {
         auto& keyStore = KeyStore::standard();
-        auto key = keyStore.item(kKeyService, name_);
+        auto key = keyStore.item(kStoreKeyService, name_);
         if (!key) {
             key = AESGCM::makeKey();
-            keyStore.setItem(*key, kKeyService, name_);
+            keyStore.setItem(*key, kStoreKeyService, name_);
         }
         const platform::foundation::JSON json(contents.entries);
         platform::security::writePrivateFileAtomically(file_, AESGCM::seal(json.dump(), *key, name_));
@@ -126,7 +126,7 @@ void KeyValueEncryptedFileStore::removeAll() {
     std::error_code ignored;
     std::filesystem::remove(file_, ignored);
     try {
-        KeyStore::standard().removeItem(kKeyService, name_);
+        KeyStore::standard().removeItem(kStoreKeyService, name_);
     } catch (const std::exception&) {
         // The file is gone; a key left behind is simply used again by the next save.
     }

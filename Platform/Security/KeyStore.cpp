@@ -25,8 +25,6 @@ using Items = std::map<Label, Data>;
 
 constexpr int kFormatVersion = 1;
 
-[[noreturn]] void fail(SecurityError::Code code) { throw SecurityError(code); }
-
 // Overwrites a buffer that held secrets before it is released.
 void wipe(std::string& text) { OPENSSL_cleanse(text.data(), text.size()); }
 
@@ -67,7 +65,7 @@ Items load(const std::filesystem::path& file) {
     if (!text) return {};
     auto items = decodeItems(*text);
     wipe(*text);
-    if (!items) fail(SecurityError::Code::keyStoreCorrupt);
+    if (!items) throw SecurityError(SecurityError::Code::keyStoreCorrupt);
     return std::move(*items);
 }
 
@@ -105,7 +103,7 @@ std::filesystem::path KeyStore::standardPath() {
     try {
         return foundation::ApplicationData::root() / "Security" / "KeyStore.json";
     } catch (const std::exception&) {
-        fail(SecurityError::Code::keyStoreUnavailable);
+        throw SecurityError(SecurityError::Code::keyStoreUnavailable);
     }
 }
 
@@ -121,7 +119,7 @@ KeyStore& KeyStore::standard() {
 }
 
 void KeyStore::setItem(std::string_view data, std::string_view service, std::string_view account) {
-    if (!isText(service) || !isText(account)) fail(SecurityError::Code::invalidItemLabel);
+    if (!isText(service) || !isText(account)) throw SecurityError(SecurityError::Code::invalidItemLabel);
     std::lock_guard guard(mutex_);
     PrivateFileLock lock(lockFileFor(file_));
     Items items = load(file_);

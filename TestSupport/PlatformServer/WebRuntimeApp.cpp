@@ -2,9 +2,9 @@
 
 #include "Platform/Foundation/JSON.h"
 #include "Platform/Foundation/URL.h"
+#include "TestSupport/PlatformServer/Routes/FixtureRoutes.h"
 
 #include <cstdint>
-#include <fstream>
 #include <sstream>
 #include <stdexcept>
 
@@ -13,14 +13,6 @@ namespace testsupport {
 namespace {
 
 using platform::foundation::JSON;
-
-std::string readFile(const std::filesystem::path& file) {
-    std::ifstream stream(file, std::ios::binary);
-    if (!stream) throw std::runtime_error("missing fixture " + file.string());
-    std::stringstream text;
-    text << stream.rdbuf();
-    return text.str();
-}
 
 // A short digest of a bundle's content versions, so the bundle's URL changes with any of them.
 std::string versionDigest(const WebRuntimeApp& app, const std::string& bundle) {
@@ -42,10 +34,10 @@ std::string versionDigest(const WebRuntimeApp& app, const std::string& bundle) {
 WebRuntimeApp WebRuntimeApp::fixture(const std::filesystem::path& fixturesFolder) {
     const auto folder = fixturesFolder / "WebRuntime";
     WebRuntimeApp app;
-    app.manifestJSON = readFile(folder / "manifest.json");
-    app.resources["/vwr/res/app.js"] = readFile(folder / "res" / "app.js");
-    app.resources["/vwr/res/app.css"] = readFile(folder / "res" / "app.css");
-    auto graph = platform::foundation::parseJSON(readFile(folder / "app.json"));
+    app.manifestJSON = readFixture(folder / "manifest.json");
+    app.resources["/vwr/res/app.js"] = readFixture(folder / "res" / "app.js");
+    app.resources["/vwr/res/app.css"] = readFixture(folder / "res" / "app.css");
+    auto graph = platform::foundation::parseJSON(readFixture(folder / "app.json"));
     if (!graph) throw std::runtime_error("fixture app.json is not JSON");
     for (const auto& entry : (*graph)["modules"]) {
         WebRuntimeModule module;

@@ -17,7 +17,7 @@ constexpr std::pair<DraftActionStatus, const char*> kStatuses[] = {
     {DraftActionStatus::completed, "completed"},
 };
 
-constexpr std::pair<DraftActionOperationType, const char*> kOperationTypes[] = {
+constexpr std::pair<DraftActionOperationType, const char*> kActionOperationTypes[] = {
     {DraftActionOperationType::create, "create"},
     {DraftActionOperationType::update, "update"},
     {DraftActionOperationType::delete_, "delete"},
@@ -30,15 +30,17 @@ std::string toRawValue(DraftActionStatus value) { return rawvalue::text(kStatuse
 std::optional<DraftActionStatus> draftActionStatusFromRawValue(std::string_view text) {
     return rawvalue::parse(kStatuses, text);
 }
-std::string toRawValue(DraftActionOperationType value) { return rawvalue::text(kOperationTypes, value); }
+std::string toRawValue(DraftActionOperationType value) { return rawvalue::text(kActionOperationTypes, value); }
 std::optional<DraftActionOperationType> draftActionOperationTypeFromRawValue(std::string_view text) {
-    return rawvalue::parse(kOperationTypes, text);
+    return rawvalue::parse(kActionOperationTypes, text);
 }
 
 void to_json(JSON& json, DraftActionStatus value) { json = toRawValue(value); }
 void from_json(const JSON& json, DraftActionStatus& value) { value = rawvalue::decode(kStatuses, json); }
 void to_json(JSON& json, DraftActionOperationType value) { json = toRawValue(value); }
-void from_json(const JSON& json, DraftActionOperationType& value) { value = rawvalue::decode(kOperationTypes, json); }
+void from_json(const JSON& json, DraftActionOperationType& value) {
+    value = rawvalue::decode(kActionOperationTypes, json);
+}
 
 std::vector<JSON> DraftQueueItemError::body() const {
     if (!bodyString) return {};

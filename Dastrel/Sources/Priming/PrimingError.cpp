@@ -9,7 +9,7 @@ namespace dastrel {
 
 namespace {
 
-constexpr std::array<std::pair<PrimingError::ErrorCode, const char*>, 5> kRawValues{{
+constexpr std::array<std::pair<PrimingError::ErrorCode, const char*>, 5> kErrorCodeRawValues{{
     {PrimingError::ErrorCode::notFound, "not-found"},
     {PrimingError::ErrorCode::preconditionError, "precondition-error"},
     {PrimingError::ErrorCode::serviceUnavailable, "service-unavailable"},
@@ -22,14 +22,14 @@ constexpr std::array<std::pair<PrimingError::ErrorCode, const char*>, 5> kRawVal
 std::string PrimingError::description() const { return message; }
 
 std::string rawValue(PrimingError::ErrorCode code) {
-    for (const auto& [candidate, text] : kRawValues) {
+    for (const auto& [candidate, text] : kErrorCodeRawValues) {
         if (candidate == code) return text;
     }
     return "unknown";
 }
 
 std::optional<PrimingError::ErrorCode> errorCodeFromRawValue(const std::string& text) {
-    for (const auto& [code, candidate] : kRawValues) {
+    for (const auto& [code, candidate] : kErrorCodeRawValues) {
         if (text == candidate) return code;
     }
     return std::nullopt;

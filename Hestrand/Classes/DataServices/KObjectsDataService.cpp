@@ -19,7 +19,7 @@ using tessaline::LogLevel;
 namespace {
 
 constexpr const char* kKObjectsPath = "/services/data/v50.0/kobjects";
-constexpr const char* kQueryPath = "/services/data/v50.0/query";
+constexpr const char* kKObjectsQueryPath = "/services/data/v50.0/query";
 
 // The first three characters (code points) of `id`, or the whole id when it is shorter.
 std::string keyPrefixOf(const std::string& id) {
@@ -126,8 +126,8 @@ void KObjectsDataService::fetchedListViewType(const std::string& id,
                                               Completion<std::optional<std::string>> completion) {
     using Type = std::optional<std::string>;
     log("fetchedListViewType(for:): id: " + id);
-    auto request =
-        makeMetadataRequest(kQueryPath, "SELECT Id, KobjectType FROM ListView WHERE Id = " + xoqlStringLiteral(id));
+    auto request = makeMetadataRequest(kKObjectsQueryPath,
+                                       "SELECT Id, KobjectType FROM ListView WHERE Id = " + xoqlStringLiteral(id));
     if (!request) return completion(fail<Type>(KObjectsDataServiceError::invalidUrl()));
     network_->sendRequest(*request, [weak = weak_from_this(), id, completion](std::optional<Data> data, ErrorPtr error,
                                                                               auto) {

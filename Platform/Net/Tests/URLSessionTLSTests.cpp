@@ -33,7 +33,7 @@ Result<Response> get(const URLSessionConfiguration& configuration, const std::st
     return future.get();
 }
 
-std::optional<NetError::Kind> errorKind(const Result<Response>& result) {
+std::optional<NetError::Kind> failureKind(const Result<Response>& result) {
     if (result.isSuccess()) return std::nullopt;
     auto error = std::dynamic_pointer_cast<const NetError>(result.error());
     return error ? error->kind() : NetError::Kind::other;
@@ -84,9 +84,9 @@ TEST_F(TLSTest, ExtraTrustAnchorAsTextOrFileIsTrusted) {
 }
 
 TEST_F(TLSTest, UntrustedServerFailsWithTheTLSKind) {
-    EXPECT_EQ(errorKind(get({}, server.url("/status/200", "localhost"))), NetError::Kind::tls);
+    EXPECT_EQ(failureKind(get({}, server.url("/status/200", "localhost"))), NetError::Kind::tls);
     const auto stranger = TestCertificates::generate();
-    EXPECT_EQ(errorKind(get(trusting(stranger.authorityCertificatePEM), server.url("/status/200", "localhost"))),
+    EXPECT_EQ(failureKind(get(trusting(stranger.authorityCertificatePEM), server.url("/status/200", "localhost"))),
               NetError::Kind::tls);
 }
 
@@ -94,7 +94,7 @@ TEST_F(TLSTest, CertificateForAnotherHostFailsWithTheTLSKind) {
     const auto elsewhere = TestCertificates::generate({"elsewhere.test"}, {});
     const auto otherFiles = elsewhere.writeTo(folder / "elsewhere");
     TestServer otherServer(&otherFiles);
-    EXPECT_EQ(errorKind(get(trusting(elsewhere.authorityCertificatePEM), otherServer.url("/status/200"))),
+    EXPECT_EQ(failureKind(get(trusting(elsewhere.authorityCertificatePEM), otherServer.url("/status/200"))),
               NetError::Kind::tls);
 }
 

@@ -51,7 +51,7 @@ protected:
 };
 
 template <class Operation>
-std::optional<SecurityError::Code> errorCodeOf(Operation operation) {
+std::optional<SecurityError::Code> thrownCode(Operation operation) {
     try {
         operation();
     } catch (const SecurityError& error) {
@@ -154,9 +154,9 @@ TEST_F(KeyStoreTest, CorruptFileIsReportedAndLeftUntouched) {
     for (const auto& text : damaged) {
         writeRaw(file(), text);
         KeyStore store(file());
-        EXPECT_EQ(errorCodeOf([&] { store.item("s", "a"); }), SecurityError::Code::keyStoreCorrupt) << text;
-        EXPECT_EQ(errorCodeOf([&] { store.setItem("x", "s", "b"); }), SecurityError::Code::keyStoreCorrupt) << text;
-        EXPECT_EQ(errorCodeOf([&] { store.removeAllItems("s"); }), SecurityError::Code::keyStoreCorrupt) << text;
+        EXPECT_EQ(thrownCode([&] { store.item("s", "a"); }), SecurityError::Code::keyStoreCorrupt) << text;
+        EXPECT_EQ(thrownCode([&] { store.setItem("x", "s", "b"); }), SecurityError::Code::keyStoreCorrupt) << text;
+        EXPECT_EQ(thrownCode([&] { store.removeAllItems("s"); }), SecurityError::Code::keyStoreCorrupt) << text;
         EXPECT_EQ(contentsOf(file()), text);
     }
 }
@@ -164,13 +164,13 @@ TEST_F(KeyStoreTest, CorruptFileIsReportedAndLeftUntouched) {
 TEST_F(KeyStoreTest, UnreachableFileIsReported) {
     writeRaw(folder_ / "plain-file", "x");
     KeyStore store(folder_ / "plain-file" / "KeyStore.json");
-    EXPECT_EQ(errorCodeOf([&] { store.setItem("x", "s", "a"); }), SecurityError::Code::keyStoreUnavailable);
-    EXPECT_EQ(errorCodeOf([&] { store.item("s", "a"); }), SecurityError::Code::keyStoreUnavailable);
+    EXPECT_EQ(thrownCode([&] { store.setItem("x", "s", "a"); }), SecurityError::Code::keyStoreUnavailable);
+    EXPECT_EQ(thrownCode([&] { store.item("s", "a"); }), SecurityError::Code::keyStoreUnavailable);
 }
 
 TEST_F(KeyStoreTest, RefusesLabelsThatAreNotText) {
     KeyStore store(file());
-    EXPECT_EQ(errorCodeOf([&] { store.setItem("x", "\xff\xfe", "a"); }), SecurityError::Code::invalidItemLabel);
+    EXPECT_EQ(thrownCode([&] { store.setItem("x", "\xff\xfe", "a"); }), SecurityError::Code::invalidItemLabel);
     EXPECT_FALSE(fs::exists(file()));
 }
 

@@ -40,12 +40,16 @@ void addFixtureRoutes(RouteTable& table, const FixtureContext& context) {
     addWebRuntimeRoutes(table, context);
 }
 
-std::string loadJSONTemplate(const std::filesystem::path& file, const std::map<std::string, std::string>& values) {
+std::string readFixture(const std::filesystem::path& file) {
     std::ifstream stream(file, std::ios::binary);
     if (!stream) throw std::runtime_error("missing fixture " + file.string());
     std::stringstream text;
     text << stream.rdbuf();
-    auto json = platform::foundation::parseJSON(text.str());
+    return text.str();
+}
+
+std::string loadJSONTemplate(const std::filesystem::path& file, const std::map<std::string, std::string>& values) {
+    auto json = platform::foundation::parseJSON(readFixture(file));
     if (!json) throw std::runtime_error("fixture is not JSON: " + file.string());
     substitute(*json, values);
     return platform::foundation::toJSONString(*json);
@@ -53,6 +57,11 @@ std::string loadJSONTemplate(const std::filesystem::path& file, const std::map<s
 
 std::string baseURLOf(const RecordedRequest& request) {
     return "https://" + request.header("Host").value_or("127.0.0.1") + "/";
+}
+
+ServerResponse malformedQuery() {
+    return ServerResponse::json(
+        R"([{"errorCode":"MALFORMED_QUERY","message":"The test server cannot read this query."}])", 400);
 }
 
 }  // namespace testsupport

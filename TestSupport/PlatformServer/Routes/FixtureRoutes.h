@@ -51,10 +51,14 @@ void addDiagnosticRoutes(RouteTable& table, const FixtureContext& context);
 // (see the list at the top of WebRuntimeRoutes.cpp).
 void addWebRuntimeRoutes(RouteTable& table, const FixtureContext& context);
 
+// The fixture file's bytes; throws std::runtime_error when the file is missing.
+std::string readFixture(const std::filesystem::path& file);
 // The fixture file's JSON with the placeholders replaced; throws std::runtime_error when the file is
 // missing or not JSON.
 std::string loadJSONTemplate(const std::filesystem::path& file, const std::map<std::string, std::string>& values);
 // "https://<Host header>/".
 std::string baseURLOf(const RecordedRequest& request);
+// The platform's answer (400, an error list) to a query the server cannot read.
+ServerResponse malformedQuery();
 
 }  // namespace testsupport

@@ -3,11 +3,9 @@
 
 #include "Platform/Foundation/JSON.h"
 
-#include <fstream>
 #include <memory>
 #include <regex>
 #include <set>
-#include <sstream>
 #include <stdexcept>
 
 namespace testsupport {
@@ -23,16 +21,8 @@ constexpr const char* kLandingPageType = "experience__qvapLandingPage";
 // answer 200 with an HTML error page, or with the platform's expired-session error list).
 const std::set<std::string> kLayoutModes{"normal", "noChannels", "noLandingPage", "errorPage", "expiredSession"};
 
-std::string readFile(const std::filesystem::path& file) {
-    std::ifstream stream(file, std::ios::binary);
-    if (!stream) throw std::runtime_error("missing fixture " + file.string());
-    std::stringstream text;
-    text << stream.rdbuf();
-    return text.str();
-}
-
 JSON readJSON(const std::filesystem::path& file) {
-    auto json = platform::foundation::parseJSON(readFile(file));
+    auto json = platform::foundation::parseJSON(readFixture(file));
     if (!json) throw std::runtime_error("fixture is not JSON: " + file.string());
     return *json;
 }
@@ -54,8 +44,8 @@ std::optional<std::string> staticResourceName(const std::string& query) {
 
 // The answer that replaces a layout body in the errorPage and expiredSession modes.
 std::optional<ServerResponse> brokenBody(const std::string& mode, const std::filesystem::path& folder) {
-    if (mode == "errorPage") return ServerResponse::text(readFile(folder / "errorPage.html"), 200, "text/html");
-    if (mode == "expiredSession") return ServerResponse::json(readFile(folder / "expiredSession.json"));
+    if (mode == "errorPage") return ServerResponse::text(readFixture(folder / "errorPage.html"), 200, "text/html");
+    if (mode == "expiredSession") return ServerResponse::json(readFixture(folder / "expiredSession.json"));
     return std::nullopt;
 }
 
@@ -88,7 +78,7 @@ void addStaticResourceRoutes(RouteTable& table, const std::filesystem::path& fol
                   const auto resources = readJSON(folder / "staticResources.json");
                   for (const auto& entry : resources) {
                       if (entry["id"] == id) {
-                          return ServerResponse::json(readFile(folder / entry["body"].get<std::string>()));
+                          return ServerResponse::json(readFixture(folder / entry["body"].get<std::string>()));
                       }
                   }
                   return ServerResponse::json(
@@ -100,7 +90,7 @@ void addDeliveryRoutes(RouteTable& table, const std::filesystem::path& folder,
                        const std::shared_ptr<ModeSwitch>& mode) {
     table.addExact("GET", "/services/data/v58.0/connect/cms/delivery/channels", [folder, mode](const RecordedRequest&) {
         if (mode->get() == "noChannels") return ServerResponse::json(R"({"totalChannels":0,"channels":[]})");
-        return ServerResponse::json(readFile(folder / "channels.json"));
+        return ServerResponse::json(readFixture(folder / "channels.json"));
     });
     table.add("GET", std::regex(R"(/services/data/v58\.0/connect/cms/delivery/channels/([^/]+)/contents)"),
               [folder, mode](const RecordedRequest& request) {
@@ -127,7 +117,7 @@ void addDeliveryRoutes(RouteTable& table, const std::filesystem::path& folder,
                   if (file == renditions.end()) {
                       return ServerResponse::json(R"([{"errorCode":"NOT_FOUND","message":"Unknown content"}])", 404);
                   }
-                  return ServerResponse::json(readFile(folder / file->get<std::string>()));
+                  return ServerResponse::json(readFixture(folder / file->get<std::string>()));
               });
 }
 

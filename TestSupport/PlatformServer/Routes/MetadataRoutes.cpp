@@ -35,11 +35,6 @@ std::optional<ServerResponse> failureFor(const std::string& mode) {
     return std::nullopt;
 }
 
-ServerResponse malformedQuery() {
-    return ServerResponse::json(
-        R"([{"errorCode":"MALFORMED_QUERY","message":"The test server cannot read this query."}])", 400);
-}
-
 JSON fixture(const std::filesystem::path& file, const RecordedRequest& request) {
     return *platform::foundation::parseJSON(loadJSONTemplate(file, {{"baseURL", baseURLOf(request)}}));
 }

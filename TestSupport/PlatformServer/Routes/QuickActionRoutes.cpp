@@ -22,11 +22,6 @@ std::optional<std::string> sourceEntity(const std::string& query) {
     return literal;
 }
 
-ServerResponse malformedQuery() {
-    return ServerResponse::json(
-        R"([{"errorCode":"MALFORMED_QUERY","message":"The test server cannot read this query."}])", 400);
-}
-
 }  // namespace
 
 void addQuickActionRoutes(RouteTable& table, const FixtureContext& context) {

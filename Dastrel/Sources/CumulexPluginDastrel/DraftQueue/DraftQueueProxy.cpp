@@ -13,13 +13,13 @@ using platform::script::ScriptValue;
 namespace {
 
 constexpr const char* kUnableToInvoke = "unable to invoke callProxyMethod";
-constexpr const char* kNoErrorFound = "Promise Rejected but no error found.";
+constexpr const char* kProxyNoErrorFound = "Promise Rejected but no error found.";
 constexpr const char* kDropped = "The draft queue dropped the call without an answer";
 
 std::string rejectionText(const ScriptValue& value) {
     if (value.isString()) return value.toString();
     auto error = value.property("error");
-    return error.isEmpty() ? kNoErrorFound : error.toString();
+    return error.isEmpty() ? kProxyNoErrorFound : error.toString();
 }
 
 // What script passed first; a missing argument reads as the engine's text for undefined.
