@@ -9,29 +9,25 @@
 
 namespace platform::ui {
 
-namespace {
-
-// An asset's bitmap, read from its file at most once and shared by every value made from it.
-struct LazyBitmap {
-    std::filesystem::path file;
-    std::once_flag once;
-    std::shared_ptr<const Bitmap> bitmap;
-
-    std::shared_ptr<const Bitmap> get() {
-        std::call_once(once, [this] {
-            std::ifstream in(file, std::ios::binary);
-            const foundation::Data bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-            if (auto decoded = ImageCodec::decode(bytes)) {
-                bitmap = decoded->pixels();
-            }
-        });
-        return bitmap;
-    }
-};
-
-}  // namespace
-
 struct Image::State {
+    // An asset's bitmap, read from its file at most once and shared by every value made from it.
+    struct LazyBitmap {
+        std::filesystem::path file;
+        std::once_flag once;
+        std::shared_ptr<const Bitmap> bitmap;
+
+        std::shared_ptr<const Bitmap> get() {
+            std::call_once(once, [this] {
+                std::ifstream in(file, std::ios::binary);
+                const foundation::Data bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+                if (auto decoded = ImageCodec::decode(bytes)) {
+                    bitmap = decoded->pixels();
+                }
+            });
+            return bitmap;
+        }
+    };
+
     ImageKind kind = ImageKind::empty;
     std::string name;
     std::shared_ptr<const foundation::Bundle> bundle;
@@ -68,7 +64,7 @@ std::optional<Image> Image::named(std::string_view name, std::shared_ptr<const f
     state->kind = ImageKind::asset;
     state->name = std::string(name);
     state->bundle = std::move(bundle);
-    state->asset = std::make_shared<LazyBitmap>();
+    state->asset = std::make_shared<State::LazyBitmap>();
     state->asset->file = std::move(*file);
     return Image(std::move(state));
 }
