@@ -227,6 +227,14 @@ double ScriptValue::toNumber() const {
 bool ScriptValue::toBool() const { return handle_ && JSValueToBoolean(rawContext(), raw()); }
 
 std::optional<foundation::JSON> ScriptValue::toJSON() const {
+    auto text = toJSONText();
+    if (!text) return std::nullopt;
+    auto parsed = foundation::parseJSON(*text);
+    if (!parsed) throw ScriptException("The script value did not give valid JSON.");
+    return parsed;
+}
+
+std::optional<std::string> ScriptValue::toJSONText() const {
     if (!handle_) return std::nullopt;
     JSValueRef exception = nullptr;
     JSStringRef text = JSValueCreateJSONString(rawContext(), raw(), 0, &exception);
@@ -234,9 +242,7 @@ std::optional<foundation::JSON> ScriptValue::toJSON() const {
     if (!text) return std::nullopt;
     std::string json = internal::toUTF8(text);
     JSStringRelease(text);
-    auto parsed = foundation::parseJSON(json);
-    if (!parsed) throw ScriptException("The script value did not give valid JSON.");
-    return parsed;
+    return json;
 }
 
 ScriptValue ScriptValue::property(const std::string& name) const {

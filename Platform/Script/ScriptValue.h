@@ -88,6 +88,8 @@ public:
     // members that are undefined or functions are left out, NaN gives null. Throws ScriptException for a
     // value that JSON cannot hold (a cycle, a BigInt).
     std::optional<foundation::JSON> toJSON() const;
+    // The text that toJSON() parses, for a caller that parses it later (off the context's queue).
+    std::optional<std::string> toJSONText() const;
 
     // Property access on an object. Reading from a non-object gives undefined; writing to one does
     // nothing. A read-only property cannot be changed or deleted by script.

@@ -109,15 +109,32 @@ AdapterResult failure(DataServiceError error) {
 
 AdapterResult emptySuccess() { return AdapterResult::success(JSON::object()); }
 
-// The one object the library passes to a native callback (after `skipped` bound arguments); anything
-// else counts as an empty answer.
-JSON answerObject(const std::vector<ScriptValue>& arguments, std::size_t skipped = 0) {
-    if (arguments.size() <= skipped) return JSON::object();
+// The one object the library passes to a subscription's native callback; anything else counts as an
+// empty answer.
+JSON answerObject(const std::vector<ScriptValue>& arguments) {
+    if (arguments.empty()) return JSON::object();
     try {
-        auto json = arguments[skipped].toJSON();
+        auto json = arguments[0].toJSON();
         if (json && json->is_object()) return std::move(*json);
     } catch (const ScriptException&) {}
     return JSON::object();
+}
+
+// The JSON text of the one answer the library passes to an invoke's native callback (after its bound
+// token); nothing when there is no answer or it has no JSON form.
+std::optional<std::string> answerText(const std::vector<ScriptValue>& arguments) {
+    if (arguments.size() < 2) return std::nullopt;
+    try {
+        return arguments[1].toJSONText();
+    } catch (const ScriptException&) {
+        return std::nullopt;
+    }
+}
+
+// The result of an invoke answered with `text`: the mapping of its object, an empty success for anything else.
+AdapterResult answerResult(const std::optional<std::string>& text) {
+    auto json = text ? platform::foundation::parseJSON(*text) : std::nullopt;
+    return json ? DataService::mapResult(*json, emptySuccess()) : emptySuccess();
 }
 
 ScriptValue serializedAdapterRequestContext(const std::optional<AdapterRequestContext>& requestContext,
@@ -289,10 +306,17 @@ std::shared_ptr<DataService::PendingInvoke> DataService::registerInvoke(const st
 }
 
 void DataService::completeInvoke(const std::shared_ptr<PendingInvoke>& pending, AdapterResult result) {
+    deliverFirst(pending, [pending, result = std::move(result)]() mutable { pending->callback(std::move(result)); });
+}
+
+void DataService::answerInvoke(const std::shared_ptr<PendingInvoke>& pending, std::optional<std::string> answer) {
+    deliverFirst(pending, [pending, answer = std::move(answer)] { pending->callback(answerResult(answer)); });
+}
+
+void DataService::deliverFirst(const std::shared_ptr<PendingInvoke>& pending, DispatchQueue::Block delivery) {
     pending->firstAnswer([&] {
         pendingInvokes_->remove(*pending);
-        callbackQueue_->async(
-            [pending, result = std::move(result)]() mutable { pending->callback(std::move(result)); });
+        callbackQueue_->async(std::move(delivery));
     });
     finishOperation(pending);
 }
@@ -306,12 +330,12 @@ ScriptValue DataService::invokeCallback(ScriptContext& context, const PendingInv
                 // The first argument is the bound token; an invoke answered already is gone from the list.
                 auto pending = invokes->find(static_cast<std::uint64_t>(arguments.at(0).toNumber()));
                 if (!pending) return ScriptValue();
-                AdapterResult result = mapResult(answerObject(arguments, 1), emptySuccess());
+                auto answer = answerText(arguments);
                 if (auto service = weak.lock()) {
-                    service->completeInvoke(pending, std::move(result));
+                    service->answerInvoke(pending, std::move(answer));
                 } else {
                     invokes->remove(*pending);
-                    completeDetached(pending, std::move(result));
+                    completeDetached(pending, answerResult(answer));
                 }
                 return ScriptValue();
             });

@@ -28,6 +28,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -125,6 +126,11 @@ private:
     platform::script::ScriptValue invokeCallback(platform::script::ScriptContext& context,
                                                  const PendingInvoke& pending);
     void completeInvoke(const std::shared_ptr<PendingInvoke>& pending, AdapterResult result);
+    // Completes `pending` with the library's answer (its JSON text), parsed and mapped on the callback
+    // queue: off the context queue, which every call into the worker waits for.
+    void answerInvoke(const std::shared_ptr<PendingInvoke>& pending, std::optional<std::string> answer);
+    // Posts `delivery` to the callback queue for the first answer of `pending` only, and frees its slot.
+    void deliverFirst(const std::shared_ptr<PendingInvoke>& pending, platform::dispatch::DispatchQueue::Block delivery);
     // REQUIRES: on the context queue. Calls the library's invoke function of `request`.
     void callLibrary(platform::script::ScriptContext& context, const InvokeRequest& request,
                      const std::shared_ptr<PendingInvoke>& pending);

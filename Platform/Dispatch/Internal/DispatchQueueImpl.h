@@ -140,8 +140,8 @@ private:
         }
     }
 
-    // How many blocks one worker thread runs back to back before it hands the queue back to the pool,
-    // so that a queue that is always fed does not keep a thread from the pool's other tasks.
+    // How many blocks one worker thread runs back to back before it hands the queue back to the pool
+    // when other tasks wait, so that a queue that is always fed does not keep a thread from them.
     static constexpr int drainBudget = 64;
 
     void blockFinished(const std::shared_ptr<DispatchQueue>& self, bool exclusive) {
@@ -168,14 +168,15 @@ private:
     // block of a serial queue) on the same thread, without waking another one; further blocks that
     // may start beside it go to the pool.
     void runOnWorker(const std::shared_ptr<DispatchQueue>& self, Item item) {
-        for (int budget = drainBudget;; --budget) {
+        for (int ran = 1;; ++ran) {
             {
                 internal::CurrentQueueScope scope(self.get());
                 item.block();
             }
             std::vector<Item> next = releaseAndStartReady(item.exclusive);
             item.block = nullptr;
-            if (next.empty() || budget == 1 || internal::WorkerPool::shared().stopped()) {
+            auto& pool = internal::WorkerPool::shared();
+            if (next.empty() || pool.stopped() || (ran >= drainBudget && pool.hasUnassignedTasks())) {
                 submit(self, std::move(next));
                 return;
             }

@@ -7,10 +7,6 @@
 
 #include <unistd.h>
 
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#endif
-
 namespace platform::dispatch::internal {
 
 namespace {
@@ -21,14 +17,6 @@ constexpr auto spinTime = std::chrono::microseconds(100);
 // Enough for the threads of a pipeline of hops (one hands work to the next), few enough to leave
 // cores for the threads that do the work.
 constexpr std::size_t maxSpinners = 2;
-
-void relax() {
-#if defined(__x86_64__) || defined(__i386__)
-    _mm_pause();
-#else
-    std::this_thread::yield();
-#endif
-}
 
 }  // namespace
 
@@ -69,17 +57,26 @@ void WorkerPool::submit(std::function<void()> task) {
         std::lock_guard lock(mutex_);
         tasks_.push_back(std::move(task));
         if (stopped()) return;
+        // A spinner takes the task at once, even when a thread is already on its way. Else a thread is
+        // woken or started only when those on their way are fewer than the waiting tasks: a thread that
+        // finishes its task takes the next one itself, and a wake-up that finds nothing costs a core.
         if (!spinners_.empty()) {
             spinners_.back()->handed.store(true, std::memory_order_release);
             spinners_.pop_back();
-        } else if (!sleepers_.empty()) {
-            woken = sleepers_.back();
-            sleepers_.pop_back();
-            woken->woken = true;
-        } else if (threads_ < maxThreads_) {
-            ++threads_;
-            addThread = true;
+            ++arriving_;
+        } else if (arriving_ < tasks_.size()) {
+            if (!sleepers_.empty()) {
+                woken = sleepers_.back();
+                sleepers_.pop_back();
+                woken->woken = true;
+                ++arriving_;
+            } else if (threads_ < maxThreads_) {
+                ++threads_;
+                ++arriving_;
+                addThread = true;
+            }
         }
+        noteBacklog();
     }
     // Waking and starting happen after the lock is let go: a thread woken while the lock is still held
     // would at once block on it again. The sleeper lives as long as its thread, which never ends, so a
@@ -89,6 +86,10 @@ void WorkerPool::submit(std::function<void()> task) {
     } else if (addThread) {
         std::thread([this] { workerLoop(); }).detach();
     }
+}
+
+void WorkerPool::noteBacklog() {
+    unassignedTasks_.store(tasks_.size() > arriving_ ? tasks_.size() - arriving_ : 0, std::memory_order_relaxed);
 }
 
 void WorkerPool::sleep(std::unique_lock<std::mutex>& lock, Sleeper& self) {
@@ -103,9 +104,10 @@ bool WorkerPool::spin(std::unique_lock<std::mutex>& lock, Sleeper& self) {
     spinners_.push_back(&self);
     lock.unlock();
     const auto deadline = std::chrono::steady_clock::now() + spinTime;
-    for (int round = 1; !self.handed.load(std::memory_order_acquire); ++round) {
-        relax();
-        if (round % 64 == 0 && std::chrono::steady_clock::now() >= deadline) break;
+    // Yielding, not pausing: a thread woken or made runnable on this core runs first, so the spin never
+    // holds up work (which matters most where threads share few cores at one real-time priority).
+    while (!self.handed.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::yield();
     }
     lock.lock();
     // Under the lock a submitter either handed a task already or finds the spinner gone.
@@ -118,12 +120,15 @@ bool WorkerPool::spin(std::unique_lock<std::mutex>& lock, Sleeper& self) {
 void WorkerPool::workerLoop() {
     Sleeper self;
     std::unique_lock lock(mutex_);
+    --arriving_;  // started for a task
     for (;;) {
         while (tasks_.empty() || stopped()) {
             if (stopped() || spinners_.size() >= maxSpinners || !spin(lock, self)) sleep(lock, self);
+            --arriving_;  // handed or woken for a task
         }
         auto task = std::move(tasks_.front());
         tasks_.pop_front();
+        noteBacklog();
         lock.unlock();
         task();
         task = nullptr;

@@ -3,9 +3,12 @@
 // Threads are created on demand, up to a fixed bound, and then reused; a task waits when every thread
 // is busy and the bound is reached. A task wakes the thread that went to sleep last: its caches (and
 // those of the script engine it ran) are the warmest, and a steady stream of hops keeps to a few
-// threads. A thread that runs out of tasks first spins a short while (a few threads at a time) before it
-// sleeps: a task submitted meanwhile is handed to it without a wake-up, which costs far more than the
-// spin in a steady stream of short hops. The pool lives for the whole process (it is never destroyed).
+// threads. A thread that runs out of tasks first spins a short while (a few threads at a time, yielding
+// its core to any other runnable thread) before it sleeps: a task submitted meanwhile is handed to it
+// without a wake-up, which costs far more than the spin in a steady stream of short hops. A task that
+// finds no spinner wakes or starts a thread only when fewer threads are on their way to the waiting
+// tasks than there are such tasks: each of those takes one, and a busy thread that is done takes the
+// next itself. The pool lives for the whole process (it is never destroyed).
 //
 // When the process exits, the pool stops before any static object is destroyed and before the exit
 // handlers of the libraries that tasks use (see WorkerPool.cpp): the tasks that are running finish
@@ -44,6 +47,9 @@ public:
     void submit(std::function<void()> task);
     // Whether the process is exiting: a worker that runs blocks back to back stops taking more.
     bool stopped() const { return stopped_.load(std::memory_order_acquire); }
+    // Whether a submitted task waits because every thread is busy and none may be added (a hint: it
+    // may change at once). A thread that runs blocks back to back then gives way to such tasks.
+    bool hasUnassignedTasks() const { return unassignedTasks_.load(std::memory_order_relaxed) != 0; }
 
 private:
     class StopAtExit;
@@ -64,6 +70,8 @@ private:
     // Waits a short while, without the lock, for a submitter to hand `self` a task; true when one was
     // handed. REQUIRES: `lock` holds mutex_; holds it again on return.
     bool spin(std::unique_lock<std::mutex>& lock, Sleeper& self);
+    // Publishes how many waiting tasks no thread is on its way to. REQUIRES: mutex_ held.
+    void noteBacklog();
 
     std::mutex mutex_;
     std::condition_variable asleepChanged_;  // a thread went to sleep after the pool stopped
@@ -74,6 +82,10 @@ private:
     std::vector<Sleeper*> spinners_;
     std::size_t threads_ = 0;
     std::atomic<bool> stopped_{false};  // written under mutex_
+    // Waiting tasks for which no thread was handed, woken or started; written under mutex_.
+    std::atomic<std::size_t> unassignedTasks_{0};
+    // Threads handed, woken or started for a task that have not yet looked at tasks_.
+    std::size_t arriving_ = 0;
     const std::size_t maxThreads_;
 };
 

@@ -74,6 +74,57 @@ TEST_F(DispatchTest, ConcurrentQueueRunsBlocksSideBySide) {
     EXPECT_TRUE(bothSawEachOther);
 }
 
+// Blocks posted in bursts from worker threads, each of which waits until all of its burst run at once:
+// every burst needs as many threads as it has blocks, even while the threads that posted it finish
+// and take waiting blocks themselves.
+TEST_F(DispatchTest, BlocksThatWaitForEachOtherAllGetAThread) {
+    constexpr int kBurst = 12;
+    auto queue = DispatchQueue::makeConcurrent("com.quorvane.test.rendezvous");
+    for (int round = 0; round < 20; ++round) {
+        std::mutex mutex;
+        std::condition_variable arrived;
+        int started = 0;
+        std::atomic<int> metAll{0};
+        DispatchGroup group;
+        group.async(queue, [&] {
+            for (int i = 0; i < kBurst; ++i) {
+                group.async(queue, [&] {
+                    std::unique_lock lock(mutex);
+                    if (++started == kBurst) arrived.notify_all();
+                    if (arrived.wait_for(lock, 10s, [&] { return started == kBurst; })) ++metAll;
+                });
+            }
+        });
+        ASSERT_EQ(group.wait(20s), DispatchWaitResult::success);
+        ASSERT_EQ(metAll.load(), kBurst) << "round " << round;
+    }
+}
+
+// A serial queue fed faster than it runs keeps the thread that runs it while every other task has a
+// thread, instead of moving to another one every few blocks (here to the idle threads that the blocks'
+// short side tasks leave).
+TEST_F(DispatchTest, AFedSerialQueueKeepsItsThread) {
+    auto queue = DispatchQueue::makeSerial("com.quorvane.test.fed");
+    DispatchGroup sideTasks;
+    Signal release;
+    std::vector<std::thread::id> threads;
+    auto record = [&] {
+        threads.push_back(std::this_thread::get_id());
+        sideTasks.async(DispatchQueue::global(), [] {});
+    };
+    queue->async([&] {
+        release.wait();
+        record();
+    });
+    for (int i = 0; i < 500; ++i) queue->async(record);
+    release.raise();
+    queue->sync([] {});
+    sideTasks.wait();
+
+    ASSERT_EQ(threads.size(), 501u);
+    for (const auto& thread : threads) ASSERT_EQ(thread, threads.front());
+}
+
 TEST_F(DispatchTest, BarrierWaitsForRunningBlocksAndRunsAlone) {
     auto queue = DispatchQueue::makeConcurrent("com.quorvane.test.barrier");
     Signal readerStarted, releaseReader;
