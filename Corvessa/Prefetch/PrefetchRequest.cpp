@@ -37,10 +37,10 @@ bool PrefetchRequest::end() {
 
 void PrefetchRequest::complete(const PrefetchStatus& status, platform::foundation::ErrorPtr error) {
     DISPATCH_ASSERT_ON_QUEUE(*deliveryQueue_);
-    if (config_.onStateChanged) config_.onStateChanged(status);
     if (error) task_->setError(error->description());
     task_->end();
     ConsoleCapture::task(task_, Logger::Subsystem::worker);
+    if (config_.onStateChanged) config_.onStateChanged(status);
 }
 
 }  // namespace corvessa

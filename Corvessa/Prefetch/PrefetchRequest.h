@@ -3,8 +3,8 @@
 // N"); the group of image and static-resource downloads that must finish before it is done; and its end.
 //
 // A request ends once: `end()` answers true to the first caller only, who then calls `complete`, which
-// hands the final state to the state handler, ends the task (with the error's description as its error)
-// and reports it to the console's task log. Statuses for an ended request are dropped.
+// ends the task (with the error's description as its error), reports it to the console's task log and
+// then hands the final state to the state handler. Statuses for an ended request are dropped.
 //
 // Thread safety: the accessors and `hasEnded` may be called from any thread. `report`, `end` and
 // `complete` REQUIRE the delivery queue given at construction, so the handlers run there, in order.
@@ -51,7 +51,7 @@ public:
 
     // Marks the request ended; true for the first call only.
     bool end();
-    // Delivers the final state and closes the task; `error` is empty for a run that is done.
+    // Closes the task and delivers the final state; `error` is empty for a run that is done.
     // REQUIRES: this caller's `end()` answered true.
     void complete(const PrefetchStatus& status, platform::foundation::ErrorPtr error);
 

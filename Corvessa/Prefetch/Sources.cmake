@@ -7,4 +7,5 @@ list(APPEND CORVESSA_SOURCES
   Prefetch/PrefetchStatus.cpp
   Prefetch/WorkerPrefetchService.cpp)
 list(APPEND CORVESSA_TEST_SOURCES
-  Tests/PrefetchStatusTests.cpp)
+  Tests/PrefetchStatusTests.cpp
+  Tests/WorkerPrefetchServiceTests.cpp)
