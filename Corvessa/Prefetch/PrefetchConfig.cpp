@@ -9,8 +9,7 @@ namespace corvessa {
 
 using platform::foundation::JSON;
 
-PrefetchConfig::PrefetchConfig(StateHandler onStateChanged, AddressHandler onAddressProcessed,
-                               unsigned maxConcurrent,
+PrefetchConfig::PrefetchConfig(StateHandler onStateChanged, AddressHandler onAddressProcessed, unsigned maxConcurrent,
                                std::optional<outside::observability::InstrumentationContext> instrumentationContext,
                                bool highVolumePriming)
     : onStateChanged(std::move(onStateChanged)),

@@ -123,7 +123,8 @@ WorkerPrefetchService::~WorkerPrefetchService() {
     auto open = pending_;
     for (const auto& [id, request] : running_) open.push_back(request);
     for (const auto& request : open) {
-        deliveryQueue_->async([request] { endWith(request, PrefetchStatusState::stopped, PrefetchError::workerGone()); });
+        deliveryQueue_->async(
+            [request] { endWith(request, PrefetchStatusState::stopped, PrefetchError::workerGone()); });
     }
 }
 
@@ -252,15 +253,16 @@ void WorkerPrefetchService::downloadLabelModules(const RequestPtr& request, cons
     request->task()->addChildTask(child);
     const auto& context = request->config().instrumentationContext;
     auto parent = context ? std::make_shared<const outside::observability::InstrumentationContext>(*context) : nullptr;
-    labelModuleDownloader_(
-        binding->labelModuleSpecifiers, *request->additionalLocale(), CacheType::production, std::move(parent),
-        [self = shared_from_this(), request, binding, child, pageRefs, config](std::optional<ModuleManagerError> error) {
-            if (error) child->setError(error->description());
-            child->end();
-            binding->queue->async([self, request, binding, pageRefs, config] {
-                self->callWorker(request, binding, *pageRefs, *config);
-            });
-        });
+    labelModuleDownloader_(binding->labelModuleSpecifiers, *request->additionalLocale(), CacheType::production,
+                           std::move(parent),
+                           [self = shared_from_this(), request, binding, child, pageRefs,
+                            config](std::optional<ModuleManagerError> error) {
+                               if (error) child->setError(error->description());
+                               child->end();
+                               binding->queue->async([self, request, binding, pageRefs, config] {
+                                   self->callWorker(request, binding, *pageRefs, *config);
+                               });
+                           });
 }
 
 void WorkerPrefetchService::callWorker(const RequestPtr& request, const BindingPtr& binding, const JSON& pageRefs,
@@ -279,12 +281,11 @@ void WorkerPrefetchService::callWorker(const RequestPtr& request, const BindingP
         });
     };
     try {
-        binding->prefetch.callOrThrow({ScriptValue::makeString(*context, request->id()),
-                                       ScriptValue::fromJSON(*context, pageRefs),
-                                       ScriptValue::fromJSON(*context, config),
-                                       callback("onStatus", &WorkerPrefetchService::receiveStatus),
-                                       callback("onAddressProcessed", &WorkerPrefetchService::receiveAddress),
-                                       callback("onImageUrls", &WorkerPrefetchService::receiveImageURLs)});
+        binding->prefetch.callOrThrow(
+            {ScriptValue::makeString(*context, request->id()), ScriptValue::fromJSON(*context, pageRefs),
+             ScriptValue::fromJSON(*context, config), callback("onStatus", &WorkerPrefetchService::receiveStatus),
+             callback("onAddressProcessed", &WorkerPrefetchService::receiveAddress),
+             callback("onImageUrls", &WorkerPrefetchService::receiveImageURLs)});
     } catch (const ScriptException& exception) {
         const auto text = exceptionText(exception);
         end(request, PrefetchStatus{PrefetchStatusState::error, std::nullopt, text},
@@ -305,7 +306,8 @@ void WorkerPrefetchService::receiveStatus(const RequestPtr& request, const JSON&
         case PrefetchStatusState::running: request->report(status); break;
         case PrefetchStatusState::done: finishDone(request, status); break;
         case PrefetchStatusState::error:
-            endNow(request, status, makeError(PrefetchError::workerReported(status.message.value_or("Prefetch failed"))));
+            endNow(request, status,
+                   makeError(PrefetchError::workerReported(status.message.value_or("Prefetch failed"))));
             break;
         case PrefetchStatusState::stopped: endNow(request, status, makeError(PrefetchError::cancelled())); break;
     }
@@ -346,9 +348,9 @@ void WorkerPrefetchService::download(const RequestPtr& request, const URL& url) 
     if (!imageDownloader_) return;
     request->downloads().enter();
     auto leave = [request] { request->downloads().leave(); };
-    auto done = platform::dispatch::OnceCallback<void(Result<BinaryData>)>([leave](Result<BinaryData>) { leave(); },
-                                                                          leave)
-                    .share();
+    auto done =
+        platform::dispatch::OnceCallback<void(Result<BinaryData>)>([leave](Result<BinaryData>) { leave(); }, leave)
+            .share();
     imageDownloader_(url, [done](Result<BinaryData> result) { done(std::move(result)); });
 }
 

@@ -31,8 +31,10 @@ struct DecodeCase {
 
 TEST(PageRefTests, DecodesOnlyTextTypeAndTwoObjectsOfTexts) {
     const DecodeCase cases[] = {
-        {"all three", R"({"type":"t","attributes":{"a":"1"},"state":{"s":"2"}})", PageRef{"t", {{"a", "1"}}, {{"s", "2"}}}},
-        {"other members ignored", R"({"type":"t","attributes":{},"state":{},"extra":[1],"id":7})", PageRef{"t", {}, {}}},
+        {"all three", R"({"type":"t","attributes":{"a":"1"},"state":{"s":"2"}})",
+         PageRef{"t", {{"a", "1"}}, {{"s", "2"}}}},
+        {"other members ignored", R"({"type":"t","attributes":{},"state":{},"extra":[1],"id":7})",
+         PageRef{"t", {}, {}}},
         {"empty texts", R"({"type":"","attributes":{"":""},"state":{}})", PageRef{"", {{"", ""}}, {}}},
         {"no type", R"({"attributes":{},"state":{}})", std::nullopt},
         {"no attributes", R"({"type":"t","state":{}})", std::nullopt},

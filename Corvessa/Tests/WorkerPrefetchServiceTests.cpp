@@ -169,10 +169,10 @@ TEST_F(WorkerPrefetchServiceTest, ReportsInOrderAndEndsOnce) {
     ASSERT_TRUE(id);
     EXPECT_EQ(id->size(), 36u);
     EXPECT_EQ(*id, platform::foundation::UUID::fromString(*id)->uuidString());  // upper case
-    EXPECT_EQ(handlers.waitForEnd(),
-              (std::vector<std::string>{"state:running-[]", "address:completed-standard__quickAction",
-                                        "address:rejected-standard__recordPage-[Unsupported page type]",
-                                        "state:done-[]"}));
+    EXPECT_EQ(
+        handlers.waitForEnd(),
+        (std::vector<std::string>{"state:running-[]", "address:completed-standard__quickAction",
+                                  "address:rejected-standard__recordPage-[Unsupported page type]", "state:done-[]"}));
     const auto calls = workerCalls();
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0]["id"], *id);
@@ -319,9 +319,9 @@ TEST_F(WorkerPrefetchServiceTest, ExtraLocaleLoadsLabelModulesFirstInAChildTask)
     ConsoleCapture::setupDebugConsoleLoggers();
     bind();
     Handlers handlers;
-    const auto id = service_->prefetch({kQuickAction}, handlers.config(outside::observability::InstrumentationContext{
-                                                           "root-1", "parent-1", true}),
-                                       Locale("fr_FR"));
+    const auto id = service_->prefetch(
+        {kQuickAction}, handlers.config(outside::observability::InstrumentationContext{"root-1", "parent-1", true}),
+        Locale("fr_FR"));
     EXPECT_EQ(handlers.waitForEnd().back(), "state:done-[]");  // a failed label download does not fail the run
     {
         std::lock_guard lock(mutex_);
@@ -369,12 +369,13 @@ TEST_F(WorkerPrefetchServiceTest, ImagesAndStaticResourcesAreFetchedBeforeDone) 
                 std::lock_guard lock(mutex_);
                 downloads_.push_back(url.absoluteString());
             }
-            host.sendRequest(platform::foundation::URLRequest(url), nullptr,
-                             [done](auto, auto, platform::foundation::ErrorPtr error) {
-                                 using R = platform::foundation::Result<BinaryData>;
-                                 done(error ? R::failure(error)
-                                            : R::success(BinaryData({}, "image/png", platform::foundation::Date(), false)));
-                             });
+            host.sendRequest(
+                platform::foundation::URLRequest(url), nullptr,
+                [done](auto, auto, platform::foundation::ErrorPtr error) {
+                    using R = platform::foundation::Result<BinaryData>;
+                    done(error ? R::failure(error)
+                               : R::success(BinaryData({}, "image/png", platform::foundation::Date(), false)));
+                });
         },
         nullptr, false);
     auto delegate = std::make_shared<StaticResources>(
@@ -396,8 +397,8 @@ TEST_F(WorkerPrefetchServiceTest, ImagesAndStaticResourcesAreFetchedBeforeDone) 
     EXPECT_EQ(handlers.waitForEnd().back(), "state:done-[]");
     EXPECT_EQ(server.requests("/img/photo.png").size(), 1u);
     EXPECT_EQ(server.requests("/resource/1234567890123/logo.png").size(), 1u);
-    EXPECT_EQ(downloads(), (std::vector<std::string>{server.url("/img/photo.png"),
-                                                      server.url("/resource/1234567890123/logo.png")}));
+    EXPECT_EQ(downloads(),
+              (std::vector<std::string>{server.url("/img/photo.png"), server.url("/resource/1234567890123/logo.png")}));
     EXPECT_EQ(delegate->began.load(), 1);
 }
 
