@@ -1,5 +1,6 @@
-// The observability context under which a piece of work is recorded: the trace it belongs to and the
-// activity it runs under. Providers and transports pass it along unread.
+// The observability context under which a piece of work is recorded: the trace it belongs to (its root
+// activity), the activity it runs under, and whether the root activity is sampled. Providers and
+// transports pass it along unread.
 //
 // Thread safety: a value type.
 #pragma once
@@ -14,6 +15,7 @@ namespace outside::observability {
 struct OUTSIDE_OBSERVABILITY_EXPORT InstrumentationContext {
     std::string traceId;
     std::optional<std::string> parentActivityId;
+    bool isRootActivitySampled = false;
 
     bool operator==(const InstrumentationContext&) const = default;
 };
