@@ -1,5 +1,6 @@
 #include "Corvessa/MHC/PageRef.h"
 #include "Corvessa/MHC/PageReferenceRoute.h"
+#include "Corvessa/Tests/PageRefSamples.h"
 #include "Platform/Foundation/JSON.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,7 @@ namespace {
 
 using platform::foundation::JSON;
 
-const PageRef kQuickAction{"standard__quickAction", {{"actionName", "Edit"}}, {{"recordId", "001x"}}};
+using testing::kQuickAction;
 
 TEST(PageRefTests, EncodesAllThreeKeysEvenWhenEmpty) {
     EXPECT_EQ(JSON(kQuickAction), JSON::parse(R"({"type":"standard__quickAction","attributes":{"actionName":"Edit"},

@@ -2,6 +2,7 @@
 #include "Corvessa/Prefetch/WorkerPrefetchService.h"
 #include "Corvessa/Tests/CorvessaTestSupport.h"
 #include "Corvessa/Tests/NetworkTestHostApp.h"
+#include "Corvessa/Tests/PageRefSamples.h"
 #include "Platform/Foundation/JSON.h"
 #include "Platform/Script/ScriptContext.h"
 #include "TestSupport/PlatformServer/PlatformServer.h"
@@ -50,7 +51,7 @@ var env = {
 };
 )JS";
 
-const PageRef kQuickAction{"standard__quickAction", {{"actionName", "Edit"}}, {{"recordId", "001x"}}};
+using testing::kQuickAction;
 const PageRef kOther{"standard__recordPage", {}, {{"recordId", "001y"}}};
 
 bool isFinal(const PrefetchStatus& status) { return status.state != PrefetchStatusState::running; }
