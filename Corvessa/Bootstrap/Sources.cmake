@@ -16,6 +16,7 @@ list(APPEND CORVESSA_SOURCES
   Bootstrap/ResponseCookies.cpp
   Bootstrap/BootstrapError.cpp
   Bootstrap/HostEnvironment.cpp
+  Bootstrap/WebViewZoom.cpp
   Bootstrap/WorkerEnvironmentError.cpp)
 list(APPEND CORVESSA_TEST_SOURCES
   Tests/ManifestTests.cpp

@@ -7,3 +7,6 @@ list(APPEND CORVESSA_SOURCES
 list(APPEND CORVESSA_TEST_SOURCES
   Tests/HTMLBootstrapperTests.cpp
   Tests/ScriptBootstrapperTests.cpp)
+# Tests that load the generated page in a web view (they need a display).
+list(APPEND CORVESSA_WEB_TEST_SOURCES
+  Tests/GeneratedPageWebTests.cpp)
