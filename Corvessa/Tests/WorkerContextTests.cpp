@@ -118,8 +118,8 @@ TEST_F(WorkerContextTest, UntakenExceptionsOfNativeCallsAreLogged) {
         log.clear();
         thrower->call({});
     });
-    EXPECT_EQ(log.lines(), std::vector<std::string>{errorLine("Unhandled JavaScript exception: RangeError: late",
-                                                              Logger::Category::js)});
+    EXPECT_EQ(log.lines(), std::vector<std::string>{
+                               errorLine("Unhandled JavaScript exception: RangeError: late", Logger::Category::js)});
 }
 
 // Timers on the manual dispatch clock: nothing fires until the clock is advanced.
@@ -188,8 +188,8 @@ TEST_F(WorkerTimersTest, StringHandlersAreRefusedAndThrowingHandlersAreLogged) {
     log.clear();
     advance(1);
     EXPECT_EQ(fired(), "");
-    EXPECT_EQ(log.lines(), std::vector<std::string>{errorLine("Unhandled JavaScript exception: Error: in timer",
-                                                              Logger::Category::js)});
+    EXPECT_EQ(log.lines(), std::vector<std::string>{
+                               errorLine("Unhandled JavaScript exception: Error: in timer", Logger::Category::js)});
 }
 
 TEST_F(WorkerTimersTest, ATimerOfADroppedContextDoesNothing) {

@@ -43,15 +43,15 @@ std::shared_ptr<WorkerTimers> WorkerTimers::install(ScriptContext& context) {
     auto global = context.globalObject();
     auto scheduling = [&](const char* name, bool repeats) {
         global.setProperty(name, ScriptValue::makeFunction(context, name, [weak, repeats](const auto& arguments) {
-            auto timers = weak.lock();
-            return timers ? timers->schedule(arguments, repeats) : ScriptValue();
-        }));
+                               auto timers = weak.lock();
+                               return timers ? timers->schedule(arguments, repeats) : ScriptValue();
+                           }));
     };
     auto clearing = [&](const char* name) {
         global.setProperty(name, ScriptValue::makeFunction(context, name, [weak](const auto& arguments) {
-            if (auto timers = weak.lock()) timers->clear(arguments);
-            return ScriptValue();
-        }));
+                               if (auto timers = weak.lock()) timers->clear(arguments);
+                               return ScriptValue();
+                           }));
     };
     scheduling("setTimeout", false);
     scheduling("setInterval", true);
