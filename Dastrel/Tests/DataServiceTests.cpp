@@ -283,6 +283,29 @@ TEST_F(DataServiceTest, RecordedCallsReplayInOrderOnceTheWorkerIsAttached) {
     EXPECT_EQ(batching->takeState().subscriptions.size(), 0u);
 }
 
+TEST_F(DataServiceTest, ReplayedInvokesTakeSlotsOfTheSharedQueue) {
+    auto holder = makeService();
+    std::vector<std::shared_ptr<Events>> held;
+    for (int i = 0; i < SharedPriorityQueue::maxConcurrentOperations; ++i) {
+        held.push_back(std::make_shared<Events>());
+        holder->invokeAdapter("hold", std::to_string(i), collect(held.back()));
+    }
+    ASSERT_TRUE(reports->waitFor(SharedPriorityQueue::maxConcurrentOperations));
+    auto batching = BatchingDataService::create();
+    batching->invokeAdapter("answer", "A", collect(results));
+    batching->subscribeToAdapter("live", "{}", collect(results));
+    auto service = makeService(batching->takeState());
+    evaluate("0");
+    EXPECT_EQ(global("calls").size(), 5u) << "a replayed invoke ran without a free slot";
+    evaluate("held[0].callback({data: {}})");
+    ASSERT_TRUE(results->waitFor(2));
+    EXPECT_EQ(global("calls"), JSON::array({"invokeAdapter:hold", "invokeAdapter:hold", "invokeAdapter:hold",
+                                            "invokeAdapter:hold", "invokeAdapter:hold", "invokeAdapter:answer",
+                                            "subscribeToAdapter:live"}));
+    evaluate("held.slice(1).forEach(h => h.callback({data: {}}))");
+    for (const auto& events : held) ASSERT_TRUE(events->waitFor(1));
+}
+
 TEST_F(DataServiceTest, ContentUploadStoresTheBytesAndNamesThemByHandle) {
     auto service = makeService();
     service->createContentVersion(

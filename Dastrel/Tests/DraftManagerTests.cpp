@@ -160,6 +160,44 @@ TEST_F(DraftManagerTest, RecordedCallsReplayOnTheWorkerAndListenersMove) {
     EXPECT_EQ(events->values(), std::vector<JSON>{"kept"});
 }
 
+TEST_F(DraftManagerTest, TheSubstituteForwardsCallsAfterTheHandOver) {
+    auto batching = std::make_shared<BatchingDraftManager>();
+    auto events = std::make_shared<Events>();
+    auto listen = [events](const char* name) {
+        return [events, name](const DraftManagerState&, DraftQueueItemOperationType,
+                              const std::optional<DraftQueueItem>&) { events->add(name); };
+    };
+    auto early = batching->registerOnChangedListener(listen("early"));
+    batching->getQueue(collect<DraftManagerState>(results));
+    auto manager = makeManager(batching->takeBatch());
+    // Recorded between the successor's creation and the hand-over: not lost, not replayed twice.
+    batching->removeItem("window", collect<DraftManagerState>(results));
+    auto windowed = batching->registerOnChangedListener(listen("window"));
+    batching->forwardTo(manager);
+    batching->mergeAction("s", "t", collect<DraftQueueItem>(results));
+    batching->startQueue();
+    auto late = batching->registerOnChangedListener(listen("late"));
+    ASSERT_TRUE(results->waitFor(3));
+    evaluate("0");
+    EXPECT_EQ(global("draftCalls"),
+              JSON::array({"getQueue", "removeDraftAction:window", "mergeActions:t,s", "startQueue"}));
+
+    evaluate(R"(listener({queueState: "started", items: []}, "added"))");
+    ASSERT_TRUE(events->waitFor(3));
+    (*windowed)();
+    evaluate(R"(listener({queueState: "started", items: []}, "added"))");
+    ASSERT_TRUE(events->waitFor(5));
+    auto heard = events->values();
+    std::sort(heard.begin(), heard.end());
+    EXPECT_EQ(heard, (std::vector<JSON>{"early", "early", "late", "late", "window"}));
+
+    manager.reset();
+    auto gone = std::make_shared<Events>();
+    batching->getQueue(collect<DraftManagerState>(gone));
+    ASSERT_TRUE(gone->waitFor(1));
+    EXPECT_EQ(gone->values()[0], (JSON{{"error", "unknownError: The draft manager is gone"}}));
+}
+
 TEST_F(DraftManagerTest, ExecutorAnswersTheWorkerOnce) {
     auto manager = makeManager();
     manager->setExternalActionExecutor(

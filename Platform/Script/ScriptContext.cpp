@@ -13,8 +13,10 @@ std::shared_ptr<ScriptContext> ScriptContext::create(std::shared_ptr<dispatch::D
         throw std::invalid_argument("a script context needs a serial queue");
     }
     JSContextGroupRef group = JSContextGroupCreate();
+    if (!group) throw ScriptException("The script engine made no context group");
     JSGlobalContextRef global = JSGlobalContextCreateInGroup(group, nullptr);
     JSContextGroupRelease(group);
+    if (!global) throw ScriptException("The script engine made no context");
     auto core = std::make_shared<internal::ContextCore>(global, std::move(queue));
     auto context = std::make_shared<ScriptContext>(Token{}, core);
     core->setOwner(context);

@@ -32,7 +32,7 @@ class PLATFORM_SCRIPT_EXPORT ScriptContext : public std::enable_shared_from_this
 public:
     using ExceptionHandler = std::function<void(const ScriptException& exception)>;
 
-    // A new context used on `queue`.
+    // A new context used on `queue`. Throws ScriptException when the engine makes no context.
     // REQUIRES: `queue` is serial.
     static std::shared_ptr<ScriptContext> create(std::shared_ptr<dispatch::DispatchQueue> queue);
     // A new context on a new serial queue labelled `queueLabel`.

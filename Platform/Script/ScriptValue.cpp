@@ -200,12 +200,19 @@ bool ScriptValue::isFunction() const {
 
 bool ScriptValue::isArray() const { return handle_ && JSValueIsArray(rawContext(), raw()); }
 
-std::string ScriptValue::toString() const {
+std::string ScriptValue::toString() const { return convertToString(true); }
+
+std::string ScriptValue::toStringOrThrow() const { return convertToString(false); }
+
+std::string ScriptValue::convertToString(bool report) const {
     if (!handle_) return "undefined";
     JSValueRef exception = nullptr;
     JSStringRef text = JSValueToStringCopy(rawContext(), raw(), &exception);
     if (exception || !text) {
-        if (exception) handle_->core->reportException(ScriptException::fromThrownValue(wrap(handle_->core, exception)));
+        if (!exception) return {};
+        auto error = ScriptException::fromThrownValue(wrap(handle_->core, exception));
+        if (!report) throw error;
+        handle_->core->reportException(error);
         return {};
     }
     std::string result = internal::toUTF8(text);

@@ -81,6 +81,9 @@ public:
 
     // The script's string conversion: undefined gives "undefined", 1.5 gives "1.5".
     std::string toString() const;
+    // The same conversion, throwing the exception it raises (a toString that throws, a conversion that
+    // overflows the stack) as ScriptException instead of reporting it.
+    std::string toStringOrThrow() const;
     double toNumber() const;
     // The script's truthiness.
     bool toBool() const;
@@ -123,6 +126,7 @@ private:
     explicit ScriptValue(std::shared_ptr<internal::ProtectedValue> handle) : handle_(std::move(handle)) {}
     ScriptValue callWith(const std::vector<ScriptValue>& arguments, const ScriptValue& thisObject, bool report) const;
     ScriptValue invokeWith(const std::string& name, const std::vector<ScriptValue>& arguments, bool report) const;
+    std::string convertToString(bool report) const;
 
     std::shared_ptr<internal::ProtectedValue> handle_;
 };

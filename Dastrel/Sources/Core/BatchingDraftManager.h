@@ -5,6 +5,11 @@
 // receives the later request's result. A replaced executor registration is answered at once with
 // DraftManagerNativeError::unknownError("replaced by a later executor registration").
 //
+// The hand-over: takeBatch() moves the recorded calls out for the successor to replay; forwardTo() then
+// hands the successor what was recorded since, and every later call, so that a caller that kept this
+// substitute never waits for ever. Once the successor is gone, calls fail with
+// DraftManagerNativeError::unknownError("The draft manager is gone") (startQueue and stopQueue do nothing).
+//
 // Thread safety: every operation may be called from any thread; the batch's mutex serialises the
 // recording and no callback runs under it. Held by std::shared_ptr.
 #pragma once
@@ -25,6 +30,13 @@ public:
 
     std::shared_ptr<DraftManagerBatch> batching() const override { return batching_; }
 
+    // A batch holding every call recorded so far; this one's batch keeps only the listeners, whose
+    // handles a DraftManager made from the taken batch points at itself.
+    std::shared_ptr<DraftManagerBatch> takeBatch();
+    // From now on, hands every call to `successor`, starting with those recorded since takeBatch().
+    // Calling it again points the forwarding at a newer successor.
+    void forwardTo(std::weak_ptr<DraftManagerProtocol> successor);
+
     void getQueue(DraftStateCallback response) override;
     void removeItem(const std::string& id, DraftStateCallback completion) override;
     void replaceItem(const std::string& actionId, const std::string& withId, DraftItemCallback completion) override;
@@ -39,7 +51,16 @@ public:
                            DraftItemCallback completion) override;
 
 private:
+    // Runs `record` under the batch's lock while recording; afterwards calls `forward` with the
+    // successor, or `gone` when it no longer exists.
+    template <class Record, class Forward, class Gone>
+    void route(Record record, Forward forward, Gone gone);
+    static void replayOnto(DraftManagerProtocol& successor, DraftManagerBatch& batch);
+
     const std::shared_ptr<DraftManagerBatch> batching_ = std::make_shared<DraftManagerBatch>();
+    // Guarded by the batch's mutex.
+    bool forwarding_ = false;
+    std::weak_ptr<DraftManagerProtocol> successor_;
 };
 
 }  // namespace dastrel

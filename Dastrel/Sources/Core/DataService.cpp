@@ -166,6 +166,21 @@ void completeDetached(const std::shared_ptr<DataService::PendingInvoke>& pending
 
 }  // namespace
 
+DataService::InvokeRequest DataService::replayed(const MutatingWireSubscription& recorded) {
+    InvokeRequest request{
+        InvokeRequest::Kind::plain, recorded.adapterId, recorded.config, recorded.requestContext, {}, {}};
+    if (!recorded.specialOperation) return request;
+    if (auto* metadata = std::get_if<SpecialOperation::SetMetadata>(&recorded.specialOperation->value)) {
+        request.kind = InvokeRequest::Kind::metadata;
+        request.metadata = metadata->metadata;
+    } else {
+        request.kind = InvokeRequest::Kind::replaceDraft;
+        request.draftIdToReplace =
+            std::get<SpecialOperation::ReplaceDraft>(recorded.specialOperation->value).draftIdToReplace;
+    }
+    return request;
+}
+
 void DataService::setLogSink(LogSink sink) {
     std::lock_guard lock(logMutex());
     logSink() = std::move(sink);
@@ -255,21 +270,37 @@ void DataService::replay(DataServiceState state) {
             service->setTTLOnQueue(*context, "setMetadataTTL", state->metadataTTL->ttlValue,
                                    state->metadataTTL->ttlCompletion);
         }
-        for (const auto& recorded : state->mutatingSubscriptions) {
-            InvokeRequest request{
-                InvokeRequest::Kind::plain, recorded->adapterId, recorded->config, recorded->requestContext, {}, {}};
-            if (recorded->specialOperation) {
-                if (auto* metadata = std::get_if<SpecialOperation::SetMetadata>(&recorded->specialOperation->value)) {
-                    request.kind = InvokeRequest::Kind::metadata;
-                    request.metadata = metadata->metadata;
-                } else {
-                    request.kind = InvokeRequest::Kind::replaceDraft;
-                    request.draftIdToReplace =
-                        std::get<SpecialOperation::ReplaceDraft>(recorded->specialOperation->value).draftIdToReplace;
-                }
-            }
-            service->callLibrary(*context, request, service->registerInvoke(recorded->adapterId, recorded->callback));
-        }
+        service->replayInvokes(state, 0);
+    });
+}
+
+void DataService::replayInvokes(const std::shared_ptr<DataServiceState>& state, std::size_t next) {
+    if (next == state->mutatingSubscriptions.size()) return replayUploadsAndSubscriptions(state);
+    const auto& recorded = state->mutatingSubscriptions[next];
+    std::weak_ptr<DataService> weak = self();
+    // The next recorded invoke is queued once this one has called the library, so the library sees
+    // them in recorded order while each takes a slot of the shared queue like any call.
+    enqueueInvoke(replayed(*recorded), recorded->callback, [weak, state, next] {
+        if (auto service = weak.lock()) return service->replayInvokes(state, next + 1);
+        DataServiceState rest{state->subscriptions, {}, state->contentVersionOperations, std::nullopt, std::nullopt};
+        rest.mutatingSubscriptions.assign(state->mutatingSubscriptions.begin() + static_cast<std::ptrdiff_t>(next + 1),
+                                          state->mutatingSubscriptions.end());
+        failState(std::move(rest));
+    });
+}
+
+void DataService::replayUploadsAndSubscriptions(const std::shared_ptr<DataServiceState>& state) {
+    auto context = context_.lock();
+    if (!context) {
+        failState({state->subscriptions, {}, state->contentVersionOperations, std::nullopt, std::nullopt});
+        return;
+    }
+    std::weak_ptr<DataService> weak = self();
+    std::weak_ptr<ScriptContext> weakContext = context;
+    context->perform([weak, weakContext, state] {
+        auto service = weak.lock();
+        auto context = weakContext.lock();
+        if (!service || !context) return;
         for (const auto& upload : state->contentVersionOperations) {
             std::optional<InvokeRequest> request;
             if (auto* document = std::get_if<CreateContentDocumentAndVersionConfig>(&upload->operation)) {
@@ -378,7 +409,7 @@ void DataService::callLibrary(ScriptContext& context, const InvokeRequest& reque
     }
 }
 
-void DataService::enqueueInvoke(InvokeRequest request, AdapterCallback callback) {
+void DataService::enqueueInvoke(InvokeRequest request, AdapterCallback callback, std::function<void()> afterCall) {
     auto pending = registerInvoke(request.adapterId, std::move(callback));
     const bool special = request.kind != InvokeRequest::Kind::plain;
     auto operation = AdapterInvokeOperation::make(priorityOf(request.requestContext));
@@ -389,11 +420,19 @@ void DataService::enqueueInvoke(InvokeRequest request, AdapterCallback callback)
     } else {
         pending->operation = operation;
     }
+    if (afterCall) {
+        // Once only: after the library call, or when the operation finishes without running its block.
+        auto once = platform::dispatch::makeFirstAnswer();
+        afterCall = [once, call = std::move(afterCall)] { once(call); };
+        operation->setCompletionBlock(afterCall);
+    }
     std::weak_ptr<DataService> weak = self();
     std::weak_ptr<AdapterInvokeOperation> weakOperation = operation;
-    operation->setWorkBlock([weak, weakOperation, pending, request = std::move(request), special]() mutable {
-        auto finishSpecial = [weakOperation, special] {
+    operation->setWorkBlock([weak, weakOperation, pending, request = std::move(request), special,
+                             afterCall = std::move(afterCall)]() mutable {
+        auto finishSpecial = [weakOperation, special, afterCall] {
             if (auto operation = weakOperation.lock(); operation && special) operation->adapterDidEmit();
+            if (afterCall) afterCall();
         };
         auto service = weak.lock();
         if (!service) {

@@ -11,7 +11,9 @@
 // with DataServiceError::unknown on the thread that ran the operation.
 //
 // Construction replays a predecessor's DataServiceState, in one block on the context queue, in this
-// order: record TTL, metadata TTL, recorded invokes, content uploads, subscriptions.
+// order: record TTL, metadata TTL, recorded invokes (each queued as invokeAdapter or its metadata and
+// replace-draft siblings, so it takes a slot of the shared priority queue), content uploads,
+// subscriptions.
 //
 // Thread safety: every operation may be called from any thread. Held by std::shared_ptr.
 #pragma once
@@ -109,7 +111,11 @@ private:
     struct InvokeRequest;
 
     void replay(DataServiceState state);
-    void failState(DataServiceState state);
+    // Queues the recorded invoke `next` and, once it has called the library, the one after it; then
+    // replays the uploads and subscriptions.
+    void replayInvokes(const std::shared_ptr<DataServiceState>& state, std::size_t next);
+    void replayUploadsAndSubscriptions(const std::shared_ptr<DataServiceState>& state);
+    static void failState(DataServiceState state);
     void scheduleWatchdog();
     void sweep();
     void setTTL(const char* function, int ttl, std::function<void()> completion);
@@ -134,7 +140,10 @@ private:
     // REQUIRES: on the context queue. Calls the library's invoke function of `request`.
     void callLibrary(platform::script::ScriptContext& context, const InvokeRequest& request,
                      const std::shared_ptr<PendingInvoke>& pending);
-    void enqueueInvoke(InvokeRequest request, AdapterCallback callback);
+    // `afterCall`, when given, runs once the library was called or the invoke failed without calling it.
+    void enqueueInvoke(InvokeRequest request, AdapterCallback callback, std::function<void()> afterCall = {});
+    // The request of a call the batching service recorded.
+    static InvokeRequest replayed(const MutatingWireSubscription& recorded);
     template <class Config>
     std::optional<InvokeRequest> prepareContent(const char* adapterId, const Config& config,
                                                 std::optional<std::string> contentDocumentId,

@@ -3,6 +3,8 @@
 
 #include <cmath>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace platform::script {
 namespace {
@@ -52,6 +54,26 @@ TEST_F(ScriptValueTest, KindsAndConversionsFollowScript) {
     EXPECT_TRUE(empty.isUndefined());
     EXPECT_EQ(empty.toString(), "undefined");
     EXPECT_FALSE(empty.toJSON());
+}
+
+TEST_F(ScriptValueTest, StringConversionThatThrowsIsReportedOrThrown) {
+    std::vector<std::string> reported;
+    context->setExceptionHandler([&](const ScriptException& exception) { reported.push_back(exception.description()); });
+    onQueue([&] {
+        ScriptValue value = context->evaluate("({toString() { throw new TypeError('no text'); }})");
+        EXPECT_EQ(value.toString(), "");
+        EXPECT_EQ(reported, std::vector<std::string>{"no text"});
+        try {
+            value.toStringOrThrow();
+            ADD_FAILURE() << "no exception";
+        } catch (const ScriptException& exception) {
+            EXPECT_EQ(exception.description(), "no text");
+            ASSERT_TRUE(exception.value());
+            EXPECT_EQ(exception.value()->toString(), "TypeError: no text");
+        }
+        EXPECT_EQ(reported.size(), 1u);
+        EXPECT_EQ(context->evaluate("new TypeError('bad')").toStringOrThrow(), "TypeError: bad");
+    });
 }
 
 TEST_F(ScriptValueTest, JSONRoundTripsThroughScript) {

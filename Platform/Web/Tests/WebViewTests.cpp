@@ -1,0 +1,100 @@
+#include "Platform/Foundation/JSON.h"
+#include "Platform/Web/MainLoop.h"
+#include "Platform/Web/WebView.h"
+#include "Platform/Web/WebViewError.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace platform::web {
+namespace {
+
+using foundation::JSON;
+using foundation::Result;
+using foundation::URL;
+using namespace std::chrono_literals;
+
+// Evaluates `script` and runs the loop until it has answered.
+Result<JSON> evaluate(MainLoop& loop, WebView& view, const std::string& script) {
+    std::optional<Result<JSON>> result;
+    view.evaluateScript(script, [&](Result<JSON> outcome) { result.emplace(std::move(outcome)); });
+    EXPECT_TRUE(loop.runUntil([&] { return result.has_value(); }, 30s)) << script;
+    return result ? std::move(*result) : Result<JSON>::failure(nullptr);
+}
+
+TEST(WebViewTests, EvaluationGivesTheValueAsJSON) {
+    MainLoop loop;
+    WebView view;
+    struct Case {
+        std::string script;
+        JSON value;
+    };
+    const std::vector<Case> cases{
+        {"1 + 1", JSON(2)},
+        {"'text'", JSON("text")},
+        {"({a: [1, 'x', null], b: true})", JSON::parse(R"({"a": [1, "x", null], "b": true})")},
+        {"undefined", JSON()},
+    };
+    for (const auto& testCase : cases) {
+        auto result = evaluate(loop, view, testCase.script);
+        ASSERT_TRUE(result.isSuccess()) << testCase.script << ": " << result.error()->description();
+        EXPECT_EQ(result.value(), testCase.value) << testCase.script;
+    }
+}
+
+TEST(WebViewTests, FailingScriptsGiveTheEnginesText) {
+    MainLoop loop;
+    WebView view;
+    struct Case {
+        std::string script;
+        std::string text;
+    };
+    const std::vector<Case> cases{
+        {"throw new TypeError('bad')", "TypeError: bad"},
+        {"let = ;", "SyntaxError"},
+    };
+    for (const auto& testCase : cases) {
+        auto result = evaluate(loop, view, testCase.script);
+        ASSERT_TRUE(result.isFailure()) << testCase.script;
+        ASSERT_NE(dynamic_cast<const WebViewError*>(result.error().get()), nullptr);
+        EXPECT_NE(result.error()->description().find(testCase.text), std::string::npos)
+            << result.error()->description();
+    }
+}
+
+TEST(WebViewTests, LoadedPageHasTheBaseURLAndRunsItsScripts) {
+    MainLoop loop;
+    WebView view;
+    view.loadHTML("<html><body><script>window.loaded = document.baseURI;</script></body></html>",
+                  *URL::fromString("https://app.example.test/base/"));
+    JSON loaded;
+    ASSERT_TRUE(loop.runUntil(
+        [&] {
+            auto result = evaluate(loop, view, "window.loaded");
+            loaded = result.isSuccess() ? result.value() : JSON();
+            return loaded.is_string();
+        },
+        30s));
+    EXPECT_EQ(loaded, "https://app.example.test/base/");
+    EXPECT_EQ(evaluate(loop, view, "location.origin").get(), "https://app.example.test");
+}
+
+TEST(WebViewTests, EvaluationStillRunningWhenTheViewGoesCompletesWithAnError) {
+    MainLoop loop;
+    int calls = 0;
+    std::optional<Result<JSON>> result;
+    {
+        WebView view;
+        view.evaluateScript("const start = Date.now(); while (Date.now() - start < 300) {}", [&](Result<JSON> outcome) {
+            ++calls;
+            result.emplace(std::move(outcome));
+        });
+    }
+    ASSERT_TRUE(loop.runUntil([&] { return result.has_value(); }, 30s));
+    EXPECT_TRUE(result->isFailure());
+    EXPECT_FALSE(loop.runUntil([&] { return calls > 1; }, 200ms));
+}
+
+}  // namespace
+}  // namespace platform::web

@@ -1,0 +1,117 @@
+#include "Platform/Web/WebView.h"
+
+#include "Platform/Dispatch/MainQueue.h"
+#include "Platform/Foundation/JSON.h"
+#include "Platform/Web/Internal/GtkSetup.h"
+#include "Platform/Web/WebViewError.h"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <stdexcept>
+#include <vector>
+
+namespace platform::web {
+
+using foundation::JSON;
+using foundation::Result;
+
+namespace {
+
+constexpr int kWidth = 1024;
+constexpr int kHeight = 768;
+
+// One evaluation's completion, shared by the view and WebKit's pending call: whichever comes first (the
+// answer, or the view closing) takes it, so it runs exactly once. A closed page's calls may never be
+// answered; the view then completes them itself.
+struct Evaluation {
+    WebView::EvaluationCompletion completion;
+
+    void complete(Result<JSON> result) {
+        if (!completion) return;
+        auto taken = std::move(completion);
+        completion = nullptr;
+        taken(std::move(result));
+    }
+};
+
+Result<JSON> evaluationResult(JSCValue* value) {
+    gchar* json = jsc_value_to_json(value, 0);
+    if (!json) return Result<JSON>::success(JSON());
+    auto parsed = foundation::parseJSON(json);
+    g_free(json);
+    if (!parsed) return Result<JSON>::failure(foundation::makeError(WebViewError("the result is not JSON")));
+    return Result<JSON>::success(std::move(*parsed));
+}
+
+void evaluationFinished(GObject* source, GAsyncResult* asyncResult, gpointer data) {
+    std::unique_ptr<std::shared_ptr<Evaluation>> evaluation(static_cast<std::shared_ptr<Evaluation>*>(data));
+    GError* error = nullptr;
+    JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), asyncResult, &error);
+    if (!value) {
+        std::string text = error ? error->message : "the evaluation failed";
+        g_clear_error(&error);
+        (*evaluation)->complete(Result<JSON>::failure(foundation::makeError(WebViewError(text))));
+        return;
+    }
+    auto result = evaluationResult(value);
+    g_object_unref(value);
+    (*evaluation)->complete(std::move(result));
+}
+
+void requireMainThread(const char* operation) {
+    if (!dispatch::MainQueue::isMainThread()) {
+        throw std::logic_error(std::string(operation) + " requires the main thread");
+    }
+}
+
+}  // namespace
+
+struct WebView::Impl {
+    GtkWidget* window = nullptr;
+    WebKitWebView* view = nullptr;
+    GCancellable* cancellable = nullptr;
+    // Evaluations started and perhaps not answered yet (answered ones are dropped at the next start).
+    std::vector<std::shared_ptr<Evaluation>> evaluations;
+};
+
+WebView::WebView() : impl_(std::make_unique<Impl>()) {
+    requireMainThread("WebView");
+    internal::ensureGtk();
+    WebKitWebContext* context = webkit_web_context_new_ephemeral();
+    impl_->view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_context(context));
+    g_object_unref(context);
+    webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(impl_->view),
+                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    impl_->window = gtk_offscreen_window_new();
+    gtk_window_set_default_size(GTK_WINDOW(impl_->window), kWidth, kHeight);
+    gtk_container_add(GTK_CONTAINER(impl_->window), GTK_WIDGET(impl_->view));
+    gtk_widget_show_all(impl_->window);
+    impl_->cancellable = g_cancellable_new();
+}
+
+WebView::~WebView() {
+    g_cancellable_cancel(impl_->cancellable);
+    g_object_unref(impl_->cancellable);
+    gtk_widget_destroy(impl_->window);
+    for (const auto& evaluation : impl_->evaluations) {
+        evaluation->complete(Result<JSON>::failure(foundation::makeError(WebViewError("the web view was closed"))));
+    }
+}
+
+void WebView::loadHTML(const std::string& html, const foundation::URL& baseURL) {
+    requireMainThread("WebView::loadHTML");
+    webkit_web_view_load_html(impl_->view, html.c_str(), baseURL.absoluteString().c_str());
+}
+
+void WebView::evaluateScript(const std::string& script, EvaluationCompletion completion) {
+    requireMainThread("WebView::evaluateScript");
+    std::erase_if(impl_->evaluations, [](const auto& evaluation) { return !evaluation->completion; });
+    auto evaluation = std::make_shared<Evaluation>(Evaluation{std::move(completion)});
+    impl_->evaluations.push_back(evaluation);
+    webkit_web_view_evaluate_javascript(impl_->view, script.data(), static_cast<gssize>(script.size()), nullptr,
+                                        nullptr, impl_->cancellable, evaluationFinished,
+                                        new std::shared_ptr<Evaluation>(std::move(evaluation)));
+}
+
+}  // namespace platform::web
