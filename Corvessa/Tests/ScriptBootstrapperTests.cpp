@@ -139,10 +139,10 @@ TEST(ScriptBootstrapperTests, OnlyCssResourcesAreCheckedButNotEvaluated) {
     }
 }
 
-TEST(ScriptBootstrapperTests, FirstFailingModuleStopsTheWalk) {
+TEST(ScriptBootstrapperTests, FirstOfTwoFailingModulesIsReportedAndTheSecondNeverRuns) {
     Boot boot;
     boot.caches.modules = {{"app/boot",
-                            {moduleDefinition("app/second", "VWR.second = true;"),
+                            {moduleDefinition("app/second", "VWR.second = true; throw new Error('second');"),
                              moduleDefinition("app/first", "throw new TypeError('bad');"),
                              moduleDefinition("app/boot", "VWR.boot = true;")}}};
     try {
@@ -152,7 +152,7 @@ TEST(ScriptBootstrapperTests, FirstFailingModuleStopsTheWalk) {
         EXPECT_EQ(error, WorkerEnvironmentError::exception("bad"));
     }
     EXPECT_EQ(boot.executor->names.back(), "app/first");
-    // What ran before stays; the module after the failure did not run.
+    // What ran before stays; the failing module after the first was not evaluated.
     EXPECT_EQ(boot.executor->valueOf("[VWR.boot, VWR.second === undefined]"), JSON::parse("[true, true]"));
 }
 

@@ -59,6 +59,13 @@ void evaluationFinished(GObject* source, GAsyncResult* asyncResult, gpointer dat
     (*evaluation)->complete(std::move(result));
 }
 
+// Completes an evaluation of a closed view, from the default main context like any answer.
+gboolean completeClosed(gpointer data) {
+    std::unique_ptr<std::shared_ptr<Evaluation>> evaluation(static_cast<std::shared_ptr<Evaluation>*>(data));
+    (*evaluation)->complete(Result<JSON>::failure(foundation::makeError(WebViewError("the web view was closed"))));
+    return G_SOURCE_REMOVE;
+}
+
 void requireMainThread(const char* operation) {
     if (!dispatch::MainQueue::isMainThread()) {
         throw std::logic_error(std::string(operation) + " requires the main thread");
@@ -95,7 +102,7 @@ WebView::~WebView() {
     g_object_unref(impl_->cancellable);
     gtk_widget_destroy(impl_->window);
     for (const auto& evaluation : impl_->evaluations) {
-        evaluation->complete(Result<JSON>::failure(foundation::makeError(WebViewError("the web view was closed"))));
+        if (evaluation->completion) g_idle_add(completeClosed, new std::shared_ptr<Evaluation>(evaluation));
     }
 }
 

@@ -29,7 +29,7 @@ public:
     // Throws WebViewError when GTK cannot be set up (no display).
     // REQUIRES: on the main thread.
     WebView();
-    // Closes the page; evaluations not answered yet complete with a WebViewError before it returns.
+    // Closes the page; evaluations not answered yet complete with a WebViewError.
     ~WebView();
     WebView(const WebView&) = delete;
     WebView& operator=(const WebView&) = delete;
