@@ -30,7 +30,7 @@ public:
 
 ModuleReference module(std::string specifier) { return {ModuleReference::ImportType::staticImport, specifier, "1"}; }
 
-Manifest manifest() {
+Manifest walkManifest() {
     Manifest manifest;
     manifest.applicationVersion = "1.0";
     manifest.resources = {{ResourceMetadata::ResourceType::js, "a.js"}, {ResourceMetadata::ResourceType::css, "b.css"}};
@@ -41,7 +41,7 @@ Manifest manifest() {
     return manifest;
 }
 
-const URL kBaseURL = *URL::fromString("https://app.example.test/base/");
+const URL kHostBaseURL = *URL::fromString("https://app.example.test/base/");
 
 TEST(HostEnvironmentTests, WalkOrderForEachHost) {
     struct Case {
@@ -64,16 +64,16 @@ TEST(HostEnvironmentTests, WalkOrderForEachHost) {
     };
     for (const auto& testCase : cases) {
         RecordingBootstrapper bootstrapper;
-        testCase.environment.bootstrap(bootstrapper, manifest(), kBaseURL);
+        testCase.environment.bootstrap(bootstrapper, walkManifest(), kHostBaseURL);
         EXPECT_EQ(bootstrapper.calls, testCase.calls) << testCase.environment.workerName().value_or("webView");
     }
 }
 
 TEST(HostEnvironmentTests, NoMetaMeansNoMetaTagCalls) {
-    auto withoutMeta = manifest();
+    auto withoutMeta = walkManifest();
     withoutMeta.meta.reset();
     RecordingBootstrapper bootstrapper;
-    HostEnvironment::webView().bootstrap(bootstrapper, withoutMeta, kBaseURL);
+    HostEnvironment::webView().bootstrap(bootstrapper, withoutMeta, kHostBaseURL);
     EXPECT_EQ(bootstrapper.calls.back(), "applyModule");
 }
 
@@ -81,7 +81,7 @@ TEST(HostEnvironmentTests, FirstFailureEndsTheWalkWithItsErrorUnchanged) {
     RecordingBootstrapper bootstrapper;
     bootstrapper.failingResource = "a.js";
     try {
-        HostEnvironment::webView().bootstrap(bootstrapper, manifest(), kBaseURL);
+        HostEnvironment::webView().bootstrap(bootstrapper, walkManifest(), kHostBaseURL);
         FAIL() << "the walk did not throw";
     } catch (const BootstrapError& error) {
         EXPECT_EQ(error, BootstrapError::resourceMissing("a.js"));

@@ -53,7 +53,7 @@ private:
     std::shared_ptr<ScriptContext> context_ = ScriptContext::create("com.quorvane.test.ScriptBootstrapper");
 };
 
-const URL kBaseURL = *URL::fromString("https://app.example.test/");
+const URL kWorkerBaseURL = *URL::fromString("https://app.example.test/");
 
 struct Boot {
     std::shared_ptr<RecordingExecutor> executor = std::make_shared<RecordingExecutor>();
@@ -61,7 +61,7 @@ struct Boot {
 };
 
 void bootstrap(Boot& boot, const Manifest& manifest, const std::string& worker = "worker",
-               const URL& baseURL = kBaseURL) {
+               const URL& baseURL = kWorkerBaseURL) {
     ScriptBootstrapper bootstrapper(boot.caches.resourceProvider(), boot.caches.moduleProvider(), boot.executor);
     HostEnvironment::worker(worker).bootstrap(bootstrapper, manifest, baseURL);
 }

@@ -2,6 +2,7 @@
 
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "Platform/Dispatch/MainQueue.h"
+#include "Platform/Web/Internal/MainThread.h"
 
 #include <glib.h>
 
@@ -42,10 +43,6 @@ void scheduleDrain() {
     if (!drainScheduled.exchange(true)) g_idle_add_full(G_PRIORITY_DEFAULT, drainMainQueue, nullptr, nullptr);
 }
 
-void requireMainThread(const char* operation) {
-    if (!MainQueue::isMainThread()) throw std::logic_error(std::string(operation) + " requires the main thread");
-}
-
 void rethrowBlockException() {
     if (!blockException) return;
     auto exception = std::exchange(blockException, nullptr);
@@ -78,7 +75,7 @@ private:
 }  // namespace
 
 MainLoop::MainLoop() {
-    requireMainThread("MainLoop");
+    internal::requireMainThread("MainLoop");
     MainQueue::setWakeUpHandler(scheduleDrain);
     if (MainQueue::pendingCount() > 0) scheduleDrain();
 }
@@ -86,7 +83,7 @@ MainLoop::MainLoop() {
 MainLoop::~MainLoop() { MainQueue::setWakeUpHandler(nullptr); }
 
 bool MainLoop::runUntil(const std::function<bool()>& predicate, std::chrono::milliseconds safetyLimit) {
-    requireMainThread("MainLoop::runUntil");
+    internal::requireMainThread("MainLoop::runUntil");
     if (DispatchQueue::main()->isCurrent()) throw std::logic_error("MainLoop::runUntil inside a main queue block");
     SafetyTimer timer(safetyLimit);
     bool satisfied = predicate();

@@ -3,6 +3,7 @@
 #include "Platform/Dispatch/MainQueue.h"
 #include "Platform/Foundation/JSON.h"
 #include "Platform/Web/Internal/GtkSetup.h"
+#include "Platform/Web/Internal/MainThread.h"
 #include "Platform/Web/WebViewError.h"
 
 #include <gtk/gtk.h>
@@ -16,10 +17,7 @@ namespace platform::web {
 using foundation::JSON;
 using foundation::Result;
 
-namespace {
-
-constexpr int kWidth = 1024;
-constexpr int kHeight = 768;
+namespace internal {
 
 // One evaluation's completion, shared by the view and WebKit's pending call: whichever comes first (the
 // answer, or the view closing) takes it, so it runs exactly once. A closed page's calls may never be
@@ -34,6 +32,15 @@ struct Evaluation {
         taken(std::move(result));
     }
 };
+
+}  // namespace internal
+
+using internal::Evaluation;
+
+namespace {
+
+constexpr int kWidth = 1024;
+constexpr int kHeight = 768;
 
 Result<JSON> evaluationResult(JSCValue* value) {
     gchar* json = jsc_value_to_json(value, 0);
@@ -66,12 +73,6 @@ gboolean completeClosed(gpointer data) {
     return G_SOURCE_REMOVE;
 }
 
-void requireMainThread(const char* operation) {
-    if (!dispatch::MainQueue::isMainThread()) {
-        throw std::logic_error(std::string(operation) + " requires the main thread");
-    }
-}
-
 }  // namespace
 
 struct WebView::Impl {
@@ -83,7 +84,7 @@ struct WebView::Impl {
 };
 
 WebView::WebView() : impl_(std::make_unique<Impl>()) {
-    requireMainThread("WebView");
+    internal::requireMainThread("WebView");
     internal::ensureGtk();
     WebKitWebContext* context = webkit_web_context_new_ephemeral();
     impl_->view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_context(context));
@@ -107,12 +108,12 @@ WebView::~WebView() {
 }
 
 void WebView::loadHTML(const std::string& html, const foundation::URL& baseURL) {
-    requireMainThread("WebView::loadHTML");
+    internal::requireMainThread("WebView::loadHTML");
     webkit_web_view_load_html(impl_->view, html.c_str(), baseURL.absoluteString().c_str());
 }
 
 void WebView::evaluateScript(const std::string& script, EvaluationCompletion completion) {
-    requireMainThread("WebView::evaluateScript");
+    internal::requireMainThread("WebView::evaluateScript");
     std::erase_if(impl_->evaluations, [](const auto& evaluation) { return !evaluation->completion; });
     auto evaluation = std::make_shared<Evaluation>(Evaluation{std::move(completion)});
     impl_->evaluations.push_back(evaluation);
