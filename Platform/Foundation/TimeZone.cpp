@@ -122,13 +122,12 @@ std::optional<TransitionDay> readTransitionDay(RuleReader& reader) {
         day.kind = TransitionDay::Kind::julianNoLeap;
         day.day = *n;
     } else if (reader.take('M')) {
-        auto month = reader.number(1, 2);
-        auto week = reader.take('.') ? reader.number(1, 1) : std::nullopt;
-        auto weekday = reader.take('.') ? reader.number(1, 1) : std::nullopt;
-        if (!month || !week || !weekday || *month < 1 || *month > 12 || *week < 1 || *week > 5 || *weekday > 6) {
-            return std::nullopt;
-        }
-        day = {TransitionDay::Kind::monthWeekDay, *weekday, *month, *week};
+        // Plain ints with out-of-range fallbacks: optimised g++ 12 builds misreport optionals here.
+        const int month = reader.number(1, 2).value_or(0);
+        const int week = reader.take('.') ? reader.number(1, 1).value_or(0) : 0;
+        const int weekday = reader.take('.') ? reader.number(1, 1).value_or(-1) : -1;
+        if (month < 1 || month > 12 || week < 1 || week > 5 || weekday < 0 || weekday > 6) return std::nullopt;
+        day = {TransitionDay::Kind::monthWeekDay, weekday, month, week};
     } else {
         auto n = reader.number(1, 3);
         if (!n || *n > 365) return std::nullopt;
