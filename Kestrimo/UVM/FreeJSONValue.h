@@ -16,6 +16,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <typeinfo>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -30,10 +32,23 @@ public:
     struct Null {
         bool operator==(const Null&) const = default;
     };
-    // An object of the host that has no JSON form; equal only to the same object.
+    // An object of the host that has no JSON form; equal only to the same object. It keeps the type it
+    // was stored as, so a reader can ask for exactly that type (a handler stored as its interface is
+    // found as that interface, not as its concrete class).
     struct HostObject {
+        template <class T>
+        HostObject(std::shared_ptr<T> stored) : object(std::move(stored)), type(&typeid(T)) {}
+
+        // The object when it was stored as a `T`; null otherwise.
+        template <class T>
+        std::shared_ptr<T> as() const {
+            if (*type != typeid(T)) return nullptr;
+            return std::static_pointer_cast<T>(object);
+        }
+
         std::shared_ptr<void> object;
-        bool operator==(const HostObject&) const = default;
+        const std::type_info* type;
+        bool operator==(const HostObject& other) const { return object == other.object; }
     };
 
     FreeJSONValue() : storage_(Null{}) {}
