@@ -1,0 +1,89 @@
+#include "Platform/Foundation/ISO8601.h"
+#include "Platform/Foundation/TimeZone.h"
+#include "Platform/Foundation/Tests/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace platform::foundation {
+namespace {
+
+Date at(double secondsSince1970) { return Date::fromSecondsSince1970(secondsSince1970); }
+
+TimeZone zone(const char* name) {
+    auto found = TimeZone::named(name);
+    if (!found) throw std::runtime_error(std::string("no time zone ") + name);
+    return *found;
+}
+
+TEST(ISO8601Test, WritesUTCWithMillisecondsAndALiteralZ) {
+    struct Case {
+        double seconds;
+        const char* text;
+    } cases[] = {
+        {0, "1970-01-01T00:00:00.000Z"},           {1711839600.5, "2024-03-30T23:00:00.500Z"},
+        {951827696.0, "2000-02-29T12:34:56.000Z"}, {-0.001, "1969-12-31T23:59:59.999Z"},
+        {1.0019, "1970-01-01T00:00:01.001Z"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(iso8601InternetDateTime(at(c.seconds)), c.text) << c.seconds;
+}
+
+TEST(TimeZoneTest, OffsetsFollowTheDatabaseBeforeAndAfterItsLastListedTransition) {
+    struct Case {
+        const char* zone;
+        double seconds;
+        int offset;
+    } cases[] = {
+        {"Europe/Berlin", 1705276800, 3600},          // 2024-01-15
+        {"Europe/Berlin", 1719792000, 7200},          // 2024-07-01
+        {"Europe/Berlin", 1711846799, 3600},          // 2024-03-31 00:59:59Z, one second before the change
+        {"Europe/Berlin", 1711846800, 7200},          // 2024-03-31 01:00:00Z
+        {"Europe/Berlin", 2540246400, 7200},          // 2050-07-01: from the rule text at the file's end
+        {"Europe/Berlin", 2524608000, 3600},          // 2050-01-01
+        {"America/New_York", 2540246400, -4 * 3600},  // 2050-07-01
+        {"Asia/Kolkata", 1714521600, 19800},          // 2024-05-01
+        {"UTC", 1714521600, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(zone(c.zone).secondsFromGMT(at(c.seconds)), c.offset) << c.zone << " " << c.seconds;
+    EXPECT_EQ(TimeZone::utc().secondsFromGMT(at(1719792000)), 0);
+}
+
+TEST(TimeZoneTest, StartOfDayIsLocalMidnightAndSkipsAGapToTheFirstInstantOfTheDay) {
+    struct Case {
+        const char* zone;
+        double seconds;
+        int daysAfter;
+        const char* start;
+    } cases[] = {
+        {"Europe/Berlin", 1711886400, 0, "2024-03-30T23:00:00.000Z"},  // 2024-03-31 12:00Z, a 23-hour day
+        {"Europe/Berlin", 1711886400, 1, "2024-03-31T22:00:00.000Z"},
+        {"Europe/Berlin", 1711839600, 0, "2024-03-30T23:00:00.000Z"},  // exactly at local midnight
+        {"Europe/Berlin", 1730030400, 0, "2024-10-26T22:00:00.000Z"},  // 2024-10-27 12:00Z, a 25-hour day
+        {"Europe/Berlin", 1730030400, 1, "2024-10-27T23:00:00.000Z"},
+        {"Europe/Berlin", 1730030400, -1, "2024-10-25T22:00:00.000Z"},
+        {"Asia/Kolkata", 1714521600, 0, "2024-04-30T18:30:00.000Z"},    // 2024-05-01 00:00Z is 05:30 local
+        {"America/Havana", 1710079200, 0, "2024-03-10T05:00:00.000Z"},  // midnight skipped: the day starts at 01:00
+        {"UTC", 1714521600.75, 0, "2024-05-01T00:00:00.000Z"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(iso8601InternetDateTime(zone(c.zone).startOfDay(at(c.seconds), c.daysAfter)), c.start)
+            << c.zone << " " << c.seconds << " +" << c.daysAfter;
+    }
+}
+
+TEST(TimeZoneTest, NamesOutsideTheDatabaseAndFilesThatAreNotZonesGiveNothing) {
+    for (const char* name : {"", "Europe/Nowhere", "../../etc/passwd", "/usr/share/zoneinfo/UTC", "Europe/./Berlin",
+                             "Europe", "Europe/Berlin\n"}) {
+        EXPECT_FALSE(TimeZone::named(name)) << name;
+    }
+    testing::TemporaryFolder folder;
+    auto file = folder.path() / "zone";
+    std::ofstream(file) << "TZif2 but cut short";
+    EXPECT_FALSE(TimeZone::fromFile(file, "cut"));
+    EXPECT_EQ(zone("Europe/Berlin").identifier(), "Europe/Berlin");
+}
+
+}  // namespace
+}  // namespace platform::foundation

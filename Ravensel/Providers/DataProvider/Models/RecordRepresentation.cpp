@@ -1,0 +1,126 @@
+#include "Ravensel/Providers/DataProvider/Models/RecordRepresentation.h"
+
+#include "Kestrimo/UVM/FreeJSONCoding.h"
+#include "Kestrimo/UVM/JSONReading.h"
+#include "Platform/Foundation/JSON.h"
+
+namespace ravensel {
+
+namespace jr = kestrimo::jsonreading;
+using kestrimo::FreeJSONObject;
+using kestrimo::FreeJSONValue;
+using platform::foundation::JSON;
+
+namespace {
+
+std::optional<std::string> lenientString(const JSON& object, const std::string& key) {
+    const JSON* member = jr::member(object, key);
+    if (member == nullptr || !member->is_string()) return std::nullopt;
+    return member->get<std::string>();
+}
+
+// An object whose members are all texts; anything else gives nothing.
+std::optional<std::map<std::string, std::string>> lenientTextMap(const JSON& object, const std::string& key) {
+    const JSON* member = jr::member(object, key);
+    if (member == nullptr || !member->is_object()) return std::nullopt;
+    std::map<std::string, std::string> map;
+    for (const auto& [name, value] : member->items()) {
+        if (!value.is_string()) return std::nullopt;
+        map.emplace(name, value.get<std::string>());
+    }
+    return map;
+}
+
+std::vector<ListDisplayColumns> readDisplayFields(const JSON& object, const kestrimo::CodingPath& path) {
+    const auto listPath = jr::appending(path, "displayFields");
+    const auto& list = jr::expectArray(jr::requiredMember(object, "displayFields", path), listPath);
+    std::vector<ListDisplayColumns> columns;
+    for (std::size_t index = 0; index < list.size(); ++index) {
+        columns.push_back(ListDisplayColumns::fromJSON(list[index], jr::appending(listPath, index)));
+    }
+    return columns;
+}
+
+JSON optionalJSON(const std::optional<std::string>& text) { return text ? JSON(*text) : JSON(nullptr); }
+
+}  // namespace
+
+RecordRepresentation::RecordRepresentation(std::string recordId, std::string objectType,
+                                           std::optional<std::string> iconUrl, std::optional<std::string> iconColor,
+                                           std::vector<ListDisplayColumns> displayFields, FreeJSONObject fields,
+                                           std::optional<std::map<std::string, std::string>> fieldmap)
+    : recordId_(std::move(recordId)),
+      objectType_(std::move(objectType)),
+      iconUrl_(std::move(iconUrl)),
+      iconColor_(std::move(iconColor)),
+      displayFields_(std::move(displayFields)),
+      fields_(std::move(fields)),
+      fieldmap_(std::move(fieldmap)) {}
+
+RecordRepresentation RecordRepresentation::fromJSON(const JSON& value, const kestrimo::CodingPath& path) {
+    const auto& object = jr::expectObject(value, path);
+    auto recordId = jr::requiredString(object, "recordId", path);
+    auto objectType = jr::requiredString(object, "objectType", path);
+    auto iconUrl = lenientString(object, "iconUrl");
+    auto iconColor = lenientString(object, "iconColor");
+    auto displayFields = readDisplayFields(object, path);
+    auto fields = kestrimo::FreeJSONCoding::decodeObject(object, "fields", path);
+    return RecordRepresentation(std::move(recordId), std::move(objectType), std::move(iconUrl), std::move(iconColor),
+                                std::move(displayFields), std::move(fields), lenientTextMap(object, "fieldmap"));
+}
+
+JSON RecordRepresentation::toJSON() const {
+    JSON object = JSON::object();
+    object["recordId"] = recordId_;
+    object["objectType"] = objectType_;
+    object["iconUrl"] = optionalJSON(iconUrl_);
+    object["iconColor"] = optionalJSON(iconColor_);
+    JSON columns = JSON::array();
+    for (const auto& column : displayFields_) columns.push_back(column.toJSON());
+    object["displayFields"] = std::move(columns);
+    kestrimo::FreeJSONCoding::encodeObject(object, "fields", fields_, kestrimo::CodingPath());
+    object["fieldmap"] = fieldmap_ ? JSON(*fieldmap_) : JSON(nullptr);
+    return object;
+}
+
+std::optional<FreeJSONValue> RecordRepresentation::getValueForFieldAPI(std::string_view path) const {
+    const FreeJSONObject* current = &fields_;
+    std::size_t start = 0;
+    while (true) {
+        const auto dot = path.find('.', start);
+        const bool last = dot == std::string_view::npos;
+        const std::string component(path.substr(start, last ? std::string_view::npos : dot - start));
+        auto entry = current->find(component);
+        if (entry == current->end() || entry->second.objectValue() == nullptr) return std::nullopt;
+        const auto& wrapper = *entry->second.objectValue();
+        auto value = wrapper.find("value");
+        if (value == wrapper.end()) return std::nullopt;
+        const FreeJSONObject* related = nullptr;
+        if (const auto* record = value->second.objectValue()) {
+            auto relatedFields = record->find("fields");
+            if (relatedFields != record->end()) related = relatedFields->second.objectValue();
+        }
+        if (related == nullptr) return value->second;
+        if (last) return std::nullopt;
+        current = related;
+        start = dot + 1;
+    }
+}
+
+std::optional<FreeJSONValue> RecordRepresentation::getValueForMappedField(std::string_view key) const {
+    if (fieldmap_) {
+        if (auto mapped = fieldmap_->find(std::string(key)); mapped != fieldmap_->end()) {
+            auto entry = fields_.find(mapped->second);
+            if (entry == fields_.end()) return std::nullopt;
+            return entry->second;
+        }
+    }
+    return getValueForFieldAPI(key);
+}
+
+bool RecordRepresentation::operator==(const RecordRepresentation& other) const {
+    return recordId_ == other.recordId_ && objectType_ == other.objectType_ && iconUrl_ == other.iconUrl_ &&
+           iconColor_ == other.iconColor_;
+}
+
+}  // namespace ravensel
