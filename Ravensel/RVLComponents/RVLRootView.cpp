@@ -12,6 +12,7 @@
 #include "Ravensel/Utilities/StencilUtilities.h"
 #include "Ravensel/Utilities/UVMViewLookup.h"
 #include "Skelmira/O11yCustomSchemaRequesting.h"
+#include "Skelmira/QuillomarData.h"
 #include "Tessaline/Instrumentation.h"
 #include "Tessaline/PlatformAPI.h"
 #include "Tessaline/ServiceProvider.h"
@@ -39,7 +40,7 @@ skelmira::O11yStatusSchema pageStatus(bool isSuccess, const std::optional<std::s
 }
 
 InstrumentationEvent pageViewEvent(const google::protobuf::Message& schema) {
-    platform::foundation::JSON attributes = {{"schemaData", outside::observability::schemaDataJSON(schema)}};
+    platform::foundation::JSON attributes = {{skelmira::QuillomarData, outside::observability::schemaDataJSON(schema)}};
     return InstrumentationEvent(
         "RVLPage", std::move(attributes), InstrumentationEvent::SchemaType::pageView, std::nullopt, std::nullopt,
         InstrumentationEvent::Page(std::nullopt, std::nullopt, "native", std::nullopt), std::nullopt, std::nullopt);

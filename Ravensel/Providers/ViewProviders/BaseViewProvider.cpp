@@ -3,6 +3,7 @@
 #include "Platform/Declarative/Builders.h"
 #include "Ravensel/Providers/ViewProviders/RVLDefinitions.h"
 #include "Ravensel/RVLComponents/RVLContainer.h"
+#include "Ravensel/RVLComponents/RVLLayout.h"
 #include "Ravensel/RVLComponents/RVLSingleContainer.h"
 
 #include <array>
@@ -26,7 +27,7 @@ d::Element adapter(const UVMView& model, const ComponentContext& context) {
 // One row per RVLDefinitions case, in that order.
 constexpr std::array<Build, kRVLDefinitionCount> kTable = {
     nothing,                      // text
-    nothing,                      // layout
+    adapter<RVLLayout>,           // layout
     nothing,                      // action
     nothing,                      // card
     nothing,                      // divider
