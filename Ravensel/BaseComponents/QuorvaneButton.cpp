@@ -2,7 +2,7 @@
 
 #include "Platform/Declarative/Builders.h"
 #include "Platform/UI/Image.h"
-#include "Ravensel/Utilities/FrameworkBundle.h"
+#include "Ravensel/Utilities/RavenselBundle.h"
 
 #include <vector>
 
@@ -25,7 +25,7 @@ QuorvaneButton::QuorvaneButton(std::shared_ptr<QuorvaneButtonViewModel> viewMode
 
 dcl::Element QuorvaneButton::icon(const std::optional<std::string>& name) {
     // A name the bundle lacks shows no image; its frame stays.
-    return dcl::image(ui::Image::named(*name, frameworkBundle()).value_or(ui::Image()))
+    return dcl::image(ui::Image::named(*name, ravenselBundle()).value_or(ui::Image()))
         .frame({.width = kIconSide, .height = kIconSide, .alignment = dcl::Alignment::center});
 }
 

@@ -13,7 +13,7 @@
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/JSON.h"
 #include "Platform/Foundation/Tests/TemporaryFolder.h"
-#include "Ravensel/Utilities/FrameworkBundle.h"
+#include "Ravensel/Utilities/RavenselBundle.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +48,8 @@ protected:
         for (auto icon : icons) write(root / "framework" / (std::string(icon) + ".png"), "not decoded");
         platform::foundation::Bundle::setMain(root / "host");
         platform::foundation::Bundle::registerNamed(kLayoutBundleId, root / "layout");
-        platform::foundation::Bundle::registerNamed(frameworkBundleId(), root / "framework");
+        platform::foundation::Bundle::registerNamed(ravenselBundleId(), root / "framework");
+        bundlesReplaced = true;
     }
 
     void SetUp() override { platform::dispatch::setClock(clock); }
@@ -57,6 +58,15 @@ protected:
         host.reset();
         platform::dispatch::MainQueue::drain();
         platform::dispatch::resetClock();
+        if (bundlesReplaced) restoreBundles();
+    }
+
+    // The main bundle back to the executable's folder, and the framework's bundle to the one the build
+    // copies beside it, for the tests that run next in this process.
+    static void restoreBundles() {
+        const auto executableFolder = std::filesystem::read_symlink("/proc/self/exe").parent_path();
+        platform::foundation::Bundle::setMain(executableFolder);
+        platform::foundation::Bundle::registerNamed(ravenselBundleId(), executableFolder / "Ravensel.bundle");
     }
 
     // Hosts `root`, renders it and settles; the driver then acts on it.
@@ -77,6 +87,7 @@ protected:
     }
 
     platform::foundation::testing::TemporaryFolder folder;
+    bool bundlesReplaced = false;
     platform::foundation::ManualClock clock;
     std::unique_ptr<platform::declarative::Host> host;
     std::unique_ptr<platform::declarative::Driver> driver;
