@@ -29,6 +29,9 @@ using testing::HostPlatform;
 using testing::LabelProvider;
 using testing::node;
 
+std::string errorText() { return testing::shippedText("rvl_uem_error_text"); }
+std::string tryAgainText() { return testing::shippedText("rvl_uem_error_try_again"); }
+
 // A document whose root node is `root` (a node's JSON text).
 std::string page(const std::string& root) {
     return R"({"view": )" + root + R"(, "target": "mobile", "apiName": "Home", "id": "0Mh01"})";
@@ -107,8 +110,7 @@ TEST_F(PageHostTest, EachLoadingStateShowsItsViewAndOnlyACompleteStateReports) {
         const std::string shows = c.shows;
         EXPECT_EQ(driver.findIfAny("CardStencil").has_value(), shows == "skeleton");
         if (shows == "error") {
-            EXPECT_EQ(driver.text(driver.root()),
-                      std::string(testing::kTestErrorText) + " " + testing::kTestTryAgainText);
+            EXPECT_EQ(driver.text(driver.root()), errorText() + " " + tryAgainText());
         } else if (shows != "skeleton") {
             EXPECT_EQ(driver.text(driver.root()), shows);
         }
@@ -245,12 +247,12 @@ TEST_F(PageHostTest, PullToRefreshIsOffOnlyForTheBooleanFalseAndCallsRefreshOnTh
 TEST_F(PageHostTest, RetryCallsTheOwnersRefreshAndIsHarmlessWithoutOne) {
     viewModel->loadingState = LoadingState::error;
     auto& driver = showPage();
-    driver.tap(driver.findText(testing::kTestTryAgainText));
+    driver.tap(driver.findText(tryAgainText()));
     EXPECT_EQ(refreshes, 1);
     EXPECT_EQ(viewModel->loadingState.get(), LoadingState::error) << "the host never changes the loading state";
 
     auto& withoutRefresh = showPage("home.json", false);
-    withoutRefresh.tap(withoutRefresh.findText(testing::kTestTryAgainText));
+    withoutRefresh.tap(withoutRefresh.findText(tryAgainText()));
     EXPECT_EQ(refreshes, 1);
 }
 
@@ -340,14 +342,13 @@ using ErrorViewTest = testing::RenderFixture;
 TEST_F(ErrorViewTest, TextsAndImageComeFromTheFrameworkBundle) {
     int taps = 0;
     auto& driver = show(d::component<RVLErrorView>(ErrorViewStyle::card, true, "Title", std::nullopt, [&] { ++taps; }));
-    EXPECT_EQ(driver.text(driver.root()),
-              std::string("Title ") + testing::kTestErrorText + " " + testing::kTestTryAgainText);
+    EXPECT_EQ(driver.text(driver.root()), std::string("Title ") + errorText() + " " + tryAgainText());
     const auto images = driver.findAll(d::ElementKind::image);
     ASSERT_EQ(images.size(), 1u);
     const auto& picture = images[0].element().spec<d::ImageSpec>().image;
     EXPECT_EQ(picture.name(), "loadingErrorImage");
     EXPECT_NE(picture.pixels(), nullptr) << "the PNG decodes";
-    driver.tap(driver.findText(testing::kTestTryAgainText));
+    driver.tap(driver.findText(tryAgainText()));
     EXPECT_EQ(taps, 1);
 
     auto& plain = show(d::component<RVLErrorView>(ErrorViewStyle::page, false, std::nullopt, "Given text", [] {}));

@@ -1,36 +1,33 @@
-// Every test of this program sees the same framework bundle: a temporary folder registered as "Ravensel",
-// with texts of its own for the error view's tokens and the shipped "loadingErrorImage".
-#include "Platform/Foundation/Bundle.h"
-#include "Platform/Foundation/Tests/TemporaryFolder.h"
 #include "Ravensel/Tests/TestBundle.h"
+
+#include "Platform/Foundation/Bundle.h"
+#include "Ravensel/Utilities/RavenselBundle.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
+#include <stdexcept>
 
 namespace ravensel::testing {
 namespace {
 
-class TestBundleEnvironment : public ::testing::Environment {
+class FrameworkBundleEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
-        const auto bundle = folder_.path() / "Ravensel";
-        std::filesystem::create_directories(bundle);
-        std::ofstream(bundle / "Localizable.strings.json")
-            << R"({"rvl_uem_error_text": ")" << kTestErrorText << R"(", "rvl_uem_error_try_again": ")"
-            << kTestTryAgainText << R"("})";
-        std::filesystem::copy_file(shippedBundlePath() / "loadingErrorImage.png", bundle / "loadingErrorImage.png");
-        platform::foundation::Bundle::registerNamed("Ravensel", bundle);
+        const auto executableFolder = std::filesystem::read_symlink("/proc/self/exe").parent_path();
+        platform::foundation::Bundle::registerNamed(ravenselBundleId(), executableFolder / "Ravensel.bundle");
     }
-
-private:
-    platform::foundation::testing::TemporaryFolder folder_;
 };
 
-const auto* const environment = ::testing::AddGlobalTestEnvironment(new TestBundleEnvironment);
+const auto* const environment = ::testing::AddGlobalTestEnvironment(new FrameworkBundleEnvironment);
 
 }  // namespace
 
 std::filesystem::path shippedBundlePath() { return RAVENSEL_SHIPPED_BUNDLE; }
+
+std::string shippedText(const std::string& key) {
+    auto text = platform::foundation::Bundle(shippedBundlePath()).localizedString(key);
+    if (!text) throw std::logic_error("the shipped bundle has no text for " + key);
+    return *text;
+}
 
 }  // namespace ravensel::testing
