@@ -26,10 +26,18 @@
 
 namespace ravensel::testing {
 
-// A layout node from its JSON text; "regions" may be left out.
+// Gives `view` and every node below it an empty "regions" where it has none.
+inline void addMissingRegions(platform::foundation::JSON& view) {
+    auto& regions = view["regions"];
+    if (regions.is_null()) regions = platform::foundation::JSON::object();
+    if (!regions.contains("components") || !regions["components"].contains("components")) return;
+    for (auto& child : regions["components"]["components"]) addMissingRegions(child);
+}
+
+// A layout node from its JSON text; "regions" may be left out, in the node and in its children.
 inline kestrimo::UVMView node(std::string_view json) {
     auto value = platform::foundation::parseJSONOrThrow(json);
-    if (!value.contains("regions")) value["regions"] = platform::foundation::JSON::object();
+    addMissingRegions(value);
     return kestrimo::UVMView::fromJSON(value, {});
 }
 

@@ -1,7 +1,13 @@
 #include "Ravensel/Providers/ViewProviders/BaseViewProvider.h"
 #include "Ravensel/Providers/ViewProviders/RVLDefinitions.h"
 #include "Ravensel/Providers/ViewProviders/ViewProviderService.h"
+#include "Ravensel/BaseComponents/ViewModels/RVLButtonHandling.h"
+#include "Ravensel/RVLComponents/RVLButton.h"
+#include "Ravensel/RVLComponents/RVLCard.h"
 #include "Ravensel/RVLComponents/RVLContainer.h"
+#include "Ravensel/RVLComponents/RVLDivider.h"
+#include "Ravensel/RVLComponents/RVLSpacing.h"
+#include "Ravensel/RVLComponents/RVLText.h"
 #include "Ravensel/RVLComponents/RVLLayout.h"
 #include "Ravensel/RVLComponents/RVLSingleContainer.h"
 #include "Ravensel/Tests/PageTestSupport.h"
@@ -32,6 +38,11 @@ std::string describe(const d::Element& view) {
         if (type == typeid(RVLContainer)) return "RVLContainer";
         if (type == typeid(RVLSingleContainer)) return "RVLSingleContainer";
         if (type == typeid(RVLLayout)) return "RVLLayout";
+        if (type == typeid(RVLText)) return "RVLText";
+        if (type == typeid(RVLCard)) return "RVLCard";
+        if (type == typeid(RVLDivider)) return "RVLDivider";
+        if (type == typeid(RVLSpacing)) return "RVLSpacing";
+        if (type == typeid(RVLButton)) return "RVLButton";
         return std::string("component ") + type.name();
     }
     return "other";
@@ -114,6 +125,65 @@ TEST(BaseViewProviderTest, HandlesExactlyTheEighteenTypesAndBuildsTheAdaptersTha
             describe(provider.getView(node(R"({"definition": ")" + std::string(other) + R"("})"), ComponentContext())),
             "empty")
             << other;
+    }
+}
+
+// A button is drawn only when its view model can be made; otherwise nothing is drawn or logged.
+TEST(BaseViewProviderTest, AButtonWithoutItsRequiredPartsDrawsNothingSilently) {
+    struct Handler : RVLButtonHandling {
+        void handleButtonTap(const std::string&, const std::optional<std::string>&,
+                             const kestrimo::FreeJSONObject&) override {}
+    };
+    HostPlatform platform;
+    const kestrimo::FreeJSONObject withHandler{
+        {std::string(kRVLButtonHandlingKey),
+         kestrimo::FreeJSONValue::HostObject(std::shared_ptr<RVLButtonHandling>(std::make_shared<Handler>()))}};
+    struct Case {
+        const char* properties;
+        bool handler;
+        const char* view;
+    } cases[] = {
+        {R"({"id": "b1", "label": "Go"})", true, "RVLButton"},
+        {R"({"id": "b1"})", true, "empty"},
+        {R"({"label": "Go"})", true, "empty"},
+        {R"({"id": "b1", "label": "Go"})", false, "empty"},
+    };
+    for (const auto& c : cases) {
+        const ComponentContext context({}, nullptr, platform.api, nullptr, {},
+                                       c.handler ? withHandler : kestrimo::FreeJSONObject{});
+        const auto view = platform.views->getView(
+            node(std::string(R"({"definition": "rvl/button", "properties": )") + c.properties + "}"), context);
+        EXPECT_EQ(describe(view), c.view) << c.properties;
+    }
+    EXPECT_TRUE(platform.logger->lines().empty());
+}
+
+TEST(BaseViewProviderTest, EachRowBuildsItsAdapterAndTheRecordRowsDrawNothingYet) {
+    const std::pair<const char*, const char*> rows[] = {
+        {"rvl/text", "RVLText"},
+        {"rvl/layout", "RVLLayout"},
+        {"rvl/action", "empty"},
+        {"rvl/card", "RVLCard"},
+        {"rvl/divider", "RVLDivider"},
+        {"rvl/list", "empty"},
+        {"rvl/recordRow", "empty"},
+        {"rvl/container", "RVLContainer"},
+        {"rvl/singleContainer", "RVLSingleContainer"},
+        {"rvl/spacing", "RVLSpacing"},
+        {"rvl/timedList", "empty"},
+        {"rvl/timedRow", "empty"},
+        {"rvl/searchBar", "empty"},
+        {"rvl/searchRow", "empty"},
+        {"rvl/conversationText", "empty"},
+        {"rvl/timelineEvent", "empty"},
+        {"rvl/recordDisplay", "empty"},
+    };
+    const BaseViewProvider provider;
+    for (const auto& [definition, view] : rows) {
+        EXPECT_EQ(describe(provider.getView(node(R"({"definition": ")" + std::string(definition) + R"("})"),
+                                            ComponentContext())),
+                  view)
+            << definition;
     }
 }
 

@@ -1,10 +1,16 @@
 #include "Ravensel/Providers/ViewProviders/BaseViewProvider.h"
 
 #include "Platform/Declarative/Builders.h"
+#include "Ravensel/BaseComponents/ViewModels/QuorvaneButtonError.h"
 #include "Ravensel/Providers/ViewProviders/RVLDefinitions.h"
+#include "Ravensel/RVLComponents/RVLButton.h"
+#include "Ravensel/RVLComponents/RVLCard.h"
 #include "Ravensel/RVLComponents/RVLContainer.h"
+#include "Ravensel/RVLComponents/RVLDivider.h"
 #include "Ravensel/RVLComponents/RVLLayout.h"
 #include "Ravensel/RVLComponents/RVLSingleContainer.h"
+#include "Ravensel/RVLComponents/RVLSpacing.h"
+#include "Ravensel/RVLComponents/RVLText.h"
 
 #include <array>
 
@@ -24,19 +30,32 @@ d::Element adapter(const UVMView& model, const ComponentContext& context) {
     return d::component<Adapter>(model, context);
 }
 
+d::Element spacing(const UVMView& model, const ComponentContext&) { return d::component<RVLSpacing>(model); }
+
+d::Element divider(const UVMView&, const ComponentContext&) { return d::component<RVLDivider>(); }
+
+// A button whose view model cannot be made (no "id", no "label", no handler) draws nothing, silently.
+d::Element button(const UVMView& model, const ComponentContext& context) {
+    try {
+        return d::component<RVLButton>(model, context);
+    } catch (const QuorvaneButtonError&) {
+        return d::Element();
+    }
+}
+
 // One row per RVLDefinitions case, in that order.
 constexpr std::array<Build, kRVLDefinitionCount> kTable = {
-    nothing,                      // text
+    adapter<RVLText>,             // text
     adapter<RVLLayout>,           // layout
     nothing,                      // action
-    nothing,                      // card
-    nothing,                      // divider
-    nothing,                      // button
+    adapter<RVLCard>,             // card
+    divider,                      // divider
+    button,                       // button
     nothing,                      // list
     nothing,                      // recordRow
     adapter<RVLContainer>,        // container
     adapter<RVLSingleContainer>,  // singleContainer
-    nothing,                      // spacing
+    spacing,                      // spacing
     nothing,                      // timedList
     nothing,                      // timedRow
     nothing,                      // searchBar
