@@ -253,6 +253,29 @@ TEST(FreeJSONCodingTest, KeyedReadsFailOnMissingNullOrWrongMembers) {
     EXPECT_THROW(FreeJSONCoding::decodeObjectElement(parsed("[1]")[0], {}), DecodingError);
 }
 
+struct Greeter {
+    virtual ~Greeter() = default;
+    virtual std::string greet() const = 0;
+};
+struct EnglishGreeter final : Greeter {
+    std::string greet() const override { return "hello"; }
+};
+
+TEST(FreeJSONValueTest, AHostObjectIsFoundOnlyAsTheTypeItWasStoredAs) {
+    auto english = std::make_shared<EnglishGreeter>();
+    const FreeJSONValue asInterface{FreeJSONValue::HostObject(std::shared_ptr<Greeter>(english))};
+    const FreeJSONValue asConcrete{FreeJSONValue::HostObject(english)};
+
+    ASSERT_NE(asInterface.hostObject()->as<Greeter>(), nullptr);
+    EXPECT_EQ(asInterface.hostObject()->as<Greeter>()->greet(), "hello");
+    EXPECT_EQ(asInterface.hostObject()->as<EnglishGreeter>(), nullptr);
+    EXPECT_EQ(asConcrete.hostObject()->as<Greeter>(), nullptr);
+    EXPECT_EQ(asConcrete.hostObject()->as<EnglishGreeter>(), english);
+    EXPECT_EQ(asInterface.hostObject()->as<int>(), nullptr);
+    EXPECT_NE(asInterface, asConcrete);
+    EXPECT_EQ(asInterface, FreeJSONValue(FreeJSONValue::HostObject(std::shared_ptr<Greeter>(english))));
+}
+
 JSON validApp() {
     return parsed(R"({"appType": "tabbar", "apiName": "App", "label": "App", "logo": "logo.png", "id": "app",
                       "routes": [{"id": "home", "label": "Home", "iconColor": "#fff", "iconURL": "/i.png",

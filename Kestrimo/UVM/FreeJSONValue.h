@@ -16,6 +16,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <typeindex>
+#include <typeinfo>
 #include <variant>
 #include <vector>
 
@@ -30,9 +32,22 @@ public:
     struct Null {
         bool operator==(const Null&) const = default;
     };
-    // An object of the host that has no JSON form; equal only to the same object.
+    // An object of the host that has no JSON form (a handler the host hands its components), kept with the
+    // type it was stored as, so that a reader can ask for the interface it expects. Equal only to the same
+    // object stored as the same type.
     struct HostObject {
+        template <class T>
+        HostObject(std::shared_ptr<T> stored) : object(std::move(stored)), type(typeid(T)) {}
+
+        // The object when it was stored as a std::shared_ptr<T> (exactly T: a handler stored as its concrete
+        // class is not found as its interface), else null.
+        template <class T>
+        std::shared_ptr<T> as() const {
+            return type == std::type_index(typeid(T)) ? std::static_pointer_cast<T>(object) : nullptr;
+        }
+
         std::shared_ptr<void> object;
+        std::type_index type;
         bool operator==(const HostObject&) const = default;
     };
 

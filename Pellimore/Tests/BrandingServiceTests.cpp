@@ -1,5 +1,5 @@
 #include "Pellimore/Services/BrandingService/BrandingService.h"
-#include "TestSupport/ContractDoubles/InMemoryServiceRegistry.h"
+#include "TestSupport/ContractDoubles/ServiceRegistry.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@ TEST(BrandingServiceTest, IsFoundUnderItsIdentifierAndHandsOutTheProviderItHolds
     const auto first = std::make_shared<NamedBranding>();
     const auto second = std::make_shared<NamedBranding>();
     const auto service = std::make_shared<BrandingService>(first);
-    testsupport::InMemoryServiceRegistry registry;
+    testsupport::ServiceRegistry registry;
     registry.add(BrandingService::serviceIdentifier(), service);
     service->configure(nullptr);
 

@@ -10,7 +10,7 @@
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Tests/TemporaryFolder.h"
 #include "Tessaline/PlatformAPI.h"
-#include "TestSupport/ContractDoubles/InMemoryServiceRegistry.h"
+#include "TestSupport/ContractDoubles/ServiceRegistry.h"
 
 #include <gtest/gtest.h>
 
@@ -118,8 +118,8 @@ protected:
     platform::foundation::testing::TemporaryFolder folder;
     std::shared_ptr<const platform::foundation::Bundle> bundle =
         std::make_shared<const platform::foundation::Bundle>(folder.path());
-    std::shared_ptr<testsupport::InMemoryServiceRegistry> registry =
-        std::make_shared<testsupport::InMemoryServiceRegistry>();
+    std::shared_ptr<testsupport::ServiceRegistry> registry =
+        std::make_shared<testsupport::ServiceRegistry>();
 };
 
 TEST_F(QuorvaneBarButtonStyleTest, WithoutABrandingServiceTheDefaultsApplyAndOnlyTheNoneSymbolIsDrawn) {
@@ -141,7 +141,7 @@ TEST_F(QuorvaneBarButtonStyleTest, WithoutABrandingServiceTheDefaultsApplyAndOnl
         {"registered under a lower-case name", Reach::registry, ServiceIdentifier("brandingservice", 1), branding},
     };
     for (const Case& c : cases) {
-        const auto caseRegistry = std::make_shared<testsupport::InMemoryServiceRegistry>();
+        const auto caseRegistry = std::make_shared<testsupport::ServiceRegistry>();
         if (c.registeredAs) {
             caseRegistry->add(*c.registeredAs, c.service);
         }

@@ -1,0 +1,178 @@
+// A layout page of about 2,000 nodes (containers, cards, texts) shown by the page host through the
+// view-provider registry and the adapters, beside Kestrimo decoding the same document, in one run; and a
+// render after one leaf's state write beside the page's first render (only the dirty subtree rebuilds).
+#include "Kestrimo/UVM/UVMRoot.h"
+#include "Platform/Declarative/BuildContext.h"
+#include "Platform/Declarative/Builders.h"
+#include "Platform/Declarative/Component.h"
+#include "Platform/Declarative/Host.h"
+#include "Platform/Dispatch/MainQueue.h"
+#include "Platform/Foundation/JSON.h"
+#include "Ravensel/Providers/ViewProviders/ViewProviderService.h"
+#include "Ravensel/RVLComponents/RVLRootView.h"
+#include "Ravensel/RVLComponents/ViewModels/RVLRootVM.h"
+#include "Tessaline/PlatformAPI.h"
+#include "TestSupport/ContractDoubles/ServiceRegistry.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <optional>
+
+namespace {
+
+namespace d = platform::declarative;
+using platform::foundation::JSON;
+
+constexpr int kContainers = 10;
+constexpr int kCardsPerContainer = 20;
+constexpr int kTextsPerCard = 9;
+
+JSON layoutNode(const std::string& definition, JSON properties, JSON children) {
+    return {{"definition", definition},
+            {"name", nullptr},
+            {"properties", std::move(properties)},
+            {"regions", {{"components", {{"name", "components"}, {"components", std::move(children)}}}}}};
+}
+
+JSON leafNode(const std::string& definition, JSON properties) {
+    return {{"definition", definition},
+            {"name", nullptr},
+            {"properties", std::move(properties)},
+            {"regions", JSON::object()}};
+}
+
+// A column of containers of cards of texts; the last text of the first card is the benchmark's own leaf.
+std::string pageDocument() {
+    JSON containers = JSON::array();
+    for (int c = 0; c < kContainers; ++c) {
+        JSON cards = JSON::array();
+        for (int k = 0; k < kCardsPerContainer; ++k) {
+            JSON texts = JSON::array();
+            for (int t = 0; t < kTextsPerCard; ++t) {
+                const bool leaf = c == 0 && k == 0 && t == kTextsPerCard - 1;
+                texts.push_back(
+                    leafNode(leaf ? "bench/leaf" : "rvl/text",
+                             {{"text", "Line " + std::to_string(t)}, {"fontSize", 14}, {"color", "#444444"}}));
+            }
+            cards.push_back(layoutNode("rvl/card", {{"label", "Card " + std::to_string(k)}}, std::move(texts)));
+        }
+        containers.push_back(layoutNode("rvl/container", {{"spacing", 8}}, std::move(cards)));
+    }
+    JSON root = layoutNode("rvl/layout", {{"direction", "column"}}, std::move(containers));
+    return JSON{{"view", std::move(root)}, {"target", "mobile"}, {"apiName", "Bench"}, {"id", "0Mh00"}}.dump();
+}
+
+// The benchmark's leaf: a text with a state slot, whose handle it leaves where the benchmark can write it.
+struct LeafHandle {
+    std::optional<d::StateRef<int>> count;
+};
+
+class Leaf : public d::Component {
+public:
+    explicit Leaf(std::shared_ptr<LeafHandle> handle) : handle_(std::move(handle)) {}
+    d::Element body(d::BuildContext& ctx) const override {
+        handle_->count = ctx.state<int>("count", 0);
+        return d::text("Taps " + std::to_string(handle_->count->get()));
+    }
+
+private:
+    std::shared_ptr<LeafHandle> handle_;
+};
+
+class LeafProvider : public ravensel::RVLViewProvider {
+public:
+    explicit LeafProvider(std::shared_ptr<LeafHandle> handle) : handle_(std::move(handle)) {}
+    bool canHandle(const std::string& definition) const override { return definition == "bench/leaf"; }
+    d::Element getView(const kestrimo::UVMView&, const ravensel::ComponentContext&) const override {
+        return d::component<Leaf>(handle_);
+    }
+
+private:
+    std::shared_ptr<LeafHandle> handle_;
+};
+
+// The host's side of a page: the registry with the built-in and the leaf provider.
+struct Page {
+    Page() {
+        api =
+            std::make_shared<tessaline::PlatformAPI>(tessaline::User("005", tessaline::Org("00D", std::nullopt),
+                                                                     "u@example.com", "U", std::nullopt, std::nullopt),
+                                                     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, registry);
+        registry->registerService(views, api);
+        views->registerProvider(std::make_shared<LeafProvider>(leaf));
+    }
+
+    // A host showing `document` as a complete page, not yet rendered.
+    std::unique_ptr<d::Host> host(const kestrimo::UVMRoot& document) const {
+        auto viewModel = std::make_shared<ravensel::RVLRootVM>();
+        viewModel->uvmRoot = document;
+        viewModel->loadingState = ravensel::LoadingState::complete;
+        return std::make_unique<d::Host>(
+            d::component<ravensel::RVLRootView>(viewModel, nullptr, api, "bench.json", std::function<void()>{}));
+    }
+
+    std::shared_ptr<testsupport::ServiceRegistry> registry = std::make_shared<testsupport::ServiceRegistry>();
+    std::shared_ptr<ravensel::ViewProviderService> views = std::make_shared<ravensel::ViewProviderService>();
+    std::shared_ptr<tessaline::PlatformAPI> api;
+    std::shared_ptr<LeafHandle> leaf = std::make_shared<LeafHandle>();
+};
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_FirstRenderBesideDecoding(benchmark::State& state) {
+    const auto bytes = pageDocument();
+    const Page page;
+    double decodeSeconds = 0;
+    double renderSeconds = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        const auto document = kestrimo::UVMRoot::decode(bytes);
+        decodeSeconds += secondsSince(start);
+
+        auto host = page.host(document);
+        start = std::chrono::steady_clock::now();
+        host->render();
+        renderSeconds += secondsSince(start);
+        benchmark::DoNotOptimize(host->tree());
+    }
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["decode_ms"] = decodeSeconds * 1000 / iterations;
+    state.counters["first_render_ms"] = renderSeconds * 1000 / iterations;
+    state.counters["render_to_decode_ratio"] = renderSeconds / decodeSeconds;
+}
+
+void BM_LeafWriteBesideFirstRender(benchmark::State& state) {
+    const auto document = kestrimo::UVMRoot::decode(pageDocument());
+    const Page page;
+    double firstSeconds = 0;
+    double updateSeconds = 0;
+    for (auto _ : state) {
+        auto host = page.host(document);
+        auto start = std::chrono::steady_clock::now();
+        host->render();
+        firstSeconds += secondsSince(start);
+        if (!page.leaf->count) {
+            state.SkipWithError("the page did not build the benchmark's leaf");
+            break;
+        }
+        page.leaf->count->set(page.leaf->count->get() + 1);
+        start = std::chrono::steady_clock::now();
+        host->render();
+        updateSeconds += secondsSince(start);
+        platform::dispatch::MainQueue::drain();  // the render the write posted finds nothing dirty
+    }
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["first_render_ms"] = firstSeconds * 1000 / iterations;
+    state.counters["update_render_ms"] = updateSeconds * 1000 / iterations;
+    state.counters["update_to_first_ratio"] = updateSeconds / firstSeconds;
+}
+
+BENCHMARK(BM_FirstRenderBesideDecoding)->Iterations(20)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LeafWriteBesideFirstRender)->Iterations(20)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,32 @@
+// Renders one layout node: asks the view-provider registry ("RVLViewProviderService", 1), found through the
+// context's platform API, for the node's view. The page host, containers, cards and hosts render every node
+// through it.
+//
+// Body, built anew each time:
+// - no platform API in the context: the empty view, nothing logged;
+// - the registry found and a ViewProviderService: its getView(model, componentContext);
+// - otherwise (no service provider, no such service, another class): the error line "No view available "
+//   when the platform API has a logger, and the empty view.
+//
+// Thread safety: a value; its body runs on the main thread.
+#pragma once
+
+#include "Kestrimo/UVM/UVMView.h"
+#include "Platform/Declarative/Component.h"
+#include "Ravensel/Export.h"
+#include "Ravensel/Mapper/ComponentContext.h"
+
+namespace ravensel {
+
+class RAVENSEL_EXPORT UVMMap : public platform::declarative::Component {
+public:
+    UVMMap(kestrimo::UVMView model, ComponentContext componentContext)
+        : model(std::move(model)), componentContext(std::move(componentContext)) {}
+
+    platform::declarative::Element body(platform::declarative::BuildContext& ctx) const override;
+
+    const kestrimo::UVMView model;
+    const ComponentContext componentContext;
+};
+
+}  // namespace ravensel

@@ -1,0 +1,78 @@
+#include "Ravensel/Providers/ViewProviders/BaseViewProvider.h"
+
+#include "Platform/Declarative/Builders.h"
+#include "Ravensel/BaseComponents/ViewModels/QuorvaneButtonError.h"
+#include "Ravensel/Providers/ViewProviders/RVLDefinitions.h"
+#include "Ravensel/RVLComponents/RVLButton.h"
+#include "Ravensel/RVLComponents/RVLCard.h"
+#include "Ravensel/RVLComponents/RVLContainer.h"
+#include "Ravensel/RVLComponents/RVLDivider.h"
+#include "Ravensel/RVLComponents/RVLLayout.h"
+#include "Ravensel/RVLComponents/RVLSingleContainer.h"
+#include "Ravensel/RVLComponents/RVLSpacing.h"
+#include "Ravensel/RVLComponents/RVLText.h"
+
+#include <array>
+
+namespace ravensel {
+
+namespace {
+
+namespace d = platform::declarative;
+using kestrimo::UVMView;
+
+using Build = d::Element (*)(const UVMView&, const ComponentContext&);
+
+d::Element nothing(const UVMView&, const ComponentContext&) { return d::Element(); }
+
+template <class Adapter>
+d::Element adapter(const UVMView& model, const ComponentContext& context) {
+    return d::component<Adapter>(model, context);
+}
+
+d::Element spacing(const UVMView& model, const ComponentContext&) { return d::component<RVLSpacing>(model); }
+
+d::Element divider(const UVMView&, const ComponentContext&) { return d::component<RVLDivider>(); }
+
+// A button whose view model cannot be made (no "id", no "label", no handler) draws nothing, silently.
+d::Element button(const UVMView& model, const ComponentContext& context) {
+    try {
+        return d::component<RVLButton>(model, context);
+    } catch (const QuorvaneButtonError&) {
+        return d::Element();
+    }
+}
+
+// One row per RVLDefinitions case, in that order.
+constexpr std::array<Build, kRVLDefinitionCount> kTable = {
+    adapter<RVLText>,             // text
+    adapter<RVLLayout>,           // layout
+    nothing,                      // action
+    adapter<RVLCard>,             // card
+    divider,                      // divider
+    button,                       // button
+    nothing,                      // list
+    nothing,                      // recordRow
+    adapter<RVLContainer>,        // container
+    adapter<RVLSingleContainer>,  // singleContainer
+    spacing,                      // spacing
+    nothing,                      // timedList
+    nothing,                      // timedRow
+    nothing,                      // searchBar
+    nothing,                      // searchRow
+    nothing,                      // conversationText
+    nothing,                      // timelineEvent
+    nothing,                      // recordDisplay
+};
+
+}  // namespace
+
+bool BaseViewProvider::canHandle(const std::string& definition) const { return rvlDefinition(definition).has_value(); }
+
+d::Element BaseViewProvider::getView(const UVMView& model, const ComponentContext& componentContext) const {
+    const auto definition = rvlDefinition(model.definition);
+    if (!definition) return d::Element();
+    return kTable[static_cast<std::size_t>(*definition)](model, componentContext);
+}
+
+}  // namespace ravensel

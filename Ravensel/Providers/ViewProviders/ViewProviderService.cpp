@@ -1,0 +1,59 @@
+#include "Ravensel/Providers/ViewProviders/ViewProviderService.h"
+
+#include "Ravensel/Providers/ViewProviders/BaseViewProvider.h"
+#include "Tessaline/Logger.h"
+#include "Tessaline/PlatformAPI.h"
+
+#include <algorithm>
+
+namespace ravensel {
+
+using platform::declarative::Element;
+
+ViewProviderService::Providers ViewProviderService::providers() const {
+    std::lock_guard lock(mutex_);
+    return providers_;
+}
+
+void ViewProviderService::setProviders(Providers providers) {
+    std::lock_guard lock(mutex_);
+    providers_ = std::move(providers);
+}
+
+std::shared_ptr<tessaline::PlatformAPI> ViewProviderService::platformAPI() const {
+    std::lock_guard lock(mutex_);
+    return platformAPI_;
+}
+
+void ViewProviderService::setPlatformAPI(std::shared_ptr<tessaline::PlatformAPI> platformAPI) {
+    std::lock_guard lock(mutex_);
+    platformAPI_ = std::move(platformAPI);
+}
+
+void ViewProviderService::configure(std::shared_ptr<tessaline::PlatformAPI> platformAPI) {
+    std::lock_guard lock(mutex_);
+    platformAPI_ = std::move(platformAPI);
+    providers_.push_back(std::make_shared<const BaseViewProvider>());
+}
+
+void ViewProviderService::registerProvider(std::shared_ptr<const RVLViewProvider> provider) {
+    std::lock_guard lock(mutex_);
+    providers_.push_back(std::move(provider));
+}
+
+bool ViewProviderService::canHandle(const std::string& definition) const {
+    const auto registered = providers();
+    return std::any_of(registered.begin(), registered.end(),
+                       [&](const auto& provider) { return provider->canHandle(definition); });
+}
+
+Element ViewProviderService::getView(const kestrimo::UVMView& model, const ComponentContext& componentContext) const {
+    for (const auto& provider : providers()) {
+        if (provider->canHandle(model.definition)) return provider->getView(model, componentContext);
+    }
+    const auto api = platformAPI();
+    if (api && api->logger()) api->logger()->log("No View found for " + model.definition, tessaline::LogLevel::error);
+    return Element();
+}
+
+}  // namespace ravensel

@@ -1,0 +1,25 @@
+#include "Ravensel/Utilities/NodeProperties.h"
+
+namespace ravensel {
+
+namespace {
+
+const kestrimo::FreeJSONValue* member(const kestrimo::FreeJSONObject& properties, std::string_view key) {
+    const auto found = properties.find(std::string(key));
+    return found == properties.end() ? nullptr : &found->second;
+}
+
+}  // namespace
+
+std::optional<std::string> textProperty(const kestrimo::FreeJSONObject& properties, std::string_view key) {
+    const auto* value = member(properties, key);
+    if (value == nullptr || value->stringValue() == nullptr) return std::nullopt;
+    return *value->stringValue();
+}
+
+std::optional<std::int64_t> integerProperty(const kestrimo::FreeJSONObject& properties, std::string_view key) {
+    const auto* value = member(properties, key);
+    return value == nullptr ? std::nullopt : value->intValue();
+}
+
+}  // namespace ravensel
