@@ -61,6 +61,11 @@ protected:
                                              FreeJSONValue::HostObject(std::shared_ptr<RVLButtonHandling>(handler))}});
     }
 
+    void TearDown() override {
+        RenderFixture::TearDown();
+        registry->removeAll();
+    }
+
     std::shared_ptr<testsupport::RecordingLogger> logger = std::make_shared<testsupport::RecordingLogger>();
     std::shared_ptr<testsupport::ServiceRegistry> registry = std::make_shared<testsupport::ServiceRegistry>();
     std::shared_ptr<RecordingHandler> handler = std::make_shared<RecordingHandler>();

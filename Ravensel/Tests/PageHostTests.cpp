@@ -46,14 +46,14 @@ constexpr const char* kThreeLabels =
 class PageHostTest : public testing::RenderFixture {
 protected:
     PageHostTest() {
-        platform.views->registerProvider(
+        platform->views->registerProvider(
             std::make_shared<LabelProvider>("page", std::vector<std::string>{"test/a", "test/b", "test/c"}));
     }
 
     d::Driver& showPage(std::optional<std::string> appId = "home.json", bool withRefresh = true) {
         std::function<void()> refresh;
         if (withRefresh) refresh = [this] { ++refreshes; };
-        return show(d::component<RVLRootView>(viewModel, nullptr, platform.api, std::move(appId), refresh));
+        return show(d::component<RVLRootView>(viewModel, nullptr, platform->api, std::move(appId), refresh));
     }
 
     // The owner's part: a document, a transaction, then complete.
@@ -66,7 +66,7 @@ protected:
     // The transactions stopped with a page-view event, and the schema message of each.
     std::vector<std::pair<std::string, Qv_OfflineApp_Rvl>> reports() const {
         std::vector<std::pair<std::string, Qv_OfflineApp_Rvl>> found;
-        for (const auto& [id, event] : platform.instrumentation->stoppedWithEvent()) {
+        for (const auto& [id, event] : platform->instrumentation->stoppedWithEvent()) {
             EXPECT_EQ(event->name, "RVLPage");
             EXPECT_EQ(event->schemaType, tessaline::InstrumentationEvent::SchemaType::pageView);
             EXPECT_EQ(event->page->context, "native");
@@ -77,7 +77,7 @@ protected:
         return found;
     }
 
-    HostPlatform platform;
+    std::unique_ptr<HostPlatform> platform = std::make_unique<HostPlatform>();
     std::shared_ptr<RVLRootVM> viewModel = std::make_shared<RVLRootVM>();
     int refreshes = 0;
 };
@@ -99,8 +99,8 @@ TEST_F(PageHostTest, EachLoadingStateShowsItsViewAndOnlyACompleteStateReports) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         viewModel = std::make_shared<RVLRootVM>();
-        platform = HostPlatform();
-        platform.views->registerProvider(
+        platform = std::make_unique<HostPlatform>();
+        platform->views->registerProvider(
             std::make_shared<LabelProvider>("page", std::vector<std::string>{"test/a", "test/b", "test/c"}));
         viewModel->transactionId = "transaction-1";
         if (c.withDocument) viewModel->uvmRoot = document(page(kThreeLabels));
@@ -191,7 +191,7 @@ TEST_F(PageHostTest, NothingIsReportedWithoutAnAppIdOrATransactionAndTheIdIsClea
     complete(kThreeLabels, std::nullopt);
     driver->settle();
     EXPECT_TRUE(reports().empty());
-    EXPECT_TRUE(platform.instrumentation->stopped().empty());
+    EXPECT_TRUE(platform->instrumentation->stopped().empty());
 }
 
 TEST_F(PageHostTest, TheCachePolicyAndForcedRefreshFollowTheLoadingContext) {
@@ -273,14 +273,14 @@ TEST_F(PageHostTest, TheSkeletonPulsesWhileShownAndKeepsItsPulseAcrossRebuilds) 
 // The page context: the page's data provider, platform API, loading context and transaction; nothing else.
 TEST_F(PageHostTest, ChildrenGetThePageContext) {
     auto probe = std::make_shared<ContextProbe>();
-    platform.views->registerProvider(probe);
+    platform->views->registerProvider(probe);
     viewModel->loadingContext = LoadingContext::pullToRefresh;
     complete(R"({"definition": "rvl/layout", "regions": {"components": {"components": [
                   {"definition": "test/probe", "regions": {}}]}}})");
     showPage();
     ASSERT_FALSE(probe->contexts->empty());
     const auto& context = probe->contexts->back();
-    EXPECT_EQ(context.platformAPI, platform.api);
+    EXPECT_EQ(context.platformAPI, platform->api);
     EXPECT_EQ(context.dataProvider, nullptr);
     EXPECT_EQ(context.transactionId(), "transaction-1");
     EXPECT_EQ(context.loadingContext, LoadingContext::pullToRefresh);

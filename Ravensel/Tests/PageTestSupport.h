@@ -38,6 +38,9 @@ struct HostPlatform {
         registry->add(skelmira::O11yCustomSchemaService::serviceIdentifier(),
                       std::make_shared<skelmira::O11yCustomSchemaService>(api));
     }
+    ~HostPlatform() { registry->removeAll(); }
+    HostPlatform(const HostPlatform&) = delete;
+    HostPlatform& operator=(const HostPlatform&) = delete;
 
     std::shared_ptr<testsupport::ServiceRegistry> registry = std::make_shared<testsupport::ServiceRegistry>();
     std::shared_ptr<testsupport::RecordingInstrumentation> instrumentation =

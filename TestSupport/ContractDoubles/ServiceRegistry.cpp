@@ -13,4 +13,12 @@ std::shared_ptr<tessaline::Service> ServiceRegistry::getService(const tessaline:
     return found == services_.end() ? nullptr : found->second;
 }
 
+void ServiceRegistry::removeAll() {
+    decltype(services_) released;
+    {
+        std::lock_guard lock(mutex_);
+        released.swap(services_);
+    }
+}
+
 }  // namespace testsupport

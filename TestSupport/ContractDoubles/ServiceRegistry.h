@@ -30,6 +30,10 @@ public:
 
     std::shared_ptr<tessaline::Service> getService(const tessaline::ServiceIdentifier& identifier) const override;
 
+    // Lets every service go. A configured service holds its platform API, whose service provider is this
+    // registry: a fixture that owns both calls this when it ends, so the cycle does not outlive it.
+    void removeAll();
+
 private:
     mutable std::mutex mutex_;
     std::unordered_map<tessaline::ServiceIdentifier, std::shared_ptr<tessaline::Service>> services_;
