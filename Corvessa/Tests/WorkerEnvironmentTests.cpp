@@ -1,10 +1,13 @@
-// The worker environment over a real JavaScriptCore worker: ready binding, failed bootstraps and
-// rebootstraps. The worker is a small library evaluated as a js resource; a test-only resource picks
+// The worker environment over a real JavaScriptCore worker: ready binding, failed bootstraps,
+// rebootstraps and the prefetch service bound at ready. The worker is a small library evaluated as a js resource; a test-only resource picks
 // its mode.
 #include "Corvessa/Bootstrap/BootstrapError.h"
 #include "Corvessa/Bootstrap/WorkerEnvironmentError.h"
+#include "Corvessa/Prefetch/AddressStatus.h"
+#include "Corvessa/Prefetch/PrefetchStatus.h"
 #include "Corvessa/Tests/BootstrapperTestSupport.h"
 #include "Corvessa/Tests/CorvessaTestSupport.h"
+#include "Corvessa/Tests/PageRefSamples.h"
 #include "Corvessa/Worker/WorkerEnvironment.h"
 #include "Dastrel/Sources/Core/DataService.h"
 #include "Platform/Foundation/JSON.h"
@@ -40,7 +43,16 @@ var draftManager = {
 globalThis.env = {dastrelWorkerApi: mode === "noDastrelApi" ? undefined : api, draftManager: draftManager,
                   draftQueue: mode === "noDraftQueue" ? null : {processNextAction() {}},
                   cumulexDraftQueue: {callProxyMethod() {}}};
-if (mode !== "noPrefetch") { env.prefetch = function() {}; env.cancelPrefetch = function() {}; }
+// "prefetch" records its request ids and reports running, then done unless the mode holds the run.
+var prefetchCalls = [], heldPrefetch = {};
+if (mode !== "noPrefetch") {
+  env.prefetch = function(id, pageRefs, config, onStatus) {
+    prefetchCalls.push(id);
+    onStatus({state: "running"});
+    if (mode === "holdPrefetch") heldPrefetch[id] = onStatus; else onStatus({state: "done"});
+  };
+  env.cancelPrefetch = function() {};
+}
 function emitAll() { subscribers.forEach(cb => cb({data: {generation: globalThis.generation, again: true}})); }
 try {
   onEnvironmentReady(mode === "readyWithNull" ? null : env);
@@ -78,11 +90,26 @@ dastrel::AdapterCallback collect(const std::shared_ptr<Results>& results) {
     };
 }
 
+// A prefetch configuration whose handlers add "state:<description>" and "address:<description>".
+PrefetchConfig prefetchConfig(const std::shared_ptr<Results>& results) {
+    return PrefetchConfig([results](const PrefetchStatus& status) { results->add("state:" + status.description()); },
+                          [results](const AddressStatus& status) { results->add("address:" + status.description()); },
+                          10, std::nullopt, false);
+}
+
 class WorkerEnvironmentTest : public ::testing::Test {
 protected:
+    // The label-module downloader records the root specifiers it is asked for and succeeds.
     std::shared_ptr<WorkerEnvironment> makeEnvironment() {
-        return WorkerEnvironment::make(*platform::foundation::URL::fromString("https://example.test/"), {}, {}, {},
-                                       WorkerEnvironmentState::startingState(), nullptr, nullptr, false);
+        auto labelRoots = labelRoots_;
+        return WorkerEnvironment::make(
+            *platform::foundation::URL::fromString("https://example.test/"), {}, {},
+            [labelRoots](const std::set<std::string>& specifiers, const Locale&, CacheType, ModuleManager::Context,
+                         ModuleManager::ErrorCompletion completion) {
+                labelRoots->add(specifiers);
+                completion(std::nullopt);
+            },
+            WorkerEnvironmentState::startingState(), nullptr, nullptr, false);
     }
 
     // Boots `environment` with the library in `mode`, its generation marked `generation`, and the
@@ -122,6 +149,7 @@ protected:
     }
 
     testing::LogRecorder log;
+    const std::shared_ptr<Results> labelRoots_ = std::make_shared<Results>();  // one entry per download
     const std::string readyLine = line("Worker environment is ready.");
     const std::string ignoredLine =
         line("onEnvironmentReady from a replaced worker context ignored.", LogLevel::warning);
@@ -241,6 +269,68 @@ TEST_F(WorkerEnvironmentTest, ARebootstrapKeepsALiveSubscriptionAndIgnoresTheOld
     evaluate(*old, "onEnvironmentReady(env)");
     ASSERT_TRUE(waitForLine(ignoredLine));
     EXPECT_EQ(environment->boundContext(), current);
+}
+
+TEST_F(WorkerEnvironmentTest, PrefetchesRequestedBeforeBootstrapRunInOrderAfterReady) {
+    struct Case {
+        std::string mode;
+        std::vector<JSON> events;  // of each request
+        bool workerCalled;
+    };
+    const Case cases[] = {
+        {"normal", {"state:running-[]", "state:done-[]"}, true},
+        {"noPrefetch", {"state:error-[]-Worker offers no prefetch function"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        auto environment = makeEnvironment();
+        auto plain = std::make_shared<Results>();
+        auto withLocale = std::make_shared<Results>();
+        const auto plainId = environment->prefetchService()->prefetch({testing::kQuickAction}, prefetchConfig(plain));
+        const auto withLocaleId = environment->prefetchService()->prefetch(
+            {testing::kQuickAction}, prefetchConfig(withLocale), Locale("fr_FR"));
+        ASSERT_TRUE(plainId && withLocaleId);
+        EXPECT_TRUE(plain->values().empty()) << "recorded, not run";
+
+        boot(*environment, c.mode, 1);
+        ASSERT_TRUE(plain->waitFor(c.events.size()));
+        ASSERT_TRUE(withLocale->waitFor(c.events.size()));
+        EXPECT_EQ(plain->values(), c.events);
+        EXPECT_EQ(withLocale->values(), c.events);
+        if (c.workerCalled) {
+            EXPECT_EQ(evaluate(*environment->boundContext(), "prefetchCalls"),
+                      JSON::array({*plainId, *withLocaleId}).dump());
+            // The extra locale's label modules are those of the bootstrap's manifest.
+            EXPECT_EQ(labelRoots_->values(), std::vector<JSON>{JSON::array({"vwr/bootstrap"})});
+        }
+    }
+}
+
+TEST_F(WorkerEnvironmentTest, ARebootstrapStopsTheOldContextsRunsAndServesNewRequests) {
+    auto environment = makeEnvironment();
+    const auto service = environment->prefetchService();
+    boot(*environment, "holdPrefetch", 1);
+    ASSERT_TRUE(waitForLine(readyLine));
+    auto old = environment->boundContext();
+    auto replaced = std::make_shared<Results>();
+    const auto replacedId = service->prefetch({testing::kQuickAction}, prefetchConfig(replaced));
+    ASSERT_TRUE(replaced->waitFor(1));
+    log.clear();
+
+    boot(*environment, "normal", 2);
+    ASSERT_TRUE(waitForLine(readyLine));
+    EXPECT_EQ(environment->prefetchService(), service);
+    ASSERT_TRUE(replaced->waitFor(2));
+    // The old context's late report for its run is dropped: the next request's end is delivered after it.
+    evaluate(*old, "heldPrefetch['" + *replacedId + "']({state: 'done'})");
+    auto fresh = std::make_shared<Results>();
+    const auto freshId = service->prefetch({testing::kQuickAction}, prefetchConfig(fresh));
+    ASSERT_TRUE(fresh->waitFor(2));
+    EXPECT_EQ(replaced->values(),
+              (std::vector<JSON>{"state:running-[]", "state:stopped-[]-Worker context replaced"}));
+    EXPECT_EQ(fresh->values(), (std::vector<JSON>{"state:running-[]", "state:done-[]"}));
+    EXPECT_EQ(evaluate(*environment->boundContext(), "prefetchCalls"), JSON::array({*freshId}).dump());
+    EXPECT_EQ(evaluate(*old, "prefetchCalls"), JSON::array({*replacedId}).dump());
 }
 
 }  // namespace

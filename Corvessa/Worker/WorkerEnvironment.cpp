@@ -26,14 +26,17 @@ WorkerEnvironment::WorkerEnvironment(Token, platform::foundation::URL baseURL,
                                      bool disableImagePrefetch)
     : baseURL_(std::move(baseURL)),
       plugins_(std::move(plugins)),
-      imageDownloader_(std::move(imageDownloader)),
-      labelModuleDownloader_(std::move(labelModuleDownloader)),
       binaryStore_(std::move(binaryStore)),
-      disableImagePrefetch_(disableImagePrefetch),
+      prefetchService_(WorkerPrefetchService::make(baseURL_, std::move(imageDownloader),
+                                                   std::move(labelModuleDownloader), disableImagePrefetch)),
       draftQueueProxy_(std::make_shared<dastrel::DraftQueueProxy>()),
       dataSubstitute_(std::dynamic_pointer_cast<dastrel::BatchingDataService>(state.dataService)),
       draftSubstitute_(std::dynamic_pointer_cast<dastrel::BatchingDraftManager>(state.draftManager)),
       state_(std::move(state)) {}
+
+void WorkerEnvironment::setStaticResourceDelegate(std::weak_ptr<StaticResourceOperationDelegate> delegate) {
+    prefetchService_->setStaticResourceDelegate(std::move(delegate));
+}
 
 void WorkerEnvironment::bootstrap(const std::string& name, const Manifest& manifest, ResourceProvider resourceProvider,
                                   ModuleProvider moduleProvider) {
@@ -81,11 +84,13 @@ void WorkerEnvironment::bind(std::uint64_t generation, const ScriptValue& enviro
     std::lock_guard binding(bindingMutex_);
     WorkerEnvironmentState current;
     std::shared_ptr<WorkerContext> context;
+    std::set<std::string> labelModuleRoots;
     {
         std::lock_guard lock(mutex_);
         if (generation == currentGeneration_ && pendingContext_) {
             current = state_;
             context = pendingContext_;
+            for (const auto& module : manifest_->requiredBootstrapModules()) labelModuleRoots.insert(module.specifier);
         }
     }
     if (!context) {
@@ -103,6 +108,7 @@ void WorkerEnvironment::bind(std::uint64_t generation, const ScriptValue& enviro
     }
     if (dataSubstitute_) dataSubstitute_->forwardTo(ready.dataService);
     if (draftSubstitute_) draftSubstitute_->forwardTo(ready.draftManager);
+    prefetchService_->bind(environment, std::move(labelModuleRoots));
     Logger::info("Worker environment is ready.", Logger::Subsystem::worker, Logger::Category::unspecified);
 }
 

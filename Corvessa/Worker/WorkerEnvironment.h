@@ -11,7 +11,11 @@
 // object is logged "Worker environment failed to become ready: <error>" and thrown into the script that
 // reported it. A binding builds the successors from the services live at that moment
 // (EnvironmentReadyBinding), makes its context the bound one, points the starting substitutes at the
-// new services (so a caller that kept them never waits for ever) and logs "Worker environment is ready.".
+// new services (so a caller that kept them never waits for ever), binds the prefetch service to the
+// worker's "prefetch" and "cancelPrefetch" (with the label-module roots of the bootstrap's manifest) and
+// logs "Worker environment is ready.". The prefetch service is one for the environment's whole life: it
+// records requests until the first binding, and each binding ends the runs of the context it replaces
+// in `stopped`.
 //
 // Thread safety: accessors may be called from any thread (one mutex guards the state, generations,
 // contexts and manifest); bootstrap() blocks its caller in a sync onto the new context's queue and must
@@ -21,6 +25,9 @@
 #include "Corvessa/Bootstrap/Manifest.h"
 #include "Corvessa/Bootstrappers/BootstrapProviders.h"
 #include "Corvessa/Export.h"
+#include "Corvessa/Prefetch/PrefetchService.h"
+#include "Corvessa/Prefetch/StaticResourceOperationDelegate.h"
+#include "Corvessa/Prefetch/WorkerPrefetchService.h"
 #include "Corvessa/Worker/WorkerContext.h"
 #include "Corvessa/Worker/WorkerDownloaders.h"
 #include "Corvessa/Worker/WorkerEnvironmentState.h"
@@ -54,6 +61,9 @@ public:
     WorkerEnvironment(const WorkerEnvironment&) = delete;
     WorkerEnvironment& operator=(const WorkerEnvironment&) = delete;
 
+    // Passed on to the prefetch service, which asks it about static resources.
+    void setStaticResourceDelegate(std::weak_ptr<StaticResourceOperationDelegate> delegate);
+
     // Boots the worker `name` of `manifest` in a new context. Throws WorkerEnvironmentError
     // (cannotCreateContext, exception, badSourcePath), BootstrapError::resourceMissing or the bridge's
     // CumulexError; the environment is then as it was.
@@ -61,6 +71,8 @@ public:
     void bootstrap(const std::string& name, const Manifest& manifest, ResourceProvider resourceProvider,
                    ModuleProvider moduleProvider);
 
+    // The same service before and after every binding.
+    std::shared_ptr<PrefetchService> prefetchService() const { return prefetchService_; }
     std::shared_ptr<dastrel::DataServiceProtocol> dataService() const;
     std::shared_ptr<dastrel::DraftManagerProtocol> draftManager() const;
     // Empty until the worker is ready, and when its environment has no "draftQueue".
@@ -76,9 +88,6 @@ public:
     std::optional<Manifest> manifest() const;
 
     const platform::foundation::URL& baseURL() const { return baseURL_; }
-    const ImageDownloader& imageDownloader() const { return imageDownloader_; }
-    const LabelModuleDownloader& labelModuleDownloader() const { return labelModuleDownloader_; }
-    bool disableImagePrefetch() const { return disableImagePrefetch_; }
 
 private:
     struct Token {};
@@ -98,10 +107,8 @@ private:
 
     const platform::foundation::URL baseURL_;
     const std::vector<std::shared_ptr<outside::cumulex::Plugin>> plugins_;
-    const ImageDownloader imageDownloader_;
-    const LabelModuleDownloader labelModuleDownloader_;
     const std::shared_ptr<dastrel::BinaryStore> binaryStore_;
-    const bool disableImagePrefetch_;
+    const std::shared_ptr<WorkerPrefetchService> prefetchService_;
     const std::shared_ptr<dastrel::DraftQueueProxy> draftQueueProxy_;
     // The starting substitutes, pointed at the live services at each binding.
     const std::shared_ptr<dastrel::BatchingDataService> dataSubstitute_;
