@@ -1,9 +1,12 @@
 // The worker environment booted from the JavaScript fixture application of TestSupport/Worker, its
 // modules served by the fixture's module plugin: the ready binding's outcome in each fixture mode.
 #include "Corvessa/Console/JSLoggerPlugin.h"
+#include "Corvessa/Module/ModuleManager.h"
 #include "Corvessa/Tests/CorvessaTestSupport.h"
+#include "Corvessa/Tests/NetworkTestHostApp.h"
 #include "Corvessa/Worker/WorkerEnvironment.h"
 #include "Dastrel/Sources/Core/DataService.h"
+#include "TestSupport/PlatformServer/PlatformServer.h"
 #include "TestSupport/Worker/FixtureModulePlugin.h"
 #include "TestSupport/Worker/WorkerFixture.h"
 
@@ -11,6 +14,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <future>
+#include <set>
 #include <thread>
 
 namespace corvessa {
@@ -28,6 +33,26 @@ bool fixtureLogged(testing::LogRecorder& recorder, const std::string& line) {
 
 std::string workerLine(const std::string& message, LogLevel level = LogLevel::info) {
     return Logger::formatLine(message, level, Logger::Subsystem::worker, Logger::Category::unspecified);
+}
+
+// A worker environment with the fixture's module plugin and the script logger, booted from `fixture`
+// with `modules` as its module provider.
+std::shared_ptr<WorkerEnvironment> bootFixtureWorker(const testsupport::WorkerFixture& fixture,
+                                                     const ModuleProvider& modules) {
+    std::vector<std::shared_ptr<outside::cumulex::Plugin>> plugins{
+        std::make_shared<testsupport::FixtureModulePlugin>(fixture.app()), std::make_shared<JSLoggerPlugin>()};
+    auto environment =
+        WorkerEnvironment::make(*platform::foundation::URL::fromString("https://example.test/"), plugins, {}, {},
+                                WorkerEnvironmentState::startingState(), nullptr, nullptr, false);
+    environment->bootstrap("worker", fixture.manifest(), fixture.resourceProvider(), modules);
+    return environment;
+}
+
+// (specifier, code) of each definition, in a stable order.
+std::set<std::pair<std::string, std::string>> specifiersAndCode(const std::vector<ModuleDefinition>& definitions) {
+    std::set<std::pair<std::string, std::string>> pieces;
+    for (const auto& definition : definitions) pieces.emplace(definition.specifier, definition.code);
+    return pieces;
 }
 
 TEST(WorkerFixtureTest, ReadyBindingOverTheFixtureModes) {
@@ -56,13 +81,8 @@ TEST(WorkerFixtureTest, ReadyBindingOverTheFixtureModes) {
     for (const auto& c : cases) {
         testing::LogRecorder log;
         const auto fixture = testsupport::WorkerFixture::load(c.mode);
-        std::vector<std::shared_ptr<outside::cumulex::Plugin>> plugins{
-            std::make_shared<testsupport::FixtureModulePlugin>(fixture.app()), std::make_shared<JSLoggerPlugin>()};
-        auto environment =
-            WorkerEnvironment::make(*platform::foundation::URL::fromString("https://example.test/"), plugins, {}, {},
-                                    WorkerEnvironmentState::startingState(), nullptr, nullptr, false);
+        auto environment = bootFixtureWorker(fixture, fixture.moduleProvider());
         auto substitute = environment->dataService();
-        environment->bootstrap("worker", fixture.manifest(), fixture.resourceProvider(), fixture.moduleProvider());
         ASSERT_TRUE(fixtureLogged(log, c.line)) << c.mode;
         if (c.ready) {
             ASSERT_TRUE(fixtureLogged(log, workerLine("Worker environment is ready."))) << c.mode;
@@ -92,6 +112,36 @@ TEST(WorkerFixtureTest, ServesTheDesignedApplication) {
     EXPECT_EQ(recordView[0].specifier, "@quorvane/resourceUrl/logo");
     EXPECT_NE(recordView[0].code.find("return '/resource/1234567890123/logo.png';"), std::string::npos);
     EXPECT_FALSE(fixture.resourceProvider()({ResourceMetadata::ResourceType::js, "/vwr/res/none.js"}));
+}
+
+TEST(WorkerFixtureTest, TheServedApplicationDownloadsAndBootsTheWorker) {
+    testing::LogRecorder log;
+    const auto fixture = testsupport::WorkerFixture::load();
+    testsupport::PlatformServer server;
+    server.start();
+    testsupport::serveWebRuntimeApp(server, fixture.app());
+    const auto baseURL = *platform::foundation::URL::fromString(server.baseURL());
+    auto manager =
+        ModuleManager::make(std::make_shared<testing::NetworkTestHostApp>(server.certificateAuthorityPEM()),
+                            {baseURL, true, nullptr, false}, nullptr, ModuleLoadingTaskCenter::make(), 800.0);
+    std::promise<std::optional<ModuleManagerError>> downloaded;
+    auto future = downloaded.get_future();
+    manager->downloadAppModules(*fixture.manifest().mappingEndpoint(baseURL, true),
+                                fixture.manifest().requiredBootstrapModules(), CacheType::production, nullptr,
+                                [&downloaded](auto error) { downloaded.set_value(error); });
+    ASSERT_FALSE(testing::await(future, std::chrono::seconds(30)));
+
+    const ModuleProvider downloadedModules = [manager](const ModuleReference& reference) {
+        auto graph = manager->cachedModulesAndDependencies(reference.specifier);
+        return graph ? std::vector<ModuleDefinition>(graph->begin(), graph->end()) : std::vector<ModuleDefinition>{};
+    };
+    for (const auto& reference : fixture.manifest().requiredBootstrapModules()) {
+        EXPECT_EQ(specifiersAndCode(downloadedModules(reference)),
+                  specifiersAndCode(fixture.moduleProvider()(reference)))
+            << reference.specifier;
+    }
+    auto environment = bootFixtureWorker(fixture, downloadedModules);
+    EXPECT_TRUE(fixtureLogged(log, workerLine("Worker environment is ready.")));
 }
 
 }  // namespace
