@@ -101,6 +101,31 @@ TEST(WorkerFixtureTest, ReadyBindingOverTheFixtureModes) {
     }
 }
 
+TEST(WorkerFixtureTest, TheWorkerApiAnswersItsStoreFreeCalls) {
+    testing::LogRecorder log;
+    const auto fixture = testsupport::WorkerFixture::load();
+    auto environment = bootFixtureWorker(fixture, fixture.moduleProvider());
+    ASSERT_TRUE(fixtureLogged(log, workerLine("Worker environment is ready.")));
+    auto dataService = environment->dataService();
+    std::vector<std::pair<std::function<void(dastrel::AdapterCallback)>, platform::foundation::JSON>> cases;
+    cases.emplace_back([&](auto done) { dataService->invokeAdapter("noSuchAdapter", "{}", std::nullopt, done); },
+                       platform::foundation::JSON{{"error", "executeAdapter error - Unknown adapter: noSuchAdapter"}});
+    cases.emplace_back(
+        [&](auto done) { dataService->invokeAdapterWithMetadata("getRecord", "{}", {{"key", "value"}}, done); },
+        platform::foundation::JSON{{"metadata", {{"key", "value"}}}});
+    cases.emplace_back([&](auto done) { dataService->invokeAdapterWithDraftToReplace("getRecord", "{}", "d1", done); },
+                       platform::foundation::JSON{{"draftId", "d1"}});
+    for (const auto& [call, expected] : cases) {
+        std::promise<platform::foundation::JSON> answered;
+        auto future = answered.get_future();
+        call([&answered](dastrel::AdapterResult result) {
+            answered.set_value(result.isSuccess() ? result.value()
+                                                  : platform::foundation::JSON{{"error", result.error()->description()}});
+        });
+        EXPECT_EQ(testing::await(future, std::chrono::seconds(10)), expected);
+    }
+}
+
 TEST(WorkerFixtureTest, ServesTheDesignedApplication) {
     const auto fixture = testsupport::WorkerFixture::load("noPrefetch");
     EXPECT_EQ(fixture.manifest().workers.at("worker").specifier, "c/recordWorker");
