@@ -6,6 +6,7 @@
 #include "Corvessa/Tests/NetworkTestHostApp.h"
 #include "Corvessa/Worker/WorkerEnvironment.h"
 #include "Dastrel/Sources/Core/DataService.h"
+#include "Dastrel/Sources/SqliteStore/SQLiteStore.h"
 #include "TestSupport/PlatformServer/PlatformServer.h"
 #include "TestSupport/Worker/FixtureModulePlugin.h"
 #include "TestSupport/Worker/WorkerFixture.h"
@@ -38,9 +39,11 @@ std::string workerLine(const std::string& message, LogLevel level = LogLevel::in
 // A worker environment with the fixture's module plugin and the script logger, booted from `fixture`
 // with `modules` as its module provider.
 std::shared_ptr<WorkerEnvironment> bootFixtureWorker(const testsupport::WorkerFixture& fixture,
-                                                     const ModuleProvider& modules) {
+                                                     const ModuleProvider& modules,
+                                                     std::shared_ptr<outside::cumulex::Plugin> store = nullptr) {
     std::vector<std::shared_ptr<outside::cumulex::Plugin>> plugins{
         std::make_shared<testsupport::FixtureModulePlugin>(fixture.app()), std::make_shared<JSLoggerPlugin>()};
+    if (store) plugins.push_back(std::move(store));
     auto environment =
         WorkerEnvironment::make(*platform::foundation::URL::fromString("https://example.test/"), plugins, {}, {},
                                 WorkerEnvironmentState::startingState(), nullptr, nullptr, false);
@@ -101,15 +104,35 @@ TEST(WorkerFixtureTest, ReadyBindingOverTheFixtureModes) {
     }
 }
 
-TEST(WorkerFixtureTest, TheWorkerApiAnswersItsStoreFreeCalls) {
+TEST(WorkerFixtureTest, TheWorkerApiAnswersFromTheStoreAndEchoes) {
     testing::LogRecorder log;
     const auto fixture = testsupport::WorkerFixture::load();
-    auto environment = bootFixtureWorker(fixture, fixture.moduleProvider());
+    auto store = dastrel::SQLiteStore::open({dastrel::SQLiteConnection::Storage::memory(),
+                                             dastrel::SQLiteStore::EncryptionOption::key(
+                                                 [] { return platform::foundation::Data(32, '\x5A'); })});
+    std::promise<void> stored;
+    store->query("INSERT INTO dastrel_data (key, data) VALUES (?, ?)",
+                 {dastrel::SQLiteValue::string("UiApi::RecordRepresentation:001A"),
+                  dastrel::SQLiteValue::string(R"({"id":"001A","fields":{"Name":{"value":"Acme"}}})")},
+                 [&stored](const auto&) { stored.set_value(); }, [](const auto& error) { FAIL() << error; });
+    auto storedFuture = stored.get_future();
+    ASSERT_EQ(storedFuture.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    auto environment = bootFixtureWorker(fixture, fixture.moduleProvider(), store);
     ASSERT_TRUE(fixtureLogged(log, workerLine("Worker environment is ready.")));
     auto dataService = environment->dataService();
     std::vector<std::pair<std::function<void(dastrel::AdapterCallback)>, platform::foundation::JSON>> cases;
     cases.emplace_back([&](auto done) { dataService->invokeAdapter("noSuchAdapter", "{}", std::nullopt, done); },
                        platform::foundation::JSON{{"error", "executeAdapter error - Unknown adapter: noSuchAdapter"}});
+    const dastrel::AdapterRequestContext onlyIfCached{dastrel::CachePolicy::onlyIfCached(), std::nullopt,
+                                                      std::nullopt};
+    cases.emplace_back(
+        [&](auto done) {
+            dataService->invokeAdapter("getRecord", R"({"recordId":"001A","fields":["Name"]})", onlyIfCached, done);
+        },
+        platform::foundation::JSON{{"id", "001A"}, {"fields", {{"Name", {{"value", "Acme"}}}}}});
+    cases.emplace_back(
+        [&](auto done) { dataService->invokeAdapter("getRecord", R"({"recordId":"001B"})", onlyIfCached, done); },
+        platform::foundation::JSON{{"error", "executeAdapter error - Record not cached"}});
     cases.emplace_back(
         [&](auto done) { dataService->invokeAdapterWithMetadata("getRecord", "{}", {{"key", "value"}}, done); },
         platform::foundation::JSON{{"metadata", {{"key", "value"}}}});

@@ -1,13 +1,41 @@
 // The record-data library of the worker: builds the environment object and reports it once through
 // "onEnvironmentReady". `globalThis.__fixtureMode` (a test-only resource) bends it for one test.
+// Records are read from the "DastrelSqliteStore" plugin; "getRecord" answers only the "only-if-cached"
+// policy so far.
 define("c/recordWorker", [], function () {
   var mode = globalThis.__fixtureMode || "normal";
   if (mode === "throwOnLoad") throw new Error("fixture mode throwOnLoad");
+  var plugins = globalThis.__cumulex.plugins;
+
+  function readRecord(recordId, onRecord, onError) {
+    plugins.DastrelSqliteStore.query("SELECT data FROM dastrel_data WHERE key = ?",
+      ["UiApi::RecordRepresentation:" + recordId],
+      function (resultSet) { onRecord(resultSet.rows.length ? JSON.parse(resultSet.rows[0][0]) : null); },
+      onError);
+  }
+
+  var adapters = {
+    getRecord: function (config, cachePolicy, callback) {
+      if (cachePolicy !== "only-if-cached") {
+        callback({ error: "getRecord answers only the only-if-cached policy" });
+        return;
+      }
+      readRecord(config.recordId,
+        function (record) { callback(record ? { data: record } : { error: "Record not cached" }); },
+        function (error) { callback({ error: String(error) }); });
+    },
+  };
 
   var ttl = { uiApiRecord: 0, metadata: 0 };
   var dastrelWorkerApi = {
-    invokeAdapter: function (adapterId, config, callback) {
-      callback({ error: "Unknown adapter: " + adapterId });
+    invokeAdapter: function (adapterId, config, callback, requestContext) {
+      var adapter = adapters[adapterId];
+      if (!adapter) {
+        callback({ error: "Unknown adapter: " + adapterId });
+        return;
+      }
+      var policy = requestContext && requestContext.cachePolicy && requestContext.cachePolicy.type;
+      adapter(JSON.parse(config), policy, callback);
     },
     subscribeToAdapter: function (adapterId, config, callback) {
       callback({ error: "Unknown adapter: " + adapterId });
