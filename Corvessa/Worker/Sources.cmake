@@ -8,4 +8,5 @@ list(APPEND CORVESSA_SOURCES
   Worker/WorkerTimers.cpp)
 list(APPEND CORVESSA_TEST_SOURCES
   Tests/WorkerContextTests.cpp
-  Tests/WorkerEnvironmentTests.cpp)
+  Tests/WorkerEnvironmentTests.cpp
+  Tests/WorkerFixtureTests.cpp)

@@ -1,0 +1,1 @@
+define("@quorvane/label/app", [], function () { return "{{text}}"; });

@@ -1,0 +1,3 @@
+define("c/recordView", ["@quorvane/resourceUrl/logo"], function (logo) {
+  return { logo: logo };
+});

@@ -1,0 +1,3 @@
+define("@quorvane/resourceUrl/logo", [], function () {
+  return '/resource/1234567890123/logo.png';
+});
