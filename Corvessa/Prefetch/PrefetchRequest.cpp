@@ -32,7 +32,9 @@ void PrefetchRequest::report(const AddressStatus& status) {
 
 bool PrefetchRequest::end() {
     DISPATCH_ASSERT_ON_QUEUE(*deliveryQueue_);
-    return !ended_.exchange(true);
+    bool first = false;
+    ending_(first);
+    return first;
 }
 
 void PrefetchRequest::complete(const PrefetchStatus& status, platform::foundation::ErrorPtr error) {

@@ -17,9 +17,9 @@
 #include "Corvessa/Prefetch/PrefetchConfig.h"
 #include "Platform/Dispatch/DispatchGroup.h"
 #include "Platform/Dispatch/DispatchQueue.h"
+#include "Platform/Dispatch/OnceCallback.h"
 #include "Platform/Foundation/Error.h"
 
-#include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
@@ -42,7 +42,7 @@ public:
     platform::dispatch::DispatchGroup& downloads() { return downloads_; }
 
     // True once `end()` has answered true.
-    bool hasEnded() const { return ended_.load(); }
+    bool hasEnded() const { return ending_.called(); }
 
     // Hands a state that is not final (running) or an address status to its handler, unless the request
     // has ended.
@@ -63,7 +63,9 @@ private:
     const std::shared_ptr<platform::dispatch::DispatchQueue> deliveryQueue_;
     const std::shared_ptr<ConsoleTask> task_;
     platform::dispatch::DispatchGroup downloads_;
-    std::atomic<bool> ended_{false};
+    // Called by every `end()`; only the first call runs it, which tells that caller it won.
+    platform::dispatch::OnceCallback<void(bool&)> ending_{[](bool& first) { first = true; },
+                                                          platform::dispatch::RepeatPolicy::tolerate};
 };
 
 }  // namespace corvessa

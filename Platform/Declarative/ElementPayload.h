@@ -1,5 +1,5 @@
 // The payload of an element, by kind: std::monostate for empty elements, groups, dividers, scroll-less
-// containers; the spec structs of ElementSpecs.h otherwise. Kept out of Element.h: include this header only
+// containers; the payload structs of ElementSpecs.h otherwise. Kept out of Element.h: include this header only
 // where payloads are read.
 //
 // Thread safety: values; any thread.
