@@ -7,9 +7,9 @@
 #include "Platform/Declarative/Internal/TreeText.h"
 #include "Platform/Declarative/Modifiers.h"
 #include "Platform/Dispatch/MainQueue.h"
+#include "Platform/Dispatch/QueueAssertion.h"
 #include "Platform/Foundation/Clock.h"
 
-#include <cassert>
 #include <chrono>
 #include <stdexcept>
 
@@ -219,7 +219,7 @@ ElementHandle Driver::nearestButton(const ElementHandle& element) const {
 }
 
 void Driver::tap(const ElementHandle& element) {
-    assert(dispatch::MainQueue::isMainThread());
+    DISPATCH_ASSERT_MAIN_THREAD();
     const ElementHandle button = nearestButton(element);
     if (!isEnabled(button)) {
         return;
@@ -232,7 +232,7 @@ void Driver::tap(const ElementHandle& element) {
 }
 
 void Driver::press(const ElementHandle& button) {
-    assert(dispatch::MainQueue::isMainThread());
+    DISPATCH_ASSERT_MAIN_THREAD();
     const ElementHandle target = nearestButton(button);
     if (!isEnabled(target)) {
         return;
@@ -242,7 +242,7 @@ void Driver::press(const ElementHandle& button) {
 }
 
 void Driver::release(const ElementHandle& button) {
-    assert(dispatch::MainQueue::isMainThread());
+    DISPATCH_ASSERT_MAIN_THREAD();
     const ElementHandle target = nearestButton(button);
     if (!isEnabled(target)) {
         return;
@@ -256,7 +256,7 @@ void Driver::release(const ElementHandle& button) {
 }
 
 void Driver::pullToRefresh(const ElementHandle& scope) {
-    assert(dispatch::MainQueue::isMainThread());
+    DISPATCH_ASSERT_MAIN_THREAD();
     scope.element();
     std::function<void()> action;
     const std::vector<const Element*> chain = resolve(host_, scope.path());

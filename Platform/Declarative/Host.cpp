@@ -9,9 +9,9 @@
 #include "Platform/Declarative/Modifiers.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "Platform/Dispatch/MainQueue.h"
+#include "Platform/Dispatch/QueueAssertion.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cstdio>
 
 namespace platform::declarative {
@@ -21,8 +21,6 @@ namespace internal {
 namespace {
 
 constexpr int kMaxPasses = 16;
-
-void assertMainThread() { assert(dispatch::MainQueue::isMainThread()); }
 
 bool hasLifecycle(const Element& element) {
     return element.modifier<OnAppear>() != nullptr || element.modifier<OnDisappear>() != nullptr ||
@@ -84,7 +82,7 @@ void Boundary::observe(std::shared_ptr<reactive::ObservableObject> object) {
         return;
     }
     auto subscription = object->objectWillChange().sink([weak = weak_from_this()](const std::monostate&) {
-        assertMainThread();
+        DISPATCH_ASSERT_MAIN_THREAD();
         if (auto boundary = weak.lock()) {
             boundary->markDirty();
         }
@@ -101,7 +99,7 @@ HostCore::HostCore(Element root, Environment environment)
 }
 
 void HostCore::render() {
-    assertMainThread();
+    DISPATCH_ASSERT_MAIN_THREAD();
     if (rendering_) {
         return;
     }
@@ -132,18 +130,18 @@ bool HostCore::isDirty() const {
 }
 
 void HostCore::setRoot(Element root) {
-    assertMainThread();
+    DISPATCH_ASSERT_MAIN_THREAD();
     declaredRoot_ = std::move(root);
     markDirty(*root_);
 }
 
 void HostCore::environmentChanged() {
-    assertMainThread();
+    DISPATCH_ASSERT_MAIN_THREAD();
     markDirty(*root_);
 }
 
 void HostCore::setVisible(bool visible) {
-    assertMainThread();
+    DISPATCH_ASSERT_MAIN_THREAD();
     if (visible == visible_) {
         return;
     }
@@ -161,7 +159,7 @@ void HostCore::setVisible(bool visible) {
 }
 
 void HostCore::unmountAll() {
-    assertMainThread();
+    DISPATCH_ASSERT_MAIN_THREAD();
     std::vector<std::function<void()>> actions;
     if (visible_ && hasRendered()) {
         collectActions<OnDisappear>(tree_, actions);
@@ -182,7 +180,7 @@ int HostCore::bodyCount(const std::string& key) const {
 }
 
 void HostCore::setPressed(const std::string& key, bool pressed) {
-    assertMainThread();
+    DISPATCH_ASSERT_MAIN_THREAD();
     auto it = tracked_.find(key);
     if (it == tracked_.end() || it->second.boundary == nullptr ||
         it->second.boundary->kind != Boundary::Kind::styledButton || it->second.boundary->isPressed == pressed) {
@@ -413,7 +411,7 @@ void HostCore::reportLoop() {
 
 Host::Host(Element root, Environment environment)
     : core_(std::make_shared<internal::HostCore>(std::move(root), std::move(environment))) {
-    internal::assertMainThread();
+    DISPATCH_ASSERT_MAIN_THREAD();
 }
 
 Host::~Host() { core_->unmountAll(); }

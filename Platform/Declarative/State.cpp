@@ -1,8 +1,8 @@
 #include "Platform/Declarative/State.h"
 
 #include "Platform/Dispatch/MainQueue.h"
+#include "Platform/Dispatch/QueueAssertion.h"
 
-#include <cassert>
 
 namespace platform::declarative::internal {
 
@@ -10,7 +10,7 @@ StateCell::StateCell(std::shared_ptr<void> value, const std::type_info& type, st
     : value_(std::move(value)), type_(type), onWrite_(std::move(onWrite)) {}
 
 void StateCell::write(std::shared_ptr<void> value) {
-    assert(dispatch::MainQueue::isMainThread());
+    DISPATCH_ASSERT_MAIN_THREAD();
     value_ = std::move(value);
     onWrite_();
 }

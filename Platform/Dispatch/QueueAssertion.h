@@ -20,6 +20,10 @@ namespace platform::dispatch {
 // `queue`. Called through the macros below.
 PLATFORM_DISPATCH_EXPORT void assertOnQueue(const DispatchQueue& queue, std::source_location where);
 
+// Aborts, naming the function at `where`, unless MainQueue::isMainThread() holds for the calling thread
+// (the owner of the main queue, or a thread running one of its blocks). Called through the macro below.
+PLATFORM_DISPATCH_EXPORT void assertOnMainThread(std::source_location where);
+
 }  // namespace platform::dispatch
 
 // Calls `check(subject, where)` (by default `where` is the location of the macro), or compiles to
@@ -34,6 +38,12 @@ PLATFORM_DISPATCH_EXPORT void assertOnQueue(const DispatchQueue& queue, std::sou
 
 #define DISPATCH_ASSERT_ON_QUEUE(queue) DISPATCH_CHECK_CONTRACT(::platform::dispatch::assertOnQueue, queue)
 #define DISPATCH_ASSERT_ON_MAIN_QUEUE() DISPATCH_ASSERT_ON_QUEUE(*::platform::dispatch::DispatchQueue::main())
+// For objects that belong to the main thread (the UI layers), also outside drained main-queue blocks.
+#ifdef NDEBUG
+#define DISPATCH_ASSERT_MAIN_THREAD() static_cast<void>(0)
+#else
+#define DISPATCH_ASSERT_MAIN_THREAD() ::platform::dispatch::assertOnMainThread(std::source_location::current())
+#endif
 // As DISPATCH_ASSERT_ON_QUEUE, naming the function at `where`: for a check made on a caller's behalf.
 #define DISPATCH_ASSERT_ON_QUEUE_AT(queue, where) \
     DISPATCH_CHECK_CONTRACT_AT(::platform::dispatch::assertOnQueue, queue, where)

@@ -4,7 +4,7 @@
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "Platform/UI/Application.h"
 #include "Platform/UI/Internal/AnimationEngine.h"
-#include "Platform/UI/Internal/MainThread.h"
+#include "Platform/Dispatch/QueueAssertion.h"
 
 #include <algorithm>
 #include <map>
@@ -58,7 +58,7 @@ private:
 
 void AnimationEngine::run(Seconds duration, Seconds delay, AnimationOptions options, std::optional<Spring> spring,
                           const std::function<void()>& animations, std::function<void(bool)> completion) {
-    requireMainThread();
+    DISPATCH_ASSERT_MAIN_THREAD();
     auto state = Application::shared().animations().state_;
     const uint64_t id = state->nextId++;
     state->records.push_back(AnimationRecord{id, duration, delay, options, spring, uptimeNow(), {}, {}});
@@ -74,7 +74,7 @@ void AnimationEngine::run(Seconds duration, Seconds delay, AnimationOptions opti
 }
 
 void AnimationEngine::withoutRecording(const std::function<void()>& changes) {
-    requireMainThread();
+    DISPATCH_ASSERT_MAIN_THREAD();
     auto state = Application::shared().animations().state_;
     BuildingScope suspended(*state, 0);
     changes();
@@ -133,7 +133,7 @@ std::optional<Seconds> AnimationRecorder::nextEnd() const {
 }
 
 void AnimationRecorder::clear() {
-    internal::requireMainThread();
+    DISPATCH_ASSERT_MAIN_THREAD();
     state_ = std::make_shared<internal::AnimationRecorderState>();
 }
 

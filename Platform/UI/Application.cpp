@@ -1,6 +1,6 @@
 #include "Platform/UI/Application.h"
 
-#include "Platform/UI/Internal/MainThread.h"
+#include "Platform/Dispatch/QueueAssertion.h"
 
 #include <sys/utsname.h>
 
@@ -33,12 +33,12 @@ Application& Application::shared() {
 }
 
 Screen& Application::mainScreen() {
-    internal::requireMainThread();
+    DISPATCH_ASSERT_MAIN_THREAD();
     return screen_;
 }
 
 Device& Application::currentDevice() {
-    internal::requireMainThread();
+    DISPATCH_ASSERT_MAIN_THREAD();
     return device_;
 }
 

@@ -1,6 +1,6 @@
 #include "Platform/UI/BarButtonItem.h"
 
-#include "Platform/UI/Internal/MainThread.h"
+#include "Platform/Dispatch/QueueAssertion.h"
 
 namespace platform::ui {
 
@@ -16,7 +16,7 @@ BarButtonItem::BarButtonItem(SystemItem item, std::function<void()> action)
       action_(std::move(action)) {}
 
 void BarButtonItem::trigger() {
-    internal::requireMainThread();
+    DISPATCH_ASSERT_MAIN_THREAD();
     if (isEnabled && action_) action_();
 }
 

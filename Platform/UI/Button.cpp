@@ -1,16 +1,15 @@
 #include "Platform/UI/Button.h"
 
-#include "Platform/UI/Internal/MainThread.h"
+#include "Platform/Dispatch/QueueAssertion.h"
 
 namespace platform::ui {
 
-using internal::requireMainThread;
 
 namespace {
 
 template <class T>
 void store(std::map<ControlState, T>& values, ControlState state, std::optional<T> value) {
-    requireMainThread();
+    DISPATCH_ASSERT_MAIN_THREAD();
     if (value) {
         values.insert_or_assign(state, std::move(*value));
     } else {

@@ -1,18 +1,17 @@
 #include "Platform/UI/Control.h"
 
-#include "Platform/UI/Internal/MainThread.h"
+#include "Platform/Dispatch/QueueAssertion.h"
 
 namespace platform::ui {
 
-using internal::requireMainThread;
 
 void Control::addAction(ControlEvents events, Action action, std::string actionName) {
-    requireMainThread();
+    DISPATCH_ASSERT_MAIN_THREAD();
     actions_.push_back({events, std::move(action), std::move(actionName)});
 }
 
 void Control::sendActions(ControlEvents event) {
-    requireMainThread();
+    DISPATCH_ASSERT_MAIN_THREAD();
     const auto registered = actions_;  // an action may add others; they wait for the next event
     for (const auto& registration : registered) {
         if (uint32_t(registration.events) & uint32_t(event)) registration.action(*this, event);
@@ -20,17 +19,17 @@ void Control::sendActions(ControlEvents event) {
 }
 
 void Control::setEnabled(bool enabled) {
-    requireMainThread();
+    DISPATCH_ASSERT_MAIN_THREAD();
     enabled_ = enabled;
 }
 
 void Control::setSelected(bool selected) {
-    requireMainThread();
+    DISPATCH_ASSERT_MAIN_THREAD();
     selected_ = selected;
 }
 
 void Control::setHighlighted(bool highlighted) {
-    requireMainThread();
+    DISPATCH_ASSERT_MAIN_THREAD();
     highlighted_ = highlighted;
 }
 

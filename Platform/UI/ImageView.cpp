@@ -1,13 +1,13 @@
 #include "Platform/UI/ImageView.h"
 
-#include "Platform/UI/Internal/MainThread.h"
+#include "Platform/Dispatch/QueueAssertion.h"
 
 namespace platform::ui {
 
 ImageView::ImageView(std::optional<Image> image) : image_(std::move(image)) {}
 
 void ImageView::setImage(std::optional<Image> image) {
-    internal::requireMainThread();
+    DISPATCH_ASSERT_MAIN_THREAD();
     image_ = std::move(image);
 }
 

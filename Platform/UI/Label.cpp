@@ -1,23 +1,22 @@
 #include "Platform/UI/Label.h"
 
-#include "Platform/UI/Internal/MainThread.h"
+#include "Platform/Dispatch/QueueAssertion.h"
 
 namespace platform::ui {
 
-using internal::requireMainThread;
 
 void Label::setText(std::optional<std::string> text) {
-    requireMainThread();
+    DISPATCH_ASSERT_MAIN_THREAD();
     text_ = std::move(text);
 }
 
 void Label::setFont(Font font) {
-    requireMainThread();
+    DISPATCH_ASSERT_MAIN_THREAD();
     font_ = font;
 }
 
 void Label::setTextColor(Color color) {
-    requireMainThread();
+    DISPATCH_ASSERT_MAIN_THREAD();
     textColor_ = color;
 }
 

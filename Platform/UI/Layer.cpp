@@ -1,43 +1,43 @@
 #include "Platform/UI/Layer.h"
 
-#include "Platform/UI/Internal/MainThread.h"
+#include "Platform/Dispatch/QueueAssertion.h"
 
 namespace platform::ui {
 
 Layer::~Layer() = default;
 
 void Layer::setFrame(Rect frame) {
-    internal::requireMainThread();
+    DISPATCH_ASSERT_MAIN_THREAD();
     frame_ = frame;
 }
 
 void Layer::setCornerRadius(double radius) {
-    internal::requireMainThread();
+    DISPATCH_ASSERT_MAIN_THREAD();
     cornerRadius_ = radius;
 }
 
 void Layer::setMasksToBounds(bool masks) {
-    internal::requireMainThread();
+    DISPATCH_ASSERT_MAIN_THREAD();
     masksToBounds_ = masks;
 }
 
 void Layer::setBorderWidth(double width) {
-    internal::requireMainThread();
+    DISPATCH_ASSERT_MAIN_THREAD();
     borderWidth_ = width;
 }
 
 void Layer::setBorderColor(std::optional<Color> color) {
-    internal::requireMainThread();
+    DISPATCH_ASSERT_MAIN_THREAD();
     borderColor_ = color;
 }
 
 void Layer::setBackgroundColor(std::optional<Color> color) {
-    internal::requireMainThread();
+    DISPATCH_ASSERT_MAIN_THREAD();
     backgroundColor_ = color;
 }
 
 void Layer::setOpacity(double opacity) {
-    internal::requireMainThread();
+    DISPATCH_ASSERT_MAIN_THREAD();
     opacity_ = opacity;
 }
 

@@ -1,7 +1,7 @@
 #include "Platform/UI/LayoutConstraint.h"
 
 #include "Platform/UI/Internal/Format.h"
-#include "Platform/UI/Internal/MainThread.h"
+#include "Platform/Dispatch/QueueAssertion.h"
 #include "Platform/UI/View.h"
 
 #include <algorithm>
@@ -11,7 +11,6 @@
 
 namespace platform::ui {
 
-using internal::requireMainThread;
 
 namespace {
 
@@ -64,19 +63,19 @@ LayoutConstraint::LayoutConstraint(std::weak_ptr<View> first, LayoutAttribute fi
       constant_(constant) {}
 
 void LayoutConstraint::setConstant(double constant) {
-    requireMainThread();
+    DISPATCH_ASSERT_MAIN_THREAD();
     constant_ = constant;
 }
 
 void LayoutConstraint::setPriority(float priority) {
-    requireMainThread();
+    DISPATCH_ASSERT_MAIN_THREAD();
     priority_ = priority;
 }
 
 bool LayoutConstraint::isActive() const { return !installedOn_.expired(); }
 
 void LayoutConstraint::setActive(bool active) {
-    requireMainThread();
+    DISPATCH_ASSERT_MAIN_THREAD();
     if (active == isActive()) return;
     if (!active) {
         auto& installed = installedOn_.lock()->constraints_;

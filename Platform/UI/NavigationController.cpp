@@ -2,7 +2,7 @@
 
 #include "Platform/UI/Application.h"
 #include "Platform/UI/Internal/AnimationEngine.h"
-#include "Platform/UI/Internal/MainThread.h"
+#include "Platform/Dispatch/QueueAssertion.h"
 #include "Platform/UI/View.h"
 
 #include <algorithm>
@@ -10,7 +10,6 @@
 
 namespace platform::ui {
 
-using internal::requireMainThread;
 
 void NavigationControllerDelegate::willShow(NavigationController&, ViewController&, bool) {}
 void NavigationControllerDelegate::didShow(NavigationController&, ViewController&, bool) {}
@@ -20,7 +19,7 @@ NavigationController::NavigationController(std::shared_ptr<ViewController> root)
 }
 
 void NavigationController::setViewControllers(std::vector<std::shared_ptr<ViewController>> controllers, bool animated) {
-    requireMainThread();
+    DISPATCH_ASSERT_MAIN_THREAD();
     changeStack(std::move(controllers), animated);
 }
 
@@ -34,14 +33,14 @@ std::shared_ptr<ViewController> NavigationController::visibleViewController() co
 }
 
 void NavigationController::push(std::shared_ptr<ViewController> controller, bool animated) {
-    requireMainThread();
+    DISPATCH_ASSERT_MAIN_THREAD();
     auto controllers = stack_;
     controllers.push_back(std::move(controller));
     changeStack(std::move(controllers), animated);
 }
 
 std::shared_ptr<ViewController> NavigationController::pop(bool animated) {
-    requireMainThread();
+    DISPATCH_ASSERT_MAIN_THREAD();
     if (stack_.size() < 2) return nullptr;
     auto popped = stack_.back();
     changeStack({stack_.begin(), stack_.end() - 1}, animated);
@@ -49,12 +48,12 @@ std::shared_ptr<ViewController> NavigationController::pop(bool animated) {
 }
 
 void NavigationController::popToRoot(bool animated) {
-    requireMainThread();
+    DISPATCH_ASSERT_MAIN_THREAD();
     if (stack_.size() > 1) changeStack({stack_.front()}, animated);
 }
 
 void NavigationController::setNavigationBarHidden(bool hidden, bool) {
-    requireMainThread();
+    DISPATCH_ASSERT_MAIN_THREAD();
     bar_->setHidden(hidden);
 }
 

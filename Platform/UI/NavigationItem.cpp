@@ -1,13 +1,13 @@
 #include "Platform/UI/NavigationItem.h"
 
-#include "Platform/UI/Internal/MainThread.h"
+#include "Platform/Dispatch/QueueAssertion.h"
 
 namespace platform::ui {
 
 namespace {
 
 void replace(std::vector<std::shared_ptr<BarButtonItem>>& items, std::shared_ptr<BarButtonItem> item) {
-    internal::requireMainThread();
+    DISPATCH_ASSERT_MAIN_THREAD();
     items.clear();
     if (item) items.push_back(std::move(item));
 }

@@ -1,12 +1,11 @@
 #include "Platform/UI/StackView.h"
 
-#include "Platform/UI/Internal/MainThread.h"
+#include "Platform/Dispatch/QueueAssertion.h"
 
 #include <algorithm>
 
 namespace platform::ui {
 
-using internal::requireMainThread;
 
 StackView::StackView(std::vector<std::shared_ptr<View>> arranged) {
     for (auto& view : arranged) addArrangedSubview(std::move(view));
@@ -17,20 +16,20 @@ void StackView::addArrangedSubview(std::shared_ptr<View> view) {
 }
 
 void StackView::insertArrangedSubview(std::shared_ptr<View> view, size_t index) {
-    requireMainThread();
+    DISPATCH_ASSERT_MAIN_THREAD();
     removeArrangedSubview(*view);
     arranged_.insert(arranged_.begin() + static_cast<std::ptrdiff_t>(std::min(index, arranged_.size())), view);
     addSubview(std::move(view));
 }
 
 void StackView::removeArrangedSubview(const View& view) {
-    requireMainThread();
+    DISPATCH_ASSERT_MAIN_THREAD();
     std::erase_if(arranged_, [&](const auto& each) { return each.get() == &view; });
     customSpacings_.erase(&view);
 }
 
 void StackView::setCustomSpacing(double spacing, const View& after) {
-    requireMainThread();
+    DISPATCH_ASSERT_MAIN_THREAD();
     customSpacings_[&after] = spacing;
 }
 

@@ -2,7 +2,7 @@
 
 #include "Platform/UI/Internal/AnimationEngine.h"
 #include "Platform/UI/Internal/Format.h"
-#include "Platform/UI/Internal/MainThread.h"
+#include "Platform/Dispatch/QueueAssertion.h"
 #include "Platform/UI/Internal/ViewAccess.h"
 #include "Platform/UI/LayoutConstraint.h"
 #include "Platform/UI/ViewController.h"
@@ -12,7 +12,6 @@
 
 namespace platform::ui {
 
-using internal::requireMainThread;
 
 View::View() : layer_(std::make_shared<Layer>()) {}
 
@@ -25,7 +24,7 @@ View::~View() {
 void View::didInit() {}
 
 void View::setFrame(Rect frame) {
-    requireMainThread();
+    DISPATCH_ASSERT_MAIN_THREAD();
     const Rect old = layer_->frame();
     layer_->setFrame(frame);
     internal::AnimationEngine::noteChange(weak_from_this(), "frame", old, frame);
@@ -34,7 +33,7 @@ void View::setFrame(Rect frame) {
 Point View::center() const { return {frame().midX(), frame().midY()}; }
 
 void View::setCenter(Point center) {
-    requireMainThread();
+    DISPATCH_ASSERT_MAIN_THREAD();
     const Point old = this->center();
     Rect moved = frame();
     moved.origin = {center.x - moved.size.width / 2, center.y - moved.size.height / 2};
@@ -47,7 +46,7 @@ std::shared_ptr<View> View::superview() const { return superview_ ? superview_->
 void View::addSubview(std::shared_ptr<View> view) { insertSubview(std::move(view), subviews_.size()); }
 
 void View::insertSubview(std::shared_ptr<View> view, size_t index) {
-    requireMainThread();
+    DISPATCH_ASSERT_MAIN_THREAD();
     if (!view || view.get() == this) return;
     Window* oldWindow = view->rootWindow();
     if (view->superview_) view->superview_->detach(*view);
@@ -57,7 +56,7 @@ void View::insertSubview(std::shared_ptr<View> view, size_t index) {
 }
 
 void View::removeFromSuperview() {
-    requireMainThread();
+    DISPATCH_ASSERT_MAIN_THREAD();
     if (!superview_) return;
     Window* oldWindow = rootWindow();
     auto self = superview_->detach(*this);
@@ -66,7 +65,7 @@ void View::removeFromSuperview() {
 }
 
 void View::bringSubviewToFront(const View& view) {
-    requireMainThread();
+    DISPATCH_ASSERT_MAIN_THREAD();
     if (view.superview_ != this) return;
     attach(detach(view), subviews_.size());
 }
@@ -88,19 +87,19 @@ void View::didMoveToSuperview() {}
 void View::didMoveToWindow() {}
 
 void View::setHidden(bool hidden) {
-    requireMainThread();
+    DISPATCH_ASSERT_MAIN_THREAD();
     hidden_ = hidden;
 }
 
 void View::setAlpha(double alpha) {
-    requireMainThread();
+    DISPATCH_ASSERT_MAIN_THREAD();
     const double old = layer_->opacity();
     layer_->setOpacity(alpha);
     internal::AnimationEngine::noteChange(weak_from_this(), "alpha", old, alpha);
 }
 
 void View::setBackgroundColor(std::optional<Color> color) {
-    requireMainThread();
+    DISPATCH_ASSERT_MAIN_THREAD();
     const Color old = layer_->backgroundColor().value_or(Color::clear());
     layer_->setBackgroundColor(color);
     internal::AnimationEngine::noteChange(weak_from_this(), "backgroundColor", old, color.value_or(Color::clear()));
@@ -112,12 +111,12 @@ Color View::tintColor() const {
 }
 
 void View::setTintColor(std::optional<Color> color) {
-    requireMainThread();
+    DISPATCH_ASSERT_MAIN_THREAD();
     tintColor_ = color;
 }
 
 AccessibilityProperties& View::accessibility() {
-    requireMainThread();
+    DISPATCH_ASSERT_MAIN_THREAD();
     return accessibility_;
 }
 

@@ -3,7 +3,7 @@
 #include "Platform/UI/Application.h"
 #include "Platform/UI/Internal/AnimationEngine.h"
 #include "Platform/UI/Internal/Format.h"
-#include "Platform/UI/Internal/MainThread.h"
+#include "Platform/Dispatch/QueueAssertion.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/View.h"
 #include "Platform/UI/Window.h"
@@ -12,7 +12,6 @@
 
 namespace platform::ui {
 
-using internal::requireMainThread;
 
 ViewController::ViewController() = default;
 
@@ -24,7 +23,7 @@ ViewController::~ViewController() {
 void ViewController::didInit() {}
 
 std::shared_ptr<View> ViewController::view() {
-    requireMainThread();
+    DISPATCH_ASSERT_MAIN_THREAD();
     if (!view_) {
         loadView();
         if (!view_) setView(make<View>(Application::shared().mainScreen().bounds));
@@ -42,7 +41,7 @@ void ViewController::viewWillDisappear(bool) {}
 void ViewController::viewDidDisappear(bool) {}
 
 void ViewController::setView(std::shared_ptr<View> view) {
-    requireMainThread();
+    DISPATCH_ASSERT_MAIN_THREAD();
     if (view_ && view_->controller_ == this) view_->controller_ = nullptr;
     view_ = std::move(view);
     if (view_) view_->controller_ = this;
@@ -51,12 +50,12 @@ void ViewController::setView(std::shared_ptr<View> view) {
 TraitCollection ViewController::traitCollection() const { return view_ ? view_->traitCollection() : TraitCollection{}; }
 
 void ViewController::setTitle(std::optional<std::string> title) {
-    requireMainThread();
+    DISPATCH_ASSERT_MAIN_THREAD();
     title_ = std::move(title);
 }
 
 NavigationItem& ViewController::navigationItem() {
-    requireMainThread();
+    DISPATCH_ASSERT_MAIN_THREAD();
     return navigationItem_;
 }
 
@@ -65,7 +64,7 @@ std::optional<std::string> ViewController::displayedTitle() const {
 }
 
 void ViewController::addChild(std::shared_ptr<ViewController> child) {
-    requireMainThread();
+    DISPATCH_ASSERT_MAIN_THREAD();
     if (!child || child.get() == this || child->parent_ == this) return;
     if (child->parent_) child->removeFromParent();
     child->willMove(this);
@@ -74,7 +73,7 @@ void ViewController::addChild(std::shared_ptr<ViewController> child) {
 }
 
 void ViewController::removeFromParent() {
-    requireMainThread();
+    DISPATCH_ASSERT_MAIN_THREAD();
     if (!parent_) return;
     auto self = shared_from_this();
     std::erase(parent_->children_, self);
@@ -116,7 +115,7 @@ std::shared_ptr<ViewController> ViewController::presentedViewController() const 
 
 void ViewController::present(std::shared_ptr<ViewController> controller, bool animated,
                              std::function<void()> completion) {
-    requireMainThread();
+    DISPATCH_ASSERT_MAIN_THREAD();
     ViewController* host = presentationRoot();
     auto window = host->view_ ? host->view_->window() : nullptr;
     const char* refusal = !window ? "not in a window" : host->presented_ ? "already presenting" : nullptr;
@@ -139,7 +138,7 @@ void ViewController::present(std::shared_ptr<ViewController> controller, bool an
 }
 
 void ViewController::dismiss(bool animated, std::function<void()> completion) {
-    requireMainThread();
+    DISPATCH_ASSERT_MAIN_THREAD();
     ViewController* root = presentationRoot();
     auto target = root->presented_              ? root->presented_
                   : root->presenting_.expired() ? nullptr

@@ -2,21 +2,20 @@
 
 #include "Platform/UI/Application.h"
 #include "Platform/UI/Internal/AnimationEngine.h"
-#include "Platform/UI/Internal/MainThread.h"
+#include "Platform/Dispatch/QueueAssertion.h"
 #include "Platform/UI/ViewController.h"
 
 #include <utility>
 
 namespace platform::ui {
 
-using internal::requireMainThread;
 
 Window::Window(Rect frame) : View(frame) {}
 
 Window::~Window() = default;
 
 void Window::setRootViewController(std::shared_ptr<ViewController> controller) {
-    requireMainThread();
+    DISPATCH_ASSERT_MAIN_THREAD();
     if (controller == root_) return;
     auto old = std::exchange(root_, controller);
     if (old) {
@@ -36,19 +35,19 @@ void Window::setRootViewController(std::shared_ptr<ViewController> controller) {
 }
 
 void Window::makeKeyAndVisible() {
-    requireMainThread();
+    DISPATCH_ASSERT_MAIN_THREAD();
     Application::shared().keyWindow_ = std::static_pointer_cast<Window>(shared_from_this());
 }
 
 bool Window::isKeyWindow() const { return Application::shared().keyWindow().get() == this; }
 
 void Window::setTraitCollection(TraitCollection traits) {
-    requireMainThread();
+    DISPATCH_ASSERT_MAIN_THREAD();
     traits_ = traits;
 }
 
 void Window::setSafeAreaInsets(EdgeInsets insets) {
-    requireMainThread();
+    DISPATCH_ASSERT_MAIN_THREAD();
     safeArea_ = insets;
 }
 
