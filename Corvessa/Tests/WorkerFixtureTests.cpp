@@ -289,7 +289,8 @@ TEST(WorkerEndToEndTest, TheFixtureWorkerServesRecordsDraftsPrimingAndPrefetchOv
     const auto photo = server.url("/images/photo.png");
     server.putRecord("001A", R"({"id":"001A","apiName":"Account","fields":{"Name":{"value":"Acme","displayValue":null},
                                   "PhotoUrl":{"value":")" + photo + R"(","displayValue":null}}})");
-    server.putRecord("001B", R"({"id":"001B","apiName":"Account","fields":{"Name":{"value":"Bolt","displayValue":null}}})");
+    server.putRecord("001B",
+                     R"({"id":"001B","apiName":"Account","fields":{"Name":{"value":"Bolt","displayValue":null}}})");
     const auto fixture = testsupport::WorkerFixture::load();
     auto network = testsupport::HTTPSNetworkAdapter::make(*platform::foundation::URL::fromString(server.baseURL()),
                                                           server.certificateAuthorityPEM());
@@ -352,11 +353,18 @@ TEST(WorkerEndToEndTest, TheFixtureWorkerServesRecordsDraftsPrimingAndPrefetchOv
                                                             .description()}));
     EXPECT_EQ(requestCount(server, kRecordPath, "GET"), 2u) << "only the no-cache call went out";
 
-    // An offline edit: the listener hears it, the upload fails while the server is down, then succeeds.
+    // An offline edit: a subscription sees the local change, the listener hears the draft, the upload
+    // fails while the server is down, then succeeds.
+    Events subscribed;
+    auto unsubscribe =
+        dataService->subscribeToAdapter("getRecord", R"({"recordId":"001A"})", recordInto(subscribed, "subscribed"));
+    EXPECT_TRUE(subscribed.waitFor("subscribed:Acme"));
     server.setFailureMode(testsupport::PlatformServer::FailureMode::none);
     dataService->invokeAdapter("updateRecord", R"({"recordId":"001A","fields":{"Name":"Acme 2"}})",
                                recordInto(dataEvents, "updated"));
     EXPECT_TRUE(dataEvents.waitFor("updated:Acme 2"));
+    EXPECT_TRUE(subscribed.waitFor("subscribed:Acme 2"));
+    unsubscribe();
     EXPECT_TRUE(listened.waitFor("added:update:001A:Account:1"));
     auto draftQueue = environment->draftQueue();
     ASSERT_TRUE(draftQueue);
@@ -376,7 +384,8 @@ TEST(WorkerEndToEndTest, TheFixtureWorkerServesRecordsDraftsPrimingAndPrefetchOv
     const auto patches = server.requests(kRecordPath);
     ASSERT_EQ(requestCount(server, kRecordPath, "PATCH"), 2u);
     EXPECT_EQ(patches.back().body, R"({"fields":{"Name":"Acme 2"}})");
-    EXPECT_EQ(platform::foundation::parseJSON(*server.storedRecord("001A")).value()["fields"]["Name"]["value"], "Acme 2");
+    EXPECT_EQ(platform::foundation::parseJSON(*server.storedRecord("001A")).value()["fields"]["Name"]["value"],
+              "Acme 2");
     EXPECT_EQ(process(), "NO_ACTION_TO_PROCESS");
     dataService->invokeAdapter("updateRecord", R"({"recordId":"001A","fields":{"Name":"Acme 3"}})",
                                recordInto(dataEvents, "updated"));
@@ -427,6 +436,85 @@ TEST(WorkerEndToEndTest, TheFixtureWorkerServesRecordsDraftsPrimingAndPrefetchOv
     EXPECT_EQ(images.waitFor(1), std::vector<std::string>{photo});
     EXPECT_EQ(requestCount(server, kRecordPath, "GET"), 3u) << "the prefetch fetched the record";
     listener->unsubscribe();
+}
+
+// The worker's draft-manager table through the native draft manager, queue and proxy: offline edits
+// are merged, replaced, relabelled and removed; an external action runs through the native executor.
+TEST(WorkerFixtureTest, DraftActionsAreEditedAndExternalActionsRunThroughTheNativeExecutor) {
+    testing::LogRecorder log;
+    const auto fixture = testsupport::WorkerFixture::load();
+    auto environment = bootFixtureWorker(fixture, fixture.moduleProvider(), encryptedStore());
+    ASSERT_TRUE(fixtureLogged(log, workerLine("Worker environment is ready.")));
+    auto dataService = environment->dataService();
+    auto draftManager = environment->draftManager();
+    Events updates;
+    for (const auto* config : {R"({"recordId":"001A","fields":{"Name":"A"}})",
+                               R"({"recordId":"001A","fields":{"Phone":"1"}})",
+                               R"({"recordId":"001B","fields":{"Name":"B"}})"}) {
+        dataService->invokeAdapter("updateRecord", config, recordInto(updates, "updated"));
+    }
+    ASSERT_EQ(updates.waitFor(3).size(), 3u);
+    const auto queue = [&draftManager] {
+        std::promise<dastrel::DraftManagerState> answered;
+        auto future = answered.get_future();
+        draftManager->getQueue([&answered](auto result) { answered.set_value(result.value()); });
+        return testing::await(future);
+    };
+    const auto items = queue().items;
+    ASSERT_EQ(items.size(), 3u);
+    const auto item = [](auto call) {
+        std::promise<platform::foundation::Result<dastrel::DraftQueueItem>> answered;
+        auto future = answered.get_future();
+        call([&answered](auto result) { answered.set_value(result); });
+        return testing::await(future);
+    };
+    auto merged = item([&](auto done) { draftManager->mergeAction(items[1].id, items[0].id, done); });
+    ASSERT_TRUE(merged.isSuccess());
+    EXPECT_EQ(merged.value().id, items[0].id);
+    auto replaced = item([&](auto done) { draftManager->replaceItem(items[0].id, items[2].id, done); });
+    ASSERT_TRUE(replaced.isSuccess());
+    auto relabelled = item([&](auto done) { draftManager->setMetadata(items[0].id, {{"k", "v"}}, done); });
+    ASSERT_TRUE(relabelled.isSuccess());
+    EXPECT_EQ(relabelled.value().metadata, (std::map<std::string, std::string>{{"k", "v"}}));
+    EXPECT_FALSE(item([&](auto done) { draftManager->mergeAction(items[1].id, items[0].id, done); }).isSuccess())
+        << "the merged action is gone";
+    const auto left = queue().items;
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].id, items[0].id);
+    EXPECT_EQ(left[0].operationType, dastrel::DraftActionOperationType::update);
+
+    std::promise<std::string> removed;
+    auto removedFuture = removed.get_future();
+    environment->draftQueueProxy()->callProxyMethod(
+        "removeDraftAction", platform::foundation::JSON::array({items[0].id}).dump(),
+        [&removed](const std::string& text) { removed.set_value(text); },
+        [&removed](const std::string& text) { removed.set_value("error:" + text); });
+    EXPECT_EQ(platform::foundation::parseJSON(testing::await(removedFuture)).value(),
+              platform::foundation::JSON({{"queueState", "stopped"}, {"items", platform::foundation::JSON::array()}}));
+
+    Events executed;
+    std::promise<void> executorSet;
+    auto executorFuture = executorSet.get_future();
+    draftManager->setExternalActionExecutor(
+        [&executed](const dastrel::DraftQueueItem& action, auto completion) {
+            executed.add(action.targetId.value_or("") + ":" + action.targetApiName().value_or(""));
+            completion(dastrel::CustomActionResult{dastrel::CustomActionResultType::success, std::nullopt});
+        },
+        [&executorSet](auto) { executorSet.set_value(); });
+    testing::await(executorFuture);
+    auto external = item([&](auto done) {
+        draftManager->addExternalAction("001C", {{"DASTREL_ACTION_METADATA_API_NAME", "Contact"}}, done);
+    });
+    ASSERT_TRUE(external.isSuccess());
+    EXPECT_EQ(external.value().operationType, dastrel::DraftActionOperationType::custom);
+    std::promise<std::string> processed;
+    auto processedFuture = processed.get_future();
+    environment->draftQueue()->processNextAction([&processed](auto result) {
+        processed.set_value(result.isSuccess() ? dastrel::rawValue(result.value()) : result.error()->description());
+    });
+    EXPECT_EQ(testing::await(processedFuture), "SUCCESS");
+    EXPECT_EQ(executed.waitFor(1), std::vector<std::string>{"001C:Contact"});
+    EXPECT_TRUE(queue().items.empty());
 }
 
 // Requests for another host or without an absolute path are refused; a cancelled request ends once, with

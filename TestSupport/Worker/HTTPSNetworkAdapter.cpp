@@ -74,9 +74,9 @@ std::string HTTPSNetworkAdapter::sendRequest(const dastrel::Request& request, Re
     }
     std::weak_ptr<HTTPSNetworkAdapter> weak = weak_from_this();
     std::lock_guard lock(mutex_);
-    tasks_[token] = session_->dataTask(
-        *toSend, [weak, token, onResponse = std::move(onResponse),
-                  onError = std::move(onError)](platform::foundation::Result<platform::net::Response> result) {
+    tasks_[token] =
+        session_->dataTask(*toSend, [weak, token, onResponse = std::move(onResponse), onError = std::move(onError)](
+                                        platform::foundation::Result<platform::net::Response> result) {
             if (auto adapter = weak.lock()) adapter->finished(token);
             if (result.isSuccess()) {
                 onResponse(response(result.value()));

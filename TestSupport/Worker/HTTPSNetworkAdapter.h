@@ -26,8 +26,7 @@
 
 namespace testsupport {
 
-class HTTPSNetworkAdapter : public dastrel::NetworkAdapter,
-                            public std::enable_shared_from_this<HTTPSNetworkAdapter> {
+class HTTPSNetworkAdapter : public dastrel::NetworkAdapter, public std::enable_shared_from_this<HTTPSNetworkAdapter> {
 public:
     // `certificateAuthorityPEM`: the extra trust anchor (PlatformServer::certificateAuthorityPEM()).
     static std::shared_ptr<HTTPSNetworkAdapter> make(platform::foundation::URL baseURL,
@@ -36,8 +35,7 @@ public:
     HTTPSNetworkAdapter(const HTTPSNetworkAdapter&) = delete;
     HTTPSNetworkAdapter& operator=(const HTTPSNetworkAdapter&) = delete;
 
-    std::string sendRequest(const dastrel::Request& request, ResponseHandler onResponse,
-                            ErrorHandler onError) override;
+    std::string sendRequest(const dastrel::Request& request, ResponseHandler onResponse, ErrorHandler onError) override;
     void cancelRequest(const std::string& token) override;
 
     // The URL request `request` becomes, or nothing when it is refused.

@@ -59,12 +59,10 @@ ServerResponse patchRecord(RecordTable& records, const RecordedRequest& request)
 
 void addRecordRoutes(RouteTable& table, const FixtureContext& context) {
     const std::regex path(R"(/services/data/v58\.0/ui-api/records/([^/]+))");
-    table.add("GET", path, [records = context.records](const RecordedRequest& request) {
-        return getRecord(*records, request);
-    });
-    table.add("PATCH", path, [records = context.records](const RecordedRequest& request) {
-        return patchRecord(*records, request);
-    });
+    table.add("GET", path,
+              [records = context.records](const RecordedRequest& request) { return getRecord(*records, request); });
+    table.add("PATCH", path,
+              [records = context.records](const RecordedRequest& request) { return patchRecord(*records, request); });
 }
 
 }  // namespace testsupport

@@ -47,7 +47,8 @@ define("c/recordWorker", [], function () {
     },
     upsertRecord: function (record, done) {
       store.write({ type: "upsert", table: recordTable, keyColumn: "key", conflictColumns: ["key"],
-                    columns: ["key", "data", "metadata"], rows: [[recordKey(record.id), JSON.stringify(record), null]] },
+                    columns: ["key", "data", "metadata"],
+                    rows: [[recordKey(record.id), JSON.stringify(record), null]] },
                   done);
     },
     upsertDraft: function (item, done) {
@@ -101,7 +102,9 @@ define("c/recordWorker", [], function () {
       if (cachePolicy === "only-if-cached") return readCached(config.recordId, done);
       if (cachePolicy === "no-cache") return fetchRecord(config.recordId, config.fields, done);
       store.readRecord(config.recordId,
-        function (record) { if (record) done({ data: record }); else fetchRecord(config.recordId, config.fields, done); },
+        function (record) {
+          if (record) done({ data: record }); else fetchRecord(config.recordId, config.fields, done);
+        },
         function () { fetchRecord(config.recordId, config.fields, done); });
     },
     getRecords: function (config, cachePolicy, done) {
@@ -261,7 +264,9 @@ define("c/recordWorker", [], function () {
     function update(recordId, fields, done) {
       store.readRecord(recordId, function (record) {
         record = record || { id: recordId, apiName: "Unknown", fields: {} };
-        Object.keys(fields).forEach(function (name) { record.fields[name] = { value: fields[name], displayValue: null }; });
+        Object.keys(fields).forEach(function (name) {
+          record.fields[name] = { value: fields[name], displayValue: null };
+        });
         store.upsertRecord(record, function (error) {
           if (error) return done({ error: error });
           var item = newItem(recordId, "update", { DASTREL_ACTION_METADATA_API_NAME: record.apiName });
