@@ -147,6 +147,12 @@ TEST(WorkerFixtureTest, TheWorkerApiAnswersFromTheStoreAndEchoes) {
         [&](auto done) { dataService->invokeAdapter("getRecord", R"({"recordId":"001B"})", onlyIfCached, done); },
         platform::foundation::JSON{{"error", "executeAdapter error - Record not cached"}});
     cases.emplace_back(
+        [&](auto done) {
+            dataService->invokeAdapter("getRecords", R"({"recordIds":["001A","001B"]})", onlyIfCached, done);
+        },
+        platform::foundation::JSON::parse(
+            R"({"results":[{"result":{"id":"001A","fields":{"Name":{"value":"Acme"}}}},{"error":"Record not cached"}]})"));
+    cases.emplace_back(
         [&](auto done) { dataService->invokeAdapterWithMetadata("getRecord", "{}", {{"key", "value"}}, done); },
         platform::foundation::JSON{{"metadata", {{"key", "value"}}}});
     cases.emplace_back([&](auto done) { dataService->invokeAdapterWithDraftToReplace("getRecord", "{}", "d1", done); },
