@@ -125,6 +125,7 @@ struct PlatformServer::Impl {
     std::filesystem::path fixturesFolder;
     RouteTable handlers;  // registered with `on`, newest first
     RouteTable fixtures;
+    std::shared_ptr<RecordTable> records = std::make_shared<RecordTable>();
 
     std::unique_ptr<httplib::SSLServer> server;
     std::thread thread;
@@ -199,7 +200,8 @@ PlatformServer::PlatformServer(std::filesystem::path fixturesFolder) : impl_(std
                                                        request.header("User-Agent"), request.header("Cookie")});
         }
     };
-    addFixtureRoutes(impl_->fixtures, FixtureContext{impl_->fixturesFolder, recordUpload, recordImageRequest});
+    addFixtureRoutes(impl_->fixtures,
+                     FixtureContext{impl_->fixturesFolder, recordUpload, recordImageRequest, impl_->records});
 }
 
 PlatformServer::~PlatformServer() { stop(); }
@@ -291,6 +293,18 @@ void PlatformServer::removeHandlers() { impl_->handlers.clear(); }
 void PlatformServer::setFailureMode(FailureMode mode) {
     std::lock_guard lock(impl_->mutex);
     impl_->failureMode = mode;
+}
+
+void PlatformServer::putRecord(const std::string& id, const std::string& recordJSON) {
+    auto record = platform::foundation::parseJSON(recordJSON);
+    if (!record || !record->is_object()) throw std::invalid_argument("PlatformServer: a record is a JSON object");
+    impl_->records->put(id, std::move(*record));
+}
+
+std::optional<std::string> PlatformServer::storedRecord(const std::string& id) const {
+    const auto record = impl_->records->get(id);
+    if (!record) return std::nullopt;
+    return platform::foundation::toJSONString(*record);
 }
 
 void PlatformServer::holdRequests(std::string path) {

@@ -10,7 +10,7 @@
 // 1. a failure mode, when one is set, answers instead of everything else;
 // 2. handlers registered with `on`, the latest registration first, that match method and path;
 // 3. the fixture routes (see Routes/FixtureRoutes.h: quick actions, gates, icons, images, observability
-//    uploads, diagnostics);
+//    uploads, diagnostics, records);
 // 4. otherwise 404 with a small HTML page.
 // Paths are matched as sent, still percent-encoded ("/kobjects/a%2Fb/..."), against the whole path.
 //
@@ -121,6 +121,13 @@ public:
     void removeHandlers();
 
     void setFailureMode(FailureMode mode);
+
+    // The record table of the record routes (GET and PATCH /services/data/v58.0/ui-api/records/<id>).
+    // `putRecord` stores the record (a JSON object with "id", "apiName" and "fields", each field
+    // {"value", "displayValue"}) under `id`; throws std::invalid_argument when the text is no JSON object.
+    void putRecord(const std::string& id, const std::string& recordJSON);
+    // The record's JSON text as the routes hold it now (PATCHes applied); nothing for an unknown id.
+    std::optional<std::string> storedRecord(const std::string& id) const;
 
     // Requests whose path equals `path` wait before they are answered until `releaseHeldRequests()` or
     // `stop()` (at most 30 s). Lets tests act while a request is in flight.

@@ -38,6 +38,7 @@ void addFixtureRoutes(RouteTable& table, const FixtureContext& context) {
     addObservabilityRoutes(table, context);
     addDiagnosticRoutes(table, context);
     addWebRuntimeRoutes(table, context);
+    addRecordRoutes(table, context);
 }
 
 std::string readFixture(const std::filesystem::path& file) {

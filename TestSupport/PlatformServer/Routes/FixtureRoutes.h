@@ -8,11 +8,13 @@
 #pragma once
 
 #include "TestSupport/PlatformServer/PlatformServer.h"
+#include "TestSupport/PlatformServer/Routes/RecordTable.h"
 #include "TestSupport/PlatformServer/Routes/RouteTable.h"
 
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 
 namespace testsupport {
@@ -21,6 +23,7 @@ struct FixtureContext {
     std::filesystem::path folder;
     std::function<void(const RecordedRequest&)> recordUpload;
     std::function<void(const RecordedRequest&)> recordImageRequest;
+    std::shared_ptr<RecordTable> records;
 };
 
 // Every route below, in this order.
@@ -50,6 +53,11 @@ void addDiagnosticRoutes(RouteTable& table, const FixtureContext& context);
 // The web runtime: manifest, resources, module mapping, modules, bundles, binary resources, redirects
 // (see the list at the top of WebRuntimeRoutes.cpp).
 void addWebRuntimeRoutes(RouteTable& table, const FixtureContext& context);
+// Records: GET /services/data/v58.0/ui-api/records/<id> answers the record of the context's table (only
+// the fields of a "fields" parameter, "A,B" or "Object.A,Object.B", when there is one); PATCH on the
+// same path sets the values of the body's "fields" object and answers the changed record. An unknown
+// id answers 404, a PATCH without a "fields" object 400.
+void addRecordRoutes(RouteTable& table, const FixtureContext& context);
 
 // The fixture file's bytes; throws std::runtime_error when the file is missing.
 std::string readFixture(const std::filesystem::path& file);

@@ -158,6 +158,51 @@ TEST_F(PlatformServerTest, RecordsRequestsAndUploads) {
     EXPECT_TRUE(server.uploads().empty());
 }
 
+TEST_F(PlatformServerTest, RecordRoutesAnswerSelectedFieldsAndApplyPatches) {
+    server.putRecord("001%A", R"({"id":"001%A","apiName":"Account",
+        "fields":{"Name":{"value":"Acme","displayValue":null},"Phone":{"value":"555","displayValue":null}}})");
+    const auto path = "/services/data/v58.0/ui-api/records/001%25A";
+    struct Case {
+        std::string method;
+        std::string target;
+        std::string body;
+        int status;
+        std::string answer;  // JSON text; empty for an error list
+    };
+    const Case cases[] = {
+        {"GET", path, "", 200,
+         R"({"id":"001%A","apiName":"Account","fields":{"Name":{"value":"Acme","displayValue":null},)"
+         R"("Phone":{"value":"555","displayValue":null}}})"},
+        {"GET", std::string(path) + "?fields=Account.Name,Missing", "", 200,
+         R"({"id":"001%A","apiName":"Account","fields":{"Name":{"value":"Acme","displayValue":null}}})"},
+        {"GET", "/services/data/v58.0/ui-api/records/002", "", 404, ""},
+        {"PATCH", path, R"({"Name":"Acme 2"})", 400, ""},
+        {"PATCH", path, R"({"fields":{"Name":"Acme 2"}})", 200,
+         R"({"id":"001%A","apiName":"Account","fields":{"Name":{"value":"Acme 2","displayValue":null},)"
+         R"("Phone":{"value":"555","displayValue":null}}})"},
+        {"PATCH", "/services/data/v58.0/ui-api/records/002", R"({"fields":{}})", 404, ""},
+    };
+    for (const auto& c : cases) {
+        auto result = fetch(server.url(c.target), c.method, c.body);
+        ASSERT_TRUE(result.isSuccess()) << c.method << " " << c.target;
+        EXPECT_EQ(result.value().response.statusCode(), c.status) << c.method << " " << c.target;
+        auto answer = platform::foundation::parseJSON(result.value().body).value();
+        if (c.answer.empty()) {
+            EXPECT_TRUE(answer.is_array() && answer[0].contains("errorCode")) << c.method << " " << c.target;
+        } else {
+            EXPECT_EQ(answer, platform::foundation::parseJSON(c.answer).value()) << c.method << " " << c.target;
+        }
+    }
+    EXPECT_EQ(platform::foundation::parseJSON(server.storedRecord("001%A").value()).value()["fields"]["Name"]["value"],
+              "Acme 2");
+    EXPECT_EQ(server.requests(path).size(), 4u);
+    EXPECT_THROW(server.putRecord("003", "[]"), std::invalid_argument);
+    server.setFailureMode(PlatformServer::FailureMode::internalServerError);
+    EXPECT_EQ(fetch(server.url(path), "PATCH", R"({"fields":{"Name":"Acme 3"}})").value().response.statusCode(), 500);
+    EXPECT_EQ(platform::foundation::parseJSON(server.storedRecord("001%A").value()).value()["fields"]["Name"]["value"],
+              "Acme 2");
+}
+
 TEST_F(PlatformServerTest, RegisteredHandlersWinOverFixturesNewestFirst) {
     const std::string gates = "/services/data/v48.0/connect/gates";
     server.on("GET", gates, [](const RecordedRequest&) { return ServerResponse::json(R"({"first":true})"); });

@@ -1,46 +1,207 @@
 // The record-data library of the worker: builds the environment object and reports it once through
-// "onEnvironmentReady". `globalThis.__fixtureMode` (a test-only resource) bends it for one test.
-// Records are read from the "DastrelSqliteStore" plugin; "getRecord" answers only the "only-if-cached"
-// policy so far.
+// "onEnvironmentReady". Records live in the "DastrelSqliteStore" plugin under
+// "UiApi::RecordRepresentation:<id>" and come from the platform's record REST routes through the
+// "DastrelNetworkAdapter" plugin; offline edits are draft actions kept in "dastrel_env_drafts" and
+// uploaded by PATCH. `globalThis.__fixtureMode` (a test-only resource) bends it for one test, as the
+// table `testModes` says.
 define("c/recordWorker", [], function () {
-  var mode = globalThis.__fixtureMode || "normal";
-  if (mode === "throwOnLoad") throw new Error("fixture mode throwOnLoad");
+  var testModes = {
+    normal: {},
+    throwOnLoad: { throwOnLoad: true },
+    readyWithNull: { readyWithNull: true },
+    noDastrelApi: { omit: "dastrelWorkerApi" },
+    noDraftQueue: { omit: "draftQueue" },
+    noPrefetch: { omit: "prefetch" },
+    prefetchNeverAnswers: { prefetchSilent: true },
+    prefetchReportsTwice: { prefetchReportsTwice: true },
+    promiseRejectsUndefined: { rejectsUndefined: true },
+  };
+  var bend = testModes[globalThis.__fixtureMode || "normal"] || {};
+  if (bend.throwOnLoad) throw new Error("fixture mode throwOnLoad");
   var plugins = globalThis.__cumulex.plugins;
 
-  function readRecord(recordId, onRecord, onError) {
-    plugins.DastrelSqliteStore.query("SELECT data FROM dastrel_data WHERE key = ?",
-      ["UiApi::RecordRepresentation:" + recordId],
-      function (resultSet) { onRecord(resultSet.rows.length ? JSON.parse(resultSet.rows[0][0]) : null); },
-      onError);
+  function describe(error) {
+    if (typeof error === "string") return error;
+    if (error instanceof Error) return error.message;
+    return JSON.stringify(error);
   }
 
-  var adapters = {
-    getRecord: function (config, cachePolicy, callback) {
-      if (cachePolicy !== "only-if-cached") {
-        callback({ error: "getRecord answers only the only-if-cached policy" });
-        return;
-      }
-      readRecord(config.recordId,
-        function (record) { callback(record ? { data: record } : { error: "Record not cached" }); },
-        function (error) { callback({ error: String(error) }); });
+  // MARK: - Store
+
+  var recordTable = "dastrel_data";
+  var draftTable = "dastrel_env_drafts";
+  function recordKey(recordId) { return "UiApi::RecordRepresentation:" + recordId; }
+
+  var store = {
+    readRecord: function (recordId, onRecord, onError) {
+      plugins.DastrelSqliteStore.query("SELECT data FROM dastrel_data WHERE key = ?", [recordKey(recordId)],
+        function (resultSet) { onRecord(resultSet.rows.length ? JSON.parse(resultSet.rows[0][0]) : null); },
+        function (error) { onError(describe(error)); });
+    },
+    // Writes the rows in one batch; `done` gets the error text or nothing.
+    write: function (operation, done) {
+      operation.context = {};
+      plugins.DastrelSqliteStore.batchOperations([operation], function (error) {
+        done(error === undefined || error === null ? null : describe(error));
+      });
+    },
+    upsertRecord: function (record, done) {
+      store.write({ type: "upsert", table: recordTable, keyColumn: "key", conflictColumns: ["key"],
+                    columns: ["key", "data", "metadata"],
+                    rows: [[recordKey(record.id), JSON.stringify(record), null]] },
+                  done);
+    },
+    upsertDraft: function (item, done) {
+      store.write({ type: "upsert", table: draftTable, keyColumn: "key", conflictColumns: ["key"],
+                    columns: ["key", "data"], rows: [[item.id, JSON.stringify(item)]] }, done);
+    },
+    deleteDraft: function (id, done) {
+      store.write({ type: "delete", table: draftTable, keyColumn: "key", ids: [id] }, done);
     },
   };
+
+  // MARK: - Network
+
+  function recordPath(recordId) { return "/services/data/v58.0/ui-api/records/" + encodeURIComponent(recordId); }
+
+  function networkFailure(error) {
+    return { errorType: "networkAdapterError", message: (error && (error.message || error.type)) || "Network error" };
+  }
+
+  // GETs the record and stores it; `done` gets {data: record} or {error}.
+  function fetchRecord(recordId, fields, done) {
+    var queryParams = {};
+    if (fields && fields.length) queryParams.fields = fields.join(",");
+    plugins.DastrelNetworkAdapter.sendRequest(
+      { method: "GET", path: recordPath(recordId), queryParams: queryParams, headers: {} },
+      function (response) {
+        if (response.status >= 400) return done({ error: "HTTP " + response.status });
+        var record;
+        try {
+          record = JSON.parse(response.body);
+        } catch (error) {
+          return done({ error: "Invalid record: " + describe(error) });
+        }
+        store.upsertRecord(record, function (error) { done(error ? { error: error } : { data: record }); });
+      },
+      function (error) { done({ error: networkFailure(error) }); });
+  }
+
+  // MARK: - Adapters
+
+  function readCached(recordId, done) {
+    store.readRecord(recordId,
+      function (record) { done(record ? { data: record } : { error: "Record not cached" }); },
+      function (error) { done({ error: error }); });
+  }
+
+  var drafts = createDraftQueue();
+
+  var adapters = {
+    getRecord: function (config, cachePolicy, done) {
+      if (cachePolicy === "only-if-cached") return readCached(config.recordId, done);
+      if (cachePolicy === "no-cache") return fetchRecord(config.recordId, config.fields, done);
+      store.readRecord(config.recordId,
+        function (record) {
+          if (record) done({ data: record }); else fetchRecord(config.recordId, config.fields, done);
+        },
+        function () { fetchRecord(config.recordId, config.fields, done); });
+    },
+    getRecords: function (config, cachePolicy, done) {
+      var results = [];
+      var left = config.recordIds.length;
+      if (!left) return done({ data: { results: results } });
+      config.recordIds.forEach(function (recordId, index) {
+        adapters.getRecord({ recordId: recordId, fields: config.fields }, cachePolicy, function (answer) {
+          results[index] = answer.data ? { result: answer.data } : { error: answer.error };
+          if (--left === 0) done({ data: { results: results } });
+        });
+      });
+    },
+    updateRecord: function (config, cachePolicy, done) {
+      drafts.update(config.recordId, config.fields, done);
+    },
+  };
+
+  function isAdapter(adapterId) { return Object.prototype.hasOwnProperty.call(adapters, adapterId); }
+
+  function runAdapter(adapterId, config, requestContext, done) {
+    var adapter = isAdapter(adapterId) ? adapters[adapterId] : null;
+    if (!adapter) return done({ error: "Unknown adapter: " + adapterId });
+    var policy = requestContext && requestContext.cachePolicy && requestContext.cachePolicy.type;
+    try {
+      adapter(JSON.parse(config), policy, done);
+    } catch (error) {
+      done({ error: describe(error) });
+    }
+  }
+
+  // Re-emits the record of `config` whenever a store change touches its key, until unsubscribed.
+  function subscribeToAdapter(adapterId, config, callback, requestContext) {
+    var live = true;
+    function emit(answer) { if (live) callback(answer); }
+    runAdapter(adapterId, config, requestContext, emit);
+    var recordId = null;
+    try {
+      if (isAdapter(adapterId)) recordId = JSON.parse(config).recordId;
+    } catch (unreadable) { /* answered by runAdapter */ }
+    if (!recordId) return function () { live = false; };
+    var listenerId = plugins.DastrelSqliteStore.registerOnChangedListener(function (changes) {
+      var touched = changes.some(function (change) {
+        return change.table === recordTable && change.keys.indexOf(recordKey(recordId)) >= 0;
+      });
+      if (touched) readCached(recordId, emit);
+    });
+    return function () {
+      if (!live) return;
+      live = false;
+      plugins.DastrelSqliteStore.unsubscribeOnChangedListener(listenerId);
+    };
+  }
+
+  // {enqueue(work), cancel()}: primes the records of "record-fields" work from the network into the
+  // store and reports to `config.primingEventHandler`.
+  function createPrimingSession(config) {
+    var handler = config && config.primingEventHandler;
+    var pending = {};
+    function report(name, value) { if (handler && typeof handler[name] === "function") handler[name](value); }
+    function primeGroup(group) {
+      var primed = [], failed = [], message = "", left = group.ids.length;
+      group.ids.forEach(function (recordId) {
+        pending[recordId] = true;
+        fetchRecord(recordId, group.fields, function (answer) {
+          if (pending[recordId]) {
+            delete pending[recordId];
+            if (answer.data) primed.push(recordId); else { failed.push(recordId); message = describe(answer.error); }
+          }
+          if (--left) return;
+          if (primed.length) report("onPrimed", primed);
+          if (failed.length) report("onError", { code: "service-unavailable", message: message, ids: failed });
+        });
+      });
+    }
+    return {
+      enqueue: function (work) {
+        if (!work || work.type !== "record-fields") {
+          report("onError", { code: "precondition-error", message: "Unsupported priming work", ids: [] });
+          return;
+        }
+        Object.keys(work.records).forEach(function (apiName) { primeGroup(work.records[apiName]); });
+      },
+      cancel: function () {
+        var ids = Object.keys(pending);
+        pending = {};
+        if (ids.length) report("onError", { code: "canceled", message: "Priming session cancelled", ids: ids });
+      },
+    };
+  }
 
   var ttl = { uiApiRecord: 0, metadata: 0 };
   var dastrelWorkerApi = {
     invokeAdapter: function (adapterId, config, callback, requestContext) {
-      var adapter = adapters[adapterId];
-      if (!adapter) {
-        callback({ error: "Unknown adapter: " + adapterId });
-        return;
-      }
-      var policy = requestContext && requestContext.cachePolicy && requestContext.cachePolicy.type;
-      adapter(JSON.parse(config), policy, callback);
+      runAdapter(adapterId, config, requestContext, callback);
     },
-    subscribeToAdapter: function (adapterId, config, callback) {
-      callback({ error: "Unknown adapter: " + adapterId });
-      return function () {};
-    },
+    subscribeToAdapter: subscribeToAdapter,
     invokeAdapterWithMetadata: function (adapterId, config, metadata, callback) {
       callback({ data: { metadata: metadata } });
     },
@@ -49,55 +210,276 @@ define("c/recordWorker", [], function () {
     },
     setUiApiRecordTTL: function (value) { ttl.uiApiRecord = value; return Promise.resolve(); },
     setMetadataTTL: function (value) { ttl.metadata = value; return Promise.resolve(); },
+    createPrimingSession: createPrimingSession,
   };
 
-  var listeners = [];
-  var draftManager = {
-    getQueue: function () { return Promise.resolve({ queueState: "stopped", items: [] }); },
-    registerDraftQueueChangedListener: function (listener) {
-      listeners.push(listener);
-      return function () { listeners = listeners.filter(function (kept) { return kept !== listener; }); };
-    },
-  };
+  // MARK: - Draft actions
 
-  var draftQueue = {
-    processNextAction: function () { return Promise.resolve("NO_ACTION_TO_PROCESS"); },
-  };
+  // The queue of draft actions: items {id, targetId, state, operationType, timestamp, metadata,
+  // error?} plus the payload they upload ("fields") or the custom handler they run ("handlerId").
+  function createDraftQueue() {
+    var queueState = "stopped";
+    var items = [];
+    var listeners = [];
+    var executors = {};
+    var nextNumber = 1;
+
+    // A promise of `value`, or (test mode) one rejected without a reason.
+    function settle(value) { return bend.rejectsUndefined ? Promise.reject(undefined) : Promise.resolve(value); }
+    function copy(value) { return value === undefined ? undefined : JSON.parse(JSON.stringify(value)); }
+    function state() { return { queueState: queueState, items: copy(items) }; }
+    function notify(type, item) {
+      var snapshot = state();
+      listeners.slice().forEach(function (listener) { listener(snapshot, type, copy(item)); });
+    }
+    function find(id) {
+      for (var i = 0; i < items.length; i++) if (items[i].id === id) return items[i];
+      return null;
+    }
+    function missing(id) { return Promise.reject(new Error("No draft action " + id)); }
+    function newItem(targetId, operationType, metadata) {
+      return { id: "DRAFT-" + Date.now().toString(36) + "-" + nextNumber++, targetId: targetId, state: "pending",
+               operationType: operationType, timestamp: Date.now(), metadata: metadata };
+    }
+    function remove(id) {
+      items = items.filter(function (item) { return item.id !== id; });
+      store.deleteDraft(id, function () {});
+    }
+    // Saves the changed item, tells the listeners, answers the item.
+    function changed(item, type) {
+      store.upsertDraft(item, function () {});
+      notify(type, item);
+      return settle(copy(item));
+    }
+    function add(item, done) {
+      items.push(item);
+      store.upsertDraft(item, function (error) {
+        if (error) return done(error);
+        notify("added", item);
+        done(null);
+      });
+    }
+
+    // Changes the local record, then queues an "update" action that will PATCH the fields.
+    function update(recordId, fields, done) {
+      store.readRecord(recordId, function (record) {
+        record = record || { id: recordId, apiName: "Unknown", fields: {} };
+        Object.keys(fields).forEach(function (name) {
+          record.fields[name] = { value: fields[name], displayValue: null };
+        });
+        store.upsertRecord(record, function (error) {
+          if (error) return done({ error: error });
+          var item = newItem(recordId, "update", { DASTREL_ACTION_METADATA_API_NAME: record.apiName });
+          item.fields = fields;
+          add(item, function (error) { done(error ? { error: error } : { data: record }); });
+        });
+      }, function (error) { done({ error: error }); });
+    }
+
+    function uploadError(response) {
+      var texts = { 400: "Bad Request", 401: "Unauthorized", 404: "Not Found", 500: "Internal Server Error" };
+      return { status: response.status, headers: response.headers, ok: false,
+               statusText: texts[response.status] || "", bodyString: response.body };
+    }
+
+    function upload(item, resolve) {
+      item.state = "uploading";
+      notify("uploading", item);
+      plugins.DastrelNetworkAdapter.sendRequest(
+        { method: "PATCH", path: recordPath(item.targetId), queryParams: {},
+          headers: { "Content-Type": "application/json" }, body: JSON.stringify({ fields: item.fields }) },
+        function (response) {
+          if (response.status >= 400) {
+            item.state = "error";
+            item.error = uploadError(response);
+            changed(item, "failed");
+            return resolve("ERROR");
+          }
+          item.state = "completed";
+          remove(item.id);
+          notify("completed", item);
+          resolve("SUCCESS");
+        },
+        function () {
+          item.state = "pending";
+          changed(item, "updated");
+          resolve("NETWORK_ERROR");
+        });
+    }
+
+    function runCustom(item, resolve) {
+      var executor = executors[item.handlerId];
+      if (!executor) return resolve("BLOCKED_ON_ERROR");
+      item.state = "uploading";
+      notify("uploading", item);
+      executor(copy(item), function (result) {
+        if (result && result.type === "SUCCESS") {
+          item.state = "completed";
+          remove(item.id);
+          notify("completed", item);
+          return resolve("SUCCESS");
+        }
+        item.state = "error";
+        changed(item, "failed");
+        resolve(result && result.error && result.error.type === "NETWORK_ERROR" ? "NETWORK_ERROR" : "ERROR");
+      });
+    }
+
+    var draftManager = {
+      getQueue: function () { return settle(state()); },
+      removeDraftAction: function (id) {
+        var item = find(id);
+        if (!item) return missing(id);
+        remove(id);
+        notify("deleted", item);
+        return settle(state());
+      },
+      replaceAction: function (actionId, withId) {
+        var item = find(actionId), replacement = find(withId);
+        if (!item || !replacement) return missing(item ? withId : actionId);
+        item.fields = replacement.fields;
+        remove(withId);
+        return changed(item, "updated");
+      },
+      mergeActions: function (targetId, sourceId) {
+        var target = find(targetId), source = find(sourceId);
+        if (!target || !source) return missing(target ? sourceId : targetId);
+        target.fields = Object.assign({}, target.fields, source.fields);
+        remove(sourceId);
+        return changed(target, "updated");
+      },
+      setMetadata: function (actionId, metadata) {
+        var item = find(actionId);
+        if (!item) return missing(actionId);
+        item.metadata = Object.assign({}, metadata);
+        return changed(item, "updated");
+      },
+      startQueue: function () { queueState = "started"; notify("started"); },
+      stopQueue: function () { queueState = "stopped"; notify("stopped"); },
+      addCustomAction: function (handlerId, targetId, tag, metadata) {
+        var item = newItem(targetId, "custom", Object.assign({}, metadata));
+        item.handlerId = handlerId;
+        return new Promise(function (resolve, reject) {
+          add(item, function (error) { if (error) reject(new Error(error)); else resolve(copy(item)); });
+        });
+      },
+      setCustomActionExecutor: function (handlerId, executor) {
+        executors[handlerId] = executor;
+        return settle(function () { if (executors[handlerId] === executor) delete executors[handlerId]; });
+      },
+      registerDraftQueueChangedListener: function (listener) {
+        listeners.push(listener);
+        return function () { listeners = listeners.filter(function (kept) { return kept !== listener; }); };
+      },
+    };
+
+    var draftQueue = {
+      processNextAction: function () {
+        if (bend.rejectsUndefined) return Promise.reject(undefined);
+        var item = items[0];
+        if (!item) return Promise.resolve("NO_ACTION_TO_PROCESS");
+        if (item.state === "uploading") return Promise.resolve("ACTION_ALREADY_PROCESSING");
+        if (item.state === "error") return Promise.resolve("BLOCKED_ON_ERROR");
+        return new Promise(function (resolve) {
+          if (item.operationType === "custom") runCustom(item, resolve); else upload(item, resolve);
+        });
+      },
+    };
+
+    return { draftManager: draftManager, draftQueue: draftQueue, update: update };
+  }
 
   var cumulexDraftQueue = {
     callProxyMethod: function (name, serializedArgs, resolve, reject) {
       try {
-        Promise.resolve(draftManager[name].apply(draftManager, JSON.parse(serializedArgs))).then(
+        Promise.resolve(drafts.draftManager[name].apply(drafts.draftManager, JSON.parse(serializedArgs))).then(
           function (result) { resolve(JSON.stringify(result)); },
-          function (error) { reject({ error: String(error && error.message || error) }); });
+          function (error) { reject({ error: describe(error) }); });
       } catch (error) {
-        reject({ error: String(error.message || error) });
+        reject({ error: describe(error) });
       }
     },
   };
 
-  var env = {
-    dastrelWorkerApi: mode === "noDastrelApi" ? undefined : dastrelWorkerApi,
-    draftManager: draftManager,
-    draftQueue: mode === "noDraftQueue" ? undefined : draftQueue,
-    cumulexDraftQueue: cumulexDraftQueue,
-  };
-  if (mode !== "noPrefetch") {
-    var cancelled = {};
-    env.prefetch = function (requestId, pageRefs, config, onStatus) {
-      onStatus({ state: "running" });
-      pageRefs.forEach(function (pageRef) {
-        if (!cancelled[requestId]) {
-          onStatus({ state: "rejected", address: pageRef, reasons: ["Unsupported page type"] });
-        }
-      });
-      if (!cancelled[requestId]) onStatus({ state: "done" });
-    };
-    env.cancelPrefetch = function (requestId) { cancelled[requestId] = true; };
+  // MARK: - Prefetch
+
+  // Runs `work` over `items`, at most `limit` at a time, in order within each lane.
+  function forEachLimited(items, limit, work) {
+    var next = 0;
+    function lane() {
+      if (next >= items.length) return Promise.resolve();
+      var item = items[next++];
+      return Promise.resolve(item).then(work).then(lane);
+    }
+    var lanes = [];
+    for (var i = 0; i < Math.max(1, limit || 1) && i < items.length; i++) lanes.push(lane());
+    return Promise.all(lanes);
   }
 
+  var runs = {};
+
+  function prefetchPage(run, pageRef) {
+    if (!run.live) return Promise.resolve();
+    var recordId = pageRef && pageRef.state && pageRef.state.recordId;
+    if (pageRef.type !== "standard__quickAction" || !recordId) {
+      run.report("address", { state: "rejected", address: pageRef, reasons: ["Unsupported page type"] });
+      return Promise.resolve();
+    }
+    return define.requireModule("c/recordView").then(function () {
+      return new Promise(function (resolve) { fetchRecord(recordId, [], resolve); });
+    }).then(function (answer) {
+      if (answer.error) {
+        run.report("address", { state: "rejected", address: pageRef, reasons: [describe(answer.error)] });
+        return;
+      }
+      run.report("address", { state: "completed", address: pageRef });
+      var photo = answer.data.fields && answer.data.fields.PhotoUrl && answer.data.fields.PhotoUrl.value;
+      if (photo) run.report("images", [photo]);
+    });
+  }
+
+  function prefetch(requestId, pageRefs, config, onStatus, onAddressProcessed, onImageUrls) {
+    var callbacks = { status: onStatus, address: onAddressProcessed, images: onImageUrls };
+    var run = { live: true, report: function (kind, value) { if (run.live) callbacks[kind](value); } };
+    runs[requestId] = run;
+    if (bend.prefetchSilent) return;
+    run.report("status", { state: "running" });
+    var locale = config.additionalLocale ? define.requireModule("@quorvane/label/app") : Promise.resolve();
+    locale.then(function () {
+      return forEachLimited(pageRefs, config.maxConcurrent, function (pageRef) { return prefetchPage(run, pageRef); });
+    }).then(function () {
+      run.report("status", { state: "done" });
+      if (bend.prefetchReportsTwice) {
+        onAddressProcessed({ state: "completed", address: pageRefs[0] });
+        onStatus({ state: "error", message: "reported after done" });
+      }
+    }, function (error) {
+      run.report("status", { state: "error", message: describe(error) });
+    }).then(function () { delete runs[requestId]; });
+  }
+
+  function cancelPrefetch(requestId) {
+    var run = runs[requestId];
+    if (!run) return;
+    run.live = false;
+    delete runs[requestId];
+  }
+
+  // MARK: - Ready
+
+  var env = {
+    dastrelWorkerApi: dastrelWorkerApi,
+    draftManager: drafts.draftManager,
+    draftQueue: drafts.draftQueue,
+    cumulexDraftQueue: cumulexDraftQueue,
+    prefetch: prefetch,
+    cancelPrefetch: cancelPrefetch,
+  };
+  if (bend.omit) delete env[bend.omit];
+  if (bend.omit === "prefetch") delete env.cancelPrefetch;
+
   try {
-    onEnvironmentReady(mode === "readyWithNull" ? null : env);
+    onEnvironmentReady(bend.readyWithNull ? null : env);
   } catch (refused) {
     globalThis.readyError = refused.message;
   }
