@@ -67,11 +67,13 @@ std::string floorPrelude(const testsupport::WebRuntimeApp& app) {
 
 struct Boot {
     testsupport::WorkerFixture fixture = testsupport::WorkerFixture::load();
+    corvessa::ResourceProvider resources = fixture.resourceProvider();
+    corvessa::ModuleProvider modules = fixture.moduleProvider();
     std::vector<std::pair<std::string, std::string>> floorTexts;
 
     Boot() {
         auto recorder = std::make_shared<RecordingExecutable>();
-        corvessa::ScriptBootstrapper bootstrapper(fixture.resourceProvider(), fixture.moduleProvider(), recorder);
+        corvessa::ScriptBootstrapper bootstrapper(resources, modules, recorder);
         corvessa::HostEnvironment::worker("worker").bootstrap(bootstrapper, fixture.manifest(), kBaseURL);
         floorTexts.emplace_back(floorPrelude(fixture.app()), "benchBridge.js");
         for (auto& text : recorder->texts) floorTexts.push_back(std::move(text));
@@ -84,7 +86,7 @@ struct Boot {
              std::make_shared<corvessa::JSLoggerPlugin>()},
             {}, {}, corvessa::WorkerEnvironmentState::startingState(), nullptr, nullptr, false);
         const auto start = std::chrono::steady_clock::now();
-        environment->bootstrap("worker", fixture.manifest(), fixture.resourceProvider(), fixture.moduleProvider());
+        environment->bootstrap("worker", fixture.manifest(), resources, modules);
         while (!environment->boundContext()) std::this_thread::yield();
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
