@@ -56,7 +56,7 @@ private:
 
 }  // namespace
 
-void AnimationEngine::run(Seconds duration, Seconds delay, AnimationOptions options, std::optional<Spring> spring,
+uint64_t AnimationEngine::run(Seconds duration, Seconds delay, AnimationOptions options, std::optional<Spring> spring,
                           const std::function<void()>& animations, std::function<void(bool)> completion) {
     DISPATCH_ASSERT_MAIN_THREAD();
     auto state = Application::shared().animations().state_;
@@ -66,11 +66,12 @@ void AnimationEngine::run(Seconds duration, Seconds delay, AnimationOptions opti
         BuildingScope building(*state, id);
         animations();
     }
-    if (contains(options, AnimationOptions::repeat)) return;
+    if (contains(options, AnimationOptions::repeat)) return id;
     const auto wait = std::chrono::round<dispatch::Duration>(delay + duration);
     state->completions.emplace(id, std::move(completion));
     state->deadlines.emplace(id, dispatch::currentClock().uptime() + wait);
     dispatch::DispatchQueue::main()->asyncAfter(wait, [weak = std::weak_ptr(state), id] { finishRecord(weak, id); });
+    return id;
 }
 
 void AnimationEngine::withoutRecording(const std::function<void()>& changes) {
@@ -97,13 +98,39 @@ std::optional<dispatch::Duration> AnimationEngine::nextDeadline() {
     return earliest;
 }
 
-void AnimationEngine::scheduleTransitionEnd(bool animated, std::function<void()> end) {
+uint64_t AnimationEngine::scheduleTransitionEnd(bool animated, std::function<void()> end) {
     if (!animated) {
         dispatch::DispatchQueue::main()->async(std::move(end));
-        return;
+        return 0;
     }
-    run(transitionDuration, Seconds{0}, AnimationOptions::none, std::nullopt, {},
-        [end = std::move(end)](bool) { end(); });
+    return run(transitionDuration, Seconds{0}, AnimationOptions::none, std::nullopt, {},
+               [end = std::move(end)](bool) { end(); });
+}
+
+uint64_t AnimationEngine::beginInteractiveRecord() {
+    DISPATCH_ASSERT_MAIN_THREAD();
+    auto& state = *Application::shared().animations().state_;
+    const uint64_t id = state.nextId++;
+    state.records.push_back(
+        AnimationRecord{id, transitionDuration, Seconds{0}, AnimationOptions::none, std::nullopt, uptimeNow(), {}, {}});
+    return id;
+}
+
+void AnimationEngine::endRecord(uint64_t id, bool finished) {
+    DISPATCH_ASSERT_MAIN_THREAD();
+    auto* record = Application::shared().animations().state_->find(id);
+    if (record && record->state == AnimationRecord::State::running) {
+        record->state = finished ? AnimationRecord::State::finished : AnimationRecord::State::interrupted;
+    }
+}
+
+void AnimationEngine::runInside(uint64_t id, const std::function<void()>& changes) {
+    DISPATCH_ASSERT_MAIN_THREAD();
+    auto state = Application::shared().animations().state_;
+    const auto* record = id ? state->find(id) : nullptr;
+    const bool running = record && record->state == AnimationRecord::State::running;
+    BuildingScope building(*state, running ? id : 0);
+    changes();
 }
 
 }  // namespace internal
@@ -125,7 +152,7 @@ std::vector<const AnimationRecord*> AnimationRecorder::running() const {
 std::optional<Seconds> AnimationRecorder::nextEnd() const {
     std::optional<Seconds> earliest;
     for (const auto* record : running()) {
-        if (contains(record->options, AnimationOptions::repeat)) continue;
+        if (!state_->deadlines.count(record->id)) continue;  // repeating, or ended by hand
         const Seconds end = record->startedAt + record->delay + record->duration;
         if (!earliest || end < *earliest) earliest = end;
     }

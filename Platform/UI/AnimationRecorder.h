@@ -29,7 +29,7 @@ public:
     // The records still running, in start order.
     std::vector<const AnimationRecord*> running() const;
     // The earliest end (on the dispatch clock's uptime) of a running animation or transition that will
-    // end by itself; none when only repeating ones (or none) run.
+    // end by itself; none when only repeating ones and interactive transitions (or none) run.
     std::optional<Seconds> nextEnd() const;
     // Forgets every record; pending completions and transition ends never run.
     void clear();

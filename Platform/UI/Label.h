@@ -3,6 +3,7 @@
 // Thread safety: main thread only.
 #pragma once
 
+#include "Platform/UI/AttributedString.h"
 #include "Platform/UI/Export.h"
 #include "Platform/UI/Font.h"
 #include "Platform/UI/View.h"
@@ -17,7 +18,11 @@ public:
     using View::View;
 
     std::optional<std::string> text() const { return text_; }
+    // Sets the plain text; the attributed text is dropped.
     void setText(std::optional<std::string> text);
+    // The attributed text when one was set last; its plain string is then the label's text.
+    std::optional<AttributedString> attributedText() const { return attributedText_; }
+    void setAttributedText(std::optional<AttributedString> text);
     Font font() const { return font_; }
     void setFont(Font font);
     Color textColor() const { return textColor_; }
@@ -28,6 +33,7 @@ public:
 
 private:
     std::optional<std::string> text_;
+    std::optional<AttributedString> attributedText_;
     Font font_ = Font::system(Font::labelFontSize);
     Color textColor_ = Color::system(SystemColor::label);
 };

@@ -2,6 +2,7 @@
 
 #include "Platform/UI/Application.h"
 #include "Platform/UI/Internal/AnimationEngine.h"
+#include "Platform/UI/TransitionCoordinator.h"
 #include "Platform/Dispatch/QueueAssertion.h"
 #include "Platform/UI/View.h"
 
@@ -91,22 +92,79 @@ void NavigationController::changeStack(std::vector<std::shared_ptr<ViewControlle
     }
     for (const auto& leaving : removed) leaving->willMove(nullptr);
     auto to = stack_.back();
-    const bool shown = appearance_ == Appearance::appeared || appearance_ == Appearance::appearing;
-    if (!isViewLoaded() || !shown || from == to) {
+    if (!isViewLoaded() || !isShown() || from == to) {
         if (isViewLoaded()) installTopView(to);
         if (from && from != to && from->isViewLoaded() && from->view()->superview() == view())
             from->view()->removeFromSuperview();
         for (const auto& leaving : removed) leaving->removeFromParent();
         return;
     }
-    auto toView = to->view();
+    to->view();
+    auto coordinator = beginTransition(from, to, animated, false);
+    coordinator->record_ = internal::AnimationEngine::scheduleTransitionEnd(
+        animated, [self = std::static_pointer_cast<NavigationController>(shared_from_this()), coordinator, removed] {
+            self->endTransition(coordinator, removed);
+        });
+    announceTransition(from, to, animated);
+}
+
+std::shared_ptr<TransitionCoordinator> NavigationController::beginInteractivePop() {
+    DISPATCH_ASSERT_MAIN_THREAD();
+    if (stack_.size() < 2 || !isViewLoaded() || !isShown() || interactivePop_) return nullptr;
+    auto from = stack_.back();
+    stack_.pop_back();
+    from->willMove(nullptr);
+    auto to = stack_.back();
+    to->view();
+    interactivePop_ = beginTransition(from, to, true, true);
+    interactivePop_->record_ = internal::AnimationEngine::beginInteractiveRecord();
+    announceTransition(from, to, true);
+    return interactivePop_;
+}
+
+void NavigationController::finishInteractivePop() {
+    DISPATCH_ASSERT_MAIN_THREAD();
+    auto coordinator = std::exchange(interactivePop_, nullptr);
+    if (!coordinator) return;
+    internal::AnimationEngine::endRecord(coordinator->record_, true);
+    endTransition(coordinator, {coordinator->viewController(TransitionKey::from)});
+}
+
+void NavigationController::cancelInteractivePop() {
+    DISPATCH_ASSERT_MAIN_THREAD();
+    auto coordinator = std::exchange(interactivePop_, nullptr);
+    if (!coordinator) return;
+    internal::AnimationEngine::endRecord(coordinator->record_, false);
+    auto from = coordinator->viewController(TransitionKey::from);
+    auto to = coordinator->viewController(TransitionKey::to);
+    stack_.push_back(from);
+    from->didMove(this);
+    to->beginAppearance(false, true);
+    from->beginAppearance(true, true);
+    if (to->view()->superview() == view()) to->view()->removeFromSuperview();
+    to->endAppearance();
+    from->endAppearance();
+    endCoordinator(coordinator, true);
+}
+
+bool NavigationController::isShown() const {
+    return appearance_ == Appearance::appeared || appearance_ == Appearance::appearing;
+}
+
+std::shared_ptr<TransitionCoordinator> NavigationController::beginTransition(std::shared_ptr<ViewController> from,
+                                                                              std::shared_ptr<ViewController> to,
+                                                                              bool animated, bool interactive) {
+    transitionCoordinator_ = std::shared_ptr<TransitionCoordinator>(
+        new TransitionCoordinator(std::move(from), std::move(to), animated, interactive));
+    return transitionCoordinator_;
+}
+
+void NavigationController::announceTransition(const std::shared_ptr<ViewController>& from,
+                                              const std::shared_ptr<ViewController>& to, bool animated) {
     if (auto navigationDelegate = delegate.lock()) navigationDelegate->willShow(*this, *to, animated);
     if (from) from->beginAppearance(false, animated);
     to->beginAppearance(true, animated);
     installTopView(to);
-    internal::AnimationEngine::scheduleTransitionEnd(
-        animated, [self = std::static_pointer_cast<NavigationController>(shared_from_this()), from, to, removed,
-                   animated] { self->endTransition(from, to, removed, animated); });
 }
 
 void NavigationController::installTopView(const std::shared_ptr<ViewController>& top) {
@@ -115,14 +173,21 @@ void NavigationController::installTopView(const std::shared_ptr<ViewController>&
     if (topView->superview() != view()) view()->insertSubview(topView, view()->subviews().size() - 1);
 }
 
-void NavigationController::endTransition(const std::shared_ptr<ViewController>& from,
-                                         const std::shared_ptr<ViewController>& to,
-                                         const std::vector<std::shared_ptr<ViewController>>& removed, bool animated) {
+void NavigationController::endTransition(const std::shared_ptr<TransitionCoordinator>& coordinator,
+                                         const std::vector<std::shared_ptr<ViewController>>& removed) {
+    auto from = coordinator->viewController(TransitionKey::from);
+    auto to = coordinator->viewController(TransitionKey::to);
     if (from && from != topViewController() && from->view()->superview() == view()) from->view()->removeFromSuperview();
     if (from) from->endAppearance();
     to->endAppearance();
     for (const auto& leaving : removed) leaving->removeFromParent();
-    if (auto navigationDelegate = delegate.lock()) navigationDelegate->didShow(*this, *to, animated);
+    if (auto navigationDelegate = delegate.lock()) navigationDelegate->didShow(*this, *to, coordinator->isAnimated());
+    endCoordinator(coordinator, false);
+}
+
+void NavigationController::endCoordinator(const std::shared_ptr<TransitionCoordinator>& coordinator, bool cancelled) {
+    if (transitionCoordinator_ == coordinator) transitionCoordinator_.reset();
+    coordinator->end(cancelled);
 }
 
 }  // namespace platform::ui

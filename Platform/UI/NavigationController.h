@@ -9,6 +9,16 @@
 // While it is not shown, the views swap at once without callbacks. The delegate is also told willShow and
 // didShow for the top when the navigation controller is first shown.
 //
+// Each change of the top while shown runs with a transition coordinator (transitionCoordinator() of the
+// navigation controller and its children), from before the willShow until after the didShow; its
+// completions run last, after the didShow.
+//
+// The user's edge swipe back is an interactive pop: beginInteractivePop removes the top at the call and
+// starts the appearance callbacks as a pop does; finishInteractivePop ends it as a pop ends;
+// cancelInteractivePop puts the top back, moves the appearance back (the old top's viewWillAppear and
+// viewDidAppear, the other's viewWillDisappear and viewDidDisappear, without willShow or didShow), and
+// the coordinator's completions see isCancelled.
+//
 // Thread safety: main thread only.
 #pragma once
 
@@ -45,6 +55,13 @@ public:
     std::shared_ptr<ViewController> pop(bool animated);
     void popToRoot(bool animated);
 
+    // Starts the user's edge swipe back; none (and nothing happens) when only the root is left, the
+    // navigation controller is not shown or an interactive pop runs already.
+    std::shared_ptr<TransitionCoordinator> beginInteractivePop();
+    // End the interactive pop that runs; nothing when none runs.
+    void finishInteractivePop();
+    void cancelInteractivePop();
+
     std::weak_ptr<NavigationControllerDelegate> delegate;
 
     NavigationBar& navigationBar() { return *bar_; }
@@ -60,11 +77,22 @@ private:
     void appearanceDidEnd(bool appeared, bool animated) override;
     void changeStack(std::vector<std::shared_ptr<ViewController>> controllers, bool animated);
     void installTopView(const std::shared_ptr<ViewController>& top);
-    void endTransition(const std::shared_ptr<ViewController>& from, const std::shared_ptr<ViewController>& to,
-                       const std::vector<std::shared_ptr<ViewController>>& removed, bool animated);
+    bool isShown() const;
+    // Makes the coordinator of a change of the top and makes it current.
+    std::shared_ptr<TransitionCoordinator> beginTransition(std::shared_ptr<ViewController> from,
+                                                           std::shared_ptr<ViewController> to, bool animated,
+                                                           bool interactive);
+    // The will-callbacks of a change of the top, and its view in place.
+    void announceTransition(const std::shared_ptr<ViewController>& from, const std::shared_ptr<ViewController>& to,
+                            bool animated);
+    void endTransition(const std::shared_ptr<TransitionCoordinator>& coordinator,
+                       const std::vector<std::shared_ptr<ViewController>>& removed);
+    // Drops the coordinator when it is still the current one, then ends it.
+    void endCoordinator(const std::shared_ptr<TransitionCoordinator>& coordinator, bool cancelled);
 
     std::vector<std::shared_ptr<ViewController>> stack_;
     std::shared_ptr<NavigationBar> bar_;
+    std::shared_ptr<TransitionCoordinator> interactivePop_;
     bool shownOnce_ = false;
 };
 

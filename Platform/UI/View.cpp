@@ -86,6 +86,8 @@ void View::didMoveToSuperview() {}
 
 void View::didMoveToWindow() {}
 
+void View::awakeFromNib() {}
+
 void View::setHidden(bool hidden) {
     DISPATCH_ASSERT_MAIN_THREAD();
     hidden_ = hidden;

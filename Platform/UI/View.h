@@ -67,6 +67,8 @@ public:
     std::shared_ptr<Window> window() const;
     virtual void didMoveToSuperview();
     virtual void didMoveToWindow();
+    // Called by Nib::instantiate on each view a layout built, after the owner's outlets are connected.
+    virtual void awakeFromNib();
 
     bool isHidden() const { return hidden_; }
     void setHidden(bool hidden);

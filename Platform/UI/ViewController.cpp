@@ -5,6 +5,7 @@
 #include "Platform/UI/Internal/Format.h"
 #include "Platform/Dispatch/QueueAssertion.h"
 #include "Platform/UI/NavigationController.h"
+#include "Platform/UI/TransitionCoordinator.h"
 #include "Platform/UI/View.h"
 #include "Platform/UI/Window.h"
 
@@ -160,6 +161,13 @@ void ViewController::dismiss(bool animated, std::function<void()> completion) {
         }
         if (completion) completion();
     });
+}
+
+std::shared_ptr<TransitionCoordinator> ViewController::transitionCoordinator() const {
+    for (const ViewController* each = this; each; each = each->parent_) {
+        if (each->transitionCoordinator_) return each->transitionCoordinator_;
+    }
+    return nullptr;
 }
 
 std::string ViewController::debugName() const { return internal::unqualifiedTypeName(typeid(*this)); }

@@ -30,6 +30,7 @@
 namespace platform::ui {
 
 class NavigationController;
+class TransitionCoordinator;
 class View;
 
 class PLATFORM_UI_EXPORT ViewController : public std::enable_shared_from_this<ViewController> {
@@ -90,6 +91,10 @@ public:
     bool isBeingPresented() const { return beingPresented_; }
     bool isBeingDismissed() const { return beingDismissed_; }
 
+    // The coordinator of the transition that moves this controller or its closest ancestor that moves
+    // (a navigation push or pop), while it runs; none otherwise.
+    std::shared_ptr<TransitionCoordinator> transitionCoordinator() const;
+
     // The class name, for the dump and refusal records.
     virtual std::string debugName() const;
 
@@ -125,6 +130,7 @@ private:
     std::vector<std::shared_ptr<ViewController>> children_;
     std::weak_ptr<ViewController> presenting_;
     std::shared_ptr<ViewController> presented_;
+    std::shared_ptr<TransitionCoordinator> transitionCoordinator_;  // of the transition this controller runs
     bool beingPresented_ = false, beingDismissed_ = false, appearanceAnimated_ = false;
     Appearance appearance_ = Appearance::disappeared;
 };

@@ -8,6 +8,7 @@
 #include "Platform/Dispatch/DispatchClock.h"
 #include "Platform/UI/Animation.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -20,7 +21,8 @@ public:
 
     // Records an animation, runs `animations` with its changes noted in the record, and posts
     // `completion(true)` to the main queue when the clock passes its end (never for repeating ones).
-    static void run(Seconds duration, Seconds delay, AnimationOptions options, std::optional<Spring> spring,
+    // Returns the record's id.
+    static uint64_t run(Seconds duration, Seconds delay, AnimationOptions options, std::optional<Spring> spring,
                     const std::function<void()>& animations, std::function<void(bool)> completion);
     // Runs `changes` with recording suspended.
     static void withoutRecording(const std::function<void()>& changes);
@@ -29,8 +31,15 @@ public:
     // The exact clock uptime at which the earliest pending end fires; what settle() advances to.
     static std::optional<dispatch::Duration> nextDeadline();
     // Runs `end` on the next main-queue turn (unanimated) or when the clock passes 0.35 s (animated,
-    // recorded as a transition record).
-    static void scheduleTransitionEnd(bool animated, std::function<void()> end);
+    // recorded as a transition record). Returns the record's id; 0 when unanimated.
+    static uint64_t scheduleTransitionEnd(bool animated, std::function<void()> end);
+    // Starts the record of an interactive transition: it runs until endRecord, never by the clock.
+    static uint64_t beginInteractiveRecord();
+    // Ends a record started by beginInteractiveRecord: finished, or interrupted when cancelled.
+    static void endRecord(uint64_t id, bool finished);
+    // Runs `changes` with the changes noted in the running record `id`; unrecorded when `id` is 0 or that
+    // record no longer runs.
+    static void runInside(uint64_t id, const std::function<void()>& changes);
 };
 
 }  // namespace platform::ui::internal

@@ -6,6 +6,9 @@
 #include "Platform/UI/Internal/AnimationEngine.h"
 #include "Platform/UI/Internal/ViewAccess.h"
 #include "Platform/UI/NavigationController.h"
+#include "Platform/UI/RefreshControl.h"
+#include "Platform/UI/SegmentedControl.h"
+#include "Platform/UI/TableView.h"
 #include "Platform/UI/Testing/Dump.h"
 #include "Platform/UI/Window.h"
 
@@ -96,14 +99,51 @@ std::shared_ptr<BarButtonItem> Driver::findBarButton(std::string_view identifier
 }
 
 void Driver::tap(View& view) {
+    if (auto* cell = dynamic_cast<TableViewCell*>(&view)) {
+        tapRow(*cell);
+        return;
+    }
     auto* control = dynamic_cast<Control*>(&view);
     if (!control) throw std::logic_error(view.debugName() + " has nothing to tap");
-    if (!isHittable(view)) throw std::logic_error(view.debugName() + " is not shown in the window");
+    requireShown(view);
     if (!control->isEnabled()) return;
     control->setHighlighted(true);
     control->sendActions(ControlEvents::touchDown);
     control->setHighlighted(false);
     control->sendActions(ControlEvents::touchUpInside);
+}
+
+void Driver::tapRow(TableViewCell& cell) {
+    requireShown(cell);
+    auto table = std::dynamic_pointer_cast<TableView>(cell.superview());
+    auto path = table ? table->indexPath(cell) : std::nullopt;
+    if (!path) throw std::logic_error(cell.debugName() + " shows no row of a table");
+    if (!table->allowsSelection) return;
+    table->selectRow(*path, false);
+    if (auto delegate = table->tableDelegate.lock()) delegate->didSelectRow(*table, *path);
+}
+
+void Driver::select(SegmentedControl& control, int index) {
+    requireShown(control);
+    if (index < 0 || index >= control.numberOfSegments()) {
+        throw std::out_of_range("no segment " + std::to_string(index) + " in " + control.debugName());
+    }
+    if (!control.isEnabled()) return;
+    control.setSelectedSegmentIndex(index);
+    control.sendActions(ControlEvents::valueChanged);
+}
+
+void Driver::pull(ScrollView& view) {
+    auto refresh = view.refreshControl();
+    if (!refresh) throw std::logic_error(view.debugName() + " has no refresh control");
+    requireShown(view);
+    if (refresh->isRefreshing() || !refresh->isEnabled()) return;
+    refresh->beginRefreshing();
+    refresh->sendActions(ControlEvents::valueChanged);
+}
+
+void Driver::requireShown(const View& view) const {
+    if (!isHittable(view)) throw std::logic_error(view.debugName() + " is not shown in the window");
 }
 
 void Driver::tap(BarButtonItem& item) { item.trigger(); }
@@ -121,6 +161,26 @@ void Driver::back() {
     auto navigation = shownNavigationController();
     if (!navigation) throw std::logic_error("no navigation controller is shown");
     navigation->pop(true);
+}
+
+Driver::InteractivePop::InteractivePop(std::shared_ptr<NavigationController> navigation,
+                                       std::shared_ptr<TransitionCoordinator> coordinator)
+    : navigation_(std::move(navigation)), coordinator_(std::move(coordinator)) {}
+
+// Each ends only the pop it began.
+void Driver::InteractivePop::finish() {
+    if (navigation_->transitionCoordinator() == coordinator_) navigation_->finishInteractivePop();
+}
+
+void Driver::InteractivePop::cancel() {
+    if (navigation_->transitionCoordinator() == coordinator_) navigation_->cancelInteractivePop();
+}
+
+Driver::InteractivePop Driver::beginInteractivePop() {
+    auto navigation = shownNavigationController();
+    auto coordinator = navigation ? navigation->beginInteractivePop() : nullptr;
+    if (!coordinator) throw std::logic_error("no shown navigation controller can pop interactively");
+    return InteractivePop(navigation, coordinator);
 }
 
 void Driver::settle(Seconds limit) {

@@ -20,6 +20,10 @@
 namespace platform::ui {
 class BarButtonItem;
 class NavigationController;
+class ScrollView;
+class SegmentedControl;
+class TableViewCell;
+class TransitionCoordinator;
 class View;
 }  // namespace platform::ui
 
@@ -48,12 +52,42 @@ public:
     std::shared_ptr<BarButtonItem> findBarButton(std::string_view identifierOrTitle) const;
 
     // A control's tap: highlight, touchDown, unhighlight, touchUpInside; a disabled control ignores it.
-    // Throws std::logic_error for a view that is not a control, outside the window or hidden.
+    // A table cell's tap selects its row and tells the table's delegate (nothing when the table does not
+    // allow selection). Throws std::logic_error for a view that is neither, outside the window or hidden.
     void tap(View& view);
+    // A tap on segment `index`: selects it, then sends valueChanged (also when it was selected already);
+    // a disabled control ignores it. Throws std::logic_error for a control outside the window or hidden,
+    // std::out_of_range for an index outside the segments.
+    void select(SegmentedControl& control, int index);
+    // A pull down on the scroll view: its refresh control begins refreshing, then sends valueChanged;
+    // nothing when it refreshes already or is disabled. Throws std::logic_error for a scroll view without
+    // a refresh control, outside the window or hidden.
+    void pull(ScrollView& view);
     // What tapping the item does (BarButtonItem::trigger).
     void tap(BarButtonItem& item);
     // Pops the top-most shown navigation controller, animated; throws std::logic_error without one.
     void back();
+
+    // The user's edge swipe back on the top-most shown navigation controller, under way: the pop has
+    // begun (NavigationController::beginInteractivePop) and ends with finish() or cancel().
+    class PLATFORM_UI_EXPORT InteractivePop {
+    public:
+        std::shared_ptr<TransitionCoordinator> coordinator() const { return coordinator_; }
+        // The user lifts the finger past the middle: the pop completes.
+        void finish();
+        // The user lets go early: the top comes back.
+        void cancel();
+
+    private:
+        friend class Driver;
+        InteractivePop(std::shared_ptr<NavigationController> navigation,
+                       std::shared_ptr<TransitionCoordinator> coordinator);
+
+        std::shared_ptr<NavigationController> navigation_;
+        std::shared_ptr<TransitionCoordinator> coordinator_;
+    };
+    // Throws std::logic_error without a shown navigation controller that can pop interactively.
+    InteractivePop beginInteractivePop();
 
     // Drains the main queue, advances the clock to each pending animation or transition end and drains
     // again, until nothing is pending. Throws std::runtime_error when an end lies beyond `limit` from
@@ -68,6 +102,9 @@ private:
     // Every view, in query order.
     std::vector<std::shared_ptr<View>> views() const;
     std::shared_ptr<NavigationController> shownNavigationController() const;
+    // Throws std::logic_error unless the view is in the window and shown.
+    void requireShown(const View& view) const;
+    void tapRow(TableViewCell& cell);
 
     ApplicationScope& scope_;
 };

@@ -1,10 +1,14 @@
 #include "Platform/UI/Testing/Dump.h"
 
+#include "Platform/UI/ActivityIndicatorView.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/Internal/Format.h"
 #include "Platform/UI/Internal/ViewAccess.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/NavigationController.h"
+#include "Platform/UI/RefreshControl.h"
+#include "Platform/UI/SegmentedControl.h"
+#include "Platform/UI/TableView.h"
 #include "Platform/UI/Window.h"
 
 #include <algorithm>
@@ -24,8 +28,49 @@ bool fillsSuperview(const View& view) {
     return superview && view.frame() == superview->bounds();
 }
 
+std::string colorText(const Color& color) {
+    auto name = color.systemName();
+    return name ? systemColorName(*name) : color.hexString();
+}
+
+// Each run in quotes with the colour and font it sets ("\"a\" blue + \"b\" #000000 17 bold").
+std::string attributedText(const AttributedString& text) {
+    std::string line;
+    for (const auto& run : text.runs()) {
+        line += (line.empty() ? " " : " + ") + quoted(run.text);
+        if (run.attributes.foreground) line += " " + colorText(*run.attributes.foreground);
+        if (const auto& font = run.attributes.font) {
+            line += " " + formatNumber(font->pointSize());
+            if (font->weight() != FontWeight::regular) line += std::string(" ") + fontWeightName(font->weight());
+        }
+    }
+    return line;
+}
+
+std::string segments(const SegmentedControl& control) {
+    std::string line;
+    for (const auto& item : control.items()) line += " " + quoted(item);
+    const int selected = control.selectedSegmentIndex();
+    if (selected != SegmentedControl::noSegment) line += " selected " + quoted(control.items()[selected]);
+    return line;
+}
+
+const char* tableStyleName(TableStyle style) {
+    switch (style) {
+        case TableStyle::plain: return "plain";
+        case TableStyle::grouped: return "grouped";
+        case TableStyle::insetGrouped: return "insetGrouped";
+    }
+    return "";
+}
+
 std::string displayedText(const View& view) {
-    if (const auto* label = dynamic_cast<const Label*>(&view)) return label->text() ? " " + quoted(*label->text()) : "";
+    if (const auto* label = dynamic_cast<const Label*>(&view)) {
+        if (auto attributed = label->attributedText()) return attributedText(*attributed);
+        return label->text() ? " " + quoted(*label->text()) : "";
+    }
+    if (const auto* control = dynamic_cast<const SegmentedControl*>(&view)) return segments(*control);
+    if (const auto* table = dynamic_cast<const TableView*>(&view)) return std::string(" ") + tableStyleName(table->style());
     if (const auto* button = dynamic_cast<const Button*>(&view)) {
         auto title = button->title(ControlState::normal);
         return title ? " " + quoted(*title) : "";
@@ -65,9 +110,15 @@ std::string viewAttributes(const View& view) {
     if (const auto& identifier = view.accessibility().identifier) text += " [" + *identifier + "]";
     text += displayedText(view);
     const Rect frame = view.frame();
-    if (frame != Rect{} && !fillsSuperview(view)) {
+    const bool isRow = dynamic_cast<const TableViewCell*>(&view);  // a row's place is its order in the table
+    if (frame != Rect{} && !fillsSuperview(view) && !isRow) {
         text += " @" + formatNumber(frame.origin.x) + "," + formatNumber(frame.origin.y) + " " + sizeText(frame.size);
     }
+    if (const auto* spinner = dynamic_cast<const ActivityIndicatorView*>(&view); spinner && spinner->isAnimating())
+        text += " animating";
+    if (const auto* refresh = dynamic_cast<const RefreshControl*>(&view); refresh && refresh->isRefreshing())
+        text += " refreshing";
+    if (const auto* cell = dynamic_cast<const TableViewCell*>(&view); cell && cell->isSelected()) text += " selected";
     if (view.isHidden()) text += " hidden";
     if (view.alpha() != 1) text += " alpha " + formatNumber(view.alpha());
     if (auto background = view.backgroundColor()) text += " bg " + background->hexString();
@@ -101,7 +152,43 @@ private:
         }
         content(view, view.debugName() + viewAttributes(view), level);
         if (const auto* bar = dynamic_cast<const NavigationBar*>(&view)) barItems(*bar, level + 1);
+        if (const auto* table = dynamic_cast<const TableView*>(&view)) {
+            tableContent(*table, level + 1);
+            return;
+        }
+        if (const auto* cell = dynamic_cast<const TableViewCell*>(&view)) {
+            cellContent(*cell, level + 1);
+            return;
+        }
         for (const auto& subview : view.subviews()) node(*subview, level + 1, nullptr);
+    }
+
+    // The header view, then each section's title and visible rows, then the other subviews.
+    void tableContent(const TableView& table, size_t level) {
+        if (auto header = table.tableHeaderView()) node(*header, level, nullptr);
+        for (int section = 0; section < table.numberOfSections(); ++section) {
+            auto title = table.headerTitle(section);
+            add(level, "section" + (title ? " " + quoted(*title) : ""));
+            for (int row = 0; row < table.numberOfRows(section); ++row) {
+                if (auto cell = table.cellForRow({section, row})) node(*cell, level + 1, nullptr);
+            }
+        }
+        for (const auto& subview : table.subviews()) {
+            if (subview != table.tableHeaderView() && !dynamic_cast<const TableViewCell*>(subview.get()))
+                node(*subview, level, nullptr);
+        }
+    }
+
+    // The content view's subviews in its place, then the cell's other subviews (the accessory).
+    void cellContent(const TableViewCell& cell, size_t level) {
+        auto contentView = cell.contentView();
+        for (const auto& subview : cell.subviews()) {
+            if (subview != contentView) {
+                node(*subview, level, nullptr);
+                continue;
+            }
+            for (const auto& inside : contentView->subviews()) node(*inside, level, nullptr);
+        }
     }
 
     void heading(const ViewController& controller, const View& view, size_t level, const std::string& prefix) {
@@ -113,7 +200,11 @@ private:
         auto subviews = view.subviews();  // a navigation bar first: it reads first on the screen
         std::stable_partition(subviews.begin(), subviews.end(),
                               [](const auto& subview) { return dynamic_cast<const NavigationBar*>(subview.get()); });
-        for (const auto& subview : subviews) node(*subview, level + 1, top.get());
+        if (const auto* table = dynamic_cast<const TableView*>(&view)) {
+            tableContent(*table, level + 1);
+        } else {
+            for (const auto& subview : subviews) node(*subview, level + 1, top.get());
+        }
         auto presented = controller.parent() ? nullptr : controller.presentedViewController();
         if (presented && presented->isViewLoaded()) heading(*presented, *presented->view(), level + 1, "presents: ");
     }

@@ -7,6 +7,13 @@
 // [save] \"Save\" done disabled tint #FF3B30"); presented controllers follow their presenter under
 // "presents:".
 //
+// A label with an attributed text prints each run in quotes with the colour and font it sets, runs joined
+// by " + " ("\"a\" blue + \"\\nOn\" #000000"). A segmented control prints its segments and the
+// selected one ("\"On\" \"Off\" selected \"On\""); a spinner "animating", a refresh control
+// "refreshing". A table view prints its style, its header view, then "section \"Title\"" lines, each
+// followed by its visible rows one level deeper; a row prints without its frame ("selected" when it is),
+// with its content view's subviews and its accessory directly under it.
+//
 // Thread safety: main thread only.
 #pragma once
 
