@@ -13,7 +13,6 @@
 namespace platform::ui::testing {
 
 using internal::formatNumber;
-using internal::quoted;
 
 namespace {
 
@@ -25,17 +24,17 @@ bool fillsSuperview(const View& view) {
 }
 
 std::string displayedText(const View& view) {
-    if (const auto* label = dynamic_cast<const Label*>(&view)) return label->text() ? " " + quoted(*label->text()) : "";
+    if (const auto* label = dynamic_cast<const Label*>(&view)) return label->text() ? " " + internal::quoted(*label->text()) : "";
     if (const auto* button = dynamic_cast<const Button*>(&view)) {
         auto title = button->title(ControlState::normal);
-        return title ? " " + quoted(*title) : "";
+        return title ? " " + internal::quoted(*title) : "";
     }
     return "";
 }
 
 std::string controllerTitle(const ViewController& controller) {
     auto title = controller.displayedTitle();
-    return controller.debugName() + (title ? " " + quoted(*title) : "");
+    return controller.debugName() + (title ? " " + internal::quoted(*title) : "");
 }
 
 const char* systemItemName(SystemItem item) {
@@ -51,7 +50,7 @@ const char* systemItemName(SystemItem item) {
 std::string itemLine(const char* side, const BarButtonItem& item) {
     std::string line = std::string(side) + ": BarButtonItem";
     if (!item.accessibilityIdentifier.empty()) line += " [" + item.accessibilityIdentifier + "]";
-    if (item.title) line += " " + quoted(*item.title);
+    if (item.title) line += " " + internal::quoted(*item.title);
     if (item.systemItem) line += std::string(" system ") + systemItemName(*item.systemItem);
     if (!item.title && item.image) line += " image " + item.image->name();
     if (item.style == BarButtonStyle::done) line += " done";
