@@ -15,6 +15,8 @@
 #include <fstream>
 #include <thread>
 
+#include <unistd.h>
+
 namespace jorvale {
 namespace {
 
@@ -118,7 +120,10 @@ protected:
         return ::testing::internal::GetCapturedStdout();
     }
 
-    std::filesystem::path folder = std::filesystem::temp_directory_path() / "JorvaleCustomFontTest";
+    // One folder per test and process: ctest runs tests in parallel processes.
+    std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                   ("JorvaleCustomFontTest-" + std::to_string(::getpid()) + "-" +
+                                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
 };
 
 TEST_F(CustomFontTest, RegistersTheBundledFontsOnEveryMissAndReportsFilesThatFail) {
