@@ -37,6 +37,8 @@ Element divider() { return ElementAccess::make(ElementKind::divider, std::monost
 
 Element rectangle() { return ElementAccess::make(ElementKind::shape, ShapeSpec{}); }
 
+Element circle() { return ElementAccess::make(ElementKind::shape, ShapeSpec{ShapeKind::circle}); }
+
 Element roundedRectangle(double cornerRadius, CornerStyle style) {
     return ElementAccess::make(ElementKind::shape,
                                ShapeSpec{ShapeKind::roundedRectangle, {cornerRadius, cornerRadius}, style});

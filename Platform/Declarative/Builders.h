@@ -67,6 +67,8 @@ PLATFORM_DECLARATIVE_EXPORT Element image(ui::Image image);
 PLATFORM_DECLARATIVE_EXPORT Element spacer(std::optional<double> minLength = {});
 PLATFORM_DECLARATIVE_EXPORT Element divider();
 PLATFORM_DECLARATIVE_EXPORT Element rectangle();
+// The largest circle that fits the frame, centred.
+PLATFORM_DECLARATIVE_EXPORT Element circle();
 PLATFORM_DECLARATIVE_EXPORT Element roundedRectangle(double cornerRadius, CornerStyle style = CornerStyle::circular);
 // A rectangle that rounds only `corners`.
 PLATFORM_DECLARATIVE_EXPORT Element roundedCorners(double radius, ui::RectCorners corners);

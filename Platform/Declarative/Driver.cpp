@@ -188,6 +188,12 @@ ResolvedStyle Driver::style(const ElementHandle& element) const {
     for (const Element* node : chain) {
         applyTextModifiers(*node, style);
     }
+    const bool italic = std::any_of(chain.begin(), chain.end(), [](const Element* node) {
+        return node->modifier<Italic>() != nullptr;
+    });
+    if (italic) {
+        style.font = style.font.italic();
+    }
     const std::vector<const BackgroundColor*> backgrounds = chain.back()->modifiersOf<BackgroundColor>();
     if (!backgrounds.empty()) {
         style.background = backgrounds.front()->color;

@@ -72,6 +72,9 @@ std::string fontText(const ui::Font& font) {
         case ui::FontDesign::rounded: text += " rounded"; break;
         case ui::FontDesign::serif: text += " serif"; break;
     }
+    if (font.family()) {
+        text = *font.family() + " " + text;
+    }
     return font.isItalic() ? text + " italic" : text;
 }
 
@@ -135,6 +138,7 @@ std::string shapeText(const ShapeSpec& shape) {
     const std::string radius = number(shape.cornerSize.width);
     switch (shape.kind) {
         case ShapeKind::rectangle: return "Rectangle";
+        case ShapeKind::circle: return "Circle";
         case ShapeKind::roundedRectangle:
             return "RoundedRectangle(" + radius + (shape.style == CornerStyle::continuous ? "c" : "") + ")";
         case ShapeKind::roundedCorners: break;
@@ -161,6 +165,7 @@ std::string clipText(const Element& shape) {
     const std::string radius = number(spec.cornerSize.width);
     switch (spec.kind) {
         case ShapeKind::rectangle: return "rect";
+        case ShapeKind::circle: return "circle";
         case ShapeKind::roundedRectangle: return "rr" + radius + (spec.style == CornerStyle::continuous ? "c" : "");
         case ShapeKind::roundedCorners: break;
     }
@@ -225,6 +230,8 @@ std::string modifierText(const Modifier& modifier, const DumpOptions& options) {
             using M = std::decay_t<decltype(m)>;
             if constexpr (std::is_same_v<M, TextFont>) {
                 return fontText(m.font);
+            } else if constexpr (std::is_same_v<M, Italic>) {
+                return "italic";
             } else if constexpr (std::is_same_v<M, ForegroundColor>) {
                 return m.color.hexString();
             } else if constexpr (std::is_same_v<M, BackgroundColor>) {
@@ -294,6 +301,12 @@ std::string modifierText(const Modifier& modifier, const DumpOptions& options) {
                 return "onChange";
             } else if constexpr (std::is_same_v<M, Refreshable>) {
                 return "refreshable";
+            } else if constexpr (std::is_same_v<M, Trim>) {
+                return "trim(" + number(m.from) + ", " + number(m.to) + ")";
+            } else if constexpr (std::is_same_v<M, Rotation>) {
+                return "rotate " + number(m.degrees);
+            } else if constexpr (std::is_same_v<M, FixedSize>) {
+                return std::string("fixed(") + (m.horizontal ? "h" : "") + (m.vertical ? "v" : "") + ")";
             } else {
                 return {};  // AccessibilityIdentifier and ExplicitId print elsewhere.
             }

@@ -48,6 +48,14 @@ Element& Element::aspectRatio(std::optional<double> ratio, ContentMode mode) & {
 Element&& Element::aspectRatio(std::optional<double> ratio, ContentMode mode) && {
     return std::move(aspectRatio(std::move(ratio), std::move(mode)));
 }
+Element& Element::fixedSize(bool horizontal, bool vertical) & { return add(FixedSize{horizontal, vertical}); }
+Element&& Element::fixedSize(bool horizontal, bool vertical) && { return std::move(fixedSize(horizontal, vertical)); }
+Element& Element::rotationEffect(double degrees) & { return add(Rotation{degrees}); }
+Element&& Element::rotationEffect(double degrees) && { return std::move(rotationEffect(degrees)); }
+Element& Element::trim(double from, double to) & { return add(Trim{from, to}); }
+Element&& Element::trim(double from, double to) && { return std::move(trim(from, to)); }
+Element& Element::italic() & { return add(Italic{}); }
+Element&& Element::italic() && { return std::move(italic()); }
 Element& Element::ignoresSafeArea(ui::Edges edges) & { return add(IgnoresSafeArea{edges}); }
 Element&& Element::ignoresSafeArea(ui::Edges edges) && { return std::move(ignoresSafeArea(std::move(edges))); }
 Element& Element::background(Element content, Alignment alignment) & {

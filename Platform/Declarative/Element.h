@@ -73,6 +73,8 @@ public:
     Element&& offset(double x, double y) &&;
     Element& aspectRatio(std::optional<double> ratio, ContentMode mode) &;
     Element&& aspectRatio(std::optional<double> ratio, ContentMode mode) &&;
+    Element& fixedSize(bool horizontal = true, bool vertical = true) &;
+    Element&& fixedSize(bool horizontal = true, bool vertical = true) &&;
     Element& ignoresSafeArea(ui::Edges edges = ui::Edges::all) &;
     Element&& ignoresSafeArea(ui::Edges edges = ui::Edges::all) &&;
     // drawing
@@ -88,11 +90,15 @@ public:
     Element&& foregroundColor(ui::Color color) &&;
     Element& clipShape(Element shape, bool antialiased = true) &;
     Element&& clipShape(Element shape, bool antialiased = true) &&;
+    Element& rotationEffect(double degrees) &;
+    Element&& rotationEffect(double degrees) &&;
     Element& cornerRadius(double radius) &;
     Element&& cornerRadius(double radius) &&;
     // shapes
     Element& fill(ui::Color color) &;
     Element&& fill(ui::Color color) &&;
+    Element& trim(double from, double to) &;
+    Element&& trim(double from, double to) &&;
     Element& stroke(StrokeStyle style) &;
     Element&& stroke(StrokeStyle style) &&;
     // images
@@ -103,6 +109,8 @@ public:
     // text (inherited by descendant texts)
     Element& font(ui::Font value) &;
     Element&& font(ui::Font value) &&;
+    Element& italic() &;
+    Element&& italic() &&;
     Element& lineLimit(std::optional<int> lines) &;
     Element&& lineLimit(std::optional<int> lines) &&;
     Element& lineSpacing(double spacing) &;

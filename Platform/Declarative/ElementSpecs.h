@@ -84,7 +84,7 @@ struct SpacerSpec {
     std::optional<double> minLength{};
 };
 
-enum class ShapeKind : uint8_t { rectangle, roundedRectangle, roundedCorners };
+enum class ShapeKind : uint8_t { rectangle, roundedRectangle, roundedCorners, circle };
 enum class CornerStyle : uint8_t { circular, continuous };
 
 // roundedCorners rounds only `corners`, with `cornerSize` as the radii.

@@ -7,6 +7,7 @@
 #include "Platform/Declarative/Internal/HostCore.h"
 #include "Platform/Declarative/Internal/Identity.h"
 #include "Platform/Declarative/Modifiers.h"
+#include "Platform/Declarative/Transaction.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "Platform/Dispatch/MainQueue.h"
 #include "Platform/Dispatch/QueueAssertion.h"
@@ -119,6 +120,9 @@ void HostCore::render() {
             ranPass = true;
         }
     }
+    if (ranPass && pendingAnimation_) {
+        lastAnimation_ = std::exchange(pendingAnimation_, std::nullopt);
+    }
     if (ranPass && renderObserver) {
         renderObserver();
     }
@@ -193,6 +197,9 @@ void HostCore::setPressed(const std::string& key, bool pressed) {
 void HostCore::markDirty(Boundary& boundary) {
     if (!boundary.mounted) {
         return;
+    }
+    if (auto animation = internal::currentTransactionAnimation()) {
+        pendingAnimation_ = animation;
     }
     if (!boundary.dirty) {
         boundary.dirty = true;
@@ -426,5 +433,6 @@ bool Host::isVisible() const { return core_->isVisible(); }
 void Host::setRenderObserver(std::function<void()> observer) { core_->renderObserver = std::move(observer); }
 const Element& Host::tree() const { return core_->tree(); }
 int Host::bodyCount(const IdentityPath& component) const { return core_->bodyCount(component.toString()); }
+std::optional<AnimationSpec> Host::lastAnimation() const { return core_->lastAnimation(); }
 
 }  // namespace platform::declarative

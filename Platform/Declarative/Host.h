@@ -22,9 +22,11 @@
 #include "Platform/Declarative/Environment.h"
 #include "Platform/Declarative/Export.h"
 #include "Platform/Declarative/IdentityPath.h"
+#include "Platform/Declarative/ModifierValues.h"
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 namespace platform::declarative {
@@ -69,6 +71,8 @@ public:
     const Element& tree() const;
     // How often that component's body ran while mounted; 0 when it is not mounted.
     int bodyCount(const IdentityPath& component) const;
+    // The animation of the last render caused by changes inside withAnimation (Transaction.h); none before.
+    std::optional<AnimationSpec> lastAnimation() const;
 
 private:
     friend struct internal::HostAccess;

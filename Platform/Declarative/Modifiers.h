@@ -67,6 +67,19 @@ struct Fill {
 struct Stroke {
     StrokeStyle style{};
 };
+// Draws only the part of a shape's outline from `from` to `to` (fractions of its length).
+struct Trim {
+    double from = 0, to = 1;
+};
+struct Rotation {
+    double degrees = 0;
+};
+// Takes the content's ideal size on the axes marked, whatever its container offers.
+struct FixedSize {
+    bool horizontal = true, vertical = true;
+};
+// Sets inherited texts in italics.
+struct Italic {};
 struct Resizable {
     ui::EdgeInsets capInsets{};
     ui::ResizingMode mode = ui::ResizingMode::stretch;
@@ -125,7 +138,8 @@ struct Modifier
     : std::variant<Padding, Frame, Offset, AspectRatio, IgnoresSafeArea, Background, BackgroundColor, Overlay, Opacity,
                    ForegroundColor, ClipShape, Fill, Stroke, Resizable, ImageRenderingMode, TextFont, LineLimit,
                    LineSpacing, MultilineTextAlignment, ButtonStyleChoice, Disabled, AccessibilityIdentifier,
-                   AccessibilityElement, ExplicitId, Animation, OnAppear, OnDisappear, OnChange, Refreshable> {
+                   AccessibilityElement, ExplicitId, Animation, OnAppear, OnDisappear, OnChange, Refreshable,
+                   Trim, Rotation, FixedSize, Italic> {
     using variant::variant;
 };
 

@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/JSON.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <system_error>
@@ -89,6 +90,19 @@ std::optional<std::filesystem::path> Bundle::pathForResource(std::string_view na
     std::error_code error;
     if (!std::filesystem::exists(path, error)) return std::nullopt;
     return path;
+}
+
+std::optional<std::vector<std::filesystem::path>> Bundle::pathsForResources(std::string_view type) const {
+    std::error_code error;
+    std::filesystem::directory_iterator entries(folder_, error);
+    if (folder_.empty() || error) return std::nullopt;
+    const std::string extension = "." + std::string(type);
+    std::vector<std::filesystem::path> paths;
+    for (const auto& entry : entries) {
+        if (entry.is_regular_file(error) && entry.path().extension() == extension) paths.push_back(entry.path());
+    }
+    std::sort(paths.begin(), paths.end());
+    return paths;
 }
 
 const JSON& Bundle::table(const std::string& fileName) const {

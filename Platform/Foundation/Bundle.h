@@ -27,6 +27,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform::foundation {
 
@@ -55,6 +56,10 @@ public:
     // absolute, holds a ".." segment or a NUL, or (name, type) holds "/".
     std::optional<std::filesystem::path> pathForResource(std::string_view name, std::string_view type,
                                                          std::string_view subdirectory = {}) const;
+
+    // The paths of the regular files "*.<type>" in the bundle folder itself (no subdirectory), sorted by
+    // name; nothing when the folder cannot be listed.
+    std::optional<std::vector<std::filesystem::path>> pathsForResources(std::string_view type) const;
 
     // The text for `key` in the string table `table` of this bundle; nothing when the table or the key
     // is missing.

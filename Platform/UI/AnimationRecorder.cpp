@@ -4,6 +4,7 @@
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "Platform/UI/Application.h"
 #include "Platform/UI/Internal/AnimationEngine.h"
+#include "Platform/UI/View.h"
 #include "Platform/Dispatch/QueueAssertion.h"
 
 #include <algorithm>
@@ -54,6 +55,13 @@ private:
     AnimationRecorderState& state_;
 };
 
+bool changesLayer(const AnimationRecord& record, const Layer& layer) {
+    return std::any_of(record.changes.begin(), record.changes.end(), [&](const PropertyChange& change) {
+        auto view = change.view.lock();
+        return view && &view->layer() == &layer;
+    });
+}
+
 }  // namespace
 
 uint64_t AnimationEngine::run(Seconds duration, Seconds delay, AnimationOptions options, std::optional<Spring> spring,
@@ -66,12 +74,25 @@ uint64_t AnimationEngine::run(Seconds duration, Seconds delay, AnimationOptions 
         BuildingScope building(*state, id);
         animations();
     }
+    state->completions.emplace(id, std::move(completion));
     if (contains(options, AnimationOptions::repeat)) return id;
     const auto wait = std::chrono::round<dispatch::Duration>(delay + duration);
-    state->completions.emplace(id, std::move(completion));
     state->deadlines.emplace(id, dispatch::currentClock().uptime() + wait);
     dispatch::DispatchQueue::main()->asyncAfter(wait, [weak = std::weak_ptr(state), id] { finishRecord(weak, id); });
     return id;
+}
+
+void AnimationEngine::interrupt(const Layer& layer) {
+    DISPATCH_ASSERT_MAIN_THREAD();
+    auto state = Application::shared().animations().state_;
+    for (auto& record : state->records) {
+        if (record.state != AnimationRecord::State::running || !changesLayer(record, layer)) continue;
+        record.state = AnimationRecord::State::interrupted;
+        state->deadlines.erase(record.id);
+        auto completion = state->completions.extract(record.id);
+        if (completion.empty() || !completion.mapped()) continue;
+        dispatch::DispatchQueue::main()->async([done = std::move(completion.mapped())] { done(false); });
+    }
 }
 
 void AnimationEngine::withoutRecording(const std::function<void()>& changes) {

@@ -5,6 +5,7 @@
 // Thread safety: main thread only.
 #pragma once
 
+#include "Platform/UI/AccessibilityCenter.h"
 #include "Platform/UI/AnimationRecorder.h"
 #include "Platform/UI/Export.h"
 #include "Platform/UI/Geometry.h"
@@ -62,6 +63,8 @@ public:
     Screen& mainScreen();
     Device& currentDevice();
     AnimationRecorder& animations() { return animations_; }
+    // The accessibility notifications posted, and the screen reader setting.
+    AccessibilityCenter& accessibility() { return accessibility_; }
     const std::vector<RefusedPresentation>& refusedPresentations() const { return refused_; }
 
 private:
@@ -77,6 +80,7 @@ private:
     Screen screen_;
     Device device_;
     AnimationRecorder animations_;
+    AccessibilityCenter accessibility_;
     std::vector<RefusedPresentation> refused_;
 };
 

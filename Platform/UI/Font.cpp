@@ -1,5 +1,7 @@
 #include "Platform/UI/Font.h"
 
+#include "Platform/UI/FontRegistry.h"
+
 #include <array>
 
 namespace platform::ui {
@@ -42,6 +44,13 @@ Font Font::style(TextStyle style, FontDesign design) {
     const auto& entry = kTextStyles.at(size_t(style));
     Font font(entry.size, entry.weight, design);
     font.style_ = style;
+    return font;
+}
+
+std::optional<Font> Font::named(std::string_view name, double size) {
+    if (!FontRegistry::hasFont(name)) return std::nullopt;
+    Font font(size, FontWeight::regular, FontDesign::standard);
+    font.family_ = std::string(name);
     return font;
 }
 

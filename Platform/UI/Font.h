@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
 
 namespace platform::ui {
 
@@ -35,6 +37,9 @@ public:
     static Font boldSystem(double size);
     // The platform's text styles, at their fixed default sizes ("body" is 17 points, "headline" semibold).
     static Font style(TextStyle style, FontDesign design = FontDesign::standard);
+    // The registered font with exactly that family or PostScript name (FontRegistry), at `size`; none
+    // when no registered font has the name.
+    static std::optional<Font> named(std::string_view name, double size);
 
     Font bold() const;
     Font italic() const;
@@ -46,6 +51,8 @@ public:
     FontDesign design() const { return design_; }
     bool isItalic() const { return italic_; }
     std::optional<TextStyle> textStyle() const { return style_; }
+    // The name of a font made by named(); none for the system fonts.
+    const std::optional<std::string>& family() const { return family_; }
 
     bool operator==(const Font&) const = default;
 
@@ -57,6 +64,7 @@ private:
     FontDesign design_;
     bool italic_ = false;
     std::optional<TextStyle> style_;
+    std::optional<std::string> family_;
 };
 
 // Names as dumps show them ("semibold", "body").

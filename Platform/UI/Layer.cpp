@@ -1,6 +1,11 @@
 #include "Platform/UI/Layer.h"
 
+#include "Platform/Dispatch/DispatchQueue.h"
 #include "Platform/Dispatch/QueueAssertion.h"
+#include "Platform/UI/Internal/AnimationEngine.h"
+
+#include <algorithm>
+#include <chrono>
 
 namespace platform::ui {
 
@@ -39,6 +44,69 @@ void Layer::setBackgroundColor(std::optional<Color> color) {
 void Layer::setOpacity(double opacity) {
     DISPATCH_ASSERT_MAIN_THREAD();
     opacity_ = opacity;
+}
+
+void Layer::addSublayer(std::shared_ptr<Layer> layer) {
+    DISPATCH_ASSERT_MAIN_THREAD();
+    layer->removeFromSuperlayer();
+    layer->superlayer_ = weak_from_this();
+    sublayers_.push_back(std::move(layer));
+}
+
+void Layer::removeFromSuperlayer() {
+    DISPATCH_ASSERT_MAIN_THREAD();
+    auto parent = superlayer_.lock();
+    superlayer_.reset();
+    if (!parent) return;
+    std::erase_if(parent->sublayers_, [this](const auto& layer) { return layer.get() == this; });
+}
+
+Seconds BasicAnimation::activeDuration() const {
+    const Seconds once = duration * (autoreverses ? 2 : 1);
+    return once * std::max(1.0, repeatCount);
+}
+
+void Layer::addAnimation(BasicAnimation animation, std::optional<std::string> key) {
+    DISPATCH_ASSERT_MAIN_THREAD();
+    if (key) std::erase_if(attached_, [&](const Attached& attached) { return attached.key == key; });
+    const uint64_t id = nextAnimationId_++;
+    const bool finite = !animation.repeatsForever();
+    const Seconds lasts = finite ? animation.activeDuration() : Seconds{0};
+    attached_.push_back(Attached{id, std::move(key), std::move(animation)});
+    if (!finite) return;
+    dispatch::DispatchQueue::main()->asyncAfter(std::chrono::round<dispatch::Duration>(lasts),
+                                                [weak = weak_from_this(), id] {
+                                                    if (auto layer = weak.lock()) layer->removeAttached(id);
+                                                });
+}
+
+std::vector<BasicAnimation> Layer::animations() const {
+    std::vector<BasicAnimation> animations;
+    for (const auto& attached : attached_) animations.push_back(attached.animation);
+    return animations;
+}
+
+std::vector<std::string> Layer::animationKeys() const {
+    std::vector<std::string> keys;
+    for (const auto& attached : attached_) {
+        if (attached.key) keys.push_back(*attached.key);
+    }
+    return keys;
+}
+
+void Layer::removeAnimation(const std::string& key) {
+    DISPATCH_ASSERT_MAIN_THREAD();
+    std::erase_if(attached_, [&](const Attached& attached) { return attached.key == key; });
+}
+
+void Layer::removeAllAnimations() {
+    DISPATCH_ASSERT_MAIN_THREAD();
+    attached_.clear();
+    internal::AnimationEngine::interrupt(*this);
+}
+
+void Layer::removeAttached(uint64_t id) {
+    std::erase_if(attached_, [id](const Attached& attached) { return attached.id == id; });
 }
 
 }  // namespace platform::ui

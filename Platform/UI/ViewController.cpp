@@ -50,6 +50,11 @@ void ViewController::setView(std::shared_ptr<View> view) {
 
 TraitCollection ViewController::traitCollection() const { return view_ ? view_->traitCollection() : TraitCollection{}; }
 
+void ViewController::setPreferredContentSize(Size size) {
+    DISPATCH_ASSERT_MAIN_THREAD();
+    preferredContentSize_ = size;
+}
+
 void ViewController::setTitle(std::optional<std::string> title) {
     DISPATCH_ASSERT_MAIN_THREAD();
     title_ = std::move(title);

@@ -17,6 +17,7 @@
 #pragma once
 
 #include "Platform/UI/Export.h"
+#include "Platform/UI/Geometry.h"
 #include "Platform/UI/Make.h"
 #include "Platform/UI/NavigationItem.h"
 #include "Platform/UI/TraitCollection.h"
@@ -57,6 +58,10 @@ public:
 
     // The traits of the window the view is in; the default traits outside a window.
     TraitCollection traitCollection() const;
+
+    // The size this controller asks its container for (zero until set).
+    Size preferredContentSize() const { return preferredContentSize_; }
+    void setPreferredContentSize(Size size);
 
     std::optional<std::string> title() const { return title_; }
     void setTitle(std::optional<std::string> title);
@@ -125,6 +130,7 @@ private:
 
     std::shared_ptr<View> view_;
     std::optional<std::string> title_;
+    Size preferredContentSize_;
     NavigationItem navigationItem_;
     ViewController* parent_ = nullptr;
     std::vector<std::shared_ptr<ViewController>> children_;

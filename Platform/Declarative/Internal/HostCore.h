@@ -9,6 +9,7 @@
 #include "Platform/Declarative/Element.h"
 #include "Platform/Declarative/Environment.h"
 #include "Platform/Declarative/Host.h"
+#include "Platform/Declarative/ModifierValues.h"
 #include "Platform/Declarative/State.h"
 #include "Platform/Reactive/AnyCancellable.h"
 #include "Platform/Reactive/ObservableObject.h"
@@ -17,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -91,6 +93,7 @@ public:
     void setPressed(const std::string& key, bool pressed);
 
     void markDirty(Boundary& boundary);
+    const std::optional<AnimationSpec>& lastAnimation() const { return lastAnimation_; }
 
     Environment environment;
 
@@ -134,6 +137,7 @@ private:
     bool renderPosted_ = false;
     bool visible_ = true;
     bool loopReported_ = false;
+    std::optional<AnimationSpec> pendingAnimation_, lastAnimation_;
 };
 
 // Driver and dump access to a host's core.

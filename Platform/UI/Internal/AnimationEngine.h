@@ -13,6 +13,10 @@
 #include <memory>
 #include <optional>
 
+namespace platform::ui {
+class Layer;
+}
+
 namespace platform::ui::internal {
 
 class AnimationEngine {
@@ -26,6 +30,9 @@ public:
                     const std::function<void()>& animations, std::function<void(bool)> completion);
     // Runs `changes` with recording suspended.
     static void withoutRecording(const std::function<void()>& changes);
+    // Interrupts the running animations that changed a property of the view whose layer is `layer`: each
+    // becomes interrupted and its completion is posted to the main queue with finished = false.
+    static void interrupt(const Layer& layer);
     // Adds a change to the animation whose block is running, if any.
     static void noteChange(std::weak_ptr<View> view, const char* property, AnimatedValue from, AnimatedValue to);
     // The exact clock uptime at which the earliest pending end fires; what settle() advances to.

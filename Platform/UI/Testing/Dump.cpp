@@ -17,7 +17,6 @@
 namespace platform::ui::testing {
 
 using internal::formatNumber;
-using internal::quoted;
 
 namespace {
 
@@ -37,7 +36,7 @@ std::string colorText(const Color& color) {
 std::string attributedText(const AttributedString& text) {
     std::string line;
     for (const auto& run : text.runs()) {
-        line += (line.empty() ? " " : " + ") + quoted(run.text);
+        line += (line.empty() ? " " : " + ") + internal::quoted(run.text);
         if (run.attributes.foreground) line += " " + colorText(*run.attributes.foreground);
         if (const auto& font = run.attributes.font) {
             line += " " + formatNumber(font->pointSize());
@@ -49,9 +48,9 @@ std::string attributedText(const AttributedString& text) {
 
 std::string segments(const SegmentedControl& control) {
     std::string line;
-    for (const auto& item : control.items()) line += " " + quoted(item);
+    for (const auto& item : control.items()) line += " " + internal::quoted(item);
     const int selected = control.selectedSegmentIndex();
-    if (selected != SegmentedControl::noSegment) line += " selected " + quoted(control.items()[selected]);
+    if (selected != SegmentedControl::noSegment) line += " selected " + internal::quoted(control.items()[selected]);
     return line;
 }
 
@@ -67,20 +66,20 @@ const char* tableStyleName(TableStyle style) {
 std::string displayedText(const View& view) {
     if (const auto* label = dynamic_cast<const Label*>(&view)) {
         if (auto attributed = label->attributedText()) return attributedText(*attributed);
-        return label->text() ? " " + quoted(*label->text()) : "";
+        return label->text() ? " " + internal::quoted(*label->text()) : "";
     }
     if (const auto* control = dynamic_cast<const SegmentedControl*>(&view)) return segments(*control);
     if (const auto* table = dynamic_cast<const TableView*>(&view)) return std::string(" ") + tableStyleName(table->style());
     if (const auto* button = dynamic_cast<const Button*>(&view)) {
         auto title = button->title(ControlState::normal);
-        return title ? " " + quoted(*title) : "";
+        return title ? " " + internal::quoted(*title) : "";
     }
     return "";
 }
 
 std::string controllerTitle(const ViewController& controller) {
     auto title = controller.displayedTitle();
-    return controller.debugName() + (title ? " " + quoted(*title) : "");
+    return controller.debugName() + (title ? " " + internal::quoted(*title) : "");
 }
 
 const char* systemItemName(SystemItem item) {
@@ -96,7 +95,7 @@ const char* systemItemName(SystemItem item) {
 std::string itemLine(const char* side, const BarButtonItem& item) {
     std::string line = std::string(side) + ": BarButtonItem";
     if (!item.accessibilityIdentifier.empty()) line += " [" + item.accessibilityIdentifier + "]";
-    if (item.title) line += " " + quoted(*item.title);
+    if (item.title) line += " " + internal::quoted(*item.title);
     if (item.systemItem) line += std::string(" system ") + systemItemName(*item.systemItem);
     if (!item.title && item.image) line += " image " + item.image->name();
     if (item.style == BarButtonStyle::done) line += " done";
@@ -168,7 +167,7 @@ private:
         if (auto header = table.tableHeaderView()) node(*header, level, nullptr);
         for (int section = 0; section < table.numberOfSections(); ++section) {
             auto title = table.headerTitle(section);
-            add(level, "section" + (title ? " " + quoted(*title) : ""));
+            add(level, "section" + (title ? " " + internal::quoted(*title) : ""));
             for (int row = 0; row < table.numberOfRows(section); ++row) {
                 if (auto cell = table.cellForRow({section, row})) node(*cell, level + 1, nullptr);
             }

@@ -1,0 +1,50 @@
+// What the application tells assistive technology, recorded: announcements and layout or screen changes
+// are kept in posting order, nothing is spoken. Whether a screen reader runs is a setting tests choose.
+// Owned by Application.
+//
+// Thread safety: main thread only.
+#pragma once
+
+#include "Platform/UI/Export.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace platform::ui {
+
+class View;
+
+enum class AccessibilityNotification : uint8_t { announcement, layoutChanged, screenChanged };
+
+// An announcement's text, or the view that focus moves to, or nothing.
+using AccessibilityArgument = std::variant<std::monostate, std::string, std::weak_ptr<View>>;
+
+struct PostedAccessibilityNotification {
+    AccessibilityNotification kind;
+    AccessibilityArgument argument;
+};
+
+class PLATFORM_UI_EXPORT AccessibilityCenter {
+public:
+    AccessibilityCenter() = default;
+    AccessibilityCenter(const AccessibilityCenter&) = delete;
+    AccessibilityCenter& operator=(const AccessibilityCenter&) = delete;
+
+    bool isVoiceOverRunning() const { return voiceOverRunning_; }
+    void setVoiceOverRunning(bool running);
+
+    void post(AccessibilityNotification kind, AccessibilityArgument argument = {});
+    // Everything posted, oldest first.
+    const std::vector<PostedAccessibilityNotification>& posted() const { return posted_; }
+    // The texts of the announcements posted, oldest first.
+    std::vector<std::string> announcements() const;
+
+private:
+    bool voiceOverRunning_ = false;
+    std::vector<PostedAccessibilityNotification> posted_;
+};
+
+}  // namespace platform::ui
