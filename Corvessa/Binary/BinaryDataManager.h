@@ -58,7 +58,7 @@ public:
         std::function<void(const platform::foundation::URL& url, std::int64_t defaultMaxAge, Completion completion)>;
 
     // Asks `hostApp` for "BinaryCache", then for "DastrelBinaryStore"; the host's error of either
-    // propagates and no manager is made.
+    // propagates and no manager is made. REQUIRES: `downloader` is set.
     static std::shared_ptr<BinaryDataManager> make(HostApp& hostApp, Downloader downloader, std::int64_t defaultMaxAge,
                                                    bool disableCache);
 

@@ -7,8 +7,9 @@
 // file path: no "." or ".." segment (also percent-encoded), no "\", "#" or encoded "/" or "\". Its URL
 // is "https://" + the base URL's host (and ":" port when the base URL has one) + the path; the method, the
 // request's host and its query parameters play no part, so the URL always keeps the base URL's origin.
-// A cached record (any age) is answered from the main queue, asynchronously; otherwise the URL is
-// downloaded into the cache and answered on the thread the download completes on. Every other request,
+// A cached record (any age) is answered from the main queue, asynchronously (so the host must be
+// draining it); otherwise the URL is downloaded into the cache and answered on the thread the download
+// completes on. Every other request,
 // and one whose URL cannot be made, goes to the target adapter unchanged with its token.
 //
 // An answer has status 200, "Content-Type" (the record's MIME type) and "Content-Length" (the byte
