@@ -14,28 +14,36 @@ JSON notFound(const std::string& what) { return JSON{{"code", "NOT_FOUND"}, {"me
 
 }  // namespace
 
-FixtureModulePlugin::FixtureModulePlugin(WebRuntimeApp app)
-    : app_(std::make_shared<const WebRuntimeApp>(std::move(app))) {}
+FixtureModulePlugin::FixtureModulePlugin(WebRuntimeApp app) {
+    auto served = std::make_shared<Served>();
+    for (const auto& module : app.modules) {
+        served->answers[app.modulePath(module.specifier)] =
+            JSON{{"status", 200}, {"data", moduleCode(app, module, WebRuntimeApp::kDefaultLocale)}}.dump();
+    }
+    served->app = std::move(app);
+    served_ = std::move(served);
+}
 
 std::string FixtureModulePlugin::pluginNamespace() const { return "ModuleManagementPlugin"; }
 
 void FixtureModulePlugin::bind(outside::cumulex::Binder& binder) {
     binder.bind("getModuleURL",
-                [app = app_](std::string specifier, Callback<std::string> onURL, Callback<JSON> onError) {
-                    if (app->module(specifier)) {
-                        onURL(app->modulePath(specifier));
+                [served = served_](std::string specifier, Callback<std::string> onURL, Callback<JSON> onError) {
+                    if (served->app.module(specifier)) {
+                        onURL(served->app.modulePath(specifier));
                     } else {
                         onError(notFound(specifier));
                     }
                 });
-    binder.bind("getModule", [app = app_](std::string url, Callback<std::string> onJSON, Callback<JSON> onError) {
-        for (const auto& module : app->modules) {
-            if (app->modulePath(module.specifier) != url) continue;
-            onJSON(JSON{{"status", 200}, {"data", moduleCode(*app, module, WebRuntimeApp::kDefaultLocale)}}.dump());
-            return;
-        }
-        onError(notFound(url));
-    });
+    binder.bind("getModule",
+                [served = served_](std::string url, Callback<std::string> onJSON, Callback<JSON> onError) {
+                    const auto answer = served->answers.find(url);
+                    if (answer != served->answers.end()) {
+                        onJSON(answer->second);
+                    } else {
+                        onError(notFound(url));
+                    }
+                });
 }
 
 }  // namespace testsupport

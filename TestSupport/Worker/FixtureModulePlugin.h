@@ -9,7 +9,9 @@
 #include "Outside/Cumulex/Plugin.h"
 #include "TestSupport/PlatformServer/WebRuntimeApp.h"
 
+#include <map>
 #include <memory>
+#include <string>
 
 namespace testsupport {
 
@@ -21,8 +23,14 @@ public:
     void bind(outside::cumulex::Binder& binder) override;
 
 private:
+    // The application and each module's "getModule" answer by its path, made once.
+    struct Served {
+        WebRuntimeApp app;
+        std::map<std::string, std::string> answers;
+    };
+
     // Shared with the bound methods, which may outlive the plugin.
-    std::shared_ptr<const WebRuntimeApp> app_;
+    std::shared_ptr<const Served> served_;
 };
 
 }  // namespace testsupport
