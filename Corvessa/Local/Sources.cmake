@@ -1,0 +1,12 @@
+# Local serving of the runtime's cached binary data to its web view: the HTTPS static-resource server
+# with its run-time TLS identity, and the "nativeimage" URL scheme handler.
+list(APPEND CORVESSA_SOURCES
+  Local/LocalTLSIdentity.cpp
+  Local/StaticResourceServer.cpp
+  Local/StaticResourceServerError.cpp
+  Local/StaticResourceTarget.cpp)
+list(APPEND CORVESSA_TEST_SOURCES
+  Tests/StaticResourceServerTests.cpp)
+pkg_check_modules(CORVESSA_HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+list(APPEND CORVESSA_PRIVATE_LINKS PkgConfig::CORVESSA_HTTPLIB OpenSSL::SSL OpenSSL::Crypto)
+list(APPEND CORVESSA_TEST_LINKS PkgConfig::CORVESSA_HTTPLIB TestCertificates OpenSSL::SSL OpenSSL::Crypto)
