@@ -11,6 +11,8 @@
 #include <openssl/pem.h>
 #include <openssl/x509.h>
 
+#include <sys/socket.h>
+
 #include <condition_variable>
 #include <thread>
 #include <utility>
@@ -125,6 +127,12 @@ int StaticResourceServer::start() {
         throw StaticResourceServerError::unknown("Unknown server start error");
     }
     instance->server->set_keep_alive_timeout(kKeepAliveSeconds);
+    // Without the embedded server's default port sharing (SO_REUSEPORT): no other socket may listen on
+    // the server's port and take a share of the web view's connections.
+    instance->server->set_socket_options([](int socket) {
+        int yes = 1;
+        ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+    });
     instance->server->Get(".*", [this, state = instance->state](const httplib::Request& request,
                                                                 httplib::Response& response) {
         std::optional<std::string> userAgent;

@@ -103,15 +103,16 @@ X509_STORE* storeTrusting(const std::string& pem) {
 
 // A listening loopback socket without address or port reuse: nobody else can bind its port.
 struct PortHolder {
-    explicit PortHolder(int wanted) {
+    explicit PortHolder(int wanted, bool sharePort = false) {
         descriptor = ::socket(AF_INET, SOCK_STREAM, 0);
+        int yes = 1;
+        if (sharePort) ::setsockopt(descriptor, SOL_SOCKET, SO_REUSEPORT, &yes, sizeof(yes));
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_port = htons(static_cast<std::uint16_t>(wanted));
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t size = sizeof(address);
-        EXPECT_EQ(::bind(descriptor, reinterpret_cast<sockaddr*>(&address), size), 0);
-        EXPECT_EQ(::listen(descriptor, 1), 0);
+        bound = ::bind(descriptor, reinterpret_cast<sockaddr*>(&address), size) == 0 && ::listen(descriptor, 1) == 0;
         ::getsockname(descriptor, reinterpret_cast<sockaddr*>(&address), &size);
         port = ntohs(address.sin_port);
     }
@@ -120,6 +121,7 @@ struct PortHolder {
     PortHolder& operator=(const PortHolder&) = delete;
 
     int descriptor = -1;
+    bool bound = false;
     int port = 0;
 };
 
@@ -334,6 +336,7 @@ TEST(StaticResourceServerTests, RestartMovesToANewPortAnnouncesItAndKeepsTokenAn
     EXPECT_FALSE(fixture.get(kLogoTarget).connected);
 
     PortHolder blocker(first);  // the restart has to move
+    ASSERT_TRUE(blocker.bound);
     const int second = fixture.server.restart();
     EXPECT_NE(second, first);
     EXPECT_EQ(fixture.server.port(), second);
@@ -401,6 +404,7 @@ TEST(StaticResourceServerTests, FixedPortIsBoundOrTheStartFailsWithTheReason) {
     int port = 0;
     {
         PortHolder holder(0);
+        ASSERT_TRUE(holder.bound);
         port = holder.port;
         StaticResourceServer blocked(url("https://platform.example.test"), port);
         try {
@@ -416,6 +420,7 @@ TEST(StaticResourceServerTests, FixedPortIsBoundOrTheStartFailsWithTheReason) {
     StaticResourceServer server(url("https://platform.example.test"), port);
     EXPECT_EQ(server.start(), port);
     EXPECT_EQ(server.port(), port);
+    EXPECT_FALSE(PortHolder(port, true).bound) << "nobody shares the server's port";
 }
 
 }  // namespace
