@@ -72,9 +72,8 @@ LocalTLSIdentity LocalTLSIdentity::generate() {
     auto certificate = selfSignedCertificate(key.get());
     return LocalTLSIdentity{
         pemText([&](BIO* bio) { return PEM_write_bio_X509(bio, certificate.get()); }),
-        pemText([&](BIO* bio) {
-            return PEM_write_bio_PrivateKey(bio, key.get(), nullptr, nullptr, 0, nullptr, nullptr);
-        }),
+        pemText(
+            [&](BIO* bio) { return PEM_write_bio_PrivateKey(bio, key.get(), nullptr, nullptr, 0, nullptr, nullptr); }),
     };
 }
 

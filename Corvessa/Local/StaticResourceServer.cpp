@@ -133,18 +133,19 @@ int StaticResourceServer::start() {
         int yes = 1;
         ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
     });
-    instance->server->Get(".*", [this, state = instance->state](const httplib::Request& request,
-                                                                httplib::Response& response) {
-        std::optional<std::string> userAgent;
-        if (request.has_header("User-Agent")) userAgent = request.get_header_value("User-Agent");
-        handle(request.target, userAgent, state, response);
-    });
+    instance->server->Get(
+        ".*", [this, state = instance->state](const httplib::Request& request, httplib::Response& response) {
+            std::optional<std::string> userAgent;
+            if (request.has_header("User-Agent")) userAgent = request.get_header_value("User-Agent");
+            handle(request.target, userAgent, state, response);
+        });
     {
         std::lock_guard lock(mutex_);
         instance_ = instance;
     }
-    instance->port = desiredPort_ == 0 ? instance->server->bind_to_any_port(kLoopbackAddress)
-                                       : (instance->server->bind_to_port(kLoopbackAddress, desiredPort_) ? desiredPort_ : -1);
+    instance->port = desiredPort_ == 0
+                         ? instance->server->bind_to_any_port(kLoopbackAddress)
+                         : (instance->server->bind_to_port(kLoopbackAddress, desiredPort_) ? desiredPort_ : -1);
     if (instance->port < 0) {
         instance->port = desiredPort_;
         throw StaticResourceServerError::unknown("The local server cannot listen on " + std::string(kLoopbackAddress) +
@@ -233,21 +234,18 @@ Result<BinaryData> StaticResourceServer::waitForResource(StaticResourceProvider&
         }
         state->changed.notify_all();
     };
-    auto completion = platform::dispatch::OnceCallback<void(Result<BinaryData>)>(
-                          deliver,
-                          [deliver] {
-                              deliver(Result<BinaryData>::failure(makeError(
-                                  StaticResourceServerError::unknown("The provider dropped the request."))));
-                          })
-                          .share();
-    provider.staticResourceAt(url, [completion = std::move(completion)](Result<BinaryData> result) {
-        completion(std::move(result));
-    });
+    auto completion = platform::dispatch::OnceCallback<void(Result<BinaryData>)>(deliver, [deliver] {
+                          deliver(Result<BinaryData>::failure(
+                              makeError(StaticResourceServerError::unknown("The provider dropped the request."))));
+                      }).share();
+    provider.staticResourceAt(
+        url, [completion = std::move(completion)](Result<BinaryData> result) { completion(std::move(result)); });
     std::unique_lock lock(state->mutex);
     state->changed.wait_for(lock, providerTimeout_, [&] { return answer->has_value() || state->stopping; });
     if (answer->has_value()) return std::move(**answer);
-    return Result<BinaryData>::failure(makeError(state->stopping ? StaticResourceServerError::unknown("The local server stopped.")
-                                                                 : StaticResourceServerError::providerTimedOut()));
+    return Result<BinaryData>::failure(makeError(state->stopping
+                                                     ? StaticResourceServerError::unknown("The local server stopped.")
+                                                     : StaticResourceServerError::providerTimedOut()));
 }
 
 }  // namespace corvessa

@@ -92,8 +92,7 @@ void ModuleManagementPlugin::getModule(const std::string& url, TextCallback onSu
     getModuleWithOptions(url, std::nullopt, std::move(onSuccess), std::move(onError));
 }
 
-void ModuleManagementPlugin::getModuleURL(const std::string& specifier, TextCallback onSuccess,
-                                          TextCallback onError) {
+void ModuleManagementPlugin::getModuleURL(const std::string& specifier, TextCallback onSuccess, TextCallback onError) {
     getModuleURLWithOptions(specifier, std::nullopt, std::move(onSuccess), std::move(onError));
 }
 
@@ -115,7 +114,8 @@ void ModuleManagementPlugin::getModuleWithOptions(const std::string& url,
         }
         const auto& [definition, fromCache] = result.value();
         logModuleInfo("Module returned. " + definition.specifier + (fromCache ? " (cache)" : ""));
-        const auto json = platform::foundation::toJSONString(platform::foundation::JSON(ModuleResult{200, definition.code}));
+        const auto json =
+            platform::foundation::toJSONString(platform::foundation::JSON(ModuleResult{200, definition.code}));
         if (activity) activity->stop(moduleLoadMessage(fromCache, definition.specifier));
         onSuccess(json);
     });
@@ -158,19 +158,18 @@ void ModuleManagementPlugin::getMappings(const std::string& specifier, const Kno
     }
     logModuleInfo("getMappings for " + specifier + " with " + std::to_string(knownModules.knownModules.size()) +
                   " known modules");
-    manager->getMappings(specifier, knownModules.knownModules, locale(), callContext(options),
-                         [specifier, onSuccess = std::move(onSuccess),
-                          onError = std::move(onError)](Result<ModuleMapping> result) {
-                             if (result.isFailure()) {
-                                 logModuleError("getMappings for " + specifier +
-                                                " failed: " + result.error()->description());
-                                 onError(result.error()->description());
-                                 return;
-                             }
-                             logModuleInfo("getMappings for " + specifier + " returned " +
-                                           std::to_string(result.value().importMap.size()) + " new mappings");
-                             onSuccess(result.value());
-                         });
+    manager->getMappings(
+        specifier, knownModules.knownModules, locale(), callContext(options),
+        [specifier, onSuccess = std::move(onSuccess), onError = std::move(onError)](Result<ModuleMapping> result) {
+            if (result.isFailure()) {
+                logModuleError("getMappings for " + specifier + " failed: " + result.error()->description());
+                onError(result.error()->description());
+                return;
+            }
+            logModuleInfo("getMappings for " + specifier + " returned " +
+                          std::to_string(result.value().importMap.size()) + " new mappings");
+            onSuccess(result.value());
+        });
 }
 
 void ModuleManagementPlugin::invalidateModule(const std::string& name,
@@ -186,7 +185,8 @@ void ModuleManagementPlugin::invalidateModule(const std::string& name,
 }
 
 std::shared_ptr<Activity> ModuleManagementPlugin::startActivity(
-    const std::string& name, const std::shared_ptr<const outside::observability::InstrumentationContext>& context) const {
+    const std::string& name,
+    const std::shared_ptr<const outside::observability::InstrumentationContext>& context) const {
     return instrumentation_ ? instrumentation_->startActivity(name, {context}) : nullptr;
 }
 

@@ -74,7 +74,8 @@ public:
 
 private:
     std::shared_ptr<outside::observability::Activity> startActivity(
-        const std::string& name, const std::shared_ptr<const outside::observability::InstrumentationContext>& context) const;
+        const std::string& name,
+        const std::shared_ptr<const outside::observability::InstrumentationContext>& context) const;
 
     const std::weak_ptr<ModuleManager> moduleManager_;
     const std::shared_ptr<outside::observability::Instrumentation> instrumentation_;

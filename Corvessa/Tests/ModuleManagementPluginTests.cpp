@@ -46,8 +46,8 @@ protected:
         host = std::make_shared<InvalidationHost>(server.certificateAuthorityPEM());
         host->session = session;
         baseURL = *URL::fromString(server.baseURL());
-        manager = ModuleManager::make(host, {baseURL, true, nullptr, false}, session, ModuleLoadingTaskCenter::make(),
-                                      800.0);
+        manager =
+            ModuleManager::make(host, {baseURL, true, nullptr, false}, session, ModuleLoadingTaskCenter::make(), 800.0);
         manager->setMappingEndpoint(fixture.manifest().mappingEndpoint(baseURL, true));
         plugin = std::make_shared<ModuleManagementPlugin>(manager, session);
         bridge = outside::cumulex::BridgeBuilder::createBridge(context, {plugin});
@@ -151,15 +151,16 @@ TEST_F(ModuleManagementPluginTest, ErrorsReachScriptAsTheirPlainMessages) {
         std::string line;
     };
     const std::vector<Case> cases{
-        {R"(modules.getModule("", ok, failed))", "Module URL is invalid!", "getModule failed for ! Module URL is invalid!"},
+        {R"(modules.getModule("", ok, failed))", "Module URL is invalid!",
+         "getModule failed for ! Module URL is invalid!"},
         {"modules.getModule(\"" + notStored + "\", ok, failed)", "Module download failed!",
          "getModule failed for " + notStored + "! Module download failed!"},
         {R"(modules.getModuleURL("", ok, failed))", "Module specifier is empty!",
          "getModuleURL failed for ! Module specifier is empty!"},
         {R"(modules.getModuleURL("c/unknown", ok, failed))", "Recursive module loading failed!",
          "getModuleURL failed for c/unknown! Recursive module loading failed!"},
-        {R"(modules.getMappings("c/unknown", {knownModules: []}, null, ok, failed))", "Recursive module loading failed!",
-         "getMappings for c/unknown failed: Recursive module loading failed!"},
+        {R"(modules.getMappings("c/unknown", {knownModules: []}, null, ok, failed))",
+         "Recursive module loading failed!", "getMappings for c/unknown failed: Recursive module loading failed!"},
     };
     for (const auto& c : cases) {
         const auto requestsBefore = server.requests().size();
@@ -210,7 +211,8 @@ TEST_F(ModuleManagementPluginTest, OptionsGiveTheCallItsContext) {
         }
     }
     // Options that do not decode do not reach the plugin; the bridge answers the last callback.
-    auto refused = run(R"(modules.getModuleURLWithOptions("c/recordWorker", {instrumentationContext: 5}, ok, failed);)");
+    auto refused =
+        run(R"(modules.getModuleURLWithOptions("c/recordWorker", {instrumentationContext: 5}, ok, failed);)");
     EXPECT_EQ(refused[0]["error"]["code"], "INVALID_ARGUMENTS");
 }
 
@@ -224,8 +226,8 @@ TEST_F(ModuleManagementPluginTest, GetMappingsAnswersWhatTheCallerDoesNotKnow) {
     EXPECT_TRUE(mapped.contains("c/page"));
     EXPECT_TRUE(mapped.contains("@quorvane/label/app"));
     EXPECT_TRUE(logged(jsLine("getMappings for c/page with 0 known modules")));
-    EXPECT_TRUE(logged(jsLine("getMappings for c/page returned " + std::to_string(all["imports"].size()) +
-                              " new mappings")));
+    EXPECT_TRUE(
+        logged(jsLine("getMappings for c/page returned " + std::to_string(all["imports"].size()) + " new mappings")));
 
     auto rest = run(R"(modules.getMappings("c/page", {knownModules: ["c/page"]}, undefined, ok, failed);)")[0]["ok"];
     EXPECT_EQ(rest["imports"].size(), all["imports"].size() - 1);
@@ -234,7 +236,8 @@ TEST_F(ModuleManagementPluginTest, GetMappingsAnswersWhatTheCallerDoesNotKnow) {
 }
 
 TEST_F(ModuleManagementPluginTest, InvalidateModuleRecordsTheEventThenTellsTheHost) {
-    auto answer = run(R"(report({returned: modules.invalidateModule("c/page", {instrumentationContext: {rootID: "r"}})});)");
+    auto answer =
+        run(R"(report({returned: modules.invalidateModule("c/page", {instrumentationContext: {rootID: "r"}})});)");
     EXPECT_EQ(answer[0], JSON::object()) << "undefined: no answer";
     EXPECT_EQ(host->invalidatedModules(), std::vector<std::string>{"c/page"});
     ASSERT_EQ(session->events().size(), 1u);

@@ -46,10 +46,11 @@ public:
     void schemeHandlerBinaryData(const URL& url, Completion completion) override {
         asked.push_back(url.absoluteString());
         auto found = items_.find(url.absoluteString());
-        auto result = found == items_.end()
-                          ? Result<BinaryData>::failure(makeError(platform::foundation::GenericError("Binary data download failed!")))
-                          : Result<BinaryData>::success(BinaryData(found->second.first, found->second.second,
-                                                                   platform::foundation::Date::fromSecondsSinceReferenceDate(0), true));
+        auto result = found == items_.end() ? Result<BinaryData>::failure(makeError(
+                                                  platform::foundation::GenericError("Binary data download failed!")))
+                                            : Result<BinaryData>::success(BinaryData(
+                                                  found->second.first, found->second.second,
+                                                  platform::foundation::Date::fromSecondsSinceReferenceDate(0), true));
         if (answerLater_) {
             pending.push_back([completion, result] { completion(result); });
             return;

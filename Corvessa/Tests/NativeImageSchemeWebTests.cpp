@@ -73,8 +73,8 @@ TEST(NativeImageSchemeWebTests, ImageOfThePageIsServedFromTheBinarySource) {
     platform::web::WebView view;
     auto source = std::make_shared<BinarySource>(std::map<std::string, BinaryData>{
         {"https://platform.example.test/file-asset/logo.png?v=3",
-         BinaryData(testsupport::kTwoByThreePNG, "image/png", platform::foundation::Date::fromSecondsSinceReferenceDate(1e9),
-                    true)},
+         BinaryData(testsupport::kTwoByThreePNG, "image/png",
+                    platform::foundation::Date::fromSecondsSinceReferenceDate(1e9), true)},
     });
     auto handler = std::make_shared<NativeImageSchemeHandler>();
     handler->setBinaryDataManager(source);

@@ -153,10 +153,11 @@ std::string browserAgent(const StaticResourceServer& server) {
 }
 
 struct ServerFixture {
-    explicit ServerFixture(std::map<std::string, std::string> resources = {{"https://platform.example.test" + kLogoTarget, kLogoBytes}},
-                           TableProvider::Unknown unknown = TableProvider::Unknown::error,
-                           StaticResourceServer::Options options = StaticResourceServer::Options(),
-                           const std::string& base = "https://platform.example.test")
+    explicit ServerFixture(
+        std::map<std::string, std::string> resources = {{"https://platform.example.test" + kLogoTarget, kLogoBytes}},
+        TableProvider::Unknown unknown = TableProvider::Unknown::error,
+        StaticResourceServer::Options options = StaticResourceServer::Options(),
+        const std::string& base = "https://platform.example.test")
         : provider(std::make_shared<TableProvider>(std::move(resources), unknown)),
           server(url(base), 0, std::move(options)) {
         server.setStaticResourceProvider(provider);
@@ -323,8 +324,8 @@ TEST(StaticResourceServerTests, RestartMovesToANewPortAnnouncesItAndKeepsTokenAn
                        [&](const platform::foundation::Notification& notification) { posted.push_back(notification); });
     StaticResourceServer::Options options;
     options.notificationCenter = &center;
-    ServerFixture fixture({{"https://platform.example.test" + kLogoTarget, kLogoBytes}},
-                          TableProvider::Unknown::error, options);
+    ServerFixture fixture({{"https://platform.example.test" + kLogoTarget, kLogoBytes}}, TableProvider::Unknown::error,
+                          options);
     const auto token = fixture.server.permissionUserAgentValue();
     const auto certificate = fixture.server.certificatePEM();
     const int first = fixture.port;
@@ -375,8 +376,8 @@ TEST(StaticResourceServerTests, TLSIdentityFromTheOwnerAndItsFailures) {
     auto certificates = testsupport::TestCertificates::generate();
     StaticResourceServer::Options options;
     options.tlsIdentity = LocalTLSIdentity{certificates.serverCertificatePEM, certificates.serverPrivateKeyPEM};
-    ServerFixture fixture({{"https://platform.example.test" + kLogoTarget, kLogoBytes}},
-                          TableProvider::Unknown::error, options);
+    ServerFixture fixture({{"https://platform.example.test" + kLogoTarget, kLogoBytes}}, TableProvider::Unknown::error,
+                          options);
     EXPECT_EQ(get(fixture.port, kLogoTarget, browserAgent(fixture.server), certificates.authorityCertificatePEM).status,
               200);
 

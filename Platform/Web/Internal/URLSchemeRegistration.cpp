@@ -20,7 +20,8 @@ void onMainContext(std::function<void()> block) {
             (*static_cast<std::function<void()>*>(data))();
             return G_SOURCE_REMOVE;
         },
-        new std::function<void()>(std::move(block)), [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+        new std::function<void()>(std::move(block)),
+        [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
 }
 
 GQuark schemeErrorDomain() { return g_quark_from_static_string("platform-web-url-scheme"); }
@@ -73,31 +74,31 @@ void failRequest(WebKitURISchemeRequest* request, const std::string& description
 class WebKitURLSchemeTask final : public URLSchemeTask {
 public:
     explicit WebKitURLSchemeTask(std::shared_ptr<URLSchemeTaskState> state)
-        : state_(std::move(state)), url_(foundation::URL::fromString(webkit_uri_scheme_request_get_uri(state_->request))) {}
+        : state_(std::move(state)),
+          url_(foundation::URL::fromString(webkit_uri_scheme_request_get_uri(state_->request))) {}
 
     ~WebKitURLSchemeTask() override {
-        URLSchemeTaskState::answer(state_, [](WebKitURISchemeRequest* request) {
-            failRequest(request, "the request was not answered");
-        });
+        URLSchemeTaskState::answer(
+            state_, [](WebKitURISchemeRequest* request) { failRequest(request, "the request was not answered"); });
     }
 
     std::optional<foundation::URL> requestURL() const override { return url_; }
     bool isStopped() const override { return state_->stopped.load(); }
 
     void finish(foundation::Data data, std::string mimeType) override {
-        URLSchemeTaskState::answer(state_, [data = std::move(data),
-                                             mimeType = std::move(mimeType)](WebKitURISchemeRequest* request) {
-            GBytes* bytes = g_bytes_new(data.data(), data.size());
-            GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-            WebKitURISchemeResponse* response =
-                webkit_uri_scheme_response_new(stream, static_cast<gint64>(data.size()));
-            webkit_uri_scheme_response_set_content_type(response, mimeType.c_str());
-            webkit_uri_scheme_response_set_status(response, 200, nullptr);
-            webkit_uri_scheme_request_finish_with_response(request, response);
-            g_object_unref(response);
-            g_object_unref(stream);
-            g_bytes_unref(bytes);
-        });
+        URLSchemeTaskState::answer(
+            state_, [data = std::move(data), mimeType = std::move(mimeType)](WebKitURISchemeRequest* request) {
+                GBytes* bytes = g_bytes_new(data.data(), data.size());
+                GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+                WebKitURISchemeResponse* response =
+                    webkit_uri_scheme_response_new(stream, static_cast<gint64>(data.size()));
+                webkit_uri_scheme_response_set_content_type(response, mimeType.c_str());
+                webkit_uri_scheme_response_set_status(response, 200, nullptr);
+                webkit_uri_scheme_request_finish_with_response(request, response);
+                g_object_unref(response);
+                g_object_unref(stream);
+                g_bytes_unref(bytes);
+            });
     }
 
     void fail(const foundation::Error& error) override {

@@ -120,7 +120,7 @@ TEST(URLSchemeHandlerTests, NewDocumentStopsOpenTasksAndDropsTheirLateAnswers) {
     EXPECT_EQ(handler->stopped[0], slow);
     EXPECT_TRUE(slow->isStopped());
     slow->finish(testsupport::kTwoByThreePNG, "image/png");  // dropped: the task was stopped
-    EXPECT_EQ(awaitImageState(loop, view), "error");          // the new page's own broken image
+    EXPECT_EQ(awaitImageState(loop, view), "error");         // the new page's own broken image
     EXPECT_EQ(handler->started.size(), 1u);
 }
 
