@@ -71,6 +71,8 @@ public:
     ModuleManager& operator=(const ModuleManager&) = delete;
 
     const std::shared_ptr<DuoCacheStore>& moduleStore() const { return moduleStore_; }
+    // The host the manager was made with (the module plugin reports invalidations to it).
+    const std::shared_ptr<HostApp>& hostApp() const { return hostApp_; }
     double moduleCodeDataSizeLimit() const { return moduleCodeDataSizeLimit_; }
 
     // Setting the endpoint also sets the default locale to the endpoint's locale segment.

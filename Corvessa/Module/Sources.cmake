@@ -5,6 +5,8 @@ list(APPEND CORVESSA_SOURCES
   Module/BundledModules.cpp
   Module/DuoCacheStore.cpp
   Module/LocalModuleLoader.cpp
+  Module/ModuleManagementPlugin.cpp
+  Module/ModuleManagementRecords.cpp
   Module/ModuleDefinition.cpp
   Module/ModuleDownloader.cpp
   Module/ModuleLoadingTaskCenter.cpp
@@ -24,6 +26,7 @@ list(APPEND CORVESSA_TEST_SOURCES
   Tests/DuoCacheStoreTests.cpp
   Tests/ModuleDefinitionTests.cpp
   Tests/ModuleDownloaderTests.cpp
+  Tests/ModuleManagementPluginTests.cpp
   Tests/ModuleManagerServerTests.cpp
   Tests/ModuleManagerTests.cpp
   Tests/ModuleMappingTests.cpp

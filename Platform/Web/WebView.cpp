@@ -4,11 +4,13 @@
 #include "Platform/Foundation/JSON.h"
 #include "Platform/Web/Internal/GtkSetup.h"
 #include "Platform/Web/Internal/MainThread.h"
+#include "Platform/Web/Internal/URLSchemeRegistration.h"
 #include "Platform/Web/WebViewError.h"
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <map>
 #include <stdexcept>
 #include <vector>
 
@@ -81,6 +83,8 @@ struct WebView::Impl {
     GCancellable* cancellable = nullptr;
     // Evaluations started and perhaps not answered yet (answered ones are dropped at the next start).
     std::vector<std::shared_ptr<Evaluation>> evaluations;
+    // The registered URL schemes.
+    std::map<std::string, std::shared_ptr<internal::URLSchemeRegistration>> schemes;
 };
 
 WebView::WebView() : impl_(std::make_unique<Impl>()) {
@@ -96,11 +100,19 @@ WebView::WebView() : impl_(std::make_unique<Impl>()) {
     gtk_container_add(GTK_CONTAINER(impl_->window), GTK_WIDGET(impl_->view));
     gtk_widget_show_all(impl_->window);
     impl_->cancellable = g_cancellable_new();
+    // A new document stops the URL scheme tasks of the one it replaces.
+    auto loadChanged = +[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+        if (event != WEBKIT_LOAD_STARTED) return;
+        for (const auto& [scheme, registration] : static_cast<Impl*>(data)->schemes) registration->stopOpenTasks();
+    };
+    g_signal_connect(impl_->view, "load-changed", G_CALLBACK(loadChanged), impl_.get());
 }
 
 WebView::~WebView() {
     g_cancellable_cancel(impl_->cancellable);
     g_object_unref(impl_->cancellable);
+    g_signal_handlers_disconnect_by_data(impl_->view, impl_.get());
+    for (const auto& [scheme, registration] : impl_->schemes) registration->close();
     gtk_widget_destroy(impl_->window);
     for (const auto& evaluation : impl_->evaluations) {
         if (evaluation->completion) g_idle_add(completeClosed, new std::shared_ptr<Evaluation>(evaluation));
@@ -120,6 +132,19 @@ void WebView::evaluateScript(const std::string& script, EvaluationCompletion com
     webkit_web_view_evaluate_javascript(impl_->view, script.data(), static_cast<gssize>(script.size()), nullptr,
                                         nullptr, impl_->cancellable, evaluationFinished,
                                         new std::shared_ptr<Evaluation>(std::move(evaluation)));
+}
+
+}  // namespace platform::web
+
+namespace platform::web {
+
+void WebView::setURLSchemeHandler(std::shared_ptr<URLSchemeHandler> handler, const std::string& scheme) {
+    internal::requireMainThread("WebView::setURLSchemeHandler");
+    if (impl_->schemes.contains(scheme)) {
+        throw std::invalid_argument("the web view already has a handler for the scheme " + scheme);
+    }
+    impl_->schemes.emplace(scheme, internal::URLSchemeRegistration::registerOn(
+                                       webkit_web_view_get_context(impl_->view), scheme, std::move(handler)));
 }
 
 }  // namespace platform::web

@@ -13,6 +13,7 @@
 #include "Platform/Foundation/Result.h"
 #include "Platform/Foundation/URL.h"
 #include "Platform/Web/Export.h"
+#include "Platform/Web/URLSchemeHandler.h"
 
 #include <functional>
 #include <memory>
@@ -40,6 +41,13 @@ public:
 
     // Evaluates `script` in the page's main frame and calls `completion` with its outcome.
     void evaluateScript(const std::string& script, EvaluationCompletion completion);
+
+    // Serves the view's requests for URLs of `scheme` (lower case, not a scheme the engine serves itself
+    // such as "https") by `handler`. The scheme counts as secure: https pages may use it without mixed-
+    // content blocking. The view stops the tasks it started when it begins loading another document and
+    // when it goes away. Register before loading the pages that use the scheme.
+    // Throws std::invalid_argument when the view already has a handler for `scheme`.
+    void setURLSchemeHandler(std::shared_ptr<URLSchemeHandler> handler, const std::string& scheme);
 
 private:
     struct Impl;
