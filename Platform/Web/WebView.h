@@ -1,5 +1,9 @@
 // One web page in a WebKitGTK web view: loads generated HTML under a base URL and evaluates scripts in
 // the page.
+// It also carries what a hybrid container needs of its view: a replaceable navigation policy delegate,
+// main-frame load observers, script message handlers with reply (limited to one origin), async function
+// calls with their arguments passed as values, top-frame user scripts, the user agent and the trust of
+// one certificate for one host.
 //
 // Each view has a web context of its own, keeps no website data on disk, draws in software and lives in
 // an offscreen GTK window (it is never shown). GTK is set up when the first view is made, never earlier,

@@ -47,6 +47,7 @@ public:
         events.push_back("fail " + failure.urlText + (failure.cancelled ? " cancelled" : " failed"));
     }
 
+    // True once the last load ended: a failed load also ends with "finish".
     bool finished() const { return !events.empty() && events.back().starts_with("finish "); }
 
     std::vector<std::string> events;
