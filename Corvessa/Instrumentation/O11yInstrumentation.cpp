@@ -56,7 +56,8 @@ void O11yInstrumentation::routeDidEnd(const PageReferenceRoute& route, platform:
     std::shared_ptr<Activity> activity;
     {
         std::lock_guard lock(mutex_);
-        auto found = std::find_if(routes_.begin(), routes_.end(), [&](const auto& entry) { return entry.first == route; });
+        auto found =
+            std::find_if(routes_.begin(), routes_.end(), [&](const auto& entry) { return entry.first == route; });
         if (found == routes_.end()) return;
         activity = std::move(found->second);
         routes_.erase(found);

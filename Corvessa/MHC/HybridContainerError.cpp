@@ -20,14 +20,10 @@ HybridContainerError HybridContainerError::routeRejected(std::string message) {
 
 std::string HybridContainerError::description() const {
     switch (kind_) {
-        case Kind::pageLoadFailed:
-            return "The page failed to load: " + payload_.value_or("");
-        case Kind::runtimeReportedError:
-            return "The page reported an error: " + payload_.value_or("");
-        case Kind::routeFunctionMissing:
-            return "The page has no route function.";
-        case Kind::routeRejected:
-            return "The page rejected the route: " + payload_.value_or("");
+        case Kind::pageLoadFailed: return "The page failed to load: " + payload_.value_or("");
+        case Kind::runtimeReportedError: return "The page reported an error: " + payload_.value_or("");
+        case Kind::routeFunctionMissing: return "The page has no route function.";
+        case Kind::routeRejected: return "The page rejected the route: " + payload_.value_or("");
     }
     return "";
 }

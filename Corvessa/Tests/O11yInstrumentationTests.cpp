@@ -47,13 +47,15 @@ TEST(O11yInstrumentationTests, EachBootAndRouteIsOneActivityStoppedOnce) {
              o.bootDidEnd(nullptr);
          },
          {"O11yInstrumentation ContainerBoot root: stop"}},
-        {"boot failed", [](auto& o) {
+        {"boot failed",
+         [](auto& o) {
              o.bootDidStart();
              o.bootDidEnd(makeError(GenericError("no page")));
          },
          {"O11yInstrumentation ContainerBoot root: error no page stop"}},
         {"end without start", [](auto& o) { o.bootDidEnd(makeError(GenericError("late"))); }, {}},
-        {"a boot replaces a running one", [](auto& o) {
+        {"a boot replaces a running one",
+         [](auto& o) {
              o.bootDidStart();
              o.bootDidStart();
          },

@@ -70,8 +70,8 @@ public:
         std::string method = message.value("m", "");
         auto found = methods_.find({message.value("ns", ""), method});
         if (found == methods_.end()) {
-            return reply(failureReply(CumulexError(CumulexError::Code::invalidArguments,
-                                                   "There is no method \"" + method + "\".")));
+            return reply(failureReply(
+                CumulexError(CumulexError::Code::invalidArguments, "There is no method \"" + method + "\".")));
         }
         reply(run(found->second, method, message));
     }
@@ -113,7 +113,8 @@ private:
             } else if (item.contains("x")) {
                 problem = "has no JSON form: " + item["x"].dump();
             }
-            if (problem && !failure) failure = "Argument " + std::to_string(i + 1) + " of \"" + method + "\" " + *problem;
+            if (problem && !failure)
+                failure = "Argument " + std::to_string(i + 1) + " of \"" + method + "\" " + *problem;
             arguments.push_back(std::move(argument));
         }
         return failure;
@@ -137,8 +138,7 @@ std::shared_ptr<WebViewBridge> WebViewBridge::make(const std::shared_ptr<WebView
     webView->addScriptMessageHandler(kHandlerName, [dispatcher](JSON message, WebView::ScriptMessageReply reply) {
         dispatcher->handle(message, std::move(reply));
     });
-    return std::shared_ptr<WebViewBridge>(
-        new WebViewBridge(std::move(plugins), webViewRuntimeScript(methods, token)));
+    return std::shared_ptr<WebViewBridge>(new WebViewBridge(std::move(plugins), webViewRuntimeScript(methods, token)));
 }
 
 }  // namespace outside::cumulex

@@ -189,9 +189,8 @@ void WebView::callAsyncJavaScriptFunction(const std::string& body, const JSON& a
 
 void WebView::addUserScript(const std::string& source) {
     internal::requireMainThread("WebView::addUserScript");
-    WebKitUserScript* script =
-        webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(webkit_web_view_get_user_content_manager(impl_->view), script);
     webkit_user_script_unref(script);
 }

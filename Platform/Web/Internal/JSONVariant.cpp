@@ -13,18 +13,12 @@ GVariant* dictionaryVariant(const JSON& object);
 
 GVariant* valueVariant(const JSON& value) {
     switch (value.type()) {
-        case JSON::value_t::string:
-            return g_variant_new_string(value.get_ref<const std::string&>().c_str());
-        case JSON::value_t::number_integer:
-            return g_variant_new_int64(value.get<std::int64_t>());
-        case JSON::value_t::number_unsigned:
-            return g_variant_new_uint64(value.get<std::uint64_t>());
-        case JSON::value_t::number_float:
-            return g_variant_new_double(value.get<double>());
-        case JSON::value_t::object:
-            return dictionaryVariant(value);
-        default:
-            throw WebViewError("an argument of a script function cannot be " + std::string(value.type_name()));
+        case JSON::value_t::string: return g_variant_new_string(value.get_ref<const std::string&>().c_str());
+        case JSON::value_t::number_integer: return g_variant_new_int64(value.get<std::int64_t>());
+        case JSON::value_t::number_unsigned: return g_variant_new_uint64(value.get<std::uint64_t>());
+        case JSON::value_t::number_float: return g_variant_new_double(value.get<double>());
+        case JSON::value_t::object: return dictionaryVariant(value);
+        default: throw WebViewError("an argument of a script function cannot be " + std::string(value.type_name()));
     }
 }
 

@@ -77,8 +77,7 @@ void NavigationEvents::loadChanged(WebKitWebView* view, WebKitLoadEvent event, g
         case WEBKIT_LOAD_FINISHED:
             events->notifyObservers([&](MainFrameLoadObserver& observer) { observer.loadDidFinish(uri); });
             break;
-        case WEBKIT_LOAD_REDIRECTED:
-            break;
+        case WEBKIT_LOAD_REDIRECTED: break;
     }
 }
 

@@ -5,6 +5,7 @@
 #include "Platform/Foundation/JSON.h"
 #include "Platform/Web/WebViewError.h"
 
+#include <mutex>
 #include <utility>
 
 namespace platform::web::internal {
@@ -63,17 +64,40 @@ void sendOnMain(std::shared_ptr<PendingReply> pending, Result<JSON> result) {
         pending->send(result);
         return;
     }
-    dispatch::DispatchQueue::main()->async(
-        [pending = std::move(pending), result = std::move(result)]() mutable { std::exchange(pending, nullptr)->send(result); });
+    dispatch::DispatchQueue::main()->async([pending = std::move(pending), result = std::move(result)]() mutable {
+        std::exchange(pending, nullptr)->send(result);
+    });
 }
 
-Result<JSON> failure(const std::string& text) { return Result<JSON>::failure(foundation::makeError(WebViewError(text))); }
+Result<JSON> failure(const std::string& text) {
+    return Result<JSON>::failure(foundation::makeError(WebViewError(text)));
+}
+
+// The reply shared by the answer and the fallback: whichever runs first takes it, so that the only
+// reference that leaves goes to the main thread.
+class ReplySlot {
+public:
+    explicit ReplySlot(std::shared_ptr<PendingReply> pending) : pending_(std::move(pending)) {}
+
+    std::shared_ptr<PendingReply> take() {
+        std::lock_guard lock(mutex_);
+        return std::exchange(pending_, nullptr);
+    }
+
+private:
+    std::mutex mutex_;
+    std::shared_ptr<PendingReply> pending_;
+};
 
 WebView::ScriptMessageReply makeReply(WebKitScriptMessageReply* reply, JSCValue* value) {
-    auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value));
+    auto slot = std::make_shared<ReplySlot>(std::make_shared<PendingReply>(reply, jsc_value_get_context(value)));
     return WebView::ScriptMessageReply(
-        [pending](Result<JSON> result) mutable { sendOnMain(std::exchange(pending, nullptr), std::move(result)); },
-        [pending]() mutable { sendOnMain(std::exchange(pending, nullptr), failure("The message was not answered.")); });
+        [slot](Result<JSON> result) {
+            if (auto pending = slot->take()) sendOnMain(std::move(pending), std::move(result));
+        },
+        [slot] {
+            if (auto pending = slot->take()) sendOnMain(std::move(pending), failure("The message was not answered."));
+        });
 }
 
 }  // namespace

@@ -113,9 +113,9 @@ TEST(WebViewScriptTests, TheUserAgentTakesProductsAndCommentsOnly) {
 TEST(WebViewScriptTests, AnInvalidCertificateIsRefused) {
     MainLoop loop;
     WebView view;
-    EXPECT_THROW(view.allowTLSCertificateForHost("-----BEGIN CERTIFICATE-----\nAAAA\n-----END CERTIFICATE-----\n",
-                                                 "localhost"),
-                 WebViewError);
+    EXPECT_THROW(
+        view.allowTLSCertificateForHost("-----BEGIN CERTIFICATE-----\nAAAA\n-----END CERTIFICATE-----\n", "localhost"),
+        WebViewError);
 }
 
 // Posts `message` to the handler "native" and returns {value} or {error} once the promise settles.
@@ -176,10 +176,8 @@ TEST_F(WebViewMessageTest, MessagesFromAnotherOriginAreDropped) {
         bool delivered;
     };
     const std::vector<Case> cases{
-        {"https://app.example.test/some/page", true},
-        {"https://app.example.test:443/", true},
-        {"https://app.example.test:8443/", false},
-        {"http://app.example.test/", false},
+        {"https://app.example.test/some/page", true}, {"https://app.example.test:443/", true},
+        {"https://app.example.test:8443/", false},    {"http://app.example.test/", false},
         {"https://other.example.test/", false},
     };
     view.setScriptMessageOrigin(*URL::fromString("https://app.example.test/"));

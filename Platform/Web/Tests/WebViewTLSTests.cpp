@@ -63,7 +63,8 @@ TEST(WebViewTLSTests, ACertificateIsTrustedForItsHostOnly) {
     MainLoop loop;
     for (const auto& testCase : cases) {
         WebView view;
-        if (!testCase.trustedHost.empty()) view.allowTLSCertificateForHost(server.certificatePEM(), testCase.trustedHost);
+        if (!testCase.trustedHost.empty())
+            view.allowTLSCertificateForHost(server.certificatePEM(), testCase.trustedHost);
         auto observer = std::make_shared<RecordingLoadObserver>();
         view.addLoadObserver(observer);
         view.load(*URL::fromString(server.url(testCase.host)));

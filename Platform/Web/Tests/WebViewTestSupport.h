@@ -20,17 +20,18 @@ inline constexpr std::chrono::seconds kSafetyLimit{30};
 // Evaluates `script` and runs the loop until it has answered.
 inline foundation::Result<foundation::JSON> runScript(MainLoop& loop, WebView& view, const std::string& script) {
     std::optional<foundation::Result<foundation::JSON>> result;
-    view.evaluateScript(script, [&](foundation::Result<foundation::JSON> outcome) { result.emplace(std::move(outcome)); });
+    view.evaluateScript(script,
+                        [&](foundation::Result<foundation::JSON> outcome) { result.emplace(std::move(outcome)); });
     EXPECT_TRUE(loop.runUntil([&] { return result.has_value(); }, kSafetyLimit)) << script;
     return result ? std::move(*result) : foundation::Result<foundation::JSON>::failure(nullptr);
 }
 
 // Calls an async function body with named arguments and runs the loop until it has answered.
 inline foundation::Result<foundation::JSON> runAsyncFunction(MainLoop& loop, WebView& view, const std::string& body,
-                                                            const foundation::JSON& arguments) {
+                                                             const foundation::JSON& arguments) {
     std::optional<foundation::Result<foundation::JSON>> result;
-    view.callAsyncJavaScriptFunction(body, arguments,
-                                     [&](foundation::Result<foundation::JSON> outcome) { result.emplace(std::move(outcome)); });
+    view.callAsyncJavaScriptFunction(
+        body, arguments, [&](foundation::Result<foundation::JSON> outcome) { result.emplace(std::move(outcome)); });
     EXPECT_TRUE(loop.runUntil([&] { return result.has_value(); }, kSafetyLimit)) << body;
     return result ? std::move(*result) : foundation::Result<foundation::JSON>::failure(nullptr);
 }
