@@ -1,5 +1,10 @@
 # The hybrid container's page references, routes and boot contract.
+# The runtime controller: the runtime's states, driven by boots and by the page's reports.
 list(APPEND CORVESSA_SOURCES
-  MHC/PageRef.cpp)
+  MHC/PageRef.cpp
+  MHC/HybridContainerError.cpp
+  MHC/RuntimeController.cpp
+  MHC/RuntimeState.cpp)
 list(APPEND CORVESSA_TEST_SOURCES
-  Tests/PageRefTests.cpp)
+  Tests/PageRefTests.cpp
+  Tests/RuntimeControllerTests.cpp)

@@ -1,9 +1,11 @@
 #include "Outside/Cumulex/BridgeBuilder.h"
 
 #include "Outside/Cumulex/CumulexError.h"
+#include "Outside/Cumulex/PluginMethods.h"
+#include "Outside/Cumulex/WebViewBridge.h"
+#include "Outside/Cumulex/WebViewRuntimeScript.h"
 #include "Platform/Foundation/JSON.h"
 
-#include <set>
 #include <utility>
 
 namespace outside::cumulex {
@@ -50,32 +52,6 @@ public:
 
 private:
     ScriptValue function_;
-};
-
-// Collects the methods one plugin binds, in order.
-class MethodCollector : public Binder {
-public:
-    explicit MethodCollector(std::string pluginNamespace) : namespace_(std::move(pluginNamespace)) {}
-
-    void bindFunction(const std::string& name, BoundFunction function) override {
-        for (const auto& method : methods) {
-            if (method.first == name) {
-                throw CumulexError(CumulexError::Code::duplicateMethod,
-                                   "The plugin " + namespace_ + " binds the method " + name + " twice.");
-            }
-        }
-        methods.emplace_back(name, std::move(function));
-    }
-
-    std::vector<std::pair<std::string, BoundFunction>> methods;
-
-private:
-    std::string namespace_;
-};
-
-struct PluginMethods {
-    std::string pluginNamespace;
-    std::vector<std::pair<std::string, BoundFunction>> methods;
 };
 
 // Turns the script's arguments into bridge arguments. Returns the failure text of the first argument
@@ -155,24 +131,22 @@ void install(ScriptContext& context, const std::vector<PluginMethods>& plugins) 
 
 std::shared_ptr<JSContextBridge> BridgeBuilder::createBridge(std::shared_ptr<ScriptContext> context,
                                                              std::vector<std::shared_ptr<Plugin>> plugins) {
-    std::vector<PluginMethods> bound;
-    std::set<std::string> namespaces;
-    for (const auto& plugin : plugins) {
-        std::string pluginNamespace = plugin->pluginNamespace();
-        if (!namespaces.insert(pluginNamespace).second) {
-            throw CumulexError(CumulexError::Code::duplicateNamespace,
-                               "Two plugins share the namespace " + pluginNamespace + ".");
-        }
-        MethodCollector collector(pluginNamespace);
-        plugin->bind(collector);
-        bound.push_back(PluginMethods{pluginNamespace, std::move(collector.methods)});
-    }
+    std::vector<PluginMethods> bound = bindPlugins(plugins);
     if (context->isOnQueue()) {
         install(*context, bound);
     } else {
         context->queue()->sync([&] { install(*context, bound); });
     }
     return std::make_shared<JSContextBridge>(std::move(context), std::move(plugins));
+}
+
+std::shared_ptr<WebViewBridge> BridgeBuilder::createBridge(std::shared_ptr<platform::web::WebView> webView,
+                                                           std::vector<std::shared_ptr<Plugin>> plugins,
+                                                           bool injectRuntime) {
+    auto methods = bindPlugins(plugins);
+    auto bridge = WebViewBridge::make(webView, std::move(methods), std::move(plugins));
+    if (injectRuntime) webView->addUserScript(bridge->runtimeScript());
+    return bridge;
 }
 
 }  // namespace outside::cumulex

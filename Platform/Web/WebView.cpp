@@ -3,6 +3,10 @@
 #include "Platform/Dispatch/MainQueue.h"
 #include "Platform/Foundation/JSON.h"
 #include "Platform/Web/Internal/GtkSetup.h"
+#include "Platform/Web/Internal/JSONVariant.h"
+#include "Platform/Web/Internal/NavigationEvents.h"
+#include "Platform/Web/Internal/ScriptMessages.h"
+#include "Platform/Web/Internal/UserAgent.h"
 #include "Platform/Web/Internal/MainThread.h"
 #include "Platform/Web/Internal/URLSchemeRegistration.h"
 #include "Platform/Web/WebViewError.h"
@@ -68,10 +72,38 @@ void evaluationFinished(GObject* source, GAsyncResult* asyncResult, gpointer dat
     (*evaluation)->complete(std::move(result));
 }
 
+void asyncFunctionFinished(GObject* source, GAsyncResult* asyncResult, gpointer data) {
+    std::unique_ptr<std::shared_ptr<Evaluation>> evaluation(static_cast<std::shared_ptr<Evaluation>*>(data));
+    GError* error = nullptr;
+    JSCValue* value =
+        webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), asyncResult, &error);
+    if (!value) {
+        std::string text = error ? error->message : "the call failed";
+        g_clear_error(&error);
+        (*evaluation)->complete(Result<JSON>::failure(foundation::makeError(WebViewError(text))));
+        return;
+    }
+    auto result = evaluationResult(value);
+    g_object_unref(value);
+    (*evaluation)->complete(std::move(result));
+}
+
 // Completes an evaluation of a closed view, from the default main context like any answer.
 gboolean completeClosed(gpointer data) {
     std::unique_ptr<std::shared_ptr<Evaluation>> evaluation(static_cast<std::shared_ptr<Evaluation>*>(data));
     (*evaluation)->complete(Result<JSON>::failure(foundation::makeError(WebViewError("the web view was closed"))));
+    return G_SOURCE_REMOVE;
+}
+
+// A call refused before it reached the page, completed from the default main context like any answer.
+struct RefusedCall {
+    std::shared_ptr<Evaluation> evaluation;
+    std::string reason;
+};
+
+gboolean completeRefused(gpointer data) {
+    std::unique_ptr<RefusedCall> call(static_cast<RefusedCall*>(data));
+    call->evaluation->complete(Result<JSON>::failure(foundation::makeError(WebViewError(call->reason))));
     return G_SOURCE_REMOVE;
 }
 
@@ -85,6 +117,16 @@ struct WebView::Impl {
     std::vector<std::shared_ptr<Evaluation>> evaluations;
     // The registered URL schemes.
     std::map<std::string, std::shared_ptr<internal::URLSchemeRegistration>> schemes;
+    std::unique_ptr<internal::NavigationEvents> navigation;
+    std::unique_ptr<internal::ScriptMessages> messages;
+
+    // Registers a new evaluation; answered ones are dropped.
+    std::shared_ptr<Evaluation> startEvaluation(EvaluationCompletion completion) {
+        std::erase_if(evaluations, [](const auto& evaluation) { return !evaluation->completion; });
+        auto evaluation = std::make_shared<Evaluation>(Evaluation{std::move(completion)});
+        evaluations.push_back(evaluation);
+        return evaluation;
+    }
 };
 
 WebView::WebView() : impl_(std::make_unique<Impl>()) {
@@ -106,9 +148,13 @@ WebView::WebView() : impl_(std::make_unique<Impl>()) {
         for (const auto& [scheme, registration] : static_cast<Impl*>(data)->schemes) registration->stopOpenTasks();
     };
     g_signal_connect(impl_->view, "load-changed", G_CALLBACK(loadChanged), impl_.get());
+    impl_->navigation = std::make_unique<internal::NavigationEvents>(impl_->view);
+    impl_->messages = std::make_unique<internal::ScriptMessages>(impl_->view, *impl_->navigation);
 }
 
 WebView::~WebView() {
+    impl_->messages.reset();
+    impl_->navigation.reset();
     g_cancellable_cancel(impl_->cancellable);
     g_object_unref(impl_->cancellable);
     g_signal_handlers_disconnect_by_data(impl_->view, impl_.get());
@@ -126,12 +172,85 @@ void WebView::loadHTML(const std::string& html, const foundation::URL& baseURL) 
 
 void WebView::evaluateScript(const std::string& script, EvaluationCompletion completion) {
     internal::requireMainThread("WebView::evaluateScript");
-    std::erase_if(impl_->evaluations, [](const auto& evaluation) { return !evaluation->completion; });
-    auto evaluation = std::make_shared<Evaluation>(Evaluation{std::move(completion)});
-    impl_->evaluations.push_back(evaluation);
+    auto evaluation = impl_->startEvaluation(std::move(completion));
     webkit_web_view_evaluate_javascript(impl_->view, script.data(), static_cast<gssize>(script.size()), nullptr,
                                         nullptr, impl_->cancellable, evaluationFinished,
                                         new std::shared_ptr<Evaluation>(std::move(evaluation)));
+}
+
+void WebView::load(const foundation::URL& url) {
+    internal::requireMainThread("WebView::load");
+    webkit_web_view_load_uri(impl_->view, url.absoluteString().c_str());
+}
+
+void WebView::callAsyncJavaScriptFunction(const std::string& body, const JSON& arguments,
+                                          EvaluationCompletion completion) {
+    internal::requireMainThread("WebView::callAsyncJavaScriptFunction");
+    auto evaluation = impl_->startEvaluation(std::move(completion));
+    GVariant* variant = nullptr;
+    try {
+        variant = internal::argumentsVariant(arguments);
+    } catch (const WebViewError& error) {
+        g_idle_add(completeRefused, new RefusedCall{evaluation, error.description()});
+        return;
+    }
+    webkit_web_view_call_async_javascript_function(impl_->view, body.data(), static_cast<gssize>(body.size()), variant,
+                                                   nullptr, nullptr, impl_->cancellable, asyncFunctionFinished,
+                                                   new std::shared_ptr<Evaluation>(std::move(evaluation)));
+}
+
+void WebView::addUserScript(const std::string& source) {
+    internal::requireMainThread("WebView::addUserScript");
+    WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(webkit_web_view_get_user_content_manager(impl_->view), script);
+    webkit_user_script_unref(script);
+}
+
+std::string WebView::userAgent() const {
+    internal::requireMainThread("WebView::userAgent");
+    const gchar* userAgent = webkit_settings_get_user_agent(webkit_web_view_get_settings(impl_->view));
+    return userAgent ? userAgent : "";
+}
+
+void WebView::setUserAgent(const std::string& userAgent) {
+    internal::requireMainThread("WebView::setUserAgent");
+    if (!internal::isValidUserAgent(userAgent)) throw WebViewError("the user agent is not valid: " + userAgent);
+    webkit_settings_set_user_agent(webkit_web_view_get_settings(impl_->view), userAgent.c_str());
+}
+
+void WebView::allowTLSCertificateForHost(const std::string& certificatePEM, const std::string& host) {
+    internal::requireMainThread("WebView::allowTLSCertificateForHost");
+    GError* error = nullptr;
+    GTlsCertificate* certificate = g_tls_certificate_new_from_pem(certificatePEM.c_str(), -1, &error);
+    if (!certificate) {
+        std::string text = error ? error->message : "no certificate";
+        g_clear_error(&error);
+        throw WebViewError("the certificate is not valid: " + text);
+    }
+    webkit_web_context_allow_tls_certificate_for_host(webkit_web_view_get_context(impl_->view), certificate,
+                                                      host.c_str());
+    g_object_unref(certificate);
+}
+
+void WebView::setNavigationDelegate(std::weak_ptr<NavigationPolicyDelegate> delegate) {
+    internal::requireMainThread("WebView::setNavigationDelegate");
+    impl_->navigation->setDelegate(std::move(delegate));
+}
+
+void WebView::addLoadObserver(std::weak_ptr<MainFrameLoadObserver> observer) {
+    internal::requireMainThread("WebView::addLoadObserver");
+    impl_->navigation->addObserver(std::move(observer));
+}
+
+void WebView::addScriptMessageHandler(const std::string& name, ScriptMessageHandler handler) {
+    internal::requireMainThread("WebView::addScriptMessageHandler");
+    impl_->messages->addHandler(name, std::move(handler));
+}
+
+void WebView::setScriptMessageOrigin(const foundation::URL& origin) {
+    internal::requireMainThread("WebView::setScriptMessageOrigin");
+    impl_->messages->setOrigin(origin);
 }
 
 }  // namespace platform::web
