@@ -19,7 +19,7 @@
 #pragma once
 
 #include "Corvessa/Export.h"
-#include "Corvessa/Instrumentation/ContainerInstrumentation.h"
+#include "Corvessa/MHC/ContainerInstrumentation.h"
 #include "Corvessa/MHC/RuntimeBootstrapper.h"
 #include "Corvessa/MHC/RuntimeState.h"
 

@@ -11,7 +11,7 @@
 #pragma once
 
 #include "Corvessa/Export.h"
-#include "Corvessa/Instrumentation/ContainerInstrumentation.h"
+#include "Corvessa/MHC/ContainerInstrumentation.h"
 #include "Outside/Observability/Activity.h"
 #include "Outside/Observability/Instrumentation.h"
 #include "Outside/Observability/InstrumentedSession.h"

@@ -1,4 +1,4 @@
-#include "Corvessa/Instrumentation/O11yInstrumentation.h"
+#include "Corvessa/MHC/O11yInstrumentation.h"
 
 #include <algorithm>
 
