@@ -1,11 +1,16 @@
 #include "Jorvale/EmptyState/EmptyCardStateDisplayable.h"
+#include "Jorvale/EmptyState/EmptyCardStateView.h"
+#include "Jorvale/Extensions/Palette.h"
 #include "Jorvale/EmptyState/PreferredContentSize.h"
+#include "Platform/Dispatch/MainQueue.h"
+#include "Platform/UI/LayoutConstraint.h"
 #include "Platform/UI/Testing/ApplicationScope.h"
 #include "Platform/UI/ViewController.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <thread>
 
 namespace jorvale {
 namespace {
@@ -77,6 +82,44 @@ TEST(PreferredContentSizeTest, ReadsTwoDoublesFromSixteenBytesElseZero) {
     }
     EXPECT_EQ(PreferredContentSizeConstants::mobileHomeCardDefaultHeight, 244.667);
     EXPECT_EQ(PreferredContentSizeConstants::preferredContentSizeKey, "preferredContentSize");
+}
+
+TEST(EmptyCardStateViewTest, LabelIsStyledAndPinnedInsideTheView) {
+    platform::ui::testing::ApplicationScope scope;
+    auto view = platform::ui::make<EmptyCardStateView>(platform::ui::Rect{{0, 0}, {375, 80}});
+    const auto& label = view->label();
+    EXPECT_EQ(view->frame().size, (platform::ui::Size{375, 80}));
+    EXPECT_EQ(label->superview(), view);
+    EXPECT_FALSE(label->translatesAutoresizingMaskIntoConstraints());
+    EXPECT_EQ(label->numberOfLines, 0);
+    EXPECT_EQ(label->font(), platform::ui::Font::system(16, platform::ui::FontWeight::regular));
+    EXPECT_EQ(label->textColor(), UIColorPalette::gray9());
+    std::vector<std::string> constraints;
+    for (const auto& constraint : view->constraints()) constraints.push_back(constraint->debugDescription());
+    EXPECT_EQ(constraints, (std::vector<std::string>{"Label.top == superview.top", "Label.bottom == superview.bottom - 12",
+                                                     "Label.leading == superview.leading + 16",
+                                                     "Label.trailing == superview.trailing - 16"}));
+}
+
+TEST(EmptyCardStateViewTest, TextSetOffTheMainThreadArrivesWithTheMainQueue) {
+    platform::ui::testing::ApplicationScope scope;
+    auto view = platform::ui::make<EmptyCardStateView>();
+    view->setLabelText("Nothing\nto show");
+    EXPECT_EQ(view->labelText(), "Nothing\nto show");
+
+    std::thread([&view] { view->setLabelText("Could not load"); }).join();
+    EXPECT_EQ(view->labelText(), "Nothing\nto show");
+    platform::dispatch::MainQueue::drain();
+    EXPECT_EQ(view->labelText(), "Could not load");
+
+    std::thread([weak = std::weak_ptr<EmptyCardStateView>(view)] { weak.lock()->setLabelText(std::nullopt); }).join();
+    std::weak_ptr<EmptyCardStateView> watched = view;
+    auto label = view->label();
+    view.reset();
+    EXPECT_FALSE(watched.expired());  // the queued assignment keeps the view
+    platform::dispatch::MainQueue::drain();
+    EXPECT_EQ(label->text(), std::nullopt);
+    EXPECT_TRUE(watched.expired());
 }
 
 }  // namespace

@@ -1,10 +1,14 @@
 #include "Jorvale/Extensions/Palette.h"
 #include "Jorvale/PillButton/PillButton.h"
+#include "Jorvale/PillButton/PillUIButton.h"
 #include "Platform/Declarative/Builders.h"
 #include "Platform/Declarative/Driver.h"
 #include "Platform/Declarative/Dump.h"
 #include "Platform/Declarative/Host.h"
+#include "Platform/UI/LayoutConstraint.h"
 #include "Platform/UI/Testing/ApplicationScope.h"
+#include "Platform/UI/Testing/Driver.h"
+#include "Platform/UI/Window.h"
 
 #include <gtest/gtest.h>
 
@@ -42,6 +46,41 @@ TEST_F(PillButtonTest, WithoutAnActionATapDoesNothing) {
     host.render();
     driver.tap(driver.findText("Later"));
     EXPECT_NE(declarative::dump(host).find("Text \"Later\""), std::string::npos);
+}
+
+TEST_F(PillButtonTest, UIButtonHasThePillLookAndKeepsItsTitleWidth) {
+    auto button = platform::ui::make<PillUIButton>();
+    EXPECT_EQ(button->frame(), platform::ui::Rect{});
+    EXPECT_EQ(button->backgroundColor(), UIColorPalette::gray4());
+    EXPECT_EQ(button->titleColor(platform::ui::ControlState::normal), UIColorPalette::gray12());
+    EXPECT_EQ(button->titleLabel()->font(), platform::ui::Font::system(14, platform::ui::FontWeight::semibold));
+    EXPECT_EQ(button->titleLabel()->textAlignment, platform::ui::TextAlignment::center);
+    EXPECT_EQ(button->layer().cornerRadius(), 4);
+    EXPECT_EQ(button->contentEdgeInsets, (platform::ui::EdgeInsets{9, 12, 9, 12}));
+    EXPECT_EQ(button->compressionResistancePriority(platform::ui::Axis::horizontal), 1000);
+    EXPECT_EQ(button->contentHuggingPriority(platform::ui::Axis::horizontal), 250);
+}
+
+TEST_F(PillButtonTest, UIButtonDarkensOnlyWhileHighlighted) {
+    auto button = platform::ui::make<PillUIButton>();
+    const std::pair<bool, platform::ui::Color> steps[] = {
+        {true, UIColorPalette::gray6()}, {true, UIColorPalette::gray6()}, {false, UIColorPalette::gray4()}};
+    for (const auto& [highlighted, background] : steps) {
+        button->setHighlighted(highlighted);
+        EXPECT_EQ(button->isHighlighted(), highlighted);
+        EXPECT_EQ(button->backgroundColor(), background) << highlighted;
+    }
+
+    // A tap highlights through touch-down and leaves the pill light again.
+    int taps = 0;
+    button->setTitle("Follow");
+    button->addAction(platform::ui::ControlEvents::touchDown,
+                      [&](auto& sender, auto) { EXPECT_EQ(sender.backgroundColor(), UIColorPalette::gray6()); });
+    button->addAction(platform::ui::ControlEvents::touchUpInside, [&](auto&, auto) { ++taps; });
+    scope.window()->addSubview(button);
+    platform::ui::testing::Driver(scope).tap(*button);
+    EXPECT_EQ(taps, 1);
+    EXPECT_EQ(button->backgroundColor(), UIColorPalette::gray4());
 }
 
 }  // namespace

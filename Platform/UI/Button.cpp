@@ -40,4 +40,9 @@ void Button::setImage(std::optional<Image> image, ControlState state) { store(im
 
 std::optional<Image> Button::image(ControlState state) const { return lookUp(images_, state); }
 
+std::shared_ptr<Label> Button::titleLabel() {
+    if (!titleLabel_) titleLabel_ = make<Label>();
+    return titleLabel_;
+}
+
 }  // namespace platform::ui

@@ -7,6 +7,7 @@
 #include "Platform/UI/Control.h"
 #include "Platform/UI/Export.h"
 #include "Platform/UI/Image.h"
+#include "Platform/UI/Label.h"
 
 #include <map>
 #include <optional>
@@ -27,6 +28,11 @@ public:
     std::optional<Color> titleColor(ControlState state) const;
     void setImage(std::optional<Image> image, ControlState state = ControlState::normal);
     std::optional<Image> image(ControlState state) const;
+    // The label whose font and alignment the title is shown with, made on first use; the title's text
+    // stays title(state).
+    std::shared_ptr<Label> titleLabel();
+    // Space between the button's edges and its title and image.
+    EdgeInsets contentEdgeInsets;
 
 private:
     template <class T>
@@ -36,6 +42,7 @@ private:
     std::map<ControlState, std::string> titles_;
     std::map<ControlState, Color> titleColors_;
     std::map<ControlState, Image> images_;
+    std::shared_ptr<Label> titleLabel_;
 };
 
 }  // namespace platform::ui

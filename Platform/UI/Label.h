@@ -13,6 +13,8 @@
 
 namespace platform::ui {
 
+enum class TextAlignment : uint8_t { natural, left, center, right, justified };
+
 class PLATFORM_UI_EXPORT Label : public View {
 public:
     using View::View;
@@ -30,6 +32,7 @@ public:
 
     int numberOfLines = 1;  // 0 = no limit
     bool adjustsFontSizeToFitWidth = false;
+    TextAlignment textAlignment = TextAlignment::natural;
 
 private:
     std::optional<std::string> text_;

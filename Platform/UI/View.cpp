@@ -9,6 +9,8 @@
 #include "Platform/UI/Window.h"
 
 #include <algorithm>
+#include <iterator>
+#include <stdexcept>
 
 namespace platform::ui {
 
@@ -49,6 +51,7 @@ void View::insertSubview(std::shared_ptr<View> view, size_t index) {
     DISPATCH_ASSERT_MAIN_THREAD();
     if (!view || view.get() == this) return;
     Window* oldWindow = view->rootWindow();
+    if (view->superview_ && view->superview_ != this) view->dropConstraintsWithAncestors();
     if (view->superview_) view->superview_->detach(*view);
     attach(view, std::min(index, subviews_.size()));
     view->didMoveToSuperview();
@@ -59,6 +62,7 @@ void View::removeFromSuperview() {
     DISPATCH_ASSERT_MAIN_THREAD();
     if (!superview_) return;
     Window* oldWindow = rootWindow();
+    dropConstraintsWithAncestors();
     auto self = superview_->detach(*this);
     didMoveToSuperview();
     if (oldWindow) windowChanged();
@@ -141,12 +145,66 @@ EdgeInsets View::safeAreaInsets() const {
 
 LayoutXAnchor View::leadingAnchor() { return {weak_from_this(), LayoutAttribute::leading}; }
 LayoutXAnchor View::trailingAnchor() { return {weak_from_this(), LayoutAttribute::trailing}; }
+LayoutXAnchor View::leftAnchor() { return {weak_from_this(), LayoutAttribute::left}; }
+LayoutXAnchor View::rightAnchor() { return {weak_from_this(), LayoutAttribute::right}; }
 LayoutXAnchor View::centerXAnchor() { return {weak_from_this(), LayoutAttribute::centerX}; }
 LayoutYAnchor View::topAnchor() { return {weak_from_this(), LayoutAttribute::top}; }
 LayoutYAnchor View::bottomAnchor() { return {weak_from_this(), LayoutAttribute::bottom}; }
 LayoutYAnchor View::centerYAnchor() { return {weak_from_this(), LayoutAttribute::centerY}; }
 LayoutDimension View::widthAnchor() { return {weak_from_this(), LayoutAttribute::width}; }
 LayoutDimension View::heightAnchor() { return {weak_from_this(), LayoutAttribute::height}; }
+
+void View::setTranslatesAutoresizingMaskIntoConstraints(bool translates) {
+    DISPATCH_ASSERT_MAIN_THREAD();
+    translatesAutoresizingMask_ = translates;
+}
+
+void View::setAutoresizingMask(AutoresizingMask mask) {
+    DISPATCH_ASSERT_MAIN_THREAD();
+    autoresizingMask_ = mask;
+}
+
+void View::setContentMode(ContentMode mode) {
+    DISPATCH_ASSERT_MAIN_THREAD();
+    contentMode_ = mode;
+}
+
+namespace {
+
+size_t axisIndex(Axis axis) {
+    if (axis != Axis::horizontal && axis != Axis::vertical) throw std::invalid_argument("one axis is required");
+    return axis == Axis::horizontal ? 0 : 1;
+}
+
+}  // namespace
+
+float View::contentHuggingPriority(Axis axis) const { return hugging_[axisIndex(axis)]; }
+
+void View::setContentHuggingPriority(float priority, Axis axis) {
+    DISPATCH_ASSERT_MAIN_THREAD();
+    hugging_[axisIndex(axis)] = priority;
+}
+
+float View::compressionResistancePriority(Axis axis) const { return compressionResistance_[axisIndex(axis)]; }
+
+void View::setCompressionResistancePriority(float priority, Axis axis) {
+    DISPATCH_ASSERT_MAIN_THREAD();
+    compressionResistance_[axisIndex(axis)] = priority;
+}
+
+void View::dropConstraintsWithAncestors() {
+    auto involvesThis = [this](const std::shared_ptr<LayoutConstraint>& constraint) {
+        auto first = constraint->firstItem();
+        auto second = constraint->secondItem();
+        return (first && first->isDescendant(*this)) || (second && second->isDescendant(*this));
+    };
+    for (View* ancestor = superview_; ancestor; ancestor = ancestor->superview_) {
+        std::vector<std::shared_ptr<LayoutConstraint>> leaving;
+        std::copy_if(ancestor->constraints_.begin(), ancestor->constraints_.end(), std::back_inserter(leaving),
+                     involvesThis);
+        LayoutConstraint::deactivate(leaving);
+    }
+}
 
 std::string View::debugName() const { return internal::unqualifiedTypeName(typeid(*this)); }
 

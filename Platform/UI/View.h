@@ -34,6 +34,24 @@ namespace internal {
 ViewController* controllerOf(const View& view);
 }
 
+// How a view that translates its autoresizing mask follows its superview's size (bit values as on the
+// platform: flexible width and height together are 18).
+enum class AutoresizingMask : uint8_t {
+    none = 0,
+    flexibleLeftMargin = 1,
+    flexibleWidth = 2,
+    flexibleRightMargin = 4,
+    flexibleTopMargin = 8,
+    flexibleHeight = 16,
+    flexibleBottomMargin = 32
+};
+constexpr AutoresizingMask operator|(AutoresizingMask a, AutoresizingMask b) {
+    return AutoresizingMask(uint8_t(a) | uint8_t(b));
+}
+
+// How a view's content (an image) fills its bounds.
+enum class ContentMode : uint8_t { scaleToFill, scaleAspectFit, scaleAspectFill, center, top, bottom, left, right };
+
 class PLATFORM_UI_EXPORT View : public std::enable_shared_from_this<View> {
 public:
     View();
@@ -91,6 +109,9 @@ public:
 
     LayoutXAnchor leadingAnchor();
     LayoutXAnchor trailingAnchor();
+    // The physical edges, the same in right-to-left layouts.
+    LayoutXAnchor leftAnchor();
+    LayoutXAnchor rightAnchor();
     LayoutXAnchor centerXAnchor();
     LayoutYAnchor topAnchor();
     LayoutYAnchor bottomAnchor();
@@ -99,6 +120,22 @@ public:
     LayoutDimension heightAnchor();
     // The active constraints installed on this view (it is their views' closest common ancestor).
     const std::vector<std::shared_ptr<LayoutConstraint>>& constraints() const { return constraints_; }
+
+    // Whether the autoresizing mask becomes constraints (true until code turns it off, as for views made
+    // in code).
+    bool translatesAutoresizingMaskIntoConstraints() const { return translatesAutoresizingMask_; }
+    void setTranslatesAutoresizingMaskIntoConstraints(bool translates);
+    AutoresizingMask autoresizingMask() const { return autoresizingMask_; }
+    void setAutoresizingMask(AutoresizingMask mask);
+    ContentMode contentMode() const { return contentMode_; }
+    void setContentMode(ContentMode mode);
+    // How strongly the view keeps to its natural size along an axis: hugging resists growing (250 by
+    // default), compression resistance resists shrinking (750 by default); 1000 is required.
+    // REQUIRES: axis is horizontal or vertical.
+    float contentHuggingPriority(Axis axis) const;
+    void setContentHuggingPriority(float priority, Axis axis);
+    float compressionResistancePriority(Axis axis) const;
+    void setCompressionResistancePriority(float priority, Axis axis);
 
     // The class name, for the dump.
     virtual std::string debugName() const;
@@ -113,6 +150,9 @@ private:
     void attach(std::shared_ptr<View> view, size_t index);
     std::shared_ptr<View> detach(const View& view);
     void windowChanged();
+    // Deactivates the constraints installed above this view that involve it or a view inside it (leaving
+    // its superview drops them, as on the platform).
+    void dropConstraintsWithAncestors();
 
     std::shared_ptr<Layer> layer_;
     View* superview_ = nullptr;
@@ -122,6 +162,10 @@ private:
     AccessibilityProperties accessibility_;
     std::vector<std::shared_ptr<LayoutConstraint>> constraints_;
     ViewController* controller_ = nullptr;  // the controller whose root view this is; it clears the link
+    bool translatesAutoresizingMask_ = true;
+    AutoresizingMask autoresizingMask_ = AutoresizingMask::none;
+    ContentMode contentMode_ = ContentMode::scaleToFill;
+    float hugging_[2] = {250, 250}, compressionResistance_[2] = {750, 750};  // horizontal, vertical
 };
 
 }  // namespace platform::ui
