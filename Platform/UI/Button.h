@@ -6,6 +6,7 @@
 
 #include "Platform/UI/Control.h"
 #include "Platform/UI/Export.h"
+#include "Platform/UI/Font.h"
 #include "Platform/UI/Image.h"
 
 #include <map>
@@ -27,6 +28,10 @@ public:
     std::optional<Color> titleColor(ControlState state) const;
     void setImage(std::optional<Image> image, ControlState state = ControlState::normal);
     std::optional<Image> image(ControlState state) const;
+    // The font of the title; a glow on touch (recorded); the space between the edges and the content.
+    Font titleFont = Font::system(15);
+    bool showsTouchWhenHighlighted = false;
+    EdgeInsets contentEdgeInsets{};
 
 private:
     template <class T>

@@ -8,10 +8,21 @@
 #include "Platform/UI/Font.h"
 #include "Platform/UI/View.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
 namespace platform::ui {
+
+enum class LineBreakMode : uint8_t {
+    byWordWrapping,
+    byCharWrapping,
+    byClipping,
+    byTruncatingHead,
+    byTruncatingTail,
+    byTruncatingMiddle
+};
+enum class TextAlignment : uint8_t { left, center, right, justified, natural };
 
 class PLATFORM_UI_EXPORT Label : public View {
 public:
@@ -30,6 +41,8 @@ public:
 
     int numberOfLines = 1;  // 0 = no limit
     bool adjustsFontSizeToFitWidth = false;
+    LineBreakMode lineBreakMode = LineBreakMode::byTruncatingTail;
+    TextAlignment textAlignment = TextAlignment::natural;
 
 private:
     std::optional<std::string> text_;

@@ -18,6 +18,7 @@
 #include "Platform/UI/Make.h"
 #include "Platform/UI/TraitCollection.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,6 +33,20 @@ class Window;
 
 namespace internal {
 ViewController* controllerOf(const View& view);
+}
+
+// How a view's frame would follow its superview's size; recorded, never applied (frames are set).
+enum class AutoresizingMask : uint8_t {
+    none = 0,
+    flexibleLeftMargin = 1,
+    flexibleWidth = 2,
+    flexibleRightMargin = 4,
+    flexibleTopMargin = 8,
+    flexibleHeight = 16,
+    flexibleBottomMargin = 32
+};
+constexpr AutoresizingMask operator|(AutoresizingMask a, AutoresizingMask b) {
+    return AutoresizingMask(uint8_t(a) | uint8_t(b));
 }
 
 class PLATFORM_UI_EXPORT View : public std::enable_shared_from_this<View> {
@@ -80,6 +95,13 @@ public:
     Color tintColor() const;
     void setTintColor(std::optional<Color> color);
     Layer& layer() const { return *layer_; }
+    // Recorded settings: whether touches reach the view, how its frame would follow its superview and
+    // whether that mask stands for constraints. Nothing reads them but tests and the layers' drivers.
+    bool userInteractionEnabled = true;
+    AutoresizingMask autoresizingMask = AutoresizingMask::none;
+    bool translatesAutoresizingMaskIntoConstraints = true;
+    // Lays out the subviews; nothing by default (frames are set, never solved). Overrides call the base.
+    virtual void layoutSubviews();
 
     AccessibilityProperties& accessibility();
     const AccessibilityProperties& accessibility() const { return accessibility_; }
