@@ -305,6 +305,9 @@ std::string modifierText(const Modifier& modifier, const DumpOptions& options) {
                 return "trim(" + number(m.from) + ", " + number(m.to) + ")";
             } else if constexpr (std::is_same_v<M, Rotation>) {
                 return "rotate " + number(m.degrees);
+            } else if constexpr (std::is_same_v<M, AccessibilityAddTraits>) {
+                if (m.traits == ui::AccessibilityTraits::header) return "a11y(header)";
+                return "a11y(traits " + std::to_string(uint64_t(m.traits)) + ")";
             } else if constexpr (std::is_same_v<M, FixedSize>) {
                 return std::string("fixed(") + (m.horizontal ? "h" : "") + (m.vertical ? "v" : "") + ")";
             } else {

@@ -128,6 +128,12 @@ Element& Element::accessibilityElement(ChildBehavior children) & { return add(Ac
 Element&& Element::accessibilityElement(ChildBehavior children) && {
     return std::move(accessibilityElement(std::move(children)));
 }
+Element& Element::accessibilityAddTraits(ui::AccessibilityTraits traits) & {
+    return add(AccessibilityAddTraits{traits});
+}
+Element&& Element::accessibilityAddTraits(ui::AccessibilityTraits traits) && {
+    return std::move(accessibilityAddTraits(traits));
+}
 Element& Element::id(AnyValue identity) & { return add(ExplicitId{std::move(identity)}); }
 Element&& Element::id(AnyValue identity) && { return std::move(id(std::move(identity))); }
 Element& Element::animation(AnimationSpec spec, AnyValue value) & { return add(Animation{spec, std::move(value)}); }

@@ -12,6 +12,7 @@
 #include "Platform/Declarative/ElementSpecs.h"
 #include "Platform/Declarative/Export.h"
 #include "Platform/Declarative/ModifierValues.h"
+#include "Platform/UI/Accessibility.h"
 #include "Platform/UI/Color.h"
 #include "Platform/UI/Font.h"
 #include "Platform/UI/Geometry.h"
@@ -129,6 +130,8 @@ public:
     Element&& accessibilityIdentifier(std::string identifier) &&;
     Element& accessibilityElement(ChildBehavior children) &;
     Element&& accessibilityElement(ChildBehavior children) &&;
+    Element& accessibilityAddTraits(ui::AccessibilityTraits traits) &;
+    Element&& accessibilityAddTraits(ui::AccessibilityTraits traits) &&;
     // identity (a new value is a new identity: its state starts again), recorded animation, lifecycle
     Element& id(AnyValue identity) &;
     Element&& id(AnyValue identity) &&;

@@ -113,6 +113,10 @@ struct AccessibilityIdentifier {
 struct AccessibilityElement {
     ChildBehavior children = ChildBehavior::ignore;
 };
+// Traits added to the element's own for assistive technology (a header).
+struct AccessibilityAddTraits {
+    ui::AccessibilityTraits traits = ui::AccessibilityTraits::none;
+};
 struct ExplicitId {
     AnyValue identity{};
 };
@@ -139,7 +143,8 @@ struct Modifier
                    ForegroundColor, ClipShape, Fill, Stroke, Resizable, ImageRenderingMode, TextFont, LineLimit,
                    LineSpacing, MultilineTextAlignment, ButtonStyleChoice, Disabled, AccessibilityIdentifier,
                    AccessibilityElement, ExplicitId, Animation, OnAppear, OnDisappear, OnChange, Refreshable,
-                   Trim, Rotation, FixedSize, Italic> {
+                   Trim, Rotation, FixedSize, Italic,
+                   AccessibilityAddTraits> {
     using variant::variant;
 };
 

@@ -4,13 +4,21 @@
 // Thread safety: a value held by a view; main thread with its view.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
 namespace platform::ui {
 
+// What kind of element assistive technology is told a view is; a set of bits.
+enum class AccessibilityTraits : uint64_t { none = 0, button = 1, image = 4, staticText = 64, header = 65536 };
+constexpr AccessibilityTraits operator|(AccessibilityTraits a, AccessibilityTraits b) {
+    return AccessibilityTraits(uint64_t(a) | uint64_t(b));
+}
+
 struct AccessibilityProperties {
     std::optional<std::string> label, identifier;
+    AccessibilityTraits traits = AccessibilityTraits::none;
 };
 
 }  // namespace platform::ui

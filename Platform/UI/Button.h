@@ -6,6 +6,7 @@
 
 #include "Platform/UI/Control.h"
 #include "Platform/UI/Export.h"
+#include "Platform/UI/Font.h"
 #include "Platform/UI/Image.h"
 #include "Platform/UI/Label.h"
 
@@ -32,7 +33,9 @@ public:
     // stays title(state).
     std::shared_ptr<Label> titleLabel();
     // Space between the button's edges and its title and image.
-    EdgeInsets contentEdgeInsets;
+    // A glow on touch (recorded); the space between the edges and the content.
+    bool showsTouchWhenHighlighted = false;
+    EdgeInsets contentEdgeInsets{};
 
 private:
     template <class T>

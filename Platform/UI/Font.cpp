@@ -62,6 +62,18 @@ Font Font::italic() const {
     return copy;
 }
 
+SymbolicTraits Font::traits() const {
+    return (weight_ >= FontWeight::bold ? SymbolicTraits::bold : SymbolicTraits::none) |
+           (italic_ ? SymbolicTraits::italic : SymbolicTraits::none);
+}
+
+Font Font::withTraits(SymbolicTraits traits) const {
+    Font font = *this;
+    if (contains(traits, SymbolicTraits::bold) && font.weight_ < FontWeight::bold) font.weight_ = FontWeight::bold;
+    if (contains(traits, SymbolicTraits::italic)) font.italic_ = true;
+    return font;
+}
+
 Font Font::withWeight(FontWeight weight) const {
     Font copy = *this;
     copy.weight_ = weight;

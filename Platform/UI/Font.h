@@ -29,6 +29,15 @@ enum class TextStyle : uint8_t {
     caption2
 };
 
+// The traits a font descriptor carries, as the platform numbers them; a set of bits.
+enum class SymbolicTraits : uint32_t { none = 0, italic = 1, bold = 2 };
+constexpr SymbolicTraits operator|(SymbolicTraits a, SymbolicTraits b) {
+    return SymbolicTraits(uint32_t(a) | uint32_t(b));
+}
+constexpr bool contains(SymbolicTraits set, SymbolicTraits trait) {
+    return (uint32_t(set) & uint32_t(trait)) == uint32_t(trait);
+}
+
 class PLATFORM_UI_EXPORT Font {
 public:
     static constexpr double labelFontSize = 17;
@@ -45,6 +54,10 @@ public:
     Font italic() const;
     Font withWeight(FontWeight weight) const;
     Font withSize(double size) const;
+    // Bold for a weight of bold or more; italic when italic.
+    SymbolicTraits traits() const;
+    // The same font with `traits` added to its own: bold raises the weight to bold, italic slants it.
+    Font withTraits(SymbolicTraits traits) const;
 
     double pointSize() const { return size_; }
     FontWeight weight() const { return weight_; }

@@ -8,11 +8,20 @@
 #include "Platform/UI/Font.h"
 #include "Platform/UI/View.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
 namespace platform::ui {
 
+enum class LineBreakMode : uint8_t {
+    byWordWrapping,
+    byCharWrapping,
+    byClipping,
+    byTruncatingHead,
+    byTruncatingTail,
+    byTruncatingMiddle
+};
 enum class TextAlignment : uint8_t { natural, left, center, right, justified };
 
 class PLATFORM_UI_EXPORT Label : public View {
@@ -32,6 +41,7 @@ public:
 
     int numberOfLines = 1;  // 0 = no limit
     bool adjustsFontSizeToFitWidth = false;
+    LineBreakMode lineBreakMode = LineBreakMode::byTruncatingTail;
     TextAlignment textAlignment = TextAlignment::natural;
 
 private:

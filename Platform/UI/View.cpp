@@ -71,7 +71,8 @@ void View::removeFromSuperview() {
 void View::bringSubviewToFront(const View& view) {
     DISPATCH_ASSERT_MAIN_THREAD();
     if (view.superview_ != this) return;
-    attach(detach(view), subviews_.size());
+    auto detached = detach(view);  // before reading the count: the arguments' order is unspecified
+    attach(std::move(detached), subviews_.size());
 }
 
 bool View::isDescendant(const View& of) const {
@@ -91,6 +92,8 @@ void View::didMoveToSuperview() {}
 void View::didMoveToWindow() {}
 
 void View::awakeFromNib() {}
+
+void View::layoutSubviews() {}
 
 void View::setHidden(bool hidden) {
     DISPATCH_ASSERT_MAIN_THREAD();

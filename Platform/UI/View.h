@@ -18,6 +18,7 @@
 #include "Platform/UI/Make.h"
 #include "Platform/UI/TraitCollection.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -98,6 +99,10 @@ public:
     Color tintColor() const;
     void setTintColor(std::optional<Color> color);
     Layer& layer() const { return *layer_; }
+    // Recorded: whether touches reach the view. Nothing reads it but tests and the layers' drivers.
+    bool userInteractionEnabled = true;
+    // Lays out the subviews; nothing by default (frames are set, never solved). Overrides call the base.
+    virtual void layoutSubviews();
 
     AccessibilityProperties& accessibility();
     const AccessibilityProperties& accessibility() const { return accessibility_; }

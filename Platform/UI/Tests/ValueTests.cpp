@@ -46,6 +46,15 @@ TEST(ColorTest, ConstantsAreSharedObjectsAndEqualityComparesComponents) {
     EXPECT_EQ(Color::clear().hexString(), "#00000000");
 }
 
+TEST(FontTest, TraitsAreAddedToTheFontsOwn) {
+    const Font semibold = Font::system(20, FontWeight::semibold);
+    EXPECT_EQ(semibold.traits(), SymbolicTraits::none);
+    EXPECT_EQ(semibold.withTraits(SymbolicTraits::bold | SymbolicTraits::italic),
+              Font::system(20, FontWeight::bold).italic());
+    EXPECT_EQ(Font::system(20, FontWeight::heavy).withTraits(SymbolicTraits::bold).weight(), FontWeight::heavy);
+    EXPECT_EQ(semibold.italic().withTraits(SymbolicTraits::none).traits(), SymbolicTraits::italic);
+}
+
 TEST(FontTest, TextStylesHaveFixedSizesAndDerivedFontsKeepTheRest) {
     EXPECT_EQ(Font::style(TextStyle::body).pointSize(), 17);
     EXPECT_EQ(Font::style(TextStyle::headline).weight(), FontWeight::semibold);

@@ -164,5 +164,17 @@ TEST(LayoutConstraintTest, VisualFormatPinsOneViewToItsSuperview) {
                 ::testing::ThrowsMessage<std::logic_error>(::testing::HasSubstr("no superview")));
 }
 
+TEST(ViewTreeTest, BringingASubviewToFrontMovesItLastAndKeepsTheOthersInOrder) {
+    testing::ApplicationScope scope;
+    auto parent = namedView("parent");
+    auto first = namedView("first"), second = namedView("second"), third = namedView("third");
+    for (const auto& child : {first, second, third}) parent->addSubview(child);
+    parent->bringSubviewToFront(*first);
+    EXPECT_THAT(parent->subviews(), ElementsAre(second, third, first));
+    parent->bringSubviewToFront(*first);  // already in front
+    EXPECT_THAT(parent->subviews(), ElementsAre(second, third, first));
+    EXPECT_EQ(first->superview(), parent);
+}
+
 }  // namespace
 }  // namespace platform::ui

@@ -1,0 +1,10 @@
+#include "Jorvale/Refresh/QVORefreshControl.h"
+
+namespace jorvale {
+
+void QVORefreshControl::layoutSubviews() {
+    RefreshControl::layoutSubviews();
+    setFrame(frame());
+}
+
+}  // namespace jorvale
