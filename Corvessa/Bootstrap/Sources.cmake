@@ -18,6 +18,17 @@ list(APPEND CORVESSA_SOURCES
   Bootstrap/HostEnvironment.cpp
   Bootstrap/WebViewZoom.cpp
   Bootstrap/WorkerEnvironmentError.cpp)
+# The boot manager and its configuration, promotion record and staged-copy check. They sit on top of
+# every other folder (Module, Bootstrappers, Worker, Instrumentation, Prefetch), not below Module.
+list(APPEND CORVESSA_SOURCES
+  Bootstrap/BootstrapConfiguration.cpp
+  Bootstrap/BootstrapManager.cpp
+  Bootstrap/BootstrapManagerDownload.cpp
+  Bootstrap/BootstrapManagerPage.cpp
+  Bootstrap/BootstrapManagerWorkers.cpp
+  Bootstrap/CaughtError.cpp
+  Bootstrap/PromotionRecord.cpp
+  Bootstrap/StagedCopy.cpp)
 list(APPEND CORVESSA_TEST_SOURCES
   Tests/ManifestTests.cpp
   Tests/EndpointTests.cpp
