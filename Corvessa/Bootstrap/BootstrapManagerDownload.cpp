@@ -191,7 +191,13 @@ void BootstrapManager::downloadResourcesAndModules(const Manifest& manifest, std
                                            }
                                            group->leave();
                                        });
-    group->notify(platform::dispatch::DispatchQueue::main(), [childTask, succeeded, completion] {
+    // The module manager reports success also when the mapping could not be fetched; the graphs tell.
+    group->notify(platform::dispatch::DispatchQueue::main(), [weakSelf, roots, childTask, succeeded, completion] {
+        auto self = weakSelf.lock();
+        if (*succeeded && self && !areStagedModuleGraphsComplete(*self->moduleManager_->moduleStore(), roots)) {
+            logDownload("Downloaded module graphs are incomplete!", LogLevel::error);
+            *succeeded = false;
+        }
         childTask->end();
         if (*succeeded) {
             logDownload("Resources and modules downloaded and cached.");

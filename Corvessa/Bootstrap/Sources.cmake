@@ -35,3 +35,5 @@ list(APPEND CORVESSA_TEST_SOURCES
   Tests/ResourceDownloaderTests.cpp
   Tests/BootstrapErrorTests.cpp
   Tests/HostEnvironmentTests.cpp)
+list(APPEND CORVESSA_TEST_SOURCES
+  Tests/BootstrapManagerServerTests.cpp)

@@ -42,9 +42,13 @@ bool isStagedCopyComplete(const DuoCacheStore& resourceStore, const DuoCacheStor
     for (const auto& url : resourceURLs(*manifest, baseURL)) {
         if (!resourceStore.value(url.absoluteString(), CacheType::staging)) return false;
     }
+    return areStagedModuleGraphsComplete(moduleStore, manifest->requiredBootstrapModules());
+}
+
+bool areStagedModuleGraphsComplete(const DuoCacheStore& moduleStore, const std::vector<ModuleReference>& roots) {
     auto urls = moduleStore.specifierURLCache(CacheType::staging, std::nullopt);
     std::set<std::string> visited;
-    for (const auto& reference : manifest->requiredBootstrapModules()) {
+    for (const auto& reference : roots) {
         if (!isModuleGraphComplete(reference.specifier, moduleStore, *urls, visited)) return false;
     }
     return true;

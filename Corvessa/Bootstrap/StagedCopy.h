@@ -20,6 +20,11 @@ namespace corvessa {
 CORVESSA_EXPORT std::vector<platform::foundation::URL> resourceURLs(const Manifest& manifest,
                                                                     const platform::foundation::URL& baseURL);
 
+// Whether the staging module store maps each of `roots` and decodes its definition and that of every
+// mapped dependency, transitively.
+CORVESSA_EXPORT bool areStagedModuleGraphsComplete(const DuoCacheStore& moduleStore,
+                                                   const std::vector<ModuleReference>& roots);
+
 // Whether the staging stores hold a whole copy: the staging manifest decodes, each of its resources has
 // a value in the staging resource store, and for each required bootstrap module the staging module store
 // maps the specifier and decodes its definition and that of every mapped dependency, transitively.
