@@ -36,4 +36,5 @@ list(APPEND CORVESSA_TEST_SOURCES
   Tests/BootstrapErrorTests.cpp
   Tests/HostEnvironmentTests.cpp)
 list(APPEND CORVESSA_TEST_SOURCES
-  Tests/BootstrapManagerServerTests.cpp)
+  Tests/BootstrapManagerServerTests.cpp
+  Tests/BootstrapManagerKillTests.cpp)
