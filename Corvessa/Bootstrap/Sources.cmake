@@ -37,4 +37,5 @@ list(APPEND CORVESSA_TEST_SOURCES
   Tests/HostEnvironmentTests.cpp)
 list(APPEND CORVESSA_TEST_SOURCES
   Tests/BootstrapManagerServerTests.cpp
-  Tests/BootstrapManagerKillTests.cpp)
+  Tests/BootstrapManagerKillTests.cpp
+  Tests/BootstrapManagerTests.cpp)
