@@ -228,6 +228,33 @@ TEST_F(BootstrapManagerTests, WorkersBootFromProductionAndAFailureReachesTheComp
     EXPECT_TRUE(weakManager.expired());
 }
 
+TEST_F(BootstrapManagerTests, TheFirstWorkerThatFailsStopsTheLoop) {
+    auto manager = makeManager();
+    auto production = manager->resourceStore();
+    Manifest manifest = *production->manifest(CacheType::production);
+    auto reference = manifest.workers.begin()->second;
+    auto bad = reference;
+    bad.specifier = "c/bad";
+    manifest.workers = {{"a", bad}, {"b", reference}};
+    manifest.resources.push_back(ResourceMetadata{ResourceMetadata::ResourceType::js, "/vwr/res/guard.js"});
+    production->cacheManifest(manifest, CacheType::production);
+    auto guard = *makeURL("/vwr/res/guard.js", manager->configuration().vwrConfiguration.baseURL());
+    production->cache("if (globalThis.VWR.rootComponent === 'c/bad') throw new Error('bad worker');",
+                      guard.absoluteString(), CacheType::production);
+
+    auto error = testing::bootstrapWorkers(*manager);
+    ASSERT_TRUE(error);
+    EXPECT_NE(error->description().find("bad worker"), std::string::npos) << error->description();
+    EXPECT_EQ(ConsoleCapture::taskLogger()->values().back()->error(), error->description());
+    EXPECT_FALSE(manager->workerEnvironment("a")->manifest());
+    EXPECT_FALSE(manager->workerEnvironment("b")->manifest());
+
+    manifest.workers.erase("a");
+    production->cacheManifest(manifest, CacheType::production);
+    EXPECT_FALSE(testing::bootstrapWorkers(*manager));
+    EXPECT_TRUE(manager->workerEnvironment("b")->manifest());
+}
+
 TEST_F(BootstrapManagerTests, AnExpiredImageIsDeliveredAtOnceAndRefreshedBehind) {
     auto manager = makeManager();
     auto image = testing::url(server.url("/vwr/res/fixture.css"));
