@@ -39,3 +39,5 @@ list(APPEND CORVESSA_TEST_SOURCES
   Tests/BootstrapManagerServerTests.cpp
   Tests/BootstrapManagerKillTests.cpp
   Tests/BootstrapManagerTests.cpp)
+list(APPEND CORVESSA_WEB_TEST_SOURCES
+  Tests/BootstrapManagerWebTests.cpp)
