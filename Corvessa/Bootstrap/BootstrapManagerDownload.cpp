@@ -18,13 +18,13 @@ namespace {
 
 using platform::foundation::ErrorPtr;
 using platform::foundation::Result;
-using Name = ConsoleTask::Name;
+using TaskName = ConsoleTask::Name;
 
-void logDownload(const std::string& message, LogLevel level = LogLevel::info) {
+void logBootDownload(const std::string& message, LogLevel level = LogLevel::info) {
     Logger::log(message, level, Logger::Subsystem::bootstrap, Logger::Category::download);
 }
 
-void logUpdate(const std::string& message) {
+void logBootUpdate(const std::string& message) {
     Logger::info(message, Logger::Subsystem::bootstrap, Logger::Category::unspecified);
 }
 
@@ -84,7 +84,7 @@ void BootstrapManager::startDownload(Context context) {
     moduleStore->stagingCache()->removeValue(rawValue(CacheKey::isUpdateReady));
     auto manifest = stagedManifest ? stagedManifest : resourceStore_->manifest(CacheType::production);
 
-    auto root = ConsoleTask::make(manifest ? Name::updateAppData : Name::downloadAppData);
+    auto root = ConsoleTask::make(manifest ? TaskName::updateAppData : TaskName::downloadAppData);
     std::weak_ptr<BootstrapManager> weakSelf = weak_from_this();
     auto finish = [weakSelf, activity, message, root](Result<bool> result) {
         if (result.isSuccess()) {
@@ -127,14 +127,14 @@ void BootstrapManager::downloadBootstrapData(std::optional<Manifest> manifest, s
                 if (auto self = weakSelf.lock(); self && !error) {
                     self->resourceStore_->cacheManifest(manifest, CacheType::staging);
                     self->markStagingReady();
-                    logDownload("Bootstrap data downloaded, staging cache is update ready.");
+                    logBootDownload("Bootstrap data downloaded, staging cache is update ready.");
                 }
                 completion(error);
             });
     };
     if (manifest) return downloadAndMark(*manifest);
 
-    auto manifestTask = ConsoleTask::make(Name::downloadManifest);
+    auto manifestTask = ConsoleTask::make(TaskName::downloadManifest);
     if (task) task->addChildTask(manifestTask);
     resourceDownloader_->fetchManifest(
         remoteEndpointURL_, resourceStore_->stagingCache(), context,
@@ -157,9 +157,9 @@ void BootstrapManager::downloadResourcesAndModules(const Manifest& manifest, std
     auto endpoint = manifest.mappingEndpoint(baseURL, configuration_.useModuleBundling);
     auto cookies = resourceStore_->cookies(CacheType::staging);
     moduleManager_->moduleStore()->saveCookies(cookies, CacheType::staging);
-    logDownload("Manifest lists " + std::to_string(urls.size()) + " resources and " + std::to_string(roots.size()) +
+    logBootDownload("Manifest lists " + std::to_string(urls.size()) + " resources and " + std::to_string(roots.size()) +
                 " root modules.");
-    auto childTask = ConsoleTask::make(Name::downloadResourcesAndModules);
+    auto childTask = ConsoleTask::make(TaskName::downloadResourcesAndModules);
     childTask->setNote(sizeNote(manifest, urls.size()));
     if (task) task->addChildTask(childTask);
 
@@ -185,7 +185,7 @@ void BootstrapManager::downloadResourcesAndModules(const Manifest& manifest, std
     moduleManager_->downloadAppModules(endpoint, roots, CacheType::staging, context,
                                        [succeeded, group](std::optional<ModuleManagerError> error) {
                                            if (error) {
-                                               logDownload("Module downloads failed! " + error->caseName(),
+                                               logBootDownload("Module downloads failed! " + error->caseName(),
                                                            LogLevel::error);
                                                *succeeded = false;
                                            }
@@ -195,15 +195,15 @@ void BootstrapManager::downloadResourcesAndModules(const Manifest& manifest, std
     group->notify(platform::dispatch::DispatchQueue::main(), [weakSelf, roots, childTask, succeeded, completion] {
         auto self = weakSelf.lock();
         if (*succeeded && self && !areStagedModuleGraphsComplete(*self->moduleManager_->moduleStore(), roots)) {
-            logDownload("Downloaded module graphs are incomplete!", LogLevel::error);
+            logBootDownload("Downloaded module graphs are incomplete!", LogLevel::error);
             *succeeded = false;
         }
         childTask->end();
         if (*succeeded) {
-            logDownload("Resources and modules downloaded and cached.");
+            logBootDownload("Resources and modules downloaded and cached.");
             return completion(std::nullopt);
         }
-        logDownload("Failed to download resources and modules!", LogLevel::error);
+        logBootDownload("Failed to download resources and modules!", LogLevel::error);
         childTask->setError(BootstrapError::failedResourceModuleDownloads().description());
         completion(BootstrapError::failedResourceModuleDownloads());
     });
@@ -215,7 +215,7 @@ void BootstrapManager::updateApp(const Manifest& manifest, bool isStagedCopy, st
     auto group = std::make_shared<platform::dispatch::DispatchGroup>();
 
     group->enter();
-    auto manifestTask = ConsoleTask::make(Name::checkManifestChanges);
+    auto manifestTask = ConsoleTask::make(TaskName::checkManifestChanges);
     task->addChildTask(manifestTask);
     resourceDownloader_->fetchManifest(
         remoteEndpointURL_, resourceStore_->stagingCache(), context,
@@ -229,7 +229,7 @@ void BootstrapManager::updateApp(const Manifest& manifest, bool isStagedCopy, st
                     check->newManifest = result.value();
                     check->manifestChanged = !Manifest::isEqualWithLogging(manifest, result.value());
                     manifestTask->setNote(check->manifestChanged ? "change detected" : "no change");
-                    logUpdate(check->manifestChanged ? "Manifest change detected!"
+                    logBootUpdate(check->manifestChanged ? "Manifest change detected!"
                                                      : "Cached manifest is still up-to-date.");
                 }
             }
@@ -238,7 +238,7 @@ void BootstrapManager::updateApp(const Manifest& manifest, bool isStagedCopy, st
         });
 
     group->enter();
-    auto moduleTask = ConsoleTask::make(Name::checkModules);
+    auto moduleTask = ConsoleTask::make(TaskName::checkModules);
     task->addChildTask(moduleTask);
     moduleManager_->haveAppModulesChangedOnServer(
         manifest.mappingEndpoint(configuration_.vwrConfiguration.baseURL(), configuration_.useModuleBundling),
@@ -248,7 +248,7 @@ void BootstrapManager::updateApp(const Manifest& manifest, bool isStagedCopy, st
                 if (result.isFailure()) {
                     check->moduleError = result.error();
                     moduleTask->setError(result.error()->description());
-                    logDownload("Module check error: " + result.error()->description(), LogLevel::error);
+                    logBootDownload("Module check error: " + result.error()->description(), LogLevel::error);
                 } else {
                     check->modulesChanged = result.value();
                     moduleTask->setNote(result.value() ? "change detected" : "no change");
@@ -271,16 +271,16 @@ void BootstrapManager::updateApp(const Manifest& manifest, bool isStagedCopy, st
                       }
                       const bool changed = check->manifestChanged || check->modulesChanged;
                       if (!changed && isStagedCopy) {
-                          logUpdate("Staged app data are still the latest.");
+                          logBootUpdate("Staged app data are still the latest.");
                           self->markStagingReady();
                           return completion(Result<bool>::success(true));
                       }
                       if (!changed || !check->newManifest) {
-                          logUpdate("Cached app data are still the latest.");
+                          logBootUpdate("Cached app data are still the latest.");
                           self->clearStaging();
                           return completion(Result<bool>::success(false));
                       }
-                      auto downloadTask = ConsoleTask::make(Name::downloadAppData);
+                      auto downloadTask = ConsoleTask::make(TaskName::downloadAppData);
                       downloadTask->setNote(sizeNote(*check->newManifest,
                                                      resourceURLs(*check->newManifest,
                                                                   self->configuration_.vwrConfiguration.baseURL())

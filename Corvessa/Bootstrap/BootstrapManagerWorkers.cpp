@@ -20,7 +20,7 @@ namespace corvessa {
 
 namespace {
 
-using Plugins = std::vector<std::shared_ptr<outside::cumulex::Plugin>>;
+using PluginList = std::vector<std::shared_ptr<outside::cumulex::Plugin>>;
 
 void endWorkerTask(const std::shared_ptr<ConsoleTask>& task) {
     task->end();
@@ -29,8 +29,8 @@ void endWorkerTask(const std::shared_ptr<ConsoleTask>& task) {
 
 }  // namespace
 
-Plugins BootstrapManager::cumulexPlugins(const Plugins& extra) {
-    Plugins plugins;
+PluginList BootstrapManager::cumulexPlugins(const PluginList& extra) {
+    PluginList plugins;
     for (const auto& workerPlugin : hostApp_->workerPlugins()) {
         if (const auto* custom = workerPlugin.asCustom()) {
             plugins.push_back(custom->plugin);
@@ -49,7 +49,7 @@ Plugins BootstrapManager::cumulexPlugins(const Plugins& extra) {
     return plugins;
 }
 
-Plugins BootstrapManager::plugins() {
+PluginList BootstrapManager::plugins() {
     std::lock_guard lock(mutex_);
     if (!plugins_) plugins_ = cumulexPlugins({webViewModulePlugin_.plugin});
     return *plugins_;

@@ -19,16 +19,16 @@ namespace {
 using testsupport::WebRuntimeApp;
 
 // What the stores hold, by store id.
-using Disk = std::map<std::string, std::map<std::string, std::string>>;
+using StoreDisk = std::map<std::string, std::map<std::string, std::string>>;
 
 // Stores that work normally, while only the first `limit` writes of all of them together reach the
 // "disk": what a process killed right after that write leaves behind.
 class PersistenceCutoff : public std::enable_shared_from_this<PersistenceCutoff> {
 public:
-    PersistenceCutoff(Disk disk, std::optional<int> limit) : live_(disk), disk_(std::move(disk)), limit_(limit) {}
+    PersistenceCutoff(StoreDisk disk, std::optional<int> limit) : live_(disk), disk_(std::move(disk)), limit_(limit) {}
 
     std::shared_ptr<KeyValueStore> store(const std::string& storeID);
-    Disk disk() const {
+    StoreDisk disk() const {
         std::lock_guard lock(mutex_);
         return disk_;
     }
@@ -52,8 +52,8 @@ public:
     }
 private:
     mutable std::mutex mutex_;
-    Disk live_;
-    Disk disk_;
+    StoreDisk live_;
+    StoreDisk disk_;
     std::optional<int> limit_;
     int writes_ = 0;
 };
@@ -140,7 +140,7 @@ protected:
 
     // Runs a download and a promotion over `disk`, persisting only the first `limit` writes; gives what
     // persisted and how many writes there were.
-    std::pair<Disk, int> downloadAndPromote(const Disk& disk, std::optional<int> limit) {
+    std::pair<StoreDisk, int> downloadAndPromote(const StoreDisk& disk, std::optional<int> limit) {
         auto cutoff = std::make_shared<PersistenceCutoff>(disk, limit);
         auto manager = makeManager(cutoff);
         auto result = testing::downloadApp(*manager);
@@ -151,7 +151,7 @@ protected:
     }
 
     // Boots the worker of the copy a new manager finds in `disk`; gives "<resource copy>/<module copy>".
-    std::string bootedCopy(const Disk& disk) {
+    std::string bootedCopy(const StoreDisk& disk) {
         auto manager = makeManager(std::make_shared<PersistenceCutoff>(disk, std::nullopt));
         auto error = testing::bootstrapWorkers(*manager);
         if (error) return "failed: " + error->description();
@@ -232,7 +232,7 @@ TEST_F(BootstrapManagerKillTests, AStagingCopyThatIsNotWholeIsNeverPromoted) {
     serve(markedApp("v1"));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto manager = makeManager(std::make_shared<PersistenceCutoff>(Disk{}, std::nullopt));
+        auto manager = makeManager(std::make_shared<PersistenceCutoff>(StoreDisk{}, std::nullopt));
         ASSERT_TRUE(testing::downloadApp(*manager).isSuccess());
         c.damage(*manager);
         manager->promoteCachesIfReady();

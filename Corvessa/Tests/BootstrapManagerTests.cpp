@@ -28,7 +28,7 @@ private:
     std::string name_;
 };
 
-std::vector<std::string> namespaces(const std::vector<std::shared_ptr<outside::cumulex::Plugin>>& plugins) {
+std::vector<std::string> pluginNamespaces(const std::vector<std::shared_ptr<outside::cumulex::Plugin>>& plugins) {
     std::vector<std::string> names;
     for (const auto& plugin : plugins) names.push_back(plugin->pluginNamespace());
     return names;
@@ -197,7 +197,7 @@ TEST_F(BootstrapManagerTests, PluginListsComeInOrderAndTheWebViewsAreMadeOnce) {
                             WorkerPlugin::custom(std::make_shared<NamedPlugin>("HostSecond"))});
     auto manager = makeManager();
     auto plugins = manager->plugins();
-    EXPECT_EQ(namespaces(plugins),
+    EXPECT_EQ(pluginNamespaces(plugins),
               (std::vector<std::string>{"HostFirst", "HostSecond", "ObservabilityPlugin", "JSLoggerPlugin",
                                         "DastrelBinaryStorePlugin", "ModuleManagementPlugin"}));
     EXPECT_EQ(manager->plugins(), plugins);
