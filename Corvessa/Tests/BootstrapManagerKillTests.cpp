@@ -10,8 +10,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace corvessa {
 namespace {
@@ -129,14 +136,25 @@ protected:
         testsupport::serveWebRuntimeApp(server, std::move(served));
     }
 
+    std::shared_ptr<HostApp> cutoffHost(const std::shared_ptr<PersistenceCutoff>& cutoff) const {
+        return std::make_shared<testing::NetworkTestHostApp>(
+            server.certificateAuthorityPEM(), [cutoff](const std::string& storeID) { return cutoff->store(storeID); });
+    }
+    std::shared_ptr<HostApp> encryptedHost() const {
+        return std::make_shared<testing::NetworkTestHostApp>(
+            server.certificateAuthorityPEM(), testing::NetworkTestHostApp::encryptedFileStores(kAppName));
+    }
+
     std::shared_ptr<BootstrapManager> makeManager(const std::shared_ptr<PersistenceCutoff>& cutoff) {
-        auto host = std::make_shared<testing::NetworkTestHostApp>(
-            server.certificateAuthorityPEM(),
-            [cutoff](const std::string& storeID) { return cutoff->store(storeID); });
+        return makeManager(cutoffHost(cutoff));
+    }
+    std::shared_ptr<BootstrapManager> makeManager(std::shared_ptr<HostApp> host) {
         return BootstrapManager::make(host, outside::observability::InMemoryInstrumentedSession::make(),
                                       testing::serverConfiguration(server, ServerAPIVersion::v58, false, false),
                                       testing::fakeParts(app, made));
     }
+
+    static constexpr const char* kAppName = "velmoramobileruntime/app";
 
     // Runs a download and a promotion over `disk`, persisting only the first `limit` writes; gives what
     // persisted and how many writes there were.
@@ -152,7 +170,10 @@ protected:
 
     // Boots the worker of the copy a new manager finds in `disk`; gives "<resource copy>/<module copy>".
     std::string bootedCopy(const StoreDisk& disk) {
-        auto manager = makeManager(std::make_shared<PersistenceCutoff>(disk, std::nullopt));
+        return bootedCopy(cutoffHost(std::make_shared<PersistenceCutoff>(disk, std::nullopt)));
+    }
+    std::string bootedCopy(std::shared_ptr<HostApp> host) {
+        auto manager = makeManager(std::move(host));
         auto error = testing::bootstrapWorkers(*manager);
         if (error) return "failed: " + error->description();
         auto environment = manager->workerEnvironment("worker");
@@ -189,6 +210,42 @@ TEST_F(BootstrapManagerKillTests, KillAtAnyWriteOfAnUpdateAndItsPromotionBootsTh
         seen.insert(copy);
     }
     EXPECT_EQ(seen, (std::set<std::string>{"v1/v1", "v2/v2"}));
+}
+
+TEST_F(BootstrapManagerKillTests, KillOfAChildProcessInTheMiddleOfAPromotionLeavesTheNewCopyWhole) {
+    serve(markedApp("v1"));
+    {
+        auto manager = makeManager(encryptedHost());
+        ASSERT_TRUE(testing::downloadApp(*manager).isSuccess());
+        manager->promoteCachesIfReady();
+    }
+    ASSERT_EQ(bootedCopy(encryptedHost()), "v1/v1");
+
+    serve(markedApp("v2"));
+    const auto pem = root.path() / "ca.pem";
+    std::ofstream(pem) << server.certificateAuthorityPEM();
+    const auto marker = root.path() / "paused";
+    // Write 4 of the promotion: the record and the resource pair's roles are on disk, the module pair's not.
+    std::vector<std::string> arguments{BOOTSTRAP_MANAGER_KILL_CHILD, root.path().string(), server.baseURL(),
+                                       pem.string(), "4"};
+    std::vector<char*> argv;
+    for (auto& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    ASSERT_EQ(posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+    int status = 0;
+    bool exited = false;
+    for (int i = 0; i < 6000 && !std::filesystem::exists(marker) && !exited; ++i) {
+        exited = waitpid(child, &status, WNOHANG) == child;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_FALSE(exited) << "the child ended on its own";
+    ASSERT_TRUE(std::filesystem::exists(marker));
+    kill(child, SIGKILL);
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+
+    EXPECT_EQ(bootedCopy(encryptedHost()), "v2/v2");
 }
 
 TEST_F(BootstrapManagerKillTests, KillAtAnyWriteOfAFirstDownloadLeavesNoCopyOrAWholeOne) {
