@@ -1,7 +1,7 @@
 // Crash safety of the boot manager's staging and promotion: a host whose stores stop persisting after
 // write N, for every N of an update and its promotion, and then a new manager that boots the fixture
 // application in a real worker; and a staging copy that is not whole is never promoted.
-#include "Corvessa/Common/CacheKey.h"
+#include "Corvessa/Common/URLResolution.h"
 #include "Corvessa/Tests/BootstrapManagerTestSupport.h"
 #include "Corvessa/Worker/WorkerContext.h"
 #include "Platform/Foundation/JSON.h"

@@ -2,6 +2,7 @@
 // the page and its cache, the local server's lifecycle, worker environments and plugin lists, the image
 // scheme's binary data, and what a released manager leaves behind.
 #include "Corvessa/Bootstrappers/HTMLBootstrapper.h"
+#include "Corvessa/Common/URLResolution.h"
 #include "Corvessa/Tests/BootstrapManagerTestSupport.h"
 #include "Platform/Foundation/ApplicationNotifications.h"
 #include "Platform/Foundation/Clock.h"
