@@ -29,11 +29,11 @@
 #include "Corvessa/Bootstrap/LocalResourceServer.h"
 #include "Corvessa/Bootstrap/Manifest.h"
 #include "Corvessa/Bootstrap/ResourceDownloader.h"
-#include "Corvessa/Bootstrap/SchemeHandlerBinaryDelegate.h"
 #include "Corvessa/Common/HostApp.h"
 #include "Corvessa/Common/Locale.h"
 #include "Corvessa/Console/ConsoleTask.h"
 #include "Corvessa/Export.h"
+#include "Corvessa/Local/SchemeHandlerBinaryDelegate.h"
 #include "Corvessa/Module/DuoCacheStore.h"
 #include "Corvessa/Module/ModuleDefinition.h"
 #include "Corvessa/Module/ModuleManager.h"
@@ -155,7 +155,8 @@ public:
     // The web view's plugins, made on first use and the same objects after that.
     std::vector<std::shared_ptr<outside::cumulex::Plugin>> plugins();
 
-    void schemeHandlerBinaryData(const platform::foundation::URL& url, BinaryDataCache::Completion completion) override;
+    void schemeHandlerBinaryData(const platform::foundation::URL& url,
+                                 SchemeHandlerBinaryDelegate::Completion completion) override;
     bool shouldPrefetchStaticResources() override;
     std::vector<std::string> foundStaticResourceUrls() override;
     void prefetchWillBegin() override;

@@ -129,7 +129,7 @@ void BootstrapManager::bootstrapWorkerEnvironments(Context, ErrorCompletion comp
 }
 
 void BootstrapManager::schemeHandlerBinaryData(const platform::foundation::URL& url,
-                                               BinaryDataCache::Completion completion) {
+                                               SchemeHandlerBinaryDelegate::Completion completion) {
     if (auto cached = binaryDataCache_->cachedBinaryData(url)) {
         const bool expired = cached->isExpired(platform::foundation::Clock::system().now());
         completion(platform::foundation::Result<BinaryData>::success(*cached));

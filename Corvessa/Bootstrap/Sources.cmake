@@ -29,6 +29,9 @@ list(APPEND CORVESSA_SOURCES
   Bootstrap/CaughtError.cpp
   Bootstrap/PromotionRecord.cpp
   Bootstrap/StagedCopy.cpp)
+# The plugin lists hold the observability bridge plugin; the boot manager's tests use the test host.
+list(APPEND CORVESSA_PRIVATE_LINKS OutsideObservabilityBridge)
+list(APPEND CORVESSA_TEST_LINKS TestHost)
 list(APPEND CORVESSA_TEST_SOURCES
   Tests/ManifestTests.cpp
   Tests/EndpointTests.cpp
