@@ -21,6 +21,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -66,7 +67,13 @@ public:
     }
     bool isNetworkAvailable() const override { return true; }
 
-    std::shared_ptr<KeyValueStore> cache(const std::string& storeID) override { return store(storeID); }
+    // The store of `storeID`, made by the factory on first use.
+    std::shared_ptr<KeyValueStore> cache(const std::string& storeID) override {
+        std::lock_guard lock(mutex_);
+        auto& store = stores_[storeID];
+        if (!store) store = makeStore_(storeID);
+        return store;
+    }
 
     void sendRequest(const platform::foundation::URLRequest& request,
                      std::shared_ptr<const outside::observability::InstrumentationContext>,
@@ -97,11 +104,11 @@ public:
     }
     void onIdle(double) override {}
 
-    // The store of `storeID`, made by the factory on first use.
-    std::shared_ptr<KeyValueStore> store(const std::string& storeID) {
-        std::lock_guard lock(mutex_);
-        auto& store = stores_[storeID];
-        if (!store) store = makeStore_(storeID);
+    // The in-memory store of `storeID`, made empty on first use.
+    // REQUIRES: the host makes in-memory stores (the default factory), else throws std::logic_error.
+    std::shared_ptr<InMemoryKeyValueStore> store(const std::string& storeID) {
+        auto store = std::dynamic_pointer_cast<InMemoryKeyValueStore>(cache(storeID));
+        if (!store) throw std::logic_error("the host's stores are not in memory");
         return store;
     }
     int requestCount() const { return requestCount_; }
