@@ -7,7 +7,7 @@
 #include "Corvessa/Instrumentation/InstrumentedHostApp.h"
 #include "Corvessa/Module/ModuleLoadingTaskCenter.h"
 #include "Corvessa/Module/ModuleManager.h"
-#include "Corvessa/Tests/NetworkTestHostApp.h"
+#include "TestSupport/Host/NetworkTestHostApp.h"
 #include "Outside/Observability/InMemoryInstrumentedSession.h"
 #include "Platform/Foundation/JSON.h"
 #include "Platform/Net/URLSession.h"

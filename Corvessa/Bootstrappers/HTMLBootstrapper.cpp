@@ -111,7 +111,17 @@ std::string HTMLBootstrapper::scriptElement(const std::string& code) const {
 std::string HTMLBootstrapper::staticResourceScript() const {
     if (disableStaticResourceCache_) return {};
     if (!useStaticResourceProxy_) return "<script>window.useFetchPolyfill = true;</script>";
-    return "<script>window.useLocalhostProxy = true;window.localhostProxyPort = __StaticResourceProxyPort__</script>";
+    return std::string("<script>window.useLocalhostProxy = true;window.localhostProxyPort = ") +
+           kProxyPortPlaceholder + "</script>";
+}
+
+std::string HTMLBootstrapper::replaceProxyPlaceholder(std::string html, int port) {
+    const std::string placeholder = kProxyPortPlaceholder;
+    const std::string text = std::to_string(port);
+    for (auto at = html.find(placeholder); at != std::string::npos; at = html.find(placeholder, at + text.size())) {
+        html.replace(at, placeholder.size(), text);
+    }
+    return html;
 }
 
 }  // namespace corvessa

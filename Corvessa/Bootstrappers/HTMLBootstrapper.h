@@ -45,6 +45,11 @@ public:
     // The page text built from the current state; reading it changes nothing.
     std::string generatedHTML() const;
 
+    // The port's placeholder "__StaticResourceProxyPort__" in the page.
+    static constexpr const char* kProxyPortPlaceholder = "__StaticResourceProxyPort__";
+    // `html` with every occurrence of the placeholder replaced by the decimal `port`.
+    static std::string replaceProxyPlaceholder(std::string html, int port);
+
     // Does nothing.
     void applyBaseURL(const std::string& url) override;
     // Does nothing.

@@ -3,7 +3,8 @@
 //
 // Every store, every request and every log line of the runtime passes through the host. The same store id
 // gives the same content across calls and launches; the ids asked for are "Bootstrap_Cache1",
-// "Bootstrap_Cache2", "Module_Cache1", "Module_Cache2", "BinaryCache" and "DastrelBinaryStore".
+// "Bootstrap_Cache2", "Module_Cache1", "Module_Cache2", "BinaryCache", "DastrelBinaryStore" and
+// "Bootstrap_Promotion" (the boot manager's promotion record).
 //
 // Thread safety: implementations must accept every call from any thread; `logMessage` runs synchronously
 // on the logging thread, and `sendRequest` may complete on any thread but must not complete on a thread

@@ -75,8 +75,12 @@ void DuoCacheStore::clearAll() {
 }
 
 void DuoCacheStore::promoteStagingCache() {
+    switchRoles();
+    clear(CacheType::staging);
+}
+
+void DuoCacheStore::switchRoles() {
     std::lock_guard lock(mutex_);
-    productionCache_->removeAll();
     productionCache_->setIsProduction(false);
     stagingCache_->setIsProduction(true);
     std::swap(productionCache_, stagingCache_);

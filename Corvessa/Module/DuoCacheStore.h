@@ -82,9 +82,11 @@ public:
     void clear(CacheType cacheType);
     // Clears production, then staging.
     void clearAll();
-    // Empties the production store, flags it staging and the staging store production, and swaps the two:
-    // the former staging store, with all its content, is now production.
+    // Makes the former staging store, with all its content, production: switchRoles(), then clear(staging).
     void promoteStagingCache();
+    // Flags the production store staging, then the staging store production, and swaps the two; no
+    // content changes. The flags are never both "true", so the pair can be made again after a cut.
+    void switchRoles();
 
     // Whether the staging store holds a complete download ("isUpdateReady" is "true").
     bool isStagingCacheUpdateReady() const;

@@ -1,7 +1,7 @@
 #include "Corvessa/Common/HostApp.h"
 #include "Corvessa/Module/DuoCacheStore.h"
 #include "Corvessa/Tests/CorvessaTestSupport.h"
-#include "Corvessa/Tests/InMemoryKeyValueStore.h"
+#include "TestSupport/Host/InMemoryKeyValueStore.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "Corvessa/Instrumentation/InstrumentedHostApp.h"
 #include "Corvessa/Instrumentation/InstrumentedNetworkAdapter.h"
-#include "Corvessa/Tests/InMemoryKeyValueStore.h"
+#include "TestSupport/Host/InMemoryKeyValueStore.h"
 #include "Outside/Observability/InMemoryInstrumentedSession.h"
 #include "Platform/Foundation/JSON.h"
 

@@ -2,7 +2,7 @@
 #include "Corvessa/Common/KeyValueStore.h"
 #include "Corvessa/Common/ToJSONString.h"
 #include "Corvessa/Tests/CorvessaTestSupport.h"
-#include "Corvessa/Tests/InMemoryKeyValueStore.h"
+#include "TestSupport/Host/InMemoryKeyValueStore.h"
 #include "Platform/Foundation/JSON.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 #include "Corvessa/Bootstrap/Manifest.h"
 #include "Corvessa/Module/ModuleManager.h"
 #include "Corvessa/Tests/CorvessaTestSupport.h"
-#include "Corvessa/Tests/NetworkTestHostApp.h"
+#include "TestSupport/Host/NetworkTestHostApp.h"
 #include "Platform/Foundation/JSON.h"
 #include "TestSupport/PlatformServer/PlatformServer.h"
 #include "TestSupport/PlatformServer/WebRuntimeApp.h"

@@ -4,7 +4,7 @@
 #include "Corvessa/Common/VSDKRequest.h"
 #include "Corvessa/Instrumentation/InstrumentedHostApp.h"
 #include "Corvessa/Tests/CorvessaTestSupport.h"
-#include "Corvessa/Tests/NetworkTestHostApp.h"
+#include "TestSupport/Host/NetworkTestHostApp.h"
 #include "Outside/Observability/InMemoryInstrumentedSession.h"
 #include "Platform/Foundation/Clock.h"
 #include "TestSupport/PlatformServer/PlatformServer.h"

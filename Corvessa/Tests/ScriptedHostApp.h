@@ -6,7 +6,7 @@
 #pragma once
 
 #include "Corvessa/Common/HostApp.h"
-#include "Corvessa/Tests/InMemoryKeyValueStore.h"
+#include "TestSupport/Host/InMemoryKeyValueStore.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 
 #include <functional>

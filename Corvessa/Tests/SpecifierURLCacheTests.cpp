@@ -4,7 +4,7 @@
 #include "Corvessa/Module/RootModuleCache.h"
 #include "Corvessa/Module/SpecifierURLCache.h"
 #include "Corvessa/Tests/CorvessaTestSupport.h"
-#include "Corvessa/Tests/InMemoryKeyValueStore.h"
+#include "TestSupport/Host/InMemoryKeyValueStore.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "Corvessa/Console/JSLoggerPlugin.h"
 #include "Corvessa/Module/ModuleManager.h"
 #include "Corvessa/Tests/CorvessaTestSupport.h"
-#include "Corvessa/Tests/NetworkTestHostApp.h"
+#include "TestSupport/Host/NetworkTestHostApp.h"
 #include "Corvessa/Worker/WorkerEnvironment.h"
 #include "Dastrel/Sources/Core/DataService.h"
 #include "Dastrel/Sources/CumulexPluginDastrel/NetworkAdapter/NetworkAdapterPlugin.h"

@@ -1,7 +1,7 @@
 #include "Corvessa/Prefetch/PrefetchStatus.h"
 #include "Corvessa/Prefetch/WorkerPrefetchService.h"
 #include "Corvessa/Tests/CorvessaTestSupport.h"
-#include "Corvessa/Tests/NetworkTestHostApp.h"
+#include "TestSupport/Host/NetworkTestHostApp.h"
 #include "Corvessa/Tests/PageRefSamples.h"
 #include "Platform/Foundation/JSON.h"
 #include "Platform/Script/ScriptContext.h"

@@ -1,0 +1,303 @@
+// Crash safety of the boot manager's staging and promotion: a host whose stores stop persisting after
+// write N, for every N of an update and its promotion, and then a new manager that boots the fixture
+// application in a real worker; and a staging copy that is not whole is never promoted.
+#include "Corvessa/Common/URLResolution.h"
+#include "Corvessa/Tests/BootstrapManagerTestSupport.h"
+#include "Corvessa/Worker/WorkerContext.h"
+#include "Platform/Foundation/JSON.h"
+#include "TestSupport/Worker/WorkerFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace corvessa {
+namespace {
+
+using testsupport::WebRuntimeApp;
+
+// What the stores hold, by store id.
+using StoreDisk = std::map<std::string, std::map<std::string, std::string>>;
+
+// Stores that work normally, while only the first `limit` writes of all of them together reach the
+// "disk": what a process killed right after that write leaves behind.
+class PersistenceCutoff : public std::enable_shared_from_this<PersistenceCutoff> {
+public:
+    PersistenceCutoff(StoreDisk disk, std::optional<int> limit) : live_(disk), disk_(std::move(disk)), limit_(limit) {}
+
+    std::shared_ptr<KeyValueStore> store(const std::string& storeID);
+    StoreDisk disk() const {
+        std::lock_guard lock(mutex_);
+        return disk_;
+    }
+    int writes() const {
+        std::lock_guard lock(mutex_);
+        return writes_;
+    }
+
+    void write(const std::string& storeID, const std::function<void(std::map<std::string, std::string>&)>& change) {
+        std::lock_guard lock(mutex_);
+        change(live_[storeID]);
+        ++writes_;
+        if (!limit_ || writes_ <= *limit_) change(disk_[storeID]);
+    }
+    template <class F>
+    auto read(const std::string& storeID, F&& reader) const {
+        std::lock_guard lock(mutex_);
+        auto found = live_.find(storeID);
+        static const std::map<std::string, std::string> empty;
+        return reader(found == live_.end() ? empty : found->second);
+    }
+private:
+    mutable std::mutex mutex_;
+    StoreDisk live_;
+    StoreDisk disk_;
+    std::optional<int> limit_;
+    int writes_ = 0;
+};
+
+class CutoffStore : public KeyValueStore {
+public:
+    CutoffStore(std::shared_ptr<PersistenceCutoff> owner, std::string storeID)
+        : owner_(std::move(owner)), storeID_(std::move(storeID)) {}
+
+    std::string storeID() const override { return storeID_; }
+    bool isEmpty() const override {
+        return owner_->read(storeID_, [](const auto& map) { return map.empty(); });
+    }
+    std::optional<std::vector<std::string>> keys() const override {
+        return owner_->read(storeID_, [](const auto& map) {
+            std::vector<std::string> keys;
+            for (const auto& entry : map) keys.push_back(entry.first);
+            return std::optional<std::vector<std::string>>(keys);
+        });
+    }
+    void setValue(const std::string& value, const std::string& key) override {
+        owner_->write(storeID_, [&](auto& map) { map[key] = value; });
+    }
+    std::optional<std::string> value(const std::string& key) const override {
+        return owner_->read(storeID_, [&](const auto& map) {
+            auto found = map.find(key);
+            return found == map.end() ? std::nullopt : std::optional<std::string>(found->second);
+        });
+    }
+    bool removeValue(const std::string& key) override {
+        bool present = value(key).has_value();
+        owner_->write(storeID_, [&](auto& map) { map.erase(key); });
+        return present;
+    }
+    void removeAll() override {
+        owner_->write(storeID_, [](auto& map) { map.clear(); });
+    }
+    std::int64_t count() const override {
+        return owner_->read(storeID_, [](const auto& map) { return static_cast<std::int64_t>(map.size()); });
+    }
+
+private:
+    const std::shared_ptr<PersistenceCutoff> owner_;
+    const std::string storeID_;
+};
+
+std::shared_ptr<KeyValueStore> PersistenceCutoff::store(const std::string& storeID) {
+    return std::make_shared<CutoffStore>(shared_from_this(), storeID);
+}
+
+// The worker fixture application whose worker resource and bootstrap module both name `copy`.
+WebRuntimeApp markedApp(const std::string& copy) {
+    auto app = testsupport::WorkerFixture::load().app();
+    app.resources["/vwr/res/fixture.js"] += "\nglobalThis.__copy = '" + copy + "';\n";
+    auto boot = std::find_if(app.modules.begin(), app.modules.end(),
+                             [](const auto& module) { return module.specifier == "vwr/bootstrap"; });
+    boot->code += "\nglobalThis.__bootCopy = '" + copy + "';\n";
+    if (copy != "v1") {
+        boot->version = copy;
+        auto manifest = platform::foundation::JSON::parse(app.manifestJSON);
+        manifest["applicationVersion"] = copy;
+        app.manifestJSON = manifest.dump();
+    }
+    return app;
+}
+
+class BootstrapManagerKillTests : public ::testing::Test {
+protected:
+    void SetUp() override { server.start(); }
+
+    void serve(WebRuntimeApp served) {
+        app = served;
+        testsupport::serveWebRuntimeApp(server, std::move(served));
+    }
+
+    std::shared_ptr<HostApp> cutoffHost(const std::shared_ptr<PersistenceCutoff>& cutoff) const {
+        return std::make_shared<testing::NetworkTestHostApp>(
+            server.certificateAuthorityPEM(), [cutoff](const std::string& storeID) { return cutoff->store(storeID); });
+    }
+    std::shared_ptr<HostApp> encryptedHost() const {
+        return std::make_shared<testing::NetworkTestHostApp>(
+            server.certificateAuthorityPEM(), testing::NetworkTestHostApp::encryptedFileStores(kAppName));
+    }
+
+    std::shared_ptr<BootstrapManager> makeManager(const std::shared_ptr<PersistenceCutoff>& cutoff) {
+        return makeManager(cutoffHost(cutoff));
+    }
+    std::shared_ptr<BootstrapManager> makeManager(std::shared_ptr<HostApp> host) {
+        return BootstrapManager::make(host, outside::observability::InMemoryInstrumentedSession::make(),
+                                      testing::serverConfiguration(server, ServerAPIVersion::v58, false, false),
+                                      testing::fakeParts(app, made));
+    }
+
+    static constexpr const char* kAppName = "velmoramobileruntime/app";
+
+    // Runs a download and a promotion over `disk`, persisting only the first `limit` writes; gives what
+    // persisted and how many writes there were.
+    std::pair<StoreDisk, int> downloadAndPromote(const StoreDisk& disk, std::optional<int> limit) {
+        auto cutoff = std::make_shared<PersistenceCutoff>(disk, limit);
+        auto manager = makeManager(cutoff);
+        auto result = testing::downloadApp(*manager);
+        EXPECT_TRUE(result.isSuccess()) << testing::outcome(result);
+        manager->promoteCachesIfReady();
+        manager.reset();
+        return {cutoff->disk(), cutoff->writes()};
+    }
+
+    // Boots the worker of the copy a new manager finds in `disk`; gives "<resource copy>/<module copy>".
+    std::string bootedCopy(const StoreDisk& disk) {
+        return bootedCopy(cutoffHost(std::make_shared<PersistenceCutoff>(disk, std::nullopt)));
+    }
+    std::string bootedCopy(std::shared_ptr<HostApp> host) {
+        auto manager = makeManager(std::move(host));
+        auto error = testing::bootstrapWorkers(*manager);
+        if (error) return "failed: " + error->description();
+        auto environment = manager->workerEnvironment("worker");
+        for (int i = 0; i < 1000 && !environment->boundContext(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        auto context = environment->boundContext();
+        if (!context) return "not ready";
+        return context->queue()->sync([&context] {
+            auto value = context->evaluate("String(globalThis.__copy) + '/' + String(globalThis.__bootCopy)", std::nullopt);
+            return value.isSuccess() && value.value() ? value.value()->toString() : std::string("no value");
+        });
+    }
+
+    testing::TemporaryDataRoot root;
+    testsupport::PlatformServer server;
+    testing::MadeParts made;
+    WebRuntimeApp app;
+};
+
+TEST_F(BootstrapManagerKillTests, KillAtAnyWriteOfAnUpdateAndItsPromotionBootsTheOldOrTheNewCopy) {
+    serve(markedApp("v1"));
+    auto [oldCopy, firstWrites] = downloadAndPromote({}, std::nullopt);
+    ASSERT_GT(firstWrites, 0);
+    ASSERT_EQ(bootedCopy(oldCopy), "v1/v1");
+
+    serve(markedApp("v2"));
+    const int total = downloadAndPromote(oldCopy, std::nullopt).second;
+    std::set<std::string> seen;
+    for (int n = 0; n <= total; ++n) {
+        SCOPED_TRACE("persisted writes: " + std::to_string(n) + " of " + std::to_string(total));
+        auto copy = bootedCopy(downloadAndPromote(oldCopy, n).first);
+        EXPECT_TRUE(copy == "v1/v1" || copy == "v2/v2") << copy;
+        seen.insert(copy);
+    }
+    EXPECT_EQ(seen, (std::set<std::string>{"v1/v1", "v2/v2"}));
+}
+
+TEST_F(BootstrapManagerKillTests, KillOfAChildProcessInTheMiddleOfAPromotionLeavesTheNewCopyWhole) {
+    serve(markedApp("v1"));
+    {
+        auto manager = makeManager(encryptedHost());
+        ASSERT_TRUE(testing::downloadApp(*manager).isSuccess());
+        manager->promoteCachesIfReady();
+    }
+    ASSERT_EQ(bootedCopy(encryptedHost()), "v1/v1");
+
+    serve(markedApp("v2"));
+    const auto pem = root.path() / "ca.pem";
+    std::ofstream(pem) << server.certificateAuthorityPEM();
+    const auto marker = root.path() / "paused";
+    // Write 4 of the promotion: the record and the resource pair's roles are on disk, the module pair's not.
+    std::vector<std::string> arguments{BOOTSTRAP_MANAGER_KILL_CHILD, root.path().string(), server.baseURL(),
+                                       pem.string(), "4"};
+    std::vector<char*> argv;
+    for (auto& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    ASSERT_EQ(posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+    int status = 0;
+    bool exited = false;
+    for (int i = 0; i < 6000 && !std::filesystem::exists(marker) && !exited; ++i) {
+        exited = waitpid(child, &status, WNOHANG) == child;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_FALSE(exited) << "the child ended on its own";
+    ASSERT_TRUE(std::filesystem::exists(marker));
+    kill(child, SIGKILL);
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+
+    EXPECT_EQ(bootedCopy(encryptedHost()), "v2/v2");
+}
+
+TEST_F(BootstrapManagerKillTests, KillAtAnyWriteOfAFirstDownloadLeavesNoCopyOrAWholeOne) {
+    serve(markedApp("v1"));
+    const int total = downloadAndPromote({}, std::nullopt).second;
+    for (int n = 0; n <= total; n += 3) {
+        SCOPED_TRACE("persisted writes: " + std::to_string(n) + " of " + std::to_string(total));
+        auto copy = bootedCopy(downloadAndPromote({}, n).first);
+        EXPECT_TRUE(copy == "failed: Manifest is missing from cache!" || copy == "v1/v1") << copy;
+    }
+}
+
+TEST_F(BootstrapManagerKillTests, AStagingCopyThatIsNotWholeIsNeverPromoted) {
+    struct Case {
+        std::string name;
+        std::function<void(BootstrapManager&)> damage;
+        bool stagingCleared;
+    };
+    auto moduleKey = [](BootstrapManager& manager, const std::string& specifier) {
+        return manager.moduleManager()->moduleStore()->specifierURLMap(CacheType::staging, std::nullopt)->at(specifier)
+            .absoluteString();
+    };
+    const Case cases[] = {
+        {"undecodable module",
+         [&](BootstrapManager& m) { m.moduleManager()->moduleStore()->cache("{", moduleKey(m, "vwr/bootstrap"), CacheType::staging); },
+         true},
+        {"missing dependency",
+         [&](BootstrapManager& m) { m.moduleManager()->moduleStore()->stagingCache()->removeValue(moduleKey(m, "c/page")); },
+         true},
+        {"missing resource",
+         [](BootstrapManager& m) {
+             auto key = *makeURL("/vwr/res/fixture.css", m.configuration().vwrConfiguration.baseURL());
+             m.resourceStore()->stagingCache()->removeValue(key.absoluteString());
+         },
+         true},
+        {"undecodable manifest", [](BootstrapManager& m) { m.resourceStore()->cache("[]", "manifest", CacheType::staging); },
+         true},
+        {"only one store marked ready",
+         [](BootstrapManager& m) { m.moduleManager()->moduleStore()->stagingCache()->removeValue("isUpdateReady"); }, false},
+    };
+    serve(markedApp("v1"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto manager = makeManager(std::make_shared<PersistenceCutoff>(StoreDisk{}, std::nullopt));
+        ASSERT_TRUE(testing::downloadApp(*manager).isSuccess());
+        c.damage(*manager);
+        manager->promoteCachesIfReady();
+        EXPECT_FALSE(manager->resourceStore()->manifest(CacheType::production));
+        EXPECT_EQ(manager->resourceStore()->stagingCache()->count() == 1, c.stagingCleared);
+        EXPECT_EQ(manager->moduleManager()->moduleStore()->stagingCache()->count() == 1, c.stagingCleared);
+    }
+}
+
+}  // namespace
+}  // namespace corvessa
