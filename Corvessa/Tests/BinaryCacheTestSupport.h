@@ -7,7 +7,7 @@
 #include "Corvessa/Bootstrap/ResourceDownloader.h"
 #include "Corvessa/Common/ToJSONString.h"
 #include "Corvessa/Tests/CorvessaTestSupport.h"
-#include "Corvessa/Tests/NetworkTestHostApp.h"
+#include "TestSupport/Host/NetworkTestHostApp.h"
 #include "Outside/Observability/InMemoryInstrumentedSession.h"
 #include "Platform/Foundation/Clock.h"
 #include "TestSupport/PlatformServer/PlatformServer.h"

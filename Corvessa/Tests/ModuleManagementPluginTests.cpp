@@ -4,7 +4,7 @@
 #include "Corvessa/Console/JSLoggerPlugin.h"
 #include "Corvessa/Module/ModuleManagementPlugin.h"
 #include "Corvessa/Tests/CorvessaTestSupport.h"
-#include "Corvessa/Tests/NetworkTestHostApp.h"
+#include "TestSupport/Host/NetworkTestHostApp.h"
 #include "Corvessa/Worker/WorkerEnvironment.h"
 #include "Outside/Cumulex/BridgeBuilder.h"
 #include "Outside/Cumulex/RecordingCallback.h"
