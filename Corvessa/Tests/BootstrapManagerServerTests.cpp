@@ -1,7 +1,7 @@
 // The boot manager's download and update of the application against the local platform server, over
 // real HTTPS: the first download, its failures, updates, a staged copy that is still current, and
 // overlapping calls.
-#include "Corvessa/Bootstrap/StagedCopy.h"
+#include "Corvessa/BootManager/StagedCopy.h"
 #include "Corvessa/Console/ConsoleCapture.h"
 #include "Corvessa/Tests/BootstrapManagerTestSupport.h"
 

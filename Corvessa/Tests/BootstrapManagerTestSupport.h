@@ -4,7 +4,7 @@
 // locale recorded.
 #pragma once
 
-#include "Corvessa/Bootstrap/BootstrapManager.h"
+#include "Corvessa/BootManager/BootstrapManager.h"
 #include "Corvessa/Tests/CorvessaTestSupport.h"
 #include "Outside/Observability/InMemoryInstrumentedSession.h"
 #include "Platform/Dispatch/MainQueue.h"

@@ -6,8 +6,8 @@
 // environment.
 #pragma once
 
-#include "Corvessa/Bootstrap/BinaryDataCache.h"
-#include "Corvessa/Bootstrap/LocalResourceServer.h"
+#include "Corvessa/BootManager/BinaryDataCache.h"
+#include "Corvessa/BootManager/LocalResourceServer.h"
 #include "Corvessa/Bootstrap/ResourceDownloader.h"
 #include "Corvessa/Common/HostApp.h"
 #include "Corvessa/Common/Locale.h"

@@ -1,4 +1,4 @@
-#include "Corvessa/Bootstrap/StagedCopy.h"
+#include "Corvessa/BootManager/StagedCopy.h"
 
 #include "Corvessa/Common/URLResolution.h"
 

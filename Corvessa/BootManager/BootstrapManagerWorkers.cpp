@@ -1,8 +1,8 @@
 // Worker environments, bridge plugin lists, the image scheme's binary data and the prefetch service's
 // static-resource hooks (BootstrapManager).
-#include "Corvessa/Bootstrap/BootstrapManager.h"
+#include "Corvessa/BootManager/BootstrapManager.h"
 
-#include "Corvessa/Bootstrap/CaughtError.h"
+#include "Corvessa/BootManager/CaughtError.h"
 #include "Corvessa/Common/Logger.h"
 #include "Corvessa/Console/ConsoleCapture.h"
 #include "Corvessa/Console/JSLoggerPlugin.h"

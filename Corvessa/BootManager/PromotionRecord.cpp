@@ -1,4 +1,4 @@
-#include "Corvessa/Bootstrap/PromotionRecord.h"
+#include "Corvessa/BootManager/PromotionRecord.h"
 
 #include "Corvessa/Common/Logger.h"
 #include "Corvessa/Module/DuoCacheStore.h"

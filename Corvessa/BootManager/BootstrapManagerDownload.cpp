@@ -1,7 +1,7 @@
 // Download and update of the application into the staging stores (BootstrapManager).
-#include "Corvessa/Bootstrap/BootstrapManager.h"
+#include "Corvessa/BootManager/BootstrapManager.h"
 
-#include "Corvessa/Bootstrap/StagedCopy.h"
+#include "Corvessa/BootManager/StagedCopy.h"
 #include "Corvessa/Common/CacheKey.h"
 #include "Corvessa/Common/Logger.h"
 #include "Corvessa/Console/ConsoleCapture.h"

@@ -1,10 +1,10 @@
 // Promotion of the staging copy, the web-view page and the locale switch (BootstrapManager).
-#include "Corvessa/Bootstrap/BootstrapManager.h"
+#include "Corvessa/BootManager/BootstrapManager.h"
 
-#include "Corvessa/Bootstrap/CaughtError.h"
+#include "Corvessa/BootManager/CaughtError.h"
 #include "Corvessa/Bootstrap/HostEnvironment.h"
-#include "Corvessa/Bootstrap/PromotionRecord.h"
-#include "Corvessa/Bootstrap/StagedCopy.h"
+#include "Corvessa/BootManager/PromotionRecord.h"
+#include "Corvessa/BootManager/StagedCopy.h"
 #include "Corvessa/Bootstrappers/HTMLBootstrapper.h"
 #include "Corvessa/Common/Logger.h"
 #include "Corvessa/Common/URLResolution.h"

@@ -1,4 +1,4 @@
-#include "Corvessa/Bootstrap/BootstrapConfiguration.h"
+#include "Corvessa/BootManager/BootstrapConfiguration.h"
 
 namespace corvessa {
 

@@ -1,4 +1,4 @@
-#include "Corvessa/Bootstrap/CaughtError.h"
+#include "Corvessa/BootManager/CaughtError.h"
 
 #include "Corvessa/Bootstrap/BootstrapError.h"
 #include "Corvessa/Bootstrap/WorkerEnvironmentError.h"

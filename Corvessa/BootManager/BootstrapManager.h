@@ -22,11 +22,11 @@
 // page and the worker boot complete on the global default queue.
 #pragma once
 
-#include "Corvessa/Bootstrap/BinaryDataCache.h"
-#include "Corvessa/Bootstrap/BootstrapConfiguration.h"
+#include "Corvessa/BootManager/BinaryDataCache.h"
+#include "Corvessa/BootManager/BootstrapConfiguration.h"
 #include "Corvessa/Bootstrap/BootstrapError.h"
-#include "Corvessa/Bootstrap/BootstrapManagerParts.h"
-#include "Corvessa/Bootstrap/LocalResourceServer.h"
+#include "Corvessa/BootManager/BootstrapManagerParts.h"
+#include "Corvessa/BootManager/LocalResourceServer.h"
 #include "Corvessa/Bootstrap/Manifest.h"
 #include "Corvessa/Bootstrap/ResourceDownloader.h"
 #include "Corvessa/Common/HostApp.h"

@@ -1,6 +1,6 @@
-#include "Corvessa/Bootstrap/BootstrapManager.h"
+#include "Corvessa/BootManager/BootstrapManager.h"
 
-#include "Corvessa/Bootstrap/PromotionRecord.h"
+#include "Corvessa/BootManager/PromotionRecord.h"
 #include "Corvessa/Common/Logger.h"
 #include "Corvessa/Console/ConsoleCapture.h"
 #include "Corvessa/Instrumentation/InstrumentedHostApp.h"
