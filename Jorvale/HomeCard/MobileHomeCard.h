@@ -11,7 +11,7 @@
 
 #include "Jorvale/Export.h"
 #include "Jorvale/HomeCard/CardBody.h"
-#include "Jorvale/HomeCard/TitleHeaderKit.h"
+#include "Jorvale/HomeCard/StandardTitleHeaderKit.h"
 #include "Platform/Declarative/BuildContext.h"
 #include "Platform/Declarative/Builders.h"
 #include "Platform/Declarative/Component.h"
@@ -26,7 +26,7 @@ namespace jorvale {
 JORVALE_EXPORT platform::declarative::Element homeCardLayout(platform::declarative::Element header,
                                                              platform::declarative::Element body);
 
-template <CardContent Body, TitleHeaderKit Kit>
+template <CardContent Body, TitleHeaderKit Kit = StandardTitleHeaderKit>
 class MobileHomeCard final : public platform::declarative::Component {
 public:
     using ViewModel = typename Kit::ViewModel;

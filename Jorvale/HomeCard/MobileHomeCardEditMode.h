@@ -6,7 +6,7 @@
 #pragma once
 
 #include "Jorvale/Export.h"
-#include "Jorvale/HomeCard/TitleHeaderKit.h"
+#include "Jorvale/HomeCard/StandardTitleHeaderKit.h"
 #include "Platform/Declarative/Component.h"
 
 #include <string>
@@ -17,7 +17,7 @@ namespace jorvale {
 // The edit-mode layout around `header`.
 JORVALE_EXPORT platform::declarative::Element homeCardEditModeLayout(platform::declarative::Element header);
 
-template <TitleHeaderKit Kit>
+template <TitleHeaderKit Kit = StandardTitleHeaderKit>
 class MobileHomeCardEditMode final : public platform::declarative::Component {
 public:
     using ViewModel = typename Kit::ViewModel;

@@ -8,7 +8,7 @@
 
 #include "Jorvale/Export.h"
 #include "Jorvale/HomeCard/MobileHomeCardEditModeViewBase.h"
-#include "Jorvale/HomeCard/TitleHeaderKit.h"
+#include "Jorvale/HomeCard/StandardTitleHeaderKit.h"
 
 #include <memory>
 #include <optional>
@@ -16,7 +16,7 @@
 
 namespace jorvale {
 
-template <TitleHeaderViewKit Kit>
+template <TitleHeaderViewKit Kit = StandardTitleHeaderKit>
 class MobileHomeCardEditModeView final : public MobileHomeCardEditModeViewBase {
 public:
     using ViewModel = typename Kit::ViewModel;

@@ -290,5 +290,27 @@ TEST_F(HomeCardTest, HostingChildIsPinnedByItsPhysicalEdgesAndRemovedInOrder) {
     EXPECT_TRUE(container->view()->constraints().empty());
 }
 
+// The default kit: the kit's own header over a shared card title and loading state.
+TEST_F(HomeCardTest, StandardKitCardShowsTheTitleHeaderAndFollowsItsTitleAndLoadingState) {
+    auto title = std::make_shared<CardTitle>("Cases");
+    auto state = std::make_shared<LoadingIndicatorState>();
+    TitleViewModel model("Service", title, ui::Color::system(ui::SystemColor::blue), std::nullopt);
+    declarative::Host host(declarative::component<MobileHomeCard<CaseContent>>(CaseContent{}, model, state));
+    declarative::Driver driver(host, scope.clock());
+    host.render();
+    const auto card = driver.findComponents<MobileHomeCard<CaseContent>>().at(0);
+    EXPECT_NO_THROW(driver.findText("Service"));
+    EXPECT_NO_THROW(driver.findText("Cases"));
+
+    title->title = "Open cases";
+    driver.settle();
+    EXPECT_NO_THROW(driver.findText("Open cases"));
+    const int renders = host.bodyCount(card.path());
+
+    state->isLoading = true;
+    driver.settle();
+    EXPECT_GT(host.bodyCount(card.path()), renders);
+}
+
 }  // namespace
 }  // namespace jorvale
