@@ -57,19 +57,25 @@ Result<JSON> evaluationResult(JSCValue* value) {
     return Result<JSON>::success(std::move(*parsed));
 }
 
-void evaluationFinished(GObject* source, GAsyncResult* asyncResult, gpointer data) {
-    std::unique_ptr<std::shared_ptr<Evaluation>> evaluation(static_cast<std::shared_ptr<Evaluation>*>(data));
-    GError* error = nullptr;
-    JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), asyncResult, &error);
+// Completes `evaluation` with what the engine finished with: the value, or the error (`fallback` when
+// the engine gives no text).
+void completeEvaluation(Evaluation& evaluation, JSCValue* value, GError* error, const char* fallback) {
     if (!value) {
-        std::string text = error ? error->message : "the evaluation failed";
+        std::string text = error ? error->message : fallback;
         g_clear_error(&error);
-        (*evaluation)->complete(Result<JSON>::failure(foundation::makeError(WebViewError(text))));
+        evaluation.complete(Result<JSON>::failure(foundation::makeError(WebViewError(text))));
         return;
     }
     auto result = evaluationResult(value);
     g_object_unref(value);
-    (*evaluation)->complete(std::move(result));
+    evaluation.complete(std::move(result));
+}
+
+void evaluationFinished(GObject* source, GAsyncResult* asyncResult, gpointer data) {
+    std::unique_ptr<std::shared_ptr<Evaluation>> evaluation(static_cast<std::shared_ptr<Evaluation>*>(data));
+    GError* error = nullptr;
+    JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), asyncResult, &error);
+    completeEvaluation(**evaluation, value, error, "the evaluation failed");
 }
 
 void asyncFunctionFinished(GObject* source, GAsyncResult* asyncResult, gpointer data) {
@@ -77,15 +83,7 @@ void asyncFunctionFinished(GObject* source, GAsyncResult* asyncResult, gpointer 
     GError* error = nullptr;
     JSCValue* value =
         webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), asyncResult, &error);
-    if (!value) {
-        std::string text = error ? error->message : "the call failed";
-        g_clear_error(&error);
-        (*evaluation)->complete(Result<JSON>::failure(foundation::makeError(WebViewError(text))));
-        return;
-    }
-    auto result = evaluationResult(value);
-    g_object_unref(value);
-    (*evaluation)->complete(std::move(result));
+    completeEvaluation(**evaluation, value, error, "the call failed");
 }
 
 // Completes an evaluation of a closed view, from the default main context like any answer.
