@@ -44,8 +44,7 @@ BootstrapManager::BootstrapManager(Token, std::shared_ptr<HostApp> hostApp,
       instrumentation_(instrumentedSession_->instrumentation("BootstrapManager")),
       hostApp_(std::make_shared<InstrumentedHostApp>(hostApp, instrumentedSession_)),
       remoteEndpointURL_(configuration.vwrConfiguration.endpointURL()),
-      configuration_(std::move(configuration)),
-      parts_(std::move(parts).completed(instrumentedSession_)) {
+      configuration_(std::move(configuration)) {
     PromotionRecord::finishRecordedPromotion(*hostApp);
     promotionStore_ = hostApp->cache(PromotionRecord::kStoreID);
     resourceStore_ = DuoCacheStore::makeResourceCacheStore(
@@ -65,8 +64,8 @@ BootstrapManager::BootstrapManager(Token, std::shared_ptr<HostApp> hostApp,
             downloader->fetchBinaryData(url, defaultMaxAge, nullptr, std::move(completion));
         },
         configuration_.binaryDataMaxAge, configuration_.disableBinaryCache);
-    webViewModulePlugin_ = parts_.makeModulePlugin(moduleManager_);
-    localServer_ = parts_.makeLocalServer(configuration_.vwrConfiguration.baseURL(), binaryDataManager_);
+    webViewModulePlugin_ = std::make_shared<ModuleManagementPlugin>(moduleManager_, instrumentedSession_);
+    localServer_ = std::move(parts).completed().makeLocalServer(configuration_.vwrConfiguration.baseURL(), binaryDataManager_);
     installLogAction();
     platform::foundation::UserDefaults::standard()->set("isLogCollectionEnabled", configuration_.captureVelmoraLogs);
     if (configuration_.captureVelmoraLogs) ConsoleCapture::setupDebugConsoleLoggers();

@@ -1,8 +1,8 @@
 // The web runtime's main object. It owns the resource store pair, the resource downloader, the module
 // manager with its store pair, the binary data manager, the web view's module plugin and "nativeimage"
 // scheme handler, the local static-resource server and the named worker environments, all made from one
-// host, one observability session and one configuration (tests may substitute the server and the module
-// plugins through BootstrapManagerParts).
+// host, one observability session and one configuration (tests may substitute the server through
+// BootstrapManagerParts).
 //
 // It downloads the application into the staging stores and marks them ready (downloadApp), promotes a
 // ready and complete staging copy to production, builds the page (webViewHTML) and boots the workers
@@ -37,6 +37,7 @@
 #include "Corvessa/Local/NativeImageSchemeHandler.h"
 #include "Corvessa/Local/SchemeHandlerBinaryDelegate.h"
 #include "Corvessa/Module/DuoCacheStore.h"
+#include "Corvessa/Module/ModuleManagementPlugin.h"
 #include "Corvessa/Module/ModuleDefinition.h"
 #include "Corvessa/Module/ModuleManager.h"
 #include "Corvessa/Prefetch/StaticResourceOperationDelegate.h"
@@ -83,8 +84,8 @@ public:
     // "isLogCollectionEnabled", sets up console capture when asked, logs "BootstrapManager initialized:
     // <manifest URL>[ (bundling)]." and observes the application's activation notifications. Throws the
     // first error of a step (VWRConfigurationError, the host's store error, DuoCacheStore::Error, the
-    // server's StaticResourceServerError); nothing of the later steps has happened then. Unset factories
-    // of `parts` give the running system's components.
+    // server's StaticResourceServerError); nothing of the later steps has happened then. An unset
+    // server factory in `parts` gives the running system's server.
     // REQUIRES: `session` is not null.
     static std::shared_ptr<BootstrapManager> make(std::shared_ptr<HostApp> hostApp,
                                                   std::shared_ptr<outside::observability::InstrumentedSession> session,
@@ -224,13 +225,12 @@ private:
     const std::shared_ptr<HostApp> hostApp_;  // the instrumented wrapper
     const platform::foundation::URL remoteEndpointURL_;
     const BootstrapConfiguration configuration_;
-    const BootstrapManagerParts parts_;
     std::shared_ptr<KeyValueStore> promotionStore_;
     std::shared_ptr<DuoCacheStore> resourceStore_;
     std::shared_ptr<ResourceDownloader> resourceDownloader_;
     std::shared_ptr<ModuleManager> moduleManager_;
     std::shared_ptr<BinaryDataManager> binaryDataManager_;
-    ModulePluginHandle webViewModulePlugin_;
+    std::shared_ptr<ModuleManagementPlugin> webViewModulePlugin_;
     std::shared_ptr<LocalResourceServer> localServer_;
     std::uint64_t logActionGeneration_ = 0;
 

@@ -52,7 +52,7 @@ PluginList BootstrapManager::cumulexPlugins(const PluginList& extra) {
 
 PluginList BootstrapManager::plugins() {
     std::lock_guard lock(mutex_);
-    if (!plugins_) plugins_ = cumulexPlugins({webViewModulePlugin_.plugin});
+    if (!plugins_) plugins_ = cumulexPlugins({webViewModulePlugin_});
     return *plugins_;
 }
 
@@ -61,9 +61,9 @@ std::shared_ptr<WorkerEnvironment> BootstrapManager::workerEnvironment(const std
         std::lock_guard lock(mutex_);
         if (auto found = workerEnvironments_.find(name); found != workerEnvironments_.end()) return found->second;
     }
-    auto modulePlugin = parts_.makeModulePlugin(moduleManager_);
+    auto modulePlugin = std::make_shared<ModuleManagementPlugin>(moduleManager_, instrumentedSession_);
     auto environment = WorkerEnvironment::make(
-        configuration_.vwrConfiguration.baseURL(), cumulexPlugins({modulePlugin.plugin}),
+        configuration_.vwrConfiguration.baseURL(), cumulexPlugins({modulePlugin}),
         [binaries = binaryDataManager_](const platform::foundation::URL& url, BinaryDataManager::Completion completion) {
             binaries->staticResourceAt(url, std::move(completion));
         },

@@ -20,11 +20,22 @@ private:
     const std::shared_ptr<BinaryDataManager> binaryDataManager_;
 };
 
+// "scheme://host[:port]" of `url` (no user, path, query or fragment); `url` itself when it has no host.
+platform::foundation::URL origin(const platform::foundation::URL& url) {
+    auto components = platform::foundation::URLComponents::fromURL(url);
+    if (!components || !components->host) return url;
+    platform::foundation::URLComponents originComponents;
+    originComponents.scheme = components->scheme;
+    originComponents.host = components->host;
+    originComponents.port = components->port;
+    return originComponents.url().value_or(url);
+}
+
 }  // namespace
 
-LocalStaticResourceServer::LocalStaticResourceServer(platform::foundation::URL baseURL,
+LocalStaticResourceServer::LocalStaticResourceServer(const platform::foundation::URL& baseURL,
                                                      std::shared_ptr<BinaryDataManager> binaryDataManager)
-    : server_(std::move(baseURL), 0) {
+    : server_(origin(baseURL), 0) {
     server_.setStaticResourceProvider(std::make_shared<BinaryDataManagerResourceProvider>(std::move(binaryDataManager)));
 }
 

@@ -2,6 +2,10 @@
 // port whose resources come from the binary data manager (BinaryDataManager::staticResourceAt: the
 // binary cache, the record data service's binary store, else a download that is cached).
 //
+// A request target is resolved against the origin of the platform's base URL (scheme, host, port), so
+// "/resource/<stamp>/<name>" stands for the same URL, and the same binary cache entry, as the worker's
+// cache-aware network adapter uses, whatever path the base URL has (a trailing "/" included).
+//
 // Thread safety: every member may be called from any thread (see StaticResourceServer). The server holds
 // the binary data manager, never the boot manager.
 #pragma once
@@ -18,9 +22,9 @@ namespace corvessa {
 
 class CORVESSA_EXPORT LocalStaticResourceServer final : public LocalResourceServer {
 public:
-    // Not started. Throws StaticResourceServerError (sslCredentialsUnavailable) when no TLS identity can
+    // Not started; `baseURL` gives the origin. Throws StaticResourceServerError (sslCredentialsUnavailable) when no TLS identity can
     // be made.
-    LocalStaticResourceServer(platform::foundation::URL baseURL, std::shared_ptr<BinaryDataManager> binaryDataManager);
+    LocalStaticResourceServer(const platform::foundation::URL& baseURL, std::shared_ptr<BinaryDataManager> binaryDataManager);
     LocalStaticResourceServer(const LocalStaticResourceServer&) = delete;
     LocalStaticResourceServer& operator=(const LocalStaticResourceServer&) = delete;
 

@@ -1,6 +1,5 @@
-// Doubles of the boot manager's parts and a harness that makes managers over the local platform server:
-// a local server that hands out ports (or fails to start), and the fixture's module plugin with its
-// locale recorded.
+// A double of the boot manager's local server and a harness that makes managers over the local platform
+// server.
 #pragma once
 
 #include "Corvessa/BootManager/BootstrapManager.h"
@@ -10,7 +9,6 @@
 #include "TestSupport/Host/NetworkTestHostApp.h"
 #include "TestSupport/PlatformServer/PlatformServer.h"
 #include "TestSupport/PlatformServer/WebRuntimeApp.h"
-#include "TestSupport/Worker/FixtureModulePlugin.h"
 
 #include <gtest/gtest.h>
 
@@ -66,24 +64,14 @@ private:
 // What the harness's parts made, for the test to look at.
 struct MadeParts {
     std::shared_ptr<FakeLocalServer> server;
-    std::shared_ptr<std::vector<std::optional<Locale>>> webViewLocales = std::make_shared<std::vector<std::optional<Locale>>>();
-    std::shared_ptr<std::atomic<int>> modulePlugins = std::make_shared<std::atomic<int>>(0);
 };
 
-// Parts whose module plugins serve `app` (the fixture's stand-in); the first plugin is the web view's.
-inline BootstrapManagerParts fakeParts(const testsupport::WebRuntimeApp& app, MadeParts& made) {
+// Parts whose local server is a FakeLocalServer.
+inline BootstrapManagerParts fakeParts(MadeParts& made) {
     BootstrapManagerParts parts;
     parts.makeLocalServer = [&made](const platform::foundation::URL&, std::shared_ptr<BinaryDataManager>) {
         made.server = std::make_shared<FakeLocalServer>();
         return made.server;
-    };
-    parts.makeModulePlugin = [app, locales = made.webViewLocales,
-                              count = made.modulePlugins](std::weak_ptr<ModuleManager>) {
-        const bool isWebView = (*count)++ == 0;
-        return ModulePluginHandle{std::make_shared<testsupport::FixtureModulePlugin>(app),
-                                  [locales, isWebView](std::optional<Locale> locale) {
-                                      if (isWebView) locales->push_back(std::move(locale));
-                                  }};
     };
     return parts;
 }

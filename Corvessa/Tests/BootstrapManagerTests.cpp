@@ -89,7 +89,7 @@ protected:
 
     std::shared_ptr<BootstrapManager> makeManager(ServerAPIVersion version = ServerAPIVersion::v58, bool proxy = false) {
         return BootstrapManager::make(host, session, testing::serverConfiguration(server, version, proxy),
-                                      testing::fakeParts(app, made));
+                                      testing::fakeParts(made));
     }
 
     bool hostLogged(const std::string& text) const {
@@ -316,7 +316,7 @@ TEST_F(BootstrapManagerTests, AStoreErrorFailsConstructionBeforeAnythingIsInstal
         });
     testing::MadeParts parts;
     EXPECT_THROW(BootstrapManager::make(failing, session, testing::serverConfiguration(server),
-                                        testing::fakeParts(app, parts)),
+                                        testing::fakeParts(parts)),
                  platform::foundation::GenericError);
     EXPECT_FALSE(parts.server);
     Logger::info("nobody listens", Logger::Subsystem::bootstrap, Logger::Category::unspecified);
