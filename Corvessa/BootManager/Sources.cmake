@@ -18,6 +18,7 @@ list(APPEND CORVESSA_TEST_LINKS TestHost)
 list(APPEND CORVESSA_TEST_SOURCES
   Tests/BootstrapManagerServerTests.cpp
   Tests/BootstrapManagerKillTests.cpp
+  Tests/BootstrapManagerPartsTests.cpp
   Tests/BootstrapManagerTests.cpp)
 list(APPEND CORVESSA_WEB_TEST_SOURCES
   Tests/BootstrapManagerWebTests.cpp)
