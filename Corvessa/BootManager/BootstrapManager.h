@@ -212,6 +212,11 @@ private:
     void promoteStagedCopy();
     void generatePage(const Manifest& manifest, bool useProxy, const std::string& cacheKey,
                       std::shared_ptr<ConsoleTask> task, PageCompletion completion);
+    // The page generated from production and cached under `cacheKey`, or the generation's error; ends
+    // `task`.
+    platform::foundation::Result<std::string> generatedPage(const Manifest& manifest, bool useProxy,
+                                                            const std::string& cacheKey,
+                                                            const std::shared_ptr<ConsoleTask>& task);
     std::string deliverablePage(const std::string& page) const;
     bool ensureLocalServer();
 

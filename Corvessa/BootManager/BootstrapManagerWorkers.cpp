@@ -107,6 +107,8 @@ void BootstrapManager::bootstrapWorkerEnvironments(Context, ErrorCompletion comp
             std::lock_guard lock(self->mutex_);
             environments = self->workerEnvironments_;
         }
+        // The caller may release the manager once it has the answer: it must not be kept alive here.
+        self.reset();
         auto resources = [weakSelf](const ResourceMetadata& resource) -> std::optional<std::string> {
             auto self = weakSelf.lock();
             return self ? self->cachedResource(resource) : std::nullopt;
