@@ -125,27 +125,34 @@ void BootstrapManager::generatePage(const Manifest& manifest, bool useProxy, con
     platform::dispatch::DispatchQueue::global()->async([weakSelf, manifest, useProxy, cacheKey, task, completion] {
         auto self = weakSelf.lock();
         if (!self) return;
-        const auto& configuration = self->configuration_;
-        HTMLBootstrapper bootstrapper(
-            manifest.applicationVersion, manifest.nonce,
-            [self](const ResourceMetadata& resource) { return self->cachedResource(resource); },
-            [self](const ModuleReference& reference) { return self->cachedModule(reference); },
-            configuration.disableOfflineImagesInWebView ? HTMLBootstrapper::OfflineImageMode::none
-                                                        : HTMLBootstrapper::OfflineImageMode::domWatcher,
-            configuration.disableStaticResourceCache, useProxy);
-        try {
-            HostEnvironment::webView().bootstrap(bootstrapper, manifest, configuration.vwrConfiguration.baseURL());
-        } catch (const platform::foundation::Error& error) {
-            task->setError(error.description());
-            endPageTask(task);
-            return completion(Result<std::string>::failure(caughtError(error)));
-        }
-        auto page = bootstrapper.generatedHTML();
-        self->resourceStore_->cache(page, cacheKey, CacheType::production);
-        task->setNote("size: " + sizeInfo(page));
-        endPageTask(task);
-        completion(Result<std::string>::success(self->deliverablePage(page)));
+        auto page = self->generatedPage(manifest, useProxy, cacheKey, task);
+        // The caller may release the manager once it has the page: it must not be kept alive here.
+        self.reset();
+        completion(std::move(page));
     });
+}
+
+Result<std::string> BootstrapManager::generatedPage(const Manifest& manifest, bool useProxy, const std::string& cacheKey,
+                                                    const std::shared_ptr<ConsoleTask>& task) {
+    HTMLBootstrapper bootstrapper(
+        manifest.applicationVersion, manifest.nonce,
+        [this](const ResourceMetadata& resource) { return cachedResource(resource); },
+        [this](const ModuleReference& reference) { return cachedModule(reference); },
+        configuration_.disableOfflineImagesInWebView ? HTMLBootstrapper::OfflineImageMode::none
+                                                     : HTMLBootstrapper::OfflineImageMode::domWatcher,
+        configuration_.disableStaticResourceCache, useProxy);
+    try {
+        HostEnvironment::webView().bootstrap(bootstrapper, manifest, configuration_.vwrConfiguration.baseURL());
+    } catch (const platform::foundation::Error& error) {
+        task->setError(error.description());
+        endPageTask(task);
+        return Result<std::string>::failure(caughtError(error));
+    }
+    auto page = bootstrapper.generatedHTML();
+    resourceStore_->cache(page, cacheKey, CacheType::production);
+    task->setNote("size: " + sizeInfo(page));
+    endPageTask(task);
+    return Result<std::string>::success(deliverablePage(page));
 }
 
 void BootstrapManager::setAlternateLocale(std::optional<Locale> locale, std::shared_ptr<platform::web::WebView> webView,
@@ -159,7 +166,7 @@ void BootstrapManager::setAlternateLocale(std::optional<Locale> locale, std::sha
             Logger::error("Failed to set alternate locale!", Logger::Subsystem::bootstrap, Logger::Category::unspecified);
             return completion(result.error());
         }
-        if (auto self = weakSelf.lock()) self->webViewModulePlugin_.setLocale(locale);
+        if (auto self = weakSelf.lock()) self->webViewModulePlugin_->setLocale(locale);
         platform::dispatch::DispatchQueue::main()->async([locale, webView, baseURL, completion, page = result.value()] {
             webView->loadHTML(page, baseURL);
             Logger::info("Locale set to " + (locale ? locale->urlFragment() : std::string("nil")) +

@@ -1,8 +1,12 @@
-// The boot manager's locale switch: the web view's module plugin gets the locale (the default locale,
-// in any spelling, clears it) and the page is loaded into a real web view.
+// The boot manager in a real web view: the locale switch (the web view's module plugin gets the locale,
+// the default locale in any spelling clears it, and the page is loaded), and the page's https images
+// shown through the manager's "nativeimage" scheme handler from the binary cache.
 #include "Corvessa/Tests/BootstrapManagerTestSupport.h"
+#include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/JSON.h"
 #include "Platform/Web/MainLoop.h"
 #include "Platform/Web/WebView.h"
+#include "TestSupport/TestImages.h"
 #include "TestSupport/Worker/WorkerFixture.h"
 
 #include <gtest/gtest.h>
@@ -21,11 +25,8 @@ TEST(BootstrapManagerWebTest, ALocaleSwitchSetsTheWebViewsPluginAndReloadsThePag
     auto app = testsupport::WorkerFixture::load().app();
     testsupport::serveWebRuntimeApp(server, app);
     auto host = std::make_shared<testing::NetworkTestHostApp>(server.certificateAuthorityPEM());
-    testing::MadeParts made;
-    auto manager =
-        BootstrapManager::make(host, outside::observability::InMemoryInstrumentedSession::make(),
-                               testing::serverConfiguration(server, ServerAPIVersion::v58, false, false),
-                               testing::fakeParts(app, made));
+    auto manager = BootstrapManager::make(host, outside::observability::InMemoryInstrumentedSession::make(),
+                                          testing::serverConfiguration(server, ServerAPIVersion::v58, false, false));
     ASSERT_TRUE(testing::downloadApp(*manager).isSuccess());
 
     platform::web::MainLoop loop;
@@ -36,11 +37,12 @@ TEST(BootstrapManagerWebTest, ALocaleSwitchSetsTheWebViewsPluginAndReloadsThePag
         EXPECT_TRUE(loop.runUntil([&] { return done.has_value(); }, 30s));
         return done.value_or(nullptr);
     };
+    auto modulePlugin = std::dynamic_pointer_cast<ModuleManagementPlugin>(manager->plugins().back());
+    ASSERT_TRUE(modulePlugin);
     EXPECT_FALSE(switchTo(Locale("fr_FR")));
+    EXPECT_EQ(modulePlugin->locale(), Locale("fr_FR"));
     EXPECT_FALSE(switchTo(Locale("EN_us")));
-    ASSERT_EQ(made.webViewLocales->size(), 2u);
-    EXPECT_EQ((*made.webViewLocales)[0], Locale("fr_FR"));
-    EXPECT_EQ((*made.webViewLocales)[1], std::nullopt);
+    EXPECT_EQ(modulePlugin->locale(), std::nullopt);
     auto lines = host->logLines();
     auto logged = [&lines](const std::string& text) {
         return std::any_of(lines.begin(), lines.end(), [&](const auto& line) { return line.first.ends_with(text); });
@@ -62,6 +64,73 @@ TEST(BootstrapManagerWebTest, ALocaleSwitchSetsTheWebViewsPluginAndReloadsThePag
         if (!shown) loop.runUntil([] { return false; }, 20ms);
     }
     EXPECT_TRUE(shown);
+}
+
+// Evaluates `expression` in `view` until it is true; false after 30 s.
+bool waitInPage(platform::web::MainLoop& loop, platform::web::WebView& view, const std::string& expression) {
+    auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::optional<platform::foundation::Result<platform::foundation::JSON>> answer;
+        view.evaluateScript("Boolean(" + expression + ")", [&answer](auto result) { answer = std::move(result); });
+        loop.runUntil([&] { return answer.has_value(); }, 10s);
+        if (answer && answer->isSuccess() && answer->value() == platform::foundation::JSON(true)) return true;
+        loop.runUntil([] { return false; }, 20ms);
+    }
+    return false;
+}
+
+TEST(BootstrapManagerWebTest, ThePagesHttpsImagesAreShownFromTheBinaryCacheThroughTheManagersSchemeHandler) {
+    testing::TemporaryDataRoot root;
+    testsupport::PlatformServer server;
+    server.start();
+    auto app = testsupport::WorkerFixture::load().app();
+    testsupport::serveWebRuntimeApp(server, app);
+    server.on("GET", "/img/served.png", [](const testsupport::RecordedRequest&) {
+        return testsupport::ServerResponse::text(testsupport::kTwoByThreePNG, 200, "image/png");
+    });
+    auto host = std::make_shared<testing::NetworkTestHostApp>(server.certificateAuthorityPEM());
+    auto manager = BootstrapManager::make(host, outside::observability::InMemoryInstrumentedSession::make(),
+                                          testing::serverConfiguration(server, ServerAPIVersion::v58, false, false));
+    ASSERT_TRUE(testing::downloadApp(*manager).isSuccess());
+    const auto cachedOnly = testing::url(server.url("/img/cached.png"));
+    manager->binaryDataManager()->cacheBinaryData(
+        BinaryData(testsupport::kTwoByThreePNG, "image/png",
+                   platform::foundation::Clock::system().now().addingSeconds(3600), false),
+        cachedOnly);
+
+    auto handler = manager->nativeImageSchemeHandler();
+    EXPECT_EQ(manager->nativeImageSchemeHandler(), handler);
+    platform::web::MainLoop loop;
+    auto view = std::make_shared<platform::web::WebView>();
+    view->setURLSchemeHandler(handler, NativeImageSchemeHandler::kScheme);
+    std::optional<platform::foundation::ErrorPtr> loaded;
+    manager->setAlternateLocale(std::nullopt, view, [&loaded](auto error) { loaded = std::move(error); });
+    ASSERT_TRUE(loop.runUntil([&] { return loaded.has_value(); }, 30s));
+    ASSERT_FALSE(*loaded);
+    ASSERT_TRUE(waitInPage(loop, *view, "document.readyState === 'complete'"));
+
+    // The page's image watcher turns each https source into "nativeimage".
+    const std::string addImages = R"JS(
+window.states = {};
+for (const [id, path] of [['cached', 'img/cached.png'], ['served', 'img/served.png'], ['text', 'vwr/res/fixture.css']]) {
+  const image = document.createElement('img');
+  image.onload = () => { window.states[id] = image.src.split(':')[0] + ' ' + image.naturalWidth + 'x' + image.naturalHeight; };
+  image.onerror = () => { window.states[id] = image.src.split(':')[0] + ' error'; };
+  image.src = location.origin + '/' + path;
+  document.body.appendChild(image);
+}
+return true;)JS";
+    ASSERT_TRUE(waitInPage(loop, *view, "(() => {" + addImages + "})()"));
+    ASSERT_TRUE(waitInPage(loop, *view, "Object.keys(window.states).length === 3"));
+    std::optional<platform::foundation::Result<platform::foundation::JSON>> states;
+    view->evaluateScript("window.states", [&states](auto result) { states = std::move(result); });
+    ASSERT_TRUE(loop.runUntil([&] { return states.has_value(); }, 30s));
+    ASSERT_TRUE(states->isSuccess());
+    EXPECT_EQ(states->value(), platform::foundation::JSON::parse(
+                                   R"({"cached": "nativeimage 2x3", "served": "nativeimage 2x3", "text": "nativeimage error"})"));
+    EXPECT_TRUE(server.requests("/img/cached.png").empty());
+    EXPECT_EQ(server.requests("/img/served.png").size(), 1u);
+    EXPECT_TRUE(manager->binaryDataManager()->cachedBinaryData(testing::url(server.url("/img/served.png"))));
 }
 
 }  // namespace
