@@ -151,12 +151,15 @@ std::optional<std::map<std::string, std::string>> KeyValueEncryptedFileStore::al
     if (index.state == Index::State::unreadable) return std::nullopt;
     std::map<std::string, std::string> entries = index.inlineEntries;
     if (index.state == Index::State::missing) return entries;
-    std::error_code error;
-    for (const auto& file : std::filesystem::directory_iterator(entriesFolder_, error)) {
-        auto entry = readEntry(index, file.path());
-        if (entry && file.path() == entryFile(index, entry->first)) entries.insert(std::move(*entry));
+    try {
+        if (!std::filesystem::exists(entriesFolder_)) return entries;
+        for (const auto& file : std::filesystem::directory_iterator(entriesFolder_)) {
+            auto entry = readEntry(index, file.path());
+            if (entry && file.path() == entryFile(index, entry->first)) entries.insert(std::move(*entry));
+        }
+    } catch (const std::exception&) {
+        return std::nullopt;
     }
-    if (error && error != std::errc::no_such_file_or_directory) return std::nullopt;
     return entries;
 }
 
