@@ -10,6 +10,16 @@ namespace corvessa {
 
 using platform::foundation::URL;
 
+namespace {
+
+// Writes a store's role flag only when it does not hold it already, so pairing the stores of an
+// application that is already set up writes nothing.
+void keepRoleFlag(KeyValueStore& store, bool isProduction) {
+    if (store.value(rawValue(CacheKey::isProduction)) != (isProduction ? "true" : "false")) store.setIsProduction(isProduction);
+}
+
+}  // namespace
+
 std::string DuoCacheStore::Error::description() const {
     return "Both caches flagged as production. This is an invalid state!";
 }
@@ -25,8 +35,8 @@ DuoCacheStore::DuoCacheStore(std::shared_ptr<KeyValueStore> firstCache, std::sha
         productionCache_ = std::move(firstCache);
         stagingCache_ = std::move(secondCache);
     }
-    productionCache_->setIsProduction(true);
-    stagingCache_->setIsProduction(false);
+    keepRoleFlag(*productionCache_, true);
+    keepRoleFlag(*stagingCache_, false);
 }
 
 std::shared_ptr<DuoCacheStore> DuoCacheStore::makeResourceCacheStore(const CacheProvider& cacheProvider) {

@@ -59,7 +59,8 @@ public:
     using CacheProvider = std::function<std::shared_ptr<KeyValueStore>(const std::string& storeID)>;
 
     // The second store becomes production when only it is flagged so, otherwise the first; the flags are
-    // then written ("true" for production, "false" for staging). Throws Error(twoProductionCaches) when
+    // then written ("true" for production, "false" for staging) where a store does not hold its flag
+    // already. Throws Error(twoProductionCaches) when
     // both are flagged production, and then changes neither store.
     // REQUIRES: both stores are set.
     DuoCacheStore(std::shared_ptr<KeyValueStore> firstCache, std::shared_ptr<KeyValueStore> secondCache);

@@ -42,6 +42,15 @@ TEST(DuoCacheStoreTest, RolesFollowTheProductionFlags) {
     }
     {
         Pair pair;
+        pair.first->setValue("false", "isProduction");
+        pair.second->setValue("true", "isProduction");
+        auto store = pair.make();
+        EXPECT_EQ(store->productionCache(), pair.second);
+        EXPECT_EQ(pair.first->writeCount(), 1);  // flags already in place are not written again
+        EXPECT_EQ(pair.second->writeCount(), 1);
+    }
+    {
+        Pair pair;
         pair.first->setValue("true", "isProduction");
         pair.second->setValue("true", "isProduction");
         try {

@@ -5,7 +5,9 @@
 #include "Platform/Security/AESGCM.h"
 #include "Platform/Security/KeyStore.h"
 #include "Platform/Security/PrivateFile.h"
+#include "Platform/Security/SHA256.h"
 
+#include <algorithm>
 #include <map>
 #include <utility>
 
@@ -21,11 +23,35 @@ constexpr const char* kStoreKeyService = "com.quorvane.sdk.keyvaluestore";
 
 std::filesystem::path storesFolder() { return ApplicationData::root() / "QuorvaneSDK" / "KeyValueStores"; }
 
+// An entry's plaintext: the key's length in decimal, a line feed, the key, then the value.
+std::string entryPlaintext(std::string_view key, std::string_view value) {
+    std::string text = std::to_string(key.size()) + "\n";
+    text.append(key);
+    text.append(value);
+    return text;
+}
+
+// The key and value of an entry's plaintext; nothing when it is not one.
+std::optional<std::pair<std::string, std::string>> parseEntry(const std::string& text) {
+    const auto newline = text.find('\n');
+    if (newline == std::string::npos || newline == 0 || newline > 19) return std::nullopt;
+    std::size_t length = 0;
+    for (std::size_t index = 0; index < newline; ++index) {
+        if (text[index] < '0' || text[index] > '9') return std::nullopt;
+        length = length * 10 + static_cast<std::size_t>(text[index] - '0');
+    }
+    if (length > text.size() - newline - 1) return std::nullopt;
+    return std::pair{text.substr(newline + 1, length), text.substr(newline + 1 + length)};
+}
+
 }  // namespace
 
-struct KeyValueEncryptedFileStore::Contents {
-    bool readable = true;
-    std::map<std::string, std::string> entries;
+// The store's index file and, when it opened, the store's key and the entries an old single-file
+// store still keeps in it.
+struct KeyValueEncryptedFileStore::Index {
+    enum class State { missing, unreadable, open } state = State::missing;
+    std::string key;
+    std::map<std::string, std::string> inlineEntries;
 };
 
 std::shared_ptr<KeyValueEncryptedFileStore> KeyValueEncryptedFileStore::shared(std::string_view name) {
@@ -45,90 +71,157 @@ std::shared_ptr<KeyValueEncryptedFileStore> KeyValueEncryptedFileStore::shared(s
 }
 
 KeyValueEncryptedFileStore::KeyValueEncryptedFileStore(std::string name, std::filesystem::path file)
-    : name_(std::move(name)), file_(std::move(file)) {}
+    : name_(std::move(name)), file_(std::move(file)), entriesFolder_(file_.string() + ".d") {}
 
-KeyValueEncryptedFileStore::Contents KeyValueEncryptedFileStore::load() const {
-    Contents contents;
+KeyValueEncryptedFileStore::Index KeyValueEncryptedFileStore::loadIndex() const {
+    Index index;
     try {
         const auto sealed = platform::security::readPrivateFile(file_);
-        if (!sealed) return contents;
-        contents.readable = false;
+        if (!sealed) return index;
+        index.state = Index::State::unreadable;
         const auto key = KeyStore::standard().item(kStoreKeyService, name_);
-        if (!key) return contents;
+        if (!key) return index;
         const auto json = platform::foundation::parseJSON(AESGCM::open(*sealed, *key, name_));
-        if (!json || !json->is_object()) return contents;
+        if (!json || !json->is_object()) return index;
         for (const auto& [entryKey, value] : json->items()) {
-            if (!value.is_string()) return Contents{false, {}};
-            contents.entries[entryKey] = value.get<std::string>();
+            if (!value.is_string()) return Index{Index::State::unreadable, {}, {}};
+            index.inlineEntries[entryKey] = value.get<std::string>();
         }
-        contents.readable = true;
+        index.key = *key;
+        index.state = Index::State::open;
     } catch (const std::exception&) {
-        return Contents{false, {}};
+        return Index{Index::State::unreadable, {}, {}};
     }
-    return contents;
+    return index;
 }
 
-bool KeyValueEncryptedFileStore::write(const Contents& contents) {
+KeyValueEncryptedFileStore::Index KeyValueEncryptedFileStore::openIndex() const {
+    auto index = loadIndex();
+    if (index.state != Index::State::open || index.inlineEntries.empty()) return index;
     try {
-        auto& keyStore = KeyStore::standard();
-        auto key = keyStore.item(kStoreKeyService, name_);
-        if (!key) {
-            key = AESGCM::makeKey();
-            keyStore.setItem(*key, kStoreKeyService, name_);
+        for (const auto& [key, value] : index.inlineEntries) writeEntry(index, value, key);
+        writeIndex(index.key);
+        index.inlineEntries.clear();
+    } catch (const std::exception&) {
+        // The index still holds the entries; reads use them and the next call moves them again.
+    }
+    return index;
+}
+
+KeyValueEncryptedFileStore::Index KeyValueEncryptedFileStore::createIndex() const {
+    auto& keyStore = KeyStore::standard();
+    auto key = keyStore.item(kStoreKeyService, name_);
+    if (!key) {
+        key = AESGCM::makeKey();
+        keyStore.setItem(*key, kStoreKeyService, name_);
+    }
+    std::filesystem::remove_all(entriesFolder_);
+    writeIndex(*key);
+    return Index{Index::State::open, *key, {}};
+}
+
+void KeyValueEncryptedFileStore::writeIndex(const std::string& key) const {
+    platform::security::writePrivateFileAtomically(file_, AESGCM::seal("{}", key, name_));
+}
+
+std::filesystem::path KeyValueEncryptedFileStore::entryFile(const Index& index, std::string_view key) const {
+    std::string salted = index.key;
+    salted.append(key);
+    return entriesFolder_ / platform::security::SHA256::hexHash(salted);
+}
+
+void KeyValueEncryptedFileStore::writeEntry(const Index& index, std::string_view value, std::string_view key) const {
+    platform::security::writePrivateFileAtomically(entryFile(index, key),
+                                                   AESGCM::seal(entryPlaintext(key, value), index.key, name_));
+}
+
+std::optional<std::pair<std::string, std::string>> KeyValueEncryptedFileStore::readEntry(
+    const Index& index, const std::filesystem::path& file) const {
+    try {
+        const auto sealed = platform::security::readPrivateFile(file);
+        if (!sealed) return std::nullopt;
+        return parseEntry(AESGCM::open(*sealed, index.key, name_));
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<std::map<std::string, std::string>> KeyValueEncryptedFileStore::allEntries() const {
+    const auto index = openIndex();
+    if (index.state == Index::State::unreadable) return std::nullopt;
+    std::map<std::string, std::string> entries = index.inlineEntries;
+    if (index.state == Index::State::missing) return entries;
+    try {
+        if (!std::filesystem::exists(entriesFolder_)) return entries;
+        for (const auto& file : std::filesystem::directory_iterator(entriesFolder_)) {
+            auto entry = readEntry(index, file.path());
+            if (entry && file.path() == entryFile(index, entry->first)) entries.insert(std::move(*entry));
         }
-        const platform::foundation::JSON json(contents.entries);
-        platform::security::writePrivateFileAtomically(file_, AESGCM::seal(json.dump(), *key, name_));
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    return entries;
+}
+
+bool KeyValueEncryptedFileStore::isEmpty() const {
+    std::lock_guard lock(mutex_);
+    const auto entries = allEntries();
+    return !entries || entries->empty();
+}
+
+std::optional<std::vector<std::string>> KeyValueEncryptedFileStore::allKeys() const {
+    std::lock_guard lock(mutex_);
+    const auto entries = allEntries();
+    if (!entries) return std::nullopt;
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : *entries) keys.push_back(key);
+    return keys;
+}
+
+bool KeyValueEncryptedFileStore::saveValue(std::string_view value, std::string_view key) {
+    std::lock_guard lock(mutex_);
+    try {
+        auto index = openIndex();
+        if (index.state == Index::State::unreadable || !index.inlineEntries.empty()) return false;
+        if (index.state == Index::State::missing) index = createIndex();
+        writeEntry(index, value, key);
         return true;
     } catch (const std::exception&) {
         return false;
     }
 }
 
-bool KeyValueEncryptedFileStore::isEmpty() const {
-    std::lock_guard lock(mutex_);
-    return load().entries.empty();
-}
-
-std::optional<std::vector<std::string>> KeyValueEncryptedFileStore::allKeys() const {
-    std::lock_guard lock(mutex_);
-    const auto contents = load();
-    if (!contents.readable) return std::nullopt;
-    std::vector<std::string> keys;
-    for (const auto& [key, value] : contents.entries) keys.push_back(key);
-    return keys;
-}
-
-bool KeyValueEncryptedFileStore::saveValue(std::string_view value, std::string_view key) {
-    std::lock_guard lock(mutex_);
-    auto contents = load();
-    if (!contents.readable) return false;
-    contents.entries[std::string(key)] = std::string(value);
-    return write(contents);
-}
-
 std::optional<std::string> KeyValueEncryptedFileStore::readValue(std::string_view key) const {
     std::lock_guard lock(mutex_);
-    const auto contents = load();
-    const auto it = contents.entries.find(std::string(key));
-    if (it == contents.entries.end()) return std::nullopt;
-    return it->second;
+    const auto index = openIndex();
+    if (index.state != Index::State::open) return std::nullopt;
+    if (const auto found = index.inlineEntries.find(std::string(key)); found != index.inlineEntries.end())
+        return found->second;
+    auto entry = readEntry(index, entryFile(index, key));
+    if (!entry || entry->first != key) return std::nullopt;
+    return std::move(entry->second);
 }
 
 bool KeyValueEncryptedFileStore::removeValue(std::string_view key) {
     std::lock_guard lock(mutex_);
-    auto contents = load();
-    if (!contents.readable || contents.entries.erase(std::string(key)) == 0) return false;
-    return write(contents);
+    const auto index = openIndex();
+    if (index.state != Index::State::open || !index.inlineEntries.empty()) return false;
+    const auto file = entryFile(index, key);
+    const auto entry = readEntry(index, file);
+    if (!entry || entry->first != key) return false;
+    std::error_code error;
+    return std::filesystem::remove(file, error);
 }
 
 void KeyValueEncryptedFileStore::removeAll() {
     std::lock_guard lock(mutex_);
     std::error_code ignored;
     std::filesystem::remove(file_, ignored);
+    std::filesystem::remove_all(entriesFolder_, ignored);
     try {
         KeyStore::standard().removeItem(kStoreKeyService, name_);
     } catch (const std::exception&) {
-        // The file is gone; a key left behind is simply used again by the next save.
+        // The index is gone; a key left behind is simply used again by the next save.
     }
 }
 

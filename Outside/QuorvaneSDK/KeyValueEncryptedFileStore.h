@@ -1,14 +1,24 @@
 // A small persistent map from text keys to text values, encrypted on disk; stores are found by name.
 //
-// Each store is one file, "QuorvaneSDK/KeyValueStores/<safe name>.kvs" under the application-data root,
-// where the safe name is the store name escaped as ApplicationData::safeFolderName does, so no name can
-// point outside that folder. The file holds the whole map as JSON sealed with AES-256-GCM (the store
-// name bound as authenticated data); the store's key is kept in the key store (KeyStore::standard(),
-// service "com.quorvane.sdk.keyvaluestore", account = store name) and made on the first save. Every
-// change rewrites the file atomically with mode 0600, so a crash leaves the old or the new map.
+// Each store is an index file, "QuorvaneSDK/KeyValueStores/<safe name>.kvs" under the application-data
+// root, and one file per value in the folder "<safe name>.kvs.d" beside it, where the safe name is the
+// store name escaped as ApplicationData::safeFolderName does, so no name can point outside that folder.
+// Every file is sealed with AES-256-GCM (the store name bound as authenticated data) and has mode 0600:
+// the index holds an empty JSON object, a value's file holds its key and the value and is named by the
+// SHA-256 of the store's key followed by the value's key, so names tell nothing of the keys. The store's
+// key is kept in the key store (KeyStore::standard(), service "com.quorvane.sdk.keyvaluestore", account =
+// store name) and made on the first save, which also writes the index. A save writes only its value's
+// file, to a temporary file renamed over the old one, so a write costs what its value costs and a crash
+// leaves the old or the new value. Values count only while the index opens: removeAll() deletes the
+// index first, and the first save after it clears the folder.
 //
-// A file that cannot be opened (altered, or its key is gone) reads as no entries and refuses changes
-// (the save/remove calls return false) until `removeAll()` starts the store afresh.
+// A store written as one file (the index holding the whole map as JSON) is moved to one file per value
+// by the first call; until that has worked its values are still read from the index and changes are
+// refused.
+//
+// An index that cannot be opened (altered, or its key is gone) reads as no entries and refuses changes
+// (the save/remove calls return false) until `removeAll()` starts the store afresh. A value's file that
+// cannot be opened, or that is not under its key's name, reads as no value.
 //
 // Thread safety: all methods may be called from any thread at the same time; `shared` hands every
 // caller the same object per name and application-data root.
@@ -17,11 +27,13 @@
 #include "Outside/QuorvaneSDK/Export.h"
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace outside::quorvanesdk {
@@ -54,12 +66,24 @@ public:
 private:
     KeyValueEncryptedFileStore(std::string name, std::filesystem::path file);
 
-    struct Contents;
-    Contents load() const;
-    bool write(const Contents& contents);
+    struct Index;
+    Index loadIndex() const;
+    // The index, with the values of a single-file store moved to their own files.
+    Index openIndex() const;
+    // Makes the key when there is none, empties the values' folder and writes the index.
+    Index createIndex() const;
+    void writeIndex(const std::string& key) const;
+    std::filesystem::path entryFile(const Index& index, std::string_view key) const;
+    void writeEntry(const Index& index, std::string_view value, std::string_view key) const;
+    // The key and value of a value's file; nothing when it is missing or does not open.
+    std::optional<std::pair<std::string, std::string>> readEntry(const Index& index,
+                                                                 const std::filesystem::path& file) const;
+    // Every key and value; nothing when the index does not open.
+    std::optional<std::map<std::string, std::string>> allEntries() const;
 
     const std::string name_;
     const std::filesystem::path file_;
+    const std::filesystem::path entriesFolder_;
     mutable std::mutex mutex_;
 };
 

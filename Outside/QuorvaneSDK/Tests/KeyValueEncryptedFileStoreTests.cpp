@@ -1,5 +1,8 @@
 #include "Outside/QuorvaneSDK/KeyValueEncryptedFileStore.h"
 
+#include "Platform/Security/AESGCM.h"
+#include "Platform/Security/KeyStore.h"
+#include "Platform/Security/PrivateFile.h"
 #include "TestSupport/ContractDoubles/TemporaryDataRoot.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +10,8 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <map>
+#include <set>
 #include <sstream>
 
 namespace outside::quorvanesdk {
@@ -19,6 +24,13 @@ std::string readFile(const fs::path& file) {
     std::stringstream bytes;
     bytes << stream.rdbuf();
     return bytes.str();
+}
+
+// Each file of a store's values folder and its bytes.
+std::map<fs::path, std::string> valueFiles(const KeyValueEncryptedFileStore& store) {
+    std::map<fs::path, std::string> files;
+    for (const auto& file : fs::directory_iterator(store.storeFile().string() + ".d")) files[file.path()] = readFile(file.path());
+    return files;
 }
 
 class KeyValueEncryptedFileStoreTest : public ::testing::Test {
@@ -86,6 +98,89 @@ TEST_F(KeyValueEncryptedFileStoreTest, AlteredFileReadsEmptyRefusesChangesUntilR
     store->removeAll();
     EXPECT_TRUE(store->saveValue("w", "k2"));
     EXPECT_EQ(store->allKeys(), std::vector<std::string>{"k2"});
+}
+
+TEST_F(KeyValueEncryptedFileStoreTest, ASaveWritesOnlyItsValuesFile) {
+    auto store = KeyValueEncryptedFileStore::shared("many");
+    for (int i = 0; i < 20; ++i) ASSERT_TRUE(store->saveValue("value " + std::to_string(i), "key " + std::to_string(i)));
+    const auto index = readFile(store->storeFile());
+    auto before = valueFiles(*store);
+    ASSERT_EQ(before.size(), 20u);
+
+    ASSERT_TRUE(store->saveValue("changed", "key 7"));
+    auto after = valueFiles(*store);
+    EXPECT_EQ(readFile(store->storeFile()), index);
+    ASSERT_EQ(after.size(), 20u);
+    int changed = 0;
+    for (const auto& [file, bytes] : after) changed += before.at(file) != bytes;
+    EXPECT_EQ(changed, 1);
+    for (const auto& [file, bytes] : after) {
+        EXPECT_EQ(bytes.find("changed"), std::string::npos);
+        EXPECT_EQ(file.filename().string().find("key"), std::string::npos);
+    }
+    EXPECT_EQ(store->readValue("key 7"), "changed");
+    EXPECT_EQ(store->readValue("key 8"), "value 8");
+}
+
+// What a crash can leave in the values folder: the temporary file of a write that was not renamed yet,
+// or a file under another key's name. Neither shows; the old value does.
+TEST_F(KeyValueEncryptedFileStoreTest, StrayOrMisplacedValueFilesAreNotValues) {
+    auto store = KeyValueEncryptedFileStore::shared("crashed");
+    ASSERT_TRUE(store->saveValue("new", "k"));
+    const auto newBytes = valueFiles(*store).begin()->second;
+    ASSERT_TRUE(store->saveValue("old", "k"));
+    ASSERT_TRUE(store->saveValue("other", "k2"));
+    const auto folder = fs::path(store->storeFile().string() + ".d");
+    std::ofstream(folder / "pending.tmp", std::ios::binary) << newBytes;
+    EXPECT_EQ(store->readValue("k"), "old");
+    EXPECT_EQ(store->allKeys(), (std::vector<std::string>{"k", "k2"}));
+
+    std::set<fs::path> names;
+    for (const auto& [file, bytes] : valueFiles(*store)) {
+        if (file.filename() != "pending.tmp") names.insert(file);
+    }
+    ASSERT_EQ(names.size(), 2u);
+    const auto first = *names.begin();
+    const auto second = *names.rbegin();
+    fs::copy_file(second, first, fs::copy_options::overwrite_existing);
+    EXPECT_EQ(store->allKeys()->size(), 1u);
+    EXPECT_TRUE(store->readValue("k") == std::nullopt || store->readValue("k2") == std::nullopt);
+}
+
+TEST_F(KeyValueEncryptedFileStoreTest, RemoveAllCutShortLeavesAnEmptyStoreAndTheNextSaveStartsClean) {
+    auto store = KeyValueEncryptedFileStore::shared("cut");
+    ASSERT_TRUE(store->saveValue("1", "a"));
+    ASSERT_TRUE(store->saveValue("2", "b"));
+    fs::remove(store->storeFile());  // removeAll deletes the index first
+
+    EXPECT_TRUE(store->isEmpty());
+    EXPECT_EQ(store->readValue("a"), std::nullopt);
+    EXPECT_EQ(store->allKeys(), std::vector<std::string>{});
+    ASSERT_TRUE(store->saveValue("3", "c"));
+    EXPECT_EQ(store->allKeys(), std::vector<std::string>{"c"});
+    EXPECT_EQ(valueFiles(*store).size(), 1u);
+
+    store->removeAll();
+    EXPECT_FALSE(fs::exists(store->storeFile()));
+    EXPECT_FALSE(fs::exists(store->storeFile().string() + ".d"));
+    EXPECT_TRUE(store->isEmpty());
+}
+
+TEST_F(KeyValueEncryptedFileStoreTest, AStoreWrittenAsOneFileIsReadAndMovedToOneFilePerValue) {
+    using platform::security::AESGCM;
+    auto store = KeyValueEncryptedFileStore::shared("single");
+    const auto key = AESGCM::makeKey();
+    platform::security::KeyStore::standard().setItem(key, "com.quorvane.sdk.keyvaluestore", "single");
+    platform::security::writePrivateFileAtomically(store->storeFile(),
+                                                   AESGCM::seal(R"({"a":"1","b":"two"})", key, "single"));
+
+    EXPECT_EQ(store->readValue("b"), "two");
+    EXPECT_EQ(store->allKeys(), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(AESGCM::open(readFile(store->storeFile()), key, "single"), "{}");
+    EXPECT_EQ(valueFiles(*store).size(), 2u);
+    EXPECT_TRUE(store->saveValue("3", "c"));
+    EXPECT_TRUE(store->removeValue("a"));
+    EXPECT_EQ(store->allKeys(), (std::vector<std::string>{"b", "c"}));
 }
 
 }  // namespace

@@ -1,0 +1,293 @@
+// Boot of the web runtime through the boot manager, with the host's stores in the SDK stand-in's
+// encrypted file stores, for the worker fixture application plus N generated modules (static
+// dependencies of the worker's root module and of the page's preload module, so both steps carry them):
+// - cold: a manager over empty stores runs downloadApp, bootstrapWorkerEnvironments until the worker's
+//   ready binding has run, and webViewHTML; its floor GETs, with plain requests, every target the
+//   runtime fetched (once each, in the same three waves: manifest; resources and mapping; bundles);
+// - warm: a new manager over the filled stores runs the last two steps; its floor reads every value of
+//   the same stores.
+// Runs of each kind alternate in one run; the counters are the medians (ms) and their ratios.
+#include "Corvessa/BootManager/BootstrapManager.h"
+#include "Corvessa/Common/Logger.h"
+#include "Outside/Observability/InMemoryInstrumentedSession.h"
+#include "Platform/Dispatch/MainQueue.h"
+#include "Platform/Net/URLSession.h"
+#include "TestSupport/ContractDoubles/TemporaryDataRoot.h"
+#include "TestSupport/Host/NetworkTestHostApp.h"
+#include "TestSupport/PlatformServer/PlatformServer.h"
+#include "TestSupport/PlatformServer/WebRuntimeApp.h"
+#include "TestSupport/Worker/FixtureModulePlugin.h"
+#include "TestSupport/Worker/WorkerFixture.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <future>
+#include <set>
+#include <stdexcept>
+#include <thread>
+
+namespace {
+
+using namespace corvessa;
+using platform::foundation::Result;
+using platform::foundation::URL;
+using testsupport::WebRuntimeApp;
+
+constexpr int kModulesPerBundle = 10;
+constexpr int kCodeBytes = 2000;
+constexpr const char* kAppName = "bench/bootManager";
+constexpr auto kTimeout = std::chrono::seconds(120);
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Drains the main queue (download completions run there) until `future` is ready.
+template <class T>
+T awaitOnMain(std::future<T> future) {
+    const auto deadline = Clock::now() + kTimeout;
+    while (future.wait_for(std::chrono::microseconds(200)) != std::future_status::ready) {
+        platform::dispatch::MainQueue::drain();
+        if (Clock::now() > deadline) throw std::runtime_error("no answer in time");
+    }
+    return future.get();
+}
+
+// The worker fixture with `moduleCount` generated modules as static dependencies of its worker and page.
+WebRuntimeApp benchApp(int moduleCount) {
+    auto app = testsupport::WorkerFixture::load().app();
+    const auto generated = WebRuntimeApp::generated(moduleCount, kModulesPerBundle, kCodeBytes);
+    for (const auto& module : generated.modules) {
+        if (!module.specifier.starts_with("gen/")) continue;
+        for (auto& dependent : app.modules) {
+            if (dependent.specifier == "c/recordWorker" || dependent.specifier == "c/page")
+                dependent.dependencies.emplace_back("static", module.specifier);
+        }
+        app.modules.push_back(module);
+    }
+    return app;
+}
+
+// A record-data binary store that keeps nothing.
+class NullBinaryStore : public dastrel::BinaryStore {
+public:
+    std::string storeBinary(const platform::foundation::Data&, const std::string&, std::uint64_t) override { return {}; }
+    void cacheBinary(const URL&, std::int64_t, CacheCompletion completion) override {
+        completion(Result<std::string>::failure(platform::foundation::makeError(platform::foundation::GenericError("off"))));
+    }
+    void updateUrl(const std::string&, const std::string&, std::int64_t) override {}
+    std::optional<platform::foundation::Data> cachedBinary(const std::string&) override { return std::nullopt; }
+    bool removeBinary(const std::string&) override { return false; }
+};
+
+// A binary data cache that holds nothing and downloads nothing; the boot touches no binary data.
+class NullBinaryDataCache : public BinaryDataCache {
+public:
+    std::shared_ptr<dastrel::BinaryStore> binaryStore() override { return store_; }
+    void binaryData(const URL& url, Completion completion) override { downloadBinaryData(url, false, std::move(completion)); }
+    std::optional<BinaryData> cachedBinaryData(const URL&) override { return std::nullopt; }
+    std::optional<BinaryData> cachedDastrelBinaryData(const URL&) override { return std::nullopt; }
+    void downloadBinaryData(const URL&, bool, Completion completion) override {
+        completion(Result<BinaryData>::failure(platform::foundation::makeError(platform::foundation::GenericError("off"))));
+    }
+    bool isCacheDisabled() const override { return true; }
+    std::shared_ptr<dastrel::NetworkAdapter> cacheAwareAdapter(std::shared_ptr<dastrel::NetworkAdapter> target,
+                                                               const URL&) override {
+        return target;
+    }
+    void clearCache() override {}
+
+private:
+    const std::shared_ptr<NullBinaryStore> store_ = std::make_shared<NullBinaryStore>();
+};
+
+// The proxy is off in this configuration, so the server is never started.
+class UnusedLocalServer : public LocalResourceServer {
+public:
+    int start() override { throw platform::foundation::GenericError("not used"); }
+    void stop() override {}
+    bool isRunning() const override { return false; }
+    int port() const override { return 0; }
+};
+
+BootstrapManagerParts benchParts(const WebRuntimeApp& app) {
+    BootstrapManagerParts parts;
+    parts.makeBinaryDataCache = [](auto, auto, auto, auto) { return std::make_shared<NullBinaryDataCache>(); };
+    parts.makeLocalServer = [](auto, auto) { return std::make_shared<UnusedLocalServer>(); };
+    parts.makeModulePlugin = [app](std::weak_ptr<ModuleManager>) {
+        return ModulePluginHandle{std::make_shared<testsupport::FixtureModulePlugin>(app), [](auto) {}};
+    };
+    return parts;
+}
+
+class BootBench {
+public:
+    explicit BootBench(int moduleCount) : app_(benchApp(moduleCount)) {
+        server_.start();
+        testsupport::serveWebRuntimeApp(server_, app_);
+        plainSession_ = plainSession(server_.certificateAuthorityPEM());
+    }
+
+    // A cold boot into a fresh data root, which then stays the current root for the warm runs.
+    double coldBoot() {
+        root_.reset();
+        root_ = std::make_unique<testsupport::TemporaryDataRoot>("BootManagerBench.");
+        storeIDs_ = std::make_shared<std::set<std::string>>();
+        server_.clearRequests();
+        auto host = makeHost();
+        const auto start = Clock::now();
+        auto manager = makeManager(host);
+        auto downloaded = awaitOnMain(call<Result<bool>>([&](auto done) { manager->downloadApp(nullptr, done); }));
+        if (downloaded.isFailure()) throw std::runtime_error(downloaded.error()->description());
+        bootAndPage(*manager);
+        const double seconds = secondsSince(start);
+        recordFetchedTargets();
+        return seconds;
+    }
+
+    // A new manager over the stores the last cold boot filled.
+    double warmBoot() {
+        auto host = makeHost();
+        const auto start = Clock::now();
+        auto manager = makeManager(host);
+        bootAndPage(*manager);
+        return secondsSince(start);
+    }
+
+    // The targets of the last cold boot with plain requests, in its three waves.
+    double coldFloor() const {
+        const auto start = Clock::now();
+        for (const auto& wave : waves_) fetchAll(wave);
+        return secondsSince(start);
+    }
+
+    // Every value of the stores the cold boot made, read through the host's kind of store.
+    double warmFloor() const {
+        std::vector<std::pair<std::string, std::vector<std::string>>> keys;
+        for (const auto& storeID : *storeIDs_) {
+            keys.emplace_back(storeID, testing::EncryptedFileKeyValueStore(kAppName, storeID).keys().value_or(
+                                           std::vector<std::string>{}));
+        }
+        const auto start = Clock::now();
+        std::size_t bytes = 0;
+        for (const auto& [storeID, storeKeys] : keys) {
+            testing::EncryptedFileKeyValueStore store(kAppName, storeID);
+            for (const auto& key : storeKeys) bytes += store.value(key).value_or("").size();
+        }
+        const double seconds = secondsSince(start);
+        if (bytes == 0) throw std::runtime_error("the stores are empty");
+        return seconds;
+    }
+
+private:
+    template <class T, class Start>
+    static std::future<T> call(Start start) {
+        auto promise = std::make_shared<std::promise<T>>();
+        start([promise](T value) { promise->set_value(std::move(value)); });
+        return promise->get_future();
+    }
+
+    // The application's host, made before a boot starts: its stores are the encrypted file stores.
+    std::shared_ptr<testing::NetworkTestHostApp> makeHost() const {
+        auto makeStore = testing::NetworkTestHostApp::encryptedFileStores(kAppName);
+        return std::make_shared<testing::NetworkTestHostApp>(
+            server_.certificateAuthorityPEM(), [makeStore, ids = storeIDs_](const std::string& storeID) {
+                ids->insert(storeID);
+                return makeStore(storeID);
+            });
+    }
+
+    std::shared_ptr<BootstrapManager> makeManager(std::shared_ptr<HostApp> host) const {
+        auto configuration = BootstrapConfiguration::standard(
+            VWRConfiguration(*URL::fromString(server_.baseURL()), ServerAPIVersion::v58, "velmoramobileruntime/app"), true,
+            3600, false, false, false, false, false, false, false);
+        return BootstrapManager::make(host, outside::observability::InMemoryInstrumentedSession::make(), configuration,
+                                      benchParts(app_));
+    }
+
+    static void bootAndPage(BootstrapManager& manager) {
+        using platform::foundation::ErrorPtr;
+        if (auto error = awaitOnMain(call<ErrorPtr>([&](auto done) { manager.bootstrapWorkerEnvironments(nullptr, done); })))
+            throw std::runtime_error(error->description());
+        const auto environment = manager.workerEnvironment("worker");
+        const auto deadline = Clock::now() + kTimeout;
+        while (!environment->boundContext()) {
+            if (Clock::now() > deadline) throw std::runtime_error("the worker never became ready");
+            std::this_thread::yield();
+        }
+        auto page = awaitOnMain(call<Result<std::string>>([&](auto done) { manager.webViewHTML(done); }));
+        if (page.isFailure()) throw std::runtime_error(page.error()->description());
+    }
+
+    // Splits the cold boot's distinct GET targets into waves: the manifest, then resources and the
+    // mapping, then the rest (bundles).
+    void recordFetchedTargets() {
+        waves_.assign(3, {});
+        std::set<std::string> seen;
+        for (const auto& request : server_.requests()) {
+            const auto target = request.path + (request.query.empty() ? "" : "?" + request.query);
+            if (request.method != "GET" || !seen.insert(target).second) continue;
+            const int wave = request.path == WebRuntimeApp::kManifestPath                                      ? 0
+                             : app_.resources.contains(request.path) || request.path.find("/mp/") != std::string::npos ? 1
+                                                                                                                       : 2;
+            waves_[wave].push_back(*URL::fromString(server_.url(target)));
+        }
+    }
+
+    void fetchAll(const std::vector<URL>& urls) const {
+        std::vector<std::future<Result<platform::net::Response>>> answers;
+        for (const auto& url : urls) {
+            answers.push_back(call<Result<platform::net::Response>>(
+                [&](auto done) { plainSession_->dataTask(platform::foundation::URLRequest(url), done); }));
+        }
+        for (auto& answer : answers) {
+            if (answer.wait_for(kTimeout) != std::future_status::ready) throw std::runtime_error("no answer in time");
+            auto response = answer.get();
+            if (response.isFailure() || response.value().body.empty()) throw std::runtime_error("a plain GET failed");
+        }
+    }
+
+    static std::shared_ptr<platform::net::URLSession> plainSession(const std::string& certificateAuthorityPEM) {
+        platform::net::URLSessionConfiguration configuration;
+        configuration.extraTrustAnchorPEM = certificateAuthorityPEM;
+        return platform::net::URLSession::make(configuration);
+    }
+
+    const WebRuntimeApp app_;
+    testsupport::PlatformServer server_;
+    std::shared_ptr<platform::net::URLSession> plainSession_;
+    std::unique_ptr<testsupport::TemporaryDataRoot> root_;
+    std::shared_ptr<std::set<std::string>> storeIDs_;
+    std::vector<std::vector<URL>> waves_;
+};
+
+void BM_BootManagerBoot(benchmark::State& state) {
+    Logger::setLogAction(nullptr);
+    BootBench bench(static_cast<int>(state.range(0)));
+    std::vector<double> cold, coldFloor, warm, warmFloor;
+    for (auto _ : state) {
+        cold.push_back(bench.coldBoot());
+        coldFloor.push_back(bench.coldFloor());
+        warm.push_back(bench.warmBoot());
+        warmFloor.push_back(bench.warmFloor());
+    }
+    state.counters["cold_ms"] = median(cold) * 1000;
+    state.counters["cold_floor_ms"] = median(coldFloor) * 1000;
+    state.counters["cold_ratio"] = median(cold) / median(coldFloor);
+    state.counters["warm_ms"] = median(warm) * 1000;
+    state.counters["warm_floor_ms"] = median(warmFloor) * 1000;
+    state.counters["warm_ratio"] = median(warm) / median(warmFloor);
+}
+
+BENCHMARK(BM_BootManagerBoot)->Arg(50)->Arg(400)->Iterations(7)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
