@@ -16,7 +16,6 @@
 #include "TestSupport/Host/NetworkTestHostApp.h"
 #include "TestSupport/PlatformServer/PlatformServer.h"
 #include "TestSupport/PlatformServer/WebRuntimeApp.h"
-#include "TestSupport/Worker/FixtureModulePlugin.h"
 #include "TestSupport/Worker/WorkerFixture.h"
 
 #include <benchmark/benchmark.h>
@@ -75,39 +74,6 @@ WebRuntimeApp benchApp(int moduleCount) {
     return app;
 }
 
-// A record-data binary store that keeps nothing.
-class NullBinaryStore : public dastrel::BinaryStore {
-public:
-    std::string storeBinary(const platform::foundation::Data&, const std::string&, std::uint64_t) override { return {}; }
-    void cacheBinary(const URL&, std::int64_t, CacheCompletion completion) override {
-        completion(Result<std::string>::failure(platform::foundation::makeError(platform::foundation::GenericError("off"))));
-    }
-    void updateUrl(const std::string&, const std::string&, std::int64_t) override {}
-    std::optional<platform::foundation::Data> cachedBinary(const std::string&) override { return std::nullopt; }
-    bool removeBinary(const std::string&) override { return false; }
-};
-
-// A binary data cache that holds nothing and downloads nothing; the boot touches no binary data.
-class NullBinaryDataCache : public BinaryDataCache {
-public:
-    std::shared_ptr<dastrel::BinaryStore> binaryStore() override { return store_; }
-    void binaryData(const URL& url, Completion completion) override { downloadBinaryData(url, false, std::move(completion)); }
-    std::optional<BinaryData> cachedBinaryData(const URL&) override { return std::nullopt; }
-    std::optional<BinaryData> cachedDastrelBinaryData(const URL&) override { return std::nullopt; }
-    void downloadBinaryData(const URL&, bool, Completion completion) override {
-        completion(Result<BinaryData>::failure(platform::foundation::makeError(platform::foundation::GenericError("off"))));
-    }
-    bool isCacheDisabled() const override { return true; }
-    std::shared_ptr<dastrel::NetworkAdapter> cacheAwareAdapter(std::shared_ptr<dastrel::NetworkAdapter> target,
-                                                               const URL&) override {
-        return target;
-    }
-    void clearCache() override {}
-
-private:
-    const std::shared_ptr<NullBinaryStore> store_ = std::make_shared<NullBinaryStore>();
-};
-
 // The proxy is off in this configuration, so the server is never started.
 class UnusedLocalServer : public LocalResourceServer {
 public:
@@ -115,15 +81,14 @@ public:
     void stop() override {}
     bool isRunning() const override { return false; }
     int port() const override { return 0; }
+    std::string permissionUserAgentValue() const override { return {}; }
+    std::string certificatePEM() const override { return {}; }
 };
 
-BootstrapManagerParts benchParts(const WebRuntimeApp& app) {
+// The running system's parts but the local server, which the proxy-off configuration never starts.
+BootstrapManagerParts benchParts() {
     BootstrapManagerParts parts;
-    parts.makeBinaryDataCache = [](auto, auto, auto, auto) { return std::make_shared<NullBinaryDataCache>(); };
     parts.makeLocalServer = [](auto, auto) { return std::make_shared<UnusedLocalServer>(); };
-    parts.makeModulePlugin = [app](std::weak_ptr<ModuleManager>) {
-        return ModulePluginHandle{std::make_shared<testsupport::FixtureModulePlugin>(app), [](auto) {}};
-    };
     return parts;
 }
 
@@ -209,7 +174,7 @@ private:
             VWRConfiguration(*URL::fromString(server_.baseURL()), ServerAPIVersion::v58, "velmoramobileruntime/app"), true,
             3600, false, false, false, false, false, false, false);
         return BootstrapManager::make(host, outside::observability::InMemoryInstrumentedSession::make(), configuration,
-                                      benchParts(app_));
+                                      benchParts());
     }
 
     static void bootAndPage(BootstrapManager& manager) {
