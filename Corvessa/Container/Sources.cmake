@@ -11,4 +11,5 @@ list(APPEND CORVESSA_SOURCES
 list(APPEND CORVESSA_TEST_SOURCES
   Tests/ToastModelTests.cpp)
 list(APPEND CORVESSA_WEB_TEST_SOURCES
-  Tests/HybridContainerWebTests.cpp)
+  Tests/HybridContainerWebTests.cpp
+  Tests/HybridViewControllerWebTests.cpp)
