@@ -44,8 +44,7 @@ BootstrapManager::BootstrapManager(Token, std::shared_ptr<HostApp> hostApp,
       instrumentation_(instrumentedSession_->instrumentation("BootstrapManager")),
       hostApp_(std::make_shared<InstrumentedHostApp>(hostApp, instrumentedSession_)),
       remoteEndpointURL_(configuration.vwrConfiguration.endpointURL()),
-      configuration_(std::move(configuration)),
-      parts_(std::move(parts)) {
+      configuration_(std::move(configuration)) {
     PromotionRecord::finishRecordedPromotion(*hostApp);
     promotionStore_ = hostApp->cache(PromotionRecord::kStoreID);
     resourceStore_ = DuoCacheStore::makeResourceCacheStore(
@@ -58,10 +57,15 @@ BootstrapManager::BootstrapManager(Token, std::shared_ptr<HostApp> hostApp,
         instrumentedSession_);
     moduleManager_ = ModuleManager::make(hostApp_, moduleConfiguration(configuration_), instrumentedSession_,
                                          ModuleLoadingTaskCenter::make(), kMultipleModuleLoadSizeLimit);
-    binaryDataCache_ = parts_.makeBinaryDataCache(hostApp, resourceDownloader_, configuration_.binaryDataMaxAge,
-                                                  configuration_.disableBinaryCache);
-    webViewModulePlugin_ = parts_.makeModulePlugin(moduleManager_);
-    localServer_ = parts_.makeLocalServer(configuration_.vwrConfiguration.baseURL(), binaryDataCache_);
+    binaryDataManager_ = BinaryDataManager::make(
+        *hostApp,
+        [downloader = resourceDownloader_](const platform::foundation::URL& url, std::int64_t defaultMaxAge,
+                                           BinaryDataManager::Completion completion) {
+            downloader->fetchBinaryData(url, defaultMaxAge, nullptr, std::move(completion));
+        },
+        configuration_.binaryDataMaxAge, configuration_.disableBinaryCache);
+    webViewModulePlugin_ = std::make_shared<ModuleManagementPlugin>(moduleManager_, instrumentedSession_);
+    localServer_ = std::move(parts).completed().makeLocalServer(configuration_.vwrConfiguration.baseURL(), binaryDataManager_);
     installLogAction();
     platform::foundation::UserDefaults::standard()->set("isLogCollectionEnabled", configuration_.captureVelmoraLogs);
     if (configuration_.captureVelmoraLogs) ConsoleCapture::setupDebugConsoleLoggers();
@@ -116,7 +120,7 @@ void BootstrapManager::teardownNotifications() {
 void BootstrapManager::clearBootstrapData() {
     resourceStore_->clearAll();
     moduleManager_->clearCache();
-    binaryDataCache_->clearCache();
+    binaryDataManager_->clearCache();
     Logger::info("All caches are cleared!", Logger::Subsystem::bootstrap, Logger::Category::cache);
 }
 

@@ -1,7 +1,8 @@
 // The web runtime's main object. It owns the resource store pair, the resource downloader, the module
-// manager with its store pair, the binary data cache, the web view's module plugin, the local static
-// resource server and the named worker environments, all made from one host, one observability session,
-// one configuration and the parts it does not define (BootstrapManagerParts).
+// manager with its store pair, the binary data manager, the web view's module plugin and "nativeimage"
+// scheme handler, the local static-resource server and the named worker environments, all made from one
+// host, one observability session and one configuration (tests may substitute the server through
+// BootstrapManagerParts).
 //
 // It downloads the application into the staging stores and marks them ready (downloadApp), promotes a
 // ready and complete staging copy to production, builds the page (webViewHTML) and boots the workers
@@ -22,7 +23,7 @@
 // page and the worker boot complete on the global default queue.
 #pragma once
 
-#include "Corvessa/BootManager/BinaryDataCache.h"
+#include "Corvessa/Binary/BinaryDataManager.h"
 #include "Corvessa/BootManager/BootstrapConfiguration.h"
 #include "Corvessa/Bootstrap/BootstrapError.h"
 #include "Corvessa/BootManager/BootstrapManagerParts.h"
@@ -33,8 +34,10 @@
 #include "Corvessa/Common/Locale.h"
 #include "Corvessa/Console/ConsoleTask.h"
 #include "Corvessa/Export.h"
+#include "Corvessa/Local/NativeImageSchemeHandler.h"
 #include "Corvessa/Local/SchemeHandlerBinaryDelegate.h"
 #include "Corvessa/Module/DuoCacheStore.h"
+#include "Corvessa/Module/ModuleManagementPlugin.h"
 #include "Corvessa/Module/ModuleDefinition.h"
 #include "Corvessa/Module/ModuleManager.h"
 #include "Corvessa/Prefetch/StaticResourceOperationDelegate.h"
@@ -77,15 +80,17 @@ public:
     static constexpr const char* kLocalProxyPortKey = "localProxyPortKey";
 
     // Finishes a recorded promotion, then builds the parts in order (resource pair, downloader, module
-    // manager, binary data cache, module plugin, local server), installs the log action, writes
+    // manager, binary data manager, module plugin, local server), installs the log action, writes
     // "isLogCollectionEnabled", sets up console capture when asked, logs "BootstrapManager initialized:
     // <manifest URL>[ (bundling)]." and observes the application's activation notifications. Throws the
     // first error of a step (VWRConfigurationError, the host's store error, DuoCacheStore::Error, the
-    // parts' errors); nothing of the later steps has happened then.
-    // REQUIRES: every part factory is set; `session` is not null.
+    // server's StaticResourceServerError); nothing of the later steps has happened then. An unset
+    // server factory in `parts` gives the running system's server.
+    // REQUIRES: `session` is not null.
     static std::shared_ptr<BootstrapManager> make(std::shared_ptr<HostApp> hostApp,
                                                   std::shared_ptr<outside::observability::InstrumentedSession> session,
-                                                  BootstrapConfiguration configuration, BootstrapManagerParts parts);
+                                                  BootstrapConfiguration configuration,
+                                                  BootstrapManagerParts parts = {});
     ~BootstrapManager() override;
     BootstrapManager(const BootstrapManager&) = delete;
     BootstrapManager& operator=(const BootstrapManager&) = delete;
@@ -94,8 +99,13 @@ public:
     const platform::foundation::URL& remoteEndpointURL() const { return remoteEndpointURL_; }
     const std::shared_ptr<DuoCacheStore>& resourceStore() const { return resourceStore_; }
     const std::shared_ptr<ModuleManager>& moduleManager() const { return moduleManager_; }
-    const std::shared_ptr<BinaryDataCache>& binaryDataCache() const { return binaryDataCache_; }
+    const std::shared_ptr<BinaryDataManager>& binaryDataManager() const { return binaryDataManager_; }
+    // The local static-resource server; the web container reads its permissionUserAgentValue() and
+    // certificatePEM() when the configuration wants the proxy.
     const std::shared_ptr<LocalResourceServer>& localServer() const { return localServer_; }
+    // The web view's handler of the "nativeimage" scheme, made on first use and the same object after
+    // that; it asks this manager (held weakly) for the images' bytes.
+    std::shared_ptr<NativeImageSchemeHandler> nativeImageSchemeHandler();
 
     // --- Download and update ---
 
@@ -155,6 +165,22 @@ public:
     // The web view's plugins, made on first use and the same objects after that.
     std::vector<std::shared_ptr<outside::cumulex::Plugin>> plugins();
 
+    // --- The binary cache, passed through to the binary data manager for the host ---
+
+    // The number of entries of "BinaryCache".
+    std::int64_t cachedBinaryDataCount() const;
+    // The keys of "BinaryCache" that are URLs, in the store's key order; none when it cannot list them.
+    std::vector<platform::foundation::URL> cachedBinaryDataURLs() const;
+    void binaryDataWithCacheStatus(const platform::foundation::URL& url,
+                                   BinaryDataManager::CacheStatusCompletion completion);
+    // Removes the entry under `url`'s exact text; the store's answer.
+    bool deleteBinaryData(const platform::foundation::URL& url);
+    void deleteBinaryData(const std::vector<platform::foundation::URL>& urls);
+    void deleteExpiredBinaryData();
+    void deleteAllBinaryData();
+
+    // From the binary cache (an expired entry is delivered and refreshed behind), else the record data
+    // service's binary store, else a download (cached unless caching is off).
     void schemeHandlerBinaryData(const platform::foundation::URL& url,
                                  SchemeHandlerBinaryDelegate::Completion completion) override;
     bool shouldPrefetchStaticResources() override;
@@ -199,13 +225,12 @@ private:
     const std::shared_ptr<HostApp> hostApp_;  // the instrumented wrapper
     const platform::foundation::URL remoteEndpointURL_;
     const BootstrapConfiguration configuration_;
-    const BootstrapManagerParts parts_;
     std::shared_ptr<KeyValueStore> promotionStore_;
     std::shared_ptr<DuoCacheStore> resourceStore_;
     std::shared_ptr<ResourceDownloader> resourceDownloader_;
     std::shared_ptr<ModuleManager> moduleManager_;
-    std::shared_ptr<BinaryDataCache> binaryDataCache_;
-    ModulePluginHandle webViewModulePlugin_;
+    std::shared_ptr<BinaryDataManager> binaryDataManager_;
+    std::shared_ptr<ModuleManagementPlugin> webViewModulePlugin_;
     std::shared_ptr<LocalResourceServer> localServer_;
     std::uint64_t logActionGeneration_ = 0;
 
@@ -217,6 +242,7 @@ private:
     mutable std::mutex mutex_;
     std::map<std::string, std::shared_ptr<WorkerEnvironment>> workerEnvironments_;
     std::optional<std::vector<std::shared_ptr<outside::cumulex::Plugin>>> plugins_;
+    std::shared_ptr<NativeImageSchemeHandler> nativeImageSchemeHandler_;
     bool localServerWasSuspended_ = false;
     std::vector<platform::foundation::NotificationCenter::Token> observers_;
 };

@@ -159,7 +159,7 @@ void BootstrapManager::setAlternateLocale(std::optional<Locale> locale, std::sha
             Logger::error("Failed to set alternate locale!", Logger::Subsystem::bootstrap, Logger::Category::unspecified);
             return completion(result.error());
         }
-        if (auto self = weakSelf.lock()) self->webViewModulePlugin_.setLocale(locale);
+        if (auto self = weakSelf.lock()) self->webViewModulePlugin_->setLocale(locale);
         platform::dispatch::DispatchQueue::main()->async([locale, webView, baseURL, completion, page = result.value()] {
             webView->loadHTML(page, baseURL);
             Logger::info("Locale set to " + (locale ? locale->urlFragment() : std::string("nil")) +

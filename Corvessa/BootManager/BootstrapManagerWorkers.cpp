@@ -1,7 +1,8 @@
-// Worker environments, bridge plugin lists, the image scheme's binary data and the prefetch service's
-// static-resource hooks (BootstrapManager).
+// Worker environments, bridge plugin lists and the prefetch service's static-resource hooks
+// (BootstrapManager).
 #include "Corvessa/BootManager/BootstrapManager.h"
 
+#include "Corvessa/Binary/CacheAwareNetworkAdapter.h"
 #include "Corvessa/BootManager/CaughtError.h"
 #include "Corvessa/Common/Logger.h"
 #include "Corvessa/Console/ConsoleCapture.h"
@@ -12,7 +13,6 @@
 #include "Dastrel/Sources/CumulexPluginDastrel/NetworkAdapter/NetworkAdapterPlugin.h"
 #include "Outside/Observability/Bridge/ObservabilityPlugin.h"
 #include "Platform/Dispatch/DispatchQueue.h"
-#include "Platform/Foundation/Clock.h"
 
 #include <utility>
 
@@ -36,22 +36,23 @@ PluginList BootstrapManager::cumulexPlugins(const PluginList& extra) {
             plugins.push_back(custom->plugin);
         } else if (const auto* network = workerPlugin.asNetwork()) {
             auto instrumented = std::make_shared<InstrumentedNetworkAdapter>(instrumentedSession_, network->networkAdapter);
-            auto adapter = binaryDataCache_->cacheAwareAdapter(instrumented, configuration_.vwrConfiguration.baseURL());
-            plugins.push_back(dastrel::NetworkAdapterPlugin::make(adapter, binaryDataCache_->binaryStore()));
+            auto adapter = std::make_shared<CacheAwareNetworkAdapter>(binaryDataManager_, instrumented,
+                                                                      configuration_.vwrConfiguration.baseURL());
+            plugins.push_back(dastrel::NetworkAdapterPlugin::make(adapter, binaryDataManager_));
         }
     }
     plugins.push_back(std::make_shared<outside::observability::ObservabilityPlugin>(
         instrumentedSession_->collector(), instrumentedSession_,
         [host = hostApp_](double timestamp) { host->onIdle(timestamp); }));
     plugins.push_back(std::make_shared<JSLoggerPlugin>());
-    plugins.push_back(std::make_shared<dastrel::BinaryStorePlugin>(binaryDataCache_->binaryStore()));
+    plugins.push_back(std::make_shared<dastrel::BinaryStorePlugin>(binaryDataManager_));
     plugins.insert(plugins.end(), extra.begin(), extra.end());
     return plugins;
 }
 
 PluginList BootstrapManager::plugins() {
     std::lock_guard lock(mutex_);
-    if (!plugins_) plugins_ = cumulexPlugins({webViewModulePlugin_.plugin});
+    if (!plugins_) plugins_ = cumulexPlugins({webViewModulePlugin_});
     return *plugins_;
 }
 
@@ -60,17 +61,17 @@ std::shared_ptr<WorkerEnvironment> BootstrapManager::workerEnvironment(const std
         std::lock_guard lock(mutex_);
         if (auto found = workerEnvironments_.find(name); found != workerEnvironments_.end()) return found->second;
     }
-    auto modulePlugin = parts_.makeModulePlugin(moduleManager_);
+    auto modulePlugin = std::make_shared<ModuleManagementPlugin>(moduleManager_, instrumentedSession_);
     auto environment = WorkerEnvironment::make(
-        configuration_.vwrConfiguration.baseURL(), cumulexPlugins({modulePlugin.plugin}),
-        [cache = binaryDataCache_](const platform::foundation::URL& url, BinaryDataCache::Completion completion) {
-            cache->binaryData(url, std::move(completion));
+        configuration_.vwrConfiguration.baseURL(), cumulexPlugins({modulePlugin}),
+        [binaries = binaryDataManager_](const platform::foundation::URL& url, BinaryDataManager::Completion completion) {
+            binaries->staticResourceAt(url, std::move(completion));
         },
         [modules = moduleManager_](const std::set<std::string>& specifiers, const Locale& locale, CacheType cacheType,
                                    ModuleManager::Context context, ModuleManager::ErrorCompletion completion) {
             modules->downloadLabelModules(specifiers, locale, cacheType, std::move(context), std::move(completion));
         },
-        WorkerEnvironmentState::startingState(), instrumentedSession_, binaryDataCache_->binaryStore(),
+        WorkerEnvironmentState::startingState(), instrumentedSession_, binaryDataManager_,
         configuration_.shouldDisableImagePrefetch());
     environment->setStaticResourceDelegate(std::static_pointer_cast<StaticResourceOperationDelegate>(shared_from_this()));
     std::lock_guard lock(mutex_);
@@ -126,20 +127,6 @@ void BootstrapManager::bootstrapWorkerEnvironments(Context, ErrorCompletion comp
         endWorkerTask(task);
         completion(nullptr);
     });
-}
-
-void BootstrapManager::schemeHandlerBinaryData(const platform::foundation::URL& url,
-                                               SchemeHandlerBinaryDelegate::Completion completion) {
-    if (auto cached = binaryDataCache_->cachedBinaryData(url)) {
-        const bool expired = cached->isExpired(platform::foundation::Clock::system().now());
-        completion(platform::foundation::Result<BinaryData>::success(*cached));
-        if (expired) binaryDataCache_->downloadBinaryData(url, !binaryDataCache_->isCacheDisabled(), [](auto) {});
-        return;
-    }
-    if (auto cached = binaryDataCache_->cachedDastrelBinaryData(url)) {
-        return completion(platform::foundation::Result<BinaryData>::success(*cached));
-    }
-    binaryDataCache_->downloadBinaryData(url, !binaryDataCache_->isCacheDisabled(), std::move(completion));
 }
 
 bool BootstrapManager::shouldPrefetchStaticResources() { return configuration_.shouldPrefetchStaticResources(); }

@@ -1,14 +1,17 @@
 // What the boot manager needs of the local HTTPS static-resource server: start it on a fresh port, stop
-// it, and tell whether it runs and on which port.
+// it, tell whether it runs and on which port, and the two things the web container configures its web
+// view with (the user-agent token the server admits and the certificate the view trusts for "localhost").
 //
-// The static-resource server implements it; the boot manager makes one through its parts
-// (BootstrapManagerParts), already given its static-resource provider, and never starts it itself
-// except for a page that wants the proxy (and again at resume).
+// LocalStaticResourceServer implements it over the static-resource server; the boot manager makes one
+// through its parts (BootstrapManagerParts), already given its static-resource provider, and never starts
+// it itself except for a page that wants the proxy (and again at resume). Tests substitute a double.
 //
 // Thread safety: every member may be called from any thread.
 #pragma once
 
 #include "Corvessa/Export.h"
+
+#include <string>
 
 namespace corvessa {
 
@@ -25,6 +28,11 @@ public:
     // The port the running server listens on.
     // REQUIRES: isRunning().
     virtual int port() const = 0;
+    // The token the web view appends to its user agent; requests without it are refused. Fixed for the
+    // server's life, across restarts.
+    virtual std::string permissionUserAgentValue() const = 0;
+    // The server's certificate (PEM), the only one the web view trusts for "localhost".
+    virtual std::string certificatePEM() const = 0;
 };
 
 }  // namespace corvessa

@@ -3,10 +3,13 @@
 list(APPEND CORVESSA_SOURCES
   BootManager/BootstrapConfiguration.cpp
   BootManager/BootstrapManager.cpp
+  BootManager/BootstrapManagerBinary.cpp
+  BootManager/BootstrapManagerParts.cpp
   BootManager/BootstrapManagerDownload.cpp
   BootManager/BootstrapManagerPage.cpp
   BootManager/BootstrapManagerWorkers.cpp
   BootManager/CaughtError.cpp
+  BootManager/LocalStaticResourceServer.cpp
   BootManager/PromotionRecord.cpp
   BootManager/StagedCopy.cpp)
 # The plugin lists hold the observability bridge plugin; the boot manager's tests use the test host.
@@ -15,6 +18,7 @@ list(APPEND CORVESSA_TEST_LINKS TestHost)
 list(APPEND CORVESSA_TEST_SOURCES
   Tests/BootstrapManagerServerTests.cpp
   Tests/BootstrapManagerKillTests.cpp
+  Tests/BootstrapManagerPartsTests.cpp
   Tests/BootstrapManagerTests.cpp)
 list(APPEND CORVESSA_WEB_TEST_SOURCES
   Tests/BootstrapManagerWebTests.cpp)

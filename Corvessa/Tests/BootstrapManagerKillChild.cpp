@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
         true, 3600, false, false, false, false, false, false, false);
     corvessa::testing::MadeParts made;
     auto manager = BootstrapManager::make(host, outside::observability::InMemoryInstrumentedSession::make(),
-                                          configuration, corvessa::testing::fakeParts(testsupport::WebRuntimeApp{}, made));
+                                          configuration, corvessa::testing::fakeParts(made));
     auto result = corvessa::testing::downloadApp(*manager);
     if (result.isFailure()) {
         std::cerr << "download failed: " << result.error()->description() << "\n";

@@ -151,7 +151,7 @@ protected:
     std::shared_ptr<BootstrapManager> makeManager(std::shared_ptr<HostApp> host) {
         return BootstrapManager::make(host, outside::observability::InMemoryInstrumentedSession::make(),
                                       testing::serverConfiguration(server, ServerAPIVersion::v58, false, false),
-                                      testing::fakeParts(app, made));
+                                      testing::fakeParts(made));
     }
 
     static constexpr const char* kAppName = "velmoramobileruntime/app";

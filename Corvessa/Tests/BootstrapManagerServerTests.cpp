@@ -26,7 +26,7 @@ protected:
     void TearDown() override { ConsoleCapture::destroyDebugConsoleLoggers(); }
 
     std::shared_ptr<BootstrapManager> makeManager() {
-        return BootstrapManager::make(host, session, testing::serverConfiguration(server), testing::fakeParts(app, made));
+        return BootstrapManager::make(host, session, testing::serverConfiguration(server), testing::fakeParts(made));
     }
 
     void serve(WebRuntimeApp served) {

@@ -1,7 +1,5 @@
-// Doubles of the boot manager's parts and a harness that makes managers over the local platform server:
-// a binary data cache that downloads through the manager's downloader and keeps entries in memory, a
-// local server that hands out ports (or fails to start), and the fixture's module plugin with its
-// locale recorded.
+// A double of the boot manager's local server and a harness that makes managers over the local platform
+// server.
 #pragma once
 
 #include "Corvessa/BootManager/BootstrapManager.h"
@@ -11,7 +9,6 @@
 #include "TestSupport/Host/NetworkTestHostApp.h"
 #include "TestSupport/PlatformServer/PlatformServer.h"
 #include "TestSupport/PlatformServer/WebRuntimeApp.h"
-#include "TestSupport/Worker/FixtureModulePlugin.h"
 
 #include <gtest/gtest.h>
 
@@ -27,72 +24,6 @@
 #include <vector>
 
 namespace corvessa::testing {
-
-// A record-data binary store that keeps nothing; the manager only hands it on.
-class NullBinaryStore : public dastrel::BinaryStore {
-public:
-    std::string storeBinary(const platform::foundation::Data&, const std::string&, std::uint64_t) override { return {}; }
-    void cacheBinary(const platform::foundation::URL&, std::int64_t, CacheCompletion completion) override {
-        completion(platform::foundation::Result<std::string>::failure(
-            platform::foundation::makeError(platform::foundation::GenericError("not kept"))));
-    }
-    void updateUrl(const std::string&, const std::string&, std::int64_t) override {}
-    std::optional<platform::foundation::Data> cachedBinary(const std::string&) override { return std::nullopt; }
-    bool removeBinary(const std::string&) override { return false; }
-};
-
-// Entries in memory; downloads through the resource downloader.
-class FakeBinaryDataCache : public BinaryDataCache {
-public:
-    FakeBinaryDataCache(std::shared_ptr<ResourceDownloader> downloader, std::int64_t maxAge, bool disabled)
-        : downloader_(std::move(downloader)), maxAge_(maxAge), disabled_(disabled) {}
-
-    std::shared_ptr<dastrel::BinaryStore> binaryStore() override { return store_; }
-    void binaryData(const platform::foundation::URL& url, Completion completion) override {
-        if (auto cached = cachedBinaryData(url)) return completion(platform::foundation::Result<BinaryData>::success(*cached));
-        downloadBinaryData(url, !disabled_, std::move(completion));
-    }
-    std::optional<BinaryData> cachedBinaryData(const platform::foundation::URL& url) override {
-        std::lock_guard lock(mutex_);
-        auto found = entries_.find(url.absoluteString());
-        return found == entries_.end() ? std::nullopt : std::optional<BinaryData>(found->second);
-    }
-    std::optional<BinaryData> cachedDastrelBinaryData(const platform::foundation::URL&) override { return std::nullopt; }
-    void downloadBinaryData(const platform::foundation::URL& url, bool shouldCache, Completion completion) override {
-        ++downloads;
-        downloader_->fetchBinaryData(url, maxAge_, nullptr,
-                                     [this, url, shouldCache, completion](platform::foundation::Result<BinaryData> result) {
-                                         if (result.isSuccess() && shouldCache) put(url, result.value());
-                                         completion(std::move(result));
-                                     });
-    }
-    bool isCacheDisabled() const override { return disabled_; }
-    std::shared_ptr<dastrel::NetworkAdapter> cacheAwareAdapter(std::shared_ptr<dastrel::NetworkAdapter> target,
-                                                               const platform::foundation::URL&) override {
-        return target;
-    }
-    void clearCache() override {
-        std::lock_guard lock(mutex_);
-        entries_.clear();
-        ++clears;
-    }
-
-    void put(const platform::foundation::URL& url, BinaryData data) {
-        std::lock_guard lock(mutex_);
-        entries_.insert_or_assign(url.absoluteString(), std::move(data));
-    }
-
-    std::atomic<int> downloads{0};
-    std::atomic<int> clears{0};
-
-private:
-    const std::shared_ptr<ResourceDownloader> downloader_;
-    const std::int64_t maxAge_;
-    const bool disabled_;
-    const std::shared_ptr<NullBinaryStore> store_ = std::make_shared<NullBinaryStore>();
-    std::mutex mutex_;
-    std::map<std::string, BinaryData> entries_;
-};
 
 // Hands out ports 41001, 41002, ... at each start; throws while `failStart` is set.
 class FakeLocalServer : public LocalResourceServer {
@@ -117,6 +48,8 @@ public:
         std::lock_guard lock(mutex_);
         return port_;
     }
+    std::string permissionUserAgentValue() const override { return " VSDKPermission=FAKE "; }
+    std::string certificatePEM() const override { return {}; }
 
     std::atomic<bool> failStart{false};
     std::atomic<int> stops{0};
@@ -130,31 +63,15 @@ private:
 
 // What the harness's parts made, for the test to look at.
 struct MadeParts {
-    std::shared_ptr<FakeBinaryDataCache> cache;
     std::shared_ptr<FakeLocalServer> server;
-    std::shared_ptr<std::vector<std::optional<Locale>>> webViewLocales = std::make_shared<std::vector<std::optional<Locale>>>();
-    std::shared_ptr<std::atomic<int>> modulePlugins = std::make_shared<std::atomic<int>>(0);
 };
 
-// Parts whose module plugins serve `app` (the fixture's stand-in); the first plugin is the web view's.
-inline BootstrapManagerParts fakeParts(const testsupport::WebRuntimeApp& app, MadeParts& made) {
+// Parts whose local server is a FakeLocalServer.
+inline BootstrapManagerParts fakeParts(MadeParts& made) {
     BootstrapManagerParts parts;
-    parts.makeBinaryDataCache = [&made](std::shared_ptr<HostApp>, std::shared_ptr<ResourceDownloader> downloader,
-                                        std::int64_t maxAge, bool disabled) {
-        made.cache = std::make_shared<FakeBinaryDataCache>(std::move(downloader), maxAge, disabled);
-        return made.cache;
-    };
-    parts.makeLocalServer = [&made](const platform::foundation::URL&, std::shared_ptr<BinaryDataCache>) {
+    parts.makeLocalServer = [&made](const platform::foundation::URL&, std::shared_ptr<BinaryDataManager>) {
         made.server = std::make_shared<FakeLocalServer>();
         return made.server;
-    };
-    parts.makeModulePlugin = [app, locales = made.webViewLocales,
-                              count = made.modulePlugins](std::weak_ptr<ModuleManager>) {
-        const bool isWebView = (*count)++ == 0;
-        return ModulePluginHandle{std::make_shared<testsupport::FixtureModulePlugin>(app),
-                                  [locales, isWebView](std::optional<Locale> locale) {
-                                      if (isWebView) locales->push_back(std::move(locale));
-                                  }};
     };
     return parts;
 }

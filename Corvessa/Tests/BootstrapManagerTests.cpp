@@ -89,7 +89,7 @@ protected:
 
     std::shared_ptr<BootstrapManager> makeManager(ServerAPIVersion version = ServerAPIVersion::v58, bool proxy = false) {
         return BootstrapManager::make(host, session, testing::serverConfiguration(server, version, proxy),
-                                      testing::fakeParts(app, made));
+                                      testing::fakeParts(made));
     }
 
     bool hostLogged(const std::string& text) const {
@@ -163,8 +163,13 @@ TEST_F(BootstrapManagerTests, AWantedServerThatDoesNotStartGivesTheProxyOffPage)
 
 TEST_F(BootstrapManagerTests, WithoutAManifestThePageAndTheWorkersFailAtOnce) {
     auto manager = makeManager();
+    auto image = testing::url(server.url("/vwr/res/image.png"));
+    const BinaryData record(platform::foundation::Data{'x'}, "image/png", platform::foundation::Date::fromSecondsSince1970(1), true);
+    manager->binaryDataManager()->cacheBinaryData(record, image);
+    manager->binaryDataManager()->cacheDastrelBinaryData(record, image);
     manager->clearBootstrapData();
-    EXPECT_EQ(made.cache->clears, 1);
+    EXPECT_EQ(manager->cachedBinaryDataCount(), 0);
+    EXPECT_FALSE(manager->binaryDataManager()->cachedDastrelBinaryData(image));
     std::optional<platform::foundation::Result<std::string>> page;
     manager->webViewHTML([&page](auto result) { page = std::move(result); });
     ASSERT_TRUE(page && page->isFailure());
@@ -260,19 +265,25 @@ TEST_F(BootstrapManagerTests, AnExpiredImageIsDeliveredAtOnceAndRefreshedBehind)
     auto manager = makeManager();
     auto image = testing::url(server.url("/vwr/res/fixture.css"));
     auto past = platform::foundation::Date::fromSecondsSince1970(1);
-    made.cache->put(image, BinaryData(platform::foundation::Data{'x'}, "image/png", past, 1));
+    manager->binaryDataManager()->cacheBinaryData(BinaryData(platform::foundation::Data{'x'}, "image/png", past, 1), image);
     std::optional<platform::foundation::Result<BinaryData>> answer;
     manager->schemeHandlerBinaryData(image, [&answer](auto result) { answer = std::move(result); });
     ASSERT_TRUE(answer && answer->isSuccess());
     EXPECT_EQ(answer->value().data, platform::foundation::Data{'x'});
-    EXPECT_EQ(made.cache->downloads, 1);
+    // The refresh replaces the expired entry with the server's bytes.
+    auto refreshed = [&] {
+        auto cached = manager->binaryDataManager()->cachedBinaryData(image);
+        return cached && cached->data != platform::foundation::Data{'x'};
+    };
+    for (int i = 0; i < 2000 && !refreshed(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(refreshed());
 
     std::promise<platform::foundation::Result<BinaryData>> downloaded;
     auto future = downloaded.get_future();
-    manager->schemeHandlerBinaryData(testing::url(server.url("/vwr/res/fixture.js")),
-                                     [&downloaded](auto result) { downloaded.set_value(std::move(result)); });
+    auto script = testing::url(server.url("/vwr/res/fixture.js"));
+    manager->schemeHandlerBinaryData(script, [&downloaded](auto result) { downloaded.set_value(std::move(result)); });
     EXPECT_TRUE(testing::awaitOnMain(future).isSuccess());
-    EXPECT_EQ(made.cache->downloads, 2);
+    EXPECT_TRUE(manager->binaryDataManager()->cachedBinaryData(script));
 }
 
 TEST_F(BootstrapManagerTests, AReleasedManagerStopsItsServerAndLeavesNoObserverOrLogAction) {
@@ -305,7 +316,7 @@ TEST_F(BootstrapManagerTests, AStoreErrorFailsConstructionBeforeAnythingIsInstal
         });
     testing::MadeParts parts;
     EXPECT_THROW(BootstrapManager::make(failing, session, testing::serverConfiguration(server),
-                                        testing::fakeParts(app, parts)),
+                                        testing::fakeParts(parts)),
                  platform::foundation::GenericError);
     EXPECT_FALSE(parts.server);
     Logger::info("nobody listens", Logger::Subsystem::bootstrap, Logger::Category::unspecified);

@@ -21,11 +21,8 @@ TEST(BootstrapManagerWebTest, ALocaleSwitchSetsTheWebViewsPluginAndReloadsThePag
     auto app = testsupport::WorkerFixture::load().app();
     testsupport::serveWebRuntimeApp(server, app);
     auto host = std::make_shared<testing::NetworkTestHostApp>(server.certificateAuthorityPEM());
-    testing::MadeParts made;
-    auto manager =
-        BootstrapManager::make(host, outside::observability::InMemoryInstrumentedSession::make(),
-                               testing::serverConfiguration(server, ServerAPIVersion::v58, false, false),
-                               testing::fakeParts(app, made));
+    auto manager = BootstrapManager::make(host, outside::observability::InMemoryInstrumentedSession::make(),
+                                          testing::serverConfiguration(server, ServerAPIVersion::v58, false, false));
     ASSERT_TRUE(testing::downloadApp(*manager).isSuccess());
 
     platform::web::MainLoop loop;
@@ -36,11 +33,12 @@ TEST(BootstrapManagerWebTest, ALocaleSwitchSetsTheWebViewsPluginAndReloadsThePag
         EXPECT_TRUE(loop.runUntil([&] { return done.has_value(); }, 30s));
         return done.value_or(nullptr);
     };
+    auto modulePlugin = std::dynamic_pointer_cast<ModuleManagementPlugin>(manager->plugins().back());
+    ASSERT_TRUE(modulePlugin);
     EXPECT_FALSE(switchTo(Locale("fr_FR")));
+    EXPECT_EQ(modulePlugin->locale(), Locale("fr_FR"));
     EXPECT_FALSE(switchTo(Locale("EN_us")));
-    ASSERT_EQ(made.webViewLocales->size(), 2u);
-    EXPECT_EQ((*made.webViewLocales)[0], Locale("fr_FR"));
-    EXPECT_EQ((*made.webViewLocales)[1], std::nullopt);
+    EXPECT_EQ(modulePlugin->locale(), std::nullopt);
     auto lines = host->logLines();
     auto logged = [&lines](const std::string& text) {
         return std::any_of(lines.begin(), lines.end(), [&](const auto& line) { return line.first.ends_with(text); });
