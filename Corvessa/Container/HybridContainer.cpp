@@ -77,12 +77,21 @@ HybridContainer::~HybridContainer() {
 
 void HybridContainer::makeWebView() {
     webView_ = std::make_shared<platform::web::WebView>();
+    webView_->setURLSchemeHandler(bootstrapManager_->nativeImageSchemeHandler(), NativeImageSchemeHandler::kScheme);
     const auto& instanceURL = bootstrapManager_->configuration().vwrConfiguration.baseURL();
     webView_->setScriptMessageOrigin(instanceURL);
+    if (bootstrapManager_->configuration().shouldUseStaticResourceProxy()) admitToLocalServer();
     navigationDelegate_ = std::make_shared<ContainerNavigationDelegate>(instanceURL);
     webView_->setNavigationDelegate(navigationDelegate_);
     loadObserver_ = std::make_shared<RuntimeLoadObserver>(runtimeController_);
     webView_->addLoadObserver(loadObserver_);
+}
+
+void HybridContainer::admitToLocalServer() {
+    const auto& server = bootstrapManager_->localServer();
+    // The engine takes only products and comments: the token goes in as a comment.
+    webView_->setUserAgent(webView_->userAgent() + " (" + server->permissionUserAgentValue() + ")");
+    webView_->allowTLSCertificateForHost(server->certificatePEM(), "localhost");
 }
 
 void HybridContainer::makeBridge(std::vector<std::shared_ptr<outside::cumulex::Plugin>> additionalPlugins,

@@ -60,7 +60,8 @@ class CORVESSA_EXPORT HybridContainer : public std::enable_shared_from_this<Hybr
 public:
     // Empty: success. Called on the main queue.
     using ErrorCompletion = std::function<void(platform::foundation::ErrorPtr)>;
-    // Switches the page to `locale` (none: the default) and completes, from any thread.
+    // Switches the page to `locale` (none: the default) by loading it anew, and completes, from any
+    // thread. The new page reports ready as any page does.
     using LocaleHandler = std::function<void(const std::optional<Locale>& locale, ErrorCompletion completion)>;
 
     // Throws platform::web::WebViewError when no web view can be made, outside::cumulex::CumulexError
@@ -110,6 +111,7 @@ private:
     HybridContainer(std::string name, std::shared_ptr<BootstrapManager> bootstrapManager, LocaleHandler localeHandler);
 
     void makeWebView();
+    void admitToLocalServer();
     void makeBridge(std::vector<std::shared_ptr<outside::cumulex::Plugin>> additionalPlugins, bool useToasts);
     void observeRuntime(bool enableZoom);
     void observeProxyPort();

@@ -11,6 +11,7 @@
 #include "Platform/Web/MainLoop.h"
 #include "Platform/Web/Tests/WebViewTestSupport.h"
 #include "TestSupport/Host/TestRuntimeBootstrapper.h"
+#include "TestSupport/TestImages.h"
 #include "TestSupport/Worker/WorkerFixture.h"
 
 #include <gtest/gtest.h>
@@ -28,25 +29,36 @@ namespace corvessa::testing {
 struct ContainerOptions {
     bool useToasts = true;
     bool enableZoom = false;
+    // The static-resource proxy (API v59).
+    bool useProxy = false;
     std::vector<std::shared_ptr<outside::cumulex::Plugin>> additionalPlugins;
     HybridContainer::LocaleHandler localeHandler;
 };
+
+// The fixture page's image, served by the platform server.
+inline constexpr const char* kFixtureImagePath = "/fixture/image.png";
 
 class ContainerHarness {
 public:
     explicit ContainerHarness(ContainerOptions options = {}) {
         server.start();
         testsupport::serveWebRuntimeApp(server, app);
+        server.on("GET", kFixtureImagePath, [](const testsupport::RecordedRequest&) {
+            return testsupport::ServerResponse::text(testsupport::kTwoByThreePNG, 200, "image/png");
+        });
         host = std::make_shared<NetworkTestHostApp>(server.certificateAuthorityPEM());
-        manager = BootstrapManager::make(host, outside::observability::InMemoryInstrumentedSession::make(),
-                                         serverConfiguration(server, ServerAPIVersion::v58, false, false),
-                                         fakeParts(app, made));
-        EXPECT_TRUE(downloadApp(*manager).isSuccess());
+        EXPECT_TRUE(downloadApp(*makeManager(ServerAPIVersion::v58, false)).isSuccess());
+        manager = makeManager(options.useProxy ? ServerAPIVersion::v59 : ServerAPIVersion::v58, options.useProxy);
         loop.emplace();
         bootstrapper = std::make_shared<TestRuntimeBootstrapper>(manager);
         container = HybridContainer::make("Tests", manager, bootstrapper, std::move(options.additionalPlugins),
                                           std::move(options.localeHandler), options.useToasts, options.enableZoom);
         bootstrapper->setWebView(container->webView());
+    }
+
+    std::shared_ptr<BootstrapManager> makeManager(ServerAPIVersion version, bool useProxy) {
+        return BootstrapManager::make(host, outside::observability::InMemoryInstrumentedSession::make(),
+                                      serverConfiguration(server, version, useProxy, false));
     }
 
     platform::foundation::URL instanceURL() const { return manager->configuration().vwrConfiguration.baseURL(); }
@@ -78,16 +90,16 @@ public:
     void settle() {
         for (int i = 0; i < 5; ++i) run("new Promise(r => setTimeout(r, 20))");
     }
-    bool logged(const std::string& text) const {
+    // How many log lines end with `text`.
+    long logged(const std::string& text) const {
         auto lines = host->logLines();
-        return std::any_of(lines.begin(), lines.end(), [&](const auto& line) { return line.first.ends_with(text); });
+        return std::count_if(lines.begin(), lines.end(), [&](const auto& line) { return line.first.ends_with(text); });
     }
 
     TemporaryDataRoot root;
     testsupport::PlatformServer server;
     testsupport::WebRuntimeApp app = testsupport::WorkerFixture::load().app();
     std::shared_ptr<NetworkTestHostApp> host;
-    MadeParts made;
     std::shared_ptr<BootstrapManager> manager;
     std::optional<platform::web::MainLoop> loop;
     std::shared_ptr<TestRuntimeBootstrapper> bootstrapper;

@@ -131,5 +131,41 @@ TEST(HybridContainerWebTest, ZoomIsLiftedOnceTheRuntimeIsReadyOnlyWhenEnabled) {
     }
 }
 
+TEST(HybridContainerWebTest, WithTheProxyTheViewCarriesTheServersTokenAndTrustsItsCertificateForLocalhost) {
+    const std::string resource = "/resource/1700000000000/logo.png";
+    for (bool useProxy : {true, false}) {
+        SCOPED_TRACE(useProxy ? "proxy on" : "proxy off");
+        ContainerOptions options;
+        options.useProxy = useProxy;
+        ContainerHarness harness(options);
+        harness.server.on("GET", resource, [](const testsupport::RecordedRequest&) {
+            return testsupport::ServerResponse::text(testsupport::kTwoByThreePNG, 200, "image/png");
+        });
+        harness.bootUntilReady();
+        auto agent = harness.valueOf("navigator.userAgent").get<std::string>();
+        const auto& local = harness.manager->localServer();
+        EXPECT_EQ(agent.find("(" + local->permissionUserAgentValue() + ")") != std::string::npos, useProxy) << agent;
+        EXPECT_EQ(agent.find("VSDKPermission") != std::string::npos, useProxy) << agent;
+        if (!useProxy) continue;
+
+        ASSERT_TRUE(local->isRunning());
+        harness.loadPage("<img id='logo' src='https://localhost:" + std::to_string(local->port()) + resource + "'>");
+        EXPECT_TRUE(harness.waitUntil([&] {
+            return harness.valueOf("document.getElementById('logo') && document.getElementById('logo').naturalWidth") == JSON(2);
+        }));
+    }
+}
+
+TEST(HybridContainerWebTest, ThePagesInstanceImageLoadsThroughTheImageScheme) {
+    ContainerHarness harness;
+    harness.bootUntilReady();
+    EXPECT_TRUE(harness.waitUntil([&] {
+        return harness.valueOf("document.getElementById('fixture-image').naturalWidth") == JSON(2);
+    }));
+    auto source = harness.valueOf("document.getElementById('fixture-image').src").get<std::string>();
+    EXPECT_TRUE(source.starts_with("nativeimage://")) << source;
+    EXPECT_EQ(harness.server.requests(testing::kFixtureImagePath).size(), 1u);
+}
+
 }  // namespace
 }  // namespace corvessa

@@ -139,7 +139,7 @@ TEST(HybridViewControllerWebTest, AnAlternateLocaleReloadsThePageOnceThenRoutes)
     ASSERT_TRUE(harness.waitUntil([&] { return recorder->events.size() == 5; }));
     harness.settle();
     EXPECT_EQ(recorder->events, (Events{"bootEnd", "start t", "routeStart t", "succeed t", "routeEnd t"}));
-    EXPECT_EQ(*harness.made.webViewLocales, (std::vector<std::optional<Locale>>{Locale("fr_FR")}));
+    EXPECT_EQ(harness.logged("Locale set to fr-fr and web view reloaded."), 1);
     EXPECT_EQ(harness.container->alternateLocale(), Locale("fr_FR"));
     EXPECT_NE(shownText(harness).find("tEdit001A"), std::string::npos);
 
@@ -147,7 +147,7 @@ TEST(HybridViewControllerWebTest, AnAlternateLocaleReloadsThePageOnceThenRoutes)
     auto again = makeViewController(harness.container, recorder, "u", Locale("fr_FR"));
     again->view();
     ASSERT_TRUE(harness.waitUntil([&] { return shownText(harness).find("uEdit001A") != std::string::npos; }));
-    EXPECT_EQ(harness.made.webViewLocales->size(), 1u);
+    EXPECT_EQ(harness.logged("Locale set to fr-fr and web view reloaded."), 1);
     EXPECT_EQ(std::count_if(loads->events.begin(), loads->events.end(), [](const auto& e) { return e.starts_with("start "); }), 1);
 }
 
@@ -188,8 +188,8 @@ TEST(HybridViewControllerWebTest, PageRequestsReachTheActiveControllersDelegates
     harness.run("__cumulex.plugins.Navigation.back(); fixture.toast({title: 't', message: 'm', variant: 'info', mode: 'm'}); 0");
     harness.settle();
     EXPECT_TRUE(recorder->events.empty());
-    EXPECT_TRUE(harness.logged("No hybrid view controller for page request back."));
-    EXPECT_TRUE(harness.logged("No hybrid view controller for page request showToast."));
+    EXPECT_EQ(harness.logged("No hybrid view controller for page request back."), 1);
+    EXPECT_EQ(harness.logged("No hybrid view controller for page request showToast."), 1);
 }
 
 }  // namespace

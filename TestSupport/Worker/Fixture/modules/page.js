@@ -1,11 +1,6 @@
 // The page runtime: renders a page reference into <main vwr-root>, holds an image of the instance host
 // (which the page's image watcher rewrites to "nativeimage") and offers the helpers tests call.
 define("c/page", ["@quorvane/label/app"], function (label) {
-  function whenBodyExists(action) {
-    if (document.body) return action();
-    document.addEventListener("DOMContentLoaded", action);
-  }
-
   function render(pageRef) {
     var root = document.querySelector("main[vwr-root]") || document.body.appendChild(document.createElement("main"));
     root.setAttribute("vwr-root", "");
@@ -14,7 +9,8 @@ define("c/page", ["@quorvane/label/app"], function (label) {
       .forEach(function (text) { if (text) root.appendChild(document.createTextNode(text)); });
   }
 
-  whenBodyExists(function () {
+  // Added after the load event, when the page's image watcher observes the document.
+  window.addEventListener("load", function () {
     var image = document.createElement("img");
     image.id = "fixture-image";
     image.src = location.origin + "/fixture/image.png";
