@@ -167,5 +167,34 @@ TEST(HybridContainerWebTest, ThePagesInstanceImageLoadsThroughTheImageScheme) {
     EXPECT_EQ(harness.server.requests(testing::kFixtureImagePath).size(), 1u);
 }
 
+TEST(HybridContainerWebTest, RouteArgumentsReachThePageAsValues) {
+    ContainerHarness harness;
+    harness.bootUntilReady();
+    const std::string hostile = "x'\"); window.injected = true; //</script>";
+    struct Case {
+        std::string name;
+        std::optional<outside::observability::InstrumentationContext> context;
+        JSON options;
+    };
+    const std::vector<Case> cases{
+        {"no context", std::nullopt, JSON::object()},
+        {"a context", outside::observability::InstrumentationContext{"root-1", "parent-2", true},
+         JSON{{"observabilityContext", {{"rootId", "root-1"}, {"isRootActivitySampled", true}, {"traceId", "parent-2"}}}}},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        std::optional<platform::foundation::ErrorPtr> outcome;
+        harness.container->route(PageReferenceRoute{PageRef{"standard__quickAction", {{"actionName", hostile}}, {}}},
+                                 testCase.context, [&outcome](auto error) { outcome = std::move(error); });
+        ASSERT_TRUE(harness.waitUntil([&] { return outcome.has_value(); }));
+        EXPECT_FALSE(*outcome);
+        EXPECT_EQ(harness.valueOf("window.VWR.lastRouteOptions"), testCase.options);
+        EXPECT_EQ(harness.valueOf("document.querySelector('main[vwr-root]').textContent").get<std::string>().find(
+                      "standard__quickAction" + hostile) != std::string::npos,
+                  true);
+    }
+    EXPECT_EQ(harness.valueOf("typeof window.injected"), JSON("undefined"));
+}
+
 }  // namespace
 }  // namespace corvessa
