@@ -151,6 +151,27 @@ TEST(HybridViewControllerWebTest, AnAlternateLocaleReloadsThePageOnceThenRoutes)
     EXPECT_EQ(std::count_if(loads->events.begin(), loads->events.end(), [](const auto& e) { return e.starts_with("start "); }), 1);
 }
 
+TEST(HybridViewControllerWebTest, AGivenLocaleHandlerSwitchesTheLocaleInPlaceOfTheBootManager) {
+    auto handled = std::make_shared<std::vector<std::optional<Locale>>>();
+    auto reload = std::make_shared<std::function<void(HybridContainer::ErrorCompletion)>>();
+    testing::ContainerOptions options;
+    options.localeHandler = [handled, reload](const std::optional<Locale>& locale, HybridContainer::ErrorCompletion done) {
+        handled->push_back(locale);
+        (*reload)(std::move(done));
+    };
+    ContainerHarness harness(options);
+    *reload = [&harness](HybridContainer::ErrorCompletion done) { harness.bootstrapper->boot(std::move(done)); };
+    harness.bootUntilReady();
+    auto recorder = std::make_shared<PageEventRecorder>();
+    auto controller = makeViewController(harness.container, recorder, "t", Locale("de_DE"));
+    controller->view();
+    ASSERT_TRUE(harness.waitUntil([&] { return recorder->events.size() == 2; }));
+    EXPECT_EQ(recorder->events, (Events{"start t", "succeed t"}));
+    EXPECT_EQ(*handled, (std::vector<std::optional<Locale>>{Locale("de_DE")}));
+    EXPECT_EQ(harness.logged("Locale set to de-de and web view reloaded."), 0);
+    EXPECT_NE(shownText(harness).find("tEdit001A"), std::string::npos);
+}
+
 TEST(HybridViewControllerWebTest, PageRequestsReachTheActiveControllersDelegates) {
     ContainerHarness harness;
     harness.bootUntilReady();
