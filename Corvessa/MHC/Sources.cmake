@@ -11,3 +11,6 @@ list(APPEND CORVESSA_TEST_SOURCES
   Tests/O11yInstrumentationTests.cpp
   Tests/PageRefTests.cpp
   Tests/RuntimeControllerTests.cpp)
+# The toast a page asks native code to show.
+list(APPEND CORVESSA_SOURCES
+  MHC/ToastModel.cpp)
