@@ -336,6 +336,25 @@ std::optional<int> URL::port() const {
     return std::stoi(std::string(*port));
 }
 
+namespace {
+
+int effectivePort(const URL& url) {
+    if (auto port = url.port()) return *port;
+    auto scheme = url.scheme();
+    if (scheme == "https" || scheme == "wss") return 443;
+    if (scheme == "http" || scheme == "ws") return 80;
+    return -1;
+}
+
+}  // namespace
+
+bool URL::isSameOrigin(const URL& other) const {
+    auto ownScheme = scheme();
+    auto ownHost = host();
+    return ownScheme && ownHost && ownScheme == other.scheme() && ownHost == other.host() &&
+           effectivePort(*this) == effectivePort(other);
+}
+
 std::string URL::path() const { return decodedOrRaw(partsOf(text_).path); }
 
 std::string URL::percentEncodedPath() const { return std::string(partsOf(text_).path); }

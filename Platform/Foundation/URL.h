@@ -58,6 +58,9 @@ public:
     // Decoded, lower case, without brackets for IPv6; nothing when there is no host or it is empty.
     std::optional<std::string> host() const;
     std::optional<int> port() const;
+    // Whether both have a scheme and host and the same scheme, host and port (the scheme's default port
+    // for http, https, ws and wss when none is written).
+    bool isSameOrigin(const URL& other) const;
     std::string path() const;  // decoded
     std::string percentEncodedPath() const;
     std::optional<std::string> query() const;     // percent-encoded, without "?"

@@ -98,6 +98,26 @@ TEST(URLTest, ReportsComponents) {
 }
 
 // RFC 3986 section 5.4.1 (normal) and a selection of 5.4.2 (abnormal).
+TEST(URLTest, ComparesOriginsWithDefaultPorts) {
+    struct Case {
+        const char* left;
+        const char* right;
+        bool same;
+    };
+    const Case cases[] = {
+        {"https://a.example/x", "https://a.example:443/y?q", true},
+        {"https://A.example/", "https://a.example", true},
+        {"http://a.example:80/", "http://a.example/", true},
+        {"https://a.example/", "http://a.example/", false},
+        {"https://a.example/", "https://a.example:8443/", false},
+        {"https://a.example/", "https://b.example/", false},
+        {"about:blank", "about:blank", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(URL::fromString(c.left)->isSameOrigin(*URL::fromString(c.right)), c.same) << c.left << " " << c.right;
+    }
+}
+
 TEST(URLTest, ResolvesReferencesAgainstABase) {
     auto base = URL::fromString("http://a/b/c/d;p?q");
     ASSERT_TRUE(base);

@@ -15,19 +15,6 @@ using foundation::Result;
 
 namespace {
 
-int effectivePort(const foundation::URL& url) {
-    if (auto port = url.port()) return *port;
-    auto scheme = url.scheme();
-    if (scheme == "https" || scheme == "wss") return 443;
-    if (scheme == "http" || scheme == "ws") return 80;
-    return -1;
-}
-
-bool sameOrigin(const foundation::URL& left, const foundation::URL& right) {
-    return left.scheme() && left.host() && left.scheme() == right.scheme() && left.host() == right.host() &&
-           effectivePort(left) == effectivePort(right);
-}
-
 // One unanswered message: the engine's reply and the script context its value is made in. Touched and
 // released on the main thread only.
 class PendingReply {
@@ -134,7 +121,7 @@ void ScriptMessages::addHandler(const std::string& name, WebView::ScriptMessageH
 bool ScriptMessages::acceptsMessages() const {
     if (!origin_) return true;
     auto committed = foundation::URL::fromString(navigation_.committedURI());
-    return committed && sameOrigin(*committed, *origin_);
+    return committed && committed->isSameOrigin(*origin_);
 }
 
 gboolean ScriptMessages::messageReceived(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
