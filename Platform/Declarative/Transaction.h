@@ -18,7 +18,7 @@ namespace platform::declarative {
 PLATFORM_DECLARATIVE_EXPORT void withAnimation(AnimationSpec spec, const std::function<void()>& changes);
 
 namespace internal {
-// The spec of the withAnimation call running now; none outside one.
+// The animation given to the withAnimation call running now; none outside one.
 std::optional<AnimationSpec> currentTransactionAnimation();
 }  // namespace internal
 

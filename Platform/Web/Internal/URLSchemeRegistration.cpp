@@ -1,6 +1,7 @@
 #include "Platform/Web/Internal/URLSchemeRegistration.h"
 
 #include "Platform/Dispatch/MainQueue.h"
+#include "Platform/Dispatch/OnceCallback.h"
 #include "Platform/Web/Internal/MainThread.h"
 
 #include <atomic>
@@ -43,19 +44,29 @@ struct URLSchemeTaskState {
         onMainContext([request = request] { g_object_unref(request); });
     }
 
-    bool isOpen() const { return !answered.load() && !stopped.load(); }
+    bool isOpen() const { return !answer.called() && !stopped.load(); }
 
-    // Takes the one answer and hands it to WebKit on the main thread unless the task is stopped by then.
-    static void answer(const std::shared_ptr<URLSchemeTaskState>& state,
-                       std::function<void(WebKitURISchemeRequest*)> deliver) {
-        if (state->answered.exchange(true)) return;
-        onMainContext([state, deliver = std::move(deliver)] {
-            if (!state->stopped.load()) deliver(state->request);
-        });
+    // A state whose first answer is handed to WebKit on the main thread unless the task is stopped by
+    // then; later answers do nothing.
+    static std::shared_ptr<URLSchemeTaskState> make(WebKitURISchemeRequest* request) {
+        auto state = std::make_shared<URLSchemeTaskState>(request);
+        std::weak_ptr<URLSchemeTaskState> weak = state;
+        state->answer = dispatch::OnceCallback<void(std::function<void(WebKitURISchemeRequest*)>)>(
+                            [weak](std::function<void(WebKitURISchemeRequest*)> deliver) {
+                                // The caller holds the state, so it is alive here.
+                                auto held = weak.lock();
+                                if (!held) return;
+                                onMainContext([held, deliver = std::move(deliver)] {
+                                    if (!held->stopped.load()) deliver(held->request);
+                                });
+                            },
+                            dispatch::RepeatPolicy::tolerate)
+                            .share();
+        return state;
     }
 
     WebKitURISchemeRequest* const request;
-    std::atomic<bool> answered{false};
+    dispatch::SharedOnceCallback<void(std::function<void(WebKitURISchemeRequest*)>)> answer;
     std::atomic<bool> stopped{false};  // written on the main thread
 };
 
@@ -78,16 +89,14 @@ public:
           url_(foundation::URL::fromString(webkit_uri_scheme_request_get_uri(state_->request))) {}
 
     ~WebKitURLSchemeTask() override {
-        URLSchemeTaskState::answer(
-            state_, [](WebKitURISchemeRequest* request) { failRequest(request, "the request was not answered"); });
+        state_->answer([](WebKitURISchemeRequest* request) { failRequest(request, "the request was not answered"); });
     }
 
     std::optional<foundation::URL> requestURL() const override { return url_; }
     bool isStopped() const override { return state_->stopped.load(); }
 
     void finish(foundation::Data data, std::string mimeType) override {
-        URLSchemeTaskState::answer(
-            state_, [data = std::move(data), mimeType = std::move(mimeType)](WebKitURISchemeRequest* request) {
+        state_->answer([data = std::move(data), mimeType = std::move(mimeType)](WebKitURISchemeRequest* request) {
                 GBytes* bytes = g_bytes_new(data.data(), data.size());
                 GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
                 WebKitURISchemeResponse* response =
@@ -102,7 +111,7 @@ public:
     }
 
     void fail(const foundation::Error& error) override {
-        URLSchemeTaskState::answer(state_, [description = error.description()](WebKitURISchemeRequest* request) {
+        state_->answer([description = error.description()](WebKitURISchemeRequest* request) {
             failRequest(request, description);
         });
     }
@@ -138,7 +147,7 @@ void URLSchemeRegistration::start(WebKitURISchemeRequest* request) {
         return;
     }
     std::erase_if(tasks_, [](const OpenTask& open) { return !open.state->isOpen(); });
-    auto state = std::make_shared<URLSchemeTaskState>(request);
+    auto state = URLSchemeTaskState::make(request);
     auto task = std::make_shared<WebKitURLSchemeTask>(state);
     tasks_.push_back({task, std::move(state)});
     handler_->start(task);
