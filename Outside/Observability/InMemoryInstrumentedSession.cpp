@@ -122,6 +122,10 @@ std::shared_ptr<Collector> InMemoryInstrumentedSession::collector() {
     return collector_;
 }
 
+std::shared_ptr<Activity> InMemoryInstrumentedSession::startRootActivity(const std::string& name) {
+    return instrumentation(kRootOwnerType)->startActivity(name, InstrumentationOptions{});
+}
+
 std::vector<platform::foundation::JSON> InMemoryInstrumentedSession::collectedRecords() const {
     std::lock_guard lock(mutex_);
     return collected_;

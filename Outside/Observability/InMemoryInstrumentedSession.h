@@ -2,7 +2,7 @@
 // schema messages (as schema data JSON), its errors and its stop, and every event. The runtime's stand-in
 // for the outside framework; tests read the records to check what was recorded and in which order.
 //
-// Each root activity starts a new trace; a child activity belongs to its parent's trace. An activity's
+// Each root activity (started without a context, or by the session itself) starts a new trace; a child activity belongs to its parent's trace. An activity's
 // header fields are "X-Trace-Id" and "X-Activity-Id".
 //
 // Thread safety: every member may be called from any thread.
@@ -51,6 +51,10 @@ public:
 
     std::shared_ptr<Instrumentation> instrumentation(const std::string& ownerType) override;
     std::shared_ptr<Collector> collector() override;
+    // Recorded like any activity, with the owner type kRootOwnerType and no parent.
+    std::shared_ptr<Activity> startRootActivity(const std::string& name) override;
+
+    static constexpr const char* kRootOwnerType = "InstrumentedSession";
 
     // Snapshots, in the order the activities were started and the events recorded.
     std::vector<ActivityRecord> activities() const;

@@ -1,5 +1,6 @@
 #include "Outside/QuorvaneSDK/QVRestAPI.h"
 
+#include "Outside/QuorvaneSDK/QVDeviceInfo.h"
 #include "Outside/QuorvaneSDK/QVNetworkConfiguration.h"
 #include "Outside/QuorvaneSDK/RestClientError.h"
 #include "Platform/Dispatch/DispatchQueue.h"
@@ -79,6 +80,13 @@ QVRestAPI& QVRestAPI::shared() {
     // Never destroyed: completions may still be running on session threads while the process exits.
     static auto* client = new QVRestAPI(QVUserAccountManager::shared());
     return *client;
+}
+
+std::string QVRestAPI::userAgentString(const std::string& qualifier) {
+    std::string agent = std::string("QuorvaneSDK/") + kSDKVersion + " (" + QVDeviceInfo::model() + "; " +
+                        QVDeviceInfo::platform().value_or("unknown") + "; " + QVDeviceInfo::systemVersion() + ")";
+    if (!qualifier.empty()) agent += " " + qualifier;
+    return agent;
 }
 
 QVRestAPI::QVRestAPI(QVUserAccountManager& accounts) : accounts_(accounts) {}

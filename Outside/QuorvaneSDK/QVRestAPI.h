@@ -23,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 
 namespace platform::net {
 class URLSession;
@@ -34,8 +35,15 @@ class OUTSIDE_QUORVANE_SDK_EXPORT QVRestAPI {
 public:
     using Completion = std::function<void(platform::foundation::Result<RestResponse>)>;
 
+    static constexpr const char* kSDKVersion = "1.0";
+
     // The client of the process, over QVUserAccountManager::shared().
     static QVRestAPI& shared();
+
+    // The SDK's user-agent text: "QuorvaneSDK/<version> (<model>; <platform>; <system version>)", then a
+    // space and `qualifier` when it is not empty. The device values are QVDeviceInfo's at the time of the
+    // call ("unknown" for an absent platform).
+    static std::string userAgentString(const std::string& qualifier);
 
     explicit QVRestAPI(QVUserAccountManager& accounts);
     ~QVRestAPI();

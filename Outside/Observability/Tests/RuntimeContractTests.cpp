@@ -1,5 +1,6 @@
 #include "Outside/Observability/GdprSanitizing.h"
 #include "Outside/Observability/InMemoryInstrumentedSession.h"
+#include "Outside/Observability/VelmoraInstrumentation.h"
 #include "Outside/Observability/Schemas/Qv_Corvessa_Http.pb.h"
 #include "Outside/Observability/Schemas/Qv_Corvessa_ModuleInvalidation.pb.h"
 #include "Outside/Observability/Schemas/Qv_Corvessa_ResourceDownload.pb.h"
@@ -54,6 +55,43 @@ TEST(InMemoryInstrumentedSessionTest, RecordsEvents) {
     auto events = session->events();
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].schemaData["name"], "app/main");
+}
+
+TEST(InMemoryInstrumentedSessionTest, RootActivitiesStartTracesOfTheirOwnAndEndOnce) {
+    auto session = InMemoryInstrumentedSession::make();
+    auto first = session->startRootActivity("OfflineApp runtime");
+    auto second = session->startRootActivity("OfflineApp runtime");
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(first->context()->traceId, second->context()->traceId);
+    EXPECT_TRUE(first->context()->parentActivityId);
+    first->stop();
+    first->stop();
+
+    auto records = session->activities();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].ownerType, InMemoryInstrumentedSession::kRootOwnerType);
+    EXPECT_EQ(records[0].name, "OfflineApp runtime");
+    EXPECT_FALSE(records[0].parent);
+    EXPECT_EQ(records[0].context, *first->context());
+    EXPECT_TRUE(records[0].stopped);
+    EXPECT_EQ(records[0].steps.size(), 1u);
+    EXPECT_FALSE(records[1].stopped);
+}
+
+TEST(VelmoraInstrumentationTest, SessionsByKey) {
+    auto first = InMemoryInstrumentedSession::make();
+    auto second = InMemoryInstrumentedSession::make();
+    EXPECT_FALSE(VelmoraInstrumentation::session("user-key"));
+    VelmoraInstrumentation::registerSession("user-key", first);
+    VelmoraInstrumentation::registerSession("other-key", second);
+    EXPECT_EQ(VelmoraInstrumentation::session("user-key"), first);
+    VelmoraInstrumentation::registerSession("user-key", second);
+    EXPECT_EQ(VelmoraInstrumentation::session("user-key"), second);
+    VelmoraInstrumentation::removeSession("user-key");
+    VelmoraInstrumentation::removeSession("unknown");
+    EXPECT_FALSE(VelmoraInstrumentation::session("user-key"));
+    EXPECT_EQ(VelmoraInstrumentation::session("other-key"), second);
+    VelmoraInstrumentation::removeSession("other-key");
 }
 
 TEST(GdprSanitizingTest, RemovesAddressesAndLongNumbers) {

@@ -1,4 +1,6 @@
 #include "Outside/QuorvaneSDK/QVDeviceInfo.h"
+#include "Outside/QuorvaneSDK/QVKeyForUserAndScope.h"
+#include "Outside/QuorvaneSDK/QVRestAPI.h"
 #include "Outside/QuorvaneSDK/QVRestRequest.h"
 #include "Outside/QuorvaneSDK/QVSDKReachability.h"
 #include "Outside/QuorvaneSDK/QVUserAccountManager.h"
@@ -63,6 +65,37 @@ TEST(QVDeviceInfoTest, ValuesCanBeReplacedAndReset) {
     QVDeviceInfo::reset();
     EXPECT_EQ(QVDeviceInfo::platform(), machine);
     EXPECT_EQ(QVDeviceInfo::model(), "Linux");
+}
+
+TEST(QVKeyForUserAndScopeTest, StablePerAccountAndScopeAndAbsentWithoutIds) {
+    auto credentials = std::make_shared<QVOAuthCredentials>(QVOAuthCredentials::Endpoints{}, std::nullopt);
+    auto account = [&](std::string user, std::string org) {
+        return std::make_shared<QVUserAccount>(std::move(user), std::move(org), credentials);
+    };
+    const auto key = QVKeyForUserAndScope(account("005A", "00DA"), 2);
+    ASSERT_TRUE(key);
+    EXPECT_EQ(key->size(), 64u);
+    EXPECT_EQ(key->find("005A"), std::string::npos);
+    EXPECT_EQ(QVKeyForUserAndScope(account("005A", "00DA"), 2), key);
+    for (const auto& other : {QVKeyForUserAndScope(account("005A", "00DA"), 1),
+                              QVKeyForUserAndScope(account("005B", "00DA"), 2),
+                              QVKeyForUserAndScope(account("05A", "00DA0"), 2)}) {
+        EXPECT_NE(other, key);
+    }
+    EXPECT_FALSE(QVKeyForUserAndScope(nullptr, 2));
+    EXPECT_FALSE(QVKeyForUserAndScope(account("", "00DA"), 2));
+    EXPECT_FALSE(QVKeyForUserAndScope(account("005A", ""), 2));
+}
+
+TEST(QVRestAPITest, UserAgentNamesTheDeviceAndTheQualifier) {
+    QVDeviceInfo::setPlatform("arm64");
+    QVDeviceInfo::setModel("Tablet");
+    QVDeviceInfo::setSystemVersion("17.2");
+    EXPECT_EQ(QVRestAPI::userAgentString(""), "QuorvaneSDK/1.0 (Tablet; arm64; 17.2)");
+    EXPECT_EQ(QVRestAPI::userAgentString("Hybrid"), "QuorvaneSDK/1.0 (Tablet; arm64; 17.2) Hybrid");
+    QVDeviceInfo::setPlatform(std::nullopt);
+    EXPECT_EQ(QVRestAPI::userAgentString(""), "QuorvaneSDK/1.0 (Tablet; unknown; 17.2)");
+    QVDeviceInfo::reset();
 }
 
 }  // namespace

@@ -1,0 +1,41 @@
+#include "Outside/Observability/VelmoraInstrumentation.h"
+
+#include <map>
+#include <mutex>
+
+namespace outside::observability {
+
+namespace {
+
+struct Registry {
+    std::mutex mutex;
+    std::map<std::string, std::shared_ptr<InstrumentedSession>> sessions;
+};
+
+Registry& registry() {
+    static Registry shared;
+    return shared;
+}
+
+}  // namespace
+
+std::shared_ptr<InstrumentedSession> VelmoraInstrumentation::session(const std::string& key) {
+    auto& shared = registry();
+    std::lock_guard lock(shared.mutex);
+    auto found = shared.sessions.find(key);
+    return found == shared.sessions.end() ? nullptr : found->second;
+}
+
+void VelmoraInstrumentation::registerSession(const std::string& key, std::shared_ptr<InstrumentedSession> session) {
+    auto& shared = registry();
+    std::lock_guard lock(shared.mutex);
+    shared.sessions[key] = std::move(session);
+}
+
+void VelmoraInstrumentation::removeSession(const std::string& key) {
+    auto& shared = registry();
+    std::lock_guard lock(shared.mutex);
+    shared.sessions.erase(key);
+}
+
+}  // namespace outside::observability
