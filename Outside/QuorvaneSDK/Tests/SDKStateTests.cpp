@@ -87,7 +87,7 @@ TEST(QVKeyForUserAndScopeTest, StablePerAccountAndScopeAndAbsentWithoutIds) {
     EXPECT_FALSE(QVKeyForUserAndScope(account("005A", ""), 2));
 }
 
-TEST(QVRestAPITest, UserAgentNamesTheDeviceAndTheQualifier) {
+TEST(QVRestAPIUserAgentTest, NamesTheDeviceAndTheQualifier) {
     QVDeviceInfo::setPlatform("arm64");
     QVDeviceInfo::setModel("Tablet");
     QVDeviceInfo::setSystemVersion("17.2");
