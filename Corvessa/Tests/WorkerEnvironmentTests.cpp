@@ -193,6 +193,24 @@ TEST_F(WorkerEnvironmentTest, ReadyBindingOverTheWorkerModes) {
     }
 }
 
+TEST_F(WorkerEnvironmentTest, ReadyNoticeComesOnceAfterTheBindingOrAtOnceWhenAlreadyReady) {
+    auto environment = makeEnvironment();
+    auto results = std::make_shared<Results>();
+    auto notice = [&](const std::string& name) {
+        return platform::dispatch::OnceCallback<void()>([results, environment = environment.get(), name] {
+            results->add(JSON{{name, environment->draftQueue() != nullptr}});
+        });
+    };
+    environment->whenReady(notice("early"));
+    boot(*environment, "readyWithNull", 1);
+    boot(*environment, "normal", 2);
+    ASSERT_TRUE(results->waitFor(1));
+    environment->whenReady(notice("late"));
+    boot(*environment, "normal", 3);
+    ASSERT_TRUE(waitForLine(readyLine));
+    EXPECT_EQ(results->values(), (std::vector<JSON>{{{"early", true}}, {{"late", true}}}));
+}
+
 TEST_F(WorkerEnvironmentTest, ARefusedEnvironmentThrowsIntoTheReportingScript) {
     auto environment = makeEnvironment();
     EXPECT_NO_THROW(boot(*environment, "noDastrelApi", 1,

@@ -101,15 +101,29 @@ void WorkerEnvironment::bind(std::uint64_t generation, const ScriptValue& enviro
     auto ready =
         EnvironmentReadyBinding::build(environment, current, draftSubstitute_, binaryStore_, *draftQueueProxy_);
     std::shared_ptr<WorkerContext> replaced;
+    std::vector<platform::dispatch::OnceCallback<void()>> waiters;
     {
         std::lock_guard lock(mutex_);
         state_ = ready;
         replaced = std::exchange(boundContext_, std::exchange(pendingContext_, nullptr));
+        waiters = std::exchange(readyWaiters_, {});
     }
     if (dataSubstitute_) dataSubstitute_->forwardTo(ready.dataService);
     if (draftSubstitute_) draftSubstitute_->forwardTo(ready.draftManager);
     prefetchService_->bind(environment, std::move(labelModuleRoots));
     Logger::info("Worker environment is ready.", Logger::Subsystem::worker, Logger::Category::unspecified);
+    for (auto& waiter : waiters) waiter();
+}
+
+void WorkerEnvironment::whenReady(platform::dispatch::OnceCallback<void()> completion) {
+    {
+        std::lock_guard lock(mutex_);
+        if (!boundContext_) {
+            readyWaiters_.push_back(std::move(completion));
+            return;
+        }
+    }
+    completion();
 }
 
 std::shared_ptr<dastrel::DataServiceProtocol> WorkerEnvironment::dataService() const {

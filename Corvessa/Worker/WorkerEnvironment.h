@@ -37,6 +37,7 @@
 #include "Dastrel/Sources/CumulexPluginDastrel/DraftQueue/DraftQueueProxy.h"
 #include "Outside/Cumulex/Plugin.h"
 #include "Outside/Observability/InstrumentedSession.h"
+#include "Platform/Dispatch/OnceCallback.h"
 #include "Platform/Foundation/URL.h"
 
 #include <cstdint>
@@ -87,6 +88,11 @@ public:
     // The manifest of the last successful bootstrap.
     std::optional<Manifest> manifest() const;
 
+    // Calls `completion` once the worker has reported ready: at once, on the caller's thread, when a
+    // binding already happened; else on the worker's queue right after the next binding. An environment
+    // that goes away first lets the completion go uncalled (its fallback, if any, then runs).
+    void whenReady(platform::dispatch::OnceCallback<void()> completion);
+
     const platform::foundation::URL& baseURL() const { return baseURL_; }
 
 private:
@@ -124,6 +130,7 @@ private:
     std::shared_ptr<WorkerContext> boundContext_;
     std::shared_ptr<WorkerContext> pendingContext_;
     std::optional<Manifest> manifest_;
+    std::vector<platform::dispatch::OnceCallback<void()>> readyWaiters_;
 };
 
 }  // namespace corvessa
