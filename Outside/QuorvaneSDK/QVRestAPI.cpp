@@ -74,6 +74,10 @@ void completeLater(QVRestAPI::Completion completion, RestClientError error) {
     });
 }
 
+RestClientError cancelledError() {
+    return RestClientError::transport(makeError(platform::net::NetError(platform::net::NetError::Kind::cancelled)));
+}
+
 }  // namespace
 
 QVRestAPI& QVRestAPI::shared() {
@@ -123,6 +127,10 @@ std::shared_ptr<platform::net::URLSession> QVRestAPI::session() {
 }
 
 void QVRestAPI::send(const QVRestRequest& request, Completion completion) {
+    if (request.cancellation()->isCancelled()) {
+        completeLater(std::move(completion), cancelledError());
+        return;
+    }
     std::optional<URLRequest> urlRequest;
     std::shared_ptr<platform::net::URLSession> urlSession;
     try {
@@ -136,7 +144,7 @@ void QVRestAPI::send(const QVRestRequest& request, Completion completion) {
         completeLater(std::move(completion), RestClientError::transport(makeError(error)));
         return;
     }
-    urlSession->dataTask(
+    const auto task = urlSession->dataTask(
         std::move(*urlRequest), [completion = std::move(completion)](Result<platform::net::Response> result) {
             if (result.isFailure()) {
                 completion(Result<RestResponse>::failure(makeError(RestClientError::transport(result.error()))));
@@ -151,6 +159,7 @@ void QVRestAPI::send(const QVRestRequest& request, Completion completion) {
             }
             completion(Result<RestResponse>::success(RestResponse(std::move(answer.body), std::move(answer.response))));
         });
+    request.cancellation()->attach([task] { task->cancel(); });
 }
 
 }  // namespace outside::quorvanesdk

@@ -5,7 +5,7 @@
 // - success with a RestResponse when the server answers with a 2xx status;
 // - failure with a RestClientError (see there): a non-2xx answer (httpStatus, with the response and the
 //   body), a transport failure, no signed-in user for an instance-relative path, or a path that forms no
-//   URL.
+//   URL; a cancelled request (QVRestRequest::cancel) fails as a transport failure with NetError cancelled.
 // The completion runs on a thread of the client's network session (never inside `send`). The current
 // user and the token are read when `send` is called. Nothing a request carries is logged.
 //

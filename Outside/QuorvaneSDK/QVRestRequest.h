@@ -13,14 +13,20 @@
 // `requiresAuthentication` is true (the default), the request goes over https to the origin (scheme,
 // host, port) of the user's instance URL, and the request does not set "Authorization" itself.
 //
-// Thread safety: a value type.
+// Cancellation: copies of a request share one cancellation (see RestCancellation). `cancel()` stops the
+// request's transfer if the client is sending it, or makes a later send fail at once; either way the
+// send completes once, with a transport failure whose underlying error is NetError cancelled.
+//
+// Thread safety: a value type; `cancel()` may be called from any thread while a copy is being sent.
 #pragma once
 
 #include "Outside/QuorvaneSDK/Export.h"
 #include "Outside/QuorvaneSDK/QVRestMethod.h"
+#include "Outside/QuorvaneSDK/RestCancellation.h"
 #include "Platform/Foundation/Data.h"
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -60,6 +66,11 @@ public:
     double timeoutInterval() const { return timeoutInterval_; }
     void setTimeoutInterval(double seconds) { timeoutInterval_ = seconds; }
 
+    // Cancels this request and every copy of it; harmless when repeated or when nothing is in flight.
+    void cancel() { cancellation_->cancel(); }
+    // The cancellation shared by the copies; the REST client attaches its transfers to it.
+    const std::shared_ptr<RestCancellation>& cancellation() const { return cancellation_; }
+
 private:
     QVRestRequest(QVRestMethod method, std::string path, std::map<std::string, std::string> queryParams);
 
@@ -72,6 +83,7 @@ private:
     std::string contentType_;
     bool requiresAuthentication_ = true;
     double timeoutInterval_ = 60.0;
+    std::shared_ptr<RestCancellation> cancellation_ = std::make_shared<RestCancellation>();
 };
 
 }  // namespace outside::quorvanesdk
