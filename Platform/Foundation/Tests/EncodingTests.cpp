@@ -1,4 +1,5 @@
 #include "Platform/Foundation/Base64.h"
+#include "Platform/Foundation/HTMLEscaping.h"
 #include "Platform/Foundation/Hex.h"
 #include "Platform/Foundation/PercentEncoding.h"
 #include "Platform/Foundation/UTF8.h"
@@ -143,6 +144,16 @@ TEST(PercentEncodingTest, KeepsExactlyTheAllowedSet) {
         EXPECT_EQ(percentEncode(text, c.allowed), c.encoded);
         EXPECT_EQ(percentDecode(c.encoded), text);
     }
+}
+
+TEST(HTMLEscapingTest, EscapesMarkupAndQuoteCharactersOnly) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"", ""},
+        {"plain text, caf\xC3\xA9", "plain text, caf\xC3\xA9"},
+        {"<script>alert('x')</script>", "&lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt;"},
+        {"a \"b\" & &amp;", "a &quot;b&quot; &amp; &amp;amp;"},
+    };
+    for (const auto& [text, escaped] : cases) EXPECT_EQ(htmlEscaped(text), escaped) << text;
 }
 
 TEST(HexTest, WritesTwoDigitsPerByteAndReadsEitherCase) {
