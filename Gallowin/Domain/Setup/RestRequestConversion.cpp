@@ -49,7 +49,9 @@ std::optional<std::map<std::string, std::string>> scriptHeaders(const dastrel::R
     std::map<std::string, std::string> headers;
     for (const auto& [name, value] : request.headers) {
         if (hasLineBreak(name) || hasLineBreak(value)) return std::nullopt;
-        if (!isClientOwnedHeader(name)) headers.emplace(name, value);
+        if (!isClientOwnedHeader(name) && !platform::foundation::headerNamesEqual(name, kEntityEncodingHeader)) {
+            headers.emplace(name, value);
+        }
     }
     headers[kEntityEncodingHeader] = "false";
     return headers;

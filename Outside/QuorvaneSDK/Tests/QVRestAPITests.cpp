@@ -161,5 +161,35 @@ TEST_F(QVRestAPITest, FailuresWithoutAnswer) {
     EXPECT_EQ(notSignedIn->code(), RestClientError::kNotSignedInCode);
 }
 
+TEST_F(QVRestAPITest, ACancelledRequestFailsOnceAsCancelled) {
+    const auto cancelledError = [&](const Result<RestResponse>& result) {
+        const auto error = errorOf(result);
+        EXPECT_EQ(error->kind(), RestClientError::Kind::transport);
+        auto* netError = dynamic_cast<const platform::net::NetError*>(error->underlyingError().get());
+        return netError && netError->kind() == platform::net::NetError::Kind::cancelled;
+    };
+    server.holdRequests("/test/echo");
+    auto request = QVRestRequest::requestWithMethod(QVRestMethod::GET, "/test/echo");
+    std::promise<Result<RestResponse>> promise;
+    std::atomic<int> calls{0};
+    client.send(request, [&](Result<RestResponse> result) {
+        if (++calls == 1) promise.set_value(std::move(result));
+    });
+    ASSERT_TRUE(server.waitForHeldRequests(1));
+    const auto copy = request;
+    copy.cancellation()->cancel();
+    request.cancel();
+    auto future = promise.get_future();
+    ASSERT_EQ(future.wait_for(10s), std::future_status::ready);
+    server.releaseHeldRequests();
+    EXPECT_TRUE(cancelledError(future.get()));
+
+    // A request cancelled before it is sent never reaches the server.
+    server.clearRequests();
+    EXPECT_TRUE(cancelledError(send(request)));
+    EXPECT_TRUE(server.requests().empty());
+    EXPECT_EQ(calls, 1);
+}
+
 }  // namespace
 }  // namespace outside::quorvanesdk
