@@ -217,6 +217,19 @@ TEST(SQLiteStoreOpeningTest, ReopeningWithTheSameMaterialKeepsTheData) {
                  SQLiteResult);
 }
 
+TEST(SQLiteStoreOpeningTest, ASaltOfAnotherSizeIsRefusedBeforeAnythingIsWritten) {
+    for (std::size_t size : {std::size_t{0}, std::size_t{15}, std::size_t{17}, std::size_t{32}}) {
+        SCOPED_TRACE(size);
+        TemporaryFolder folder;
+        try {
+            SQLiteStore::open({folder.path(), testing::keyAndSalt(testing::testKey(), std::string(size, '\x11'))});
+            ADD_FAILURE() << "opened";
+        } catch (const SQLiteConnection::ConnectionError& error) {
+            EXPECT_EQ(error.code(), SQLiteConnection::ConnectionError::Code::invalidSaltSize);
+        }
+    }
+}
+
 TEST(SQLiteStoreOpeningTest, MemoryStoreWithKeyOnly) {
     auto store = SQLiteStore::open(
         {SQLiteConnection::Storage::memory(), SQLiteStore::EncryptionOption::key([] { return testing::testKey(); })});

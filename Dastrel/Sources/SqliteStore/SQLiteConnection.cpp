@@ -50,6 +50,7 @@ std::string SQLiteConnection::ConnectionError::description() const {
     switch (code_) {
         case Code::sqlcipherLinkError: return "Application appears to be linked to SQLite, not SQLCipher";
         case Code::walJournalModeError: return "Unable to set journal mode to WAL";
+        case Code::invalidSaltSize: return "The database salt must be 16 bytes";
     }
     return "Unknown connection error";
 }
@@ -118,6 +119,9 @@ void SQLiteConnection::useEncryptionKey(const platform::foundation::Data& key) {
 }
 
 void SQLiteConnection::useEncryptionKey(const platform::foundation::Data& key, const platform::foundation::Data& salt) {
+    // SQLCipher quietly replaces a salt of any other size with a random one, which would write a file
+    // that no later opening can read.
+    if (salt.size() != kSaltSize) throw ConnectionError(ConnectionError::Code::invalidSaltSize);
     SQLiteResult::expectOk(sqlite3_key(connection_, key.data(), static_cast<int>(key.size())));
     executeSQL("PRAGMA cipher_plaintext_header_size = 32");
     using platform::foundation::hexEncoded;

@@ -52,7 +52,7 @@ public:
 
     class ConnectionError : public platform::foundation::Error {
     public:
-        enum class Code { sqlcipherLinkError, walJournalModeError };
+        enum class Code { sqlcipherLinkError, walJournalModeError, invalidSaltSize };
         explicit ConnectionError(Code code) : code_(code) {}
         Code code() const { return code_; }
         std::string description() const override;
@@ -62,6 +62,8 @@ public:
     };
 
     static constexpr const char* kDatabaseFileName = "dastrel.db";
+    // The size of the explicit salt of a key-and-salt database.
+    static constexpr std::size_t kSaltSize = 16;
 
     // Opens the database: creates the folder, opens read-write/create/URI, checks for SQLCipher, runs the
     // set-up actions in order (keying, write-ahead logging), then the migrations. Throws the first
