@@ -117,9 +117,6 @@ protected:
     void TearDown() override { MainQueue::drain(); }
 
     std::shared_ptr<VSDKBootstrapper> make(std::shared_ptr<outside::quorvanesdk::QVUserAccount> user) {
-        static auto store = dastrel::SQLiteStore::open(dastrel::SQLiteStore::Options(
-            dastrel::SQLiteConnection::Storage::memory(),
-            dastrel::SQLiteStore::EncryptionOption::key([] { return platform::foundation::Data(32, '\x07'); })));
         auto view = webView;
         return VSDKBootstrapper::make(std::move(user), store, manager, app, session, nullptr, [view] { return view; });
     }
@@ -146,6 +143,9 @@ protected:
     const std::shared_ptr<outside::observability::InMemoryInstrumentedSession> session =
         outside::observability::InMemoryInstrumentedSession::make();
     const std::shared_ptr<RecordingWebView> webView = std::make_shared<RecordingWebView>();
+    const std::shared_ptr<dastrel::SQLiteStore> store = dastrel::SQLiteStore::open(dastrel::SQLiteStore::Options(
+        dastrel::SQLiteConnection::Storage::memory(),
+        dastrel::SQLiteStore::EncryptionOption::key([] { return platform::foundation::Data(32, '\x07'); })));
     const URL instance = *URL::fromString("https://org.example.test/");
     std::shared_ptr<VSDKBootstrapper> bootstrapper;
     std::vector<std::string> results;
