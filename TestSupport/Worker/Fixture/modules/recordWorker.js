@@ -1,8 +1,9 @@
 // The record-data library of the worker: builds the environment object and reports it once through
 // "onEnvironmentReady". Records live in the "DastrelSqliteStore" plugin under
 // "UiApi::RecordRepresentation:<id>" and come from the platform's record REST routes through the
-// "DastrelNetworkAdapter" plugin; offline edits are draft actions kept in "dastrel_env_drafts" and
-// uploaded by PATCH. `globalThis.__fixtureMode` (a test-only resource) bends it for one test, as the
+// "DastrelNetworkAdapter" plugin; object descriptions live in the store under
+// "UiApi::ObjectInfoRepresentation:<apiName>"; "graphql" list queries are answered from the stored
+// records; offline edits are draft actions kept in "dastrel_env_drafts" and uploaded by PATCH. `globalThis.__fixtureMode` (a test-only resource) bends it for one test, as the
 // table `testModes` says.
 define("c/recordWorker", [], function () {
   var testModes = {
@@ -31,8 +32,23 @@ define("c/recordWorker", [], function () {
   var recordTable = "dastrel_data";
   var draftTable = "dastrel_env_drafts";
   function recordKey(recordId) { return "UiApi::RecordRepresentation:" + recordId; }
+  var recordKeyEnd = "UiApi::RecordRepresentation;";  // the first key after every record key
+  function objectInfoKey(apiName) { return "UiApi::ObjectInfoRepresentation:" + apiName; }
 
   var store = {
+    // The stored row of `key` parsed, or null.
+    readKey: function (key, onValue, onError) {
+      plugins.DastrelSqliteStore.query("SELECT data FROM dastrel_data WHERE key = ?", [key],
+        function (resultSet) { onValue(resultSet.rows.length ? JSON.parse(resultSet.rows[0][0]) : null); },
+        function (error) { onError(describe(error)); });
+    },
+    // Every stored record, parsed.
+    readRecords: function (onRecords, onError) {
+      plugins.DastrelSqliteStore.query("SELECT data FROM dastrel_data WHERE key >= ? AND key < ?",
+        [recordKey(""), recordKeyEnd],
+        function (resultSet) { onRecords(resultSet.rows.map(function (row) { return JSON.parse(row[0]); })); },
+        function (error) { onError(describe(error)); });
+    },
     readRecord: function (recordId, onRecord, onError) {
       plugins.DastrelSqliteStore.query("SELECT data FROM dastrel_data WHERE key = ?", [recordKey(recordId)],
         function (resultSet) { onRecord(resultSet.rows.length ? JSON.parse(resultSet.rows[0][0]) : null); },
@@ -95,6 +111,85 @@ define("c/recordWorker", [], function () {
       function (error) { done({ error: error }); });
   }
 
+  // MARK: - List queries
+
+  // The parts of a list query document that this library answers: the object type, the page size, the
+  // node's field names, equality filters (joined by "and") and the ordering. Any other filter refuses
+  // the query. Null when the text is no list query.
+  function readListQuery(text) {
+    var head = /^query \{ uiapi \{ query \{ ([A-Za-z_]\w*)\(first: (\d+), /.exec(text);
+    var nodeStart = text.indexOf("{ edges { node { ");
+    var whereStart = text.indexOf("where: {");
+    var argumentsEnd = text.indexOf(') @category(name: "recordQuery")');
+    var orderStart = text.lastIndexOf("orderBy: {", argumentsEnd);
+    if (!head || nodeStart < 0 || whereStart < 0 || argumentsEnd < 0 || !/ \}\}\}\}\}\}$/.test(text)) return null;
+    var where = text.slice(whereStart + 8, orderStart < 0 ? argumentsEnd : orderStart);
+    var stringLiteral = '"(?:[^"\\\\]|\\\\.)*"';
+    var equality = new RegExp("([A-Za-z_]\\w*): \\{eq: (" + stringLiteral + "|false|true)\\}", "g");
+    var filters = [];
+    var rest = where.replace(equality, function (whole, field, value) {
+      filters.push({ field: field, value: JSON.parse(value) });
+      return "";
+    });
+    if (/[:\[]/.test(rest)) return null;
+    var order = [];
+    var orderTerm = /([A-Za-z_]\w*): \{order: (ASC|DESC), nulls: LAST\}/g;
+    var term;
+    var orderText = orderStart < 0 ? "" : text.slice(orderStart, argumentsEnd);
+    while ((term = orderTerm.exec(orderText))) order.push({ field: term[1], descending: term[2] === "DESC" });
+    var selection = text.slice(nodeStart + 17, text.length - 7)
+      .replace(new RegExp("@category\\(name: " + stringLiteral + "\\)", "g"), "")
+      .replace(/\{ value, displayValue \}/g, "");
+    return { objectType: head[1], first: Number(head[2]), filters: filters, order: order,
+             fields: selection.split(/\s+/).filter(function (name) { return name && name !== "Id"; }) };
+  }
+
+  function fieldValue(record, field) {
+    var entry = record.fields && record.fields[field];
+    return entry && entry.value !== undefined ? entry.value : null;
+  }
+
+  function matches(record, filter) {
+    if (filter.field === "IsDeleted") return fieldValue(record, "IsDeleted") !== !filter.value;
+    var value = fieldValue(record, filter.field);
+    return value !== null && String(value) === String(filter.value);
+  }
+
+  // Orders by the terms in turn; nulls last.
+  function compareRecords(order) {
+    return function (a, b) {
+      for (var i = 0; i < order.length; i++) {
+        var x = fieldValue(a, order[i].field), y = fieldValue(b, order[i].field);
+        if (x === y) continue;
+        if (x === null) return 1;
+        if (y === null) return -1;
+        var less = String(x) < String(y) ? -1 : 1;
+        return order[i].descending ? -less : less;
+      }
+      return 0;
+    };
+  }
+
+  function listNode(record, fields) {
+    var node = { Id: record.id };
+    fields.forEach(function (field) {
+      var entry = (record.fields && record.fields[field]) || {};
+      node[field] = { value: entry.value === undefined ? null : entry.value,
+                      displayValue: entry.displayValue === undefined ? null : entry.displayValue };
+    });
+    return { node: node };
+  }
+
+  function answerListQuery(query, records) {
+    var rows = records.filter(function (record) {
+      return record.apiName === query.objectType && query.filters.every(function (filter) { return matches(record, filter); });
+    });
+    rows.sort(compareRecords(query.order));
+    var result = {};
+    result[query.objectType] = { edges: rows.slice(0, query.first).map(function (record) { return listNode(record, query.fields); }) };
+    return { data: { uiapi: { query: result } } };
+  }
+
   var drafts = createDraftQueue();
 
   var adapters = {
@@ -117,6 +212,17 @@ define("c/recordWorker", [], function () {
           if (--left === 0) done({ data: { results: results } });
         });
       });
+    },
+    getObjectInfo: function (config, cachePolicy, done) {
+      store.readKey(objectInfoKey(config.objectApiName),
+        function (info) { done(info ? { data: info } : { error: "Object info not cached" }); },
+        function (error) { done({ error: error }); });
+    },
+    graphql: function (config, cachePolicy, done) {
+      var query = readListQuery(config.query);
+      if (!query) return done({ error: "Unsupported query" });
+      store.readRecords(function (records) { done(answerListQuery(query, records)); },
+                        function (error) { done({ error: error }); });
     },
     updateRecord: function (config, cachePolicy, done) {
       drafts.update(config.recordId, config.fields, done);

@@ -1,0 +1,146 @@
+// A record-list query of 200 stored records through the record data provider, the worker's data
+// service, the fixture worker's "graphql" adapter and the encrypted store, beside the floor: the same
+// 200 rows read by one raw SQLCipher query on the same file with the same key. Queries of each kind
+// alternate in one run; the counters are both medians (ms) and their ratio.
+#include "Dastrel/Sources/SqliteStore/SQLiteStore.h"
+#include "Gallowin/Domain/Service/DastrelDataProvider.h"
+#include "TestSupport/Worker/FixtureRecordWorker.h"
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <future>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Worker = testsupport::FixtureRecordWorker;
+
+constexpr int kRecords = 200;
+constexpr int kQueriesPerIteration = 20;
+const std::string kKey(32, '\x5A');
+
+std::string recordJSON(int i) {
+    const auto id = "001" + std::to_string(100'000 + i);
+    return R"({"id":")" + id + R"(","apiName":"Account","fields":{"Name":{"value":"Account )" + std::to_string(i) +
+           R"(","displayValue":null},"Rating":{"value":"Hot","displayValue":"Hot"},"Phone":{"value":"555-0100",)"
+           R"("displayValue":"555-0100"},"Industry":{"value":"Energy","displayValue":"Energy"}}})";
+}
+
+// Hands out the worker's data service, as the runtime service manager does once it is booted.
+class BenchServiceManager : public gallowin::GallowinRequesting {
+public:
+    explicit BenchServiceManager(std::shared_ptr<dastrel::DataServiceProtocol> dataService)
+        : dataService_(std::move(dataService)) {}
+
+    void configure(std::shared_ptr<tessaline::PlatformAPI>) override {}
+    void requestPrefetchService(Callback<corvessa::PrefetchService> callback) override { callback(nullptr, nullptr); }
+    void requestDataService(Callback<dastrel::DataServiceProtocol> callback) override { callback(dataService_, nullptr); }
+    void requestDraftQueue(Callback<dastrel::DraftQueue> callback) override { callback(nullptr, nullptr); }
+    void requestDraftManager(Callback<dastrel::DraftManagerProtocol> callback) override { callback(nullptr, nullptr); }
+
+private:
+    std::shared_ptr<dastrel::DataServiceProtocol> dataService_;
+};
+
+// The same rows straight from SQLCipher: one connection keyed like the store's, one range query per read.
+class RawReader {
+public:
+    explicit RawReader(const std::filesystem::path& file) {
+        check(sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr));
+        check(sqlite3_key(db_, kKey.data(), static_cast<int>(kKey.size())));
+    }
+    ~RawReader() { sqlite3_close(db_); }
+    RawReader(const RawReader&) = delete;
+    RawReader& operator=(const RawReader&) = delete;
+
+    std::vector<std::string> readRecords() {
+        sqlite3_stmt* statement = nullptr;
+        check(sqlite3_prepare_v2(db_, "SELECT data FROM dastrel_data WHERE key >= ? AND key < ?", -1, &statement,
+                                 nullptr));
+        sqlite3_bind_text(statement, 1, "UiApi::RecordRepresentation:", -1, SQLITE_STATIC);
+        sqlite3_bind_text(statement, 2, "UiApi::RecordRepresentation;", -1, SQLITE_STATIC);
+        std::vector<std::string> rows;
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            rows.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)),
+                              static_cast<std::size_t>(sqlite3_column_bytes(statement, 0)));
+        }
+        sqlite3_finalize(statement);
+        return rows;
+    }
+
+private:
+    void check(int code) {
+        if (code != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(db_));
+    }
+    sqlite3* db_ = nullptr;
+};
+
+std::size_t edgesOf(const kestrimo::FreeJSONObject& answer) {
+    const auto& account = *answer.at("uiapi").objectValue()->at("query").objectValue()->at("Account").objectValue();
+    return account.at("edges").arrayValue()->size();
+}
+
+std::size_t queryThroughProvider(gallowin::DastrelDataProvider& provider, const ravensel::QueryData& query) {
+    std::promise<platform::foundation::Result<kestrimo::FreeJSONObject>> answered;
+    auto future = answered.get_future();
+    provider.query(query, ravensel::RavenselCachePolicy::cacheAndNetwork, std::nullopt,
+                   [&answered](auto result) { answered.set_value(std::move(result)); });
+    auto result = future.get();
+    if (result.isFailure()) throw std::runtime_error(result.error()->description());
+    return edgesOf(result.value());
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+void BM_ListQueryAgainstRawRead(benchmark::State& state) {
+    const auto folder = std::filesystem::temp_directory_path() / "data-provider-list-bench";
+    std::filesystem::remove_all(folder);
+    auto store = dastrel::SQLiteStore::open(
+        {folder, dastrel::SQLiteStore::EncryptionOption::key([] { return platform::foundation::Data(kKey.begin(), kKey.end()); })});
+    std::vector<std::pair<std::string, std::string>> rows;
+    for (int i = 0; i < kRecords; ++i) rows.emplace_back(Worker::recordKey("001" + std::to_string(100'000 + i)), recordJSON(i));
+    Worker::putRows(*store, rows);
+    Worker worker(store);
+    auto provider = std::make_shared<gallowin::DastrelDataProvider>();
+    provider->configureWithService(std::make_shared<BenchServiceManager>(worker.dataService()));
+    RawReader raw(folder / dastrel::SQLiteConnection::kDatabaseFileName);
+    const ravensel::QueryData query{"Account",
+                                    {{"Name", "StringValue"}, {"Rating", "PicklistValue"}, {"Phone", "PhoneValue"}},
+                                    kRecords,
+                                    std::vector<std::map<std::string, std::string>>{{{"Name", "ASC"}}},
+                                    std::nullopt};
+    if (queryThroughProvider(*provider, query) != kRecords || raw.readRecords().size() != kRecords) {
+        state.SkipWithError("the store does not hold the records");
+        return;
+    }
+    std::vector<double> providerMs, rawMs;
+    for (auto _ : state) {
+        for (int i = 0; i < kQueriesPerIteration; ++i) {
+            auto start = Clock::now();
+            benchmark::DoNotOptimize(queryThroughProvider(*provider, query));
+            providerMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+            start = Clock::now();
+            benchmark::DoNotOptimize(raw.readRecords());
+            rawMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        }
+    }
+    state.counters["provider_median_ms"] = median(providerMs);
+    state.counters["raw_median_ms"] = median(rawMs);
+    state.counters["provider_to_raw"] = median(providerMs) / median(rawMs);
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_ListQueryAgainstRawRead)->Iterations(10)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
