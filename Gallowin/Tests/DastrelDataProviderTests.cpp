@@ -84,13 +84,13 @@ public:
 };
 
 // The outcome of one operation: how often it completed and its last result's value or error text.
-struct Outcome {
+struct CallOutcome {
     int calls = 0;
     std::optional<std::string> error;
 };
 
 template <class T>
-ravensel::DataProvider::Completion<T> recordInto(Outcome& outcome, std::optional<T>& value) {
+ravensel::DataProvider::Completion<T> recordInto(CallOutcome& outcome, std::optional<T>& value) {
     return [&outcome, &value](platform::foundation::Result<T> result) {
         ++outcome.calls;
         if (result.isSuccess()) {
@@ -190,7 +190,7 @@ TEST(DastrelDataProviderTest, AnswersConvertOrFailWithTheAdapterError) {
     const auto adapterError = DastrelDataProviderServiceError(DastrelDataProviderServiceError::Kind::DastrelDataProviderAdapterError).description();
     {
         ProviderFixture fixture;
-        Outcome outcome;
+        CallOutcome outcome;
         std::optional<ravensel::RecordRepresentation> record;
         fixture.dataService->answer = dastrel::AdapterResult::success(JSON::parse(kRecordAnswer));
         fixture.provider->record("Contact", "003A", {"Name"}, std::nullopt, recordInto(outcome, record));
@@ -205,7 +205,7 @@ TEST(DastrelDataProviderTest, AnswersConvertOrFailWithTheAdapterError) {
     }
     {
         ProviderFixture fixture;
-        Outcome outcome;
+        CallOutcome outcome;
         std::optional<ravensel::ObjectRepresentation> info;
         fixture.dataService->answer = dastrel::AdapterResult::success(JSON::parse(kObjectInfoAnswer));
         fixture.provider->objectInfo("Contact", std::nullopt, recordInto(outcome, info));
@@ -220,7 +220,7 @@ TEST(DastrelDataProviderTest, AnswersConvertOrFailWithTheAdapterError) {
     }
     {
         ProviderFixture fixture;
-        Outcome outcome;
+        CallOutcome outcome;
         std::optional<kestrimo::FreeJSONObject> answer;
         fixture.dataService->answer =
             dastrel::AdapterResult::success(JSON::parse(R"({"uiapi":{"query":{"A":{"edges":[{"node":{"Id":"1"}}]}}}})"));
@@ -250,7 +250,7 @@ TEST(DastrelDataProviderTest, FailuresCompleteOnceAndSendNothingBeforeTheService
     for (const auto& c : cases) {
         ProviderFixture fixture;
         c.arrange(fixture);
-        Outcome recordOutcome, infoOutcome, queryOutcome;
+        CallOutcome recordOutcome, infoOutcome, queryOutcome;
         std::optional<ravensel::RecordRepresentation> record;
         std::optional<ravensel::ObjectRepresentation> info;
         std::optional<kestrimo::FreeJSONObject> answer;
@@ -266,7 +266,7 @@ TEST(DastrelDataProviderTest, FailuresCompleteOnceAndSendNothingBeforeTheService
     }
 
     ProviderFixture fixture;
-    Outcome outcome;
+    CallOutcome outcome;
     std::optional<kestrimo::FreeJSONObject> answer;
     fixture.provider->query(ravensel::QueryData{"A", {{"Name", "StringValue"}}, 1, std::nullopt,
                                                 kestrimo::FreeJSONObject{{"Name\") { x", "y"}}},
