@@ -41,7 +41,7 @@ public:
     // Sends the page's request and calls `completion` exactly once: with the body when one came (and the
     // error beside it); with NetworkErrors::noData when neither came; after one retry at the older
     // endpoint when the first answered no body and a 404 (and `isFallback` is false); otherwise with the
-    // network's error unchanged.
+    // network's error unchanged. REQUIRES: `network` is set.
     static void getPackletItems(const std::shared_ptr<tessaline::Network>& network,
                                 const std::optional<std::string>& relayToken, bool isFallback, Completion completion);
 };
