@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 
 namespace platform::foundation {
 namespace {
@@ -27,6 +28,40 @@ TEST(ISO8601Test, WritesUTCWithMillisecondsAndALiteralZ) {
         {1.0019, "1970-01-01T00:00:01.001Z"},
     };
     for (const auto& c : cases) EXPECT_EQ(iso8601InternetDateTime(at(c.seconds)), c.text) << c.seconds;
+}
+
+TEST(ISO8601Test, ReadsStampsWithFractionalSecondsInAnyZone) {
+    struct Case {
+        const char* text;
+        std::optional<double> seconds;
+    } cases[] = {
+        {"2024-05-06T07:08:09.123Z", 1714979289.123},
+        {"2024-05-06T09:08:09.123+02:00", 1714979289.123},
+        {"2024-05-06T01:38:09.123-05:30", 1714979289.123},
+        {"1970-01-01T00:00:00.5Z", 0.5},
+        {"2000-02-29T12:34:56.000Z", 951827696.0},
+        {"2024-05-06T07:08:09.1234567891Z", 1714979289.123456789},
+        {"2024-05-06T07:08:09Z", std::nullopt},
+        {"2024-05-06T07:08:09.Z", std::nullopt},
+        {"2024-05-06T07:08:09.123", std::nullopt},
+        {"2024-05-06t07:08:09.123z", std::nullopt},
+        {"2024-05-06 07:08:09.123Z", std::nullopt},
+        {"2023-02-29T07:08:09.123Z", std::nullopt},
+        {"2024-05-06T24:00:00.000Z", std::nullopt},
+        {"2024-05-06T07:08:60.000Z", std::nullopt},
+        {"2024-05-06T07:08:09.123+0200", std::nullopt},
+        {"2024-05-06T07:08:09.123Zx", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto parsed = parseISO8601FractionalInternetDateTime(c.text);
+        ASSERT_EQ(parsed.has_value(), c.seconds.has_value()) << c.text;
+        if (c.seconds) {
+            EXPECT_DOUBLE_EQ(parsed->secondsSince1970(), *c.seconds) << c.text;
+        }
+    }
+    EXPECT_EQ(parseISO8601FractionalInternetDateTime("2024-05-06T07:08:09.123Z"),
+              parseISO8601FractionalInternetDateTime("2024-05-06T09:08:09.123+02:00"));
 }
 
 TEST(TimeZoneTest, OffsetsFollowTheDatabaseBeforeAndAfterItsLastListedTransition) {

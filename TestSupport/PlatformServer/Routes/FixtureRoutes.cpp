@@ -38,6 +38,7 @@ void addFixtureRoutes(RouteTable& table, const FixtureContext& context) {
     addObservabilityRoutes(table, context);
     addDiagnosticRoutes(table, context);
     addWebRuntimeRoutes(table, context);
+    addPrimingRoutes(table, context);
     addRecordRoutes(table, context);
 }
 

@@ -58,6 +58,15 @@ void addWebRuntimeRoutes(RouteTable& table, const FixtureContext& context);
 // same path sets the values of the body's "fields" object and answers the changed record. An unknown
 // id answers 404, a PATCH without a "fields" object 400.
 void addRecordRoutes(RouteTable& table, const FixtureContext& context);
+// Priming records over a generated record set (empty until PUT /test/priming/records with
+// {"types": {"<type>": <count>}, "pageSize": <n>}): GET /services/data/v56.0/connect/packlet/priming-records
+// and its fallback .../v55.0/ui-api/priming-records, paged by "relayToken"; GET
+// /services/data/v58.0/ui-api/records/batch/<id>,<id> answers {"results": [{"statusCode", "result"}]}
+// with the fields "Name" and "Subtitle". PUT /test/priming/mode/<mode> switches: notFound (the first
+// endpoint answers 404 without a body), missing (both do), failingPage (pages after the first answer
+// 500), badStamp (pages after the first carry a stamp without fraction), repeatedToken (pages after the
+// first hand out their own token again). Registered before the record routes.
+void addPrimingRoutes(RouteTable& table, const FixtureContext& context);
 
 // The fixture file's bytes; throws std::runtime_error when the file is missing.
 std::string readFixture(const std::filesystem::path& file);

@@ -1,0 +1,179 @@
+#include "Platform/Foundation/Date.h"
+#include "Platform/Foundation/ISO8601.h"
+#include "Platform/Foundation/JSON.h"
+#include "TestSupport/PlatformServer/Routes/FixtureRoutes.h"
+#include "TestSupport/PlatformServer/Routes/ModeSwitch.h"
+
+#include <charconv>
+#include <map>
+#include <mutex>
+#include <regex>
+#include <sstream>
+
+namespace testsupport {
+
+namespace {
+
+using platform::foundation::JSON;
+
+// The generated record set: per object type a count of records. Record i (from 1) of type T has the id
+// "<T>-<i>", the name "<T> <i>", the subtitle "Subtitle <i>" and a stamp i seconds after the base time.
+// The list is the records of the types in name order, cut into pages of `pageSize`.
+class PrimingRecordSet {
+public:
+    struct Entry {
+        std::string type;
+        long index = 0;
+    };
+
+    void configure(std::map<std::string, long> counts, long pageSize) {
+        std::lock_guard lock(mutex_);
+        counts_ = std::move(counts);
+        pageSize_ = std::max(1L, pageSize);
+    }
+
+    long pageCount() const {
+        std::lock_guard lock(mutex_);
+        long total = 0;
+        for (const auto& [type, count] : counts_) total += count;
+        return std::max(1L, (total + pageSize_ - 1) / pageSize_);
+    }
+
+    // The entries of page `page` (from 0), in list order.
+    std::vector<Entry> page(long page) const {
+        std::lock_guard lock(mutex_);
+        std::vector<Entry> entries;
+        long skip = page * pageSize_;
+        for (const auto& [type, count] : counts_) {
+            for (long index = std::max(1L, skip + 1); index <= count && static_cast<long>(entries.size()) < pageSize_;
+                 ++index) {
+                entries.push_back({type, index});
+            }
+            skip = std::max(0L, skip - count);
+        }
+        return entries;
+    }
+
+    // The entry of a generated id, or nothing.
+    std::optional<Entry> entry(const std::string& id) const {
+        const auto dash = id.rfind('-');
+        if (dash == std::string::npos) return std::nullopt;
+        long index = 0;
+        const char* end = id.data() + id.size();
+        if (std::from_chars(id.data() + dash + 1, end, index).ptr != end) return std::nullopt;
+        std::lock_guard lock(mutex_);
+        const auto count = counts_.find(id.substr(0, dash));
+        if (count == counts_.end() || index < 1 || index > count->second) return std::nullopt;
+        return Entry{count->first, index};
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::map<std::string, long> counts_;
+    long pageSize_ = 50;
+};
+
+constexpr double kBaseStamp = 1709633730.0;  // 2024-03-05T10:15:30Z
+
+std::string idOf(const PrimingRecordSet::Entry& entry) { return entry.type + "-" + std::to_string(entry.index); }
+
+std::string stampOf(const PrimingRecordSet::Entry& entry) {
+    return platform::foundation::iso8601InternetDateTime(
+        platform::foundation::Date::fromSecondsSince1970(kBaseStamp + static_cast<double>(entry.index)));
+}
+
+// The token that asks for page `page`; it holds the characters a query value must encode.
+std::string tokenOf(long page) { return "page=" + std::to_string(page) + "&x+#"; }
+
+std::optional<long> pageOfToken(const std::string& token) {
+    static const std::regex form(R"(page=(\d{1,9})&x\+#)");
+    std::smatch match;
+    if (!std::regex_match(token, match, form)) return std::nullopt;
+    return std::stol(match[1]);
+}
+
+JSON pageJSON(const PrimingRecordSet& set, long page, const std::string& mode) {
+    JSON records = JSON::object();
+    for (const auto& entry : set.page(page)) {
+        const bool badStamp = mode == "badStamp" && page > 0;
+        records[entry.type]["primed"].push_back(JSON{{"id", idOf(entry)},
+                                                     {"systemModstamp", badStamp ? "2024-03-05T10:15:30Z" : stampOf(entry)},
+                                                     {"name", entry.type + " " + std::to_string(entry.index)},
+                                                     {"subTitle", "Subtitle " + std::to_string(entry.index)},
+                                                     {"status", true}});
+    }
+    const bool last = page + 1 >= set.pageCount();
+    JSON next = last ? JSON(nullptr) : JSON(tokenOf(mode == "repeatedToken" && page > 0 ? page : page + 1));
+    return JSON{{"primingRecords", std::move(records)}, {"relayToken", std::move(next)}};
+}
+
+ServerResponse emptyNotFound() { return ServerResponse::text("", 404); }
+
+ServerResponse answerPage(const PrimingRecordSet& set, const ModeSwitch& modes, const RecordedRequest& request,
+                          bool fallback) {
+    const std::string mode = modes.get();
+    if (mode == "missing" || (mode == "notFound" && !fallback)) return emptyNotFound();
+    long page = 0;
+    if (const auto token = request.queryValue("relayToken")) {
+        const auto parsed = pageOfToken(*token);
+        if (!parsed || *parsed >= set.pageCount()) return malformedQuery();
+        page = *parsed;
+    }
+    if (mode == "failingPage" && page > 0) {
+        return ServerResponse::json(R"([{"errorCode":"UNKNOWN_EXCEPTION","message":"page failed"}])", 500);
+    }
+    return ServerResponse::json(platform::foundation::toJSONString(pageJSON(set, page, mode)));
+}
+
+JSON recordJSON(const PrimingRecordSet::Entry& entry) {
+    const auto field = [](std::string value) { return JSON{{"value", std::move(value)}, {"displayValue", nullptr}}; };
+    return JSON{{"apiName", entry.type},
+                {"id", idOf(entry)},
+                {"systemModstamp", stampOf(entry)},
+                {"fields",
+                 {{"Name", field(entry.type + " " + std::to_string(entry.index))},
+                  {"Subtitle", field("Subtitle " + std::to_string(entry.index))}}}};
+}
+
+ServerResponse answerBatch(const PrimingRecordSet& set, const RecordedRequest& request) {
+    JSON results = JSON::array();
+    std::stringstream ids(request.decodedMatch(1));
+    for (std::string id; std::getline(ids, id, ',');) {
+        const auto entry = set.entry(id);
+        if (entry) {
+            results.push_back(JSON{{"statusCode", 200}, {"result", recordJSON(*entry)}});
+        } else {
+            results.push_back(JSON{{"statusCode", 404}, {"result", JSON::array({{{"errorCode", "NOT_FOUND"}}})}});
+        }
+    }
+    return ServerResponse::json(platform::foundation::toJSONString(JSON{{"results", std::move(results)}}));
+}
+
+ServerResponse configureSet(PrimingRecordSet& set, const RecordedRequest& request) {
+    const auto body = platform::foundation::parseJSON(request.body);
+    try {
+        if (!body) throw std::invalid_argument("no JSON");
+        set.configure(body->at("types").get<std::map<std::string, long>>(), body->value("pageSize", 50L));
+    } catch (const std::exception&) {
+        return ServerResponse::json(R"({"error":"needs {\"types\":{\"<type>\":<count>},\"pageSize\":<n>}"})", 400);
+    }
+    return ServerResponse::json(R"({"pages":)" + std::to_string(set.pageCount()) + "}");
+}
+
+}  // namespace
+
+void addPrimingRoutes(RouteTable& table, const FixtureContext&) {
+    auto set = std::make_shared<PrimingRecordSet>();
+    auto modes = ModeSwitch::add(table, "priming", "priming",
+                                 {"normal", "notFound", "missing", "failingPage", "badStamp", "repeatedToken"});
+    table.addExact("PUT", "/test/priming/records",
+                   [set](const RecordedRequest& request) { return configureSet(*set, request); });
+    table.addExact("GET", "/services/data/v56.0/connect/packlet/priming-records",
+                   [set, modes](const RecordedRequest& request) { return answerPage(*set, *modes, request, false); });
+    table.addExact("GET", "/services/data/v55.0/ui-api/priming-records",
+                   [set, modes](const RecordedRequest& request) { return answerPage(*set, *modes, request, true); });
+    table.add("GET", std::regex(R"(/services/data/v58\.0/ui-api/records/batch/([^/]+))"),
+              [set](const RecordedRequest& request) { return answerBatch(*set, request); });
+}
+
+}  // namespace testsupport
