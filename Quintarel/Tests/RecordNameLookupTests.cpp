@@ -167,6 +167,12 @@ TEST_F(RecordNameLookupTest, FieldsComeFromTheSearchLayout) {
          {"Name", "Contact.Title"},
          std::nullopt},
         {info("Contact", hestrand::ObjectLayoutInfo{"Contact", {column("Name")}}), {"Name"}, std::nullopt},
+        {info("Contact", hestrand::ObjectLayoutInfo{"Contact", {column("Name"), column("ContactX.Title")}}),
+         {"Name", "Contact.ContactX.Title"},
+         std::nullopt},
+        {info("Contact", hestrand::ObjectLayoutInfo{"Contact", {column("Name"), column(".Contact.Title")}}),
+         {"Name", ".Contact.Title"},
+         std::nullopt},
     };
     const RecordNameDastrelExecutor executor(makeApi(registry), nullptr);
     for (const auto& c : cases) {

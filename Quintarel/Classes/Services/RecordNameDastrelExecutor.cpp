@@ -33,11 +33,11 @@ std::string recordFieldName(const std::string& field) {
     return dot == 0 ? "Name" : field.substr(0, dot);
 }
 
-// The second column's field with the object prefix it lacks.
+// The second column's field with the object prefix it lacks: its first non-empty piece between dots
+// must be the object's API name.
 std::string prefixedField(const std::string& apiName, const std::string& field) {
-    const auto dot = field.find('.');
-    const auto first = field.substr(0, dot);
-    if (!first.empty() && first == apiName) return field;
+    const auto start = field.find_first_not_of('.');
+    if (start != std::string::npos && field.substr(start, field.find('.', start) - start) == apiName) return field;
     return apiName + "." + field;
 }
 
