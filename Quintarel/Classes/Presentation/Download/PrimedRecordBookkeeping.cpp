@@ -1,0 +1,121 @@
+#include "Quintarel/Classes/Presentation/Download/PrimedRecordBookkeeping.h"
+
+#include "Platform/Dispatch/OnceCallback.h"
+#include "Platform/Foundation/ISO8601.h"
+#include "Quintarel/Classes/Presentation/Download/QuintarelError.h"
+
+#include <unicode/unorm2.h>
+#include <unicode/ustring.h>
+
+#include <set>
+
+namespace quintarel::bookkeeping {
+
+using platform::foundation::makeError;
+using ModelsResult = platform::foundation::Result<std::vector<PrimedRecordModel>>;
+
+namespace {
+
+// The canonically composed form of `text` as UTF-8, whose byte order is the order of its Unicode
+// scalar values; the text itself when it is not valid UTF-8.
+std::string composed(const std::string& text) {
+    UErrorCode status = U_ZERO_ERROR;
+    const UNormalizer2* nfc = unorm2_getNFCInstance(&status);
+    int32_t length = 0;
+    u_strFromUTF8(nullptr, 0, &length, text.data(), static_cast<int32_t>(text.size()), &status);
+    if (status != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(status)) return text;
+    status = U_ZERO_ERROR;
+    std::u16string utf16(static_cast<std::size_t>(length), u'\0');
+    u_strFromUTF8(utf16.data(), length, nullptr, text.data(), static_cast<int32_t>(text.size()), &status);
+    std::u16string normal(utf16.size() * 3 + 1, u'\0');
+    const int32_t normalLength = unorm2_normalize(nfc, utf16.data(), length, normal.data(),
+                                                  static_cast<int32_t>(normal.size()), &status);
+    if (U_FAILURE(status)) return text;
+    std::string utf8(static_cast<std::size_t>(normalLength) * 3 + 1, '\0');
+    int32_t utf8Length = 0;
+    u_strToUTF8(utf8.data(), static_cast<int32_t>(utf8.size()), &utf8Length, normal.data(), normalLength, &status);
+    if (U_FAILURE(status)) return text;
+    utf8.resize(static_cast<std::size_t>(utf8Length));
+    return utf8;
+}
+
+}  // namespace
+
+std::vector<PrimedRecordModel> dastrelRecordModelsToPrimedRecordModels(const std::vector<DastrelRecordModel>& dastrelRecords) {
+    std::vector<PrimedRecordModel> models;
+    models.reserve(dastrelRecords.size());
+    for (const auto& record : dastrelRecords) {
+        const auto date = platform::foundation::parseISO8601FractionalInternetDateTime(record.systemModstamp);
+        if (!date) continue;
+        models.push_back({record.id, record.fields.name.value, record.fields.subTitle.value, *date});
+    }
+    return models;
+}
+
+std::vector<PrimedRecordModel> mergePrimedRecords(const std::vector<PrimedRecordModel>& recordsForEntity,
+                                                  const std::vector<PrimedRecordModel>& primedRecordModels) {
+    std::vector<PrimedRecordModel> older = recordsForEntity;
+    for (const auto& fresh : primedRecordModels) {
+        const auto same = std::find_if(older.begin(), older.end(), [&](const auto& old) { return old.id == fresh.id; });
+        if (same != older.end()) older.erase(same);
+    }
+    std::vector<PrimedRecordModel> merged = primedRecordModels;
+    merged.insert(merged.end(), older.begin(), older.end());
+    std::stable_sort(merged.begin(), merged.end(), [](const auto& a, const auto& b) { return a > b; });
+    return merged;
+}
+
+void lookUpPrimedRecordModels(const std::shared_ptr<const RecordNameDastrelExecuting>& lookup,
+                              const std::shared_ptr<tessaline::Logger>& logger, const std::string& entityType,
+                              const std::vector<PrimingRecord>& records,
+                              std::function<void(ModelsResult)> completion) {
+    auto noData = [logger] {
+        if (logger) logger->log("No primed data from Dastrel", tessaline::LogLevel::warning);
+        return ModelsResult::failure(makeError(QuintarelError::noDastrelData()));
+    };
+    if (!lookup) {
+        completion(noData());
+        return;
+    }
+    std::vector<tessaline::Record> destinations;
+    destinations.reserve(records.size());
+    for (const auto& record : records) destinations.emplace_back(record->id(), entityType, std::nullopt, std::nullopt);
+    auto done = platform::dispatch::OnceCallback<void(ModelsResult)>(std::move(completion)).share();
+    lookup->getRecordNames(entityType, destinations, [done, noData](auto answer) {
+        done(answer ? ModelsResult::success(dastrelRecordModelsToPrimedRecordModels(*answer)) : noData());
+    });
+}
+
+void keepPrimedRecords(PrimedRecordMap& records, const std::string& entityType,
+                       std::vector<PrimedRecordModel> primedRecordModels) {
+    const auto existing = records.find(entityType);
+    if (existing == records.end()) {
+        records.emplace(entityType, std::move(primedRecordModels));
+        return;
+    }
+    existing->second = mergePrimedRecords(existing->second, primedRecordModels);
+}
+
+std::vector<std::string> primingOrder(std::vector<std::string> objectTypes) {
+    std::vector<std::pair<std::string, std::string>> keyed;
+    keyed.reserve(objectTypes.size());
+    for (auto& type : objectTypes) keyed.emplace_back(composed(type), std::move(type));
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::string> ordered;
+    ordered.reserve(keyed.size());
+    for (auto& entry : keyed) ordered.push_back(std::move(entry.second));
+    return ordered;
+}
+
+void retainDelta(PrimedRecordMap& records, const std::vector<ObjectDelta>& deltas) {
+    for (const auto& delta : deltas) {
+        const auto primed = records.find(delta.objectType);
+        if (primed == records.end()) continue;
+        std::set<std::string> listed;
+        for (const auto& record : delta.recordsToKeep) listed.insert(record->id());
+        for (const auto& record : delta.recordsToUpdate) listed.insert(record->id());
+        std::erase_if(primed->second, [&](const auto& note) { return !listed.contains(note.id); });
+    }
+}
+
+}  // namespace quintarel::bookkeeping

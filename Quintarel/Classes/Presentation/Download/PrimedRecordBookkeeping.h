@@ -1,0 +1,81 @@
+// The rules by which the primer keeps what it has primed, per object type: primed records (notes with
+// name, secondary text and date), primed identifiers (id and stamp), the order in which object types
+// are primed and which notes a delta sync keeps.
+//
+// Recording one primed chunk takes two steps: lookUpPrimedRecordModels asks the record-name lookup for
+// the chunk's notes; on success the primer, back on its own executor, calls keepIdentifiers and
+// keepPrimedRecords. A failed lookup changes nothing.
+//
+// Thread safety: pure functions over the caller's values; the primer calls them from its own serial
+// executor.
+#pragma once
+
+#include "Quintarel/Classes/Domain/Models/DastrelRecordModel.h"
+#include "Quintarel/Classes/Domain/Models/PrimedRecordModel.h"
+#include "Quintarel/Classes/Domain/Models/PrimingRecordRepresentation.h"
+#include "Quintarel/Classes/Presentation/Download/ObjectDelta.h"
+#include "Quintarel/Classes/Services/RecordNameDastrelExecuting.h"
+#include "Quintarel/Export.h"
+#include "Platform/Foundation/Result.h"
+#include "Tessaline/Logger.h"
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace quintarel {
+
+using PrimedRecordMap = std::map<std::string, std::vector<PrimedRecordModel>>;
+
+namespace bookkeeping {
+
+// One note per record, in order: id, name, subtitle and the stamp read as an internet date-time with
+// fractional seconds. A record whose stamp does not read that way is left out (every note carries a
+// date, since lists are sorted by it).
+QUINTAREL_EXPORT std::vector<PrimedRecordModel> dastrelRecordModelsToPrimedRecordModels(
+    const std::vector<DastrelRecordModel>& dastrelRecords);
+
+// Each new note replaces the first older note of the same id (only that one); the new notes go in
+// front, in their order, and the whole list is sorted stably newest first (on equal dates the new
+// notes stay before the older ones).
+QUINTAREL_EXPORT std::vector<PrimedRecordModel> mergePrimedRecords(
+    const std::vector<PrimedRecordModel>& recordsForEntity, const std::vector<PrimedRecordModel>& primedRecordModels);
+
+// The notes of one primed chunk of `entityType` through `lookup` (records as destinations of that type,
+// in the chunk's order). Without a lookup or without an answer, logs the warning
+// "No primed data from Dastrel" (when there is a logger) and fails with QuintarelError::noDastrelData.
+// `completion` runs exactly once, on the thread the lookup answers on.
+QUINTAREL_EXPORT void lookUpPrimedRecordModels(
+    const std::shared_ptr<const RecordNameDastrelExecuting>& lookup, const std::shared_ptr<tessaline::Logger>& logger,
+    const std::string& entityType, const std::vector<PrimingRecord>& records,
+    std::function<void(platform::foundation::Result<std::vector<PrimedRecordModel>>)> completion);
+
+// Keeps a chunk's notes: merged into the type's list when it has one (even empty), else stored as
+// given, unsorted.
+QUINTAREL_EXPORT void keepPrimedRecords(PrimedRecordMap& records, const std::string& entityType,
+                                        std::vector<PrimedRecordModel> primedRecordModels);
+
+// Keeps a chunk's identifiers (made by `makeIdentifier(id, stamp)` from the entries, in order):
+// appended to the type's list when it has one (even empty; nothing is removed), and the whole list
+// sorted stably latest stamp first. `Identifier` orders by its stamp with `>`.
+template <class Identifier, class MakeIdentifier>
+void keepIdentifiers(std::map<std::string, std::vector<Identifier>>& identifiers, const std::string& entityType,
+                     const std::vector<PrimingRecord>& records, MakeIdentifier makeIdentifier) {
+    auto& list = identifiers[entityType];
+    for (const auto& record : records) list.push_back(makeIdentifier(record->id(), record->systemModstamp()));
+    std::stable_sort(list.begin(), list.end(), [](const Identifier& a, const Identifier& b) { return a > b; });
+}
+
+// The object types in the order they are primed: ascending by Unicode scalar values of their
+// canonically composed forms (for ASCII names, byte order: "Account", "Contact", "contact").
+QUINTAREL_EXPORT std::vector<std::string> primingOrder(std::vector<std::string> objectTypes);
+
+// Narrows each type that has a delta and primed notes to the notes whose id the delta keeps or
+// updates, in their order; the others (no longer listed) are dropped. Types without a delta stay.
+QUINTAREL_EXPORT void retainDelta(PrimedRecordMap& records, const std::vector<ObjectDelta>& deltas);
+
+}  // namespace bookkeeping
+}  // namespace quintarel

@@ -1,0 +1,47 @@
+#include "Quintarel/Classes/Presentation/Download/PrimedRecordsStore.h"
+
+#include "Platform/Foundation/JSON.h"
+
+#include <chrono>
+
+namespace quintarel {
+
+using platform::foundation::JSON;
+
+namespace {
+
+constexpr auto kSaveInterval = std::chrono::seconds(1);
+
+}  // namespace
+
+PrimedRecordsStore::PrimedRecordsStore(std::shared_ptr<tessaline::Cache> cache,
+                                       std::shared_ptr<platform::foundation::Clock> clock)
+    : cache_(std::move(cache)), clock_(std::move(clock)) {}
+
+std::optional<PrimedRecordMap> PrimedRecordsStore::restore() const {
+    if (!cache_) return std::nullopt;
+    const auto data = cache_->load(kCacheKey);
+    if (!data) return std::nullopt;
+    const auto json = platform::foundation::parseJSON(*data, true);
+    if (!json || !json->is_object()) return std::nullopt;
+    try {
+        return json->at("records").get<PrimedRecordMap>();
+    } catch (const JSON::exception&) {
+        return std::nullopt;
+    }
+}
+
+bool PrimedRecordsStore::save(const PrimedRecordMap& records) {
+    lastSave_ = clock_->uptime();
+    if (!cache_) return false;
+    const JSON document{{"records", records}};
+    return cache_->save(platform::foundation::toJSONString(document), kCacheKey);
+}
+
+bool PrimedRecordsStore::saveAfterChunk(const PrimedRecordMap& records) {
+    if (lastSave_ && clock_->uptime() - *lastSave_ < kSaveInterval) return false;
+    save(records);
+    return true;
+}
+
+}  // namespace quintarel

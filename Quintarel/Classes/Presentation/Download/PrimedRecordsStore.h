@@ -1,0 +1,47 @@
+// Keeps the primed notes across launches: the whole map in the platform cache under
+// "Quintarel.PrimedRecords" as {"records": {<object type>: [<note>...]}}.
+//
+// Saving after every primed chunk would make a sync cost the square of its size, so the primer saves
+// after a chunk only through saveAfterChunk, which writes when at least a second has passed since the
+// last write, and calls save after a type's last chunk and at the sync's end. A killed process loses
+// at most the notes of the last second, which the next sync primes again.
+//
+// Thread safety: none; the primer calls it from its own serial executor.
+#pragma once
+
+#include "Platform/Foundation/Clock.h"
+#include "Quintarel/Classes/Presentation/Download/PrimedRecordBookkeeping.h"
+#include "Quintarel/Export.h"
+#include "Tessaline/Cache.h"
+
+#include <memory>
+#include <optional>
+
+namespace quintarel {
+
+class QUINTAREL_EXPORT PrimedRecordsStore {
+public:
+    static constexpr const char* kCacheKey = "Quintarel.PrimedRecords";
+
+    // `cache` may be empty: then nothing is saved or restored.
+    PrimedRecordsStore(std::shared_ptr<tessaline::Cache> cache, std::shared_ptr<platform::foundation::Clock> clock);
+    PrimedRecordsStore(const PrimedRecordsStore&) = delete;
+    PrimedRecordsStore& operator=(const PrimedRecordsStore&) = delete;
+
+    // The stored map; nothing when there is no cache, no entry or an entry that does not decode.
+    std::optional<PrimedRecordMap> restore() const;
+
+    // Writes `records` now. Returns whether the cache took it.
+    bool save(const PrimedRecordMap& records);
+
+    // Writes `records` when a second or more has passed since the last write (or none was made yet).
+    // Returns whether it wrote.
+    bool saveAfterChunk(const PrimedRecordMap& records);
+
+private:
+    const std::shared_ptr<tessaline::Cache> cache_;
+    const std::shared_ptr<platform::foundation::Clock> clock_;
+    std::optional<platform::foundation::Clock::Uptime> lastSave_;
+};
+
+}  // namespace quintarel

@@ -1,0 +1,246 @@
+#include "Outside/TessalineImplementation/FileCacheProvider.h"
+#include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/ISO8601.h"
+#include "Platform/Foundation/JSON.h"
+#include "Quintarel/Classes/Presentation/Download/PrimedRecordBookkeeping.h"
+#include "Quintarel/Classes/Presentation/Download/PrimedRecordsStore.h"
+#include "Quintarel/Classes/Presentation/Download/QuintarelError.h"
+#include "TestSupport/ContractDoubles/InMemoryCache.h"
+#include "TestSupport/ContractDoubles/RecordingLogger.h"
+#include "TestSupport/ContractDoubles/TemporaryDataRoot.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quintarel {
+namespace {
+
+using platform::foundation::Date;
+using platform::foundation::JSON;
+
+Date at(const std::string& time) {
+    return *platform::foundation::parseISO8601FractionalInternetDateTime("2024-05-06T" + time + ".000Z");
+}
+
+PrimedRecordModel note(const std::string& id, const std::string& time, const std::string& name = "") {
+    return {id, name.empty() ? id : name, "", at(time)};
+}
+
+// "id@HH:mm:ss" per note, in list order.
+std::vector<std::string> shown(const std::vector<PrimedRecordModel>& notes) {
+    std::vector<std::string> out;
+    for (const auto& n : notes) out.push_back(n.name + "@" + platform::foundation::iso8601InternetDateTime(n.lastModifiedDate).substr(11, 8));
+    return out;
+}
+
+DastrelRecordModel answered(const std::string& id, const std::string& stamp) {
+    return {"Contact", {{"Name " + id}, {"Sub " + id}}, id, stamp};
+}
+
+PrimingRecord entry(const std::string& id, const std::string& time) {
+    return std::make_shared<PrimingRecordRepresentation>(id, at(time), "", "", false);
+}
+
+TEST(PrimedRecordBookkeepingTest, AnswersBecomeNotesAndUnreadableStampsAreLeftOut) {
+    const auto notes = bookkeeping::dastrelRecordModelsToPrimedRecordModels({
+        answered("a1", "2024-05-06T07:08:09.123Z"),
+        answered("b2", "2024-05-06T09:08:09.123+02:00"),
+        answered("c3", "2024-05-06T07:08:09Z"),
+        answered("d4", ""),
+        answered("e5", "2024-01-01T00:00:00.5Z"),
+    });
+    ASSERT_EQ(notes.size(), 3u);
+    EXPECT_EQ(notes[0], (PrimedRecordModel{"a1", "Name a1", "Sub a1", notes[1].lastModifiedDate}));
+    EXPECT_EQ(notes[1].id, "b2");
+    EXPECT_EQ(notes[2].id, "e5");
+}
+
+TEST(PrimedRecordBookkeepingTest, MergeReplacesOlderCopiesAndSortsNewestFirst) {
+    struct Case {
+        const char* name;
+        std::vector<PrimedRecordModel> existing;
+        std::vector<PrimedRecordModel> batch;
+        std::vector<std::string> merged;
+    };
+    const std::vector<Case> cases = {
+        {"into nothing", {}, {note("a", "10:00:00"), note("b", "12:00:00")}, {"b@12:00:00", "a@10:00:00"}},
+        {"empty batch", {note("a", "10:00:00"), note("b", "12:00:00")}, {}, {"b@12:00:00", "a@10:00:00"}},
+        {"re-primed id", {note("a", "10:00:00", "old"), note("b", "11:00:00")}, {note("a", "12:00:00", "new")},
+         {"new@12:00:00", "b@11:00:00"}},
+        {"two of one id in a batch", {}, {note("a", "10:00:00", "x"), note("a", "11:00:00", "y")},
+         {"y@11:00:00", "x@10:00:00"}},
+        {"equal dates: new first", {note("old", "10:00:00")}, {note("new", "10:00:00")},
+         {"new@10:00:00", "old@10:00:00"}},
+        {"only the first older copy goes", {note("a", "09:00:00", "a1"), note("a", "08:00:00", "a2")},
+         {note("a", "10:00:00", "a3")}, {"a3@10:00:00", "a2@08:00:00"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(shown(bookkeeping::mergePrimedRecords(c.existing, c.batch)), c.merged) << c.name;
+}
+
+TEST(PrimedRecordBookkeepingTest, FirstChunkKeepsAnswerOrderLaterChunksSortTheList) {
+    PrimedRecordMap records;
+    bookkeeping::keepPrimedRecords(records, "Contact", {note("a", "10:00:00"), note("b", "12:00:00")});
+    EXPECT_EQ(shown(records["Contact"]), (std::vector<std::string>{"a@10:00:00", "b@12:00:00"}));
+    bookkeeping::keepPrimedRecords(records, "Contact", {note("c", "11:00:00")});
+    EXPECT_EQ(shown(records["Contact"]), (std::vector<std::string>{"b@12:00:00", "c@11:00:00", "a@10:00:00"}));
+
+    records["Account"] = {};
+    bookkeeping::keepPrimedRecords(records, "Account", {note("x", "10:00:00"), note("y", "12:00:00")});
+    EXPECT_EQ(shown(records["Account"]), (std::vector<std::string>{"y@12:00:00", "x@10:00:00"}));
+}
+
+struct Identifier {
+    std::string id;
+    Date stamp;
+    bool operator>(const Identifier& other) const { return stamp > other.stamp; }
+};
+
+TEST(PrimedRecordBookkeepingTest, IdentifiersAreAppendedAndSortedLatestFirst) {
+    std::map<std::string, std::vector<Identifier>> identifiers;
+    const auto make = [](const std::string& id, Date stamp) { return Identifier{id, stamp}; };
+    bookkeeping::keepIdentifiers(identifiers, "Contact", {entry("a", "10:00:00"), entry("b", "12:00:00")}, make);
+    bookkeeping::keepIdentifiers(identifiers, "Contact", {entry("c", "11:00:00"), entry("a", "13:00:00")}, make);
+    std::vector<std::string> listed;
+    for (const auto& identifier : identifiers["Contact"]) {
+        listed.push_back(identifier.id + "@" + platform::foundation::iso8601InternetDateTime(identifier.stamp).substr(11, 5));
+    }
+    EXPECT_EQ(listed, (std::vector<std::string>{"a@13:00", "b@12:00", "c@11:00", "a@10:00"}));
+}
+
+TEST(PrimedRecordBookkeepingTest, ObjectTypesArePrimedInCodePointOrderOfTheirComposedForms) {
+    struct Case {
+        std::vector<std::string> types;
+        std::vector<std::string> ordered;
+    } cases[] = {
+        {{"contact", "Account", "Contact"}, {"Account", "Contact", "contact"}},
+        {{"E\xCC\x81" "clair", "F", "Ea"}, {"Ea", "F", "E\xCC\x81" "clair"}},
+        {{"b", "\xC3\x89", "a"}, {"a", "b", "\xC3\x89"}},
+        {{}, {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(bookkeeping::primingOrder(c.types), c.ordered);
+}
+
+TEST(PrimedRecordBookkeepingTest, DeltaKeepsOnlyListedNotes) {
+    PrimedRecordMap records{
+        {"Contact", {note("a", "10:00:00"), note("b", "11:00:00"), note("a", "09:00:00", "a-twin"), note("gone", "08:00:00")}},
+        {"Account", {note("x", "10:00:00")}},
+        {"Lead", {note("l", "10:00:00")}},
+    };
+    const std::vector<ObjectDelta> deltas = {
+        {"Contact", {entry("a", "10:00:00")}, {entry("new", "12:00:00")}, {entry("b", "12:00:00")}},
+        {"Account", {}, {entry("y", "10:00:00")}, {}},
+        {"Task", {entry("t", "10:00:00")}, {}, {}},
+    };
+    bookkeeping::retainDelta(records, deltas);
+    EXPECT_EQ(shown(records["Contact"]), (std::vector<std::string>{"a@10:00:00", "b@11:00:00", "a-twin@09:00:00"}));
+    EXPECT_TRUE(records.at("Account").empty());
+    EXPECT_EQ(records.at("Lead").size(), 1u);
+    EXPECT_FALSE(records.contains("Task"));
+}
+
+// A name lookup that answers what it is given, and keeps the records it was asked for.
+class AnsweringLookup : public RecordNameDastrelExecuting {
+public:
+    explicit AnsweringLookup(std::optional<std::vector<DastrelRecordModel>> answer) : answer_(std::move(answer)) {}
+    void getRecordNames(const std::string& entityType, const std::vector<tessaline::Record>& records,
+                        NamesCompletion completion) const override {
+        for (const auto& record : records) asked.push_back(entityType + "/" + record.id() + "/" + record.type().value_or(""));
+        completion(answer_);
+    }
+    mutable std::vector<std::string> asked;
+
+private:
+    std::optional<std::vector<DastrelRecordModel>> answer_;
+};
+
+TEST(PrimedRecordBookkeepingTest, ChunkLookupFailsWithNoDataWithoutAnAnswer) {
+    const std::vector<PrimingRecord> chunk = {entry("a1", "10:00:00"), entry("b2", "11:00:00")};
+    struct Case {
+        const char* name;
+        std::shared_ptr<AnsweringLookup> lookup;
+        std::optional<std::vector<std::string>> ids;
+    } cases[] = {
+        {"no lookup", nullptr, std::nullopt},
+        {"no answer", std::make_shared<AnsweringLookup>(std::nullopt), std::nullopt},
+        {"answer", std::make_shared<AnsweringLookup>(std::vector{answered("b2", "2024-05-06T07:08:09.123Z"),
+                                                                 answered("a1", "bad")}),
+         std::vector<std::string>{"b2"}},
+    };
+    for (const auto& c : cases) {
+        auto logger = std::make_shared<testsupport::RecordingLogger>();
+        int calls = 0;
+        bookkeeping::lookUpPrimedRecordModels(c.lookup, logger, "Contact", chunk, [&](auto result) {
+            ++calls;
+            if (!c.ids) {
+                ASSERT_TRUE(result.isFailure()) << c.name;
+                const auto* error = dynamic_cast<const QuintarelError*>(result.error().get());
+                ASSERT_TRUE(error);
+                EXPECT_EQ(*error, QuintarelError::noDastrelData());
+                return;
+            }
+            ASSERT_TRUE(result.isSuccess()) << c.name;
+            std::vector<std::string> ids;
+            for (const auto& n : result.value()) ids.push_back(n.id);
+            EXPECT_EQ(ids, *c.ids);
+        });
+        EXPECT_EQ(calls, 1) << c.name;
+        EXPECT_EQ(logger->count("No primed data from Dastrel", tessaline::LogLevel::warning), c.ids ? 0u : 1u) << c.name;
+        if (c.lookup) {
+            EXPECT_EQ(c.lookup->asked, (std::vector<std::string>{"Contact/a1/Contact", "Contact/b2/Contact"}));
+        }
+    }
+}
+
+TEST(PrimedRecordsStoreTest, RestoresWhatWasSavedInTheEncryptedFileCache) {
+    testsupport::TemporaryDataRoot root("quintarel-primed-");
+    const auto clock = std::make_shared<platform::foundation::ManualClock>();
+    const auto folder = root.path() / "cache";
+    const PrimedRecordMap records{{"Contact", {note("a", "10:00:00"), note("b", "09:00:00")}}, {"Account", {}}};
+    {
+        PrimedRecordsStore store(std::make_shared<outside::tessalineimplementation::FileCacheProvider>(folder), clock);
+        EXPECT_EQ(store.restore(), std::nullopt);
+        EXPECT_TRUE(store.save(records));
+    }
+    const auto cache = std::make_shared<outside::tessalineimplementation::FileCacheProvider>(folder);
+    EXPECT_EQ(PrimedRecordsStore(cache, clock).restore(), records);
+    const auto stored = JSON::parse(*cache->load(PrimedRecordsStore::kCacheKey));
+    EXPECT_EQ(stored.size(), 1u);
+    EXPECT_TRUE(stored.at("records").at("Contact").at(0).at("lastModifiedDate").is_number());
+
+    const char* undecodable[] = {"not json", "{}", R"({"records":{"Contact":[{"id":"a"}]}})", R"({"records":[]})"};
+    for (const char* blob : undecodable) {
+        cache->save(blob, PrimedRecordsStore::kCacheKey);
+        EXPECT_EQ(PrimedRecordsStore(cache, clock).restore(), std::nullopt) << blob;
+    }
+    cache->save(R"({"records":{},"other":1})", PrimedRecordsStore::kCacheKey);
+    EXPECT_EQ(PrimedRecordsStore(cache, clock).restore(), PrimedRecordMap{});
+}
+
+TEST(PrimedRecordsStoreTest, ChunkSavesWaitASecondSinceTheLastWrite) {
+    const auto clock = std::make_shared<platform::foundation::ManualClock>();
+    const auto cache = std::make_shared<testsupport::InMemoryCache>();
+    PrimedRecordsStore store(cache, clock);
+    const PrimedRecordMap records{{"Contact", {note("a", "10:00:00")}}};
+    struct Step {
+        double advance;
+        bool chunk;
+        bool wrote;
+    } steps[] = {
+        {0, true, true}, {0.5, true, false}, {0.49, true, false}, {0.01, true, true},
+        {0.2, false, true}, {0.9, true, false}, {0.1, true, true},
+    };
+    int writes = 0;
+    for (const auto& step : steps) {
+        clock->advanceSeconds(step.advance);
+        const bool wrote = step.chunk ? store.saveAfterChunk(records) : (store.save(records), true);
+        writes += wrote;
+        EXPECT_EQ(wrote, step.wrote);
+        EXPECT_EQ(cache->saves(), writes);
+    }
+}
+
+}  // namespace
+}  // namespace quintarel
