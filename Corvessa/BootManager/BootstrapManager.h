@@ -9,8 +9,9 @@
 // (bootstrapWorkerEnvironments) from production. Promotion survives a kill at any point: the roles both
 // pairs will take are recorded in one write first (PromotionRecord), roles switch before anything is
 // cleared, and a new manager finishes a recorded promotion before it pairs the stores. A download first
-// removes both staging "isUpdateReady" marks and writes them last; downloads never overlap (a second
-// call joins the running one) and never run beside a promotion.
+// removes both staging "isUpdateReady" marks and writes them last, after the stores made the downloaded
+// resources and modules (written with deferred durability) durable together; downloads never overlap (a
+// second call joins the running one) and never run beside a promotion.
 //
 // Ownership: held by std::shared_ptr. Everything that leads back to the manager holds it weakly (worker
 // environments, notification blocks, asynchronous steps); a step that finds it gone does nothing more and

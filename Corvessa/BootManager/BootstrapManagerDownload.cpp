@@ -50,6 +50,13 @@ struct UpdateCheck {
     std::optional<Manifest> newManifest;
 };
 
+// Ends the deferred durability of each store; false when one could not put its writes on disk.
+bool makeStagingDurable(const std::vector<std::shared_ptr<KeyValueStore>>& stores) {
+    bool durable = true;
+    for (const auto& store : stores) durable = store->makeDurable() && durable;
+    return durable;
+}
+
 }  // namespace
 
 void BootstrapManager::downloadApp(Context context, DownloadCompletion completion) {
@@ -163,6 +170,10 @@ void BootstrapManager::downloadResourcesAndModules(const Manifest& manifest, std
     childTask->setNote(sizeNote(manifest, urls.size()));
     if (task) task->addChildTask(childTask);
 
+    // One flush of each staging store for the whole download instead of one per entry.
+    const std::vector<std::shared_ptr<KeyValueStore>> stagingStores{resourceStore_->stagingCache(),
+                                                                    moduleManager_->moduleStore()->stagingCache()};
+    for (const auto& store : stagingStores) store->deferDurability();
     auto succeeded = std::make_shared<std::atomic<bool>>(true);
     auto group = std::make_shared<platform::dispatch::DispatchGroup>();
     std::weak_ptr<BootstrapManager> weakSelf = weak_from_this();
@@ -192,7 +203,13 @@ void BootstrapManager::downloadResourcesAndModules(const Manifest& manifest, std
                                            group->leave();
                                        });
     // The module manager reports success also when the mapping could not be fetched; the graphs tell.
-    group->notify(platform::dispatch::DispatchQueue::main(), [weakSelf, roots, childTask, succeeded, completion] {
+    group->notify(platform::dispatch::DispatchQueue::main(), [weakSelf, roots, childTask, succeeded, completion,
+                                                              stagingStores] {
+        // Also when the manager is gone, so that the stores' later writes are durable again.
+        if (!makeStagingDurable(stagingStores)) {
+            logBootDownload("Downloaded data could not be made durable!", LogLevel::error);
+            *succeeded = false;
+        }
         auto self = weakSelf.lock();
         if (*succeeded && self && !areStagedModuleGraphsComplete(*self->moduleManager_->moduleStore(), roots)) {
             logBootDownload("Downloaded module graphs are incomplete!", LogLevel::error);

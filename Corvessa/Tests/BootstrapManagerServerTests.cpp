@@ -1,6 +1,6 @@
 // The boot manager's download and update of the application against the local platform server, over
-// real HTTPS: the first download, its failures, updates, a staged copy that is still current, and
-// overlapping calls.
+// real HTTPS: the first download, its failures, updates, a staged copy that is still current,
+// overlapping calls, and when the downloaded entries are made durable.
 #include "Corvessa/BootManager/StagedCopy.h"
 #include "Corvessa/Console/ConsoleCapture.h"
 #include "Corvessa/Tests/BootstrapManagerTestSupport.h"
@@ -220,6 +220,82 @@ TEST_F(BootstrapManagerServerTests, OverlappingDownloadsJoinTheRunningOne) {
     // A call after the joined one ends starts a new download.
     ASSERT_TRUE(testing::downloadApp(*manager).isSuccess());
     EXPECT_EQ(manifestRequests(), 2);
+}
+
+// The writes and durability calls of all stores of a host, in order; the store named `failing` cannot
+// make its writes durable.
+class DurabilityLog {
+public:
+    explicit DurabilityLog(std::string failing) : failing_(std::move(failing)) {}
+    void add(std::string event) {
+        std::lock_guard lock(mutex_);
+        events_.push_back(std::move(event));
+    }
+    std::vector<std::string> events() const {
+        std::lock_guard lock(mutex_);
+        return events_;
+    }
+    bool fails(const std::string& storeID) const { return storeID == failing_; }
+
+private:
+    const std::string failing_;
+    mutable std::mutex mutex_;
+    std::vector<std::string> events_;
+};
+
+class DurabilityLoggingStore : public testing::InMemoryKeyValueStore {
+public:
+    DurabilityLoggingStore(const std::string& storeID, std::shared_ptr<DurabilityLog> log)
+        : InMemoryKeyValueStore(storeID), log_(std::move(log)) {}
+    void setValue(const std::string& value, const std::string& key) override {
+        log_->add("set " + storeID() + " " + key);
+        InMemoryKeyValueStore::setValue(value, key);
+    }
+    void deferDurability() override { log_->add("defer " + storeID()); }
+    bool makeDurable() override {
+        log_->add("durable " + storeID());
+        return !log_->fails(storeID());
+    }
+
+private:
+    const std::shared_ptr<DurabilityLog> log_;
+};
+
+// The downloaded resources and modules (keyed by URL) of each staging store are written between its
+// deferral and its one durability call, and the copy is marked ready only after both stores made them
+// durable; a store that cannot fails the download and nothing is marked ready.
+TEST_F(BootstrapManagerServerTests, DownloadedEntriesAreMadeDurableBeforeTheCopyIsMarkedReady) {
+    const std::vector<std::string> stagingStores{DuoCacheStore::CacheID::resourceCache2,
+                                                 DuoCacheStore::CacheID::moduleCache2};
+    for (const std::string failing : {"", DuoCacheStore::CacheID::moduleCache2}) {
+        SCOPED_TRACE("failing store: " + failing);
+        auto log = std::make_shared<DurabilityLog>(failing);
+        host = std::make_shared<testing::NetworkTestHostApp>(
+            server.certificateAuthorityPEM(),
+            [log](const std::string& storeID) { return std::make_shared<DurabilityLoggingStore>(storeID, log); });
+        auto result = testing::downloadApp(*makeManager());
+        const auto events = log->events();
+        const auto at = [&events](const std::string& event) {
+            return std::find(events.begin(), events.end(), event) - events.begin();
+        };
+        for (const auto& store : stagingStores) {
+            ASSERT_EQ(std::count(events.begin(), events.end(), "durable " + store), 1) << store;
+            for (auto index = at("defer " + store); index < std::ssize(events); ++index) {
+                if (!events[index].starts_with("set " + store + " https://")) continue;
+                EXPECT_LT(index, at("durable " + store)) << events[index];
+            }
+        }
+        const auto firstReadyMark = std::min(at("set " + stagingStores[0] + " isUpdateReady"),
+                                             at("set " + stagingStores[1] + " isUpdateReady"));
+        if (failing.empty()) {
+            ASSERT_TRUE(result.isSuccess()) << testing::outcome(result);
+            EXPECT_GT(firstReadyMark, std::max(at("durable " + stagingStores[0]), at("durable " + stagingStores[1])));
+        } else {
+            ASSERT_TRUE(result.isFailure());
+            EXPECT_EQ(result.error()->description(), "Resource and module downloads failed!");
+            EXPECT_EQ(firstReadyMark, std::ssize(events));
+        }
+    }
 }
 
 }  // namespace

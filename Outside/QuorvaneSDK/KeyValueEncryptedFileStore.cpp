@@ -131,8 +131,11 @@ std::filesystem::path KeyValueEncryptedFileStore::entryFile(const Index& index, 
 }
 
 void KeyValueEncryptedFileStore::writeEntry(const Index& index, std::string_view value, std::string_view key) const {
-    platform::security::writePrivateFileAtomically(entryFile(index, key),
-                                                   AESGCM::seal(entryPlaintext(key, value), index.key, name_));
+    using platform::security::Durability;
+    const auto file = entryFile(index, key);
+    platform::security::writePrivateFileAtomically(file, AESGCM::seal(entryPlaintext(key, value), index.key, name_),
+                                                   deferring_ ? Durability::deferred : Durability::immediate);
+    if (deferring_) unflushed_.push_back(file);
 }
 
 std::optional<std::pair<std::string, std::string>> KeyValueEncryptedFileStore::readEntry(
@@ -211,6 +214,25 @@ bool KeyValueEncryptedFileStore::removeValue(std::string_view key) {
     if (!entry || entry->first != key) return false;
     std::error_code error;
     return std::filesystem::remove(file, error);
+}
+
+void KeyValueEncryptedFileStore::deferDurability() {
+    std::lock_guard lock(mutex_);
+    deferring_ = true;
+}
+
+bool KeyValueEncryptedFileStore::makeDurable() {
+    std::lock_guard lock(mutex_);
+    if (!deferring_) return true;
+    deferring_ = false;
+    auto files = std::move(unflushed_);
+    unflushed_.clear();
+    try {
+        platform::security::syncPrivateFiles(files);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 void KeyValueEncryptedFileStore::removeAll() {

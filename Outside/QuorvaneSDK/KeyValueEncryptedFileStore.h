@@ -16,6 +16,11 @@
 // by the first call; until that has worked its values are still read from the index and changes are
 // refused.
 //
+// `deferDurability()` lets the saves that follow skip flushing their file to disk (each is still replaced
+// whole, so any process reads the old or the new value), and `makeDurable()` flushes them all at once and
+// ends that: a run of saves then costs one flush per file and one of the folder, not two flushes each.
+// Until then a system crash may lose such a value (its key then reads as no value or the old one).
+//
 // An index that cannot be opened (altered, or its key is gone) reads as no entries and refuses changes
 // (the save/remove calls return false) until `removeAll()` starts the store afresh. A value's file that
 // cannot be opened, or that is not under its key's name, reads as no value.
@@ -62,6 +67,11 @@ public:
     bool removeValue(std::string_view key);
     // Deletes the file and the store's key: the store is empty and usable again.
     void removeAll();
+    // Saves from now on leave their flush to disk to `makeDurable()`.
+    void deferDurability();
+    // Flushes to disk the values saved since `deferDurability()` and ends the deferral. Returns false when
+    // a flush failed (the values may then not survive a system crash); the deferral ends all the same.
+    bool makeDurable();
 
 private:
     KeyValueEncryptedFileStore(std::string name, std::filesystem::path file);
@@ -85,6 +95,10 @@ private:
     const std::filesystem::path file_;
     const std::filesystem::path entriesFolder_;
     mutable std::mutex mutex_;
+    // Guarded by mutex_: whether writes defer their flush, and the value files written since (a read may
+    // write too, when it moves a single-file store's values to their own files).
+    mutable bool deferring_ = false;
+    mutable std::vector<std::filesystem::path> unflushed_;
 };
 
 }  // namespace outside::quorvanesdk

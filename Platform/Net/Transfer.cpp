@@ -124,9 +124,12 @@ void Transfer::setUp(const TransferSettings& settings) {
     setOption(handle_, CURLOPT_MAXREDIRS, settings.maximumRedirects);
     setOption(handle_, CURLOPT_SSL_VERIFYPEER, 1L);
     setOption(handle_, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (settings.trustBundle) {
-        curl_blob blob{const_cast<char*>(settings.trustBundle->data()), settings.trustBundle->size(), CURL_BLOB_NOCOPY};
-        setOption(handle_, CURLOPT_CAINFO_BLOB, &blob);
+    if (settings.trustStore) {
+        // No file or folder of authorities: the connection trusts exactly the session's store.
+        setOption(handle_, CURLOPT_CAINFO, static_cast<const char*>(nullptr));
+        setOption(handle_, CURLOPT_CAPATH, static_cast<const char*>(nullptr));
+        setOption(handle_, CURLOPT_SSL_CTX_FUNCTION, &TrustStore::install);
+        setOption(handle_, CURLOPT_SSL_CTX_DATA, settings.trustStore);
     }
     setOption(handle_, CURLOPT_SHARE, settings.cookieShare);
     setOption(handle_, CURLOPT_COOKIEFILE, "");       // turns the cookie engine on; reads no file

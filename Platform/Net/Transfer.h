@@ -6,6 +6,7 @@
 #include "Platform/Foundation/URLRequest.h"
 #include "Platform/Net/Export.h"
 #include "Platform/Net/Response.h"
+#include "Platform/Net/TrustStore.h"
 
 #include <curl/curl.h>
 
@@ -23,7 +24,7 @@ struct PLATFORM_NET_EXPORT TransferSettings {
     double timeoutIntervalForRequest;
     bool followRedirects;
     long maximumRedirects;
-    const std::string* trustBundle;  // null: libcurl's default authorities
+    TrustStore* trustStore;  // null: libcurl's default authorities
     CURLSH* cookieShare;
 };
 

@@ -18,12 +18,18 @@ Result<Response> failure(NetError::Kind kind, int code = 0) {
     return Result<Response>::failure(foundation::makeError(NetError(kind, code)));
 }
 
+// The parsed trust bundle when the configuration adds an anchor; null for libcurl's defaults.
+std::unique_ptr<TrustStore> trustStoreFor(const URLSessionConfiguration& configuration) {
+    auto bundle = trustBundle(configuration);
+    return bundle ? std::make_unique<TrustStore>(*bundle) : nullptr;
+}
+
 }  // namespace
 
 TransferLoop::TransferLoop(const URLSessionConfiguration& configuration)
-    : trustBundle_(trustBundle(configuration)),
+    : trustStore_(trustStoreFor(configuration)),
       settings_{configuration.timeoutIntervalForRequest, configuration.followRedirects,
-                static_cast<long>(std::max(0, configuration.maximumRedirects)), trustBundle_ ? &*trustBundle_ : nullptr,
+                static_cast<long>(std::max(0, configuration.maximumRedirects)), trustStore_.get(),
                 cookieJar_.share()},
       multi_(curl_multi_init()) {
     if (!multi_) throw NetError(NetError::Kind::other);

@@ -65,7 +65,7 @@ private:
 
     // Declared first so that it is destroyed last: completions posted while stopping still run.
     CallbackQueue callbacks_;
-    std::optional<std::string> trustBundle_;
+    std::unique_ptr<TrustStore> trustStore_;
     CookieJar cookieJar_;
     TransferSettings settings_;
     CURLM* multi_ = nullptr;

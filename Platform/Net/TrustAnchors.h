@@ -1,8 +1,9 @@
 // The certificate authorities a session trusts when its configuration adds an extra trust anchor.
 // Internal to the network layer.
 //
-// libcurl takes one CA bundle per transfer; to trust the extra anchor *in addition* to the system's
-// authorities, the bundle is the system's CA file followed by the extra certificates.
+// A connection trusts one set of authorities; to trust the extra anchor *in addition* to the system's
+// authorities, the bundle is the system's CA file followed by the extra certificates (a session parses
+// it once, into its TrustStore).
 //
 // Thread safety: a free function, any thread.
 #pragma once

@@ -2,7 +2,13 @@
 
 #include "Platform/Security/SecurityError.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <set>
+#include <system_error>
+#include <thread>
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -14,6 +20,8 @@ namespace {
 
 constexpr mode_t kFileMode = 0600;
 constexpr mode_t kFolderMode = 0700;
+// How many flushes syncPrivateFiles runs at the same time.
+constexpr std::size_t kFlushThreads = 8;
 
 [[noreturn]] void unavailable() { throw SecurityError(SecurityError::Code::keyStoreUnavailable); }
 
@@ -69,6 +77,15 @@ bool syncFolder(const std::filesystem::path& folder) {
     return fd.get() >= 0 && ::fsync(fd.get()) == 0;
 }
 
+// Runs `action` on `file` opened for reading and returns its answer; true when the file does not exist
+// (removed since it was written: nothing left to flush), false when it cannot be opened.
+template <class Action>
+bool withOpenFile(const std::filesystem::path& file, Action action) {
+    Descriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) return errno == ENOENT;
+    return action(fd.get());
+}
+
 }  // namespace
 
 std::optional<std::string> readPrivateFile(const std::filesystem::path& file) {
@@ -95,20 +112,52 @@ std::optional<std::string> readPrivateFile(const std::filesystem::path& file) {
     return contents;
 }
 
-void writePrivateFileAtomically(const std::filesystem::path& file, std::string_view contents) {
+void writePrivateFileAtomically(const std::filesystem::path& file, std::string_view contents, Durability durability) {
+    const bool flush = durability == Durability::immediate;
     const auto folder = folderOf(file);
     makeFolders(folder);
     std::string temporary = (folder / (file.filename().string() + ".XXXXXX")).string();
     // mkostemp makes the file with mode 0600 from the start, whatever the umask.
     Descriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
     if (fd.get() < 0) unavailable();
-    bool ok = ::fchmod(fd.get(), kFileMode) == 0 && writeAll(fd.get(), contents) && ::fsync(fd.get()) == 0;
+    bool ok = ::fchmod(fd.get(), kFileMode) == 0 && writeAll(fd.get(), contents) && (!flush || ::fsync(fd.get()) == 0);
     ok = fd.close() && ok;
     if (!ok || ::rename(temporary.c_str(), file.c_str()) != 0) {
         ::unlink(temporary.c_str());
         unavailable();
     }
-    if (!syncFolder(folder)) unavailable();
+    if (flush && !syncFolder(folder)) unavailable();
+}
+
+void syncPrivateFiles(const std::vector<std::filesystem::path>& files) {
+    // Writeback of every file starts first; the flushes then run side by side, so the file system can
+    // commit many of them at once instead of one after the other.
+    for (const auto& file : files) {
+        if (!withOpenFile(file, [](int fd) { return ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE) == 0; }))
+            unavailable();
+    }
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> failed{false};
+    auto flushSome = [&] {
+        for (std::size_t index = next++; index < files.size(); index = next++) {
+            if (!withOpenFile(files[index], [](int fd) { return ::fsync(fd) == 0; })) failed = true;
+        }
+    };
+    std::vector<std::thread> flushers;
+    const std::size_t threads = std::min<std::size_t>(kFlushThreads, files.size());
+    try {
+        for (std::size_t index = 1; index < threads; ++index) flushers.emplace_back(flushSome);
+    } catch (const std::system_error&) {
+        // No more threads to be had: the ones started and this one share the flushes.
+    }
+    flushSome();
+    for (auto& flusher : flushers) flusher.join();
+    if (failed) unavailable();
+    std::set<std::filesystem::path> folders;
+    for (const auto& file : files) folders.insert(folderOf(file));
+    for (const auto& folder : folders) {
+        if (!syncFolder(folder)) unavailable();
+    }
 }
 
 PrivateFileLock::PrivateFileLock(const std::filesystem::path& lockFile) {

@@ -2,7 +2,8 @@
 // built on it.
 //
 // `readPrivateFile` reads a whole file; `writePrivateFileAtomically` replaces one without a moment in which
-// it is missing, half written or readable by others; `PrivateFileLock` holds an exclusive advisory lock
+// it is missing, half written or readable by others, and may leave the flush to disk to a later
+// `syncPrivateFiles` that flushes many files at once; `PrivateFileLock` holds an exclusive advisory lock
 // (flock) on a lock file, which excludes other holders in this process and in others.
 //
 // Thread safety: the functions may run on any thread; a lock object belongs to one thread.
@@ -14,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform::security {
 
@@ -21,10 +23,20 @@ namespace platform::security {
 // narrowed to 0600 on the way. Throws SecurityError(keyStoreUnavailable) when it cannot be read.
 PLATFORM_SECURITY_EXPORT std::optional<std::string> readPrivateFile(const std::filesystem::path& file);
 
+// Whether a write is on disk when it returns (`immediate`), or only once `syncPrivateFiles` flushed it
+// (`deferred`: other processes see the whole new file at once all the same, but a system crash before the
+// flush may lose it or leave it empty).
+enum class Durability { immediate, deferred };
+
 // Replaces `file` with `contents`: writes a 0600 temporary file in the same folder, flushes it to disk,
-// renames it over `file` and flushes the folder. Missing folders are made with mode 0700.
-// Throws SecurityError(keyStoreUnavailable); `file` is then unchanged.
-PLATFORM_SECURITY_EXPORT void writePrivateFileAtomically(const std::filesystem::path& file, std::string_view contents);
+// renames it over `file` and flushes the folder; with `deferred` durability nothing is flushed. Missing
+// folders are made with mode 0700. Throws SecurityError(keyStoreUnavailable); `file` is then unchanged.
+PLATFORM_SECURITY_EXPORT void writePrivateFileAtomically(const std::filesystem::path& file, std::string_view contents,
+                                                         Durability durability = Durability::immediate);
+
+// Flushes to disk each of `files` that exists, then the folder of each, so that deferred writes to
+// them are durable. Throws SecurityError(keyStoreUnavailable) when a flush fails.
+PLATFORM_SECURITY_EXPORT void syncPrivateFiles(const std::vector<std::filesystem::path>& files);
 
 class PLATFORM_SECURITY_EXPORT PrivateFileLock {
 public:

@@ -46,4 +46,8 @@ std::int64_t EncryptedFileKeyValueStore::count() const {
     return static_cast<std::int64_t>(store_->allKeys().value_or(std::vector<std::string>{}).size());
 }
 
+void EncryptedFileKeyValueStore::deferDurability() { store_->deferDurability(); }
+
+bool EncryptedFileKeyValueStore::makeDurable() { return store_->makeDurable(); }
+
 }  // namespace corvessa::testing

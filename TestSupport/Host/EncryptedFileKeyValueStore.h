@@ -33,6 +33,8 @@ public:
     bool removeValue(const std::string& key) override;
     void removeAll() override;
     std::int64_t count() const override;
+    void deferDurability() override;
+    bool makeDurable() override;
 
 private:
     const std::string storeID_;

@@ -183,5 +183,28 @@ TEST_F(KeyValueEncryptedFileStoreTest, AStoreWrittenAsOneFileIsReadAndMovedToOne
     EXPECT_EQ(store->allKeys(), (std::vector<std::string>{"b", "c"}));
 }
 
+// Saves after deferDurability read back at once. A value whose file a system crash left empty before
+// the flush reads as no value while the others keep theirs, and a value removed before the flush does
+// not make the flush fail.
+TEST_F(KeyValueEncryptedFileStoreTest, DeferredSavesReadBackAndATornOneReadsAsNoValue) {
+    auto store = KeyValueEncryptedFileStore::shared("deferred");
+    ASSERT_TRUE(store->saveValue("kept", "old"));
+    store->deferDurability();
+    ASSERT_TRUE(store->saveValue("a", "first"));
+    const auto beforeSecond = valueFiles(*store);
+    ASSERT_TRUE(store->saveValue("b", "second"));
+    for (const auto& [file, bytes] : valueFiles(*store)) {
+        if (!beforeSecond.contains(file)) std::ofstream(file, std::ios::binary | std::ios::trunc).flush();
+    }
+    ASSERT_TRUE(store->saveValue("c", "third"));
+    EXPECT_EQ(store->readValue("first"), "a");
+    EXPECT_EQ(store->readValue("second"), std::nullopt);
+    EXPECT_EQ(store->readValue("old"), "kept");
+    EXPECT_EQ(store->readValue("third"), "c");
+    EXPECT_TRUE(store->removeValue("first"));
+    EXPECT_TRUE(store->makeDurable());
+    EXPECT_EQ(store->allKeys(), (std::vector<std::string>{"old", "third"}));
+}
+
 }  // namespace
 }  // namespace outside::quorvanesdk

@@ -20,10 +20,9 @@ using tests::TestServer;
 using testsupport::TestCertificates;
 using namespace std::chrono_literals;
 
-Result<Response> get(const URLSessionConfiguration& configuration, const std::string& url) {
-    auto session = URLSession::make(configuration);
+Result<Response> get(URLSession& session, const std::string& url) {
     std::promise<Result<Response>> promise;
-    session->dataTask(URLRequest(URL::fromString(url).value()),
+    session.dataTask(URLRequest(URL::fromString(url).value()),
                       [&](Result<Response> result) { promise.set_value(std::move(result)); });
     auto future = promise.get_future();
     if (future.wait_for(10s) != std::future_status::ready) {
@@ -31,6 +30,10 @@ Result<Response> get(const URLSessionConfiguration& configuration, const std::st
         return Result<Response>::failure(foundation::makeError(NetError(NetError::Kind::other)));
     }
     return future.get();
+}
+
+Result<Response> get(const URLSessionConfiguration& configuration, const std::string& url) {
+    return get(*URLSession::make(configuration), url);
 }
 
 std::optional<NetError::Kind> failureKind(const Result<Response>& result) {
@@ -88,6 +91,20 @@ TEST_F(TLSTest, UntrustedServerFailsWithTheTLSKind) {
     const auto stranger = TestCertificates::generate();
     EXPECT_EQ(failureKind(get(trusting(stranger.authorityCertificatePEM), server.url("/status/200", "localhost"))),
               NetError::Kind::tls);
+}
+
+// A session parses its authorities once; each of its connections (one per host name here) still
+// verifies the server against them.
+TEST_F(TLSTest, EveryConnectionOfASessionVerifiesAgainstItsAuthorities) {
+    const auto stranger = TestCertificates::generate();
+    for (const auto& [pem, trusted] : {std::pair{certificates.authorityCertificatePEM, true},
+                                       std::pair{stranger.authorityCertificatePEM, false}}) {
+        auto session = URLSession::make(trusting(pem));
+        for (const char* host : {"localhost", "127.0.0.1", "localhost"}) {
+            const auto result = get(*session, server.url("/status/200", host));
+            EXPECT_EQ(failureKind(result), trusted ? std::nullopt : std::optional(NetError::Kind::tls)) << host;
+        }
+    }
 }
 
 TEST_F(TLSTest, CertificateForAnotherHostFailsWithTheTLSKind) {
