@@ -81,8 +81,8 @@ public:
         host_ = std::make_shared<testing::NetworkTestHostApp>(server_.certificateAuthorityPEM());
         manager_ = BootstrapManager::make(
             host_, outside::observability::InMemoryInstrumentedSession::make(),
-            BootstrapConfiguration::standard(VWRConfiguration(*URL::fromString(server_.baseURL()), ServerAPIVersion::v58,
-                                                              "velmoramobileruntime/app"),
+            BootstrapConfiguration::standard(VWRConfiguration(*URL::fromString(server_.baseURL()),
+                                                              ServerAPIVersion::v58, "velmoramobileruntime/app"),
                                              true, 3600, false, false, false, false, false, false, false));
         auto downloaded = awaitOnMain(call<Result<bool>>([&](auto done) { manager_->downloadApp(nullptr, done); }));
         if (downloaded.isFailure()) throw std::runtime_error(downloaded.error()->description());

@@ -48,16 +48,17 @@ private:
 // "<label>:<Name>" of a record answer, or "<label>:<error>".
 std::function<void(dastrel::AdapterResult)> recordInto(Heard& heard, const std::string& label) {
     return [&heard, label](dastrel::AdapterResult result) {
-        heard.add(label + ":" + (result.isSuccess() ? result.value()["fields"]["Name"]["value"].get<std::string>()
-                                                    : result.error()->description()));
+        heard.add(label + ":" +
+                  (result.isSuccess() ? result.value()["fields"]["Name"]["value"].get<std::string>()
+                                      : result.error()->description()));
     };
 }
 
 std::size_t requestCount(const testsupport::PlatformServer& server, const std::string& path,
                          const std::string& method) {
     const auto requests = server.requests(path);
-    return static_cast<std::size_t>(std::count_if(requests.begin(), requests.end(),
-                                                  [&](const auto& request) { return request.method == method; }));
+    return static_cast<std::size_t>(
+        std::count_if(requests.begin(), requests.end(), [&](const auto& request) { return request.method == method; }));
 }
 
 // The fixture harness with the draft-queue page plugin, the task capture on, and the worker plugins the
@@ -66,16 +67,15 @@ class EndToEndBootWebTest : public ::testing::Test {
 protected:
     EndToEndBootWebTest() : harness(withDraftQueue(draftQueuePlugin)) {
         ConsoleCapture::setupDebugConsoleLoggers();
-        harness.server.putRecord("001A",
-                                 R"({"id":"001A","apiName":"Account","fields":{"Name":{"value":"Acme","displayValue":null}}})");
+        harness.server.putRecord(
+            "001A", R"({"id":"001A","apiName":"Account","fields":{"Name":{"value":"Acme","displayValue":null}}})");
         store = dastrel::SQLiteStore::open(
             {harness.root.path() / "records",
              dastrel::SQLiteStore::EncryptionOption::key([] { return platform::foundation::Data(32, '\x5A'); })});
         harness.host->setWorkerPlugins(
-            {WorkerPlugin::custom(store),
-             WorkerPlugin::network(testsupport::HTTPSNetworkAdapter::make(
-                 *platform::foundation::URL::fromString(harness.server.baseURL()),
-                 harness.server.certificateAuthorityPEM()))});
+            {WorkerPlugin::custom(store), WorkerPlugin::network(testsupport::HTTPSNetworkAdapter::make(
+                                              *platform::foundation::URL::fromString(harness.server.baseURL()),
+                                              harness.server.certificateAuthorityPEM()))});
     }
     ~EndToEndBootWebTest() override { ConsoleCapture::destroyDebugConsoleLoggers(); }
 
@@ -190,17 +190,17 @@ TEST_F(EndToEndBootWebTest, TheDownloadedApplicationBootsIntoTheWorkerAndTheCont
     auto quickAction = testing::makeViewController(harness.container, recorder, "standard__quickAction");
     quickAction->view();
     ASSERT_TRUE(harness.waitUntil([&] { return recorder->events.size() >= 6; }));
-    EXPECT_EQ(recorder->events, (Texts{"bootStart", "bootEnd", "start standard__quickAction",
-                                       "routeStart standard__quickAction", "succeed standard__quickAction",
-                                       "routeEnd standard__quickAction"}));
+    EXPECT_EQ(recorder->events,
+              (Texts{"bootStart", "bootEnd", "start standard__quickAction", "routeStart standard__quickAction",
+                     "succeed standard__quickAction", "routeEnd standard__quickAction"}));
     EXPECT_TRUE(harness.valueOf("document.querySelector('main[vwr-root]').textContent.endsWith("
                                 "'standard__quickActionEdit001A')") == JSON(true));
     recorder->events.clear();
     auto missing = testing::makeViewController(harness.container, recorder, "fixture__missing");
     missing->view();
     ASSERT_TRUE(harness.waitUntil([&] { return recorder->events.size() >= 4; }));
-    EXPECT_EQ(recorder->events, (Texts{"start fixture__missing", "routeStart fixture__missing",
-                                       "fail fixture__missing", "routeEnd fixture__missing error"}));
+    EXPECT_EQ(recorder->events, (Texts{"start fixture__missing", "routeStart fixture__missing", "fail fixture__missing",
+                                       "routeEnd fixture__missing error"}));
     ASSERT_EQ(recorder->errors.size(), 1u);
     EXPECT_NE(recorder->errors[0]->description().find("No page for fixture__missing"), std::string::npos)
         << recorder->errors[0]->description();
@@ -230,7 +230,8 @@ TEST_F(EndToEndBootWebTest, TheDownloadedApplicationBootsIntoTheWorkerAndTheCont
 
     // The page's instance image is rewritten to "nativeimage" and comes through the binary cache.
     ASSERT_TRUE(imageShown(*harness.container));
-    EXPECT_TRUE(harness.valueOf("document.getElementById('fixture-image').src").get<std::string>().starts_with("nativeimage:"));
+    EXPECT_TRUE(
+        harness.valueOf("document.getElementById('fixture-image').src").get<std::string>().starts_with("nativeimage:"));
     EXPECT_TRUE(manager.binaryDataManager()->cachedBinaryData(testing::url(server.url(testing::kFixtureImagePath))));
 
     // A prefetch reports in order and ends only once the recorded static resource is in the binary cache.
@@ -243,15 +244,16 @@ TEST_F(EndToEndBootWebTest, TheDownloadedApplicationBootsIntoTheWorkerAndTheCont
         {quickActionRef, unsupported},
         PrefetchConfig(
             [&](const PrefetchStatus& status) {
-                if (status.description().starts_with("done")) logoCachedAtDone = bool(manager.binaryDataManager()->cachedBinaryData(logo));
+                if (status.description().starts_with("done"))
+                    logoCachedAtDone = bool(manager.binaryDataManager()->cachedBinaryData(logo));
                 prefetched.add("state:" + status.description());
             },
             [&](const AddressStatus& status) { prefetched.add("address:" + status.description()); }, 1, std::nullopt,
             false)));
     ASSERT_TRUE(waitFor(prefetched, "state:done-[]"));
-    EXPECT_EQ(prefetched.texts(), (Texts{"state:running-[]", "address:completed-standard__quickAction",
-                                         "address:rejected-standard__recordPage-[Unsupported page type]",
-                                         "state:done-[]"}));
+    EXPECT_EQ(prefetched.texts(),
+              (Texts{"state:running-[]", "address:completed-standard__quickAction",
+                     "address:rejected-standard__recordPage-[Unsupported page type]", "state:done-[]"}));
     EXPECT_TRUE(logoCachedAtDone);
     EXPECT_EQ(server.requests(kLogoPath).size(), 1u);
     EXPECT_FALSE(
@@ -262,13 +264,15 @@ TEST_F(EndToEndBootWebTest, TheDownloadedApplicationBootsIntoTheWorkerAndTheCont
     });
     EXPECT_EQ(prefetchTasks, 1);
 
-    // Offline, the worker's request for the static resource is answered from the binary cache.
+    // Offline, the worker's request for the static resource is answered from the binary cache. (The
+    // second boot's manager is made first: its configuration holds the running server's address.)
     auto secondManager = harness.makeManager(ServerAPIVersion::v58, false);
     server.stop();
     auto context = environment->boundContext();
     ASSERT_TRUE(context);
     EXPECT_EQ(workerValue(*context, std::string("__cumulex.plugins.DastrelNetworkAdapter.sendRequest({method: 'GET', "
-                                                "path: '") + kLogoPath +
+                                                "path: '") +
+                                        kLogoPath +
                                         "', queryParams: {}, headers: {}}, r => globalThis.logo = r.status, "
                                         "e => globalThis.logo = 'error'), 'sent'"),
               "sent");
@@ -281,8 +285,9 @@ TEST_F(EndToEndBootWebTest, TheDownloadedApplicationBootsIntoTheWorkerAndTheCont
     auto container = HybridContainer::make("Tests", secondManager, bootstrapper, {}, {}, true, false);
     bootstrapper->setWebView(container->webView());
     container->bootstrap();
-    ASSERT_TRUE(harness.waitUntil([&] { return container->runtimeController()->state().kind == RuntimeState::Kind::ready; }))
-        << container->runtimeController()->state().description();
+    ASSERT_TRUE(harness.waitUntil([&] {
+        return container->runtimeController()->state().kind == RuntimeState::Kind::ready;
+    })) << container->runtimeController()->state().description();
     EXPECT_TRUE(imageShown(*container));
     bootWorkers(*secondManager);
     Heard again;
