@@ -12,4 +12,5 @@ list(APPEND CORVESSA_TEST_SOURCES
   Tests/ToastModelTests.cpp)
 list(APPEND CORVESSA_WEB_TEST_SOURCES
   Tests/HybridContainerWebTests.cpp
-  Tests/HybridViewControllerWebTests.cpp)
+  Tests/HybridViewControllerWebTests.cpp
+  Tests/EndToEndBootWebTests.cpp)

@@ -1,0 +1,192 @@
+// Page boot in the hybrid container, for the worker fixture application downloaded once from the local
+// platform server: from the container's bootstrap() with the page already cached until the page reports
+// "Lifecycle" "ready", beside the same page HTML loaded into a bare web view (no bridge, no injected
+// script, no scheme handler) until its load event (its document's ready state is "complete"). Runs of
+// each kind alternate in one run; the counters are the medians (ms) and their ratio. Runs under xvfb-run.
+#include "Corvessa/BootManager/BootstrapManager.h"
+#include "Corvessa/Common/Logger.h"
+#include "Corvessa/Container/HybridContainer.h"
+#include "Outside/Observability/InMemoryInstrumentedSession.h"
+#include "Platform/Dispatch/MainQueue.h"
+#include "Platform/Foundation/JSON.h"
+#include "Platform/Web/MainLoop.h"
+#include "Platform/Web/WebView.h"
+#include "TestSupport/ContractDoubles/TemporaryDataRoot.h"
+#include "TestSupport/Host/NetworkTestHostApp.h"
+#include "TestSupport/Host/TestRuntimeBootstrapper.h"
+#include "TestSupport/PlatformServer/PlatformServer.h"
+#include "TestSupport/PlatformServer/WebRuntimeApp.h"
+#include "TestSupport/TestImages.h"
+#include "TestSupport/Worker/WorkerFixture.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <future>
+#include <optional>
+#include <stdexcept>
+
+namespace {
+
+using namespace corvessa;
+using platform::foundation::Result;
+using platform::foundation::URL;
+
+constexpr auto kTimeout = std::chrono::seconds(60);
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Counts the container's boots that ended, and notes whether one failed.
+class BootCounter : public ContainerInstrumentation {
+public:
+    void bootDidEnd(platform::foundation::ErrorPtr error) override {
+        failed = failed || error;
+        ++count;
+    }
+    int count = 0;
+    bool failed = false;
+};
+
+// Counts the bare view's main-frame commits, and notes whether a load failed.
+class LoadCounter : public platform::web::MainFrameLoadObserver {
+public:
+    void loadDidCommit(const std::string&) override { ++commits; }
+    // A cancelled load is the previous run's, replaced by the next load before its finish signal came.
+    void loadDidFail(const platform::web::LoadFailure& failure) override {
+        if (failure.cancelled) return;
+        failed = true;
+        description = failure.description;
+    }
+    int commits = 0;
+    bool failed = false;
+    std::string description;
+};
+
+class PageBootBench {
+public:
+    PageBootBench() : root_("PageBootBench.") {
+        server_.start();
+        testsupport::serveWebRuntimeApp(server_, testsupport::WorkerFixture::load().app());
+        server_.on("GET", "/fixture/image.png", [](const testsupport::RecordedRequest&) {
+            return testsupport::ServerResponse::text(testsupport::kTwoByThreePNG, 200, "image/png");
+        });
+        host_ = std::make_shared<testing::NetworkTestHostApp>(server_.certificateAuthorityPEM());
+        manager_ = BootstrapManager::make(
+            host_, outside::observability::InMemoryInstrumentedSession::make(),
+            BootstrapConfiguration::standard(VWRConfiguration(*URL::fromString(server_.baseURL()),
+                                                              ServerAPIVersion::v58, "velmoramobileruntime/app"),
+                                             true, 3600, false, false, false, false, false, false, false));
+        auto downloaded = awaitOnMain(call<Result<bool>>([&](auto done) { manager_->downloadApp(nullptr, done); }));
+        if (downloaded.isFailure()) throw std::runtime_error(downloaded.error()->description());
+        auto page = awaitOnMain(call<Result<std::string>>([&](auto done) { manager_->webViewHTML(done); }));
+        if (page.isFailure()) throw std::runtime_error(page.error()->description());
+        html_ = page.value();
+
+        loop_.emplace();
+        auto bootstrapper = std::make_shared<testing::TestRuntimeBootstrapper>(manager_);
+        container_ = HybridContainer::make("Bench", manager_, bootstrapper, {}, {}, true, false);
+        bootstrapper->setWebView(container_->webView());
+        container_->setInstrumentation(boots_);
+        bareView_ = std::make_shared<platform::web::WebView>();
+        bareView_->addLoadObserver(loads_);
+    }
+
+    // bootstrap() until the page's ready report.
+    double containerBoot() {
+        const int before = boots_->count;
+        const auto start = Clock::now();
+        container_->bootstrap();
+        runUntil([&] { return boots_->count > before; });
+        const double seconds = secondsSince(start);
+        if (boots_->failed) throw std::runtime_error("the runtime failed");
+        return seconds;
+    }
+
+    // The same HTML under the same base URL in the bare view, until its load event: the engine's
+    // load-finished signal trails the page's load event by tens of milliseconds, so the document's
+    // ready state is asked for from the commit on, one evaluation at a time.
+    double bareLoad() {
+        const int before = loads_->commits;
+        const auto start = Clock::now();
+        bareView_->loadHTML(html_, manager_->configuration().vwrConfiguration.baseURL());
+        runUntil([&] { return loads_->commits > before || loads_->failed; });
+        bool complete = false;
+        while (!complete && !loads_->failed) complete = bareDocumentComplete();
+        const double seconds = secondsSince(start);
+        if (loads_->failed) throw std::runtime_error("the bare page failed to load: " + loads_->description);
+        return seconds;
+    }
+
+private:
+    template <class T, class Start>
+    static std::future<T> call(Start start) {
+        auto promise = std::make_shared<std::promise<T>>();
+        start([promise](T value) { promise->set_value(std::move(value)); });
+        return promise->get_future();
+    }
+
+    // Drains the main queue (the boot manager's completions run there) until `future` is ready.
+    template <class T>
+    static T awaitOnMain(std::future<T> future) {
+        const auto deadline = Clock::now() + kTimeout;
+        while (future.wait_for(std::chrono::microseconds(200)) != std::future_status::ready) {
+            platform::dispatch::MainQueue::drain();
+            if (Clock::now() > deadline) throw std::runtime_error("no answer in time");
+        }
+        return future.get();
+    }
+
+    // Whether the bare view's current document has passed its load event.
+    bool bareDocumentComplete() {
+        std::optional<bool> complete;
+        bareView_->evaluateScript("document.readyState === 'complete'", [&complete](auto result) {
+            complete = result.isSuccess() && result.value() == platform::foundation::JSON(true);
+        });
+        runUntil([&] { return complete.has_value(); });
+        return *complete;
+    }
+
+    void runUntil(const std::function<bool()>& predicate) {
+        if (!loop_->runUntil(predicate, kTimeout)) throw std::runtime_error("no answer in time");
+    }
+
+    testsupport::TemporaryDataRoot root_;
+    testsupport::PlatformServer server_;
+    std::shared_ptr<testing::NetworkTestHostApp> host_;
+    std::shared_ptr<BootstrapManager> manager_;
+    std::string html_;
+    std::optional<platform::web::MainLoop> loop_;
+    std::shared_ptr<HybridContainer> container_;
+    std::shared_ptr<BootCounter> boots_ = std::make_shared<BootCounter>();
+    std::shared_ptr<platform::web::WebView> bareView_;
+    std::shared_ptr<LoadCounter> loads_ = std::make_shared<LoadCounter>();
+};
+
+void BM_PageBoot(benchmark::State& state) {
+    Logger::setLogAction(nullptr);
+    PageBootBench bench;
+    bench.containerBoot();  // both views warm up once: the web processes start
+    bench.bareLoad();
+    std::vector<double> container, bare;
+    for (auto _ : state) {
+        bare.push_back(bench.bareLoad());
+        container.push_back(bench.containerBoot());
+    }
+    state.counters["container_ms"] = median(container) * 1000;
+    state.counters["bare_ms"] = median(bare) * 1000;
+    state.counters["ratio"] = median(container) / median(bare);
+}
+
+BENCHMARK(BM_PageBoot)->Iterations(41)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
