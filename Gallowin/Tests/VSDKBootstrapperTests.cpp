@@ -331,6 +331,25 @@ TEST_F(VSDKBootstrapperTest, BootLoadsThePendingPageOrReDownloadsAfterAnInvalida
     EXPECT_EQ(loggedCount("[Gallowin] Runtime loaded on WebView"), 1u);
 }
 
+TEST_F(VSDKBootstrapperTest, BootAfterThePageWasLoadedGeneratesItAgainForTheCurrentWebView) {
+    boot(true, "cache");
+    ScriptedBootstrap::answer(manager->workerBoots, ErrorPtr());
+    MainQueue::drain();
+    ScriptedBootstrap::answer(manager->pages, Result<std::string>::success("<p>app</p>"));
+    MainQueue::drain();
+    ASSERT_EQ(webView->loads.size(), 1u);
+
+    auto containerView = std::make_shared<RecordingWebView>();
+    bootstrapper->setWebView(containerView);
+    int calls = 0;
+    bootstrapper->boot([&](ErrorPtr) { ++calls; });
+    ScriptedBootstrap::answer(manager->pages, Result<std::string>::success("<p>app again</p>"));
+    MainQueue::drain();
+    EXPECT_EQ(containerView->loads, (std::vector<LoadedPage>{{"<p>app again</p>", instance}}));
+    EXPECT_EQ(webView->loads.size(), 1u);
+    EXPECT_EQ(calls, 0) << "the page reports its own readiness";
+}
+
 TEST_F(VSDKBootstrapperTest, ABootWithoutContextRunsUnderARootActivityAndKeepsItsContext) {
     boot(true, "cache");
     auto context = bootstrapper->vwrO11yContext();
