@@ -247,6 +247,19 @@ TEST_F(GallowinEndToEndWebTest, BootsFromAnEmptyCacheAnswersThroughTheWorkerReBo
     EXPECT_EQ(recordName(*offlineProvider), "Acme");
     EXPECT_EQ(objectLabel(*offlineProvider), "Accounts");
     EXPECT_EQ(listedAccounts(*offlineProvider), std::vector<std::string>{"001A:Acme"});
+
+    // A container made after the boot gets the runtime's page when its controller boots.
+    auto laterContainer = makeContainer(*offline->bootstrapper());
+    laterContainer->bootstrap();
+    EXPECT_TRUE(waitForState(*laterContainer, corvessa::RuntimeState::Kind::ready))
+        << laterContainer->runtimeController()->state().description();
+
+    // A manager released while its draft-queue request boots still gets an answer with an error.
+    Arrival<std::string> orphaned;
+    makeManager()->requestDraftQueue([&orphaned](auto queue, ErrorPtr error) {
+        orphaned.set(std::string(queue ? "set " : "none ") + describe(error));
+    });
+    EXPECT_EQ(await(orphaned), "none The runtime service manager was released before the boot completed.");
 }
 
 }  // namespace
