@@ -114,7 +114,17 @@ protected:
         bootstrapper = make(userAt("https://org.example.test/"));
         ASSERT_TRUE(bootstrapper);
     }
-    void TearDown() override { MainQueue::drain(); }
+    // Requests left unanswered are running boots, which keep the bootstrapper alive: they fail here.
+    void TearDown() override {
+        MainQueue::drain();
+        const auto over = makeError(GenericError("test over"));
+        while (!manager->downloads.empty() || !manager->workerBoots.empty() || !manager->pages.empty()) {
+            if (!manager->downloads.empty()) ScriptedBootstrap::answer(manager->downloads, Result<bool>::failure(over));
+            if (!manager->workerBoots.empty()) ScriptedBootstrap::answer(manager->workerBoots, over);
+            if (!manager->pages.empty()) ScriptedBootstrap::answer(manager->pages, Result<std::string>::failure(over));
+            MainQueue::drain();
+        }
+    }
 
     std::shared_ptr<VSDKBootstrapper> make(std::shared_ptr<outside::quorvanesdk::QVUserAccount> user) {
         auto view = webView;
