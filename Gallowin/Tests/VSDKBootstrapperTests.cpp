@@ -114,7 +114,17 @@ protected:
         bootstrapper = make(userAt("https://org.example.test/"));
         ASSERT_TRUE(bootstrapper);
     }
-    void TearDown() override { MainQueue::drain(); }
+    // Requests left unanswered are running boots, which keep the bootstrapper alive: they fail here.
+    void TearDown() override {
+        MainQueue::drain();
+        const auto over = makeError(GenericError("test over"));
+        while (!manager->downloads.empty() || !manager->workerBoots.empty() || !manager->pages.empty()) {
+            if (!manager->downloads.empty()) ScriptedBootstrap::answer(manager->downloads, Result<bool>::failure(over));
+            if (!manager->workerBoots.empty()) ScriptedBootstrap::answer(manager->workerBoots, over);
+            if (!manager->pages.empty()) ScriptedBootstrap::answer(manager->pages, Result<std::string>::failure(over));
+            MainQueue::drain();
+        }
+    }
 
     std::shared_ptr<VSDKBootstrapper> make(std::shared_ptr<outside::quorvanesdk::QVUserAccount> user) {
         auto view = webView;
@@ -329,6 +339,25 @@ TEST_F(VSDKBootstrapperTest, BootLoadsThePendingPageOrReDownloadsAfterAnInvalida
     }
     EXPECT_EQ(calls, 0);
     EXPECT_EQ(loggedCount("[Gallowin] Runtime loaded on WebView"), 1u);
+}
+
+TEST_F(VSDKBootstrapperTest, BootAfterThePageWasLoadedGeneratesItAgainForTheCurrentWebView) {
+    boot(true, "cache");
+    ScriptedBootstrap::answer(manager->workerBoots, ErrorPtr());
+    MainQueue::drain();
+    ScriptedBootstrap::answer(manager->pages, Result<std::string>::success("<p>app</p>"));
+    MainQueue::drain();
+    ASSERT_EQ(webView->loads.size(), 1u);
+
+    auto containerView = std::make_shared<RecordingWebView>();
+    bootstrapper->setWebView(containerView);
+    int calls = 0;
+    bootstrapper->boot([&](ErrorPtr) { ++calls; });
+    ScriptedBootstrap::answer(manager->pages, Result<std::string>::success("<p>app again</p>"));
+    MainQueue::drain();
+    EXPECT_EQ(containerView->loads, (std::vector<LoadedPage>{{"<p>app again</p>", instance}}));
+    EXPECT_EQ(webView->loads.size(), 1u);
+    EXPECT_EQ(calls, 0) << "the page reports its own readiness";
 }
 
 TEST_F(VSDKBootstrapperTest, ABootWithoutContextRunsUnderARootActivityAndKeepsItsContext) {

@@ -255,7 +255,7 @@ void VSDKBootstrapper::setWebView(std::shared_ptr<RuntimeWebView> webView) {
 void VSDKBootstrapper::boot(std::function<void(ErrorPtr)> completion) {
     DISPATCH_ASSERT_MAIN_THREAD();
     if (!modulesInvalidated_.exchange(false)) {
-        loadCachedHTML();
+        loadPageForBoot();
         return;
     }
     std::weak_ptr<VSDKBootstrapper> weak = shared_from_this();
@@ -270,6 +270,18 @@ void VSDKBootstrapper::boot(std::function<void(ErrorPtr)> completion) {
             completion(error);
         });
     });
+}
+
+void VSDKBootstrapper::loadPageForBoot() {
+    DISPATCH_ASSERT_MAIN_THREAD();
+    if (lastBootstrappedApp_) {
+        loadCachedHTML();
+        return;
+    }
+    // The page already went to the web view of its day (the bootstrapper's own, before a container set
+    // its view), so the booting container would never hear a ready report: generate it again for the
+    // current web view. Before the first boot has a page, that boot loads it.
+    if (isVWRBootstrapped_) loadWebviewHTML();
 }
 
 // --- Host app delegate ---

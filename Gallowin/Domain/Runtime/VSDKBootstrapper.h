@@ -80,8 +80,9 @@ public:
     void bootstrap(bool fromCacheIfAvailable, Context context, Completion completion);
 
     // The runtime controller's boot: after a module invalidation a download and re-boot whose outcome
-    // goes to `completion` (a failure also shows the error page); otherwise the pending page is loaded and
-    // `completion` is not called (the page reports its own readiness).
+    // goes to `completion` (a failure also shows the error page); otherwise the pending page is loaded, or,
+    // when the runtime is booted and its page was already loaded, the page is generated again and loaded
+    // into the current web view, and `completion` is not called (the page reports its own readiness).
     void boot(std::function<void(platform::foundation::ErrorPtr)> completion) override;
 
     void registerOnModuleInvalidation(ModuleInvalidationListener listener);
@@ -139,6 +140,7 @@ private:
     void releaseDownloadWaiters(platform::foundation::ErrorPtr error);
     void downloadInBackground(Context context);
     void loadWebviewHTML();
+    void loadPageForBoot();
     void didGeneratePage(platform::foundation::Result<std::string> page);
     void displayError(const platform::foundation::ErrorPtr& error);
     void attachDraftQueueProxy();

@@ -29,6 +29,7 @@ constexpr int kUserKeyScope = 2;
 constexpr std::int64_t kBinaryDataMaxAgeSeconds = 172800;
 constexpr const char* kNotReadyText = "The runtime's worker did not report ready.";
 constexpr const char* kNoDraftQueueText = "The runtime's worker has no draft queue.";
+constexpr const char* kReleasedText = "The runtime service manager was released before the boot completed.";
 
 void logFailure(const std::string& message) {
     VSDKLogger::log(message, outside::quorvanesdk::QVLogLevel::error, "");
@@ -153,9 +154,13 @@ void GallowinManager::requestDraftQueue(Callback<dastrel::DraftQueue> callback) 
     bootstrapper_->bootstrap(true, bootstrapper_->vwrO11yContext(),
                              [weakSelf, callback = std::move(callback)](ErrorPtr error) {
                                  auto self = weakSelf.lock();
-                                 if (error || !self) {
-                                     auto queue = self ? self->workerEnvironment()->draftQueue() : nullptr;
-                                     callback(std::move(queue), std::move(error));
+                                 if (!self) {
+                                     callback(nullptr,
+                                              error ? std::move(error) : makeError(GenericError(kReleasedText)));
+                                     return;
+                                 }
+                                 if (error) {
+                                     callback(self->workerEnvironment()->draftQueue(), std::move(error));
                                      return;
                                  }
                                  answerWhenReady(self->workerEnvironment(), callback);

@@ -71,7 +71,8 @@ public:
     // The worker's draft queue at once when it has one. Otherwise boots from the cache (downloading when it
     // is empty) and answers the boot's error; after a successful boot it waits for the worker's ready
     // report (at most kDraftQueueReadyTimeout on the dispatch clock) and answers the draft queue, or an
-    // error when the worker has none or is not ready in time. Never answers without both.
+    // error when the worker has none or is not ready in time. A manager released before its boot completes
+    // answers the boot's error, or an error of its own. Never answers with neither.
     void requestDraftQueue(Callback<dastrel::DraftQueue> callback) override;
 
 private:
