@@ -24,6 +24,7 @@
 #include <future>
 #include <mutex>
 #include <set>
+#include <tuple>
 
 namespace quintarel {
 namespace {
@@ -169,13 +170,16 @@ protected:
         auto listener = std::make_shared<SyncEndListener>();
         primer->addListener(listener);
         primer->configure(api);
+        primer->primerStatus();  // answered on the primer's queue once the configuration has run
         return {primer, listener};
     }
 
-    // Runs one more sync and waits for its end (the `count`-th of the listener).
+    // Runs one more sync and waits for its end (the `count`-th of the listener) and for the rest of its
+    // last step on the primer's queue.
     static void syncAndWait(QuintarelPrimer& primer, SyncEndListener& listener, std::size_t count) {
         primer.performSync();
         listener.waitFor(count);
+        primer.primerStatus();
     }
 
     std::vector<std::vector<std::string>> primedSince(std::size_t request) const {
@@ -197,6 +201,15 @@ protected:
         for (const auto& identifier : ids.records.at(type))
             if (identifier.id == id) stamps.push_back(platform::foundation::iso8601InternetDateTime(identifier.sysModStamp));
         return stamps;
+    }
+
+    // Every type's identifiers as (type, id, stamp), whatever their order.
+    static std::set<std::tuple<std::string, std::string, std::string>> identifierSet(const PrimedIdentifiers& ids) {
+        std::set<std::tuple<std::string, std::string, std::string>> all;
+        for (const auto& [type, list] : ids.records)
+            for (const auto& identifier : list)
+                all.emplace(type, identifier.id, platform::foundation::iso8601InternetDateTime(identifier.sysModStamp));
+        return all;
     }
 
     // The schema messages of the stopped "PackletSync" transactions, in order.
@@ -289,6 +302,112 @@ TEST_F(PrimerSyncTest, OnlyASuccessfulSyncStoresItsTime) {
         ASSERT_EQ(messages.size(), 1u) << c.name;
         EXPECT_EQ(messages[0].dump().find("\"isSuccess\":true") != std::string::npos, !c.fails)
             << c.name << messages[0].dump();
+    }
+}
+
+TEST_F(PrimerSyncTest, ANewPrimerOverTheSameCacheRestoresItsStateAndSyncsADelta) {
+    serve(R"({"Account":3,"Contact":2})");
+    auto [first, firstEnds] = makePrimer();
+    syncAndWait(*first, *firstEnds, 1);
+    const auto primed = destinationPrimer->requests().size();
+
+    auto [second, secondEnds] = makePrimer();
+    EXPECT_EQ(second->primerStatus(), first->primerStatus());
+    EXPECT_EQ(*second->primedRecords(), *first->primedRecords());
+    EXPECT_EQ(*second->progressStatus(), *first->progressStatus());
+    EXPECT_EQ(identifierSet(*second->primedIds()), identifierSet(*first->primedIds()));
+
+    syncAndWait(*second, *secondEnds, 1);
+    EXPECT_EQ(destinationPrimer->requests().size(), primed);  // nothing changed: nothing primed again
+    EXPECT_NE(syncMessages().back().dump().find("\"isFullSync\":false"), std::string::npos);
+}
+
+TEST_F(PrimerSyncTest, ADrainedDraftQueueStartsASync) {
+    using State = dastrel::DraftQueueState;
+    using Operation = dastrel::DraftQueueItemOperationType;
+    struct Case {
+        State state;
+        bool itemsLeft;
+        Operation operation;
+        bool syncs;
+    };
+    const std::vector<Case> cases = {
+        {State::stopped, false, Operation::QueueStopped, true},
+        {State::started, false, Operation::ItemCompleted, true},
+        {State::started, false, Operation::ItemDeleted, false},
+        {State::stopped, true, Operation::QueueStopped, false},
+        {State::started, true, Operation::ItemCompleted, false},
+    };
+    serve(R"({"Account":1})");
+    auto [primer, ends] = makePrimer();
+    std::size_t syncs = 0;
+    for (const auto& c : cases) {
+        dastrel::DraftManagerState state{c.state, {}};
+        if (c.itemsLeft) state.items.push_back(dastrel::DraftQueueItem{});
+        draftManager->report(state, c.operation);
+        // A started sync has begun its transaction by the time the primer's queue answers.
+        primer->primerStatus();
+        EXPECT_EQ(instrumentation->started().size(), syncs + (c.syncs ? 1 : 0))
+            << static_cast<int>(c.state) << " " << static_cast<int>(c.operation);
+        if (c.syncs) ends->waitFor(++syncs);
+    }
+}
+
+TEST_F(PrimerSyncTest, SyncsAskedDuringASyncRunAfterItOneAtATime) {
+    serve(R"({"Account":120})");
+    auto [primer, ends] = makePrimer();
+    primer->performSync();
+    ASSERT_EQ(primer->primerStatus().kind(), PrimingStatus::Kind::InProgress);
+    for (int i = 0; i < 3; ++i) primer->performSync();
+    ends->waitFor(4);
+    std::vector<std::string> expected;
+    for (int i = 0; i < 4; ++i) expected.insert(expected.end(), {"InProgress", "Completed", "end"});
+    EXPECT_EQ(ends->events(), expected);
+    const auto pages = server.requests(kFirstPage);
+    EXPECT_EQ(std::count_if(pages.begin(), pages.end(), [](const auto& page) { return !page.queryValue("relayToken"); }),
+              4);
+}
+
+TEST_F(PrimerSyncTest, ARecordWhoseChunkFailedIsPrimedAgainByTheNextSync) {
+    destinationPrimer = std::make_shared<testing::RecordingDestinationPrimer>(2);  // the second request fails
+    serve(R"({"Account":3})");
+    auto [primer, ends] = makePrimer();
+    syncAndWait(*primer, *ends, 1);
+    const auto before = stampsOf(*primer->primedIds(), "Account", "Account-2");
+    send("POST", "/test/priming/records/Account-2/touch");
+
+    syncAndWait(*primer, *ends, 2);
+    EXPECT_EQ(primer->progressStatus()->objects.get().at("Account")->primingStatus.get().kind(),
+              PrimingStatus::Kind::Error);
+    EXPECT_EQ(stampsOf(*primer->primedIds(), "Account", "Account-2"), before);
+
+    syncAndWait(*primer, *ends, 3);
+    syncAndWait(*primer, *ends, 4);
+    EXPECT_EQ(primedSince(1), (std::vector<std::vector<std::string>>{{"Account-2"}, {"Account-2"}}));
+    EXPECT_EQ(primer->progressStatus()->objects.get().at("Account")->primingStatus.get().kind(),
+              PrimingStatus::Kind::Completed);
+}
+
+TEST_F(PrimerSyncTest, PrimedRecordsAreSavedAfterAChunkOnlyWhenASecondHasPassed) {
+    struct Case {
+        const char* types;
+        double namingSeconds;  // the clock moves on this much at every naming
+        int saves;             // of the primed records during one full sync
+    };
+    const std::vector<Case> cases = {
+        {R"({"Account":200})", 0, 3},    // first chunk, the type's last chunk, the sync's end
+        {R"({"Account":200})", 0.5, 4},  // and the third chunk, a second after the first
+        {R"({"Account":200})", 1, 5},    // after every chunk
+        {R"({"Account":100,"Contact":100})", 0, 4},  // each type's last chunk
+    };
+    for (const auto& c : cases) {
+        cache->clear();
+        serve(c.types);
+        namingSeconds = c.namingSeconds;
+        auto [primer, ends] = makePrimer();
+        recordSaves = 0;
+        syncAndWait(*primer, *ends, 1);
+        EXPECT_EQ(recordSaves, c.saves) << c.types << " " << c.namingSeconds;
     }
 }
 
