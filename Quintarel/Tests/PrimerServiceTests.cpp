@@ -1,23 +1,57 @@
+#include "Quintarel/Classes/Presentation/Download/PrimedRecordsStore.h"
 #include "Quintarel/Classes/Presentation/Download/QuintarelPrimer.h"
 #include "Quintarel/Tests/QuintarelTestSupport.h"
+#include "Quintarel/Tests/RecordingDestinationPrimer.h"
+#include "Quintarel/Tests/WorkerServicesDouble.h"
+
+#include "Almsbury/AggregatorService/DestinationPrimerAggregatorService.h"
+#include "Outside/QuorvaneSDK/QVNetworkConfiguration.h"
+#include "Outside/QuorvaneSDK/QVRestAPI.h"
+#include "Outside/QuorvaneSDK/QVUserAccountManager.h"
+#include "Outside/TessalineImplementation/NetworkProvider.h"
+#include "Platform/Foundation/ISO8601.h"
+#include "Platform/Foundation/JSON.h"
+#include "Platform/Foundation/URL.h"
+#include "Platform/Foundation/URLRequest.h"
+#include "Skelmira/O11yCustomSchemaService.h"
+#include "TestSupport/ContractDoubles/RecordingInstrumentation.h"
+#include "TestSupport/ContractDoubles/ServiceRegistry.h"
+#include "TestSupport/PlatformServer/PlatformServer.h"
 
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <future>
 #include <mutex>
+#include <set>
+#include <tuple>
 
 namespace quintarel {
 namespace {
 
-// Counts the time notices, which end every sync.
+// Counts the time notices, which end every sync, and keeps the overall statuses and ends in order
+// ("end" for a time notice; a status repeated in a row counts once).
 class SyncEndListener : public PrimerListener {
 public:
-    void statusUpdated(const std::shared_ptr<PrimingProgressStatus>&) override {}
+    void statusUpdated(const std::shared_ptr<PrimingProgressStatus>& status) override {
+        const auto kind = status->overallStatus.get().kind();
+        const char* name = kind == PrimingStatus::Kind::InProgress  ? "InProgress"
+                           : kind == PrimingStatus::Kind::Completed ? "Completed"
+                           : kind == PrimingStatus::Kind::Error     ? "Error"
+                                                                    : "NeverPrimed";
+        std::lock_guard lock(mutex_);
+        if (events_.empty() || events_.back() != name) events_.push_back(name);
+    }
     void primedRecordsUpdated(const std::shared_ptr<PrimedRecords>&) override {}
     void lastUpdatedAt(const std::string& text) override {
         std::lock_guard lock(mutex_);
         texts_.push_back(text);
+        events_.push_back("end");
         changed_.notify_all();
+    }
+    std::vector<std::string> events() {
+        std::lock_guard lock(mutex_);
+        return events_;
     }
     std::vector<std::string> waitFor(std::size_t count) {
         std::unique_lock lock(mutex_);
@@ -29,6 +63,7 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     std::vector<std::string> texts_;
+    std::vector<std::string> events_;
 };
 
 TEST(PrimerServiceTest, SyncsAskedBeforeConfigurationRunAfterItAndAFailedSyncStoresNoTime) {
@@ -45,6 +80,335 @@ TEST(PrimerServiceTest, SyncsAskedBeforeConfigurationRunAfterItAndAFailedSyncSto
               PrimingStatus::error(QuintarelError::other(platform::foundation::makeError(QuintarelError::unknown()))));
     EXPECT_FALSE(cache->load("offline.lastsync"));
     EXPECT_TRUE(logger->contains("No network API available", tessaline::LogLevel::error));
+}
+
+using platform::foundation::JSON;
+
+constexpr const char* kFirstPage = "/services/data/v56.0/connect/packlet/priming-records";
+
+// A primer over the local platform server: the priming list and the record names ("getRecords" answered
+// by the server's batch route) come from it; a recording destination primer primes; the cache outlives
+// the primers of one test.
+class PrimerSyncTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        server.start();
+        outside::quorvanesdk::QVNetworkConfiguration::setExtraTrustAnchorPEM(server.certificateAuthorityPEM());
+        auto credentials = std::make_shared<outside::quorvanesdk::QVOAuthCredentials>(
+            outside::quorvanesdk::QVOAuthCredentials::Endpoints{platform::foundation::URL::fromString(server.baseURL()),
+                                                                std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                                                                std::nullopt},
+            "priming-token");
+        accounts.setCurrentUser(std::make_shared<outside::quorvanesdk::QVUserAccount>("005P", "00DP", credentials));
+        cache->setSaveFailure([this](const std::string& key) {
+            if (key == PrimedRecordsStore::kCacheKey) ++recordSaves;
+            return false;
+        });
+    }
+    void TearDown() override {
+        server.stop();
+        outside::quorvanesdk::QVNetworkConfiguration::setExtraTrustAnchorPEM(std::nullopt);
+    }
+
+    // Sends a test request to the server and returns the answer's JSON.
+    JSON send(const std::string& method, const std::string& path, const std::string& body = "") {
+        platform::foundation::URLRequest request(platform::foundation::URL::fromString(server.url(path)).value());
+        request.setHTTPMethod(method);
+        if (!body.empty()) {
+            request.setHTTPBody(body);
+            request.setValue("application/json", "Content-Type");
+        }
+        std::promise<std::optional<platform::foundation::Data>> answer;
+        network->sendRequest(tessaline::NetRequest(request), [&answer](auto data, auto error, auto) {
+            answer.set_value(error ? std::nullopt : data);
+        });
+        const auto data = answer.get_future().get();
+        EXPECT_TRUE(data) << method << " " << path;
+        return data ? JSON::parse(*data) : JSON();
+    }
+    void serve(const std::string& types) { send("PUT", "/test/priming/records", R"({"types":)" + types + "}"); }
+
+    // "getRecords" through the server's batch route; the clock moves on by `namingSeconds` first.
+    void answerNames(const std::string& config, dastrel::AdapterCallback callback) {
+        clock->advanceSeconds(namingSeconds);
+        const auto configuration = JSON::parse(config);
+        std::string ids;
+        for (const auto& id : configuration.at("records").at(0).at("recordIds"))
+            ids += (ids.empty() ? "" : ",") + id.get<std::string>();
+        platform::foundation::URLRequest request(
+            platform::foundation::URL::fromString(server.url("/services/data/v58.0/ui-api/records/batch/" + ids)).value());
+        network->sendRequest(tessaline::NetRequest(request), [callback](auto data, auto error, auto) {
+            if (error || !data) {
+                return callback(dastrel::AdapterResult::failure(
+                    error ? error : platform::foundation::makeError(platform::foundation::GenericError("no body"))));
+            }
+            callback(dastrel::AdapterResult::success(JSON::parse(*data)));
+        });
+    }
+
+    // A configured primer with its end listener; without `aggregator` no destination primer is registered.
+    std::pair<std::shared_ptr<QuintarelPrimer>, std::shared_ptr<SyncEndListener>> makePrimer(bool aggregator = true) {
+        auto registry = std::make_shared<testsupport::ServiceRegistry>();
+        auto api = std::make_shared<tessaline::PlatformAPI>(
+            tessaline::User("005", tessaline::Org("00D", std::nullopt), "u@example.com", "U", std::nullopt,
+                            std::nullopt),
+            nullptr, network, cache, instrumentation, nullptr, logger, registry);
+        registry->add(skelmira::O11yCustomSchemaService::serviceIdentifier(),
+                      std::make_shared<skelmira::O11yCustomSchemaService>(api));
+        if (aggregator) {
+            auto service = std::make_shared<almsbury::DestinationPrimerAggregatorService>();
+            service->add(destinationPrimer);
+            registry->add(almsbury::DestinationPrimerAggregatorService::serviceIdentifier(), service);
+        }
+        auto dataService = std::make_shared<testing::ScriptedRecordsDataService>(
+            [this](const std::string& config, dastrel::AdapterCallback callback) {
+                answerNames(config, std::move(callback));
+            });
+        registry->add(tessaline::ServiceIdentifier("GallowinManager", 1),
+                      std::make_shared<testing::DataServiceManager>(dataService, draftManager));
+        auto primer = QuintarelPrimer::make(clock, platform::foundation::TimeZone::utc());
+        auto listener = std::make_shared<SyncEndListener>();
+        primer->addListener(listener);
+        primer->configure(api);
+        primer->primerStatus();  // answered on the primer's queue once the configuration has run
+        return {primer, listener};
+    }
+
+    // Runs one more sync and waits for its end (the `count`-th of the listener) and for the rest of its
+    // last step on the primer's queue.
+    static void syncAndWait(QuintarelPrimer& primer, SyncEndListener& listener, std::size_t count) {
+        primer.performSync();
+        listener.waitFor(count);
+        primer.primerStatus();
+    }
+
+    std::vector<std::vector<std::string>> primedSince(std::size_t request) const {
+        const auto all = destinationPrimer->requests();
+        return {all.begin() + static_cast<std::ptrdiff_t>(request), all.end()};
+    }
+
+    static std::set<std::string> recordIds(const PrimedRecords& records, const std::string& type) {
+        const auto all = records.records.get();
+        std::set<std::string> ids;
+        for (const auto& record : all.at(type)) ids.insert(record.id);
+        return ids;
+    }
+
+    // The stamps the identifiers of `id` carry, in their order.
+    static std::vector<std::string> stampsOf(const PrimedIdentifiers& ids, const std::string& type,
+                                             const std::string& id) {
+        std::vector<std::string> stamps;
+        for (const auto& identifier : ids.records.at(type))
+            if (identifier.id == id) stamps.push_back(platform::foundation::iso8601InternetDateTime(identifier.sysModStamp));
+        return stamps;
+    }
+
+    // Every type's identifiers as (type, id, stamp), whatever their order.
+    static std::set<std::tuple<std::string, std::string, std::string>> identifierSet(const PrimedIdentifiers& ids) {
+        std::set<std::tuple<std::string, std::string, std::string>> all;
+        for (const auto& [type, list] : ids.records)
+            for (const auto& identifier : list)
+                all.emplace(type, identifier.id, platform::foundation::iso8601InternetDateTime(identifier.sysModStamp));
+        return all;
+    }
+
+    // The schema messages of the stopped "PackletSync" transactions, in order.
+    std::vector<JSON> syncMessages() const {
+        std::vector<JSON> messages;
+        for (const auto& [id, event] : instrumentation->stoppedWithEvent())
+            if (event && event->name == "PackletSync") messages.push_back(event->attributes->at("schemaData"));
+        return messages;
+    }
+
+    testsupport::PlatformServer server;
+    outside::quorvanesdk::QVUserAccountManager accounts;
+    outside::quorvanesdk::QVRestAPI restAPI{accounts};
+    std::shared_ptr<tessaline::Network> network =
+        std::make_shared<outside::tessalineimplementation::NetworkProvider>(restAPI);
+    std::shared_ptr<testsupport::InMemoryCache> cache = std::make_shared<testsupport::InMemoryCache>();
+    std::shared_ptr<testsupport::RecordingLogger> logger = std::make_shared<testsupport::RecordingLogger>();
+    std::shared_ptr<testsupport::RecordingInstrumentation> instrumentation =
+        std::make_shared<testsupport::RecordingInstrumentation>();
+    std::shared_ptr<platform::foundation::ManualClock> clock = std::make_shared<platform::foundation::ManualClock>();
+    std::shared_ptr<testing::RecordingDestinationPrimer> destinationPrimer =
+        std::make_shared<testing::RecordingDestinationPrimer>();
+    std::shared_ptr<testing::ReportingDraftManager> draftManager = std::make_shared<testing::ReportingDraftManager>();
+    std::atomic<int> recordSaves{0};
+    double namingSeconds = 0;
+};
+
+TEST_F(PrimerSyncTest, DeltaSyncPrimesOnlyNewAndChangedRecordsAndForgetsRemovedOnes) {
+    serve(R"({"Account":60,"Contact":2})");
+    auto [primer, listener] = makePrimer();
+    syncAndWait(*primer, *listener, 1);
+    ASSERT_EQ(destinationPrimer->requests().size(), 3u);  // Account 50 + 10, Contact 2
+    const auto touched = send("POST", "/test/priming/records/Account-2/touch");
+    send("DELETE", "/test/priming/records/Account-5");
+    const auto added = send("POST", "/test/priming/types/Account/records");
+    EXPECT_EQ(added, (JSON{{"id", "Account-61"}}));
+    const auto oldStamps = stampsOf(*primer->primedIds(), "Account", "Account-2");
+
+    syncAndWait(*primer, *listener, 2);
+    EXPECT_EQ(primedSince(3), (std::vector<std::vector<std::string>>{{"Account-61", "Account-2"}}));
+    const auto ids = recordIds(*primer->primedRecords(), "Account");
+    EXPECT_EQ(ids.size(), 60u);
+    EXPECT_TRUE(ids.contains("Account-61"));
+    EXPECT_FALSE(ids.contains("Account-5"));
+    EXPECT_EQ(recordIds(*primer->primedRecords(), "Contact"), (std::set<std::string>{"Contact-1", "Contact-2"}));
+    const auto stored = PrimedRecordsStore(cache, clock).restore();
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(PrimedRecords(*stored), *primer->primedRecords());
+    const auto newStamps = stampsOf(*primer->primedIds(), "Account", "Account-2");
+    ASSERT_EQ(newStamps.size(), 2u);  // the new stamp first, then the old one it replaced
+    EXPECT_EQ(newStamps[1], oldStamps.at(0));
+    EXPECT_EQ(newStamps[0], "2024-03-06T10:15:32.000Z");
+    EXPECT_TRUE(stampsOf(*primer->primedIds(), "Account", "Account-5").empty());
+    EXPECT_EQ(primer->progressStatus()->objects.get().at("Account")->totalRecords.get(), 60);
+    const auto messages = syncMessages();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_NE(messages[0].dump().find("\"isFullSync\":true"), std::string::npos) << messages[0].dump();
+    EXPECT_NE(messages[1].dump().find("\"isFullSync\":false"), std::string::npos) << messages[1].dump();
+}
+
+TEST_F(PrimerSyncTest, OnlyASuccessfulSyncStoresItsTime) {
+    struct Case {
+        const char* name;
+        const char* mode;
+        bool aggregator;
+        bool fails;
+        std::optional<QuintarelError::Kind> wrapped;  // the kind of the wrapped error when it is ours
+    };
+    const std::vector<Case> cases = {
+        {"success", "normal", true, false, std::nullopt},
+        {"a later page fails", "failingPage", true, true, std::nullopt},
+        {"no destination primer registered", "normal", false, true, QuintarelError::Kind::noPrimer},
+    };
+    for (const auto& c : cases) {
+        cache->clear();
+        instrumentation = std::make_shared<testsupport::RecordingInstrumentation>();
+        send("PUT", std::string("/test/priming/mode/") + c.mode);
+        send("PUT", "/test/priming/records", R"({"types":{"Account":3,"Lead":2},"pageSize":2})");
+        auto [primer, listener] = makePrimer(c.aggregator);
+        syncAndWait(*primer, *listener, 1);
+        const auto status = primer->primerStatus();
+        ASSERT_EQ(status.kind(), c.fails ? PrimingStatus::Kind::Error : PrimingStatus::Kind::Completed) << c.name;
+        if (c.fails) {
+            EXPECT_EQ(status.errorValue()->kind(), QuintarelError::Kind::other) << c.name;
+            const auto* wrapped = dynamic_cast<const QuintarelError*>(status.errorValue()->wrapped().get());
+            EXPECT_EQ(wrapped ? std::optional(wrapped->kind()) : std::nullopt, c.wrapped) << c.name;
+        }
+        EXPECT_EQ(cache->entries().contains("offline.lastsync"), !c.fails) << c.name;
+        const auto messages = syncMessages();
+        ASSERT_EQ(messages.size(), 1u) << c.name;
+        EXPECT_EQ(messages[0].dump().find("\"isSuccess\":true") != std::string::npos, !c.fails)
+            << c.name << messages[0].dump();
+    }
+}
+
+TEST_F(PrimerSyncTest, ANewPrimerOverTheSameCacheRestoresItsStateAndSyncsADelta) {
+    serve(R"({"Account":3,"Contact":2})");
+    auto [first, firstEnds] = makePrimer();
+    syncAndWait(*first, *firstEnds, 1);
+    const auto primed = destinationPrimer->requests().size();
+
+    auto [second, secondEnds] = makePrimer();
+    EXPECT_EQ(second->primerStatus(), first->primerStatus());
+    EXPECT_EQ(*second->primedRecords(), *first->primedRecords());
+    EXPECT_EQ(*second->progressStatus(), *first->progressStatus());
+    EXPECT_EQ(identifierSet(*second->primedIds()), identifierSet(*first->primedIds()));
+
+    syncAndWait(*second, *secondEnds, 1);
+    EXPECT_EQ(destinationPrimer->requests().size(), primed);  // nothing changed: nothing primed again
+    EXPECT_NE(syncMessages().back().dump().find("\"isFullSync\":false"), std::string::npos);
+}
+
+TEST_F(PrimerSyncTest, ADrainedDraftQueueStartsASync) {
+    using State = dastrel::DraftQueueState;
+    using Operation = dastrel::DraftQueueItemOperationType;
+    struct Case {
+        State state;
+        bool itemsLeft;
+        Operation operation;
+        bool syncs;
+    };
+    const std::vector<Case> cases = {
+        {State::stopped, false, Operation::QueueStopped, true},
+        {State::started, false, Operation::ItemCompleted, true},
+        {State::started, false, Operation::ItemDeleted, false},
+        {State::stopped, true, Operation::QueueStopped, false},
+        {State::started, true, Operation::ItemCompleted, false},
+    };
+    serve(R"({"Account":1})");
+    auto [primer, ends] = makePrimer();
+    std::size_t syncs = 0;
+    for (const auto& c : cases) {
+        dastrel::DraftManagerState state{c.state, {}};
+        if (c.itemsLeft) state.items.push_back(dastrel::DraftQueueItem{});
+        draftManager->report(state, c.operation);
+        // A started sync has begun its transaction by the time the primer's queue answers.
+        primer->primerStatus();
+        EXPECT_EQ(instrumentation->started().size(), syncs + (c.syncs ? 1 : 0))
+            << static_cast<int>(c.state) << " " << static_cast<int>(c.operation);
+        if (c.syncs) ends->waitFor(++syncs);
+    }
+}
+
+TEST_F(PrimerSyncTest, SyncsAskedDuringASyncRunAfterItOneAtATime) {
+    serve(R"({"Account":120})");
+    auto [primer, ends] = makePrimer();
+    primer->performSync();
+    ASSERT_EQ(primer->primerStatus().kind(), PrimingStatus::Kind::InProgress);
+    for (int i = 0; i < 3; ++i) primer->performSync();
+    ends->waitFor(4);
+    std::vector<std::string> expected;
+    for (int i = 0; i < 4; ++i) expected.insert(expected.end(), {"InProgress", "Completed", "end"});
+    EXPECT_EQ(ends->events(), expected);
+    const auto pages = server.requests(kFirstPage);
+    EXPECT_EQ(std::count_if(pages.begin(), pages.end(), [](const auto& page) { return !page.queryValue("relayToken"); }),
+              4);
+}
+
+TEST_F(PrimerSyncTest, ARecordWhoseChunkFailedIsPrimedAgainByTheNextSync) {
+    destinationPrimer = std::make_shared<testing::RecordingDestinationPrimer>(2);  // the second request fails
+    serve(R"({"Account":3})");
+    auto [primer, ends] = makePrimer();
+    syncAndWait(*primer, *ends, 1);
+    const auto before = stampsOf(*primer->primedIds(), "Account", "Account-2");
+    send("POST", "/test/priming/records/Account-2/touch");
+
+    syncAndWait(*primer, *ends, 2);
+    EXPECT_EQ(primer->progressStatus()->objects.get().at("Account")->primingStatus.get().kind(),
+              PrimingStatus::Kind::Error);
+    EXPECT_EQ(stampsOf(*primer->primedIds(), "Account", "Account-2"), before);
+
+    syncAndWait(*primer, *ends, 3);
+    syncAndWait(*primer, *ends, 4);
+    EXPECT_EQ(primedSince(1), (std::vector<std::vector<std::string>>{{"Account-2"}, {"Account-2"}}));
+    EXPECT_EQ(primer->progressStatus()->objects.get().at("Account")->primingStatus.get().kind(),
+              PrimingStatus::Kind::Completed);
+}
+
+TEST_F(PrimerSyncTest, PrimedRecordsAreSavedAfterAChunkOnlyWhenASecondHasPassed) {
+    struct Case {
+        const char* types;
+        double namingSeconds;  // the clock moves on this much at every naming
+        int saves;             // of the primed records during one full sync
+    };
+    const std::vector<Case> cases = {
+        {R"({"Account":200})", 0, 3},    // first chunk, the type's last chunk, the sync's end
+        {R"({"Account":200})", 0.5, 4},  // and the third chunk, a second after the first
+        {R"({"Account":200})", 1, 5},    // after every chunk
+        {R"({"Account":100,"Contact":100})", 0, 4},  // each type's last chunk
+    };
+    for (const auto& c : cases) {
+        cache->clear();
+        serve(c.types);
+        namingSeconds = c.namingSeconds;
+        auto [primer, ends] = makePrimer();
+        recordSaves = 0;
+        syncAndWait(*primer, *ends, 1);
+        EXPECT_EQ(recordSaves, c.saves) << c.types << " " << c.namingSeconds;
+    }
 }
 
 }  // namespace

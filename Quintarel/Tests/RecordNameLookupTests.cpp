@@ -1,8 +1,7 @@
-#include "Dastrel/Sources/Core/DataServiceProtocol.h"
-#include "Gallowin/Domain/Service/GallowinRequesting.h"
 #include "Platform/Foundation/JSON.h"
 #include "Quintarel/Classes/Services/RecordNameDastrelExecutor.h"
 #include "Quintarel/Classes/Services/RecordNamePrimerError.h"
+#include "Quintarel/Tests/WorkerServicesDouble.h"
 #include "TestSupport/ContractDoubles/InMemoryCache.h"
 #include "TestSupport/ContractDoubles/RecordingLogger.h"
 #include "TestSupport/ContractDoubles/ServiceRegistry.h"
@@ -21,80 +20,8 @@ using platform::foundation::JSON;
 using platform::foundation::makeError;
 using tessaline::LogLevel;
 
-// A data service that answers every "getRecords" call at once with a scripted answer and keeps the
-// requests; every other call fails.
-class ScriptedRecordsDataService : public dastrel::DataServiceProtocol {
-public:
-    struct Request {
-        std::string adapterId;
-        std::string config;
-        std::optional<dastrel::AdapterRequestContext> context;
-    };
-
-    explicit ScriptedRecordsDataService(dastrel::AdapterResult answer) : answer_(std::move(answer)) {}
-
-    void invokeAdapter(const std::string& adapterId, const std::string& config,
-                       const std::optional<dastrel::AdapterRequestContext>& context,
-                       dastrel::AdapterCallback callback) override {
-        requests.push_back({adapterId, config, context});
-        callback(answer_);
-    }
-    void invokeAdapterWithMetadata(const std::string&, const std::string&, const dastrel::Metadata&,
-                                   dastrel::AdapterCallback callback) override {
-        callback(unused());
-    }
-    void invokeAdapterWithDraftToReplace(const std::string&, const std::string&, const std::string&,
-                                         dastrel::AdapterCallback callback) override {
-        callback(unused());
-    }
-    std::function<void()> subscribeToAdapter(const std::string&, const std::string&,
-                                             const std::optional<dastrel::AdapterRequestContext>&,
-                                             dastrel::AdapterCallback callback) override {
-        callback(unused());
-        return [] {};
-    }
-    std::function<void()> executeAdapter(const std::string&, const std::string&,
-                                         const std::optional<dastrel::AdapterRequestContext>&,
-                                         ExecuteCallback) override {
-        return [] {};
-    }
-    void setUiApiRecordTTL(int, std::function<void()> completion) override { completion(); }
-    void setMetadataTTL(int, std::function<void()> completion) override { completion(); }
-    void createContentDocumentAndVersion(const dastrel::CreateContentDocumentAndVersionConfig&,
-                                         const std::optional<dastrel::Metadata>&,
-                                         dastrel::AdapterCallback callback) override {
-        callback(unused());
-    }
-    void createContentVersion(const dastrel::CreateContentVersionConfig&, const std::optional<dastrel::Metadata>&,
-                              dastrel::AdapterCallback callback) override {
-        callback(unused());
-    }
-
-    std::vector<Request> requests;
-
-private:
-    static dastrel::AdapterResult unused() {
-        return dastrel::AdapterResult::failure(makeError(GenericError("not used by the lookup")));
-    }
-    dastrel::AdapterResult answer_;
-};
-
-// The runtime service manager as the lookup sees it: hands out the given data service (or none).
-class DataServiceManager : public gallowin::GallowinRequesting {
-public:
-    explicit DataServiceManager(std::shared_ptr<dastrel::DataServiceProtocol> dataService)
-        : dataService_(std::move(dataService)) {}
-    void configure(std::shared_ptr<tessaline::PlatformAPI>) override {}
-    void requestPrefetchService(Callback<corvessa::PrefetchService> callback) override { callback(nullptr, nullptr); }
-    void requestDataService(Callback<dastrel::DataServiceProtocol> callback) override {
-        callback(dataService_, nullptr);
-    }
-    void requestDraftQueue(Callback<dastrel::DraftQueue> callback) override { callback(nullptr, nullptr); }
-    void requestDraftManager(Callback<dastrel::DraftManagerProtocol> callback) override { callback(nullptr, nullptr); }
-
-private:
-    std::shared_ptr<dastrel::DataServiceProtocol> dataService_;
-};
+using testing::DataServiceManager;
+using testing::ScriptedRecordsDataService;
 
 class UnrelatedService : public tessaline::Service {
 public:

@@ -65,7 +65,10 @@ void addRecordRoutes(RouteTable& table, const FixtureContext& context);
 // with the fields "Name" and "Subtitle". PUT /test/priming/mode/<mode> switches: notFound (the first
 // endpoint answers 404 without a body), missing (both do), failingPage (pages after the first answer
 // 500), badStamp (pages after the first carry a stamp without fraction), repeatedToken (pages after the
-// first hand out their own token again). Registered before the record routes.
+// first hand out their own token again). POST /test/priming/records/<id>/touch moves a record's stamp a
+// day on, DELETE /test/priming/records/<id> removes it and POST /test/priming/types/<type>/records adds
+// one at the end of its type; each answers {"id": "<id>"} (404 for an id not listed). Registered before
+// the record routes.
 void addPrimingRoutes(RouteTable& table, const FixtureContext& context);
 
 // The fixture file's bytes; throws std::runtime_error when the file is missing.

@@ -8,6 +8,7 @@
 #include <map>
 #include <mutex>
 #include <regex>
+#include <set>
 #include <sstream>
 
 namespace testsupport {
@@ -17,8 +18,10 @@ namespace {
 using platform::foundation::JSON;
 
 // The generated record set: per object type a count of records. Record i (from 1) of type T has the id
-// "<T>-<i>", the name "<T> <i>", the subtitle "Subtitle <i>" and a stamp i seconds after the base time.
-// The list is the records of the types in name order, cut into pages of `pageSize`.
+// "<T>-<i>", the name "<T> <i>", the subtitle "Subtitle <i>" and a stamp i seconds after the base time,
+// moved a day later for every touch. Removed records leave the list; an added record takes the next
+// index of its type. The list is the remaining records of the types in name order, cut into pages of
+// `pageSize`. A removal walks its type's removed indices, so the set stays fast while few are removed.
 class PrimingRecordSet {
 public:
     struct Entry {
@@ -30,12 +33,14 @@ public:
         std::lock_guard lock(mutex_);
         counts_ = std::move(counts);
         pageSize_ = std::max(1L, pageSize);
+        removed_.clear();
+        touches_.clear();
     }
 
     long pageCount() const {
         std::lock_guard lock(mutex_);
         long total = 0;
-        for (const auto& [type, count] : counts_) total += count;
+        for (const auto& [type, count] : counts_) total += liveCount(type, count);
         return std::max(1L, (total + pageSize_ - 1) / pageSize_);
     }
 
@@ -45,16 +50,21 @@ public:
         std::vector<Entry> entries;
         long skip = page * pageSize_;
         for (const auto& [type, count] : counts_) {
-            for (long index = std::max(1L, skip + 1); index <= count && static_cast<long>(entries.size()) < pageSize_;
-                 ++index) {
-                entries.push_back({type, index});
+            const long live = liveCount(type, count);
+            if (skip >= live) {
+                skip -= live;
+                continue;
             }
-            skip = std::max(0L, skip - count);
+            for (long index = nthLiveIndex(type, skip); index <= count && static_cast<long>(entries.size()) < pageSize_;
+                 ++index) {
+                if (!isRemoved(type, index)) entries.push_back({type, index});
+            }
+            skip = 0;
         }
         return entries;
     }
 
-    // The entry of a generated id, or nothing.
+    // The entry of a listed id, or nothing.
     std::optional<Entry> entry(const std::string& id) const {
         const auto dash = id.rfind('-');
         if (dash == std::string::npos) return std::nullopt;
@@ -63,13 +73,64 @@ public:
         if (std::from_chars(id.data() + dash + 1, end, index).ptr != end) return std::nullopt;
         std::lock_guard lock(mutex_);
         const auto count = counts_.find(id.substr(0, dash));
-        if (count == counts_.end() || index < 1 || index > count->second) return std::nullopt;
+        if (count == counts_.end() || index < 1 || index > count->second || isRemoved(count->first, index)) {
+            return std::nullopt;
+        }
         return Entry{count->first, index};
     }
 
+    // Days by which the record's stamp has moved.
+    long touches(const std::string& id) const {
+        std::lock_guard lock(mutex_);
+        const auto found = touches_.find(id);
+        return found == touches_.end() ? 0 : found->second;
+    }
+
+    // Each answers whether the set changed.
+    bool touch(const std::string& id) {
+        if (!entry(id)) return false;
+        std::lock_guard lock(mutex_);
+        ++touches_[id];
+        return true;
+    }
+    bool remove(const std::string& id) {
+        const auto listed = entry(id);
+        if (!listed) return false;
+        std::lock_guard lock(mutex_);
+        removed_[listed->type].insert(listed->index);
+        return true;
+    }
+    // The id of a new record at the end of `type`, which may be new.
+    std::string add(const std::string& type) {
+        std::lock_guard lock(mutex_);
+        return type + "-" + std::to_string(++counts_[type]);
+    }
+
 private:
+    bool isRemoved(const std::string& type, long index) const {
+        const auto found = removed_.find(type);
+        return found != removed_.end() && found->second.contains(index);
+    }
+    long liveCount(const std::string& type, long count) const {
+        const auto found = removed_.find(type);
+        return count - (found == removed_.end() ? 0 : static_cast<long>(found->second.size()));
+    }
+    // The index of the record at list position `position` (from 0) of its type.
+    long nthLiveIndex(const std::string& type, long position) const {
+        long index = position + 1;
+        if (const auto found = removed_.find(type); found != removed_.end()) {
+            for (const long gone : found->second) {
+                if (gone > index) break;
+                ++index;
+            }
+        }
+        return index;
+    }
+
     mutable std::mutex mutex_;
     std::map<std::string, long> counts_;
+    std::map<std::string, std::set<long>> removed_;
+    std::map<std::string, long> touches_;
     long pageSize_ = 50;
 };
 
@@ -77,9 +138,12 @@ constexpr double kBaseStamp = 1709633730.0;  // 2024-03-05T10:15:30Z
 
 std::string idOf(const PrimingRecordSet::Entry& entry) { return entry.type + "-" + std::to_string(entry.index); }
 
-std::string stampOf(const PrimingRecordSet::Entry& entry) {
+constexpr double kTouchSeconds = 86400.0;
+
+std::string stampOf(const PrimingRecordSet& set, const PrimingRecordSet::Entry& entry) {
+    const double touched = kTouchSeconds * static_cast<double>(set.touches(idOf(entry)));
     return platform::foundation::iso8601InternetDateTime(
-        platform::foundation::Date::fromSecondsSince1970(kBaseStamp + static_cast<double>(entry.index)));
+        platform::foundation::Date::fromSecondsSince1970(kBaseStamp + static_cast<double>(entry.index) + touched));
 }
 
 // The token that asks for page `page`; it holds the characters a query value must encode.
@@ -97,7 +161,7 @@ JSON pageJSON(const PrimingRecordSet& set, long page, const std::string& mode) {
     for (const auto& entry : set.page(page)) {
         const bool badStamp = mode == "badStamp" && page > 0;
         records[entry.type]["primed"].push_back(JSON{{"id", idOf(entry)},
-                                                     {"systemModstamp", badStamp ? "2024-03-05T10:15:30Z" : stampOf(entry)},
+                                                     {"systemModstamp", badStamp ? "2024-03-05T10:15:30Z" : stampOf(set, entry)},
                                                      {"name", entry.type + " " + std::to_string(entry.index)},
                                                      {"subTitle", "Subtitle " + std::to_string(entry.index)},
                                                      {"status", true}});
@@ -125,11 +189,11 @@ ServerResponse answerPage(const PrimingRecordSet& set, const ModeSwitch& modes, 
     return ServerResponse::json(platform::foundation::toJSONString(pageJSON(set, page, mode)));
 }
 
-JSON recordJSON(const PrimingRecordSet::Entry& entry) {
+JSON recordJSON(const PrimingRecordSet& set, const PrimingRecordSet::Entry& entry) {
     const auto field = [](std::string value) { return JSON{{"value", std::move(value)}, {"displayValue", nullptr}}; };
     return JSON{{"apiName", entry.type},
                 {"id", idOf(entry)},
-                {"systemModstamp", stampOf(entry)},
+                {"systemModstamp", stampOf(set, entry)},
                 {"fields",
                  {{"Name", field(entry.type + " " + std::to_string(entry.index))},
                   {"Subtitle", field("Subtitle " + std::to_string(entry.index))}}}};
@@ -141,7 +205,7 @@ ServerResponse answerBatch(const PrimingRecordSet& set, const RecordedRequest& r
     for (std::string id; std::getline(ids, id, ',');) {
         const auto entry = set.entry(id);
         if (entry) {
-            results.push_back(JSON{{"statusCode", 200}, {"result", recordJSON(*entry)}});
+            results.push_back(JSON{{"statusCode", 200}, {"result", recordJSON(set, *entry)}});
         } else {
             results.push_back(JSON{{"statusCode", 404}, {"result", JSON::array({{{"errorCode", "NOT_FOUND"}}})}});
         }
@@ -160,14 +224,30 @@ ServerResponse configureSet(PrimingRecordSet& set, const RecordedRequest& reques
     return ServerResponse::json(R"({"pages":)" + std::to_string(set.pageCount()) + "}");
 }
 
+ServerResponse changeRecord(bool changed, const std::string& id) {
+    if (!changed) return ServerResponse::json(R"({"error":"no such record"})", 404);
+    return ServerResponse::json(platform::foundation::toJSONString(JSON{{"id", id}}));
+}
+
 }  // namespace
 
+// Test routes beside the configuration: POST .../records/<id>/touch moves one record's stamp a day on,
+// DELETE .../records/<id> removes it, POST .../types/<type>/records adds one; each answers {"id": ...}.
 void addPrimingRoutes(RouteTable& table, const FixtureContext&) {
     auto set = std::make_shared<PrimingRecordSet>();
     auto modes = ModeSwitch::add(table, "priming", "priming",
                                  {"normal", "notFound", "missing", "failingPage", "badStamp", "repeatedToken"});
     table.addExact("PUT", "/test/priming/records",
                    [set](const RecordedRequest& request) { return configureSet(*set, request); });
+    table.add("POST", std::regex(R"(/test/priming/records/([^/]+)/touch)"), [set](const RecordedRequest& request) {
+        return changeRecord(set->touch(request.decodedMatch(1)), request.decodedMatch(1));
+    });
+    table.add("DELETE", std::regex(R"(/test/priming/records/([^/]+))"), [set](const RecordedRequest& request) {
+        return changeRecord(set->remove(request.decodedMatch(1)), request.decodedMatch(1));
+    });
+    table.add("POST", std::regex(R"(/test/priming/types/([^/]+)/records)"), [set](const RecordedRequest& request) {
+        return changeRecord(true, set->add(request.decodedMatch(1)));
+    });
     table.addExact("GET", "/services/data/v56.0/connect/packlet/priming-records",
                    [set, modes](const RecordedRequest& request) { return answerPage(*set, *modes, request, false); });
     table.addExact("GET", "/services/data/v55.0/ui-api/priming-records",
