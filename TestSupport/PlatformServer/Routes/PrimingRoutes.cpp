@@ -135,13 +135,18 @@ JSON recordJSON(const PrimingRecordSet::Entry& entry) {
                   {"Subtitle", field("Subtitle " + std::to_string(entry.index))}}}};
 }
 
-ServerResponse answerBatch(const PrimingRecordSet& set, const RecordedRequest& request) {
+// A generated record, else one of the record table.
+std::optional<JSON> batchRecord(const PrimingRecordSet& set, const RecordTable& table, const std::string& id) {
+    if (const auto entry = set.entry(id)) return recordJSON(*entry);
+    return table.get(id);
+}
+
+ServerResponse answerBatch(const PrimingRecordSet& set, const RecordTable& table, const RecordedRequest& request) {
     JSON results = JSON::array();
     std::stringstream ids(request.decodedMatch(1));
     for (std::string id; std::getline(ids, id, ',');) {
-        const auto entry = set.entry(id);
-        if (entry) {
-            results.push_back(JSON{{"statusCode", 200}, {"result", recordJSON(*entry)}});
+        if (auto record = batchRecord(set, table, id)) {
+            results.push_back(JSON{{"statusCode", 200}, {"result", std::move(*record)}});
         } else {
             results.push_back(JSON{{"statusCode", 404}, {"result", JSON::array({{{"errorCode", "NOT_FOUND"}}})}});
         }
@@ -162,7 +167,7 @@ ServerResponse configureSet(PrimingRecordSet& set, const RecordedRequest& reques
 
 }  // namespace
 
-void addPrimingRoutes(RouteTable& table, const FixtureContext&) {
+void addPrimingRoutes(RouteTable& table, const FixtureContext& context) {
     auto set = std::make_shared<PrimingRecordSet>();
     auto modes = ModeSwitch::add(table, "priming", "priming",
                                  {"normal", "notFound", "missing", "failingPage", "badStamp", "repeatedToken"});
@@ -173,7 +178,9 @@ void addPrimingRoutes(RouteTable& table, const FixtureContext&) {
     table.addExact("GET", "/services/data/v55.0/ui-api/priming-records",
                    [set, modes](const RecordedRequest& request) { return answerPage(*set, *modes, request, true); });
     table.add("GET", std::regex(R"(/services/data/v58\.0/ui-api/records/batch/([^/]+))"),
-              [set](const RecordedRequest& request) { return answerBatch(*set, request); });
+              [set, records = context.records](const RecordedRequest& request) {
+                  return answerBatch(*set, *records, request);
+              });
 }
 
 }  // namespace testsupport
