@@ -17,7 +17,8 @@ using platform::foundation::Result;
 using Done = platform::dispatch::SharedOnceCallback<void(Result<void>)>;
 
 // Strikes off the ids the session reports and completes the request when none is left, or at once on an
-// error that names no record (the session will report nothing more for that work).
+// error that names no record (the session reports nothing more for that work). Reports after the
+// completion change nothing.
 class PrimingTally : public dastrel::PrimingEventHandler {
 public:
     PrimingTally(std::set<std::string> waiting, Done done) : waiting_(std::move(waiting)), done_(std::move(done)) {}
@@ -25,7 +26,7 @@ public:
     void onPrimed(const std::vector<std::string>& ids) override { strike(ids, nullptr); }
     void onError(const dastrel::PrimingError& error) override {
         auto failure = platform::foundation::makeError(error);
-        if (error.ids.empty()) return done_(Result<void>::failure(failure));
+        if (error.ids.empty()) return finish(Result<void>::failure(failure));
         strike(error.ids, failure);
     }
 
@@ -37,12 +38,21 @@ private:
         if (!waiting_.empty()) return;
         auto outcome = firstFailure_ ? Result<void>::failure(firstFailure_) : Result<void>::success();
         lock.unlock();
+        finish(std::move(outcome));
+    }
+    void finish(Result<void> outcome) {
+        {
+            std::lock_guard lock(mutex_);
+            if (finished_) return;
+            finished_ = true;
+        }
         done_(std::move(outcome));
     }
 
     std::mutex mutex_;
     std::set<std::string> waiting_;
     ErrorPtr firstFailure_;
+    bool finished_ = false;
     Done done_;
 };
 
