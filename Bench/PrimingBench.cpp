@@ -6,7 +6,7 @@
 // through the worker's "getRecords". The floor: the rows the sync stored, inserted with one prepared
 // statement in one transaction into a new database with the store's SQLCipher settings and schema.
 //
-// Run one N a process (--benchmark_filter=BM_PrimingAgainstRawInserts/10000), so that the peak resident
+// Run one N a process (--benchmark_filter=BM_PrimingAgainstRawInserts/10000/), so that the peak resident
 // set counter belongs to that N alone.
 #include "Dastrel/Sources/SqliteStore/Migrations.h"
 #include "Quintarel/Classes/Presentation/Download/QuintarelPrimer.h"

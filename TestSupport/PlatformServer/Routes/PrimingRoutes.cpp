@@ -107,6 +107,14 @@ JSON pageJSON(const PrimingRecordSet& set, long page, const std::string& mode) {
     return JSON{{"primingRecords", std::move(records)}, {"relayToken", std::move(next)}};
 }
 
+// JSON as the platform labels it, with its character set; the local server leaves such answers
+// uncompressed, so the priming benchmark does not time the server's compression.
+ServerResponse platformJSON(std::string body) {
+    auto response = ServerResponse::json(std::move(body));
+    response.contentType = "application/json;charset=UTF-8";
+    return response;
+}
+
 ServerResponse emptyNotFound() { return ServerResponse::text("", 404); }
 
 ServerResponse answerPage(const PrimingRecordSet& set, const ModeSwitch& modes, const RecordedRequest& request,
@@ -122,7 +130,7 @@ ServerResponse answerPage(const PrimingRecordSet& set, const ModeSwitch& modes, 
     if (mode == "failingPage" && page > 0) {
         return ServerResponse::json(R"([{"errorCode":"UNKNOWN_EXCEPTION","message":"page failed"}])", 500);
     }
-    return ServerResponse::json(platform::foundation::toJSONString(pageJSON(set, page, mode)));
+    return platformJSON(platform::foundation::toJSONString(pageJSON(set, page, mode)));
 }
 
 JSON recordJSON(const PrimingRecordSet::Entry& entry) {
@@ -151,7 +159,7 @@ ServerResponse answerBatch(const PrimingRecordSet& set, const RecordTable& table
             results.push_back(JSON{{"statusCode", 404}, {"result", JSON::array({{{"errorCode", "NOT_FOUND"}}})}});
         }
     }
-    return ServerResponse::json(platform::foundation::toJSONString(JSON{{"results", std::move(results)}}));
+    return platformJSON(platform::foundation::toJSONString(JSON{{"results", std::move(results)}}));
 }
 
 ServerResponse configureSet(PrimingRecordSet& set, const RecordedRequest& request) {
