@@ -62,7 +62,7 @@ void addRecordRoutes(RouteTable& table, const FixtureContext& context);
 // {"types": {"<type>": <count>}, "pageSize": <n>}): GET /services/data/v56.0/connect/packlet/priming-records
 // and its fallback .../v55.0/ui-api/priming-records, paged by "relayToken"; GET
 // /services/data/v58.0/ui-api/records/batch/<id>,<id> answers {"results": [{"statusCode", "result"}]}
-// with the fields "Name" and "Subtitle". PUT /test/priming/mode/<mode> switches: notFound (the first
+// with the fields "Name" and "Subtitle" (an id outside the set answers the context's record, if any). PUT /test/priming/mode/<mode> switches: notFound (the first
 // endpoint answers 404 without a body), missing (both do), failingPage (pages after the first answer
 // 500), badStamp (pages after the first carry a stamp without fraction), repeatedToken (pages after the
 // first hand out their own token again). POST /test/priming/records/<id>/touch moves a record's stamp a

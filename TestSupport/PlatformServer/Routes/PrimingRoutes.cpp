@@ -171,6 +171,14 @@ JSON pageJSON(const PrimingRecordSet& set, long page, const std::string& mode) {
     return JSON{{"primingRecords", std::move(records)}, {"relayToken", std::move(next)}};
 }
 
+// JSON as the platform labels it, with its character set; the local server leaves such answers
+// uncompressed, so the priming benchmark does not time the server's compression.
+ServerResponse platformJSON(std::string body) {
+    auto response = ServerResponse::json(std::move(body));
+    response.contentType = "application/json;charset=UTF-8";
+    return response;
+}
+
 ServerResponse emptyNotFound() { return ServerResponse::text("", 404); }
 
 ServerResponse answerPage(const PrimingRecordSet& set, const ModeSwitch& modes, const RecordedRequest& request,
@@ -186,7 +194,7 @@ ServerResponse answerPage(const PrimingRecordSet& set, const ModeSwitch& modes, 
     if (mode == "failingPage" && page > 0) {
         return ServerResponse::json(R"([{"errorCode":"UNKNOWN_EXCEPTION","message":"page failed"}])", 500);
     }
-    return ServerResponse::json(platform::foundation::toJSONString(pageJSON(set, page, mode)));
+    return platformJSON(platform::foundation::toJSONString(pageJSON(set, page, mode)));
 }
 
 JSON recordJSON(const PrimingRecordSet& set, const PrimingRecordSet::Entry& entry) {
@@ -199,18 +207,23 @@ JSON recordJSON(const PrimingRecordSet& set, const PrimingRecordSet::Entry& entr
                   {"Subtitle", field("Subtitle " + std::to_string(entry.index))}}}};
 }
 
-ServerResponse answerBatch(const PrimingRecordSet& set, const RecordedRequest& request) {
+// A generated record, else one of the record table.
+std::optional<JSON> batchRecord(const PrimingRecordSet& set, const RecordTable& table, const std::string& id) {
+    if (const auto entry = set.entry(id)) return recordJSON(set, *entry);
+    return table.get(id);
+}
+
+ServerResponse answerBatch(const PrimingRecordSet& set, const RecordTable& table, const RecordedRequest& request) {
     JSON results = JSON::array();
     std::stringstream ids(request.decodedMatch(1));
     for (std::string id; std::getline(ids, id, ',');) {
-        const auto entry = set.entry(id);
-        if (entry) {
-            results.push_back(JSON{{"statusCode", 200}, {"result", recordJSON(set, *entry)}});
+        if (auto record = batchRecord(set, table, id)) {
+            results.push_back(JSON{{"statusCode", 200}, {"result", std::move(*record)}});
         } else {
             results.push_back(JSON{{"statusCode", 404}, {"result", JSON::array({{{"errorCode", "NOT_FOUND"}}})}});
         }
     }
-    return ServerResponse::json(platform::foundation::toJSONString(JSON{{"results", std::move(results)}}));
+    return platformJSON(platform::foundation::toJSONString(JSON{{"results", std::move(results)}}));
 }
 
 ServerResponse configureSet(PrimingRecordSet& set, const RecordedRequest& request) {
@@ -233,7 +246,7 @@ ServerResponse changeRecord(bool changed, const std::string& id) {
 
 // Test routes beside the configuration: POST .../records/<id>/touch moves one record's stamp a day on,
 // DELETE .../records/<id> removes it, POST .../types/<type>/records adds one; each answers {"id": ...}.
-void addPrimingRoutes(RouteTable& table, const FixtureContext&) {
+void addPrimingRoutes(RouteTable& table, const FixtureContext& context) {
     auto set = std::make_shared<PrimingRecordSet>();
     auto modes = ModeSwitch::add(table, "priming", "priming",
                                  {"normal", "notFound", "missing", "failingPage", "badStamp", "repeatedToken"});
@@ -253,7 +266,9 @@ void addPrimingRoutes(RouteTable& table, const FixtureContext&) {
     table.addExact("GET", "/services/data/v55.0/ui-api/priming-records",
                    [set, modes](const RecordedRequest& request) { return answerPage(*set, *modes, request, true); });
     table.add("GET", std::regex(R"(/services/data/v58\.0/ui-api/records/batch/([^/]+))"),
-              [set](const RecordedRequest& request) { return answerBatch(*set, request); });
+              [set, records = context.records](const RecordedRequest& request) {
+                  return answerBatch(*set, *records, request);
+              });
 }
 
 }  // namespace testsupport

@@ -7,7 +7,9 @@
 #include <unicode/unorm2.h>
 #include <unicode/ustring.h>
 
+#include <iterator>
 #include <set>
+#include <unordered_map>
 
 namespace quintarel::bookkeeping {
 
@@ -54,14 +56,27 @@ std::vector<PrimedRecordModel> dastrelRecordModelsToPrimedRecordModels(const std
 
 std::vector<PrimedRecordModel> mergePrimedRecords(const std::vector<PrimedRecordModel>& recordsForEntity,
                                                   const std::vector<PrimedRecordModel>& primedRecordModels) {
-    std::vector<PrimedRecordModel> older = recordsForEntity;
-    for (const auto& fresh : primedRecordModels) {
-        const auto same = std::find_if(older.begin(), older.end(), [&](const auto& old) { return old.id == fresh.id; });
-        if (same != older.end()) older.erase(same);
+    const auto later = [](const PrimedRecordModel& a, const PrimedRecordModel& b) { return a > b; };
+    // Each fresh note replaces the first older note of its id still there.
+    std::unordered_map<std::string, std::size_t> replacing;
+    for (const auto& fresh : primedRecordModels) ++replacing[fresh.id];
+    std::vector<PrimedRecordModel> older;
+    older.reserve(recordsForEntity.size());
+    for (const auto& old : recordsForEntity) {
+        const auto found = replacing.find(old.id);
+        if (found != replacing.end() && found->second > 0) {
+            --found->second;
+            continue;
+        }
+        older.push_back(old);
     }
-    std::vector<PrimedRecordModel> merged = primedRecordModels;
-    merged.insert(merged.end(), older.begin(), older.end());
-    std::stable_sort(merged.begin(), merged.end(), [](const auto& a, const auto& b) { return a > b; });
+    // A stable merge of the two sorted runs orders like a stable sort of fresh then older notes.
+    std::vector<PrimedRecordModel> fresh = primedRecordModels;
+    std::stable_sort(fresh.begin(), fresh.end(), later);
+    if (!std::is_sorted(older.begin(), older.end(), later)) std::stable_sort(older.begin(), older.end(), later);
+    std::vector<PrimedRecordModel> merged;
+    merged.reserve(fresh.size() + older.size());
+    std::merge(fresh.begin(), fresh.end(), older.begin(), older.end(), std::back_inserter(merged), later);
     return merged;
 }
 

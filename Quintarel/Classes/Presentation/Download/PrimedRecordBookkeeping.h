@@ -64,9 +64,17 @@ QUINTAREL_EXPORT void keepPrimedRecords(PrimedRecordMap& records, const std::str
 template <class Identifier, class MakeIdentifier>
 void keepIdentifiers(std::map<std::string, std::vector<Identifier>>& identifiers, const std::string& entityType,
                      const std::vector<PrimingRecord>& records, MakeIdentifier makeIdentifier) {
+    const auto later = [](const Identifier& a, const Identifier& b) { return a > b; };
     auto& list = identifiers[entityType];
+    const auto kept = static_cast<std::ptrdiff_t>(list.size());
     for (const auto& record : records) list.push_back(makeIdentifier(record->id(), record->systemModstamp()));
-    std::stable_sort(list.begin(), list.end(), [](const Identifier& a, const Identifier& b) { return a > b; });
+    // A sorted list takes the sorted chunk by a stable merge, which orders like a stable sort of the whole.
+    if (!std::is_sorted(list.begin(), list.begin() + kept, later)) {
+        std::stable_sort(list.begin(), list.end(), later);
+        return;
+    }
+    std::stable_sort(list.begin() + kept, list.end(), later);
+    std::inplace_merge(list.begin(), list.begin() + kept, list.end(), later);
 }
 
 // The object types in the order they are primed: ascending by Unicode scalar values of their

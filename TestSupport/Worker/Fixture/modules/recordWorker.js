@@ -49,6 +49,17 @@ define("c/recordWorker", [], function () {
         function (resultSet) { onRecords(resultSet.rows.map(function (row) { return JSON.parse(row[0]); })); },
         function (error) { onError(describe(error)); });
     },
+    // The stored rows of `keys` parsed, by key (absent keys left out), in one query.
+    readKeys: function (keys, onRows, onError) {
+      var marks = keys.map(function () { return "?"; }).join(",");
+      plugins.DastrelSqliteStore.query("SELECT key, data FROM dastrel_data WHERE key IN (" + marks + ")", keys,
+        function (resultSet) {
+          var rows = {};
+          resultSet.rows.forEach(function (row) { rows[row[0]] = JSON.parse(row[1]); });
+          onRows(rows);
+        },
+        function (error) { onError(describe(error)); });
+    },
     readRecord: function (recordId, onRecord, onError) {
       plugins.DastrelSqliteStore.query("SELECT data FROM dastrel_data WHERE key = ?", [recordKey(recordId)],
         function (resultSet) { onRecord(resultSet.rows.length ? JSON.parse(resultSet.rows[0][0]) : null); },
@@ -61,10 +72,12 @@ define("c/recordWorker", [], function () {
         done(error === undefined || error === null ? null : describe(error));
       });
     },
-    upsertRecord: function (record, done) {
+    upsertRecord: function (record, done) { store.upsertRecords([record], done); },
+    // Writes the records in one batch.
+    upsertRecords: function (records, done) {
       store.write({ type: "upsert", table: recordTable, keyColumn: "key", conflictColumns: ["key"],
                     columns: ["key", "data", "metadata"],
-                    rows: [[recordKey(record.id), JSON.stringify(record), null]] },
+                    rows: records.map(function (record) { return [recordKey(record.id), JSON.stringify(record), null]; }) },
                   done);
     },
     upsertDraft: function (item, done) {
@@ -190,6 +203,27 @@ define("c/recordWorker", [], function () {
     return { data: { uiapi: { query: result } } };
   }
 
+  // The results of one "getRecords" group: [{result}] or [{error}] per id, in order. Stored records are
+  // read in one query unless the policy skips the store; the others go through getRecord.
+  function readGroup(recordIds, fields, cachePolicy, done) {
+    var results = [];
+    var left = recordIds.length;
+    if (!left) return done(results);
+    function settle(index, answer) {
+      results[index] = answer.data ? { result: answer.data } : { error: answer.error };
+      if (--left === 0) done(results);
+    }
+    function fetchEach(stored) {
+      recordIds.forEach(function (recordId, index) {
+        var record = stored[recordKey(recordId)];
+        if (record) return settle(index, { data: record });
+        adapters.getRecord({ recordId: recordId, fields: fields }, cachePolicy, function (answer) { settle(index, answer); });
+      });
+    }
+    if (cachePolicy === "no-cache") return fetchEach({});
+    store.readKeys(recordIds.map(recordKey), fetchEach, function () { fetchEach({}); });
+  }
+
   var drafts = createDraftQueue();
 
   var adapters = {
@@ -202,14 +236,17 @@ define("c/recordWorker", [], function () {
         },
         function () { fetchRecord(config.recordId, config.fields, done); });
     },
+    // Two forms: {"records": [{"recordIds", "optionalFields"}]} (each group read from the store in one
+    // query, a missing record fetched) or {"recordIds", "fields"}; results in the order of the ids.
     getRecords: function (config, cachePolicy, done) {
+      var groups = config.records || [{ recordIds: config.recordIds, optionalFields: config.fields }];
       var results = [];
-      var left = config.recordIds.length;
+      var left = groups.length;
       if (!left) return done({ data: { results: results } });
-      config.recordIds.forEach(function (recordId, index) {
-        adapters.getRecord({ recordId: recordId, fields: config.fields }, cachePolicy, function (answer) {
-          results[index] = answer.data ? { result: answer.data } : { error: answer.error };
-          if (--left === 0) done({ data: { results: results } });
+      groups.forEach(function (group, index) {
+        readGroup(group.recordIds || [], group.optionalFields, cachePolicy, function (groupResults) {
+          results[index] = groupResults;
+          if (--left === 0) done({ data: { results: [].concat.apply([], results) } });
         });
       });
     },
@@ -265,24 +302,67 @@ define("c/recordWorker", [], function () {
     };
   }
 
+  function batchPath(recordIds) {
+    return "/services/data/v58.0/ui-api/records/batch/" + recordIds.map(encodeURIComponent).join(",");
+  }
+
+  // GETs the records in one batch request; `done` gets {records, failed: {id: message}}.
+  function fetchBatch(recordIds, done) {
+    function allFailed(message) {
+      var failed = {};
+      recordIds.forEach(function (recordId) { failed[recordId] = message; });
+      done({ records: [], failed: failed });
+    }
+    plugins.DastrelNetworkAdapter.sendRequest(
+      { method: "GET", path: batchPath(recordIds), queryParams: {}, headers: {} },
+      function (response) {
+        if (response.status >= 400) return allFailed("HTTP " + response.status);
+        var results;
+        try {
+          results = JSON.parse(response.body).results;
+        } catch (error) {
+          return allFailed("Invalid records: " + describe(error));
+        }
+        var answer = { records: [], failed: {} };
+        recordIds.forEach(function (recordId, index) {
+          var entry = results && results[index];
+          if (entry && entry.statusCode < 400 && entry.result) answer.records.push(entry.result);
+          else answer.failed[recordId] = "HTTP " + ((entry && entry.statusCode) || 500);
+        });
+        done(answer);
+      },
+      function (error) { allFailed(describe(networkFailure(error))); });
+  }
+
   // {enqueue(work), cancel()}: primes the records of "record-fields" work from the network into the
-  // store and reports to `config.primingEventHandler`.
+  // store, each object type's records in one request and one store batch, and reports to
+  // `config.primingEventHandler`.
   function createPrimingSession(config) {
     var handler = config && config.primingEventHandler;
     var pending = {};
     function report(name, value) { if (handler && typeof handler[name] === "function") handler[name](value); }
+    function claim(recordIds) {
+      return recordIds.filter(function (recordId) {
+        var mine = pending[recordId];
+        delete pending[recordId];
+        return mine;
+      });
+    }
+    function finish(primed, failed) {
+      var failedIds = claim(Object.keys(failed));
+      if (primed.length) report("onPrimed", primed);
+      if (failedIds.length) report("onError", { code: "service-unavailable", message: failed[failedIds[0]], ids: failedIds });
+    }
     function primeGroup(group) {
-      var primed = [], failed = [], message = "", left = group.ids.length;
-      group.ids.forEach(function (recordId) {
-        pending[recordId] = true;
-        fetchRecord(recordId, group.fields, function (answer) {
-          if (pending[recordId]) {
-            delete pending[recordId];
-            if (answer.data) primed.push(recordId); else { failed.push(recordId); message = describe(answer.error); }
-          }
-          if (--left) return;
-          if (primed.length) report("onPrimed", primed);
-          if (failed.length) report("onError", { code: "service-unavailable", message: message, ids: failed });
+      if (!group.ids.length) return;
+      group.ids.forEach(function (recordId) { pending[recordId] = true; });
+      fetchBatch(group.ids, function (answer) {
+        if (!answer.records.length) return finish([], answer.failed);
+        store.upsertRecords(answer.records, function (error) {
+          var ids = answer.records.map(function (record) { return record.id; });
+          if (!error) return finish(claim(ids), answer.failed);
+          ids.forEach(function (recordId) { answer.failed[recordId] = error; });
+          finish([], answer.failed);
         });
       });
     }

@@ -1,0 +1,127 @@
+// Offline priming end to end: the runtime service manager boots the worker fixture application from the
+// local HTTPS platform server; a sync pages the server's priming list, primes the records in chunks
+// through the aggregator and the worker's priming service into the SQLCipher store, and names them
+// through the worker's "getRecords"; after the server's set changes, the next sync is a delta.
+#include "Quintarel/Classes/Presentation/Download/QuintarelPrimer.h"
+#include "TestSupport/Priming/PrimingStack.h"
+
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <set>
+
+namespace quintarel {
+namespace {
+
+constexpr const char* kBatchPrefix = "/services/data/v58.0/ui-api/records/batch/";
+
+// Reads the store's file with its key, beside the store.
+class RawStore {
+public:
+    explicit RawStore(const std::filesystem::path& file) {
+        sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr);
+        const auto key = testsupport::PrimingStack::storeKey();
+        sqlite3_key(db_, key.data(), static_cast<int>(key.size()));
+    }
+    ~RawStore() { sqlite3_close(db_); }
+    RawStore(const RawStore&) = delete;
+    RawStore& operator=(const RawStore&) = delete;
+
+    // "<id>:<Name>" of every stored record, in key order.
+    std::vector<std::string> records() const {
+        std::vector<std::string> rows;
+        sqlite3_stmt* statement = nullptr;
+        sqlite3_prepare_v2(db_,
+                           "SELECT json_extract(data, '$.id') || ':' || json_extract(data, '$.fields.Name.value') "
+                           "FROM dastrel_data WHERE key >= 'UiApi::RecordRepresentation:' "
+                           "AND key < 'UiApi::RecordRepresentation;' ORDER BY key",
+                           -1, &statement, nullptr);
+        while (sqlite3_step(statement) == SQLITE_ROW)
+            rows.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+        sqlite3_finalize(statement);
+        return rows;
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+// The record ids of the batch requests the worker made, each request "<id>,<id>,...".
+std::vector<std::string> batchRequests(const testsupport::PlatformServer& server) {
+    std::vector<std::string> batches;
+    for (const auto& request : server.requests()) {
+        if (request.path.starts_with(kBatchPrefix)) batches.push_back(request.path.substr(std::string(kBatchPrefix).size()));
+    }
+    return batches;
+}
+
+std::vector<std::string> storedIds(const std::vector<std::string>& rows) {
+    std::vector<std::string> ids;
+    for (const auto& row : rows) ids.push_back(row.substr(0, row.find(':')));
+    return ids;
+}
+
+// "<type>:<completed>/<total>:<status kind>" per object type.
+std::vector<std::string> progressOf(const QuintarelPrimer& primer) {
+    std::vector<std::string> lines;
+    for (const auto& [type, entry] : primer.progressStatus()->objects.get()) {
+        lines.push_back(type + ":" + std::to_string(entry->recordsCompleted.get()) + "/" +
+                        std::to_string(entry->totalRecords.get()) + ":" +
+                        std::to_string(static_cast<int>(entry->primingStatus.get().kind())));
+    }
+    return lines;
+}
+
+// "<id>:<name>" of the primed records of `type`, as a set.
+std::set<std::string> namesOf(const QuintarelPrimer& primer, const std::string& type) {
+    std::set<std::string> names;
+    const auto records = primer.primedRecords()->records.get();
+    if (auto found = records.find(type); found != records.end()) {
+        for (const auto& record : found->second) names.insert(record.id + ":" + record.name);
+    }
+    return names;
+}
+
+std::set<std::string> expectedNames(const std::string& type, long last) {
+    std::set<std::string> names;
+    for (long index = 1; index <= last; ++index)
+        names.insert(type + "-" + std::to_string(index) + ":" + type + " " + std::to_string(index));
+    return names;
+}
+
+TEST(PrimingEndToEndTest, ASyncPrimesTheServersRecordsIntoTheEncryptedStoreAndTheNextSyncIsADelta) {
+    testsupport::PrimingStack stack("PrimingEndToEnd.");
+    stack.setRecordSet({{"Account", 120}, {"Contact", 30}}, 40);
+    stack.boot();
+    auto primer = stack.makePrimer();
+    const auto completed = std::to_string(static_cast<int>(PrimingStatus::Kind::Completed));
+
+    stack.sync(*primer);
+    EXPECT_EQ(primer->primerStatus().kind(), PrimingStatus::Kind::Completed);
+    EXPECT_EQ(progressOf(*primer), (std::vector<std::string>{"Account:120/120:" + completed, "Contact:30/30:" + completed}));
+    EXPECT_EQ(namesOf(*primer, "Account"), expectedNames("Account", 120));
+    EXPECT_EQ(namesOf(*primer, "Contact"), expectedNames("Contact", 30));
+    EXPECT_EQ(batchRequests(stack.server()).size(), 4u) << "chunks of 50 in one request each";
+    const auto stored = RawStore(stack.storeFile()).records();
+    ASSERT_EQ(stored.size(), 150u);
+    EXPECT_EQ(std::set<std::string>(stored.begin(), stored.end()).count("Account-7:Account 7"), 1u);
+
+    // Five more accounts and one contact fewer: only the new accounts are primed; the dropped contact
+    // leaves the primed records but stays in the store.
+    stack.server().clearRequests();
+    stack.setRecordSet({{"Account", 125}, {"Contact", 29}}, 40);
+    stack.sync(*primer);
+    EXPECT_EQ(primer->primerStatus().kind(), PrimingStatus::Kind::Completed);
+    const auto batches = batchRequests(stack.server());
+    ASSERT_EQ(batches.size(), 1u);
+    EXPECT_EQ(batches[0], "Account-121,Account-122,Account-123,Account-124,Account-125");
+    EXPECT_EQ(namesOf(*primer, "Account"), expectedNames("Account", 125));
+    EXPECT_EQ(namesOf(*primer, "Contact"), expectedNames("Contact", 29));
+    auto ids = storedIds(RawStore(stack.storeFile()).records());
+    EXPECT_EQ(ids.size(), 155u);
+    EXPECT_TRUE(std::binary_search(ids.begin(), ids.end(), "Contact-30"));
+}
+
+}  // namespace
+}  // namespace quintarel
