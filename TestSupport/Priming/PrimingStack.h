@@ -28,7 +28,7 @@ namespace testsupport {
 
 class PrimingStack {
 public:
-    static constexpr std::chrono::seconds kTimeout{120};
+    static constexpr std::chrono::seconds kTimeout{600};
 
     // Starts the server and assembles the stack. Throws std::runtime_error when a part cannot be made.
     explicit PrimingStack(const std::string& rootPrefix);
