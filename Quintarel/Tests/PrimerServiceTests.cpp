@@ -362,7 +362,10 @@ TEST_F(PrimerSyncTest, SyncsAskedDuringASyncRunAfterItOneAtATime) {
     ends->waitFor(4);
     std::vector<std::string> expected;
     for (int i = 0; i < 4; ++i) expected.insert(expected.end(), {"InProgress", "Completed", "end"});
-    EXPECT_EQ(ends->events(), expected);
+    // Object info loads beside a sync and may report once more after its end; only the syncs' own order counts.
+    auto events = ends->events();
+    events.erase(std::find(events.rbegin(), events.rend(), "end").base(), events.end());
+    EXPECT_EQ(events, expected);
     const auto pages = server.requests(kFirstPage);
     EXPECT_EQ(std::count_if(pages.begin(), pages.end(), [](const auto& page) { return !page.queryValue("relayToken"); }),
               4);
