@@ -15,6 +15,7 @@ namespace corvessa {
 namespace {
 
 constexpr double kMultipleModuleLoadSizeLimit = 800;
+constexpr const char* kLogCollectionKey = "isLogCollectionEnabled";
 
 // The log action belongs to the manager that installed it last; a released manager removes it only
 // while it is still its own.
@@ -67,7 +68,7 @@ BootstrapManager::BootstrapManager(Token, std::shared_ptr<HostApp> hostApp,
     webViewModulePlugin_ = std::make_shared<ModuleManagementPlugin>(moduleManager_, instrumentedSession_);
     localServer_ = std::move(parts).completed().makeLocalServer(configuration_.vwrConfiguration.baseURL(), binaryDataManager_);
     installLogAction();
-    platform::foundation::UserDefaults::standard()->set("isLogCollectionEnabled", configuration_.captureVelmoraLogs);
+    recordLogCollectionSetting();
     if (configuration_.captureVelmoraLogs) ConsoleCapture::setupDebugConsoleLoggers();
     Logger::info("BootstrapManager initialized: " + remoteEndpointURL_.absoluteString() +
                      (configuration_.useModuleBundling ? " (bundling)" : "") + ".",
@@ -78,6 +79,13 @@ BootstrapManager::~BootstrapManager() {
     localServer_->stop();
     teardownNotifications();
     removeLogAction();
+}
+
+void BootstrapManager::recordLogCollectionSetting() const {
+    // Writing the defaults flushes their file to disk, so a relaunch with the same setting writes nothing.
+    auto defaults = platform::foundation::UserDefaults::standard();
+    const platform::foundation::JSON enabled = configuration_.captureVelmoraLogs;
+    if (defaults->object(kLogCollectionKey) != enabled) defaults->set(kLogCollectionKey, enabled);
 }
 
 void BootstrapManager::installLogAction() {

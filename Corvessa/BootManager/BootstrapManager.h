@@ -82,7 +82,7 @@ public:
 
     // Finishes a recorded promotion, then builds the parts in order (resource pair, downloader, module
     // manager, binary data manager, module plugin, local server), installs the log action, writes
-    // "isLogCollectionEnabled", sets up console capture when asked, logs "BootstrapManager initialized:
+    // "isLogCollectionEnabled" (unless it holds that value already), sets up console capture when asked, logs "BootstrapManager initialized:
     // <manifest URL>[ (bundling)]." and observes the application's activation notifications. Throws the
     // first error of a step (VWRConfigurationError, the host's store error, DuoCacheStore::Error, the
     // server's StaticResourceServerError); nothing of the later steps has happened then. An unset
@@ -224,6 +224,8 @@ private:
     void setupNotifications();
     void teardownNotifications();
     void installLogAction();
+    // Stores the log collection setting in the user defaults when they do not hold it already.
+    void recordLogCollectionSetting() const;
     void removeLogAction();
 
     const std::shared_ptr<outside::observability::InstrumentedSession> instrumentedSession_;

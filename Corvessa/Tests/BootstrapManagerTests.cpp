@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 namespace corvessa {
@@ -306,6 +308,30 @@ TEST_F(BootstrapManagerTests, AReleasedManagerStopsItsServerAndLeavesNoObserverO
     older.reset();
     Logger::info("still logged", Logger::Subsystem::bootstrap, Logger::Category::unspecified);
     EXPECT_TRUE(hostLogged("still logged"));
+}
+
+// Each manager stores the log collection setting, but rewrites the defaults file only when it changes.
+TEST_F(BootstrapManagerTests, TheLogCollectionSettingIsWrittenOnlyWhenItChanges) {
+    auto defaults = platform::foundation::UserDefaults::standard();
+    auto fileIdentity = [&] {
+        struct stat info {};
+        EXPECT_EQ(::stat(defaults->filePath().c_str(), &info), 0);
+        return info.st_ino;
+    };
+    const struct {
+        bool captureLogs;
+        bool rewritten;
+    } launches[] = {{true, false}, {false, true}, {false, false}, {true, true}};
+    for (const auto& launch : launches) {
+        SCOPED_TRACE(launch.captureLogs);
+        const auto before = fileIdentity();
+        auto manager = BootstrapManager::make(host, session,
+                                              testing::serverConfiguration(server, ServerAPIVersion::v58, false,
+                                                                           launch.captureLogs),
+                                              testing::fakeParts(made));
+        EXPECT_EQ(defaults->boolForKey("isLogCollectionEnabled"), launch.captureLogs);
+        EXPECT_EQ(fileIdentity() != before, launch.rewritten);
+    }
 }
 
 TEST_F(BootstrapManagerTests, AStoreErrorFailsConstructionBeforeAnythingIsInstalled) {

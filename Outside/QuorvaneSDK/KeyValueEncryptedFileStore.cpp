@@ -7,6 +7,8 @@
 #include "Platform/Security/PrivateFile.h"
 #include "Platform/Security/SHA256.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <map>
 #include <utility>
@@ -73,7 +75,36 @@ std::shared_ptr<KeyValueEncryptedFileStore> KeyValueEncryptedFileStore::shared(s
 KeyValueEncryptedFileStore::KeyValueEncryptedFileStore(std::string name, std::filesystem::path file)
     : name_(std::move(name)), file_(std::move(file)), entriesFolder_(file_.string() + ".d") {}
 
+std::optional<KeyValueEncryptedFileStore::FileStamp> KeyValueEncryptedFileStore::fileStamp(
+    const std::filesystem::path& file) {
+    struct stat info {};
+    if (::stat(file.c_str(), &info) != 0) return std::nullopt;
+    return FileStamp{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
+                     static_cast<std::int64_t>(info.st_size),
+                     static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec,
+                     static_cast<std::int64_t>(info.st_ctim.tv_sec) * 1'000'000'000 + info.st_ctim.tv_nsec};
+}
+
 KeyValueEncryptedFileStore::Index KeyValueEncryptedFileStore::loadIndex() const {
+    // Stamped before reading: a file replaced while it is read then fails the next comparison.
+    const auto indexStamp = fileStamp(file_);
+    std::optional<FileStamp> keyStoreStamp;
+    try {
+        keyStoreStamp = fileStamp(KeyStore::standardPath());
+    } catch (const std::exception&) {
+        // Without the key store's identity nothing is kept; readIndex reports the failure.
+    }
+    if (openedIndex_ && indexStamp && keyStoreStamp && openedIndex_->indexFile == *indexStamp &&
+        openedIndex_->keyStoreFile == *keyStoreStamp)
+        return Index{Index::State::open, openedIndex_->key, {}};
+    openedIndex_.reset();
+    auto index = readIndex();
+    if (index.state == Index::State::open && index.inlineEntries.empty() && indexStamp && keyStoreStamp)
+        openedIndex_ = OpenedIndex{*indexStamp, *keyStoreStamp, index.key};
+    return index;
+}
+
+KeyValueEncryptedFileStore::Index KeyValueEncryptedFileStore::readIndex() const {
     Index index;
     try {
         const auto sealed = platform::security::readPrivateFile(file_);
@@ -121,6 +152,7 @@ KeyValueEncryptedFileStore::Index KeyValueEncryptedFileStore::createIndex() cons
 }
 
 void KeyValueEncryptedFileStore::writeIndex(const std::string& key) const {
+    openedIndex_.reset();
     platform::security::writePrivateFileAtomically(file_, AESGCM::seal("{}", key, name_));
 }
 
@@ -237,6 +269,7 @@ bool KeyValueEncryptedFileStore::makeDurable() {
 
 void KeyValueEncryptedFileStore::removeAll() {
     std::lock_guard lock(mutex_);
+    openedIndex_.reset();
     std::error_code ignored;
     std::filesystem::remove(file_, ignored);
     std::filesystem::remove_all(entriesFolder_, ignored);

@@ -21,6 +21,12 @@
 // ends that: a run of saves then costs one flush per file and one of the folder, not two flushes each.
 // Until then a system crash may lose such a value (its key then reads as no value or the old one).
 //
+// The store's key, once its index opened, is kept in memory with the identities (device, inode, size,
+// modify and change times) of the index and key-store files it came from; a call that finds both files
+// unchanged uses it without reading and opening them again. Both files are only ever replaced whole, so
+// any change by this process or another gives them a new identity; this process's own changes to the
+// index or the key also drop the kept key.
+//
 // An index that cannot be opened (altered, or its key is gone) reads as no entries and refuses changes
 // (the save/remove calls return false) until `removeAll()` starts the store afresh. A value's file that
 // cannot be opened, or that is not under its key's name, reads as no value.
@@ -31,6 +37,7 @@
 
 #include "Outside/QuorvaneSDK/Export.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -77,7 +84,26 @@ private:
     KeyValueEncryptedFileStore(std::string name, std::filesystem::path file);
 
     struct Index;
+    // The identity of a file as the file system reports it; equal identities mean it was not replaced.
+    struct FileStamp {
+        std::uint64_t device = 0;
+        std::uint64_t inode = 0;
+        std::int64_t size = 0;
+        std::int64_t modified = 0;
+        std::int64_t changed = 0;
+        bool operator==(const FileStamp&) const = default;
+    };
+    // The key of the last index that opened without entries of its own, and where it was read from.
+    struct OpenedIndex {
+        FileStamp indexFile;
+        FileStamp keyStoreFile;
+        std::string key;
+    };
+    // The identity of `file`; nothing when it does not exist or cannot be examined.
+    static std::optional<FileStamp> fileStamp(const std::filesystem::path& file);
+    // The index, from the kept key when neither file changed since it opened, else read from disk.
     Index loadIndex() const;
+    Index readIndex() const;
     // The index, with the values of a single-file store moved to their own files.
     Index openIndex() const;
     // Makes the key when there is none, empties the values' folder and writes the index.
@@ -99,6 +125,8 @@ private:
     // write too, when it moves a single-file store's values to their own files).
     mutable bool deferring_ = false;
     mutable std::vector<std::filesystem::path> unflushed_;
+    // Guarded by mutex_.
+    mutable std::optional<OpenedIndex> openedIndex_;
 };
 
 }  // namespace outside::quorvanesdk

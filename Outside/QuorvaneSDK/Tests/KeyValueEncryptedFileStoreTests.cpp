@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -204,6 +205,35 @@ TEST_F(KeyValueEncryptedFileStoreTest, DeferredSavesReadBackAndATornOneReadsAsNo
     EXPECT_TRUE(store->removeValue("first"));
     EXPECT_TRUE(store->makeDurable());
     EXPECT_EQ(store->allKeys(), (std::vector<std::string>{"old", "third"}));
+}
+
+// A read keeps the store's key in memory; a change to the index or the key store made by someone else
+// after it (here the test) must still be seen by the next call, as it would without the kept key.
+TEST_F(KeyValueEncryptedFileStoreTest, ChangesByAnotherWriterAfterAReadAreSeen) {
+    using platform::security::AESGCM;
+    using platform::security::KeyStore;
+    constexpr const char* kService = "com.quorvane.sdk.keyvaluestore";
+    const std::vector<std::pair<std::string, std::function<void(const KeyValueEncryptedFileStore&)>>> changes = {
+        {"index and key replaced",
+         [&](const KeyValueEncryptedFileStore& store) {
+             const auto key = AESGCM::makeKey();
+             KeyStore::standard().setItem(key, kService, store.storeName());
+             platform::security::writePrivateFileAtomically(store.storeFile(), AESGCM::seal("{}", key, store.storeName()));
+         }},
+        {"key removed", [&](const KeyValueEncryptedFileStore& store) {
+             KeyStore::standard().removeItem(kService, store.storeName());
+         }},
+        {"index removed", [&](const KeyValueEncryptedFileStore& store) { fs::remove(store.storeFile()); }},
+    };
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        auto store = KeyValueEncryptedFileStore::shared("kept " + name);
+        ASSERT_TRUE(store->saveValue("v", "k"));
+        ASSERT_EQ(store->readValue("k"), "v");
+        change(*store);
+        EXPECT_EQ(store->readValue("k"), std::nullopt);
+        EXPECT_EQ(store->allKeys().value_or(std::vector<std::string>{}), std::vector<std::string>{});
+    }
 }
 
 }  // namespace
