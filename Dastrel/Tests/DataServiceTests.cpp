@@ -139,16 +139,20 @@ TEST(DataServiceMapping, MapsLibraryAnswers) {
         {{{"error", JSON::array({1, 2})}}, std::nullopt, "executeAdapter error - [1,2]"},
         {{{"data", JSON::array({1})}}, JSON{{"fallback", true}}, ""},
         {JSON::object(), JSON{{"fallback", true}}, ""},
+        {JSON::array({JSON{{"data", {{"id", "001"}}}}}), JSON{{"fallback", true}}, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.answer.dump());
-        auto result = DataService::mapResult(c.answer, fallback);
-        if (c.data) {
-            ASSERT_TRUE(result.isSuccess());
-            EXPECT_EQ(result.value(), *c.data);
-        } else {
-            ASSERT_TRUE(result.isFailure());
-            EXPECT_EQ(result.error()->description(), c.error);
+        // The moving form maps exactly as the copying one.
+        for (auto result :
+             {DataService::mapResult(c.answer, fallback), DataService::mapResult(JSON(c.answer), fallback)}) {
+            if (c.data) {
+                ASSERT_TRUE(result.isSuccess());
+                EXPECT_EQ(result.value(), *c.data);
+            } else {
+                ASSERT_TRUE(result.isFailure());
+                EXPECT_EQ(result.error()->description(), c.error);
+            }
         }
     }
 }

@@ -80,16 +80,19 @@ void appendUTF8(std::string& text, char32_t codePoint) {
 std::string replacingInvalidUTF8(std::string_view bytes) {
     std::string result;
     result.reserve(bytes.size());
+    // Well-formed runs are copied whole; only ill-formed bytes are replaced one by one.
+    std::size_t runStart = 0;
     for (std::size_t i = 0; i < bytes.size();) {
-        std::size_t length = sequenceLength(bytes, i);
+        std::size_t length = static_cast<std::uint8_t>(bytes[i]) < 0x80 ? 1 : sequenceLength(bytes, i);
         if (length == 0) {
+            result.append(bytes.substr(runStart, i - runStart));
             result += kEncodedReplacementCharacter;
-            ++i;
+            runStart = ++i;
         } else {
-            result.append(bytes.substr(i, length));
             i += length;
         }
     }
+    result.append(bytes.substr(runStart));
     return result;
 }
 

@@ -148,8 +148,11 @@ ScriptValue ScriptValue::makeError(ScriptContext& context, const std::string& me
 
 ScriptValue ScriptValue::fromJSON(ScriptContext& context, const foundation::JSON& json) {
     const auto& core = coreOf(context);
-    JSStringHolder text(foundation::toJSONString(json));
-    JSValueRef value = JSValueMakeFromJSONString(core->context(), text.get());
+    // The dumped text is valid UTF-8 (bad sequences are replaced) and escapes NUL, so the engine can take
+    // it as it is, without a UTF-16 copy.
+    JSStringRef text = JSStringCreateWithUTF8CString(foundation::toJSONString(json).c_str());
+    JSValueRef value = JSValueMakeFromJSONString(core->context(), text);
+    JSStringRelease(text);
     if (!value) throw ScriptException("The JSON value cannot be made into a script value.");
     return wrap(core, value);
 }
@@ -247,7 +250,9 @@ std::optional<std::string> ScriptValue::toJSONText() const {
     JSStringRef text = JSValueCreateJSONString(rawContext(), raw(), 0, &exception);
     if (exception) throw ScriptException::fromThrownValue(wrap(handle_->core, exception));
     if (!text) return std::nullopt;
-    std::string json = internal::toUTF8(text);
+    // Stringified text escapes NUL and lone surrogates, so the engine's own UTF-8 form is exact.
+    std::string json(JSStringGetMaximumUTF8CStringSize(text), '\0');
+    json.resize(JSStringGetUTF8CString(text, json.data(), json.size()) - 1);
     JSStringRelease(text);
     return json;
 }

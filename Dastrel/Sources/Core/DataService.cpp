@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <utility>
 
 namespace dastrel {
 
@@ -134,7 +135,7 @@ std::optional<std::string> answerText(const std::vector<ScriptValue>& arguments)
 // The result of an invoke answered with `text`: the mapping of its object, an empty success for anything else.
 AdapterResult answerResult(const std::optional<std::string>& text) {
     auto json = text ? platform::foundation::parseJSON(*text) : std::nullopt;
-    return json ? DataService::mapResult(*json, emptySuccess()) : emptySuccess();
+    return json ? DataService::mapResult(std::move(*json), emptySuccess()) : emptySuccess();
 }
 
 ScriptValue serializedAdapterRequestContext(const std::optional<AdapterRequestContext>& requestContext,
@@ -741,6 +742,12 @@ AdapterResult DataService::mapResult(const JSON& object, const AdapterResult& fa
     } catch (const JSON::exception&) {
         return fallback;
     }
+}
+
+AdapterResult DataService::mapResult(JSON&& object, const AdapterResult& fallback) {
+    auto data = object.is_object() ? object.find("data") : object.end();
+    if (data != object.end() && data->is_object()) return AdapterResult::success(std::move(*data));
+    return mapResult(std::as_const(object), fallback);
 }
 
 }  // namespace dastrel

@@ -94,6 +94,8 @@ public:
     // executeAdapter; a network adapter error object → executeAdapter("Network error: " + message); any
     // other error value → executeAdapterJSON(its JSON text); nothing usable → `fallback`.
     static AdapterResult mapResult(const platform::foundation::JSON& object, const AdapterResult& fallback);
+    // The same mapping, moving a "data" object out of `object` instead of copying it.
+    static AdapterResult mapResult(platform::foundation::JSON&& object, const AdapterResult& fallback);
 
     struct PendingInvoke;
     struct PendingInvokes;

@@ -88,21 +88,26 @@ void releaseProtectedValue(const std::shared_ptr<ContextCore>& core, JSValueRef 
 }
 
 JSStringRef makeJSString(std::string_view utf8) {
-    std::u16string units;
-    units.reserve(utf8.size());
+    std::u16string units(utf8.size(), u'\0');
+    std::size_t count = 0;
     std::size_t i = 0;
     while (i < utf8.size()) {
+        // ASCII (most text) widens byte by byte; only other sequences need decoding.
+        if (static_cast<unsigned char>(utf8[i]) < 0x80) {
+            units[count++] = static_cast<char16_t>(utf8[i++]);
+            continue;
+        }
         auto [code, length] = foundation::decodeUTF8(utf8, i);
         if (code >= 0x10000) {
             code -= 0x10000;
-            units.push_back(static_cast<char16_t>(0xD800 + (code >> 10)));
-            units.push_back(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));
+            units[count++] = static_cast<char16_t>(0xD800 + (code >> 10));
+            units[count++] = static_cast<char16_t>(0xDC00 + (code & 0x3FF));
         } else {
-            units.push_back(static_cast<char16_t>(code));
+            units[count++] = static_cast<char16_t>(code);
         }
         i += length;
     }
-    return JSStringCreateWithCharacters(reinterpret_cast<const JSChar*>(units.data()), units.size());
+    return JSStringCreateWithCharacters(reinterpret_cast<const JSChar*>(units.data()), count);
 }
 
 std::string toUTF8(JSStringRef string) {
@@ -112,7 +117,10 @@ std::string toUTF8(JSStringRef string) {
     out.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
         char32_t unit = units[i];
-        if (unit >= 0xD800 && unit < 0xDC00 && i + 1 < count && units[i + 1] >= 0xDC00 && units[i + 1] < 0xE000) {
+        if (unit < 0x80) {
+            out.push_back(static_cast<char>(unit));
+        } else if (unit >= 0xD800 && unit < 0xDC00 && i + 1 < count && units[i + 1] >= 0xDC00 &&
+                   units[i + 1] < 0xE000) {
             foundation::appendUTF8(out, 0x10000 + ((unit - 0xD800) << 10) + (units[i + 1] - 0xDC00));
             ++i;
         } else if (unit >= 0xD800 && unit < 0xE000) {
