@@ -250,9 +250,15 @@ std::optional<std::string> ScriptValue::toJSONText() const {
     JSStringRef text = JSValueCreateJSONString(rawContext(), raw(), 0, &exception);
     if (exception) throw ScriptException::fromThrownValue(wrap(handle_->core, exception));
     if (!text) return std::nullopt;
-    // Stringified text escapes NUL and lone surrogates, so the engine's own UTF-8 form is exact.
+    // Stringified text escapes NUL and lone surrogates, so the engine's own UTF-8 form is exact; should
+    // the engine refuse the text, it goes through the replacing conversion.
     std::string json(JSStringGetMaximumUTF8CStringSize(text), '\0');
-    json.resize(JSStringGetUTF8CString(text, json.data(), json.size()) - 1);
+    std::size_t written = JSStringGetUTF8CString(text, json.data(), json.size());
+    if (written > 0) {
+        json.resize(written - 1);
+    } else {
+        json = internal::toUTF8(text);
+    }
     JSStringRelease(text);
     return json;
 }

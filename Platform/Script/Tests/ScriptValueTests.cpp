@@ -105,6 +105,8 @@ TEST_F(ScriptValueTest, ToJSONSeesWhatStringifySees) {
         auto stringified = context->evaluate("({a: undefined, f() {}, b: [undefined, NaN, () => 1]})").toJSON();
         ASSERT_TRUE(stringified);
         EXPECT_EQ(*stringified, JSON::parse(R"({"b": [null, null, null]})"));
+        // Stringify escapes a lone surrogate; other text comes back as UTF-8.
+        EXPECT_EQ(context->evaluate("['x\\ud800', 'h\\u00e9']").toJSONText(), "[\"x\\ud800\",\"h\u00e9\"]");
         EXPECT_FALSE(context->evaluate("undefined").toJSON());
         EXPECT_FALSE(context->evaluate("(function () {})").toJSON());
         EXPECT_THROW(context->evaluate("var cycle = {}; cycle.self = cycle; cycle").toJSON(), ScriptException);
