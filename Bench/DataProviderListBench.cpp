@@ -4,6 +4,7 @@
 // alternate in one run; the counters are both medians (ms) and their ratio.
 #include "Dastrel/Sources/SqliteStore/SQLiteStore.h"
 #include "Gallowin/Domain/Service/DastrelDataProvider.h"
+#include "TestSupport/WorkerServicesManager.h"
 #include "TestSupport/Worker/FixtureRecordWorker.h"
 
 #include <benchmark/benchmark.h>
@@ -32,22 +33,6 @@ std::string recordJSON(int i) {
            R"(","displayValue":null},"Rating":{"value":"Hot","displayValue":"Hot"},"Phone":{"value":"555-0100",)"
            R"("displayValue":"555-0100"},"Industry":{"value":"Energy","displayValue":"Energy"}}})";
 }
-
-// Hands out the worker's data service, as the runtime service manager does once it is booted.
-class BenchServiceManager : public gallowin::GallowinRequesting {
-public:
-    explicit BenchServiceManager(std::shared_ptr<dastrel::DataServiceProtocol> dataService)
-        : dataService_(std::move(dataService)) {}
-
-    void configure(std::shared_ptr<tessaline::PlatformAPI>) override {}
-    void requestPrefetchService(Callback<corvessa::PrefetchService> callback) override { callback(nullptr, nullptr); }
-    void requestDataService(Callback<dastrel::DataServiceProtocol> callback) override { callback(dataService_, nullptr); }
-    void requestDraftQueue(Callback<dastrel::DraftQueue> callback) override { callback(nullptr, nullptr); }
-    void requestDraftManager(Callback<dastrel::DraftManagerProtocol> callback) override { callback(nullptr, nullptr); }
-
-private:
-    std::shared_ptr<dastrel::DataServiceProtocol> dataService_;
-};
 
 // The same rows straight from SQLCipher: one connection keyed like the store's, one range query per read.
 class RawReader {
@@ -105,14 +90,16 @@ double median(std::vector<double> values) {
 void BM_ListQueryAgainstRawRead(benchmark::State& state) {
     const auto folder = std::filesystem::temp_directory_path() / "data-provider-list-bench";
     std::filesystem::remove_all(folder);
-    auto store = dastrel::SQLiteStore::open(
-        {folder, dastrel::SQLiteStore::EncryptionOption::key([] { return platform::foundation::Data(kKey.begin(), kKey.end()); })});
+    auto store = dastrel::SQLiteStore::open({folder, dastrel::SQLiteStore::EncryptionOption::key([] {
+                                                 return platform::foundation::Data(kKey.begin(), kKey.end());
+                                             })});
     std::vector<std::pair<std::string, std::string>> rows;
-    for (int i = 0; i < kRecords; ++i) rows.emplace_back(Worker::recordKey("001" + std::to_string(100'000 + i)), recordJSON(i));
+    for (int i = 0; i < kRecords; ++i)
+        rows.emplace_back(Worker::recordKey("001" + std::to_string(100'000 + i)), recordJSON(i));
     Worker::putRows(*store, rows);
     Worker worker(store);
     auto provider = std::make_shared<gallowin::DastrelDataProvider>();
-    provider->configureWithService(std::make_shared<BenchServiceManager>(worker.dataService()));
+    provider->configureWithService(std::make_shared<testsupport::WorkerServicesManager>(worker.dataService()));
     RawReader raw(folder / dastrel::SQLiteConnection::kDatabaseFileName);
     const ravensel::QueryData query{"Account",
                                     {{"Name", "StringValue"}, {"Rating", "PicklistValue"}, {"Phone", "PhoneValue"}},

@@ -3,6 +3,7 @@
 // it finds the runtime service manager.
 #include "Dastrel/Sources/Core/DataServiceProtocol.h"
 #include "Gallowin/Domain/Service/DastrelDataProvider.h"
+#include "TestSupport/WorkerServicesManager.h"
 #include "Gallowin/Domain/Service/DastrelDataProviderServiceError.h"
 #include "Gallowin/Domain/Service/GraphQLNameError.h"
 #include "Kestrimo/UVM/FreeJSONCoding.h"
@@ -58,22 +59,6 @@ public:
     dastrel::AdapterResult answer = dastrel::AdapterResult::success(JSON::object());
 };
 
-// Hands out its data service (possibly none) at once, as the runtime service manager does.
-class ScriptedManager : public GallowinRequesting {
-public:
-    explicit ScriptedManager(std::shared_ptr<dastrel::DataServiceProtocol> dataService)
-        : dataService_(std::move(dataService)) {}
-
-    void configure(std::shared_ptr<tessaline::PlatformAPI>) override {}
-    void requestPrefetchService(Callback<corvessa::PrefetchService> callback) override { callback(nullptr, nullptr); }
-    void requestDataService(Callback<dastrel::DataServiceProtocol> callback) override { callback(dataService_, nullptr); }
-    void requestDraftQueue(Callback<dastrel::DraftQueue> callback) override { callback(nullptr, nullptr); }
-    void requestDraftManager(Callback<dastrel::DraftManagerProtocol> callback) override { callback(nullptr, nullptr); }
-
-private:
-    std::shared_ptr<dastrel::DataServiceProtocol> dataService_;
-};
-
 class ContextsByTransaction : public skelmira::O11yChildContextProvider {
 public:
     std::shared_ptr<const outside::observability::InstrumentationContext> context(const std::string& name) override {
@@ -102,7 +87,9 @@ ravensel::DataProvider::Completion<T> recordInto(CallOutcome& outcome, std::opti
 }
 
 struct ProviderFixture {
-    ProviderFixture() { provider->configureWithService(std::make_shared<ScriptedManager>(dataService)); }
+    ProviderFixture() {
+        provider->configureWithService(std::make_shared<testsupport::WorkerServicesManager>(dataService));
+    }
 
     std::shared_ptr<ScriptedDataService> dataService = std::make_shared<ScriptedDataService>();
     std::shared_ptr<ContextsByTransaction> contexts = std::make_shared<ContextsByTransaction>();
@@ -122,10 +109,13 @@ TEST(DastrelDataProviderTest, AdapterConfigurations) {
     };
     const auto ignore = [](auto) {};
     const Case cases[] = {
-        {"record", [&](auto& p) { p.record("Contact", "003\"A", {"Name", "Phone"}, std::nullopt, ignore); },
+        {"record",
+         [&](auto& p) {
+             p.record("Contact", "003\"A", {"Name", "Phone"}, std::nullopt, ignore);
+         },
          "getRecord", R"({"recordId":"003\"A","fields":["Contact.Name","Contact.Phone"]})"},
-        {"record without fields", [&](auto& p) { p.record("Contact", "003A", {}, std::nullopt, ignore); },
-         "getRecord", R"({"recordId":"003A","fields":[]})"},
+        {"record without fields", [&](auto& p) { p.record("Contact", "003A", {}, std::nullopt, ignore); }, "getRecord",
+         R"({"recordId":"003A","fields":[]})"},
         {"object info", [&](auto& p) { p.objectInfo("Contact", std::nullopt, ignore); }, "getObjectInfo",
          R"({"objectApiName":"Contact"})"},
         {"GraphQL text", [&](auto& p) { p.query(R"(query { a(b: "c\d") })", std::nullopt, ignore); }, "graphql",
@@ -148,7 +138,8 @@ TEST(DastrelDataProviderTest, AdapterConfigurations) {
 }
 
 TEST(DastrelDataProviderTest, RequestContextCarriesThePolicyAndTheTransactionsContext) {
-    const JSON staleWhileRevalidate = JSON::parse(R"({"type":"stale-while-revalidate","staleDurationSeconds":9223372036854775807})");
+    const JSON staleWhileRevalidate =
+        JSON::parse(R"({"type":"stale-while-revalidate","staleDurationSeconds":9223372036854775807})");
     const JSON traced = JSON::parse(R"({"rootId":"root-1","isRootActivitySampled":true,"traceId":"parent-2"})");
     struct Case {
         std::string name;
@@ -160,7 +151,8 @@ TEST(DastrelDataProviderTest, RequestContextCarriesThePolicyAndTheTransactionsCo
         {"record, cache and network",
          [&](auto& p) { p.record("A", "1", {}, RavenselCachePolicy::cacheAndNetwork, "page-load", ignore); },
          {{"cachePolicy", staleWhileRevalidate}, {"observabilityContext", traced}}},
-        {"record, default policy", [&](auto& p) { p.record("A", "1", {}, std::nullopt, ignore); },
+        {"record, default policy",
+         [&](auto& p) { p.record("A", "1", {}, std::nullopt, ignore); },
          {{"cachePolicy", staleWhileRevalidate}}},
         {"object info, network only",
          [&](auto& p) { p.objectInfo("A", RavenselCachePolicy::networkOnly, "unknown", ignore); },
@@ -168,7 +160,8 @@ TEST(DastrelDataProviderTest, RequestContextCarriesThePolicyAndTheTransactionsCo
         {"query, cache only",
          [&](auto& p) { p.query("query {}", RavenselCachePolicy::cacheOnly, "page-load", ignore); },
          {{"cachePolicy", {{"type", "only-if-cached"}}}, {"observabilityContext", traced}}},
-        {"query, default policy", [&](auto& p) { p.query("query {}", std::nullopt, ignore); },
+        {"query, default policy",
+         [&](auto& p) { p.query("query {}", std::nullopt, ignore); },
          {{"cachePolicy", staleWhileRevalidate}}},
     };
     for (const auto& c : cases) {
@@ -187,7 +180,9 @@ TEST(DastrelDataProviderTest, RequestContextCarriesThePolicyAndTheTransactionsCo
 }
 
 TEST(DastrelDataProviderTest, AnswersConvertOrFailWithTheAdapterError) {
-    const auto adapterError = DastrelDataProviderServiceError(DastrelDataProviderServiceError::Kind::DastrelDataProviderAdapterError).description();
+    const auto adapterError =
+        DastrelDataProviderServiceError(DastrelDataProviderServiceError::Kind::DastrelDataProviderAdapterError)
+            .description();
     {
         ProviderFixture fixture;
         CallOutcome outcome;
@@ -213,7 +208,8 @@ TEST(DastrelDataProviderTest, AnswersConvertOrFailWithTheAdapterError) {
         EXPECT_EQ(info->labelPlural(), "Contacts");
         EXPECT_EQ(info->theme().iconColor(), "A094ED");
 
-        fixture.dataService->answer = dastrel::AdapterResult::success(JSON::parse(R"({"apiName":"Contact","label":"C","labelPlural":"Cs"})"));
+        fixture.dataService->answer =
+            dastrel::AdapterResult::success(JSON::parse(R"({"apiName":"Contact","label":"C","labelPlural":"Cs"})"));
         fixture.provider->objectInfo("Contact", std::nullopt, recordInto(outcome, info));
         EXPECT_EQ(outcome.calls, 2);
         EXPECT_EQ(outcome.error, adapterError);
@@ -222,8 +218,8 @@ TEST(DastrelDataProviderTest, AnswersConvertOrFailWithTheAdapterError) {
         ProviderFixture fixture;
         CallOutcome outcome;
         std::optional<kestrimo::FreeJSONObject> answer;
-        fixture.dataService->answer =
-            dastrel::AdapterResult::success(JSON::parse(R"({"uiapi":{"query":{"A":{"edges":[{"node":{"Id":"1"}}]}}}})"));
+        fixture.dataService->answer = dastrel::AdapterResult::success(
+            JSON::parse(R"({"uiapi":{"query":{"A":{"edges":[{"node":{"Id":"1"}}]}}}})"));
         fixture.provider->query("query {}", std::nullopt, recordInto(outcome, answer));
         ASSERT_TRUE(answer);
         EXPECT_EQ(*answer, kestrimo::FreeJSONCoding::decodeObject(fixture.dataService->answer.value()));
@@ -231,8 +227,11 @@ TEST(DastrelDataProviderTest, AnswersConvertOrFailWithTheAdapterError) {
 }
 
 TEST(DastrelDataProviderTest, FailuresCompleteOnceAndSendNothingBeforeTheService) {
-    const auto missing = DastrelDataProviderServiceError(DastrelDataProviderServiceError::Kind::DastrelServiceMissingError).description();
-    const auto adapterFailure = platform::foundation::makeError(platform::foundation::GenericError("executeAdapter error - HTTP 500"));
+    const auto missing =
+        DastrelDataProviderServiceError(DastrelDataProviderServiceError::Kind::DastrelServiceMissingError)
+            .description();
+    const auto adapterFailure =
+        platform::foundation::makeError(platform::foundation::GenericError("executeAdapter error - HTTP 500"));
     struct Case {
         std::string name;
         std::function<void(ProviderFixture&)> arrange;
@@ -242,7 +241,10 @@ TEST(DastrelDataProviderTest, FailuresCompleteOnceAndSendNothingBeforeTheService
     const Case cases[] = {
         {"never configured", [](auto& f) { f.provider->configureWithService(nullptr); }, missing, 0},
         {"manager without a data service",
-         [](auto& f) { f.provider->configureWithService(std::make_shared<ScriptedManager>(nullptr)); }, missing, 0},
+         [](auto& f) {
+             f.provider->configureWithService(std::make_shared<testsupport::WorkerServicesManager>(nullptr));
+         },
+         missing, 0},
         {"adapter failure passed on",
          [&](auto& f) { f.dataService->answer = dastrel::AdapterResult::failure(adapterFailure); },
          adapterFailure->description(), 1},
@@ -268,9 +270,10 @@ TEST(DastrelDataProviderTest, FailuresCompleteOnceAndSendNothingBeforeTheService
     ProviderFixture fixture;
     CallOutcome outcome;
     std::optional<kestrimo::FreeJSONObject> answer;
-    fixture.provider->query(ravensel::QueryData{"A", {{"Name", "StringValue"}}, 1, std::nullopt,
-                                                kestrimo::FreeJSONObject{{"Name\") { x", "y"}}},
-                            RavenselCachePolicy::cacheOnly, std::nullopt, recordInto(outcome, answer));
+    fixture.provider->query(
+        ravensel::QueryData{
+            "A", {{"Name", "StringValue"}}, 1, std::nullopt, kestrimo::FreeJSONObject{{"Name\") { x", "y"}}},
+        RavenselCachePolicy::cacheOnly, std::nullopt, recordInto(outcome, answer));
     EXPECT_EQ(outcome.calls, 1);
     EXPECT_EQ(outcome.error, GraphQLNameError("Name\") { x").description());
     EXPECT_TRUE(fixture.dataService->calls.empty()) << "a refused name sends nothing";
@@ -286,22 +289,31 @@ TEST(DastrelDataProviderTest, ConfigureFindsTheRuntimeServiceManagerOnly) {
     };
     const Case cases[] = {
         {"manager registered",
-         [&](auto& r) { r.add({"GallowinManager", 1}, std::make_shared<ScriptedManager>(dataService)); }, true, true},
-        {"other version", [&](auto& r) { r.add({"GallowinManager", 2}, std::make_shared<ScriptedManager>(dataService)); },
+         [&](auto& r) {
+             r.add({"GallowinManager", 1}, std::make_shared<testsupport::WorkerServicesManager>(dataService));
+         },
+         true, true},
+        {"other version",
+         [&](auto& r) {
+             r.add({"GallowinManager", 2}, std::make_shared<testsupport::WorkerServicesManager>(dataService));
+         },
          true, false},
         {"another kind of service",
-         [](auto& r) { r.add({"GallowinManager", 1}, std::make_shared<DastrelDataProvider>()); }, true, false},
+         [](auto& r) {
+             r.add({"GallowinManager", 1}, std::make_shared<DastrelDataProvider>());
+         },
+         true, false},
         {"no service provider", [](auto&) {}, false, false},
     };
     for (const auto& c : cases) {
         auto registry = std::make_shared<testsupport::ServiceRegistry>();
         c.fill(*registry);
         auto provider = std::make_shared<DastrelDataProvider>();
-        provider->configureWithService(std::make_shared<ScriptedManager>(dataService));
+        provider->configureWithService(std::make_shared<testsupport::WorkerServicesManager>(dataService));
         provider->configure(std::make_shared<tessaline::PlatformAPI>(
-            tessaline::User("005", tessaline::Org("00D", std::nullopt), "u@example.com", "U", std::nullopt, std::nullopt),
-            nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-            c.withRegistry ? registry : nullptr));
+            tessaline::User("005", tessaline::Org("00D", std::nullopt), "u@example.com", "U", std::nullopt,
+                            std::nullopt),
+            nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, c.withRegistry ? registry : nullptr));
         EXPECT_EQ(provider->vsdkServiceRequesting() != nullptr, c.configured) << c.name;
         registry->removeAll();
     }
@@ -315,7 +327,8 @@ TEST(DastrelDataProviderTest, PublishersStartWhenMadeAndShareTheResult) {
     EXPECT_EQ(fixture.dataService->calls.size(), 1u) << "sent before anyone subscribes";
     std::vector<std::string> ids;
     for (int i = 0; i < 2; ++i) {
-        auto subscription = publisher.sink([&ids](const ravensel::RecordRepresentation& r) { ids.push_back(r.recordId()); });
+        auto subscription =
+            publisher.sink([&ids](const ravensel::RecordRepresentation& r) { ids.push_back(r.recordId()); });
     }
     EXPECT_EQ(ids, (std::vector<std::string>{"003A", "003A"}));
     EXPECT_EQ(fixture.dataService->calls.size(), 1u);
@@ -323,10 +336,13 @@ TEST(DastrelDataProviderTest, PublishersStartWhenMadeAndShareTheResult) {
     std::optional<std::string> failure;
     auto unshared = std::make_unique<DastrelDataProvider>();
     auto subscription = unshared->objectInfoPublisher("Contact", std::nullopt)
-                            .sink([](const auto&) {}, [&failure](const auto& completion) {
-                                if (completion.error()) failure = completion.error()->description();
-                            });
-    EXPECT_EQ(failure, DastrelDataProviderServiceError(DastrelDataProviderServiceError::Kind::DastrelServiceMissingError).description());
+                            .sink([](const auto&) {},
+                                  [&failure](const auto& completion) {
+                                      if (completion.error()) failure = completion.error()->description();
+                                  });
+    EXPECT_EQ(failure,
+              DastrelDataProviderServiceError(DastrelDataProviderServiceError::Kind::DastrelServiceMissingError)
+                  .description());
 }
 
 }  // namespace

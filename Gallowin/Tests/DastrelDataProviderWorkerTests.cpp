@@ -2,6 +2,7 @@
 // object description and a list query answered from the store, and a description the store lacks.
 #include "Dastrel/Sources/SqliteStore/SQLiteStore.h"
 #include "Gallowin/Domain/Service/DastrelDataProvider.h"
+#include "TestSupport/WorkerServicesManager.h"
 #include "Ravensel/Providers/Parsers/ObjectListGraphQLParser.h"
 #include "TestSupport/ContractDoubles/TemporaryDataRoot.h"
 #include "TestSupport/Worker/FixtureRecordWorker.h"
@@ -15,22 +16,6 @@ namespace gallowin {
 namespace {
 
 using ravensel::RavenselCachePolicy;
-
-// Hands out the worker's data service, as the runtime service manager does once it is booted.
-class WorkerServiceManager : public GallowinRequesting {
-public:
-    explicit WorkerServiceManager(std::shared_ptr<dastrel::DataServiceProtocol> dataService)
-        : dataService_(std::move(dataService)) {}
-
-    void configure(std::shared_ptr<tessaline::PlatformAPI>) override {}
-    void requestPrefetchService(Callback<corvessa::PrefetchService> callback) override { callback(nullptr, nullptr); }
-    void requestDataService(Callback<dastrel::DataServiceProtocol> callback) override { callback(dataService_, nullptr); }
-    void requestDraftQueue(Callback<dastrel::DraftQueue> callback) override { callback(nullptr, nullptr); }
-    void requestDraftManager(Callback<dastrel::DraftManagerProtocol> callback) override { callback(nullptr, nullptr); }
-
-private:
-    std::shared_ptr<dastrel::DataServiceProtocol> dataService_;
-};
 
 // Runs `operation` with a completion and waits (at most 30 s) for its result.
 template <class T, class Operation>
@@ -52,19 +37,20 @@ std::string account(const std::string& id, const std::string& name, const std::s
 
 TEST(DastrelDataProviderWorkerTest, RecordObjectInfoAndListQueryAnswerFromTheEncryptedStore) {
     testsupport::TemporaryDataRoot root("gallowin-provider-");
-    auto store = dastrel::SQLiteStore::open(
-        {root.path(), dastrel::SQLiteStore::EncryptionOption::key([] { return platform::foundation::Data(32, '\x3C'); })});
+    auto store = dastrel::SQLiteStore::open({root.path(), dastrel::SQLiteStore::EncryptionOption::key(
+                                                              [] { return platform::foundation::Data(32, '\x3C'); })});
     using Worker = testsupport::FixtureRecordWorker;
-    Worker::putRows(*store,
-                    {{Worker::recordKey("001A"), account("001A", "Acme", "Hot")},
-                     {Worker::recordKey("001B"), account("001B", "Zenith \\\"Ltd\\\"", "Hot")},
-                     {Worker::recordKey("001C"), account("001C", "Blue", "Cold")},
-                     {Worker::recordKey("003A"), R"({"id":"003A","apiName":"Contact","fields":{"Rating":{"value":"Hot"}}})"},
-                     {Worker::objectInfoKey("Account"),
-                      R"({"apiName":"Account","label":"Account","labelPlural":"Accounts","themeInfo":{"color":"7F8DE1","iconUrl":"https://x/a.png"}})"}});
+    Worker::putRows(
+        *store,
+        {{Worker::recordKey("001A"), account("001A", "Acme", "Hot")},
+         {Worker::recordKey("001B"), account("001B", "Zenith \\\"Ltd\\\"", "Hot")},
+         {Worker::recordKey("001C"), account("001C", "Blue", "Cold")},
+         {Worker::recordKey("003A"), R"({"id":"003A","apiName":"Contact","fields":{"Rating":{"value":"Hot"}}})"},
+         {Worker::objectInfoKey("Account"),
+          R"({"apiName":"Account","label":"Account","labelPlural":"Accounts","themeInfo":{"color":"7F8DE1","iconUrl":"https://x/a.png"}})"}});
     Worker worker(store);
     auto provider = std::make_shared<DastrelDataProvider>();
-    provider->configureWithService(std::make_shared<WorkerServiceManager>(worker.dataService()));
+    provider->configureWithService(std::make_shared<testsupport::WorkerServicesManager>(worker.dataService()));
 
     auto record = awaitResult<ravensel::RecordRepresentation>([&](auto done) {
         provider->record("Account", "001B", {"Name"}, RavenselCachePolicy::cacheOnly, std::nullopt, done);
@@ -85,7 +71,8 @@ TEST(DastrelDataProviderWorkerTest, RecordObjectInfoAndListQueryAnswerFromTheEnc
     EXPECT_EQ(missing.error()->description(), "executeAdapter error - Object info not cached");
 
     const std::map<std::string, std::string> fields{{"Name", "StringValue"}, {"Rating", "PicklistValue"}};
-    ravensel::QueryData query{"Account", fields, 10, std::vector<std::map<std::string, std::string>>{{{"Name", "DESC"}}},
+    ravensel::QueryData query{"Account", fields, 10,
+                              std::vector<std::map<std::string, std::string>>{{{"Name", "DESC"}}},
                               kestrimo::FreeJSONObject{{"Rating", "Hot"}}};
     auto list = awaitResult<kestrimo::FreeJSONObject>(
         [&](auto done) { provider->query(query, RavenselCachePolicy::cacheAndNetwork, std::nullopt, done); });

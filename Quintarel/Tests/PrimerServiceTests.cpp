@@ -119,9 +119,8 @@ protected:
             request.setValue("application/json", "Content-Type");
         }
         std::promise<std::optional<platform::foundation::Data>> answer;
-        network->sendRequest(tessaline::NetRequest(request), [&answer](auto data, auto error, auto) {
-            answer.set_value(error ? std::nullopt : data);
-        });
+        network->sendRequest(tessaline::NetRequest(request),
+                             [&answer](auto data, auto error, auto) { answer.set_value(error ? std::nullopt : data); });
         const auto data = answer.get_future().get();
         EXPECT_TRUE(data) << method << " " << path;
         return data ? JSON::parse(*data) : JSON();
@@ -136,7 +135,8 @@ protected:
         for (const auto& id : configuration.at("records").at(0).at("recordIds"))
             ids += (ids.empty() ? "" : ",") + id.get<std::string>();
         platform::foundation::URLRequest request(
-            platform::foundation::URL::fromString(server.url("/services/data/v58.0/ui-api/records/batch/" + ids)).value());
+            platform::foundation::URL::fromString(server.url("/services/data/v58.0/ui-api/records/batch/" + ids))
+                .value());
         network->sendRequest(tessaline::NetRequest(request), [callback](auto data, auto error, auto) {
             if (error || !data) {
                 return callback(dastrel::AdapterResult::failure(
@@ -165,7 +165,7 @@ protected:
                 answerNames(config, std::move(callback));
             });
         registry->add(tessaline::ServiceIdentifier("GallowinManager", 1),
-                      std::make_shared<testing::DataServiceManager>(dataService, draftManager));
+                      std::make_shared<testsupport::WorkerServicesManager>(dataService, draftManager));
         auto primer = QuintarelPrimer::make(clock, platform::foundation::TimeZone::utc());
         auto listener = std::make_shared<SyncEndListener>();
         primer->addListener(listener);
@@ -199,7 +199,8 @@ protected:
                                              const std::string& id) {
         std::vector<std::string> stamps;
         for (const auto& identifier : ids.records.at(type))
-            if (identifier.id == id) stamps.push_back(platform::foundation::iso8601InternetDateTime(identifier.sysModStamp));
+            if (identifier.id == id)
+                stamps.push_back(platform::foundation::iso8601InternetDateTime(identifier.sysModStamp));
         return stamps;
     }
 
@@ -367,8 +368,8 @@ TEST_F(PrimerSyncTest, SyncsAskedDuringASyncRunAfterItOneAtATime) {
     events.erase(std::find(events.rbegin(), events.rend(), "end").base(), events.end());
     EXPECT_EQ(events, expected);
     const auto pages = server.requests(kFirstPage);
-    EXPECT_EQ(std::count_if(pages.begin(), pages.end(), [](const auto& page) { return !page.queryValue("relayToken"); }),
-              4);
+    EXPECT_EQ(
+        std::count_if(pages.begin(), pages.end(), [](const auto& page) { return !page.queryValue("relayToken"); }), 4);
 }
 
 TEST_F(PrimerSyncTest, ARecordWhoseChunkFailedIsPrimedAgainByTheNextSync) {
@@ -398,9 +399,9 @@ TEST_F(PrimerSyncTest, PrimedRecordsAreSavedAfterAChunkOnlyWhenASecondHasPassed)
         int saves;             // of the primed records during one full sync
     };
     const std::vector<Case> cases = {
-        {R"({"Account":200})", 0, 3},    // first chunk, the type's last chunk, the sync's end
-        {R"({"Account":200})", 0.5, 4},  // and the third chunk, a second after the first
-        {R"({"Account":200})", 1, 5},    // after every chunk
+        {R"({"Account":200})", 0, 3},                // first chunk, the type's last chunk, the sync's end
+        {R"({"Account":200})", 0.5, 4},              // and the third chunk, a second after the first
+        {R"({"Account":200})", 1, 5},                // after every chunk
         {R"({"Account":100,"Contact":100})", 0, 4},  // each type's last chunk
     };
     for (const auto& c : cases) {

@@ -20,8 +20,8 @@ using platform::foundation::JSON;
 using platform::foundation::makeError;
 using tessaline::LogLevel;
 
-using testing::DataServiceManager;
 using testing::ScriptedRecordsDataService;
+using testsupport::WorkerServicesManager;
 
 class UnrelatedService : public tessaline::Service {
 public:
@@ -39,8 +39,8 @@ class RecordNameLookupTest : public ::testing::Test {
 protected:
     std::shared_ptr<tessaline::PlatformAPI> makeApi(std::shared_ptr<tessaline::ServiceProvider> provider) {
         return std::make_shared<tessaline::PlatformAPI>(
-            tessaline::User("005", tessaline::Org("00D", std::nullopt), "u", "U", std::nullopt, std::nullopt),
-            nullptr, nullptr, cache, nullptr, nullptr, logger, std::move(provider));
+            tessaline::User("005", tessaline::Org("00D", std::nullopt), "u", "U", std::nullopt, std::nullopt), nullptr,
+            nullptr, cache, nullptr, nullptr, logger, std::move(provider));
     }
 
     // An executor whose registry holds a manager over a data service answering `answer`.
@@ -48,7 +48,7 @@ protected:
                                                 std::shared_ptr<PackletInfoDataService> infos = nullptr) {
         dataService = std::make_shared<ScriptedRecordsDataService>(std::move(answer));
         registry->add(tessaline::ServiceIdentifier("GallowinManager", 1),
-                      std::make_shared<DataServiceManager>(dataService));
+                      std::make_shared<WorkerServicesManager>(dataService));
         return RecordNameDastrelExecutor(makeApi(registry), std::move(infos));
     }
 
@@ -86,8 +86,9 @@ TEST_F(RecordNameLookupTest, FieldsComeFromTheSearchLayout) {
         {info("Account", hestrand::ObjectLayoutInfo{"Account", {column("Account.Name"), column("Owner.Alias")}}),
          {"Account.Name", "Account.Owner.Alias"},
          std::nullopt},
-        {info("Account", hestrand::ObjectLayoutInfo{"Account", {column("Account.Name"), column("Account.Phone"),
-                                                                 column("Account.Fax")}}),
+        {info("Account",
+              hestrand::ObjectLayoutInfo{"Account",
+                                         {column("Account.Name"), column("Account.Phone"), column("Account.Fax")}}),
          {"Account.Name", "Account.Phone"},
          std::nullopt},
         {info("Contact", hestrand::ObjectLayoutInfo{"Contact", {column("Name"), column("Title")}}),
@@ -115,10 +116,11 @@ TEST_F(RecordNameLookupTest, FieldsComeFromTheSearchLayout) {
 }
 
 TEST_F(RecordNameLookupTest, ConfigurationListsTheIdsInOrderInOneEntry) {
-    const auto text = RecordNameDastrelExecutor::getRecordsRequestConfiguration("Account", records({"a1", "b2"}),
-                                                                                {"Account.Name"});
+    const auto text =
+        RecordNameDastrelExecutor::getRecordsRequestConfiguration("Account", records({"a1", "b2"}), {"Account.Name"});
     EXPECT_NE(text.find('\n'), std::string::npos);
-    EXPECT_EQ(JSON::parse(text), JSON::parse(R"({"records":[{"recordIds":["a1","b2"],"optionalFields":["Account.Name"]}]})"));
+    EXPECT_EQ(JSON::parse(text),
+              JSON::parse(R"({"records":[{"recordIds":["a1","b2"],"optionalFields":["Account.Name"]}]})"));
     EXPECT_EQ(RecordNameDastrelExecutor::getRecordsRequestConfiguration("Account", records({"a1"}), {"\xff"}), "");
 }
 
@@ -139,14 +141,21 @@ TEST_F(RecordNameLookupTest, AnswersAreReadInOrderUntilARecordCannotBeRead) {
         {"results not a list", dastrel::AdapterResult::success(JSON{{"results", "x"}}), {{}}, {}, nullptr},
         {"skips elements without a result object",
          dastrel::AdapterResult::success(
-             JSON{{"results", {1, {{"error", "gone"}}, {{"result", "x"}}, {{"result", record("a1", "A &amp; Co", "CEO")}}}}}),
-         {{"a1:A & Co:CEO"}}, {}, nullptr},
+             JSON{{"results",
+                   {1, {{"error", "gone"}}, {{"result", "x"}}, {{"result", record("a1", "A &amp; Co", "CEO")}}}}}),
+         {{"a1:A & Co:CEO"}},
+         {},
+         nullptr},
         {"stops at an unreadable record",
          dastrel::AdapterResult::success(JSON{{"results",
-                                               {{{"result", record("a1", "A", "a")}}, {{"result", withoutApiName}},
+                                               {{{"result", record("a1", "A", "a")}},
+                                                {{"result", withoutApiName}},
                                                 {{"result", record("c3", "C", "c")}}}}}),
          std::nullopt, Kind::noDastrelMetadata, "failed in JSONSerialization of data!"},
-        {"adapter failure", dastrel::AdapterResult::failure(makeError(GenericError("offline"))), std::nullopt, {},
+        {"adapter failure",
+         dastrel::AdapterResult::failure(makeError(GenericError("offline"))),
+         std::nullopt,
+         {},
          "Priming failed to execute dastrel record fetch, error offline"},
     };
     for (const auto& c : cases) {
@@ -187,11 +196,13 @@ TEST_F(RecordNameLookupTest, MissingServicesFailAtOnceWithoutAnAdapterCall) {
         const char* log;
     };
     auto noDataService = std::make_shared<testsupport::ServiceRegistry>();
-    noDataService->add(tessaline::ServiceIdentifier("GallowinManager", 1), std::make_shared<DataServiceManager>(nullptr));
+    noDataService->add(tessaline::ServiceIdentifier("GallowinManager", 1),
+                       std::make_shared<WorkerServicesManager>(nullptr));
     auto wrongKind = std::make_shared<testsupport::ServiceRegistry>();
     wrongKind->add(tessaline::ServiceIdentifier("GallowinManager", 1), std::make_shared<UnrelatedService>());
     auto otherVersion = std::make_shared<testsupport::ServiceRegistry>();
-    otherVersion->add(tessaline::ServiceIdentifier("GallowinManager", 2), std::make_shared<DataServiceManager>(nullptr));
+    otherVersion->add(tessaline::ServiceIdentifier("GallowinManager", 2),
+                      std::make_shared<WorkerServicesManager>(nullptr));
     const std::vector<Case> cases = {
         {"no provider", nullptr, "No GallowinRequesting available"},
         {"nothing registered", std::make_shared<testsupport::ServiceRegistry>(), "No GallowinRequesting available"},
@@ -217,11 +228,12 @@ TEST_F(RecordNameLookupTest, MissingServicesFailAtOnceWithoutAnAdapterCall) {
 
 TEST_F(RecordNameLookupTest, ChunkLookupTakesFieldsFromTheObjectInfoStore) {
     const JSON answer{{"results", {{{"result", record("a1", "Ada", "CTO")}}}}};
-    const ObjectTypeInfo contact{"Contact", "", "", "", hestrand::ObjectLayoutInfo{"Contact", {column("Contact.Name"), column("Title")}},
-                                 false};
+    const ObjectTypeInfo contact{
+        "Contact", "", "", "", hestrand::ObjectLayoutInfo{"Contact", {column("Contact.Name"), column("Title")}}, false};
     cache->seed(PackletInfoDataService::kObjectTypeInfoCacheKey,
                 platform::foundation::Data(JSON{{"Contact", contact}}.dump()));
-    const auto infos = PackletInfoDataService::make(makeApi(registry), [](const auto&, auto done) { done(std::nullopt); });
+    const auto infos =
+        PackletInfoDataService::make(makeApi(registry), [](const auto&, auto done) { done(std::nullopt); });
     struct Case {
         std::shared_ptr<PackletInfoDataService> infos;
         JSON optionalFields;

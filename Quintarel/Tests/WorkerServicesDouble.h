@@ -1,6 +1,6 @@
 // Test doubles of the worker-side services the primer reaches through "GallowinManager": a data service
 // whose "getRecords" answer a test scripts (a fixed answer, or a function of the configuration), a
-// draft manager whose change reports a test sends, and the manager handing both out.
+// draft manager whose change reports a test sends (testsupport::WorkerServicesManager hands both out).
 //
 // Thread safety: the data service keeps its requests under a lock; read them once no lookup runs. The
 // draft manager may report from any thread.
@@ -9,6 +9,7 @@
 #include "Dastrel/Sources/Core/DataServiceProtocol.h"
 #include "Dastrel/Sources/Core/DraftManagerProtocol.h"
 #include "Gallowin/Domain/Service/GallowinRequesting.h"
+#include "TestSupport/WorkerServicesManager.h"
 #include "Platform/Foundation/Error.h"
 
 #include <functional>
@@ -117,28 +118,6 @@ public:
 private:
     std::mutex mutex_;
     std::vector<dastrel::DraftChangeListener> listeners_;
-};
-
-// The runtime service manager as the primer sees it: hands out the given data service and draft
-// manager (either may be empty).
-class DataServiceManager : public gallowin::GallowinRequesting {
-public:
-    explicit DataServiceManager(std::shared_ptr<dastrel::DataServiceProtocol> dataService,
-                                std::shared_ptr<dastrel::DraftManagerProtocol> draftManager = nullptr)
-        : dataService_(std::move(dataService)), draftManager_(std::move(draftManager)) {}
-    void configure(std::shared_ptr<tessaline::PlatformAPI>) override {}
-    void requestPrefetchService(Callback<corvessa::PrefetchService> callback) override { callback(nullptr, nullptr); }
-    void requestDataService(Callback<dastrel::DataServiceProtocol> callback) override {
-        callback(dataService_, nullptr);
-    }
-    void requestDraftQueue(Callback<dastrel::DraftQueue> callback) override { callback(nullptr, nullptr); }
-    void requestDraftManager(Callback<dastrel::DraftManagerProtocol> callback) override {
-        callback(draftManager_, nullptr);
-    }
-
-private:
-    std::shared_ptr<dastrel::DataServiceProtocol> dataService_;
-    std::shared_ptr<dastrel::DraftManagerProtocol> draftManager_;
 };
 
 }  // namespace quintarel::testing
