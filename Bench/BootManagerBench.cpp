@@ -18,6 +18,8 @@
 #include "TestSupport/PlatformServer/WebRuntimeApp.h"
 #include "TestSupport/Worker/WorkerFixture.h"
 
+#include "Bench/BenchTiming.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -29,6 +31,8 @@
 
 namespace {
 
+using bench::median;
+using bench::secondsSince;
 using namespace corvessa;
 using platform::foundation::Result;
 using platform::foundation::URL;
@@ -40,13 +44,6 @@ constexpr const char* kAppName = "bench/bootManager";
 constexpr auto kTimeout = std::chrono::seconds(120);
 
 using Clock = std::chrono::steady_clock;
-
-double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 // Drains the main queue (download completions run there) until `future` is ready.
 template <class T>
@@ -137,8 +134,9 @@ public:
     double warmFloor() const {
         std::vector<std::pair<std::string, std::vector<std::string>>> keys;
         for (const auto& storeID : *storeIDs_) {
-            keys.emplace_back(storeID, testing::EncryptedFileKeyValueStore(kAppName, storeID).keys().value_or(
-                                           std::vector<std::string>{}));
+            keys.emplace_back(
+                storeID,
+                testing::EncryptedFileKeyValueStore(kAppName, storeID).keys().value_or(std::vector<std::string>{}));
         }
         const auto start = Clock::now();
         std::size_t bytes = 0;
@@ -162,24 +160,25 @@ private:
     // The application's host, made before a boot starts: its stores are the encrypted file stores.
     std::shared_ptr<testing::NetworkTestHostApp> makeHost() const {
         auto makeStore = testing::NetworkTestHostApp::encryptedFileStores(kAppName);
-        return std::make_shared<testing::NetworkTestHostApp>(
-            server_.certificateAuthorityPEM(), [makeStore, ids = storeIDs_](const std::string& storeID) {
-                ids->insert(storeID);
-                return makeStore(storeID);
-            });
+        return std::make_shared<testing::NetworkTestHostApp>(server_.certificateAuthorityPEM(),
+                                                             [makeStore, ids = storeIDs_](const std::string& storeID) {
+                                                                 ids->insert(storeID);
+                                                                 return makeStore(storeID);
+                                                             });
     }
 
     std::shared_ptr<BootstrapManager> makeManager(std::shared_ptr<HostApp> host) const {
         auto configuration = BootstrapConfiguration::standard(
-            VWRConfiguration(*URL::fromString(server_.baseURL()), ServerAPIVersion::v58, "velmoramobileruntime/app"), true,
-            3600, false, false, false, false, false, false, false);
+            VWRConfiguration(*URL::fromString(server_.baseURL()), ServerAPIVersion::v58, "velmoramobileruntime/app"),
+            true, 3600, false, false, false, false, false, false, false);
         return BootstrapManager::make(host, outside::observability::InMemoryInstrumentedSession::make(), configuration,
                                       benchParts());
     }
 
     static void bootAndPage(BootstrapManager& manager) {
         using platform::foundation::ErrorPtr;
-        if (auto error = awaitOnMain(call<ErrorPtr>([&](auto done) { manager.bootstrapWorkerEnvironments(nullptr, done); })))
+        if (auto error =
+                awaitOnMain(call<ErrorPtr>([&](auto done) { manager.bootstrapWorkerEnvironments(nullptr, done); })))
             throw std::runtime_error(error->description());
         const auto environment = manager.workerEnvironment("worker");
         const auto deadline = Clock::now() + kTimeout;
@@ -199,9 +198,10 @@ private:
         for (const auto& request : server_.requests()) {
             const auto target = request.path + (request.query.empty() ? "" : "?" + request.query);
             if (request.method != "GET" || !seen.insert(target).second) continue;
-            const int wave = request.path == WebRuntimeApp::kManifestPath                                      ? 0
-                             : app_.resources.contains(request.path) || request.path.find("/mp/") != std::string::npos ? 1
-                                                                                                                       : 2;
+            const int wave = request.path == WebRuntimeApp::kManifestPath ? 0
+                             : app_.resources.contains(request.path) || request.path.find("/mp/") != std::string::npos
+                                 ? 1
+                                 : 2;
             waves_[wave].push_back(*URL::fromString(server_.url(target)));
         }
     }

@@ -7,6 +7,8 @@
 #include "TestSupport/WorkerServicesManager.h"
 #include "TestSupport/Worker/FixtureRecordWorker.h"
 
+#include "Bench/BenchTiming.h"
+
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -20,6 +22,7 @@
 
 namespace {
 
+using bench::median;
 using Clock = std::chrono::steady_clock;
 using Worker = testsupport::FixtureRecordWorker;
 
@@ -80,11 +83,6 @@ std::size_t queryThroughProvider(gallowin::DastrelDataProvider& provider, const 
     auto result = future.get();
     if (result.isFailure()) throw std::runtime_error(result.error()->description());
     return edgesOf(result.value());
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 void BM_ListQueryAgainstRawRead(benchmark::State& state) {

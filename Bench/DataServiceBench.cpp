@@ -5,6 +5,8 @@
 #include "Platform/Script/ScriptContext.h"
 #include "Platform/Script/ScriptValue.h"
 
+#include "Bench/BenchTiming.h"
+
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -14,6 +16,7 @@
 
 namespace {
 
+using bench::secondsSince;
 using platform::script::ScriptContext;
 using platform::script::ScriptValue;
 
@@ -24,10 +27,6 @@ var dastrel = {
   invokeAdapter(id, config, callback, context) { callback({data: {id: id, config: config}}); },
 };
 )";
-
-double secondsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 void BM_AdapterInvokes(benchmark::State& state) {
     auto context = ScriptContext::create("bench.worker");

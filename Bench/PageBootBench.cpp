@@ -19,6 +19,8 @@
 #include "TestSupport/TestImages.h"
 #include "TestSupport/Worker/WorkerFixture.h"
 
+#include "Bench/BenchTiming.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -29,6 +31,8 @@
 
 namespace {
 
+using bench::median;
+using bench::secondsSince;
 using namespace corvessa;
 using platform::foundation::Result;
 using platform::foundation::URL;
@@ -36,13 +40,6 @@ using platform::foundation::URL;
 constexpr auto kTimeout = std::chrono::seconds(60);
 
 using Clock = std::chrono::steady_clock;
-
-double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 // Counts the container's boots that ended, and notes whether one failed.
 class BootCounter : public ContainerInstrumentation {

@@ -14,6 +14,8 @@
 #include "Tessaline/PlatformAPI.h"
 #include "TestSupport/ContractDoubles/ServiceRegistry.h"
 
+#include "Bench/BenchTiming.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -21,6 +23,7 @@
 
 namespace {
 
+using bench::secondsSince;
 namespace d = platform::declarative;
 using platform::foundation::JSON;
 
@@ -117,10 +120,6 @@ struct Page {
     std::shared_ptr<tessaline::PlatformAPI> api;
     std::shared_ptr<LeafHandle> leaf = std::make_shared<LeafHandle>();
 };
-
-double secondsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 void BM_FirstRenderBesideDecoding(benchmark::State& state) {
     const auto bytes = pageDocument();

@@ -13,6 +13,8 @@
 #include "Platform/Net/URLSession.h"
 #include "TestSupport/PlatformServer/WebRuntimeApp.h"
 
+#include "Bench/BenchTiming.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -20,6 +22,7 @@
 
 namespace {
 
+using bench::secondsSince;
 using namespace corvessa;
 using platform::foundation::JSON;
 using platform::foundation::Result;
@@ -27,10 +30,6 @@ using platform::foundation::URL;
 using platform::foundation::URLRequest;
 
 constexpr int kModulesPerBundle = 10;
-
-double secondsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 template <class T>
 T await(std::future<T> future) {

@@ -13,6 +13,8 @@
 #include "TestSupport/Worker/FixtureModulePlugin.h"
 #include "TestSupport/Worker/WorkerFixture.h"
 
+#include "Bench/BenchTiming.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -24,6 +26,7 @@
 
 namespace {
 
+using bench::median;
 using platform::foundation::JSON;
 using platform::foundation::URL;
 using platform::script::ScriptContext;
@@ -103,11 +106,6 @@ struct Boot {
         return seconds;
     }
 };
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 void BM_WorkerBoot(benchmark::State& state) {
     Boot boot;
