@@ -101,6 +101,7 @@ void BM_PrimingAgainstRawInserts(benchmark::State& state) {
     const auto count = static_cast<long>(state.range(0));
     double primingSeconds = 0;
     double rawSeconds = 0;
+    double peakMegabytes = 0;
     for (auto _ : state) {
         testsupport::PrimingStack stack("PrimingBench.");
         stack.setRecordSet({{"Account", count}}, kPageSize);
@@ -109,6 +110,8 @@ void BM_PrimingAgainstRawInserts(benchmark::State& state) {
         const auto start = Clock::now();
         stack.sync(*primer);
         primingSeconds += std::chrono::duration<double>(Clock::now() - start).count();
+        // Before the floor's rows are read back, which would add their own copies.
+        peakMegabytes = peakResidentMegabytes();
         const auto rows = storedRecords(stack.storeFile());
         if (primedCount(*primer) != static_cast<std::size_t>(count) || rows.size() != static_cast<std::size_t>(count)) {
             state.SkipWithError("the sync did not prime every record");
@@ -121,7 +124,7 @@ void BM_PrimingAgainstRawInserts(benchmark::State& state) {
     state.counters["e2e_records_per_s"] = records / primingSeconds;
     state.counters["raw_records_per_s"] = records / rawSeconds;
     state.counters["e2e_to_raw"] = rawSeconds / primingSeconds;
-    state.counters["peak_rss_MB"] = peakResidentMegabytes();
+    state.counters["peak_rss_MB"] = peakMegabytes;
 }
 BENCHMARK(BM_PrimingAgainstRawInserts)->Arg(10'000)->Arg(100'000)->Iterations(1)->Unit(benchmark::kSecond);
 

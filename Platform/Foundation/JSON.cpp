@@ -1,5 +1,7 @@
 #include "Platform/Foundation/JSON.h"
 
+#include <utility>
+
 namespace platform::foundation {
 
 namespace {
@@ -70,6 +72,56 @@ JSON parseJSONOrThrow(std::string_view text) {
 }
 
 std::string toJSONString(const JSON& value) { return value.dump(-1, ' ', false, JSON::error_handler_t::replace); }
+
+void JSONTextWriter::beforeValue() {
+    if (afterKey_) {
+        afterKey_ = false;
+        return;
+    }
+    if (written_.empty()) return;
+    if (written_.back() == '1') text_ += ',';
+    written_.back() = '1';
+}
+
+void JSONTextWriter::beginObject() {
+    beforeValue();
+    text_ += '{';
+    written_ += '0';
+}
+
+void JSONTextWriter::endObject() {
+    text_ += '}';
+    written_.pop_back();
+}
+
+void JSONTextWriter::beginArray() {
+    beforeValue();
+    text_ += '[';
+    written_ += '0';
+}
+
+void JSONTextWriter::endArray() {
+    text_ += ']';
+    written_.pop_back();
+}
+
+void JSONTextWriter::key(std::string_view name) {
+    beforeValue();
+    text_ += toJSONString(JSON(std::string(name)));
+    text_ += ':';
+    afterKey_ = true;
+}
+
+void JSONTextWriter::value(const JSON& value) {
+    beforeValue();
+    text_ += toJSONString(value);
+}
+
+std::string JSONTextWriter::take() {
+    written_.clear();
+    afterKey_ = false;
+    return std::exchange(text_, {});
+}
 
 std::optional<std::string> stringMember(const JSON& object, std::string_view key) {
     if (!object.is_object()) return std::nullopt;

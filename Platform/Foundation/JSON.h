@@ -37,6 +37,34 @@ PLATFORM_FOUNDATION_EXPORT JSON parseJSONOrThrow(std::string_view text);
 // Compact JSON text; invalid UTF-8 in strings is replaced rather than thrown on.
 PLATFORM_FOUNDATION_EXPORT std::string toJSONString(const JSON& value);
 
+// Writes compact JSON text piece by piece, for documents too large to build as one value first: the
+// caller opens and closes containers and writes an object's members as a key, then a value or a
+// container. Written with object keys in sorted order, the text is what toJSONString gives for the
+// same document.
+//
+// REQUIRES: calls in a well-formed order (a key only directly inside an object, each followed by one
+// value or container; every container closed before take()).
+// Thread safety: a value for one caller.
+class PLATFORM_FOUNDATION_EXPORT JSONTextWriter {
+public:
+    void beginObject();
+    void endObject();
+    void beginArray();
+    void endArray();
+    void key(std::string_view name);
+    void value(const JSON& value);
+    // The text written, leaving the writer empty.
+    std::string take();
+
+private:
+    void beforeValue();
+
+    std::string text_;
+    // Per open container: whether a member was written yet.
+    std::string written_;
+    bool afterKey_ = false;
+};
+
 // Writes `value` under `key` only when it is present.
 template <class T>
 void encodeOptional(JSON& object, const char* key, const std::optional<T>& value) {

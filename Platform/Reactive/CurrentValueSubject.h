@@ -12,6 +12,7 @@
 #include "Platform/Reactive/Publisher.h"
 
 #include <memory>
+#include <utility>
 
 namespace platform::reactive {
 
@@ -26,6 +27,16 @@ public:
 
     // Stores `value`, then passes it to the subscribers.
     void send(const T& value) { core_->send(value); }
+    // Changes the kept value in place, then passes it to the subscribers.
+    template <class Change>
+    void modify(Change&& change) {
+        core_->modify(std::forward<Change>(change));
+    }
+    // Looks at the kept value without copying it; `look` must not use this subject.
+    template <class Look>
+    decltype(auto) read(Look&& look) const {
+        return core_->read(std::forward<Look>(look));
+    }
     void sendCompletion(const Completion& completion) { core_->sendCompletion(completion); }
 
     Publisher<T> publisher() const { return core_->publisher(); }

@@ -52,6 +52,10 @@ TEST(PackletModelTest, PageJSONNeedsRecordsAndReadsTheTokenAsOptional) {
 TEST(PackletModelTest, EncodingWritesNullTokenAndNumericStamps) {
     PackletModel model({{"Account", {{"k", {record("001A", 10.5, "Acme")}}}}}, std::nullopt);
     const JSON encoded = model.encode();
+    PackletModel::RecordGroups groups{{"k", {record("001A", 10.5, "Acme")}}, {"e", {}}, {"j", {record("001B", 1)}}};
+    const PackletModel larger({{"Account", groups}, {"Lead", {}}}, std::nullopt);
+    EXPECT_EQ(larger.encodedText(), larger.encode().dump());
+    EXPECT_EQ(PackletModel({}, "next").encodedText(), R"({"primingRecords":{},"relayToken":"next"})");
     EXPECT_TRUE(encoded.at("relayToken").is_null());
     EXPECT_EQ(encoded["primingRecords"]["Account"]["k"][0]["systemModstamp"], 10.5);
     const auto decoded = PackletDataService::jsonDecode(encoded.dump());

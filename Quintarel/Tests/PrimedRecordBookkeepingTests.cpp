@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,7 +31,8 @@ PrimedRecordModel note(const std::string& id, const std::string& time, const std
 }
 
 // "id@HH:mm:ss" per note, in list order.
-std::vector<std::string> shown(const std::vector<PrimedRecordModel>& notes) {
+template <class Notes>
+std::vector<std::string> shown(const Notes& notes) {
     std::vector<std::string> out;
     for (const auto& n : notes) out.push_back(n.name + "@" + platform::foundation::iso8601InternetDateTime(n.lastModifiedDate).substr(11, 8));
     return out;
@@ -61,7 +63,7 @@ TEST(PrimedRecordBookkeepingTest, AnswersBecomeNotesAndUnreadableStampsAreLeftOu
 TEST(PrimedRecordBookkeepingTest, MergeReplacesOlderCopiesAndSortsNewestFirst) {
     struct Case {
         const char* name;
-        std::vector<PrimedRecordModel> existing;
+        PrimedRecordList existing;
         std::vector<PrimedRecordModel> batch;
         std::vector<std::string> merged;
     };
@@ -92,6 +94,37 @@ TEST(PrimedRecordBookkeepingTest, FirstChunkKeepsAnswerOrderLaterChunksSortTheLi
     EXPECT_EQ(shown(records["Account"]), (std::vector<std::string>{"y@12:00:00", "x@10:00:00"}));
 }
 
+// Chunk after chunk, keeping with an index (in place, skipping scans the index rules out) orders like
+// keeping without one, and the index stays true to the list.
+TEST(PrimedRecordBookkeepingTest, KeepingWithAnIndexOrdersLikeKeepingWithout) {
+    using Chunks = std::vector<std::vector<PrimedRecordModel>>;
+    const std::vector<std::pair<const char*, Chunks>> cases = {
+        {"each chunk newer", {{note("a", "01:00:00"), note("b", "02:00:00")}, {note("c", "03:00:00"), note("d", "04:00:00")}, {note("e", "05:00:00")}}},
+        {"each chunk older", {{note("e", "05:00:00")}, {note("c", "03:00:00"), note("d", "04:00:00")}, {note("a", "01:00:00")}}},
+        {"interleaved", {{note("a", "01:00:00"), note("c", "03:00:00")}, {note("b", "02:00:00"), note("d", "04:00:00")}, {note("x", "02:30:00")}}},
+        {"equal dates", {{note("a", "01:00:00")}, {note("b", "01:00:00")}, {note("c", "01:00:00"), note("d", "01:00:00")}}},
+        {"re-primed ids", {{note("a", "01:00:00", "a1"), note("b", "02:00:00")}, {note("a", "03:00:00", "a2")}, {note("b", "00:30:00", "b2"), note("a", "04:00:00", "a3")}}},
+        {"twins in a chunk", {{note("a", "01:00:00", "a1")}, {note("a", "02:00:00", "a2"), note("a", "03:00:00", "a3")}, {note("a", "04:00:00", "a4")}}},
+    };
+    for (const auto& [name, chunks] : cases) {
+        for (const bool startsUnsorted : {false, true}) {
+            PrimedRecordMap plain;
+            PrimedRecordMap indexed;
+            bookkeeping::NoteIndex index;
+            if (startsUnsorted) {
+                plain["Contact"] = indexed["Contact"] = {note("u", "00:10:00"), note("v", "09:00:00"), note("a", "00:20:00", "a0")};
+                index = bookkeeping::noteIndex(indexed["Contact"]);
+            }
+            for (const auto& chunk : chunks) {
+                bookkeeping::keepPrimedRecords(plain, "Contact", chunk);
+                bookkeeping::keepPrimedRecords(indexed, "Contact", chunk, &index);
+                ASSERT_EQ(shown(indexed["Contact"]), shown(plain["Contact"])) << name << (startsUnsorted ? " unsorted" : "");
+                EXPECT_EQ(index.counts, bookkeeping::noteIndex(indexed["Contact"]).counts) << name;
+            }
+        }
+    }
+}
+
 struct Identifier {
     std::string id;
     Date stamp;
@@ -108,6 +141,18 @@ TEST(PrimedRecordBookkeepingTest, IdentifiersAreAppendedAndSortedLatestFirst) {
         listed.push_back(identifier.id + "@" + platform::foundation::iso8601InternetDateTime(identifier.stamp).substr(11, 5));
     }
     EXPECT_EQ(listed, (std::vector<std::string>{"a@13:00", "b@12:00", "c@11:00", "a@10:00"}));
+
+    // Chunks merged into a list vouched sorted order like a stable sort of the whole.
+    std::map<std::string, std::deque<Identifier>> vouched;
+    bool sorted = false;
+    for (const auto& chunk : std::vector<std::vector<PrimingRecord>>{
+             {entry("a", "10:00:00"), entry("b", "12:00:00")}, {entry("c", "11:00:00"), entry("a", "13:00:00")}}) {
+        bookkeeping::keepIdentifiers(vouched, "Contact", chunk, make, &sorted);
+    }
+    EXPECT_TRUE(sorted);
+    listed.clear();
+    for (const auto& identifier : vouched["Contact"]) listed.push_back(identifier.id);
+    EXPECT_EQ(listed, (std::vector<std::string>{"a", "b", "c", "a"}));
 }
 
 TEST(PrimedRecordBookkeepingTest, ObjectTypesArePrimedInCodePointOrderOfTheirComposedForms) {
@@ -207,6 +252,7 @@ TEST(PrimedRecordsStoreTest, RestoresWhatWasSavedInTheEncryptedFileCache) {
     const auto cache = std::make_shared<outside::tessalineimplementation::FileCacheProvider>(folder);
     EXPECT_EQ(PrimedRecordsStore(cache, clock).restore(), records);
     const auto stored = JSON::parse(*cache->load(PrimedRecordsStore::kCacheKey));
+    EXPECT_EQ(*cache->load(PrimedRecordsStore::kCacheKey), JSON({{"records", records}}).dump());
     EXPECT_EQ(stored.size(), 1u);
     EXPECT_TRUE(stored.at("records").at("Contact").at(0).at("lastModifiedDate").is_number());
 

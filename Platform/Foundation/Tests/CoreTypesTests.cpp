@@ -63,6 +63,36 @@ TEST(JSONTest, ParsesStrictJSONOnly) {
     EXPECT_TRUE(parseJSON("{}", /*requireContainer=*/true));
 }
 
+TEST(JSONTest, TextWrittenPieceByPieceIsTheTextOfTheWholeValue) {
+    JSONTextWriter writer;
+    writer.beginObject();
+    writer.key("a");
+    writer.beginArray();
+    writer.value(1);
+    writer.beginObject();
+    writer.endObject();
+    writer.beginArray();
+    writer.endArray();
+    writer.value(JSON{{"x", "bad \xFF byte"}, {"w", nullptr}});
+    writer.endArray();
+    writer.key("b\"\n");
+    writer.beginObject();
+    writer.key("c");
+    writer.value("d");
+    writer.key("e");
+    writer.value(2.5);
+    writer.endObject();
+    writer.endObject();
+    const JSON whole = {{"a", {1, JSON::object(), JSON::array(), {{"x", "bad \xFF byte"}, {"w", nullptr}}}},
+                        {"b\"\n", {{"c", "d"}, {"e", 2.5}}}};
+    EXPECT_EQ(writer.take(), toJSONString(whole));
+    EXPECT_EQ(writer.take(), "");
+
+    writer.beginArray();
+    writer.endArray();
+    EXPECT_EQ(writer.take(), "[]");
+}
+
 TEST(JSONTest, RefusesNestingDeeperThanTheLimitLikeMalformedText) {
     using testsupport::nestedJSON;
     struct Case {

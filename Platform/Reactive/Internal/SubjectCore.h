@@ -39,6 +39,30 @@ public:
         for (auto& subscriber : targets) subscriber.receive(value);
     }
 
+    // Changes the kept value in place by `change(T&)`, then passes it to the subscribers (a copy is made
+    // only when there are any). REQUIRES: made with an initial value.
+    template <class Change>
+    void modify(Change&& change) {
+        std::vector<Subscriber<T>> targets;
+        std::optional<T> sent;
+        {
+            std::lock_guard lock(mutex_);
+            if (completion_) return;
+            change(*current_);
+            targets = snapshot();
+            if (!targets.empty()) sent = *current_;
+        }
+        for (auto& subscriber : targets) subscriber.receive(*sent);
+    }
+
+    // What `look(const T&)` returns, called under the lock, so it must not use this subject.
+    // REQUIRES: made with an initial value.
+    template <class Look>
+    decltype(auto) read(Look&& look) const {
+        std::lock_guard lock(mutex_);
+        return look(static_cast<const T&>(*current_));
+    }
+
     void sendCompletion(const Completion& completion) {
         std::map<std::uint64_t, Subscriber<T>> targets;
         {

@@ -260,10 +260,12 @@ TEST(ObservableObjectTest, WillChangeFiresBeforeEveryWriteEvenOfAnEqualValue) {
     counter.count = 1;
     counter.count = 1;
     counter.count.set(2);
+    counter.count.modify([](int& value) { value += 5; });
 
-    EXPECT_EQ(seenAtWillChange, (std::vector<int>{0, 1, 1}));
-    EXPECT_EQ(values.events, (Events{"0", "1", "1", "2"}));
-    EXPECT_EQ(counter.count.get(), 2);
+    EXPECT_EQ(seenAtWillChange, (std::vector<int>{0, 1, 1, 2}));
+    EXPECT_EQ(values.events, (Events{"0", "1", "1", "2", "7"}));
+    EXPECT_EQ(counter.count.get(), 7);
+    EXPECT_EQ(counter.count.read([](const int& value) { return value * 2; }), 14);
 }
 
 }  // namespace

@@ -44,8 +44,13 @@ struct PageChain : std::enable_shared_from_this<PageChain> {
         request(*token);
     }
 
-    std::shared_ptr<PackletModel> mergedPages() const {
-        for (std::size_t i = pages.size() - 1; i > 0; --i) pages[i - 1]->merge(pages[i].get());
+    // Each page takes in the merged pages after it, which are then let go: a merged page repeats the
+    // records of the pages after it, so holding them all would cost the list's size times the pages.
+    std::shared_ptr<PackletModel> mergedPages() {
+        for (std::size_t i = pages.size() - 1; i > 0; --i) {
+            pages[i - 1]->merge(pages[i].get());
+            pages[i].reset();
+        }
         return pages.front();
     }
 

@@ -1,9 +1,10 @@
 #include "Quintarel/Classes/Domain/Models/PackletModel.h"
 
 #include "Platform/Foundation/JSON.h"
+#include "Quintarel/Classes/Domain/Models/UnmatchedById.h"
 
-#include <algorithm>
-#include <set>
+#include <string_view>
+#include <unordered_set>
 
 namespace quintarel {
 
@@ -37,6 +38,29 @@ platform::foundation::JSON PackletModel::encode() const {
     return json;
 }
 
+std::string PackletModel::encodedText() const {
+    platform::foundation::JSONTextWriter writer;
+    writer.beginObject();
+    writer.key("primingRecords");
+    writer.beginObject();
+    for (const auto& [type, groups] : primingRecords_) {
+        writer.key(type);
+        writer.beginObject();
+        for (const auto& [key, records] : groups) {
+            writer.key(key);
+            writer.beginArray();
+            for (const auto& record : records) writer.value(record);
+            writer.endArray();
+        }
+        writer.endObject();
+    }
+    writer.endObject();
+    writer.key("relayToken");
+    writer.value(relayToken_ ? platform::foundation::JSON(*relayToken_) : platform::foundation::JSON(nullptr));
+    writer.endObject();
+    return writer.take();
+}
+
 std::vector<std::string> PackletModel::objectTypes() const {
     std::vector<std::string> types;
     for (const auto& [type, groups] : primingRecords_) types.push_back(type);
@@ -57,7 +81,7 @@ void PackletModel::merge(const PackletModel* cachePacklet) {
 }
 
 void PackletModel::appendUnmatched(const std::string& entity, const RecordGroups& later) {
-    std::set<std::string> ids;
+    std::unordered_set<std::string_view> ids;
     for (const auto& [key, records] : primingRecords_[entity]) {
         for (const PrimingRecord& record : records) ids.insert(record->id());
     }
@@ -79,18 +103,19 @@ std::optional<std::vector<PrimingRecord>> PackletModel::allRecordRepresentations
 }
 
 void PackletModel::updatePrimingRecords(const std::string& entity, const std::vector<PrimingRecord>& recordReps) {
-    std::optional<std::vector<PrimingRecord>> unmatched = allRecordRepresentations(&primingRecords_, entity);
-    if (!unmatched) return;
+    const std::optional<std::vector<PrimingRecord>> records = allRecordRepresentations(&primingRecords_, entity);
+    if (!records) return;
+    // Each update goes to the first record of its id that no earlier update went to.
+    UnmatchedById unmatched(*records, [](const PrimingRecord& record) -> const std::string& { return record->id(); });
     for (const PrimingRecord& update : recordReps) {
-        auto match = std::find_if(unmatched->begin(), unmatched->end(),
-                                  [&](const PrimingRecord& record) { return record->id() == update->id(); });
-        if (match == unmatched->end()) continue;
-        if (*match != update) {
-            (*match)->setName(update->name());
-            (*match)->setSubTitle(update->subTitle());
-            (*match)->setStatus(update->status());
+        const auto place = unmatched.take(update->id());
+        if (!place) continue;
+        const PrimingRecord& match = (*records)[*place];
+        if (match != update) {
+            match->setName(update->name());
+            match->setSubTitle(update->subTitle());
+            match->setStatus(update->status());
         }
-        unmatched->erase(match);
     }
 }
 

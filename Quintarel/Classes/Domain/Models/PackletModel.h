@@ -38,6 +38,8 @@ public:
     // Throws nlohmann::json::exception for a document of another shape or a record that does not decode.
     static std::shared_ptr<PackletModel> decode(const platform::foundation::JSON& json);
     platform::foundation::JSON encode() const;
+    // The text of encode(), written record by record: a long list is never held as one JSON value.
+    std::string encodedText() const;
 
     const PrimingRecords& primingRecords() const { return primingRecords_; }
     const std::optional<std::string>& relayToken() const { return relayToken_; }

@@ -16,6 +16,7 @@
 #include "Platform/Foundation/JSONFwd.h"
 #include "Quintarel/Export.h"
 
+#include <deque>
 #include <string>
 
 namespace quintarel {
@@ -32,6 +33,9 @@ struct QUINTAREL_EXPORT PrimedRecordModel {
     bool operator<=(const PrimedRecordModel& other) const { return !(other < *this); }
     bool operator>=(const PrimedRecordModel& other) const { return !(*this < other); }
 };
+
+// One object type's notes. A deque, as a primed chunk's notes mostly go in at one end of the list.
+using PrimedRecordList = std::deque<PrimedRecordModel>;
 
 QUINTAREL_EXPORT void to_json(platform::foundation::JSON& json, const PrimedRecordModel& record);
 QUINTAREL_EXPORT void from_json(const platform::foundation::JSON& json, PrimedRecordModel& record);

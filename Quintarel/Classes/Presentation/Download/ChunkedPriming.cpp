@@ -94,6 +94,11 @@ void ChunkedPriming::startType(std::size_t index) {
     const auto& records = records_.at(order_[index]);
     type_ = TypeRun{order_[index], chunked(records, kChunkSize), static_cast<std::int64_t>(records.size()), 0,
                     nowMilliseconds()};
+    notes_ = context_.primedRecords->records.read([&](const PrimedRecordMap& records) {
+        const auto found = records.find(type_.objectType);
+        return found == records.end() ? bookkeeping::NoteIndex{} : bookkeeping::noteIndex(found->second);
+    });
+    identifiersSorted_ = false;
     if (auto progress = entry()) {
         progress->primingStatus = PrimingStatus::inProgress();
         progress->error = std::nullopt;
@@ -127,7 +132,7 @@ void ChunkedPriming::chunkPrimed(std::size_t index, ErrorPtr error) {
 
 void ChunkedPriming::lastChunkNamed(ErrorPtr error) {
     if (error) return typeFailed(error);
-    context_.store->save(context_.primedRecords->records.get());
+    saveRecords(false);
     if (auto progress = entry()) progress->primingStatus = PrimingStatus::completed(context_.clock->now());
     context_.notifyProgress();
     typeDone(true, "");
@@ -143,7 +148,7 @@ void ChunkedPriming::runChunkGroup(std::size_t index, Done done) {
                                });
     if (!named) return;
     nameChunk(type_.chunks[index - 1], [self = shared_from_this(), join](ErrorPtr error) {
-        if (!error) self->context_.store->saveAfterChunk(self->context_.primedRecords->records.get());
+        if (!error) self->saveRecords(true);
         join->childFinished(error);
     });
 }
@@ -161,14 +166,21 @@ void ChunkedPriming::nameChunk(const std::vector<PrimingRecord>& chunk, Done don
                 bookkeeping::keepIdentifiers(context.primedIds->records, objectType, chunk,
                                              [](const std::string& id, platform::foundation::Date stamp) {
                                                  return PrimedIdentifiers::RecordIdentifier{id, stamp};
-                                             });
-                auto records = context.primedRecords->records.get();
-                bookkeeping::keepPrimedRecords(records, objectType, std::move(result).value());
-                context.primedRecords->records = records;
+                                             },
+                                             &self->identifiersSorted_);
+                context.primedRecords->records.modify([&](PrimedRecordMap& records) {
+                    bookkeeping::keepPrimedRecords(records, objectType, std::move(result).value(), &self->notes_);
+                });
                 context.notifyPrimedRecords();
                 done(nullptr);
             });
         });
+}
+
+void ChunkedPriming::saveRecords(bool throttled) {
+    context_.primedRecords->records.read([&](const PrimedRecordMap& records) {
+        return throttled ? context_.store->saveAfterChunk(records) : context_.store->save(records);
+    });
 }
 
 void ChunkedPriming::typeFailed(ErrorPtr error) {

@@ -19,6 +19,7 @@
 #include "Platform/Foundation/Error.h"
 #include "Quintarel/Classes/Domain/Models/PackletModel.h"
 #include "Quintarel/Classes/Presentation/Download/PrimedIdentifiers.h"
+#include "Quintarel/Classes/Presentation/Download/PrimedRecordBookkeeping.h"
 #include "Quintarel/Classes/Presentation/Download/PrimedRecords.h"
 #include "Quintarel/Classes/Presentation/Download/PrimedRecordsStore.h"
 #include "Quintarel/Classes/Presentation/Download/PrimingProgressStatus.h"
@@ -91,6 +92,8 @@ private:
     void lastChunkNamed(platform::foundation::ErrorPtr error);
     void runChunkGroup(std::size_t index, Done done);
     void nameChunk(const std::vector<PrimingRecord>& chunk, Done done);
+    // Saves the primed records: now, or when throttled only if the store's second has passed.
+    void saveRecords(bool throttled);
     void typeFailed(platform::foundation::ErrorPtr error);
     void typeDone(bool success, const std::string& message);
     void sendEvent(bool success, const std::string& message);
@@ -105,6 +108,9 @@ private:
     std::vector<std::string> order_;
     std::size_t typeIndex_ = 0;
     TypeRun type_;
+    // What is known of the current type's notes and identifiers between its chunks.
+    bookkeeping::NoteIndex notes_;
+    bool identifiersSorted_ = false;
 };
 
 }  // namespace quintarel

@@ -10,6 +10,7 @@
 #include "Platform/Foundation/Date.h"
 #include "Quintarel/Export.h"
 
+#include <deque>
 #include <map>
 #include <string>
 #include <vector>
@@ -33,9 +34,12 @@ public:
     PrimedIdentifiers(const PrimedIdentifiers&) = delete;
     PrimedIdentifiers& operator=(const PrimedIdentifiers&) = delete;
 
+    // One type's identifiers: a deque, as a primed chunk's mostly go in at one end of the list.
+    using Identifiers = std::deque<RecordIdentifier>;
+
     // Object type API name to its identifiers, in the order their writer stored them. Equality does not
     // depend on the table's order.
-    std::map<std::string, std::vector<RecordIdentifier>> records;
+    std::map<std::string, Identifiers> records;
 
     bool operator==(const PrimedIdentifiers& other) const { return records == other.records; }
 };

@@ -54,29 +54,70 @@ std::vector<PrimedRecordModel> dastrelRecordModelsToPrimedRecordModels(const std
     return models;
 }
 
-std::vector<PrimedRecordModel> mergePrimedRecords(const std::vector<PrimedRecordModel>& recordsForEntity,
-                                                  const std::vector<PrimedRecordModel>& primedRecordModels) {
-    const auto later = [](const PrimedRecordModel& a, const PrimedRecordModel& b) { return a > b; };
+namespace {
+
+const auto newerNote = [](const PrimedRecordModel& a, const PrimedRecordModel& b) { return a > b; };
+
+}  // namespace
+
+NoteIndex noteIndex(const PrimedRecordList& notes) {
+    NoteIndex index;
+    for (const auto& note : notes) ++index.counts[note.id];
+    index.sorted = std::is_sorted(notes.begin(), notes.end(), newerNote);
+    return index;
+}
+
+namespace {
+
+// Merges `fresh` into `notes` in place, as mergePrimedRecords orders them.
+void mergeInto(PrimedRecordList& notes, std::vector<PrimedRecordModel> fresh, NoteIndex* index) {
+    auto* counts = index ? &index->counts : nullptr;
     // Each fresh note replaces the first older note of its id still there.
     std::unordered_map<std::string, std::size_t> replacing;
-    for (const auto& fresh : primedRecordModels) ++replacing[fresh.id];
-    std::vector<PrimedRecordModel> older;
-    older.reserve(recordsForEntity.size());
-    for (const auto& old : recordsForEntity) {
-        const auto found = replacing.find(old.id);
-        if (found != replacing.end() && found->second > 0) {
+    for (const auto& note : fresh)
+        if (!counts || counts->contains(note.id)) ++replacing[note.id];
+    if (!replacing.empty()) {
+        const auto kept = std::remove_if(notes.begin(), notes.end(), [&](const PrimedRecordModel& old) {
+            const auto found = replacing.find(old.id);
+            if (found == replacing.end() || found->second == 0) return false;
             --found->second;
-            continue;
-        }
-        older.push_back(old);
+            if (counts) {
+                if (const auto count = counts->find(old.id); count != counts->end() && --count->second == 0)
+                    counts->erase(count);
+            }
+            return true;
+        });
+        notes.erase(kept, notes.end());
     }
-    // A stable merge of the two sorted runs orders like a stable sort of fresh then older notes.
-    std::vector<PrimedRecordModel> fresh = primedRecordModels;
-    std::stable_sort(fresh.begin(), fresh.end(), later);
-    if (!std::is_sorted(older.begin(), older.end(), later)) std::stable_sort(older.begin(), older.end(), later);
-    std::vector<PrimedRecordModel> merged;
-    merged.reserve(fresh.size() + older.size());
-    std::merge(fresh.begin(), fresh.end(), older.begin(), older.end(), std::back_inserter(merged), later);
+    if (counts)
+        for (const auto& note : fresh) ++(*counts)[note.id];
+    // Removing notes keeps a sorted list sorted.
+    if (!(index && index->sorted) && !std::is_sorted(notes.begin(), notes.end(), newerNote))
+        std::stable_sort(notes.begin(), notes.end(), newerNote);
+    if (index) index->sorted = true;
+    if (fresh.empty()) return;
+    // A stable merge of the sorted runs (fresh first) orders like a stable sort of fresh then older
+    // notes; only the older notes from the place of the newest fresh one on are moved.
+    std::stable_sort(fresh.begin(), fresh.end(), newerNote);
+    const auto from = std::lower_bound(notes.begin(), notes.end(), fresh.front(), newerNote);
+    if (std::lower_bound(from, notes.end(), fresh.back(), newerNote) == from) {
+        // No older note falls between fresh ones: they go in as one run.
+        notes.insert(from, std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()));
+        return;
+    }
+    std::vector<PrimedRecordModel> tail(std::make_move_iterator(from), std::make_move_iterator(notes.end()));
+    notes.erase(from, notes.end());
+    std::merge(std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()),
+               std::make_move_iterator(tail.begin()), std::make_move_iterator(tail.end()), std::back_inserter(notes),
+               newerNote);
+}
+
+}  // namespace
+
+PrimedRecordList mergePrimedRecords(const PrimedRecordList& recordsForEntity,
+                                    const std::vector<PrimedRecordModel>& primedRecordModels) {
+    auto merged = recordsForEntity;
+    mergeInto(merged, primedRecordModels, nullptr);
     return merged;
 }
 
@@ -102,13 +143,16 @@ void lookUpPrimedRecordModels(const std::shared_ptr<const RecordNameDastrelExecu
 }
 
 void keepPrimedRecords(PrimedRecordMap& records, const std::string& entityType,
-                       std::vector<PrimedRecordModel> primedRecordModels) {
+                       std::vector<PrimedRecordModel> primedRecordModels, NoteIndex* index) {
     const auto existing = records.find(entityType);
     if (existing == records.end()) {
-        records.emplace(entityType, std::move(primedRecordModels));
+        PrimedRecordList notes(std::make_move_iterator(primedRecordModels.begin()),
+                               std::make_move_iterator(primedRecordModels.end()));
+        if (index) *index = noteIndex(notes);
+        records.emplace(entityType, std::move(notes));
         return;
     }
-    existing->second = mergePrimedRecords(existing->second, primedRecordModels);
+    mergeInto(existing->second, std::move(primedRecordModels), index);
 }
 
 std::vector<std::string> primingOrder(std::vector<std::string> objectTypes) {

@@ -21,14 +21,16 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace quintarel {
 
-using PrimedRecordMap = std::map<std::string, std::vector<PrimedRecordModel>>;
+using PrimedRecordMap = std::map<std::string, PrimedRecordList>;
 
 namespace bookkeeping {
 
@@ -38,11 +40,20 @@ namespace bookkeeping {
 QUINTAREL_EXPORT std::vector<PrimedRecordModel> dastrelRecordModelsToPrimedRecordModels(
     const std::vector<DastrelRecordModel>& dastrelRecords);
 
+// What a pass knows of one type's list between its chunks, so that keeping a chunk costs about the
+// chunk's size: how many notes carry each id (a chunk of ids the list lacks needs no scan for older
+// notes to replace) and whether the list is sorted newest first.
+struct QUINTAREL_EXPORT NoteIndex {
+    std::unordered_map<std::string, std::size_t> counts;
+    bool sorted = false;
+};
+QUINTAREL_EXPORT NoteIndex noteIndex(const PrimedRecordList& notes);
+
 // Each new note replaces the first older note of the same id (only that one); the new notes go in
 // front, in their order, and the whole list is sorted stably newest first (on equal dates the new
 // notes stay before the older ones).
-QUINTAREL_EXPORT std::vector<PrimedRecordModel> mergePrimedRecords(
-    const std::vector<PrimedRecordModel>& recordsForEntity, const std::vector<PrimedRecordModel>& primedRecordModels);
+QUINTAREL_EXPORT PrimedRecordList mergePrimedRecords(const PrimedRecordList& recordsForEntity,
+                                                     const std::vector<PrimedRecordModel>& primedRecordModels);
 
 // The notes of one primed chunk of `entityType` through `lookup` (records as destinations of that type,
 // in the chunk's order). Without a lookup or without an answer, logs the warning
@@ -53,28 +64,49 @@ QUINTAREL_EXPORT void lookUpPrimedRecordModels(
     const std::string& entityType, const std::vector<PrimingRecord>& records,
     std::function<void(platform::foundation::Result<std::vector<PrimedRecordModel>>)> completion);
 
-// Keeps a chunk's notes: merged into the type's list when it has one (even empty), else stored as
-// given, unsorted.
+// Keeps a chunk's notes: merged into the type's list in place when it has one (even empty), else
+// stored as given, unsorted. `index`, when given, describes the type's list (noteIndex of it) and is
+// kept current; an id it lacks is taken to be absent from the list.
 QUINTAREL_EXPORT void keepPrimedRecords(PrimedRecordMap& records, const std::string& entityType,
-                                        std::vector<PrimedRecordModel> primedRecordModels);
+                                        std::vector<PrimedRecordModel> primedRecordModels,
+                                        NoteIndex* index = nullptr);
 
 // Keeps a chunk's identifiers (made by `makeIdentifier(id, stamp)` from the entries, in order):
 // appended to the type's list when it has one (even empty; nothing is removed), and the whole list
-// sorted stably latest stamp first. `Identifier` orders by its stamp with `>`.
-template <class Identifier, class MakeIdentifier>
-void keepIdentifiers(std::map<std::string, std::vector<Identifier>>& identifiers, const std::string& entityType,
-                     const std::vector<PrimingRecord>& records, MakeIdentifier makeIdentifier) {
+// sorted stably latest stamp first. `Identifier` orders by its stamp with `>`. `listSorted`, when
+// given and true, vouches that the list is sorted so; it is set once the list is.
+template <class List, class MakeIdentifier>
+void keepIdentifiers(std::map<std::string, List>& identifiers, const std::string& entityType,
+                     const std::vector<PrimingRecord>& records, MakeIdentifier makeIdentifier,
+                     bool* listSorted = nullptr) {
+    using Identifier = typename List::value_type;
     const auto later = [](const Identifier& a, const Identifier& b) { return a > b; };
     auto& list = identifiers[entityType];
-    const auto kept = static_cast<std::ptrdiff_t>(list.size());
-    for (const auto& record : records) list.push_back(makeIdentifier(record->id(), record->systemModstamp()));
-    // A sorted list takes the sorted chunk by a stable merge, which orders like a stable sort of the whole.
-    if (!std::is_sorted(list.begin(), list.begin() + kept, later)) {
+    std::vector<Identifier> chunk;
+    chunk.reserve(records.size());
+    for (const auto& record : records) chunk.push_back(makeIdentifier(record->id(), record->systemModstamp()));
+    if (chunk.empty()) return;
+    const bool sorted = (listSorted && *listSorted) || std::is_sorted(list.begin(), list.end(), later);
+    if (listSorted) *listSorted = true;
+    if (!sorted) {
+        list.insert(list.end(), std::make_move_iterator(chunk.begin()), std::make_move_iterator(chunk.end()));
         std::stable_sort(list.begin(), list.end(), later);
         return;
     }
-    std::stable_sort(list.begin() + kept, list.end(), later);
-    std::inplace_merge(list.begin(), list.begin() + kept, list.end(), later);
+    // A stable merge of the sorted list and the sorted chunk orders like a stable sort of the whole; it
+    // moves only the identifiers from the place of the chunk's latest one on.
+    std::stable_sort(chunk.begin(), chunk.end(), later);
+    const auto from = std::upper_bound(list.begin(), list.end(), chunk.front(), later);
+    if (std::upper_bound(from, list.end(), chunk.back(), later) == from) {
+        // No listed identifier falls between the chunk's: they go in as one run.
+        list.insert(from, std::make_move_iterator(chunk.begin()), std::make_move_iterator(chunk.end()));
+        return;
+    }
+    std::vector<Identifier> tail(std::make_move_iterator(from), std::make_move_iterator(list.end()));
+    list.erase(from, list.end());
+    std::merge(std::make_move_iterator(tail.begin()), std::make_move_iterator(tail.end()),
+               std::make_move_iterator(chunk.begin()), std::make_move_iterator(chunk.end()), std::back_inserter(list),
+               later);
 }
 
 // The object types in the order they are primed: ascending by Unicode scalar values of their

@@ -16,7 +16,9 @@ std::shared_ptr<PrimedRecords> PrimedRecords::decode(const platform::foundation:
 
 platform::foundation::JSON PrimedRecords::encode() const {
     platform::foundation::JSON table = platform::foundation::JSON::object();
-    for (const auto& [type, list] : records.get()) table[type] = list;
+    records.read([&](const Records& all) {
+        for (const auto& [type, list] : all) table[type] = list;
+    });
     return platform::foundation::JSON{{"records", std::move(table)}};
 }
 

@@ -28,7 +28,7 @@ namespace quintarel {
 
 class QUINTAREL_EXPORT PrimedRecords : public platform::reactive::ObservableObject {
 public:
-    using Records = std::map<std::string, std::vector<PrimedRecordModel>>;
+    using Records = std::map<std::string, PrimedRecordList>;
 
     explicit PrimedRecords(Records records);
 

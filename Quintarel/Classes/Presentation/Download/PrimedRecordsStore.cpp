@@ -34,8 +34,20 @@ std::optional<PrimedRecordMap> PrimedRecordsStore::restore() const {
 bool PrimedRecordsStore::save(const PrimedRecordMap& records) {
     lastSave_ = clock_->uptime();
     if (!cache_) return false;
-    const JSON document{{"records", records}};
-    return cache_->save(platform::foundation::toJSONString(document), kCacheKey);
+    // Written note by note: the whole map is never held as one JSON value.
+    platform::foundation::JSONTextWriter writer;
+    writer.beginObject();
+    writer.key("records");
+    writer.beginObject();
+    for (const auto& [type, notes] : records) {
+        writer.key(type);
+        writer.beginArray();
+        for (const auto& note : notes) writer.value(note);
+        writer.endArray();
+    }
+    writer.endObject();
+    writer.endObject();
+    return cache_->save(writer.take(), kCacheKey);
 }
 
 bool PrimedRecordsStore::saveAfterChunk(const PrimedRecordMap& records) {

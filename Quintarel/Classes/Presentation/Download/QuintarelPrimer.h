@@ -127,7 +127,7 @@ private:
     void savePackletInCache(const PackletModel& packlet) const;
     std::map<std::string, ObjectDelta> createPackletDelta(const PackletModel& packlet);
     ObjectDelta createObjectDelta(const std::string& objectType,
-                                  const std::vector<PrimedIdentifiers::RecordIdentifier>& records,
+                                  const PrimedIdentifiers::Identifiers& records,
                                   const PackletModel& packlet);
     void applyDelta(const std::map<std::string, ObjectDelta>& deltas);
     void loadObjectInfo(std::shared_ptr<PackletModel> packlet);

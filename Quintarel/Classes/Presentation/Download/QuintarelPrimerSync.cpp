@@ -4,6 +4,7 @@
 #include "Almsbury/AggregatorService/DestinationPrimerAggregatorService.h"
 #include "Outside/Observability/SchemaData.h"
 #include "Platform/Foundation/JSON.h"
+#include "Quintarel/Classes/Domain/Models/UnmatchedById.h"
 #include "Quintarel/Classes/Network/PackletPager.h"
 #include "Quintarel/Classes/Presentation/Download/ChunkedPriming.h"
 #include "Quintarel/Classes/Presentation/Download/LastSyncTime.h"
@@ -18,6 +19,8 @@
 #include "Venhallow/FeatureFlagManager.h"
 
 #include <cmath>
+#include <unordered_map>
+#include <unordered_set>
 #include <google/protobuf/message.h>
 
 namespace quintarel {
@@ -61,7 +64,7 @@ void QuintarelPrimer::finishSync(ErrorPtr error, InstrumentationEvent event, std
     progress_->overallStatus = error ? PrimingStatus::error(QuintarelError::other(error))
                                      : PrimingStatus::completed(clock_->now());
     notifyProgress();
-    if (store_) store_->save(primedRecords_->records.get());
+    if (store_) primedRecords_->records.read([&](const PrimedRecordMap& records) { return store_->save(records); });
     if (!error) lastSyncTime_->save();
     notifyLastSyncTime();
     const auto& provider = platformAPI_ ? platformAPI_->serviceProvider() : nullptr;
@@ -111,7 +114,8 @@ void QuintarelPrimer::performDeltaSync(std::optional<std::string> transactionID,
         self->loadObjectInfo(packlet);
         const auto deltas = self->createPackletDelta(*packlet);
         self->applyDelta(deltas);
-        self->store_->save(self->primedRecords_->records.get());
+        self->primedRecords_->records.read(
+            [&](const PrimedRecordMap& records) { return self->store_->save(records); });
         self->notifyPrimedRecords();
         PackletModel::PrimingRecords toPrime;
         for (const auto& [objectType, delta] : deltas) {
@@ -130,33 +134,34 @@ void QuintarelPrimer::performDeltaSync(std::optional<std::string> transactionID,
 // Narrows the bookkeeping to what the server still lists. Records to update keep their old stamp until
 // their chunk is recorded, so a chunk that fails is primed again by the next sync.
 void QuintarelPrimer::applyDelta(const std::map<std::string, ObjectDelta>& deltas) {
-    auto records = primedRecords_->records.get();
-    for (auto it = primedIds_->records.begin(); it != primedIds_->records.end();) {
-        const auto found = deltas.find(it->first);
-        if (found == deltas.end()) {
-            records.erase(it->first);
-            it = primedIds_->records.erase(it);
-            continue;
+    primedRecords_->records.modify([&](PrimedRecordMap& records) {
+        for (auto it = primedIds_->records.begin(); it != primedIds_->records.end();) {
+            const auto found = deltas.find(it->first);
+            if (found == deltas.end()) {
+                records.erase(it->first);
+                it = primedIds_->records.erase(it);
+                continue;
+            }
+            const auto& delta = found->second;
+            // A record to update keeps the stamp of its id's first identifier.
+            std::unordered_map<std::string, platform::foundation::Date> oldStamps;
+            for (const auto& identifier : it->second) oldStamps.try_emplace(identifier.id, identifier.sysModStamp);
+            PrimedIdentifiers::Identifiers kept;
+            std::unordered_set<std::string> listed;
+            for (const auto& record : delta.recordsToKeep) {
+                kept.push_back({record->id(), record->systemModstamp()});
+                listed.insert(record->id());
+            }
+            for (const auto& record : delta.recordsToUpdate) {
+                kept.push_back({record->id(), oldStamps.at(record->id())});
+                listed.insert(record->id());
+            }
+            it->second = std::move(kept);
+            if (auto primed = records.find(it->first); primed != records.end())
+                std::erase_if(primed->second, [&](const PrimedRecordModel& model) { return !listed.contains(model.id); });
+            ++it;
         }
-        const auto& delta = found->second;
-        std::vector<PrimedIdentifiers::RecordIdentifier> kept;
-        std::set<std::string> listed;
-        for (const auto& record : delta.recordsToKeep) {
-            kept.push_back({record->id(), record->systemModstamp()});
-            listed.insert(record->id());
-        }
-        for (const auto& record : delta.recordsToUpdate) {
-            const auto old = std::find_if(it->second.begin(), it->second.end(),
-                                          [&](const auto& identifier) { return identifier.id == record->id(); });
-            kept.push_back({record->id(), old->sysModStamp});
-            listed.insert(record->id());
-        }
-        it->second = std::move(kept);
-        if (auto primed = records.find(it->first); primed != records.end())
-            std::erase_if(primed->second, [&](const PrimedRecordModel& model) { return !listed.contains(model.id); });
-        ++it;
-    }
-    primedRecords_->records = records;
+    });
 }
 
 void QuintarelPrimer::getPackletItems(std::function<void(std::shared_ptr<PackletModel>, ErrorPtr)> done) {
@@ -177,38 +182,37 @@ void QuintarelPrimer::getPackletItems(std::function<void(std::shared_ptr<Packlet
 void QuintarelPrimer::savePackletInCache(const PackletModel& packlet) const {
     if (!platformAPI_) return;
     if (!platformAPI_->cache()) return log("Unable to save Packlet! Platform API is lacking features", LogLevel::error);
-    platformAPI_->cache()->save(packlet.encode().dump(), PackletDataService::cacheKey);
+    platformAPI_->cache()->save(packlet.encodedText(), PackletDataService::cacheKey);
 }
 
 std::map<std::string, ObjectDelta> QuintarelPrimer::createPackletDelta(const PackletModel& packlet) {
     std::map<std::string, ObjectDelta> deltas;
+    const PrimedIdentifiers::Identifiers none;
     for (const auto& [objectType, groups] : packlet.primingRecords()) {
         const auto found = primedIds_->records.find(objectType);
-        deltas[objectType] = createObjectDelta(
-            objectType, found == primedIds_->records.end() ? std::vector<PrimedIdentifiers::RecordIdentifier>{}
-                                                           : found->second,
-            packlet);
+        deltas[objectType] =
+            createObjectDelta(objectType, found == primedIds_->records.end() ? none : found->second, packlet);
     }
     return deltas;
 }
 
 ObjectDelta QuintarelPrimer::createObjectDelta(const std::string& objectType,
-                                               const std::vector<PrimedIdentifiers::RecordIdentifier>& records,
+                                               const PrimedIdentifiers::Identifiers& records,
                                                const PackletModel& packlet) {
     auto serverRecords = PackletModel::allRecordRepresentations(&packlet.primingRecords(), objectType)
                              .value_or(std::vector<PrimingRecord>{});
-    auto working = records;
+    // A server record matches the first primed identifier of its id not matched yet.
+    UnmatchedById unmatched(records, [](const auto& identifier) -> const std::string& { return identifier.id; });
     ObjectDelta delta{objectType, {}, {}, {}};
     for (const auto& record : serverRecords) {
-        const auto match = std::find_if(working.begin(), working.end(),
-                                        [&](const auto& identifier) { return identifier.id == record->id(); });
-        if (match == working.end()) {
+        const auto place = unmatched.take(record->id());
+        if (!place) {
             delta.recordsToAdd.push_back(record);
             continue;
         }
-        auto& list = match->sysModStamp == record->systemModstamp() ? delta.recordsToKeep : delta.recordsToUpdate;
+        auto& list =
+            records[*place].sysModStamp == record->systemModstamp() ? delta.recordsToKeep : delta.recordsToUpdate;
         list.push_back(record);
-        working.erase(match);
     }
     const auto objects = progress_->objects.get();
     if (auto entry = objects.find(objectType); entry != objects.end())
