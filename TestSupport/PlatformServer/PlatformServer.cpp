@@ -8,6 +8,7 @@
 #include "TestSupport/ServerThread.h"
 #include "TestSupport/TestCertificates.h"
 
+#include <atomic>
 #include <httplib.h>
 
 #include <condition_variable>
@@ -132,6 +133,7 @@ struct PlatformServer::Impl {
     std::filesystem::path certificateFolder;
     std::string authorityPEM;
     int port = 0;
+    std::atomic<bool> keepAlive{false};
 
     mutable std::mutex mutex;  // guards everything below
     std::condition_variable changed;
@@ -222,7 +224,14 @@ void PlatformServer::start() {
     auto server = std::make_unique<httplib::SSLServer>(files.serverCertificate.c_str(), files.serverPrivateKey.c_str());
     if (!server->is_valid()) throw std::runtime_error("PlatformServer: invalid TLS setup");
     server->set_tcp_nodelay(true);
-    server->set_keep_alive_max_count(1);  // a worker thread is free again after each request
+    if (impl_->keepAlive) {
+        server->set_keep_alive_max_count(100);
+        server->set_keep_alive_timeout(1);
+        // An idle kept connection holds a thread, so there are threads to spare.
+        server->new_task_queue = [] { return new httplib::ThreadPool(32); };
+    } else {
+        server->set_keep_alive_max_count(1);  // a worker thread is free again after each request
+    }
     auto* impl = impl_.get();
     auto handler = [impl](const httplib::Request& request, httplib::Response& response) {
         impl->answer(request, response);
@@ -245,6 +254,8 @@ void PlatformServer::start() {
     // The socket listens once bound, so requests queue up even before the thread accepts them.
     impl_->thread = listenInBackground(*impl_->server);
 }
+
+void PlatformServer::keepConnectionsAlive() { impl_->keepAlive = true; }
 
 void PlatformServer::stop() {
     if (!impl_->server) return;

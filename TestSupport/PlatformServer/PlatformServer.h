@@ -98,6 +98,10 @@ public:
     // Makes the certificates, binds a free port on 127.0.0.1 and starts answering. Throws
     // std::runtime_error when it cannot. REQUIRES: not running.
     void start();
+    // From the next start on, lets a client send up to 100 requests on one connection (idle for at most a
+    // second), as a real platform server does, for runs of many requests such as a priming sync. By
+    // default a connection carries one request, so that a server thread is free again after each.
+    void keepConnectionsAlive();
     // Releases held requests, stops answering and waits for the server thread. Does nothing when stopped.
     void stop();
     bool isRunning() const;

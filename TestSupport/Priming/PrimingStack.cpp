@@ -67,6 +67,7 @@ public:
 }  // namespace
 
 PrimingStack::PrimingStack(const std::string& rootPrefix) : root_(rootPrefix) {
+    server_.keepConnectionsAlive();
     server_.start();
     serveWebRuntimeApp(server_, WorkerFixture::load().app());
     outside::quorvanesdk::QVNetworkConfiguration::setExtraTrustAnchorPEM(server_.certificateAuthorityPEM());
