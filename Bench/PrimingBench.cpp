@@ -4,11 +4,14 @@
 // through the primer aggregator and the test destination primer into the worker's priming service (one
 // batch request and one store write a chunk, into the SQLCipher store), and the naming of each chunk
 // through the worker's "getRecords". The floor: the rows the sync stored, inserted with one prepared
-// statement in one transaction into a new database with the store's SQLCipher settings and schema.
+// statement in one transaction into a new database with the store's SQLCipher settings and schema; beside
+// it, the same inserts a chunk to a transaction (raw_chunked_records_per_s), the most a sync that commits
+// each chunk could reach.
 //
 // Run one N a process (--benchmark_filter=BM_PrimingAgainstRawInserts/10000/), so that the peak resident
-// set counter belongs to that N alone.
+// set counter (taken when the sync ends) belongs to that N alone.
 #include "Dastrel/Sources/SqliteStore/Migrations.h"
+#include "Quintarel/Classes/Presentation/Download/ChunkedPriming.h"
 #include "Quintarel/Classes/Presentation/Download/QuintarelPrimer.h"
 #include "TestSupport/Priming/PrimingStack.h"
 
@@ -59,8 +62,9 @@ Rows storedRecords(const std::filesystem::path& file) {
     return rows;
 }
 
-// Seconds to insert `rows` into a new database at `file` with the store's settings and schema.
-double insertRaw(const std::filesystem::path& file, const Rows& rows) {
+// Seconds to insert `rows` into a new database at `file` with the store's settings and schema, in
+// transactions of `perTransaction` rows (0: all in one).
+double insertRaw(const std::filesystem::path& file, const Rows& rows, std::size_t perTransaction) {
     sqlite3* db = openKeyed(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     check(sqlite3_exec(db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;", nullptr, nullptr, nullptr), db);
     for (const auto& [version, statements] : dastrel::MIGRATIONS()) {
@@ -72,7 +76,12 @@ double insertRaw(const std::filesystem::path& file, const Rows& rows) {
     check(sqlite3_prepare_v2(db, "INSERT INTO dastrel_data (key, data, metadata) VALUES (?, ?, NULL)", -1, &statement,
                              nullptr),
           db);
+    std::size_t inTransaction = 0;
     for (const auto& [key, data] : rows) {
+        if (perTransaction != 0 && inTransaction++ == perTransaction) {
+            check(sqlite3_exec(db, "COMMIT; BEGIN", nullptr, nullptr, nullptr), db);
+            inTransaction = 1;
+        }
         sqlite3_reset(statement);
         sqlite3_bind_text(statement, 1, key.c_str(), static_cast<int>(key.size()), SQLITE_STATIC);
         sqlite3_bind_text(statement, 2, data.c_str(), static_cast<int>(data.size()), SQLITE_STATIC);
@@ -101,6 +110,7 @@ void BM_PrimingAgainstRawInserts(benchmark::State& state) {
     const auto count = static_cast<long>(state.range(0));
     double primingSeconds = 0;
     double rawSeconds = 0;
+    double chunkedSeconds = 0;
     double peakMegabytes = 0;
     for (auto _ : state) {
         testsupport::PrimingStack stack("PrimingBench.");
@@ -118,12 +128,16 @@ void BM_PrimingAgainstRawInserts(benchmark::State& state) {
             return;
         }
         const auto rawFile = stack.storeFile().parent_path().parent_path() / "raw.db";
-        rawSeconds += insertRaw(rawFile, rows);
+        rawSeconds += insertRaw(rawFile, rows, 0);
+        // The same rows a chunk to a transaction, as the sync writes them: what the chunking costs.
+        const auto chunkedFile = rawFile.parent_path() / "raw-chunked.db";
+        chunkedSeconds += insertRaw(chunkedFile, rows, quintarel::ChunkedPriming::kChunkSize);
     }
     const double records = static_cast<double>(count) * static_cast<double>(state.iterations());
     state.counters["e2e_records_per_s"] = records / primingSeconds;
     state.counters["raw_records_per_s"] = records / rawSeconds;
     state.counters["e2e_to_raw"] = rawSeconds / primingSeconds;
+    state.counters["raw_chunked_records_per_s"] = records / chunkedSeconds;
     state.counters["peak_rss_MB"] = peakMegabytes;
 }
 BENCHMARK(BM_PrimingAgainstRawInserts)->Arg(10'000)->Arg(100'000)->Iterations(1)->Unit(benchmark::kSecond);
