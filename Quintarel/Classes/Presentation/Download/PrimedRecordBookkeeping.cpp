@@ -95,21 +95,9 @@ void mergeInto(PrimedRecordList& notes, std::vector<PrimedRecordModel> fresh, No
     if (!(index && index->sorted) && !std::is_sorted(notes.begin(), notes.end(), newerNote))
         std::stable_sort(notes.begin(), notes.end(), newerNote);
     if (index) index->sorted = true;
-    if (fresh.empty()) return;
-    // A stable merge of the sorted runs (fresh first) orders like a stable sort of fresh then older
-    // notes; only the older notes from the place of the newest fresh one on are moved.
+    // Fresh notes go before older notes of the same date.
     std::stable_sort(fresh.begin(), fresh.end(), newerNote);
-    const auto from = std::lower_bound(notes.begin(), notes.end(), fresh.front(), newerNote);
-    if (std::lower_bound(from, notes.end(), fresh.back(), newerNote) == from) {
-        // No older note falls between fresh ones: they go in as one run.
-        notes.insert(from, std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()));
-        return;
-    }
-    std::vector<PrimedRecordModel> tail(std::make_move_iterator(from), std::make_move_iterator(notes.end()));
-    notes.erase(from, notes.end());
-    std::merge(std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()),
-               std::make_move_iterator(tail.begin()), std::make_move_iterator(tail.end()), std::back_inserter(notes),
-               newerNote);
+    detail::mergeSortedRun(notes, std::move(fresh), newerNote, /*runFirstOnTies=*/true);
 }
 
 }  // namespace

@@ -34,6 +34,40 @@ using PrimedRecordMap = std::map<std::string, PrimedRecordList>;
 
 namespace bookkeeping {
 
+namespace detail {
+
+// Merges `run` into `list`, both sorted by `before`, as a stable sort of the two joined would order
+// them: the list first when `runFirstOnTies` is false, else the run first. Only the list's entries
+// from the place of the run's first one on are moved, so a run that goes in at one end costs its own
+// size.
+template <class List, class Run, class Before>
+void mergeSortedRun(List& list, Run run, Before before, bool runFirstOnTies) {
+    if (run.empty()) return;
+    const auto placeOf = [&](auto first, const auto& entry) {
+        return runFirstOnTies ? std::lower_bound(first, list.end(), entry, before)
+                              : std::upper_bound(first, list.end(), entry, before);
+    };
+    const auto from = placeOf(list.begin(), run.front());
+    if (placeOf(from, run.back()) == from) {
+        // No entry of the list falls between the run's: it goes in whole.
+        list.insert(from, std::make_move_iterator(run.begin()), std::make_move_iterator(run.end()));
+        return;
+    }
+    Run tail(std::make_move_iterator(from), std::make_move_iterator(list.end()));
+    list.erase(from, list.end());
+    const auto runBegin = std::make_move_iterator(run.begin());
+    const auto runEnd = std::make_move_iterator(run.end());
+    const auto tailBegin = std::make_move_iterator(tail.begin());
+    const auto tailEnd = std::make_move_iterator(tail.end());
+    if (runFirstOnTies) {
+        std::merge(runBegin, runEnd, tailBegin, tailEnd, std::back_inserter(list), before);
+    } else {
+        std::merge(tailBegin, tailEnd, runBegin, runEnd, std::back_inserter(list), before);
+    }
+}
+
+}  // namespace detail
+
 // One note per record, in order: id, name, subtitle and the stamp read as an internet date-time with
 // fractional seconds. A record whose stamp does not read that way is left out (every note carries a
 // date, since lists are sorted by it).
@@ -93,20 +127,8 @@ void keepIdentifiers(std::map<std::string, List>& identifiers, const std::string
         std::stable_sort(list.begin(), list.end(), later);
         return;
     }
-    // A stable merge of the sorted list and the sorted chunk orders like a stable sort of the whole; it
-    // moves only the identifiers from the place of the chunk's latest one on.
     std::stable_sort(chunk.begin(), chunk.end(), later);
-    const auto from = std::upper_bound(list.begin(), list.end(), chunk.front(), later);
-    if (std::upper_bound(from, list.end(), chunk.back(), later) == from) {
-        // No listed identifier falls between the chunk's: they go in as one run.
-        list.insert(from, std::make_move_iterator(chunk.begin()), std::make_move_iterator(chunk.end()));
-        return;
-    }
-    std::vector<Identifier> tail(std::make_move_iterator(from), std::make_move_iterator(list.end()));
-    list.erase(from, list.end());
-    std::merge(std::make_move_iterator(tail.begin()), std::make_move_iterator(tail.end()),
-               std::make_move_iterator(chunk.begin()), std::make_move_iterator(chunk.end()), std::back_inserter(list),
-               later);
+    detail::mergeSortedRun(list, std::move(chunk), later, /*runFirstOnTies=*/false);
 }
 
 // The object types in the order they are primed: ascending by Unicode scalar values of their
