@@ -178,9 +178,11 @@ void ChunkedPriming::nameChunk(const std::vector<PrimingRecord>& chunk, Done don
 }
 
 void ChunkedPriming::saveRecords(bool throttled) {
-    context_.primedRecords->records.read([&](const PrimedRecordMap& records) {
-        return throttled ? context_.store->saveAfterChunk(records) : context_.store->save(records);
-    });
+    if (throttled) {
+        context_.store->saveAfterChunk(*context_.primedRecords);
+    } else {
+        context_.store->save(*context_.primedRecords);
+    }
 }
 
 void ChunkedPriming::typeFailed(ErrorPtr error) {

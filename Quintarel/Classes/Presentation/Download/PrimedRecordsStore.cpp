@@ -31,9 +31,7 @@ std::optional<PrimedRecordMap> PrimedRecordsStore::restore() const {
     }
 }
 
-bool PrimedRecordsStore::save(const PrimedRecordMap& records) {
-    lastSave_ = clock_->uptime();
-    if (!cache_) return false;
+std::string PrimedRecordsStore::encode(const PrimedRecordMap& records) {
     // Written note by note: the whole map is never held as one JSON value.
     platform::foundation::JSONTextWriter writer;
     writer.beginObject();
@@ -47,13 +45,35 @@ bool PrimedRecordsStore::save(const PrimedRecordMap& records) {
     }
     writer.endObject();
     writer.endObject();
-    return cache_->save(writer.take(), kCacheKey);
+    return writer.take();
+}
+
+bool PrimedRecordsStore::save(const PrimedRecordMap& records) {
+    return write([&] { return encode(records); });
+}
+
+bool PrimedRecordsStore::save(const PrimedRecords& primed) {
+    return write([&] { return primed.records.read([](const PrimedRecordMap& records) { return encode(records); }); });
 }
 
 bool PrimedRecordsStore::saveAfterChunk(const PrimedRecordMap& records) {
-    if (lastSave_ && clock_->uptime() - *lastSave_ < kSaveInterval) return false;
+    if (!isDue()) return false;
     save(records);
     return true;
+}
+
+bool PrimedRecordsStore::saveAfterChunk(const PrimedRecords& primed) {
+    if (!isDue()) return false;
+    save(primed);
+    return true;
+}
+
+bool PrimedRecordsStore::isDue() const { return !lastSave_ || clock_->uptime() - *lastSave_ >= kSaveInterval; }
+
+bool PrimedRecordsStore::write(const std::function<std::string()>& encoded) {
+    lastSave_ = clock_->uptime();
+    if (!cache_) return false;
+    return cache_->save(encoded(), kCacheKey);
 }
 
 }  // namespace quintarel

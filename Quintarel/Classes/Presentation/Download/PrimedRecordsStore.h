@@ -11,11 +11,14 @@
 
 #include "Platform/Foundation/Clock.h"
 #include "Quintarel/Classes/Presentation/Download/PrimedRecordBookkeeping.h"
+#include "Quintarel/Classes/Presentation/Download/PrimedRecords.h"
 #include "Quintarel/Export.h"
 #include "Tessaline/Cache.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace quintarel {
 
@@ -31,14 +34,23 @@ public:
     // The stored map; nothing when there is no cache, no entry or an entry that does not decode.
     std::optional<PrimedRecordMap> restore() const;
 
-    // Writes `records` now. Returns whether the cache took it.
+    // Writes `records` now. Returns whether the cache took it. The form taking the primer's records
+    // encodes them under their lock and writes after it, so readers wait for the encoding only.
     bool save(const PrimedRecordMap& records);
+    bool save(const PrimedRecords& primed);
 
-    // Writes `records` when a second or more has passed since the last write (or none was made yet).
+    // Writes the records when a second or more has passed since the last write (or none was made yet).
     // Returns whether it wrote.
     bool saveAfterChunk(const PrimedRecordMap& records);
+    bool saveAfterChunk(const PrimedRecords& primed);
 
 private:
+    // The stored text of `records`.
+    static std::string encode(const PrimedRecordMap& records);
+    bool isDue() const;
+    // Marks the time and, with a cache, writes the text `encoded` makes.
+    bool write(const std::function<std::string()>& encoded);
+
     const std::shared_ptr<tessaline::Cache> cache_;
     const std::shared_ptr<platform::foundation::Clock> clock_;
     std::optional<platform::foundation::Clock::Uptime> lastSave_;

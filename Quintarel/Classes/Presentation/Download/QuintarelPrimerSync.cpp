@@ -64,7 +64,7 @@ void QuintarelPrimer::finishSync(ErrorPtr error, InstrumentationEvent event, std
     progress_->overallStatus = error ? PrimingStatus::error(QuintarelError::other(error))
                                      : PrimingStatus::completed(clock_->now());
     notifyProgress();
-    if (store_) primedRecords_->records.read([&](const PrimedRecordMap& records) { return store_->save(records); });
+    if (store_) store_->save(*primedRecords_);
     if (!error) lastSyncTime_->save();
     notifyLastSyncTime();
     const auto& provider = platformAPI_ ? platformAPI_->serviceProvider() : nullptr;
@@ -114,8 +114,7 @@ void QuintarelPrimer::performDeltaSync(std::optional<std::string> transactionID,
         self->loadObjectInfo(packlet);
         const auto deltas = self->createPackletDelta(*packlet);
         self->applyDelta(deltas);
-        self->primedRecords_->records.read(
-            [&](const PrimedRecordMap& records) { return self->store_->save(records); });
+        self->store_->save(*self->primedRecords_);
         self->notifyPrimedRecords();
         PackletModel::PrimingRecords toPrime;
         for (const auto& [objectType, delta] : deltas) {
