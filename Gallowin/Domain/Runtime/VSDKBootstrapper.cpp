@@ -171,14 +171,18 @@ void VSDKBootstrapper::releaseDownloadWaiters(ErrorPtr error) {
 }
 
 void VSDKBootstrapper::downloadInBackground(Context context) {
+    DISPATCH_ASSERT_MAIN_THREAD();
     logInfo("downloadInBackground called!");
-    if (isBackgroundDownloadingApp_.exchange(true)) {
+    if (isBackgroundDownloadingApp_) {
         logInfo("downloadInBackground returned with no-op as already downloading in progress");
         return;
     }
+    isBackgroundDownloadingApp_ = true;
     std::weak_ptr<VSDKBootstrapper> weak = shared_from_this();
     bootstrapManager_->downloadApp(std::move(context), [weak](platform::foundation::Result<bool> result) {
-        if (auto self = weak.lock()) self->isBackgroundDownloadingApp_ = false;
+        onMain([weak] {
+            if (auto self = weak.lock()) self->isBackgroundDownloadingApp_ = false;
+        });
         if (result.isSuccess() && result.value()) {
             logInfo("App changed and new version downloaded in background.");
         } else {

@@ -161,7 +161,6 @@ private:
 
     std::atomic<bool> isVWRBootstrapped_{false};
     std::atomic<bool> modulesInvalidated_{false};
-    std::atomic<bool> isBackgroundDownloadingApp_{false};
 
     mutable std::mutex mutex_;  // guards the context and the listeners
     Context vwrO11yContext_;
@@ -172,6 +171,7 @@ private:
     std::optional<std::string> lastBootstrappedApp_;
     std::vector<Completion> completionsWaitingDownload_;
     std::vector<Completion> completionsWaitingCacheBoot_;
+    bool isBackgroundDownloadingApp_ = false;
 };
 
 }  // namespace gallowin
