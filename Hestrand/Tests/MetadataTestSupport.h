@@ -13,6 +13,7 @@
 #include "TestSupport/ContractDoubles/InMemoryCache.h"
 #include "TestSupport/ContractDoubles/RecordingLogger.h"
 #include "TestSupport/PlatformServer/PlatformServer.h"
+#include "TestSupport/PlatformServer/ServerSignIn.h"
 
 #include <gtest/gtest.h>
 
@@ -47,17 +48,11 @@ protected:
 
     void SetUp() override {
         server.start();
-        outside::quorvanesdk::QVNetworkConfiguration::setExtraTrustAnchorPEM(server.certificateAuthorityPEM());
-        auto credentials = std::make_shared<outside::quorvanesdk::QVOAuthCredentials>(
-            outside::quorvanesdk::QVOAuthCredentials::Endpoints{platform::foundation::URL::fromString(server.baseURL()),
-                                                                std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                                                                std::nullopt},
-            "metadata-token");
-        accounts.setCurrentUser(std::make_shared<outside::quorvanesdk::QVUserAccount>("005M", "00DM", credentials));
+        testsupport::signInToServer(server, accounts, "metadata-token", "005M", "00DM");
     }
     void TearDown() override {
         server.stop();
-        outside::quorvanesdk::QVNetworkConfiguration::setExtraTrustAnchorPEM(std::nullopt);
+        testsupport::clearServerTrust();
     }
 
     RequiredAPI api() const { return RequiredAPI{network, cache, logger}; }

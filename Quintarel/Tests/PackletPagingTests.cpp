@@ -11,6 +11,7 @@
 #include "Platform/Foundation/URL.h"
 #include "Platform/Foundation/URLRequest.h"
 #include "TestSupport/PlatformServer/PlatformServer.h"
+#include "TestSupport/PlatformServer/ServerSignIn.h"
 
 #include <gtest/gtest.h>
 
@@ -50,17 +51,11 @@ class PackletPagingTest : public ::testing::Test {
 protected:
     void SetUp() override {
         server.start();
-        outside::quorvanesdk::QVNetworkConfiguration::setExtraTrustAnchorPEM(server.certificateAuthorityPEM());
-        auto credentials = std::make_shared<outside::quorvanesdk::QVOAuthCredentials>(
-            outside::quorvanesdk::QVOAuthCredentials::Endpoints{platform::foundation::URL::fromString(server.baseURL()),
-                                                                std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                                                                std::nullopt},
-            "priming-token");
-        accounts.setCurrentUser(std::make_shared<outside::quorvanesdk::QVUserAccount>("005P", "00DP", credentials));
+        testsupport::signInToServer(server, accounts, "priming-token", "005P", "00DP");
     }
     void TearDown() override {
         server.stop();
-        outside::quorvanesdk::QVNetworkConfiguration::setExtraTrustAnchorPEM(std::nullopt);
+        testsupport::clearServerTrust();
     }
 
     void put(const std::string& path, const std::string& body) {

@@ -17,6 +17,7 @@
 #include "TestSupport/ContractDoubles/RecordingInstrumentation.h"
 #include "TestSupport/ContractDoubles/ServiceRegistry.h"
 #include "TestSupport/PlatformServer/PlatformServer.h"
+#include "TestSupport/PlatformServer/ServerSignIn.h"
 
 #include <gtest/gtest.h>
 
@@ -93,13 +94,7 @@ class PrimerSyncTest : public ::testing::Test {
 protected:
     void SetUp() override {
         server.start();
-        outside::quorvanesdk::QVNetworkConfiguration::setExtraTrustAnchorPEM(server.certificateAuthorityPEM());
-        auto credentials = std::make_shared<outside::quorvanesdk::QVOAuthCredentials>(
-            outside::quorvanesdk::QVOAuthCredentials::Endpoints{platform::foundation::URL::fromString(server.baseURL()),
-                                                                std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                                                                std::nullopt},
-            "priming-token");
-        accounts.setCurrentUser(std::make_shared<outside::quorvanesdk::QVUserAccount>("005P", "00DP", credentials));
+        testsupport::signInToServer(server, accounts, "priming-token", "005P", "00DP");
         cache->setSaveFailure([this](const std::string& key) {
             if (key == PrimedRecordsStore::kCacheKey) ++recordSaves;
             return false;
@@ -107,7 +102,7 @@ protected:
     }
     void TearDown() override {
         server.stop();
-        outside::quorvanesdk::QVNetworkConfiguration::setExtraTrustAnchorPEM(std::nullopt);
+        testsupport::clearServerTrust();
     }
 
     // Sends a test request to the server and returns the answer's JSON.
