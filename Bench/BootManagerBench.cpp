@@ -14,6 +14,7 @@
 #include "Platform/Net/URLSession.h"
 #include "TestSupport/ContractDoubles/TemporaryDataRoot.h"
 #include "TestSupport/Host/NetworkTestHostApp.h"
+#include "TestSupport/MainQueueWait.h"
 #include "TestSupport/PlatformServer/PlatformServer.h"
 #include "TestSupport/PlatformServer/WebRuntimeApp.h"
 #include "TestSupport/Worker/WorkerFixture.h"
@@ -45,15 +46,9 @@ constexpr auto kTimeout = std::chrono::seconds(120);
 
 using Clock = std::chrono::steady_clock;
 
-// Drains the main queue (download completions run there) until `future` is ready.
 template <class T>
 T awaitOnMain(std::future<T> future) {
-    const auto deadline = Clock::now() + kTimeout;
-    while (future.wait_for(std::chrono::microseconds(200)) != std::future_status::ready) {
-        platform::dispatch::MainQueue::drain();
-        if (Clock::now() > deadline) throw std::runtime_error("no answer in time");
-    }
-    return future.get();
+    return testsupport::awaitOnMain(std::move(future), kTimeout);
 }
 
 // The worker fixture with `moduleCount` generated modules as static dependencies of its worker and page.
@@ -106,7 +101,7 @@ public:
         auto host = makeHost();
         const auto start = Clock::now();
         auto manager = makeManager(host);
-        auto downloaded = awaitOnMain(call<Result<bool>>([&](auto done) { manager->downloadApp(nullptr, done); }));
+        auto downloaded = awaitOnMain(testsupport::futureOf<Result<bool>>([&](auto done) { manager->downloadApp(nullptr, done); }));
         if (downloaded.isFailure()) throw std::runtime_error(downloaded.error()->description());
         bootAndPage(*manager);
         const double seconds = secondsSince(start);
@@ -150,12 +145,6 @@ public:
     }
 
 private:
-    template <class T, class Start>
-    static std::future<T> call(Start start) {
-        auto promise = std::make_shared<std::promise<T>>();
-        start([promise](T value) { promise->set_value(std::move(value)); });
-        return promise->get_future();
-    }
 
     // The application's host, made before a boot starts: its stores are the encrypted file stores.
     std::shared_ptr<testing::NetworkTestHostApp> makeHost() const {
@@ -178,7 +167,7 @@ private:
     static void bootAndPage(BootstrapManager& manager) {
         using platform::foundation::ErrorPtr;
         if (auto error =
-                awaitOnMain(call<ErrorPtr>([&](auto done) { manager.bootstrapWorkerEnvironments(nullptr, done); })))
+                awaitOnMain(testsupport::futureOf<ErrorPtr>([&](auto done) { manager.bootstrapWorkerEnvironments(nullptr, done); })))
             throw std::runtime_error(error->description());
         const auto environment = manager.workerEnvironment("worker");
         const auto deadline = Clock::now() + kTimeout;
@@ -186,7 +175,7 @@ private:
             if (Clock::now() > deadline) throw std::runtime_error("the worker never became ready");
             std::this_thread::yield();
         }
-        auto page = awaitOnMain(call<Result<std::string>>([&](auto done) { manager.webViewHTML(done); }));
+        auto page = awaitOnMain(testsupport::futureOf<Result<std::string>>([&](auto done) { manager.webViewHTML(done); }));
         if (page.isFailure()) throw std::runtime_error(page.error()->description());
     }
 
@@ -209,7 +198,7 @@ private:
     void fetchAll(const std::vector<URL>& urls) const {
         std::vector<std::future<Result<platform::net::Response>>> answers;
         for (const auto& url : urls) {
-            answers.push_back(call<Result<platform::net::Response>>(
+            answers.push_back(testsupport::futureOf<Result<platform::net::Response>>(
                 [&](auto done) { plainSession_->dataTask(platform::foundation::URLRequest(url), done); }));
         }
         for (auto& answer : answers) {

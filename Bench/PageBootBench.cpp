@@ -13,6 +13,7 @@
 #include "Platform/Web/WebView.h"
 #include "TestSupport/ContractDoubles/TemporaryDataRoot.h"
 #include "TestSupport/Host/NetworkTestHostApp.h"
+#include "TestSupport/MainQueueWait.h"
 #include "TestSupport/Host/TestRuntimeBootstrapper.h"
 #include "TestSupport/PlatformServer/PlatformServer.h"
 #include "TestSupport/PlatformServer/WebRuntimeApp.h"
@@ -81,9 +82,9 @@ public:
             BootstrapConfiguration::standard(VWRConfiguration(*URL::fromString(server_.baseURL()),
                                                               ServerAPIVersion::v58, "velmoramobileruntime/app"),
                                              true, 3600, false, false, false, false, false, false, false));
-        auto downloaded = awaitOnMain(call<Result<bool>>([&](auto done) { manager_->downloadApp(nullptr, done); }));
+        auto downloaded = awaitOnMain(testsupport::futureOf<Result<bool>>([&](auto done) { manager_->downloadApp(nullptr, done); }));
         if (downloaded.isFailure()) throw std::runtime_error(downloaded.error()->description());
-        auto page = awaitOnMain(call<Result<std::string>>([&](auto done) { manager_->webViewHTML(done); }));
+        auto page = awaitOnMain(testsupport::futureOf<Result<std::string>>([&](auto done) { manager_->webViewHTML(done); }));
         if (page.isFailure()) throw std::runtime_error(page.error()->description());
         html_ = page.value();
 
@@ -123,22 +124,10 @@ public:
     }
 
 private:
-    template <class T, class Start>
-    static std::future<T> call(Start start) {
-        auto promise = std::make_shared<std::promise<T>>();
-        start([promise](T value) { promise->set_value(std::move(value)); });
-        return promise->get_future();
-    }
 
-    // Drains the main queue (the boot manager's completions run there) until `future` is ready.
     template <class T>
     static T awaitOnMain(std::future<T> future) {
-        const auto deadline = Clock::now() + kTimeout;
-        while (future.wait_for(std::chrono::microseconds(200)) != std::future_status::ready) {
-            platform::dispatch::MainQueue::drain();
-            if (Clock::now() > deadline) throw std::runtime_error("no answer in time");
-        }
-        return future.get();
+        return testsupport::awaitOnMain(std::move(future), kTimeout);
     }
 
     // Whether the bare view's current document has passed its load event.

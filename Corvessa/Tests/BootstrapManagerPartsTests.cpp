@@ -169,7 +169,7 @@ TEST_F(BootstrapManagerPartsTests, TheBinaryCachePassThroughsReachTheBinaryDataM
         std::promise<Result<BinaryDataWithCacheStatus>> promise;
         auto future = promise.get_future();
         manager->binaryDataWithCacheStatus(at(c.path), [&promise](auto result) { promise.set_value(std::move(result)); });
-        auto result = testing::awaitOnMain(future);
+        auto result = testing::awaitOnMain(std::move(future));
         ASSERT_EQ(result.isSuccess(), c.success);
         if (c.success) {
             EXPECT_EQ(result.value().fromCache, c.fromCache);

@@ -210,8 +210,8 @@ TEST_F(BootstrapManagerServerTests, OverlappingDownloadsJoinTheRunningOne) {
     auto secondFuture = second.get_future();
     manager->downloadApp(nullptr, [&first](auto result) { first.set_value(std::move(result)); });
     manager->downloadApp(nullptr, [&second](auto result) { second.set_value(std::move(result)); });
-    auto firstResult = testing::awaitOnMain(firstFuture);
-    auto secondResult = testing::awaitOnMain(secondFuture);
+    auto firstResult = testing::awaitOnMain(std::move(firstFuture));
+    auto secondResult = testing::awaitOnMain(std::move(secondFuture));
     ASSERT_TRUE(firstResult.isSuccess() && secondResult.isSuccess());
     EXPECT_TRUE(firstResult.value() && secondResult.value());
     EXPECT_EQ(manifestRequests(), 1);

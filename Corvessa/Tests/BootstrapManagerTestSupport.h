@@ -7,6 +7,7 @@
 #include "Outside/Observability/InMemoryInstrumentedSession.h"
 #include "Platform/Dispatch/MainQueue.h"
 #include "TestSupport/Host/NetworkTestHostApp.h"
+#include "TestSupport/MainQueueWait.h"
 #include "TestSupport/PlatformServer/PlatformServer.h"
 #include "TestSupport/PlatformServer/WebRuntimeApp.h"
 
@@ -87,37 +88,24 @@ inline BootstrapConfiguration serverConfiguration(const testsupport::PlatformSer
 
 // Drains the main queue until the future is ready (download completions run there).
 template <class T>
-T awaitOnMain(std::future<T>& future, std::chrono::seconds timeout = std::chrono::seconds(30)) {
-    auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (future.wait_for(std::chrono::milliseconds(2)) != std::future_status::ready) {
-        platform::dispatch::MainQueue::drain();
-        if (std::chrono::steady_clock::now() > deadline) {
-            ADD_FAILURE() << "timed out";
-            break;
-        }
-    }
-    return future.get();
+T awaitOnMain(std::future<T> future, std::chrono::seconds timeout = std::chrono::seconds(30)) {
+    return testsupport::awaitOnMain(std::move(future), timeout);
 }
 
 inline platform::foundation::Result<bool> downloadApp(BootstrapManager& manager) {
-    std::promise<platform::foundation::Result<bool>> promise;
-    auto future = promise.get_future();
-    manager.downloadApp(nullptr, [&promise](auto result) { promise.set_value(std::move(result)); });
-    return awaitOnMain(future);
+    return awaitOnMain(testsupport::futureOf<platform::foundation::Result<bool>>(
+        [&](auto done) { manager.downloadApp(nullptr, done); }));
 }
 
 inline platform::foundation::Result<std::string> webViewHTML(BootstrapManager& manager) {
-    std::promise<platform::foundation::Result<std::string>> promise;
-    auto future = promise.get_future();
-    manager.webViewHTML([&promise](auto result) { promise.set_value(std::move(result)); });
-    return awaitOnMain(future);
+    return awaitOnMain(
+        testsupport::futureOf<platform::foundation::Result<std::string>>([&](auto done) { manager.webViewHTML(done); }));
 }
 
 inline platform::foundation::ErrorPtr bootstrapWorkers(BootstrapManager& manager) {
-    std::promise<platform::foundation::ErrorPtr> promise;
-    auto future = promise.get_future();
-    manager.bootstrapWorkerEnvironments(nullptr, [&promise](auto error) { promise.set_value(std::move(error)); });
-    return awaitOnMain(future, std::chrono::seconds(60));
+    return awaitOnMain(testsupport::futureOf<platform::foundation::ErrorPtr>(
+                           [&](auto done) { manager.bootstrapWorkerEnvironments(nullptr, done); }),
+                       std::chrono::seconds(60));
 }
 
 // The description of a failure, or "success".

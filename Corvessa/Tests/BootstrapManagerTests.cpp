@@ -284,7 +284,7 @@ TEST_F(BootstrapManagerTests, AnExpiredImageIsDeliveredAtOnceAndRefreshedBehind)
     auto future = downloaded.get_future();
     auto script = testing::url(server.url("/vwr/res/fixture.js"));
     manager->schemeHandlerBinaryData(script, [&downloaded](auto result) { downloaded.set_value(std::move(result)); });
-    EXPECT_TRUE(testing::awaitOnMain(future).isSuccess());
+    EXPECT_TRUE(testing::awaitOnMain(std::move(future)).isSuccess());
     EXPECT_TRUE(manager->binaryDataManager()->cachedBinaryData(script));
 }
 

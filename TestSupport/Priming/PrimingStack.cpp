@@ -16,6 +16,7 @@
 #include "Platform/Dispatch/MainQueue.h"
 #include "Platform/Foundation/JSON.h"
 #include "Platform/Foundation/URLRequest.h"
+#include "TestSupport/MainQueueWait.h"
 #include "TestSupport/Priming/WorkerDestinationPrimer.h"
 #include "TestSupport/PlatformServer/WebRuntimeApp.h"
 #include "TestSupport/Worker/WorkerFixture.h"
@@ -38,20 +39,12 @@ constexpr double kMetadataTimeoutSeconds = 604800;
 
 // Drains the main queue (boot completions run there) until `done` holds; throws after the timeout.
 void drainUntil(const std::function<bool()>& done, const std::string& what) {
-    const auto deadline = Clock::now() + PrimingStack::kTimeout;
-    while (!done()) {
-        if (platform::dispatch::MainQueue::drain() == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
-        if (Clock::now() > deadline) throw std::runtime_error(what + ": no answer in time");
-    }
+    drainMainUntil(done, PrimingStack::kTimeout, what);
 }
 
 template <class T, class Start>
 T awaitOnMain(Start start, const std::string& what) {
-    auto promise = std::make_shared<std::promise<T>>();
-    auto future = promise->get_future();
-    start([promise](T value) { promise->set_value(std::move(value)); });
-    drainUntil([&] { return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, what);
-    return future.get();
+    return testsupport::awaitOnMain(futureOf<T>(std::move(start)), PrimingStack::kTimeout, what);
 }
 
 // Counts the time notices, which end every sync.
