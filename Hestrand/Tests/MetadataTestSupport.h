@@ -3,10 +3,10 @@
 #pragma once
 
 #include "Hestrand/Classes/DataServices/RequiredAPI.h"
-#include "Outside/QuorvaneSDK/QVNetworkConfiguration.h"
 #include "Outside/QuorvaneSDK/QVRestAPI.h"
 #include "Outside/QuorvaneSDK/QVUserAccountManager.h"
 #include "Outside/TessalineImplementation/NetworkProvider.h"
+#include "Platform/Dispatch/OnceCallback.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/URL.h"
 #include "Platform/Foundation/URLRequest.h"
@@ -20,7 +20,6 @@
 #include <chrono>
 #include <future>
 #include <memory>
-#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -34,9 +33,11 @@ inline constexpr const char* kThemePath = "/services/data/v50.0/theme";
 template <class T, class Start>
 T await(Start&& start) {
     auto promise = std::make_shared<std::promise<T>>();
-    auto once = std::make_shared<std::once_flag>();
-    start([promise, once](T value) { std::call_once(*once, [&] { promise->set_value(std::move(value)); }); });
     auto future = promise->get_future();
+    start(platform::dispatch::OnceCallback<void(T)>(
+              [promise](T value) { promise->set_value(std::move(value)); },
+              platform::dispatch::RepeatPolicy::tolerate)
+              .share());
     if (future.wait_for(std::chrono::seconds(10)) != std::future_status::ready)
         throw std::runtime_error("no answer in 10 s");
     return future.get();

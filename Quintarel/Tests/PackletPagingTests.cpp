@@ -3,7 +3,6 @@
 #include "Quintarel/Classes/Network/PackletRequestExecutor.h"
 #include "Quintarel/Classes/Presentation/Download/QuintarelError.h"
 
-#include "Outside/QuorvaneSDK/QVNetworkConfiguration.h"
 #include "Outside/QuorvaneSDK/QVRestAPI.h"
 #include "Outside/QuorvaneSDK/QVUserAccountManager.h"
 #include "Outside/TessalineImplementation/NetworkProvider.h"

@@ -5,7 +5,6 @@
 #include "Quintarel/Tests/WorkerServicesDouble.h"
 
 #include "Almsbury/AggregatorService/DestinationPrimerAggregatorService.h"
-#include "Outside/QuorvaneSDK/QVNetworkConfiguration.h"
 #include "Outside/QuorvaneSDK/QVRestAPI.h"
 #include "Outside/QuorvaneSDK/QVUserAccountManager.h"
 #include "Outside/TessalineImplementation/NetworkProvider.h"
