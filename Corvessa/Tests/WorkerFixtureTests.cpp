@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <future>
@@ -570,6 +571,75 @@ TEST(HTTPSNetworkAdapterTest, RefusesOtherTargetsAndEndsCancelledRequestsOnce) {
 
 // Each request and call is answered exactly once whatever the worker does: a second report is dropped,
 // a silent run ends when cancelled, a promise rejected without a reason gives the fallback text.
+// Answers per call, from any thread: waits until each of `count` calls has an answer.
+class AnswerCounts {
+public:
+    explicit AnswerCounts(std::size_t count) : answers_(count, 0) {}
+    void add(std::size_t call) {
+        std::lock_guard lock(mutex_);
+        if (answers_[call]++ == 0) ++answered_;
+        changed_.notify_all();
+    }
+    // True when every call has an answer within `timeout`.
+    bool waitForAll(std::size_t count, std::chrono::seconds timeout) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, timeout, [&] { return answered_ >= count; });
+    }
+    std::size_t answeredMoreThanOnce() const {
+        std::lock_guard lock(mutex_);
+        return static_cast<std::size_t>(std::count_if(answers_.begin(), answers_.end(), [](int n) { return n > 1; }));
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<int> answers_;
+    std::size_t answered_ = 0;
+};
+
+// Eight threads call the data service and the draft manager while the worker becomes ready, so calls
+// meet the substitutes' hand-over to the live services: every call is answered, once.
+TEST(WorkerEndToEndTest, ConcurrentCallersAcrossTheHandOverAreEachAnsweredOnce) {
+    constexpr std::size_t kThreads = 8;
+    constexpr std::size_t kCallsPerThread = 2000;
+    constexpr int kBoots = 3;
+    const auto fixture = testsupport::WorkerFixture::load();
+    const dastrel::AdapterRequestContext onlyIfCached{dastrel::CachePolicy::onlyIfCached(), std::nullopt,
+                                                      std::nullopt};
+    for (int boot = 0; boot < kBoots; ++boot) {
+        auto environment = fixtureEnvironment(fixture, {encryptedStore()});
+        AnswerCounts answers(kThreads * kCallsPerThread);
+        std::atomic<bool> go{false};
+        std::vector<std::thread> callers;
+        for (std::size_t thread = 0; thread < kThreads; ++thread) {
+            callers.emplace_back([&, thread] {
+                while (!go) std::this_thread::yield();
+                for (std::size_t i = 0; i < kCallsPerThread; ++i) {
+                    const auto call = thread * kCallsPerThread + i;
+                    auto answered = [&answers, call](const dastrel::AdapterResult&) { answers.add(call); };
+                    if (i % 3 == 0) {
+                        environment->dataService()->invokeAdapter("getRecord", R"({"recordId":"001A"})",
+                                                                  onlyIfCached, answered);
+                    } else if (i % 3 == 1) {
+                        environment->dataService()->invokeAdapterWithMetadata("getRecord", "{}", {{"n", "1"}},
+                                                                              answered);
+                    } else {
+                        environment->draftManager()->getQueue(
+                            [&answers, call](const auto&) { answers.add(call); });
+                    }
+                    // Until the worker is ready, calls are spaced so that many meet the hand-over.
+                    if (!environment->boundContext()) std::this_thread::sleep_for(std::chrono::microseconds(200));
+                }
+            });
+        }
+        go = true;
+        environment->bootstrap("worker", fixture.manifest(), fixture.resourceProvider(), fixture.moduleProvider());
+        for (auto& caller : callers) caller.join();
+        EXPECT_TRUE(answers.waitForAll(kThreads * kCallsPerThread, std::chrono::seconds(20))) << "boot " << boot;
+        EXPECT_EQ(answers.answeredMoreThanOnce(), 0u) << "boot " << boot;
+    }
+}
+
 TEST(WorkerFixtureTest, MisbehavingModesAnswerEachRequestOnce) {
     struct Case {
         std::string mode;

@@ -25,111 +25,125 @@ TTLWrapper supersede(const std::optional<TTLWrapper>& previous, int ttl, std::fu
 
 std::shared_ptr<BatchingDataService> BatchingDataService::create() { return std::make_shared<BatchingDataService>(); }
 
-std::shared_ptr<DataServiceProtocol> BatchingDataService::successor(bool& gone) const {
-    std::lock_guard lock(lock_);
-    gone = false;
-    if (!forwarding_) return nullptr;
-    auto successor = successor_.lock();
-    gone = successor == nullptr;
-    return successor;
+template <class Record, class Forward, class Gone>
+void BatchingDataService::route(Record record, Forward forward, Gone gone) {
+    std::shared_ptr<DataServiceProtocol> successor;
+    {
+        std::lock_guard lock(lock_);
+        if (!forwarding_) return record();
+        successor = successor_.lock();
+    }
+    successor ? forward(*successor) : gone();
 }
 
 void BatchingDataService::setUiApiRecordTTL(int ttl, std::function<void()> completion) {
-    bool gone;
-    if (auto next = successor(gone)) return next->setUiApiRecordTTL(ttl, std::move(completion));
-    if (gone) {
-        if (completion) completion();
-        return;
-    }
-    std::lock_guard lock(lock_);
-    recordTTL_ = ttl;
-    state_.recordTTL = supersede(state_.recordTTL, ttl, std::move(completion));
+    route(
+        [&] {
+            recordTTL_ = ttl;
+            state_.recordTTL = supersede(state_.recordTTL, ttl, std::move(completion));
+        },
+        [&](DataServiceProtocol& next) { next.setUiApiRecordTTL(ttl, std::move(completion)); },
+        [&] {
+            if (completion) completion();
+        });
 }
 
 void BatchingDataService::setMetadataTTL(int ttl, std::function<void()> completion) {
-    bool gone;
-    if (auto next = successor(gone)) return next->setMetadataTTL(ttl, std::move(completion));
-    if (gone) {
-        if (completion) completion();
-        return;
-    }
-    std::lock_guard lock(lock_);
-    metadataTTL_ = ttl;
-    state_.metadataTTL = supersede(state_.metadataTTL, ttl, std::move(completion));
+    route(
+        [&] {
+            metadataTTL_ = ttl;
+            state_.metadataTTL = supersede(state_.metadataTTL, ttl, std::move(completion));
+        },
+        [&](DataServiceProtocol& next) { next.setMetadataTTL(ttl, std::move(completion)); },
+        [&] {
+            if (completion) completion();
+        });
 }
 
 void BatchingDataService::invokeAdapter(const std::string& adapterId, const std::string& config,
                                         const std::optional<AdapterRequestContext>& requestContext,
                                         AdapterCallback callback) {
-    bool gone;
-    if (auto next = successor(gone)) return next->invokeAdapter(adapterId, config, requestContext, std::move(callback));
-    if (gone) return callback(unknownFailure());
-    std::lock_guard lock(lock_);
-    state_.mutatingSubscriptions.push_back(std::make_shared<MutatingWireSubscription>(
-        adapterId, config, std::nullopt, requestContext, std::move(callback)));
+    route(
+        [&] {
+            state_.mutatingSubscriptions.push_back(std::make_shared<MutatingWireSubscription>(
+                adapterId, config, std::nullopt, requestContext, std::move(callback)));
+        },
+        [&](DataServiceProtocol& next) { next.invokeAdapter(adapterId, config, requestContext, std::move(callback)); },
+        [&] { callback(unknownFailure()); });
 }
 
 void BatchingDataService::invokeAdapterWithMetadata(const std::string& adapterId, const std::string& config,
                                                     const Metadata& metadata, AdapterCallback callback) {
-    bool gone;
-    if (auto next = successor(gone))
-        return next->invokeAdapterWithMetadata(adapterId, config, metadata, std::move(callback));
-    if (gone) return callback(unknownFailure());
-    std::lock_guard lock(lock_);
-    state_.mutatingSubscriptions.push_back(std::make_shared<MutatingWireSubscription>(
-        adapterId, config, SpecialOperation{SpecialOperation::SetMetadata{metadata}}, std::nullopt,
-        std::move(callback)));
+    route(
+        [&] {
+            state_.mutatingSubscriptions.push_back(std::make_shared<MutatingWireSubscription>(
+                adapterId, config, SpecialOperation{SpecialOperation::SetMetadata{metadata}}, std::nullopt,
+                std::move(callback)));
+        },
+        [&](DataServiceProtocol& next) {
+            next.invokeAdapterWithMetadata(adapterId, config, metadata, std::move(callback));
+        },
+        [&] { callback(unknownFailure()); });
 }
 
 void BatchingDataService::invokeAdapterWithDraftToReplace(const std::string& adapterId, const std::string& config,
                                                           const std::string& draftIdToReplace,
                                                           AdapterCallback callback) {
-    bool gone;
-    if (auto next = successor(gone)) {
-        return next->invokeAdapterWithDraftToReplace(adapterId, config, draftIdToReplace, std::move(callback));
-    }
-    if (gone) return callback(unknownFailure());
-    std::lock_guard lock(lock_);
-    state_.mutatingSubscriptions.push_back(std::make_shared<MutatingWireSubscription>(
-        adapterId, config, SpecialOperation{SpecialOperation::ReplaceDraft{draftIdToReplace}}, std::nullopt,
-        std::move(callback)));
+    route(
+        [&] {
+            state_.mutatingSubscriptions.push_back(std::make_shared<MutatingWireSubscription>(
+                adapterId, config, SpecialOperation{SpecialOperation::ReplaceDraft{draftIdToReplace}}, std::nullopt,
+                std::move(callback)));
+        },
+        [&](DataServiceProtocol& next) {
+            next.invokeAdapterWithDraftToReplace(adapterId, config, draftIdToReplace, std::move(callback));
+        },
+        [&] { callback(unknownFailure()); });
 }
 
 void BatchingDataService::createContentDocumentAndVersion(const CreateContentDocumentAndVersionConfig& config,
                                                           const std::optional<Metadata>& metadata,
                                                           AdapterCallback callback) {
-    bool gone;
-    if (auto next = successor(gone))
-        return next->createContentDocumentAndVersion(config, metadata, std::move(callback));
-    if (gone) return callback(unknownFailure());
-    std::lock_guard lock(lock_);
-    state_.contentVersionOperations.push_back(
-        std::make_shared<ContentVersionOperation>(config, metadata, std::move(callback)));
+    route(
+        [&] {
+            state_.contentVersionOperations.push_back(
+                std::make_shared<ContentVersionOperation>(config, metadata, std::move(callback)));
+        },
+        [&](DataServiceProtocol& next) { next.createContentDocumentAndVersion(config, metadata, std::move(callback)); },
+        [&] { callback(unknownFailure()); });
 }
 
 void BatchingDataService::createContentVersion(const CreateContentVersionConfig& config,
                                                const std::optional<Metadata>& metadata, AdapterCallback callback) {
-    bool gone;
-    if (auto next = successor(gone)) return next->createContentVersion(config, metadata, std::move(callback));
-    if (gone) return callback(unknownFailure());
-    std::lock_guard lock(lock_);
-    state_.contentVersionOperations.push_back(
-        std::make_shared<ContentVersionOperation>(config, metadata, std::move(callback)));
+    route(
+        [&] {
+            state_.contentVersionOperations.push_back(
+                std::make_shared<ContentVersionOperation>(config, metadata, std::move(callback)));
+        },
+        [&](DataServiceProtocol& next) { next.createContentVersion(config, metadata, std::move(callback)); },
+        [&] { callback(unknownFailure()); });
 }
 
 std::function<void()> BatchingDataService::subscribeToAdapter(
     const std::string& adapterId, const std::string& config, const std::optional<AdapterRequestContext>& requestContext,
     AdapterCallback callback) {
-    bool gone;
-    if (auto next = successor(gone))
-        return next->subscribeToAdapter(adapterId, config, requestContext, std::move(callback));
-    if (gone) {
-        callback(unknownFailure());
-        return [] {};
-    }
+    std::function<void()> handle;
+    route([&] { handle = recordSubscription(adapterId, config, requestContext, std::move(callback)); },
+          [&](DataServiceProtocol& next) {
+              handle = next.subscribeToAdapter(adapterId, config, requestContext, std::move(callback));
+          },
+          [&] {
+              callback(unknownFailure());
+              handle = [] {};
+          });
+    return handle;
+}
+
+std::function<void()> BatchingDataService::recordSubscription(
+    const std::string& adapterId, const std::string& config, const std::optional<AdapterRequestContext>& requestContext,
+    AdapterCallback callback) {
     auto wire = WireSubscription::make(adapterId, config, requestContext,
                                        std::make_shared<platform::dispatch::OperationQueue>());
-    auto subscription = std::make_shared<AdapterSubscription>(std::move(callback), wire);
     std::weak_ptr<BatchingDataService> weak = std::static_pointer_cast<BatchingDataService>(shared_from_this());
     std::weak_ptr<WireSubscription> weakWire = wire;
     wire->setCleanupFunc([weak, weakWire] {
@@ -141,10 +155,7 @@ std::function<void()> BatchingDataService::subscribeToAdapter(
         auto it = std::find_if(list.begin(), list.end(), [&](const auto& s) { return s->unsubscribable() == wire; });
         if (it != list.end()) list.erase(it);
     });
-    {
-        std::lock_guard lock(lock_);
-        state_.subscriptions.push_back(subscription);
-    }
+    state_.subscriptions.push_back(std::make_shared<AdapterSubscription>(std::move(callback), wire));
     return wire->cleanupHandle();
 }
 

@@ -64,9 +64,14 @@ public:
     std::optional<int> metadataTTL() const;
 
 private:
-    // The successor to forward to, or nothing while recording. `gone` is set when there was one that no
-    // longer exists.
-    std::shared_ptr<DataServiceProtocol> successor(bool& gone) const;
+    // While recording, runs `record` under the lock, so a hand-over cannot fall between the check and
+    // the record; after it, `forward` with the successor, or `gone` once it no longer exists, unlocked.
+    template <class Record, class Forward, class Gone>
+    void route(Record record, Forward forward, Gone gone);
+    // Records a subscription and returns the closure that drops it. REQUIRES: lock_ held.
+    std::function<void()> recordSubscription(const std::string& adapterId, const std::string& config,
+                                             const std::optional<AdapterRequestContext>& requestContext,
+                                             AdapterCallback callback);
     static void replayOnto(DataServiceProtocol& successor, DataServiceState state);
 
     mutable std::mutex lock_;
