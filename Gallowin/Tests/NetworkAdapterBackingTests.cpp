@@ -223,6 +223,54 @@ TEST_F(NetworkAdapterBackingTest, SendsHeadersAndBodiesAsTheScriptGaveThem) {
     EXPECT_EQ(entityHeaders, 1);
 }
 
+// Framing and hop-by-hop headers from script would reach the server beside the client's own framing (the
+// shape of request smuggling through a proxy): each is dropped in any spelling and logged once by name.
+TEST_F(NetworkAdapterBackingTest, FramingAndHopByHopHeadersFromScriptAreDroppedAndLoggedOnce) {
+    struct Case {
+        std::vector<std::string> spellings;
+        std::string logged;
+    };
+    const std::vector<Case> cases{
+        {{"Transfer-Encoding", "transfer-encoding"}, "Transfer-Encoding"},
+        {{"CONNECTION"}, "Connection"},
+        {{"upgrade"}, "Upgrade"},
+        {{"Proxy-Authorization"}, "Proxy-Authorization"},
+        {{"Expect"}, "Expect"},
+        {{"te", "TE"}, "TE"},
+        {{"trailer"}, "Trailer"},
+        {{"Keep-Alive"}, "Keep-Alive"},
+        {{"Cookie", "cookie"}, "Cookie"},
+        {{"content-length"}, "Content-Length"},
+    };
+    auto request = makeRequest(HTTPMethod::POST, "/services/data/v58.0/echo");
+    request.body = R"({"a":1})";
+    request.headers = {{"X-Trace", "t1"}};
+    for (const auto& testCase : cases) {
+        for (const auto& spelling : testCase.spellings) request.headers[spelling] = "gzip";
+    }
+    auto recording = std::make_shared<RecordingClient>(client);
+    NetworkAdapterBacking adapter(recording);
+    server.clearRequests();
+    ASSERT_TRUE(std::holds_alternative<Response>(send(adapter, request)));
+    const auto sent = recording->last();
+    const auto seen = server.requests().front();
+    EXPECT_EQ(seen.header("X-Trace"), "t1");
+    EXPECT_EQ(seen.body, R"({"a":1})");
+    for (const auto& testCase : cases) {
+        if (testCase.logged != "Content-Length") {
+            EXPECT_FALSE(sent.value(testCase.logged)) << testCase.logged;
+            EXPECT_FALSE(seen.header(testCase.logged)) << testCase.logged;
+        }
+        const auto line = "Dropped header set by script: " + testCase.logged + "\n";
+        const auto text = logText();
+        const auto first = text.find(line);
+        EXPECT_NE(first, std::string::npos) << testCase.logged;
+        EXPECT_EQ(text.find(line, first + 1), std::string::npos) << testCase.logged << " logged twice";
+    }
+    EXPECT_EQ(seen.header("Content-Length"), "7");
+    EXPECT_EQ(logText().find("gzip"), std::string::npos) << "values are never logged";
+}
+
 TEST_F(NetworkAdapterBackingTest, AnswersOfAnyStatusWithABodyArriveAsResponses) {
     struct Case {
         int status;

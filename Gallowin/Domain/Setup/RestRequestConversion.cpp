@@ -1,10 +1,12 @@
 #include "Gallowin/Domain/Setup/RestRequestConversion.h"
 
+#include "Gallowin/Domain/Setup/VSDKLogger.h"
 #include "Platform/Foundation/URLRequest.h"
 #include "Platform/Foundation/UTF8.h"
 
 #include <array>
 #include <optional>
+#include <set>
 #include <string_view>
 
 namespace gallowin {
@@ -12,6 +14,7 @@ namespace gallowin {
 namespace {
 
 using dastrel::HTTPMethod;
+using outside::quorvanesdk::QVLogLevel;
 using outside::quorvanesdk::QVRestMethod;
 using outside::quorvanesdk::QVRestRequest;
 
@@ -37,21 +40,35 @@ bool isInstancePath(std::string_view path) {
            path.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
 }
 
-bool isClientOwnedHeader(std::string_view name) {
-    static constexpr std::array<std::string_view, 4> kNames{"Authorization", "Cookie", "Host", "Content-Length"};
-    for (auto owned : kNames) {
-        if (platform::foundation::headerNamesEqual(name, owned)) return true;
+// Headers only the client sets, and the framing and hop-by-hop headers that a proxy on the way would act
+// on: a script's value for any of them is dropped.
+constexpr std::array<std::string_view, 12> kDroppedHeaders{
+    "Authorization", "Cookie", "Host", "Content-Length", "Transfer-Encoding", "Connection",
+    "Upgrade",       "Expect", "TE",   "Trailer",        "Keep-Alive",        "Proxy-Authorization"};
+
+// The usual spelling of `name` when it is one of the dropped headers.
+std::optional<std::string_view> droppedHeader(std::string_view name) {
+    for (auto dropped : kDroppedHeaders) {
+        if (platform::foundation::headerNamesEqual(name, dropped)) return dropped;
     }
-    return false;
+    return std::nullopt;
 }
 
+// The script's headers without the dropped ones, each of which is logged once by name, never with its
+// value; nothing when a name or value holds a line break.
 std::optional<std::map<std::string, std::string>> scriptHeaders(const dastrel::Request& request) {
     std::map<std::string, std::string> headers;
+    std::set<std::string_view> dropped;
     for (const auto& [name, value] : request.headers) {
         if (hasLineBreak(name) || hasLineBreak(value)) return std::nullopt;
-        if (!isClientOwnedHeader(name) && !platform::foundation::headerNamesEqual(name, kEntityEncodingHeader)) {
+        if (auto header = droppedHeader(name)) {
+            dropped.insert(*header);
+        } else if (!platform::foundation::headerNamesEqual(name, kEntityEncodingHeader)) {
             headers.emplace(name, value);
         }
+    }
+    for (auto header : dropped) {
+        VSDKLogger::log("Dropped header set by script: " + std::string(header), QVLogLevel::warning);
     }
     headers[kEntityEncodingHeader] = "false";
     return headers;
