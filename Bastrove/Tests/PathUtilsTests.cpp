@@ -49,6 +49,37 @@ TEST(PathUtilsTest, EachUserGetsAPrivateMarkedFolderInsideTheRoot) {
     EXPECT_EQ(std::unique(folders.begin(), folders.end()), folders.end()) << "every user has a folder of its own";
 }
 
+// The user folder's name: unchanged for ids without "/" or "%" (folders made before stay in use), apart
+// for ids that would join to the same text, and none for an empty id.
+TEST(PathUtilsTest, UserFolderNamesKeepOldNamesAndNeverCoincide) {
+    testsupport::TemporaryDataRoot root("bastrove-paths-");
+    struct Case {
+        std::string orgId, userId;
+        std::optional<std::string> folder;  // the user folder's name
+    };
+    const std::vector<Case> cases{
+        {"00DA", "005A", "00DA%2F005A"},
+        {"00D.A", "005-A_x", "00D.A%2F005-A_x"},
+        {".00DA", "005A", "%2E00DA%2F005A"},
+        {"00DA/005A", "x", "00DA%252F005A%2Fx"},
+        {"00DA", "005A/x", "00DA%2F005A%252Fx"},
+        {"00DA%2F005A", "x", "00DA%25252F005A%2Fx"},
+        {"", "005A", std::nullopt},
+        {"00DA", "", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        QVUserAccountManager uam;
+        uam.setCurrentUser(makeAccount(c.userId, c.orgId));
+        const auto folder = PathUtils(uam).vsdkDatabaseDirectoryForCurrentUser();
+        if (!c.folder) {
+            EXPECT_FALSE(folder) << c.orgId << " " << c.userId;
+            continue;
+        }
+        ASSERT_TRUE(folder) << c.orgId << " " << c.userId;
+        EXPECT_EQ(fs::path(*folder).parent_path().parent_path(), root.path() / "users" / *c.folder);
+    }
+}
+
 TEST(PathUtilsTest, NobodySignedInGivesNoFolder) {
     testsupport::TemporaryDataRoot root("bastrove-paths-");
     QVUserAccountManager uam;

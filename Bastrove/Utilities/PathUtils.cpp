@@ -25,6 +25,26 @@ void markExcludedFromBackup(const fs::path& folder) {
     if (!file) throw fs::filesystem_error("cannot mark the folder", marker, std::make_error_code(std::errc::io_error));
 }
 
+// `id` with only "%" and "/" escaped: every other byte stays as it is, so the folder name (escaped
+// again as a whole by ApplicationData) is today's for ids that hold neither.
+std::string escapeSeparator(const std::string& id) {
+    std::string escaped;
+    for (char c : id) {
+        switch (c) {
+            case '%': escaped += "%25"; break;
+            case '/': escaped += "%2F"; break;
+            default: escaped += c;
+        }
+    }
+    return escaped;
+}
+
+// The key of the user's folder: each id escaped on its own, then joined by "/", so two (org, user) pairs
+// never share a key.
+std::string userKey(const std::string& orgId, const std::string& userId) {
+    return escapeSeparator(orgId) + "/" + escapeSeparator(userId);
+}
+
 }  // namespace
 
 PathUtils::PathUtils() : PathUtils(outside::quorvanesdk::QVUserAccountManager::shared()) {}
@@ -33,10 +53,10 @@ PathUtils::PathUtils(const outside::quorvanesdk::QVUserAccountManager& uam) : ua
 
 std::optional<std::string> PathUtils::vsdkDatabaseDirectoryForCurrentUser() const {
     const auto account = uam_.currentUser();
-    if (!account) return std::nullopt;
+    if (!account || account->orgId().empty() || account->userId().empty()) return std::nullopt;
     try {
         const auto library =
-            platform::foundation::ApplicationData::userFolder(account->orgId() + "/" + account->userId()) / "Library";
+            platform::foundation::ApplicationData::userFolder(userKey(account->orgId(), account->userId())) / "Library";
         makePrivateFolder(library);
         const auto database = library / "vsdk_db";
         makePrivateFolder(database);

@@ -27,8 +27,9 @@ public:
 
     // The current user's "<user folder>/Library/vsdk_db", made (mode 0700, like every folder on the way) and
     // marked excluded from backup when missing. The user folder is ApplicationData::userFolder of
-    // "<org id>/<user id>", so ids cannot lead outside the root. Nothing when nobody is signed in or the
-    // folder cannot be made.
+    // "<org id>/<user id>", each id with "%" and "/" escaped first (%25, %2F), so no two users share a
+    // folder and ids cannot lead outside the root. Nothing when nobody is signed in, the org or user id
+    // is empty, or the folder cannot be made.
     std::optional<std::string> vsdkDatabaseDirectoryForCurrentUser() const;
 
 private:
