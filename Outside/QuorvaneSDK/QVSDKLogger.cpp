@@ -1,6 +1,7 @@
 #include "Outside/QuorvaneSDK/QVSDKLogger.h"
 
 #include <map>
+#include <stdexcept>
 #include <utility>
 
 namespace outside::quorvanesdk {
@@ -39,16 +40,42 @@ std::vector<std::string> QVSDKLogger::components() {
 void QVSDKLogger::log(Level level, std::string message) {
     std::lock_guard lock(mutex_);
     entries_.push_back({level, std::move(message)});
+    trim();
+}
+
+void QVSDKLogger::trim() {
+    while (entries_.size() > maxEntries_) {
+        entries_.pop_front();
+        ++dropped_;
+    }
 }
 
 std::vector<QVSDKLogger::Entry> QVSDKLogger::entries() const {
     std::lock_guard lock(mutex_);
-    return entries_;
+    return {entries_.begin(), entries_.end()};
+}
+
+std::size_t QVSDKLogger::droppedCount() const {
+    std::lock_guard lock(mutex_);
+    return dropped_;
+}
+
+std::size_t QVSDKLogger::maxEntries() const {
+    std::lock_guard lock(mutex_);
+    return maxEntries_;
+}
+
+void QVSDKLogger::setMaxEntries(std::size_t maxEntries) {
+    if (maxEntries == 0) throw std::invalid_argument("QVSDKLogger keeps at least one entry");
+    std::lock_guard lock(mutex_);
+    maxEntries_ = maxEntries;
+    trim();
 }
 
 void QVSDKLogger::clear() {
     std::lock_guard lock(mutex_);
     entries_.clear();
+    dropped_ = 0;
 }
 
 }  // namespace outside::quorvanesdk

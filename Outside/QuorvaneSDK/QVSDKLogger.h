@@ -1,5 +1,7 @@
-// The SDK's logger: one logger per component name, each keeping the entries written to it, in order, so
-// that the host (and tests) can read a component's log back. Entries live in memory for the process.
+// The SDK's logger: one logger per component name, each keeping the newest entries written to it, in
+// order, so that the host (and tests) can read a component's recent log back. Each logger keeps at most
+// maxEntries() entries (a ring: the oldest go first) and counts those it dropped; history lives in the
+// host's log files.
 //
 // Thread safety: any thread; entries written from several threads keep one order per component.
 #pragma once
@@ -7,6 +9,8 @@
 #include "Outside/QuorvaneSDK/Export.h"
 
 #include <memory>
+#include <cstddef>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -40,17 +44,31 @@ public:
     void warning(std::string message) { log(Level::warning, std::move(message)); }
     void error(std::string message) { log(Level::error, std::move(message)); }
 
-    // Everything written so far, oldest first.
+    // How many entries a logger keeps unless told otherwise.
+    static constexpr std::size_t kDefaultMaxEntries = 1000;
+
+    // The newest entries written, at most maxEntries(), oldest first.
     std::vector<Entry> entries() const;
-    // Forgets every entry (tests start from an empty log).
+    // How many entries were dropped to keep within the bound since the last clear().
+    std::size_t droppedCount() const;
+    std::size_t maxEntries() const;
+    // Keeps at most `maxEntries` entries from now on, dropping the oldest beyond it at once.
+    // REQUIRES: maxEntries > 0.
+    void setMaxEntries(std::size_t maxEntries);
+    // Forgets every entry and the dropped count (tests start from an empty log).
     void clear();
 
 private:
     explicit QVSDKLogger(std::string component) : component_(std::move(component)) {}
 
     const std::string component_;
+    // Drops the oldest entries beyond the bound. REQUIRES: mutex_ held.
+    void trim();
+
     mutable std::mutex mutex_;
-    std::vector<Entry> entries_;
+    std::deque<Entry> entries_;
+    std::size_t maxEntries_ = kDefaultMaxEntries;
+    std::size_t dropped_ = 0;
 };
 
 }  // namespace outside::quorvanesdk
