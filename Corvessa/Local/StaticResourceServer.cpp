@@ -129,9 +129,11 @@ int StaticResourceServer::start() {
     instance->server->set_keep_alive_timeout(kKeepAliveSeconds);
     // Without the embedded server's default port sharing (SO_REUSEPORT): no other socket may listen on
     // the server's port and take a share of the web view's connections.
-    instance->server->set_socket_options([](int socket) {
+    auto listeningSocket = std::make_shared<int>(-1);
+    instance->server->set_socket_options([listeningSocket](int socket) {
         int yes = 1;
         ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+        *listeningSocket = socket;
     });
     instance->server->Get(
         ".*", [this, state = instance->state](const httplib::Request& request, httplib::Response& response) {
@@ -151,6 +153,9 @@ int StaticResourceServer::start() {
         throw StaticResourceServerError::unknown("The local server cannot listen on " + std::string(kLoopbackAddress) +
                                                  ":" + std::to_string(desiredPort_) + ".");
     }
+    // The embedded server listens with a backlog of 5, which a page's burst of requests overflows: the
+    // bound socket listens again with the system's usual backlog.
+    if (*listeningSocket >= 0) ::listen(*listeningSocket, SOMAXCONN);
     instance->thread = std::thread([server = instance->server.get()] { server->listen_after_bind(); });
     const auto deadline = std::chrono::steady_clock::now() + kListenWait;
     while (!instance->server->is_running() && std::chrono::steady_clock::now() < deadline) {
@@ -197,7 +202,7 @@ void StaticResourceServer::handle(const std::string& target, const std::optional
         status = 404;
         return;
     }
-    if (!userAgent || userAgent->find(permissionUserAgentValue_) == std::string::npos) {
+    if (!userAgent || !carriesPermission(*userAgent)) {
         status = 403;
         return;
     }
@@ -222,6 +227,13 @@ void StaticResourceServer::handle(const std::string& target, const std::optional
     response.body = result.value().data;
     // Named, so that the embedded server does not label every body "text/plain".
     if (!result.value().mimeType.empty()) response.set_header("Content-Type", result.value().mimeType);
+}
+
+bool StaticResourceServer::carriesPermission(std::string_view userAgent) const {
+    if (userAgent.find(permissionUserAgentValue_) != std::string_view::npos) return true;
+    // Header parsing trims the trailing blank of a token that ends the field.
+    const std::string_view atTheEnd(permissionUserAgentValue_.data(), permissionUserAgentValue_.size() - 1);
+    return userAgent.ends_with(atTheEnd);
 }
 
 Result<BinaryData> StaticResourceServer::waitForResource(StaticResourceProvider& provider, const URL& url,

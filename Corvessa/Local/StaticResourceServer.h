@@ -4,7 +4,8 @@
 // It listens on the loopback address 127.0.0.1 only, with a TLS identity made at run time (or supplied by
 // the owner) and kept in memory; the web view trusts exactly `certificatePEM()` for "localhost". It serves
 // GET requests for "/resource/<13 digits>/<name>" targets (see StaticResourceTarget.h) to clients whose
-// User-Agent carries `permissionUserAgentValue()`, a token made anew for each server object. The answer
+// User-Agent carries `permissionUserAgentValue()`, a token made anew for each server object (at the very
+// end of the field, with or without its trailing blank). The answer
 // is the resource at the base URL's text followed by the request target, as the provider delivers it:
 //   - a target of another form, or one whose URL leaves the base URL's origin: 404;
 //   - no token in the User-Agent: 403, nothing is read;
@@ -32,6 +33,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace httplib {
 struct Response;
@@ -97,6 +99,8 @@ private:
     void stopInstance();
     void handle(const std::string& target, const std::optional<std::string>& userAgent,
                 const std::shared_ptr<ServingState>& state, httplib::Response& response) const;
+    // Whether `userAgent` holds this server's token; one that ends the field may lack its trailing blank.
+    bool carriesPermission(std::string_view userAgent) const;
     platform::foundation::Result<BinaryData> waitForResource(StaticResourceProvider& provider,
                                                              const platform::foundation::URL& url,
                                                              const std::shared_ptr<ServingState>& state) const;

@@ -1,6 +1,7 @@
 #include "Corvessa/Local/StaticResourceTarget.h"
 
 #include "Platform/Foundation/PercentEncoding.h"
+#include "Platform/Foundation/UTF8.h"
 
 #include <algorithm>
 #include <cctype>
@@ -19,13 +20,22 @@ bool containsIgnoringCase(std::string_view text, std::string_view part) {
            }) != text.end();
 }
 
-bool hasDotSegment(std::string_view path) {
+// A decoded segment the platform's server could read otherwise than as a plain name: "." or "..", a
+// "%" left after decoding (a double encoding), a NUL, a ";" (path parameters), or bytes that are not
+// well-formed UTF-8 (overlong forms such as "%c0%ae" among them).
+bool isUnsafeSegment(const std::string& segment) {
+    return segment == "." || segment == ".." ||
+           segment.find_first_of(std::string_view("%;\0", 3)) != std::string::npos ||
+           !platform::foundation::isValidUTF8(segment);
+}
+
+bool hasUnsafeSegment(std::string_view path) {
     std::size_t start = 0;
     while (start <= path.size()) {
         auto end = path.find('/', start);
         if (end == std::string_view::npos) end = path.size();
         const auto segment = platform::foundation::percentDecode(path.substr(start, end - start));
-        if (!segment || *segment == "." || *segment == "..") return true;
+        if (!segment || isUnsafeSegment(*segment)) return true;
         start = end + 1;
     }
     return false;
@@ -45,7 +55,7 @@ bool isServedStaticResourceTarget(std::string_view target) {
     if (path.size() < 2 || path.front() != '/') return false;
     if (target.find_first_of("#@\\") != std::string_view::npos) return false;
     if (containsIgnoringCase(target, "%2F") || containsIgnoringCase(target, "%5C")) return false;
-    return !hasDotSegment(path);
+    return !hasUnsafeSegment(path);
 }
 
 bool hasSameOrigin(const platform::foundation::URL& url, const platform::foundation::URL& baseURL) {

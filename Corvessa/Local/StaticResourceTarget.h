@@ -3,7 +3,8 @@
 // The server fetches what it serves with the user's credentials, so a target must name a static resource
 // of the platform's server and nothing else: "/resource/", a 13-digit time stamp, "/" and a non-empty
 // name, optionally followed by a query. The target must not hold "#", "@" or "\", an encoded "/" or "\"
-// ("%2F", "%5C" in either case), or a "." or ".." path segment, percent-encoded or not.
+// ("%2F", "%5C" in either case), or a path segment that, once decoded, is "." or "..", holds "%" (a double
+// encoding such as "%25"), NUL or ";", or is not well-formed UTF-8 (an overlong form such as "%c0%ae").
 //
 // Thread safety: pure functions.
 #pragma once

@@ -13,12 +13,17 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <latch>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -209,7 +214,9 @@ TEST(StaticResourceServerTests, OnlyAUserAgentCarryingThisServersWholeTokenIsSer
     const std::vector<Case> cases{
         {"no user agent", std::nullopt, 403},
         {"no token", "Mozilla/5.0", 403},
-        {"token without its trailing blank", "Mozilla/5.0" + token.substr(0, 52), 403},
+        {"token without its trailing blank, inside", "Mozilla/5.0" + token.substr(0, 52) + "Mobile", 403},
+        {"token cut short at the end", "Mozilla/5.0" + token.substr(0, 51), 403},
+        {"token at the very end", "Mozilla/5.0" + token, 200},
         {"another server's token", "Mozilla/5.0" + other.permissionUserAgentValue(), 403},
         {"the token", "Mozilla/5.0" + token + "Mobile", 200},
     };
@@ -217,7 +224,7 @@ TEST(StaticResourceServerTests, OnlyAUserAgentCarryingThisServersWholeTokenIsSer
         EXPECT_EQ(get(fixture.port, kLogoTarget, c.userAgent, fixture.server.certificatePEM()).status, c.status)
             << c.name;
     }
-    EXPECT_EQ(fixture.provider->asked().size(), 1u) << "a refused request reads nothing";
+    EXPECT_EQ(fixture.provider->asked().size(), 2u) << "a refused request reads nothing";
 }
 
 TEST(StaticResourceServerTests, OnlyStaticResourceTargetsOfTheBaseOriginAreServed) {
@@ -248,6 +255,14 @@ TEST(StaticResourceServerTests, OnlyStaticResourceTargetsOfTheBaseOriginAreServe
         {prefix + "/user@evil.example/app.css", 404},
         {prefix + "/app.css?next=@evil.example", 404},
         {prefix + "/app.css%zz", 404},
+        {prefix + "/lib%252Fapp.css", 404},  // "/" encoded twice
+        {prefix + "/%252e%252e/app.css", 404},
+        {prefix + "/app.css%00.png", 404},
+        {prefix + "/app.css;jsessionid=1", 404},
+        {prefix + "/app.css%3Bx", 404},
+        {prefix + "/%c0%ae%c0%ae/app.css", 404},  // overlong "."
+        {prefix + "/%c0%af/app.css", 404},        // overlong "/"
+        {prefix + "/caf%C3%A9.css", 200},
     };
     std::map<std::string, std::string> resources;
     for (const auto& c : cases) {
@@ -261,8 +276,67 @@ TEST(StaticResourceServerTests, OnlyStaticResourceTargetsOfTheBaseOriginAreServe
             EXPECT_EQ(answer.body, "bytes of " + c.target);
         }
     }
-    EXPECT_EQ(fixture.provider->asked().size(), 3u) << "refused targets read nothing";
+    EXPECT_EQ(fixture.provider->asked().size(), 4u) << "refused targets read nothing";
     EXPECT_FALSE(isServedStaticResourceTarget(prefix + "/app.css#top"));
+}
+
+// The backlog of this process's listening socket on `port`, as the kernel holds it; nothing when there is
+// no such socket.
+std::optional<unsigned> listenBacklog(int port) {
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        const int fd = std::stoi(entry.path().filename().string());
+        int listening = 0;
+        socklen_t size = sizeof(listening);
+        sockaddr_in address{};
+        socklen_t addressSize = sizeof(address);
+        if (::getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &size) != 0 || !listening ||
+            ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &addressSize) != 0 ||
+            address.sin_family != AF_INET || ntohs(address.sin_port) != port) {
+            continue;
+        }
+        tcp_info info{};
+        socklen_t infoSize = sizeof(info);
+        if (::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &infoSize) == 0) return info.tcpi_sacked;
+    }
+    return std::nullopt;
+}
+
+// A page asks for many resources at once: the server listens with the system's usual backlog, and a
+// burst of concurrent connections is each answered, none left unanswered after an overflowing listen
+// queue dropped its handshake.
+TEST(StaticResourceServerTests, ABurstOfConcurrentRequestsIsEachAnswered) {
+    constexpr int kRequests = 300;
+    ServerFixture fixture;
+    unsigned systemLimit = 0;
+    std::ifstream("/proc/sys/net/core/somaxconn") >> systemLimit;
+    EXPECT_EQ(listenBacklog(fixture.port), std::min<unsigned>(SOMAXCONN, systemLimit));
+
+    const auto agent = browserAgent(fixture.server);
+    const auto trusted = fixture.server.certificatePEM();
+    std::latch start(kRequests);
+    std::atomic<int> served{0};
+    std::vector<std::thread> clients;
+    for (int i = 0; i < kRequests; ++i) {
+        clients.emplace_back([&] {
+            httplib::SSLClient client("localhost", fixture.port);
+            client.set_ca_cert_store(storeTrusting(trusted));
+            client.enable_server_certificate_verification(true);
+            // The handshake and the answer wait for one of the server's few threads: generous bounds.
+            client.set_connection_timeout(60s);
+            client.set_read_timeout(60s);
+            client.set_write_timeout(60s);
+            start.arrive_and_wait();
+            auto result = client.Get(kLogoTarget.c_str(), {{"User-Agent", agent}});
+            // On a loaded machine the server may close a connection whose client was slow in the handshake
+            // or slow to send its request; such a request is sent once more, as a browser does.
+            if (!result && result.error() != httplib::Error::Connection) {
+                result = client.Get(kLogoTarget.c_str(), {{"User-Agent", agent}});
+            }
+            if (result && result->status == 200) ++served;
+        });
+    }
+    for (auto& client : clients) client.join();
+    EXPECT_EQ(served, kRequests);
 }
 
 TEST(StaticResourceServerTests, TheTargetIsAppendedToTheBaseURLTextAsItIs) {
