@@ -15,6 +15,8 @@ using platform::web::URLSchemeTask;
 
 namespace {
 
+constexpr int kHTTPSPort = 443;
+
 bool isImageType(const std::string& mimeType) {
     std::string lower(mimeType);
     std::transform(lower.begin(), lower.end(), lower.begin(),
@@ -78,6 +80,10 @@ std::optional<URL> NativeImageSchemeHandler::binaryDataURL(const URL& url) {
     auto components = platform::foundation::URLComponents::fromURL(url);
     // An https URL names a host (RFC 9110); without one there is nothing to fetch.
     if (!components || !components->host || components->host->empty()) return std::nullopt;
+    // The page's images are plain https addresses: user info or another port would send the fetch (with
+    // the user's credentials) somewhere the page's images never are.
+    if (components->user || components->password) return std::nullopt;
+    if (components->port && *components->port != kHTTPSPort) return std::nullopt;
     components->scheme = "https";
     return components->url();
 }

@@ -1,7 +1,7 @@
 // The web view's handler of the "nativeimage" URL scheme, through which the generated page shows the
 // web application's images without a network: the page rewrites "https://" image sources to
 // "nativeimage://", and the handler turns each address back into its https form (only the scheme
-// changes), asks its delegate for the bytes and answers the task with them and their MIME type.
+// changes; an address with user info or a port other than 443 has none), asks its delegate for the bytes and answers the task with them and their MIME type.
 //
 // Every task gets one answer unless the web view stopped it first:
 //   - no delegate (never set, or released): the warning "Binary data manager is nil and binary requests
@@ -43,8 +43,8 @@ public:
     // Nothing to do: the task is marked stopped and the handler checks that before it answers.
     void stop(const std::shared_ptr<platform::web::URLSchemeTask>& task) override;
 
-    // `url` with the scheme "https" and every other part unchanged; nothing when `url` has no host or
-    // that forms no URL.
+    // `url` with the scheme "https" and every other part unchanged; nothing when `url` has no host, has
+    // user info, names a port other than 443, or that forms no URL.
     static std::optional<platform::foundation::URL> binaryDataURL(const platform::foundation::URL& url);
 
 private:

@@ -158,15 +158,26 @@ TEST(NativeImageSchemeHandlerTests, StoppedTaskGetsNoAnswer) {
     EXPECT_TRUE(stoppedEarly->answers.empty());
 }
 
-TEST(NativeImageSchemeHandlerTests, HttpsFormChangesOnlyTheScheme) {
+// Only the scheme changes; addresses with user info or a port other than https's own have no https form,
+// so a page cannot aim the fetch at another service or hand it credentials.
+TEST(NativeImageSchemeHandlerTests, HttpsFormChangesOnlyTheSchemeOfPlainHttpsAddresses) {
     struct Case {
         std::string address;
         std::optional<std::string> https;
     };
     const std::vector<Case> cases{
-        {"nativeimage://platform.example.test:8443/a%20b/c.png?x=1&y=%2F#frag",
-         "https://platform.example.test:8443/a%20b/c.png?x=1&y=%2F#frag"},
-        {"nativeimage://user@platform.example.test/c.png", "https://user@platform.example.test/c.png"},
+        {"nativeimage://platform.example.test/a%20b/c.png?x=1&y=%2F#frag",
+         "https://platform.example.test/a%20b/c.png?x=1&y=%2F#frag"},
+        {"nativeimage://platform.example.test:443/c.png", "https://platform.example.test:443/c.png"},
+        {"nativeimage://cdn.other.example/c.png", "https://cdn.other.example/c.png"},
+        {"nativeimage://127.0.0.1/c.png", "https://127.0.0.1/c.png"},
+        {"nativeimage://platform.example.test:8443/c.png", std::nullopt},
+        {"nativeimage://127.0.0.1:22/x", std::nullopt},
+        {"nativeimage://platform.example.test:80/c.png", std::nullopt},
+        {"nativeimage://user:pass@host/x", std::nullopt},
+        {"nativeimage://user@platform.example.test/c.png", std::nullopt},
+        {"nativeimage://:pass@platform.example.test/c.png", std::nullopt},
+        {"nativeimage://@platform.example.test/c.png", std::nullopt},
         {"nativeimage:relative/c.png", std::nullopt},
     };
     for (const auto& c : cases) {
