@@ -9,7 +9,8 @@
 // (bootstrapWorkerEnvironments) from production. Promotion survives a kill at any point: the roles both
 // pairs will take are recorded in one write first (PromotionRecord), roles switch before anything is
 // cleared, and a new manager finishes a recorded promotion before it pairs the stores. A download first
-// removes both staging "isUpdateReady" marks and writes them last, after the stores made the downloaded
+// removes both staging "isUpdateReady" marks, durably before any staged write (else it fails), and
+// writes them last, after the stores made the downloaded
 // resources and modules (written with deferred durability) durable together; downloads never overlap (a
 // second call joins the running one) and never run beside a promotion.
 //
@@ -207,6 +208,10 @@ private:
     void updateApp(const Manifest& manifest, bool isStagedCopy, std::shared_ptr<ConsoleTask> task, Context context,
                    DownloadCompletion completion);
     void clearStaging();
+    // Removes both staging "isUpdateReady" marks and makes the removal durable, so that no staged write
+    // reaches the disk while an old mark could come back after a system crash. False when the stores
+    // could not put the removal on disk.
+    bool removeReadyMarksDurably();
     void markStagingReady();
 
     // Page steps.

@@ -87,8 +87,7 @@ void BootstrapManager::startDownload(Context context) {
     auto moduleStore = moduleManager_->moduleStore();
     const bool stagedCopyReady = resourceStore_->isStagingCacheUpdateReady() && moduleStore->isStagingCacheUpdateReady();
     auto stagedManifest = stagedCopyReady ? resourceStore_->manifest(CacheType::staging) : std::nullopt;
-    resourceStore_->stagingCache()->removeValue(rawValue(CacheKey::isUpdateReady));
-    moduleStore->stagingCache()->removeValue(rawValue(CacheKey::isUpdateReady));
+    const bool marksRemoved = removeReadyMarksDurably();
     auto manifest = stagedManifest ? stagedManifest : resourceStore_->manifest(CacheType::production);
 
     auto root = ConsoleTask::make(manifest ? TaskName::updateAppData : TaskName::downloadAppData);
@@ -108,6 +107,11 @@ void BootstrapManager::startDownload(Context context) {
         if (auto self = weakSelf.lock()) self->finishDownload(std::move(result));
     };
 
+    if (!marksRemoved) {
+        logBootDownload("Staging ready marks could not be removed durably!", LogLevel::error);
+        return finish(Result<bool>::failure(platform::foundation::makeError(
+            manifest ? BootstrapError::failedAppUpdate() : BootstrapError::failedResourceModuleDownloads())));
+    }
     if (!manifest) {
         downloadBootstrapData(std::nullopt, root, context, [weakSelf, finish](std::optional<BootstrapError> error) {
             if (!error) return finish(Result<bool>::success(true));
@@ -322,6 +326,16 @@ void BootstrapManager::updateApp(const Manifest& manifest, bool isStagedCopy, st
 void BootstrapManager::clearStaging() {
     resourceStore_->clear(CacheType::staging);
     moduleManager_->moduleStore()->clear(CacheType::staging);
+}
+
+bool BootstrapManager::removeReadyMarksDurably() {
+    const std::vector<std::shared_ptr<KeyValueStore>> stagingStores{resourceStore_->stagingCache(),
+                                                                    moduleManager_->moduleStore()->stagingCache()};
+    for (const auto& store : stagingStores) {
+        store->deferDurability();
+        store->removeValue(rawValue(CacheKey::isUpdateReady));
+    }
+    return makeStagingDurable(stagingStores);
 }
 
 void BootstrapManager::markStagingReady() {

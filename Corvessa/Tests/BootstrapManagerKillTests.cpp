@@ -29,26 +29,45 @@ using testsupport::WebRuntimeApp;
 using StoreDisk = std::map<std::string, std::map<std::string, std::string>>;
 
 // Stores that work normally, while only the first `limit` writes of all of them together reach the
-// "disk": what a process killed right after that write leaves behind.
+// "disk": what a process killed right after that write leaves behind. With `powerLoss`, what a system
+// crash right after that write leaves: a removal reaches the disk only once its store made it durable
+// (makeDurable() before the crash), as a file store's removal is on disk only once its folder is
+// flushed; values written are kept, the worst case in which newer entries are on disk and an old value
+// comes back beside them.
 class PersistenceCutoff : public std::enable_shared_from_this<PersistenceCutoff> {
 public:
-    PersistenceCutoff(StoreDisk disk, std::optional<int> limit) : live_(disk), disk_(std::move(disk)), limit_(limit) {}
+    using Change = std::function<void(std::map<std::string, std::string>&)>;
+
+    PersistenceCutoff(StoreDisk disk, std::optional<int> limit, bool powerLoss = false)
+        : live_(disk), disk_(std::move(disk)), limit_(limit), powerLoss_(powerLoss) {}
 
     std::shared_ptr<KeyValueStore> store(const std::string& storeID);
     StoreDisk disk() const {
         std::lock_guard lock(mutex_);
-        return disk_;
+        auto disk = disk_;
+        for (const auto& write : written_) {
+            if (!write.removal || write.durable) write.change(disk[write.storeID]);
+        }
+        return disk;
     }
     int writes() const {
         std::lock_guard lock(mutex_);
         return writes_;
     }
 
-    void write(const std::string& storeID, const std::function<void(std::map<std::string, std::string>&)>& change) {
+    void write(const std::string& storeID, const Change& change, bool removal = false) {
         std::lock_guard lock(mutex_);
         change(live_[storeID]);
         ++writes_;
-        if (!limit_ || writes_ <= *limit_) change(disk_[storeID]);
+        if (limit_ && writes_ > *limit_) return;
+        if (!powerLoss_) return change(disk_[storeID]);
+        written_.push_back({storeID, change, removal, false});
+    }
+    // The store's removals so far are durable, unless the crash came first.
+    void makeDurable(const std::string& storeID) {
+        std::lock_guard lock(mutex_);
+        if (limit_ && writes_ >= *limit_) return;
+        for (auto& write : written_) write.durable = write.durable || write.storeID == storeID;
     }
     template <class F>
     auto read(const std::string& storeID, F&& reader) const {
@@ -58,10 +77,19 @@ public:
         return reader(found == live_.end() ? empty : found->second);
     }
 private:
+    struct Write {
+        std::string storeID;
+        Change change;
+        bool removal;
+        bool durable;
+    };
+
     mutable std::mutex mutex_;
     StoreDisk live_;
     StoreDisk disk_;
     std::optional<int> limit_;
+    const bool powerLoss_;
+    std::vector<Write> written_;  // with powerLoss: the writes before the crash, in order
     int writes_ = 0;
 };
 
@@ -82,7 +110,7 @@ public:
         });
     }
     void setValue(const std::string& value, const std::string& key) override {
-        owner_->write(storeID_, [&](auto& map) { map[key] = value; });
+        owner_->write(storeID_, [value, key](auto& map) { map[key] = value; });
     }
     std::optional<std::string> value(const std::string& key) const override {
         return owner_->read(storeID_, [&](const auto& map) {
@@ -92,11 +120,15 @@ public:
     }
     bool removeValue(const std::string& key) override {
         bool present = value(key).has_value();
-        owner_->write(storeID_, [&](auto& map) { map.erase(key); });
+        owner_->write(storeID_, [key](auto& map) { map.erase(key); }, true);
         return present;
     }
     void removeAll() override {
-        owner_->write(storeID_, [](auto& map) { map.clear(); });
+        owner_->write(storeID_, [](auto& map) { map.clear(); }, true);
+    }
+    bool makeDurable() override {
+        owner_->makeDurable(storeID_);
+        return true;
     }
     std::int64_t count() const override {
         return owner_->read(storeID_, [](const auto& map) { return static_cast<std::int64_t>(map.size()); });
@@ -210,6 +242,38 @@ TEST_F(BootstrapManagerKillTests, KillAtAnyWriteOfAnUpdateAndItsPromotionBootsTh
         seen.insert(copy);
     }
     EXPECT_EQ(seen, (std::set<std::string>{"v1/v1", "v2/v2"}));
+}
+
+// A download over a staged copy that is ready removes the ready marks first. After a system crash at any
+// write of it, a store still marked ready holds one whole copy (the old staged one or the new one), never
+// new entries under an old mark.
+TEST_F(BootstrapManagerKillTests, PowerLossAtAnyWriteOfADownloadLeavesReadyMarksOnlyOverWholeCopies) {
+    serve(markedApp("v1"));
+    const auto production = downloadAndPromote({}, std::nullopt).first;
+    serve(markedApp("v2"));
+    StoreDisk staged;
+    {
+        auto cutoff = std::make_shared<PersistenceCutoff>(production, std::nullopt);
+        ASSERT_TRUE(testing::downloadApp(*makeManager(cutoff)).isSuccess());
+        staged = cutoff->disk();
+    }
+
+    serve(markedApp("v3"));
+    const auto download = [&](std::optional<int> limit) {
+        auto cutoff = std::make_shared<PersistenceCutoff>(staged, limit, true);
+        EXPECT_TRUE(testing::downloadApp(*makeManager(cutoff)).isSuccess());
+        return std::make_pair(cutoff->disk(), cutoff->writes());
+    };
+    const auto [downloaded, total] = download(std::nullopt);
+    ASSERT_NE(downloaded, staged);
+    for (int n = 0; n <= total; ++n) {
+        SCOPED_TRACE("writes before the crash: " + std::to_string(n) + " of " + std::to_string(total));
+        for (const auto& [storeID, entries] : download(n).first) {
+            const auto mark = entries.find("isUpdateReady");
+            if (mark == entries.end() || mark->second != "true") continue;
+            EXPECT_TRUE(entries == staged[storeID] || entries == downloaded.at(storeID)) << storeID;
+        }
+    }
 }
 
 TEST_F(BootstrapManagerKillTests, KillOfAChildProcessInTheMiddleOfAPromotionLeavesTheNewCopyWhole) {

@@ -245,7 +245,10 @@ bool KeyValueEncryptedFileStore::removeValue(std::string_view key) {
     const auto entry = readEntry(index, file);
     if (!entry || entry->first != key) return false;
     std::error_code error;
-    return std::filesystem::remove(file, error);
+    if (!std::filesystem::remove(file, error)) return false;
+    // The flush of the removed file's folder makes the removal durable.
+    if (deferring_) unflushed_.push_back(file);
+    return true;
 }
 
 void KeyValueEncryptedFileStore::deferDurability() {

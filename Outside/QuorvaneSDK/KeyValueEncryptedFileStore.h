@@ -20,6 +20,7 @@
 // whole, so any process reads the old or the new value), and `makeDurable()` flushes them all at once and
 // ends that: a run of saves then costs one flush per file and one of the folder, not two flushes each.
 // Until then a system crash may lose such a value (its key then reads as no value or the old one).
+// Removals while deferring are made durable by the same `makeDurable()` (the flush of their folder).
 //
 // The store's key, once its index opened, is kept in memory with the identities (device, inode, size,
 // modify and change times) of the index and key-store files it came from; a call that finds both files
