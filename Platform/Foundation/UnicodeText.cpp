@@ -144,7 +144,16 @@ std::string normalizedNFC(std::string_view text) {
 std::string foldedCase(std::string_view text) { return foldedCase(text, ""); }
 
 std::string foldedCase(std::string_view text, std::string_view locale) {
-    const uint32_t options = hasTurkicCasing(locale) ? U_FOLD_CASE_EXCLUDE_SPECIAL_I : U_FOLD_CASE_DEFAULT;
+    const bool turkic = hasTurkicCasing(locale);
+    if (!turkic && isASCII(text)) {
+        // ASCII folds to its lower case letters, without the round trip through UTF-16.
+        std::string folded(text);
+        for (char& c : folded) {
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        }
+        return folded;
+    }
+    const uint32_t options = turkic ? U_FOLD_CASE_EXCLUDE_SPECIAL_I : U_FOLD_CASE_DEFAULT;
     const auto utf16 = toUTF16(text);
     return toUTF8(written(utf16.size(), [&](UChar* buffer, int32_t capacity, UErrorCode* error) {
         return u_strFoldCase(buffer, capacity, utf16.data(), static_cast<int32_t>(utf16.size()), options, error);

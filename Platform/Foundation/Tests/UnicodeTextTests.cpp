@@ -43,6 +43,7 @@ TEST(UnicodeTextTest, FoldsCaseWithAndWithoutALocale) {
         {"\u1E9E", "de-DE", "ss"},  // capital sharp s
         {"I", std::nullopt, "i"},
         {"I", "en", "i"},
+        {"Hello, World 42!", "en", "hello, world 42!"},
         {"I", "tr", "\u0131"},
         {"ISTANBUL", "tr-TR", "\u0131stanbul"},
         {"\u0130", std::nullopt, "i\u0307"},
