@@ -1,6 +1,7 @@
 #include "Jorvale/EmptyState/EmptyCardStateDisplayable.h"
 
 #include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/FormatFiller.h"
 
 #include <string_view>
 
@@ -9,28 +10,6 @@ namespace jorvale {
 namespace {
 
 constexpr std::string_view kUnconfiguredFormat = "No %1$@ selected yet. To add one, tap the pencil.";
-
-// The text with its one object placeholder ("%1$@" or "%@") replaced by `argument`; none when the text has
-// no placeholder or more than one, or another conversion, so that a translation cannot inject one.
-std::optional<std::string> formatWithOneObject(std::string_view format, const std::string& argument) {
-    std::string result;
-    int placeholders = 0;
-    for (size_t index = 0; index < format.size(); ++index) {
-        if (format[index] != '%') {
-            result += format[index];
-        } else if (format.substr(index, 2) == "%%") {
-            result += '%';
-            ++index;
-        } else if (format.substr(index, 4) == "%1$@" || format.substr(index, 2) == "%@") {
-            result += argument;
-            index += format.substr(index, 4) == "%1$@" ? 3 : 1;
-            ++placeholders;
-        } else {
-            return std::nullopt;
-        }
-    }
-    return placeholders == 1 ? std::optional<std::string>(result) : std::nullopt;
-}
 
 // The main bundle's format, read once per process.
 const std::string& unconfiguredFormat() {
@@ -45,8 +24,9 @@ const std::string& unconfiguredFormat() {
 std::optional<std::string> EmptyCardStateDisplayable::unconfiguredMessage() const {
     const auto type = unconfiguredType();
     if (!type) return std::nullopt;
-    if (auto message = formatWithOneObject(unconfiguredFormat(), *type)) return message;
-    return formatWithOneObject(kUnconfiguredFormat, *type);
+    // A translation with another conversion, or asking for more than the one argument, falls back to
+    // the English text.
+    return platform::foundation::fillFormat(unconfiguredFormat(), kUnconfiguredFormat, {*type});
 }
 
 std::optional<std::string> EmptyCardStateDisplayable::emptyStateMessage() const {

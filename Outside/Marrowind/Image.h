@@ -2,8 +2,8 @@
 // image decoder knows them) with the pixel size they decode to. Images are made only by decoding bytes
 // or by the design system's icon makers, so every Image decodes.
 //
-// A standard icon drawn by the design system also carries its icon type, so that its users (and tests)
-// can tell which icon it is.
+// A standard icon drawn by the design system also carries its icon type, and a utility icon its number,
+// so that its users (and tests) can tell which icon it is.
 //
 // Thread safety: an immutable value; `decode` may be called from any thread.
 #pragma once
@@ -25,21 +25,30 @@ public:
     const platform::foundation::Data& data() const { return data_; }
     int width() const { return width_; }
     int height() const { return height_; }
-    // The standard icon type of an icon drawn by qvdsIconStandard; nothing for a decoded image.
+    // The standard icon type of an icon drawn by qvdsIconStandard; nothing for any other image.
     const std::optional<int>& standardIconType() const { return standardIconType_; }
+    // The icon number of an icon drawn by qvdsIconUtility; nothing for any other image.
+    const std::optional<int>& utilityIconNumber() const { return utilityIconNumber_; }
 
     bool operator==(const Image&) const = default;
 
 private:
     friend std::optional<Image> makeStandardIconImage(platform::foundation::Data png, int side, int type);
+    friend std::optional<Image> makeUtilityIconImage(platform::foundation::Data png, int side, int number);
 
-    Image(platform::foundation::Data data, int width, int height, std::optional<int> standardIconType)
-        : data_(std::move(data)), width_(width), height_(height), standardIconType_(standardIconType) {}
+    Image(platform::foundation::Data data, int width, int height, std::optional<int> standardIconType,
+          std::optional<int> utilityIconNumber = std::nullopt)
+        : data_(std::move(data)),
+          width_(width),
+          height_(height),
+          standardIconType_(standardIconType),
+          utilityIconNumber_(utilityIconNumber) {}
 
     platform::foundation::Data data_;
     int width_ = 0;
     int height_ = 0;
     std::optional<int> standardIconType_;
+    std::optional<int> utilityIconNumber_;
 };
 
 }  // namespace outside::marrowind

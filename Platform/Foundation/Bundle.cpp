@@ -131,10 +131,4 @@ std::optional<JSON> Bundle::objectForInfoDictionaryKey(std::string_view key) con
     return *it;
 }
 
-std::string localizedString(std::string_view key, const Bundle& ownBundle, std::string_view table) {
-    if (auto text = Bundle::main()->localizedString(key, table)) return *text;
-    if (auto text = ownBundle.localizedString(key, table)) return *text;
-    return std::string(key);
-}
-
 }  // namespace platform::foundation

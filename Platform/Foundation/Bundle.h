@@ -8,10 +8,10 @@
 //   any other file              a resource, found by name and type (extension)
 // A file that is missing or is not a JSON object reads as empty.
 //
-// Texts are looked up in the main bundle (the host's) first and in a deliverable's own bundle second,
-// so that the host can override any deliverable's text. The main bundle is the folder of the running
-// executable until a host or test sets another; a deliverable's bundle is the one registered under its
-// name, or "<name>.bundle" inside the main bundle.
+// Texts are looked up in the main bundle (the host's) first and in a deliverable's own bundle second
+// (LabelLookup.h), so that the host can override any deliverable's text. The main bundle is the folder
+// of the running executable until a host or test sets another; a deliverable's bundle is the one
+// registered under its name, or "<name>.bundle" inside the main bundle.
 //
 // Thread safety: a Bundle is immutable apart from an internal cache guarded by a lock; all functions,
 // including the static ones, may be called from any thread.
@@ -77,9 +77,5 @@ private:
     mutable std::mutex mutex_;
     mutable std::map<std::string, JSON, std::less<>> tables_;  // file name -> parsed object
 };
-
-// The text for `key`: from the main bundle's table first, then from `ownBundle`'s, else `key` itself.
-PLATFORM_FOUNDATION_EXPORT std::string localizedString(std::string_view key, const Bundle& ownBundle,
-                                                       std::string_view table = Bundle::kDefaultTable);
 
 }  // namespace platform::foundation

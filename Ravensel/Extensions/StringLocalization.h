@@ -7,6 +7,7 @@
 // Thread safety: reads bundles only; any thread.
 #pragma once
 
+#include "Platform/Foundation/LabelLookup.h"
 #include "Ravensel/Export.h"
 
 #include <optional>
@@ -17,10 +18,10 @@ namespace ravensel {
 
 struct StringConstants {
     // The prefix that marks a token.
-    static constexpr std::string_view DEF_TOKEN = "$";
+    static constexpr std::string_view DEF_TOKEN = platform::foundation::kLabelTokenMarker;
 };
 
-// The text for `token`:
+// The text for `token`, by the shared label lookup (platform::foundation::localizedToken):
 // - a text that does not begin with "$" comes back unchanged, and no table is read;
 // - otherwise the key (the token without "$") is looked up in the "Localizable" table of the main
 //   bundle, then, when `fallbackBundleId` is given, of the bundle of that name

@@ -1,5 +1,6 @@
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/JSON.h"
+#include "Platform/Foundation/LabelLookup.h"
 
 #include "Platform/Foundation/Tests/TemporaryFolder.h"
 

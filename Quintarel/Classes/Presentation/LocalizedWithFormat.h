@@ -1,5 +1,5 @@
-// Texts of the offline screens and the primer: a string table entry of the host (the main bundle) or,
-// when the host has none, of Quintarel's own bundle, with its "%@" placeholders filled in order.
+// Texts of the offline screens and the primer, through the shared label lookup
+// (platform::foundation::localizedLabelWithFormat) with Quintarel's own bundle as the second table.
 //
 // Thread safety: a free function; safe from any thread.
 #pragma once
@@ -11,9 +11,9 @@
 
 namespace quintarel {
 
-// The text for `key` with each "%@" replaced by the next of `arguments` ("%%" gives "%"); a placeholder
-// beyond the arguments gives "". The main bundle's entry wins; without one the deliverable's own bundle
-// is asked, and without an entry there either the key itself is the format.
+// The host's (main bundle's) text for `key` filled with `arguments` ("%@", "%N$@", "%%"); when the host
+// has none, one the filler refuses, or one whose filled form begins with "$", Quintarel's own text filled
+// instead, the key itself being the format when neither bundle has the key.
 QUINTAREL_EXPORT std::string localizedWithFormat(const std::string& key, const std::vector<std::string>& arguments);
 
 }  // namespace quintarel

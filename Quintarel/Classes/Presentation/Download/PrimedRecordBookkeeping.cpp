@@ -2,10 +2,8 @@
 
 #include "Platform/Dispatch/OnceCallback.h"
 #include "Platform/Foundation/ISO8601.h"
+#include "Platform/Foundation/UnicodeText.h"
 #include "Quintarel/Classes/Presentation/Download/QuintarelError.h"
-
-#include <unicode/unorm2.h>
-#include <unicode/ustring.h>
 
 #include <iterator>
 #include <set>
@@ -15,33 +13,6 @@ namespace quintarel::bookkeeping {
 
 using platform::foundation::makeError;
 using ModelsResult = platform::foundation::Result<std::vector<PrimedRecordModel>>;
-
-namespace {
-
-// The canonically composed form of `text` as UTF-8, whose byte order is the order of its Unicode
-// scalar values; the text itself when it is not valid UTF-8.
-std::string composed(const std::string& text) {
-    UErrorCode status = U_ZERO_ERROR;
-    const UNormalizer2* nfc = unorm2_getNFCInstance(&status);
-    int32_t length = 0;
-    u_strFromUTF8(nullptr, 0, &length, text.data(), static_cast<int32_t>(text.size()), &status);
-    if (status != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(status)) return text;
-    status = U_ZERO_ERROR;
-    std::u16string utf16(static_cast<std::size_t>(length), u'\0');
-    u_strFromUTF8(utf16.data(), length, nullptr, text.data(), static_cast<int32_t>(text.size()), &status);
-    std::u16string normal(utf16.size() * 3 + 1, u'\0');
-    const int32_t normalLength = unorm2_normalize(nfc, utf16.data(), length, normal.data(),
-                                                  static_cast<int32_t>(normal.size()), &status);
-    if (U_FAILURE(status)) return text;
-    std::string utf8(static_cast<std::size_t>(normalLength) * 3 + 1, '\0');
-    int32_t utf8Length = 0;
-    u_strToUTF8(utf8.data(), static_cast<int32_t>(utf8.size()), &utf8Length, normal.data(), normalLength, &status);
-    if (U_FAILURE(status)) return text;
-    utf8.resize(static_cast<std::size_t>(utf8Length));
-    return utf8;
-}
-
-}  // namespace
 
 std::vector<PrimedRecordModel> dastrelRecordModelsToPrimedRecordModels(const std::vector<DastrelRecordModel>& dastrelRecords) {
     std::vector<PrimedRecordModel> models;
@@ -146,7 +117,7 @@ void keepPrimedRecords(PrimedRecordMap& records, const std::string& entityType,
 std::vector<std::string> primingOrder(std::vector<std::string> objectTypes) {
     std::vector<std::pair<std::string, std::string>> keyed;
     keyed.reserve(objectTypes.size());
-    for (auto& type : objectTypes) keyed.emplace_back(composed(type), std::move(type));
+    for (auto& type : objectTypes) keyed.emplace_back(platform::foundation::normalizedNFC(type), std::move(type));
     std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<std::string> ordered;
     ordered.reserve(keyed.size());

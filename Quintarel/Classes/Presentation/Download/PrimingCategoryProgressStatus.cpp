@@ -1,14 +1,14 @@
 #include "Quintarel/Classes/Presentation/Download/PrimingCategoryProgressStatus.h"
 
-#include <locale>
+#include "Platform/Foundation/UnicodeText.h"
 
 namespace quintarel {
 
 namespace {
 
 bool collateEqual(const std::string& left, const std::string& right) {
-    const auto& collate = std::use_facet<std::collate<char>>(std::locale());
-    return collate.compare(left.data(), left.data() + left.size(), right.data(), right.data() + right.size()) == 0;
+    using namespace platform::foundation;
+    return localizedCompare(left, right, currentLocale()) == 0;
 }
 
 }  // namespace

@@ -1,0 +1,83 @@
+#include "Outside/Marrowind/DesignTokens.h"
+#include "Outside/Marrowind/UtilityIcon.h"
+
+#include "Platform/UI/ImageCodec.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+namespace outside::marrowind {
+namespace {
+
+// The premultiplied ARGB pixel at (x, y) of an icon, as the UI layer decodes it.
+std::uint32_t pixelAt(const Image& image, int x, int y) {
+    const auto decoded = platform::ui::ImageCodec::decode(image.data());
+    return decoded && decoded->pixels() ? decoded->pixels()->pixel(x, y) : 0xDEADBEEF;
+}
+
+TEST(UtilityIconTest, EveryIconTheScreensAskForIsDrawnTaggedWithItsNumber) {
+    const std::pair<int, int> asked[] = {
+        {19, 22}, {28, 22}, {31, 16}, {31, 14}, {36, 18}, {41, 24},  {49, 24},  {52, 18},
+        {59, 22}, {66, 32}, {77, 18}, {79, 18}, {104, 18}, {171, 18}, {216, 64},
+    };
+    for (const auto& [number, size] : asked) {
+        SCOPED_TRACE(number);
+        const auto token = utilityIconToken(number);
+        ASSERT_TRUE(token);
+        EXPECT_EQ(token->number, number);
+        EXPECT_FALSE(token->glyph.empty());
+        const auto icon = qvdsIconUtility(number, Color{1, 1, 1, 1}, size);
+        ASSERT_TRUE(icon);
+        EXPECT_EQ(icon->utilityIconNumber(), number);
+        EXPECT_FALSE(icon->standardIconType());
+        EXPECT_EQ(icon->width(), size);
+        EXPECT_EQ(icon->height(), size);
+        EXPECT_TRUE(Image::decode(icon->data()));
+    }
+}
+
+TEST(UtilityIconTest, UnknownNumbersAndEmptySizesGiveNothing) {
+    const std::pair<int, int> cases[] = {{0, 16}, {-31, 16}, {30, 16}, {100000, 16}, {31, 0}, {31, -16}};
+    for (const auto& [number, size] : cases) {
+        EXPECT_FALSE(utilityIconToken(number) && size > 0) << number;
+        EXPECT_FALSE(qvdsIconUtility(number, std::nullopt, size)) << number << " at " << size;
+    }
+    const auto huge = qvdsIconUtility(31, std::nullopt, 1 << 20);
+    ASSERT_TRUE(huge);
+    EXPECT_EQ(huge->width(), kMaximumUtilityIconSide);
+}
+
+TEST(UtilityIconTest, DrawsTheTintOnATransparentGround) {
+    const std::tuple<std::optional<Color>, std::uint32_t> cases[] = {
+        {Color{0x74 / 255.0, 0x74 / 255.0, 0x74 / 255.0, 1}, 0xFF747474},
+        {Color{1, 1, 1, 1}, 0xFFFFFFFF},
+        {Color{1, 0, 0, 0.5}, 0x80800000},
+        {std::nullopt, 0xFF000000},
+    };
+    for (const auto& [tint, centre] : cases) {
+        const auto icon = qvdsIconUtility(31, tint, 16);
+        ASSERT_TRUE(icon);
+        EXPECT_EQ(pixelAt(*icon, 8, 8), centre);
+        EXPECT_EQ(pixelAt(*icon, 0, 0), 0u);
+        EXPECT_EQ(pixelAt(*icon, 15, 15), 0u);
+    }
+}
+
+TEST(ColorTokenTest, TheTokensTheScreensAskForExistAndOthersDoNot) {
+    for (int token : {6, 15, 43, 49}) EXPECT_TRUE(qvdsColorText(token)) << "text " << token;
+    for (int token : {9, 19, 20, 44, 61}) EXPECT_TRUE(qvdsBackgroundColor(token)) << "background " << token;
+    for (int token : {0, -1, 7, 1000}) {
+        EXPECT_FALSE(qvdsColorText(token)) << token;
+        EXPECT_FALSE(qvdsBackgroundColor(token)) << token;
+        EXPECT_FALSE(qvdsColor(ColorBg{token})) << token;
+    }
+    EXPECT_EQ(qvdsBackgroundColor(44), (Color{0x01 / 255.0, 0x76 / 255.0, 0xD3 / 255.0, 1}));
+    EXPECT_EQ(qvdsColor(ColorBg{61}), qvdsBackgroundColor(61));
+    EXPECT_EQ(qvdsColor(ColorBg{44}), qvdsBackgroundColor(44));
+    // The feedback prompt's Yes button writes text colour 43 on background 20: they must differ.
+    EXPECT_NE(qvdsColorText(43), qvdsBackgroundColor(20));
+}
+
+}  // namespace
+}  // namespace outside::marrowind

@@ -1,0 +1,78 @@
+#include "Platform/Foundation/FormatFiller.h"
+
+namespace platform::foundation {
+
+namespace {
+
+// Positions above this are read as no placeholder, which keeps the parse free of overflow.
+constexpr std::size_t kMaximumPosition = 999'999;
+
+// What begins with the "%" at `at` of a format.
+struct FormatPiece {
+    enum class Kind { percent, next, position, none } kind;
+    std::size_t position = 0;  // from 1, for `position`
+    std::size_t length = 1;    // bytes taken, the "%" included
+};
+
+FormatPiece pieceAt(std::string_view format, std::size_t at) {
+    const auto rest = format.substr(at + 1);
+    if (rest.starts_with('%')) return {FormatPiece::Kind::percent, 0, 2};
+    if (rest.starts_with('@')) return {FormatPiece::Kind::next, 0, 2};
+    std::size_t digits = 0;
+    std::size_t position = 0;
+    while (digits < rest.size() && rest[digits] >= '0' && rest[digits] <= '9' && position <= kMaximumPosition) {
+        position = position * 10 + static_cast<std::size_t>(rest[digits] - '0');
+        ++digits;
+    }
+    if (digits == 0 || position == 0 || position > kMaximumPosition || !rest.substr(digits).starts_with("$@")) {
+        return {FormatPiece::Kind::none};
+    }
+    return {FormatPiece::Kind::position, position, digits + 3};
+}
+
+}  // namespace
+
+bool isFillableFormat(std::string_view format, std::size_t argumentCount) {
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < format.size(); ++i) {
+        if (format[i] != '%') continue;
+        const auto piece = pieceAt(format, i);
+        if (piece.kind == FormatPiece::Kind::none) return false;
+        if (piece.kind == FormatPiece::Kind::next && ++next > argumentCount) return false;
+        if (piece.kind == FormatPiece::Kind::position && piece.position > argumentCount) return false;
+        i += piece.length - 1;
+    }
+    return true;
+}
+
+std::string fillFormat(std::string_view format, const std::vector<std::string>& arguments) {
+    std::string text;
+    text.reserve(format.size());
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < format.size(); ++i) {
+        if (format[i] != '%') {
+            text += format[i];
+            continue;
+        }
+        const auto piece = pieceAt(format, i);
+        switch (piece.kind) {
+            case FormatPiece::Kind::percent: text += '%'; break;
+            case FormatPiece::Kind::next:
+                if (next < arguments.size()) text += arguments[next];
+                ++next;
+                break;
+            case FormatPiece::Kind::position:
+                if (piece.position <= arguments.size()) text += arguments[piece.position - 1];
+                break;
+            case FormatPiece::Kind::none: text += '%'; break;
+        }
+        i += piece.length - 1;
+    }
+    return text;
+}
+
+std::string fillFormat(std::string_view translation, std::string_view english, const std::vector<std::string>& arguments) {
+    return fillFormat(isFillableFormat(translation, arguments.size()) ? translation : english, arguments);
+}
+
+}  // namespace platform::foundation

@@ -1,0 +1,53 @@
+#include "Platform/Foundation/LabelLookup.h"
+
+#include "Platform/Foundation/FormatFiller.h"
+
+#include <optional>
+
+namespace platform::foundation {
+
+namespace {
+
+bool isToken(std::string_view text) { return text.starts_with(kLabelTokenMarker); }
+
+// The bundle's text for `key`, when it has one that is no token.
+std::optional<std::string> answer(const Bundle& bundle, std::string_view key) {
+    auto text = bundle.localizedString(key);
+    if (!text || isToken(*text)) return std::nullopt;
+    return text;
+}
+
+}  // namespace
+
+std::string localizedString(std::string_view key, const Bundle& ownBundle, std::string_view table) {
+    if (auto text = Bundle::main()->localizedString(key, table)) return *text;
+    if (auto text = ownBundle.localizedString(key, table)) return *text;
+    return std::string(key);
+}
+
+std::string localizedToken(std::string_view token, const Bundle* fallbackBundle) {
+    if (!isToken(token)) return std::string(token);
+    const auto key = token.substr(kLabelTokenMarker.size());
+    if (key.empty()) return std::string(token);
+    if (auto text = answer(*Bundle::main(), key)) return *text;
+    if (fallbackBundle) {
+        if (auto text = answer(*fallbackBundle, key)) return *text;
+    }
+    return std::string(token);
+}
+
+std::string localizedLabel(std::string_view key, const Bundle& ownBundle, std::string_view defaultValue) {
+    if (auto text = answer(*Bundle::main(), key)) return *text;
+    return ownBundle.localizedString(key).value_or(std::string(defaultValue));
+}
+
+std::string localizedLabelWithFormat(std::string_view key, const Bundle& ownBundle,
+                                     const std::vector<std::string>& arguments) {
+    if (auto format = Bundle::main()->localizedString(key); format && isFillableFormat(*format, arguments.size())) {
+        auto text = fillFormat(*format, arguments);
+        if (!isToken(text)) return text;
+    }
+    return fillFormat(ownBundle.localizedString(key).value_or(std::string(key)), arguments);
+}
+
+}  // namespace platform::foundation
