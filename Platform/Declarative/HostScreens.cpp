@@ -29,7 +29,8 @@ void runEach(const std::vector<std::function<void()>>& actions) {
     }
 }
 
-// Reduces the preferences that one watcher sees below an element into `value`.
+// Reduces the preferences that one watcher sees below an element into `value` (the default while none is
+// reported). One reducer per watcher and render.
 class PreferenceReducer {
 public:
     PreferenceReducer(const HostCore& core, const OnPreferenceChange& watcher, const ui::EdgeInsets& safeArea)
@@ -62,8 +63,14 @@ private:
     void reduceModifiers(const Element& element, ui::Size size, AnyValue& value) const {
         for (const Modifier& modifier : element.modifiers()) {
             if (const auto* preference = std::get_if<Preference>(&modifier)) {
-                if (preference->key == watcher_.key) {
+                if (preference->key != watcher_.key) {
+                    continue;
+                }
+                if (seen_) {
                     watcher_.reduce(value, preference->value);
+                } else {
+                    value = preference->value;
+                    seen_ = true;
                 }
             } else if (const auto* background = std::get_if<Background>(&modifier)) {
                 reduceDetached(background->content, size, value);
@@ -76,6 +83,8 @@ private:
     const HostCore& core_;
     const OnPreferenceChange& watcher_;
     const ui::EdgeInsets& safeArea_;
+    // The first reported value is taken as it is; reduce folds in each later one.
+    mutable bool seen_ = false;
 };
 
 }  // namespace

@@ -3,8 +3,8 @@
 // A key is a type K with `using Value = ...` (equality comparable), `static Value defaultValue()` and
 // `static void reduce(Value& accumulated, const Value& next)`. `.preference<K>(v)` reports v;
 // `.onPreferenceChange<K>(action)` watches its element's subtree (the element itself included, and the
-// contents of backgrounds and overlays): after each render pass the host starts from defaultValue(), reduces
-// every reported value in tree order, and runs the action (inside the render, after onChange) when the
+// contents of backgrounds and overlays): after each render pass the host takes the first value reported in
+// tree order, reduces each later one into it (defaultValue() when none is reported), and runs the action (inside the render, after onChange) when the
 // result differs from the one it last delivered, the default at first. Writes the action makes start
 // another pass.
 //
