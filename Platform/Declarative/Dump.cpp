@@ -267,7 +267,7 @@ std::string screenKindText(const Element& element) {
         case ElementKind::form: return "Form";
         case ElementKind::disclosureGroup:
             return element.children().size() > 1 ? "DisclosureGroup expanded" : "DisclosureGroup";
-        case ElementKind::toggle: return element.spec<ToggleSpec>().isOn.get() ? "Toggle on" : "Toggle off";
+        case ElementKind::toggle: return "Toggle";
         case ElementKind::picker: {
             const PickerSpec& picker = element.spec<PickerSpec>();
             return "Picker \"" + picker.title + "\" = " + picker.selection.get().debugString();
@@ -389,7 +389,8 @@ std::string modifierText(const Modifier& modifier, const DumpOptions& options) {
             } else if constexpr (std::is_same_v<M, ListStyleChoice>) {
                 return std::string("list ") + listStyleName(m.style);
             } else if constexpr (std::is_same_v<M, ListRowInsets>) {
-                return m.insets ? "rowInsets(" + insetsText(*m.insets) + ")" : "rowInsets(default)";
+                const std::string insets = m.insets ? insetsText(*m.insets) : "default";
+                return "rowInsets(" + (insets.empty() ? "0" : insets) + ")";
             } else if constexpr (std::is_same_v<M, ListRowBackground>) {
                 return "rowBg(" + inlineDescription(m.content, options) + ")";
             } else if constexpr (std::is_same_v<M, ListRowSeparator>) {
@@ -491,6 +492,9 @@ std::string inlineDescription(const Element& element, const DumpOptions& options
                                       : internal::treeText(element);
     if (element.kind() == ElementKind::text || (showsLabelText(element.kind()) && !shownText.empty())) {
         text += " \"" + shownText + "\"";
+    }
+    if (element.kind() == ElementKind::toggle) {
+        text += element.spec<ToggleSpec>().isOn.get() ? " on" : " off";
     }
     for (const Modifier& modifier : element.modifiers()) {
         const std::string part = modifierText(modifier, options);

@@ -1,7 +1,7 @@
 // The geometry reader: content made from the size the reader is given and the safe-area insets.
 //
-// The host asks its environment's measure function for the reader's size (the driver's measured sizes,
-// else the element's fixed frame, else zero) and builds the content again when a measured size changes.
+// The reader's size is the one the driver measured for it (Driver::setMeasuredSize), else its fixed frame,
+// else zero; the host builds the content again when a measured size changes.
 // A reader inside a background or overlay gets the size of the element it decorates; the host reads it
 // only for the preferences it reports (PreferenceKey.h).
 //
