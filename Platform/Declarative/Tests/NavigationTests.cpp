@@ -1,7 +1,13 @@
 #include "Platform/Declarative/Tests/TestComponents.h"
 
 #include "Platform/Declarative/Controls.h"
+#include "Platform/Declarative/HostingController.h"
 #include "Platform/Declarative/Navigation.h"
+#include "Platform/Declarative/ScreenDriver.h"
+#include "Platform/UI/BarButtonItem.h"
+#include "Platform/UI/NavigationController.h"
+#include "Platform/UI/Testing/ApplicationScope.h"
+#include "Platform/UI/Window.h"
 
 #include <gtest/gtest.h>
 
@@ -120,6 +126,41 @@ TEST_F(NavigationTest, TheToolbarAndItsMenuAreTheTopScreens) {
     EXPECT_THROW(driver.tapToolbarItem("Close"), std::logic_error);  // the covered screen's item
 
     EXPECT_EQ(*log, (std::vector<std::string>{"copy root", "delete draft"}));
+}
+
+// A page hosted in an imperative navigation controller: its title and toolbar show in the bar.
+TEST(HostedNavigationTest, AHostingControllerMirrorsTheTitleAndToolbarOfItsTree) {
+    ui::testing::ApplicationScope scope;
+    ScreenDriver driver(scope);
+    int creates = 0;
+    std::optional<StateRef<bool>> creatable;
+    auto page = ui::make<HostingController>(parent([&](BuildContext& ctx) {
+        creatable = ctx.state<bool>("creatable", true);
+        std::vector<ToolbarItem> items;
+        if (creatable->get()) {
+            items.push_back({ToolbarItem::Placement::navigationBarTrailing,
+                             button("Create", [&creates] { ++creates; }).accessibilityIdentifier("create")});
+        }
+        return vstack({}, text("rows"), navigationStack(text("inner").navigationTitle("Inner")))
+            .navigationTitle("Accounts", TitleDisplayMode::inlineMode)
+            .toolbar(items);
+    }));
+    scope.window()->setRootViewController(ui::make<ui::NavigationController>(page));
+    driver.settle();
+
+    EXPECT_EQ(page->navigationItem().title, "Accounts");  // the inner stack's title is its own
+    ASSERT_EQ(page->navigationItem().rightBarButtonItems.size(), 1u);
+    EXPECT_TRUE(page->navigationItem().leftBarButtonItems.empty());
+    const auto create = page->navigationItem().rightBarButtonItems.front();
+    EXPECT_EQ(create->accessibilityIdentifier, "create");
+    EXPECT_EQ(create->title, "Create");
+    create->trigger();
+    EXPECT_EQ(creates, 1);
+
+    creatable->set(false);
+    driver.settle();
+    EXPECT_TRUE(page->navigationItem().rightBarButtonItems.empty());
+    EXPECT_EQ(page->navigationItem().title, "Accounts");
 }
 
 }  // namespace
