@@ -161,6 +161,8 @@ public:
     Element&& listRowSeparator(Visibility visibility, VerticalEdges edges = VerticalEdges::all) &&;
     Element& scrollContentBackground(Visibility visibility) &;
     Element&& scrollContentBackground(Visibility visibility) &&;
+    Element& defaultMinListRowHeight(double height) &;
+    Element&& defaultMinListRowHeight(double height) &&;
     Element& badge(int count) &;
     Element&& badge(int count) &&;
     // effects (Effects.h)

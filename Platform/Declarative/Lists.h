@@ -44,6 +44,9 @@ struct ListRowSeparator {
 struct ScrollContentBackground {
     Visibility visibility = Visibility::automatic;
 };
+struct DefaultMinListRowHeight {
+    double height = 0;
+};
 // A count shown at the trailing end of a list row; 0 shows none.
 struct Badge {
     int count = 0;

@@ -154,6 +154,7 @@ struct Modifier
                    AccessibilityAddTraits,
                    // navigation, lists, controls, effects, tasks and preferences
                    ListStyleChoice, ListRowInsets, ListRowBackground, ListRowSeparator, ScrollContentBackground, Badge,
+                   DefaultMinListRowHeight,
                    Shadow, ZIndex, NavigationTitle, Toolbar, ContextMenu, Task, Preference, OnPreferenceChange> {
     using variant::variant;
 };

@@ -23,6 +23,8 @@ Element& Element::scrollContentBackground(Visibility visibility) & { return add(
 Element&& Element::scrollContentBackground(Visibility visibility) && {
     return std::move(scrollContentBackground(visibility));
 }
+Element& Element::defaultMinListRowHeight(double height) & { return add(DefaultMinListRowHeight{height}); }
+Element&& Element::defaultMinListRowHeight(double height) && { return std::move(defaultMinListRowHeight(height)); }
 Element& Element::badge(int count) & { return add(Badge{count}); }
 Element&& Element::badge(int count) && { return std::move(badge(count)); }
 

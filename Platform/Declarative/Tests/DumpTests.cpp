@@ -125,7 +125,8 @@ TEST_F(DeclarativeTest, TheDumpShowsNavigationListsControlsAndGeometry) {
                                   })
                        .accessibilityIdentifier("logs"),
                list(disclosureGroup(text("boot"), {text("download")}, true), disclosureGroup(text("idle"), {text("x")}))
-                   .listStyle(ListStyle::plain),
+                   .listStyle(ListStyle::plain)
+                   .defaultMinListRowHeight(52),
                lazyHStack({}, text("row").listRowSeparator(Visibility::hidden).listRowInsets(ui::EdgeInsets{})
                                    .contextMenu({button("Copy", {})})),
                geometryReader([](const GeometryProxy&) { return text("inside"); }))
@@ -135,7 +136,7 @@ TEST_F(DeclarativeTest, TheDumpShowsNavigationListsControlsAndGeometry) {
     EXPECT_EQ(dump(host), R"(NavigationStack
   VStack title "Console" large
     Link [logs] "Logs"
-    List list plain
+    List list plain minRowH 52
       DisclosureGroup expanded
         Text "boot"
         Text "download"
