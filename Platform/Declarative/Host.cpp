@@ -362,6 +362,10 @@ void HostCore::expandChildren(Element& element, const std::string& key, const Ex
     if (element.children().empty()) {
         return;
     }
+    if (element.kind() == ElementKind::navigationStack) {
+        expandStack(element, key, context, pass);
+        return;
+    }
     const std::vector<std::string> segments = childSegments(element, true);
     std::vector<Element>& children = ElementAccess::children(element);
     for (size_t index = 0; index < children.size(); ++index) {

@@ -156,6 +156,33 @@ bool HostCore::pop(const std::string& stackKey) {
     return true;
 }
 
+void HostCore::popTo(const std::string& stackKey, size_t index) {
+    DISPATCH_ASSERT_MAIN_THREAD();
+    if (index == 0 || !screens_.popTo(stackKey, index - 1)) {
+        return;
+    }
+    revealed_.push_back(stackKey);
+    markOwnerDirty(stackKey);
+}
+
+void HostCore::expandStack(Element& element, const std::string& key, const ExpansionContext& context, Pass& pass) {
+    const std::vector<std::string> segments = childSegments(element, true);
+    std::vector<Element>& children = ElementAccess::children(element);
+    for (size_t index = 0; index < children.size(); ++index) {
+        ExpansionContext screen = context;
+        if (index > 0) {
+            auto environment = std::make_shared<Environment>(*context.environment);
+            environment->dismiss = [weak = weak_from_this(), key, index] {
+                if (auto core = weak.lock()) {
+                    core->popTo(key, index);
+                }
+            };
+            screen.environment = std::move(environment);
+        }
+        expand(children[index], childKey(key, segments[index]), screen, pass);
+    }
+}
+
 void HostCore::setExpanded(const std::string& key, bool expanded) {
     DISPATCH_ASSERT_MAIN_THREAD();
     screens_.setExpanded(key, expanded);

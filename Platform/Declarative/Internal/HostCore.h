@@ -104,6 +104,8 @@ public:
     void push(const std::string& stackKey, Element screen);
     // Pops the top screen; false when only the root is left.
     bool pop(const std::string& stackKey);
+    // Pops the pushed screen at child `index` of the stack and those above it; nothing when it is gone.
+    void popTo(const std::string& stackKey, size_t index);
     void setExpanded(const std::string& key, bool expanded);
     void setMeasuredSize(const std::string& key, ui::Size size);
     // The driver's measured size of the element at `key`, else its fixed frame, else zero.
@@ -141,6 +143,8 @@ private:
     // the tracking of their elements, and what a pass ends with for them.
     void prepareChildren(Element& element, const std::string& key, const ExpansionContext& context);
     void trackScreenElement(const Element& element, const std::string& key);
+    // A stack's screens; each pushed one gets a dismiss that pops it.
+    void expandStack(Element& element, const std::string& key, const ExpansionContext& context, Pass& pass);
     void markOwnerDirty(const std::string& key);
     void finishScreens(const Pass& pass);
     void deliverPreferences();

@@ -23,6 +23,15 @@ bool ScreenState::pop(const std::string& stackKey) {
     return true;
 }
 
+bool ScreenState::popTo(const std::string& stackKey, size_t count) {
+    auto it = stacks_.find(stackKey);
+    if (it == stacks_.end() || it->second.size() <= count) {
+        return false;
+    }
+    it->second.resize(count);
+    return true;
+}
+
 bool ScreenState::isExpanded(const std::string& key, bool initially) const {
     auto it = expanded_.find(key);
     return it == expanded_.end() ? initially : it->second;

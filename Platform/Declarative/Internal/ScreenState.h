@@ -27,6 +27,8 @@ public:
     void push(const std::string& stackKey, Element screen);
     // False when nothing is pushed.
     bool pop(const std::string& stackKey);
+    // Keeps the `count` lowest pushed screens; false when there were no more.
+    bool popTo(const std::string& stackKey, size_t count);
 
     bool isExpanded(const std::string& key, bool initially) const;
     void setExpanded(const std::string& key, bool expanded);

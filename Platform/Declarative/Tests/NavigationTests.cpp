@@ -89,6 +89,36 @@ TEST_F(NavigationTest, LinksPushDestinationsMadeOnceAndBackPopsThemWithTheirStat
     EXPECT_EQ(driver.navigationTitleDisplayMode(), TitleDisplayMode::inlineMode);
 }
 
+// The draft detail closes itself after a deletion: its environment's dismiss pops it, later than the call.
+TEST_F(NavigationTest, APushedScreensDismissPopsItAndAStaleOneDoesNothing) {
+    std::vector<std::function<void()>> dismissals;  // each screen's dismiss, by depth
+    auto closer = [&](const std::string& name, std::function<Element()> next) {
+        return child([&dismissals, name, next](BuildContext& ctx) {
+            dismissals.resize(std::max(dismissals.size(), size_t(name.size())));
+            dismissals[name.size() - 1] = ctx.environment().dismiss;
+            return next ? navigationLink(text(name), next).accessibilityIdentifier(name) : text(name);
+        });
+    };
+    Host host(navigationStack(closer("a", [&] { return closer("bb", [&] { return closer("ccc", {}); }); })));
+    Driver driver(host, clock);
+    driver.settle();
+    driver.tap(driver.find("a"));
+    driver.tap(driver.find("bb"));
+    ASSERT_TRUE(driver.findIfAny("bb").has_value());
+    const std::function<void()> middle = dismissals.at(1);
+
+    middle();  // pops "bb" and "ccc" above it
+    EXPECT_NE(driver.text(driver.root()).find("ccc"), std::string::npos) << "still there before the render";
+    driver.settle();
+    EXPECT_FALSE(driver.findIfAny("bb").has_value());
+
+    middle();  // the screen has gone
+    dismissals.at(0)();  // the root's: nothing
+    driver.settle();
+    EXPECT_TRUE(driver.findIfAny("a").has_value());
+    EXPECT_THROW(driver.back(), std::logic_error);
+}
+
 TEST_F(NavigationTest, BackWithNothingPushedAndALinkOutsideAStackThrow) {
     Host stacked(navigationStack(text("root")));
     Host bare(navigationLink(text("nowhere"), [] { return text("never"); }).accessibilityIdentifier("link"));
