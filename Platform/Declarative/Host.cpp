@@ -403,9 +403,8 @@ void HostCore::finishPass(Pass& pass) {
     if (visible_) {
         runAll(pass.disappearActions);
         runAll(appearActions);
-        finishScreens(pass);
     }
-    revealed_.clear();
+    finishScreens(pass);
     runAll(changeActions);
     deliverPreferences();
 }

@@ -6,6 +6,9 @@
 #include "Platform/Declarative/Modifiers.h"
 #include "Platform/Dispatch/QueueAssertion.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace platform::declarative::internal {
 
 namespace {
@@ -151,7 +154,7 @@ bool HostCore::pop(const std::string& stackKey) {
     if (!screens_.pop(stackKey)) {
         return false;
     }
-    revealed_.push_back(stackKey);
+    revealed_.emplace_back(stackKey, passNumber_);
     markOwnerDirty(stackKey);
     return true;
 }
@@ -161,7 +164,7 @@ void HostCore::popTo(const std::string& stackKey, size_t index) {
     if (index == 0 || !screens_.popTo(stackKey, index - 1)) {
         return;
     }
-    revealed_.push_back(stackKey);
+    revealed_.emplace_back(stackKey, passNumber_);
     markOwnerDirty(stackKey);
 }
 
@@ -206,8 +209,17 @@ ui::Size HostCore::measuredSize(const std::string& key, const Element& element) 
 }
 
 void HostCore::finishScreens(const Pass& pass) {
+    // Pops made during this pass are shown by the next one.
+    const auto due = std::stable_partition(revealed_.begin(), revealed_.end(),
+                                           [&](const auto& entry) { return entry.second < pass.number; });
+    std::vector<std::string> stacks;
+    std::transform(revealed_.begin(), due, std::back_inserter(stacks), [](const auto& entry) { return entry.first; });
+    revealed_.erase(revealed_.begin(), due);
+    if (!visible_) {
+        return;
+    }
     std::vector<std::function<void()>> revealedActions;
-    for (const std::string& stackKey : revealed_) {
+    for (const std::string& stackKey : stacks) {
         auto it = tracked_.find(stackKey);
         if (it != tracked_.end() && !it->second.element->children().empty()) {
             subtreeActions<OnAppear>(it->second.element->children().back(), revealedActions);

@@ -146,6 +146,7 @@ private:
     // A stack's screens; each pushed one gets a dismiss that pops it.
     void expandStack(Element& element, const std::string& key, const ExpansionContext& context, Pass& pass);
     void markOwnerDirty(const std::string& key);
+    // Ends a pass for revealed screens (onAppear) and arrivals with tasks (started), when visible.
     void finishScreens(const Pass& pass);
     void deliverPreferences();
 
@@ -162,8 +163,9 @@ private:
     bool loopReported_ = false;
     std::optional<AnimationSpec> pendingAnimation_, lastAnimation_;
     ScreenState screens_;
-    // Stacks whose pop revealed a screen that gets onAppear at the end of the pass.
-    std::vector<std::string> revealed_;
+    // Stacks whose pop revealed a screen, with the pass that was last when they popped: the screen gets
+    // onAppear at the end of the next pass.
+    std::vector<std::pair<std::string, uint64_t>> revealed_;
 };
 
 // Driver and dump access to a host's core.
