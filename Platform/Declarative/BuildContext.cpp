@@ -1,6 +1,10 @@
 #include "Platform/Declarative/BuildContext.h"
 
 #include "Platform/Declarative/Internal/HostCore.h"
+#include "Platform/Foundation/UserDefaults.h"
+
+#include <cstdio>
+#include <filesystem>
 
 #include <stdexcept>
 
@@ -10,6 +14,23 @@ BuildContext::BuildContext(internal::Boundary& owner, const Environment& environ
     : owner_(owner), environment_(environment) {}
 
 void BuildContext::observe(std::shared_ptr<reactive::ObservableObject> object) { owner_.observe(std::move(object)); }
+
+Binding<bool> BuildContext::bindUserDefault(std::shared_ptr<foundation::UserDefaults> defaults, std::string key,
+                                            bool defaultValue) {
+    auto shared = std::make_shared<const std::string>(std::move(key));
+    return Binding<bool>([defaults, shared, defaultValue] { return defaults->boolForKey(*shared, defaultValue); },
+                         [defaults, shared, weak = owner_.weak_from_this()](bool value) {
+                             try {
+                                 defaults->set(*shared, foundation::JSON(value));
+                             } catch (const std::filesystem::filesystem_error& error) {
+                                 std::fprintf(stderr, "declarative: user default \"%s\" not written: %s\n",
+                                              shared->c_str(), error.what());
+                             }
+                             if (auto boundary = weak.lock()) {
+                                 boundary->markDirty();
+                             }
+                         });
+}
 
 IdentityPath BuildContext::identity() const {
     IdentityPath path;

@@ -10,6 +10,7 @@
 #include "Platform/Declarative/State.h"
 
 #include <functional>
+#include <string>
 #include <memory>
 #include <string_view>
 #include <typeinfo>
@@ -17,6 +18,9 @@
 
 namespace platform::reactive {
 class ObservableObject;
+}
+namespace platform::foundation {
+class UserDefaults;
 }
 
 namespace platform::declarative {
@@ -51,6 +55,12 @@ public:
     // Rebuilds this component after each will-change of `object`, and keeps the object alive; the set of
     // observed objects is the one asked for during the latest build.
     void observe(std::shared_ptr<reactive::ObservableObject> object);
+
+    // A two-way binding to the boolean under `key` in `defaults` (`defaultValue` while the key is missing).
+    // A write stores the value and rebuilds this component, so its body reads the new value; a store that
+    // cannot be written keeps the old value (one line to stderr) and the rebuild shows it.
+    Binding<bool> bindUserDefault(std::shared_ptr<foundation::UserDefaults> defaults, std::string key,
+                                  bool defaultValue);
 
     const Environment& environment() const { return environment_; }
     IdentityPath identity() const;

@@ -10,6 +10,7 @@
 #include "Platform/Dispatch/QueueAssertion.h"
 #include "Platform/Foundation/Clock.h"
 
+#include <algorithm>
 #include <chrono>
 #include <stdexcept>
 
@@ -74,6 +75,63 @@ void applyTextModifiers(const Element& element, ResolvedStyle& style) {
         } else if (const auto* alignment = std::get_if<MultilineTextAlignment>(&*it)) {
             style.alignment = alignment->alignment;
         }
+    }
+}
+
+// Walks what is on screen: below a navigation stack only its top screen. `depth` counts the stacks entered.
+void visitOnScreen(const Element& element, IdentityPath& path, int depth,
+                   const std::function<void(const Element&, const IdentityPath&, int)>& visit) {
+    visit(element, path, depth);
+    const std::vector<std::string> segments = internal::childSegments(element);
+    const bool isStack = element.kind() == ElementKind::navigationStack;
+    for (size_t index = isStack && !segments.empty() ? segments.size() - 1 : 0; index < segments.size(); ++index) {
+        path.segments.push_back(segments[index]);
+        visitOnScreen(element.children()[index], path, isStack ? depth + 1 : depth, visit);
+        path.segments.pop_back();
+    }
+}
+
+void visitOnScreen(const Host& host, const std::function<void(const Element&, const IdentityPath&, int)>& visit) {
+    const internal::HostCore& core = internal::HostAccess::core(host);
+    if (core.hasRendered()) {
+        IdentityPath path{{core.rootKey()}};
+        visitOnScreen(core.tree(), path, 0, visit);
+    }
+}
+
+// The first title declared in the deepest top screen on screen.
+const NavigationTitle* topScreenTitle(const Host& host) {
+    const NavigationTitle* found = nullptr;
+    int deepest = -1;
+    visitOnScreen(host, [&](const Element& element, const IdentityPath&, int depth) {
+        const NavigationTitle* title = element.modifiersOf<NavigationTitle>().empty()
+                                           ? nullptr
+                                           : element.modifiersOf<NavigationTitle>().front();
+        if (title != nullptr && depth > deepest) {
+            found = title;
+            deepest = depth;
+        }
+    });
+    return found;
+}
+
+// The first button in `root` (itself included) with that identifier or text.
+const Element* findButton(const Element& root, std::string_view identifierOrTitle) {
+    if (root.kind() == ElementKind::button &&
+        (hasIdentifier(root, identifierOrTitle) || internal::treeText(root) == identifierOrTitle)) {
+        return &root;
+    }
+    for (const Element& child : root.children()) {
+        if (const Element* found = findButton(child, identifierOrTitle)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+void runButton(const Element& button) {
+    if (const std::function<void()> action = button.spec<ButtonSpec>().action) {
+        action();
     }
 }
 
@@ -226,12 +284,23 @@ ElementHandle Driver::nearestButton(const ElementHandle& element) const {
 
 void Driver::tap(const ElementHandle& element) {
     DISPATCH_ASSERT_MAIN_THREAD();
-    const ElementHandle button = nearestButton(element);
-    if (!isEnabled(button)) {
+    const ElementHandle target = nearest(
+        element,
+        [](const Element& node) {
+            return node.kind() == ElementKind::button || node.kind() == ElementKind::navigationLink ||
+                   node.kind() == ElementKind::toggle;
+        },
+        "button, link or toggle");
+    if (!isEnabled(target)) {
         return;
     }
-    const std::function<void()> action = button.element().spec<ButtonSpec>().action;
-    if (action) {
+    const Element& found = target.element();
+    if (found.kind() == ElementKind::navigationLink) {
+        follow(target);
+    } else if (found.kind() == ElementKind::toggle) {
+        const Binding<bool> isOn = found.spec<ToggleSpec>().isOn;
+        isOn.set(!isOn.get());
+    } else if (const std::function<void()> action = found.spec<ButtonSpec>().action) {
         action();
     }
     host_.render();
@@ -283,6 +352,142 @@ void Driver::pullToRefresh(const ElementHandle& scope) {
         fail("nothing refreshable at, above or below " + scope.path().toString());
     }
     action();
+    host_.render();
+}
+
+ElementHandle Driver::nearest(const ElementHandle& element, const std::function<bool(const Element&)>& matches,
+                              const std::string& what) const {
+    element.element();
+    const std::vector<const Element*> chain = resolve(host_, element.path());
+    for (size_t depth = chain.size(); depth > 0; --depth) {
+        if (matches(*chain[depth - 1])) {
+            return ElementHandle(host_, prefix(element.path(), depth));
+        }
+    }
+    fail("no " + what + " at or above " + element.path().toString());
+}
+
+void Driver::follow(const ElementHandle& link) {
+    const std::vector<const Element*> chain = resolve(host_, link.path());
+    for (size_t depth = chain.size() - 1; depth > 0; --depth) {
+        if (chain[depth - 1]->kind() == ElementKind::navigationStack) {
+            const std::function<Element()> destination = chain.back()->spec<NavigationLinkSpec>().destination;
+            if (destination) {
+                internal::HostAccess::core(host_).push(prefix(link.path(), depth).toString(), destination());
+            }
+            return;
+        }
+    }
+    fail("the link at " + link.path().toString() + " is not inside a navigation stack");
+}
+
+void Driver::back() {
+    DISPATCH_ASSERT_MAIN_THREAD();
+    std::optional<IdentityPath> deepest;
+    visitOnScreen(host_, [&](const Element& element, const IdentityPath& at, int) {
+        if (element.kind() == ElementKind::navigationStack && element.children().size() > 1) {
+            deepest = at;
+        }
+    });
+    if (!deepest) {
+        fail("no navigation stack on screen has a screen to go back from");
+    }
+    internal::HostAccess::core(host_).pop(deepest->toString());
+    host_.render();
+}
+
+std::optional<std::string> Driver::navigationTitle() const {
+    const NavigationTitle* title = topScreenTitle(host_);
+    return title == nullptr ? std::nullopt : std::optional<std::string>(title->title);
+}
+
+std::optional<TitleDisplayMode> Driver::navigationTitleDisplayMode() const {
+    const NavigationTitle* title = topScreenTitle(host_);
+    return title == nullptr ? std::nullopt : std::optional<TitleDisplayMode>(title->mode);
+}
+
+std::vector<ToolbarItem> Driver::toolbarItems() const {
+    std::vector<ToolbarItem> items;
+    int deepest = -1;
+    visitOnScreen(host_, [&](const Element& element, const IdentityPath&, int depth) {
+        for (const Toolbar* toolbar : element.modifiersOf<Toolbar>()) {
+            if (depth > deepest) {
+                items.clear();
+                deepest = depth;
+            }
+            if (depth == deepest) {
+                items.insert(items.end(), toolbar->items.begin(), toolbar->items.end());
+            }
+        }
+    });
+    return items;
+}
+
+void Driver::tapToolbarItem(std::string_view identifierOrTitle) {
+    DISPATCH_ASSERT_MAIN_THREAD();
+    for (const ToolbarItem& item : toolbarItems()) {
+        if (const Element* button = findButton(item.content, identifierOrTitle)) {
+            runButton(*button);
+            host_.render();
+            return;
+        }
+    }
+    fail("no toolbar item \"" + std::string(identifierOrTitle) + "\"");
+}
+
+std::vector<std::string> Driver::contextMenu(const ElementHandle& element) const {
+    const ElementHandle owner = nearest(
+        element, [](const Element& node) { return node.modifier<ContextMenu>() != nullptr; }, "context menu");
+    std::vector<std::string> titles;
+    for (const Element& item : owner.element().modifier<ContextMenu>()->items) {
+        titles.push_back(internal::treeText(item));
+    }
+    return titles;
+}
+
+void Driver::chooseFromContextMenu(const ElementHandle& element, std::string_view identifierOrTitle) {
+    DISPATCH_ASSERT_MAIN_THREAD();
+    const ElementHandle owner = nearest(
+        element, [](const Element& node) { return node.modifier<ContextMenu>() != nullptr; }, "context menu");
+    const std::vector<Element> items = owner.element().modifier<ContextMenu>()->items;
+    for (const Element& item : items) {
+        if (const Element* button = findButton(item, identifierOrTitle)) {
+            runButton(*button);
+            host_.render();
+            return;
+        }
+    }
+    fail("no context menu item \"" + std::string(identifierOrTitle) + "\"");
+}
+
+void Driver::select(const ElementHandle& picker, const AnyValue& tag) {
+    DISPATCH_ASSERT_MAIN_THREAD();
+    const ElementHandle target =
+        nearest(picker, [](const Element& node) { return node.kind() == ElementKind::picker; }, "picker");
+    const PickerSpec spec = target.element().spec<PickerSpec>();
+    if (std::find(spec.tags.begin(), spec.tags.end(), tag) == spec.tags.end()) {
+        fail("the picker at " + target.path().toString() + " has no option " + tag.debugString());
+    }
+    if (!isEnabled(target)) {
+        return;
+    }
+    spec.selection.set(tag);
+    host_.render();
+}
+
+void Driver::expand(const ElementHandle& disclosure, bool expanded) {
+    DISPATCH_ASSERT_MAIN_THREAD();
+    const ElementHandle target = nearest(
+        disclosure, [](const Element& node) { return node.kind() == ElementKind::disclosureGroup; },
+        "disclosure group");
+    internal::HostAccess::core(host_).setExpanded(target.path().toString(), expanded);
+    host_.render();
+}
+
+void Driver::setMeasuredSize(const ElementHandle& element, ui::Size size) {
+    DISPATCH_ASSERT_MAIN_THREAD();
+    element.element();
+    internal::HostAccess::core(host_).setMeasuredSize(element.path().toString(), size);
     host_.render();
 }
 

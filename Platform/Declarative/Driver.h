@@ -10,6 +10,8 @@
 #include "Platform/Declarative/Export.h"
 #include "Platform/Declarative/IdentityPath.h"
 #include "Platform/Declarative/ModifierValues.h"
+#include "Platform/Declarative/Navigation.h"
+#include "Platform/Declarative/ScreenValues.h"
 #include "Platform/UI/Color.h"
 #include "Platform/UI/Font.h"
 #include "Platform/UI/Geometry.h"
@@ -84,8 +86,9 @@ public:
     // False when the element or an ancestor is under `.disabled(true)`.
     bool isEnabled(const ElementHandle& element) const;
 
-    // Taps the nearest button at or above the element: runs its action, then renders. A disabled button does
-    // nothing. Throws when there is no button.
+    // Taps the nearest button, navigation link or toggle at or above the element, then renders: a button runs
+    // its action, a link pushes its destination (made now) onto the nearest navigation stack, a toggle flips
+    // its binding. A disabled one does nothing. Throws when there is none, or for a link outside a stack.
     void tap(const ElementHandle& element);
     // Holds the nearest button down (a custom style draws it pressed), then renders; nothing when disabled.
     void press(const ElementHandle& button);
@@ -94,6 +97,28 @@ public:
     // Runs the nearest refreshable action: at or above `scope`, else the first below it; then renders.
     // Throws when there is none.
     void pullToRefresh(const ElementHandle& scope);
+
+    // Navigation (Navigation.h). back() pops the deepest navigation stack on screen that has a pushed screen;
+    // throws when there is none. The title and toolbar are those of the deepest top screen on screen.
+    void back();
+    std::optional<std::string> navigationTitle() const;
+    std::optional<TitleDisplayMode> navigationTitleDisplayMode() const;
+    std::vector<ToolbarItem> toolbarItems() const;
+    // Runs the button with that identifier or text among the toolbar items (menu items included), then
+    // renders; throws when there is none.
+    void tapToolbarItem(std::string_view identifierOrTitle);
+    // The texts of the items of the nearest context menu at or above the element; throws when there is none.
+    std::vector<std::string> contextMenu(const ElementHandle& element) const;
+    // Runs the item with that identifier or text of that context menu, then renders; throws when missing.
+    void chooseFromContextMenu(const ElementHandle& element, std::string_view identifierOrTitle);
+    // Writes `tag` to the nearest picker at or above the element, then renders. Throws when the picker has
+    // no option with that tag; a disabled picker does nothing.
+    void select(const ElementHandle& picker, const AnyValue& tag);
+    // Expands or collapses the nearest disclosure group at or above the element, then renders.
+    void expand(const ElementHandle& disclosure, bool expanded = true);
+    // The size the layout gave the element, for geometry readers and the preferences they report; then
+    // renders.
+    void setMeasuredSize(const ElementHandle& element, ui::Size size);
 
     // Drains the main queue and renders, until both are idle (at most 1,000 rounds, then throws).
     void settle();
@@ -105,6 +130,10 @@ public:
 private:
     std::vector<ElementHandle> collect(const std::function<bool(const Element&)>& matches) const;
     ElementHandle nearestButton(const ElementHandle& element) const;
+    // The nearest element at or above `element` whose kind `matches` accepts; throws with `what` otherwise.
+    ElementHandle nearest(const ElementHandle& element, const std::function<bool(const Element&)>& matches,
+                          const std::string& what) const;
+    void follow(const ElementHandle& link);
     [[noreturn]] void fail(const std::string& message) const;
 
     Host& host_;

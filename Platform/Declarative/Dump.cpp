@@ -223,6 +223,80 @@ const char* curveName(AnimationSpec::Curve curve) {
 
 std::string inlineDescription(const Element& element, const DumpOptions& options);
 
+const char* titleModeText(TitleDisplayMode mode) {
+    switch (mode) {
+        case TitleDisplayMode::automatic: return "";
+        case TitleDisplayMode::inlineMode: return " inline";
+        case TitleDisplayMode::large: return " large";
+    }
+    return "";
+}
+
+const char* listStyleName(ListStyle style) {
+    switch (style) {
+        case ListStyle::automatic: return "automatic";
+        case ListStyle::plain: return "plain";
+        case ListStyle::grouped: return "grouped";
+        case ListStyle::insetGrouped: return "insetGrouped";
+        case ListStyle::sidebar: return "sidebar";
+    }
+    return "";
+}
+
+const char* visibilityName(Visibility visibility) {
+    switch (visibility) {
+        case Visibility::automatic: return "automatic";
+        case Visibility::visible: return "visible";
+        case Visibility::hidden: return "hidden";
+    }
+    return "";
+}
+
+std::string unitPointText(ui::UnitPoint point) { return number(point.x) + "," + number(point.y); }
+
+// The kinds of navigation, lists and forms, controls and geometry.
+std::string screenKindText(const Element& element) {
+    switch (element.kind()) {
+        case ElementKind::navigationStack: {
+            const size_t depth = element.children().size();
+            return depth > 1 ? "NavigationStack depth " + std::to_string(depth) : "NavigationStack";
+        }
+        case ElementKind::navigationLink: return "Link";
+        case ElementKind::list: return "List";
+        case ElementKind::section: return "Section";
+        case ElementKind::form: return "Form";
+        case ElementKind::disclosureGroup:
+            return element.children().size() > 1 ? "DisclosureGroup expanded" : "DisclosureGroup";
+        case ElementKind::toggle: return "Toggle";
+        case ElementKind::picker: {
+            const PickerSpec& picker = element.spec<PickerSpec>();
+            return "Picker \"" + picker.title + "\" = " + picker.selection.get().debugString();
+        }
+        case ElementKind::menu: return "Menu";
+        case ElementKind::progressView: {
+            const auto& fraction = element.spec<ProgressSpec>().fraction;
+            return fraction ? "ProgressView " + number(*fraction) : "ProgressView";
+        }
+        case ElementKind::gradient: {
+            const GradientSpec& gradient = element.spec<GradientSpec>();
+            std::string colors;
+            for (const ui::Color& color : gradient.colors) {
+                colors += (colors.empty() ? "" : " ") + color.hexString();
+            }
+            return "LinearGradient(" + colors + ", " + unitPointText(gradient.start) + " -> " +
+                   unitPointText(gradient.end) + ")";
+        }
+        case ElementKind::geometryReader: return "GeometryReader";
+        default: return "";
+    }
+}
+
+// Links, toggles and menus show their label's text on their own line, as buttons do.
+bool showsLabelText(ElementKind kind) {
+    return kind == ElementKind::button || kind == ElementKind::navigationLink || kind == ElementKind::toggle ||
+           kind == ElementKind::menu;
+}
+
 // The compact form of one modifier; empty when the modifier prints nothing (identifiers print up front).
 std::string modifierText(const Modifier& modifier, const DumpOptions& options) {
     return std::visit(
@@ -236,6 +310,10 @@ std::string modifierText(const Modifier& modifier, const DumpOptions& options) {
                 return m.color.hexString();
             } else if constexpr (std::is_same_v<M, BackgroundColor>) {
                 return "bg " + m.color.hexString();
+            } else if constexpr (std::is_same_v<M, NavigationTitle>) {
+                return "title \"" + m.title + "\"" + titleModeText(m.mode);
+            } else if constexpr (std::is_same_v<M, Badge>) {
+                return m.count == 0 ? std::string() : "badge " + std::to_string(m.count);
             } else if (!options.modifiers) {
                 return {};
             } else if constexpr (std::is_same_v<M, Padding>) {
@@ -308,6 +386,43 @@ std::string modifierText(const Modifier& modifier, const DumpOptions& options) {
             } else if constexpr (std::is_same_v<M, AccessibilityAddTraits>) {
                 if (m.traits == ui::AccessibilityTraits::header) return "a11y(header)";
                 return "a11y(traits " + std::to_string(uint64_t(m.traits)) + ")";
+            } else if constexpr (std::is_same_v<M, ListStyleChoice>) {
+                return std::string("list ") + listStyleName(m.style);
+            } else if constexpr (std::is_same_v<M, ListRowInsets>) {
+                const std::string insets = m.insets ? insetsText(*m.insets) : "default";
+                return "rowInsets(" + (insets.empty() ? "0" : insets) + ")";
+            } else if constexpr (std::is_same_v<M, ListRowBackground>) {
+                return "rowBg(" + inlineDescription(m.content, options) + ")";
+            } else if constexpr (std::is_same_v<M, ListRowSeparator>) {
+                return std::string("rowSeparator ") + visibilityName(m.visibility) +
+                       (m.edges == VerticalEdges::all ? "" : m.edges == VerticalEdges::top ? " top" : " bottom");
+            } else if constexpr (std::is_same_v<M, DefaultMinListRowHeight>) {
+                return "minRowH " + number(m.height);
+            } else if constexpr (std::is_same_v<M, ScrollContentBackground>) {
+                return std::string("contentBg ") + visibilityName(m.visibility);
+            } else if constexpr (std::is_same_v<M, Shadow>) {
+                return "shadow " + m.spec.color.hexString() + " r" + number(m.spec.radius) +
+                       (m.spec.x != 0 || m.spec.y != 0 ? " (" + number(m.spec.x) + ", " + number(m.spec.y) + ")" : "");
+            } else if constexpr (std::is_same_v<M, ZIndex>) {
+                return "z " + number(m.value);
+            } else if constexpr (std::is_same_v<M, Toolbar>) {
+                std::string text;
+                for (const ToolbarItem& item : m.items) {
+                    text += (text.empty() ? "" : ", ") + inlineDescription(item.content, options);
+                }
+                return "toolbar(" + text + ")";
+            } else if constexpr (std::is_same_v<M, ContextMenu>) {
+                std::string text;
+                for (const Element& item : m.items) {
+                    text += (text.empty() ? "" : ", ") + inlineDescription(item, options);
+                }
+                return "contextMenu(" + text + ")";
+            } else if constexpr (std::is_same_v<M, Task>) {
+                return "task";
+            } else if constexpr (std::is_same_v<M, Preference>) {
+                return "preference " + m.value.debugString();
+            } else if constexpr (std::is_same_v<M, OnPreferenceChange>) {
+                return "onPreferenceChange";
             } else if constexpr (std::is_same_v<M, FixedSize>) {
                 return std::string("fixed(") + (m.horizontal ? "h" : "") + (m.vertical ? "v" : "") + ")";
             } else {
@@ -326,8 +441,8 @@ std::string kindText(const Element& element) {
         case ElementKind::hstack:
         case ElementKind::zstack: {
             const StackSpec& stack = element.spec<StackSpec>();
-            const char* name = element.kind() == ElementKind::vstack   ? "VStack"
-                               : element.kind() == ElementKind::hstack ? "HStack"
+            const char* name = element.kind() == ElementKind::vstack   ? (stack.lazy ? "LazyVStack" : "VStack")
+                               : element.kind() == ElementKind::hstack ? (stack.lazy ? "LazyHStack" : "HStack")
                                                                        : "ZStack";
             std::string alignment = element.kind() == ElementKind::vstack   ? horizontalName(stack.alignment.h)
                                     : element.kind() == ElementKind::hstack ? verticalName(stack.alignment.v)
@@ -363,6 +478,7 @@ std::string kindText(const Element& element) {
             const auto& representable = *element.spec<RepresentableSpec>().representable;
             return "Representable(" + internal::shortTypeName(typeid(representable)) + ")";
         }
+        default: return screenKindText(element);
     }
     return "";
 }
@@ -373,9 +489,14 @@ std::string inlineDescription(const Element& element, const DumpOptions& options
     if (const auto* identifier = element.modifier<AccessibilityIdentifier>()) {
         text += " [" + identifier->identifier + "]";
     }
-    const std::string shownText = internal::treeText(element);
-    if (element.kind() == ElementKind::text || (element.kind() == ElementKind::button && !shownText.empty())) {
+    const std::string shownText = element.kind() == ElementKind::menu && !element.children().empty()
+                                      ? internal::treeText(element.children().front())
+                                      : internal::treeText(element);
+    if (element.kind() == ElementKind::text || (showsLabelText(element.kind()) && !shownText.empty())) {
         text += " \"" + shownText + "\"";
+    }
+    if (element.kind() == ElementKind::toggle) {
+        text += element.spec<ToggleSpec>().isOn.get() ? " on" : " off";
     }
     for (const Modifier& modifier : element.modifiers()) {
         const std::string part = modifierText(modifier, options);
@@ -404,10 +525,29 @@ bool showsNothing(const Element& element) {
     }
 }
 
-// A button whose label is one text without modifiers: the button's line already shows it.
+// A button whose label is one text without modifiers: the button's line already shows it. So do links,
+// toggles and menus (whose items follow the label).
 bool foldsLabel(const Element& button) {
-    return button.children().size() == 1 && button.children().front().kind() == ElementKind::text &&
-           button.children().front().modifiers().empty();
+    return showsLabelText(button.kind()) && !button.children().empty() &&
+           (button.kind() == ElementKind::menu || button.children().size() == 1) &&
+           button.children().front().kind() == ElementKind::text && button.children().front().modifiers().empty();
+}
+
+// The children a line is followed by: a navigation stack shows only its top screen; a folded label is left
+// out.
+size_t firstPrintedChild(const Element& element) {
+    if (element.kind() == ElementKind::navigationStack) {
+        return element.children().empty() ? 0 : element.children().size() - 1;
+    }
+    return foldsLabel(element) ? 1 : 0;
+}
+
+// A section's header and footer print under these prefixes.
+std::string sectionPrefix(const Element& parent, const std::string& segment) {
+    if (parent.kind() != ElementKind::section) {
+        return {};
+    }
+    return segment == "#header" ? "header: " : segment == "#footer" ? "footer: " : "";
 }
 
 class Printer {
@@ -432,16 +572,15 @@ public:
             out_ += " <" + key + ">";
         }
         out_ += '\n';
-        if (!(element.kind() == ElementKind::button && foldsLabel(element))) {
-            printChildren(element, key, indent + 1);
-        }
+        printChildren(element, key, indent + 1, firstPrintedChild(element));
     }
 
 private:
-    void printChildren(const Element& element, const std::string& key, int indent) {
+    void printChildren(const Element& element, const std::string& key, int indent, size_t first = 0) {
         const std::vector<std::string> segments = internal::childSegments(element);
-        for (size_t index = 0; index < segments.size(); ++index) {
-            print(element.children()[index], internal::childKey(key, segments[index]), indent, {});
+        for (size_t index = first; index < segments.size(); ++index) {
+            print(element.children()[index], internal::childKey(key, segments[index]), indent,
+                  sectionPrefix(element, segments[index]));
         }
     }
 

@@ -12,6 +12,7 @@
 #include "Platform/Declarative/ElementSpecs.h"
 #include "Platform/Declarative/Export.h"
 #include "Platform/Declarative/ModifierValues.h"
+#include "Platform/Declarative/ScreenValues.h"
 #include "Platform/UI/Accessibility.h"
 #include "Platform/UI/Color.h"
 #include "Platform/UI/Font.h"
@@ -29,6 +30,8 @@ namespace platform::declarative {
 class ButtonStyle;
 struct ElementPayload;
 struct Modifier;
+struct ToolbarItem;
+class TaskCancellation;
 
 namespace internal {
 struct ElementAccess;
@@ -146,6 +149,49 @@ public:
     // the action must return at once; the driver's pullToRefresh runs the nearest one
     Element& refreshable(std::function<void()> action) &;
     Element&& refreshable(std::function<void()> action) &&;
+
+    // lists (read by the enclosing list; Lists.h)
+    Element& listStyle(ListStyle style) &;
+    Element&& listStyle(ListStyle style) &&;
+    Element& listRowInsets(std::optional<ui::EdgeInsets> insets) &;
+    Element&& listRowInsets(std::optional<ui::EdgeInsets> insets) &&;
+    Element& listRowBackground(Element content) &;
+    Element&& listRowBackground(Element content) &&;
+    Element& listRowSeparator(Visibility visibility, VerticalEdges edges = VerticalEdges::all) &;
+    Element&& listRowSeparator(Visibility visibility, VerticalEdges edges = VerticalEdges::all) &&;
+    Element& scrollContentBackground(Visibility visibility) &;
+    Element&& scrollContentBackground(Visibility visibility) &&;
+    Element& defaultMinListRowHeight(double height) &;
+    Element&& defaultMinListRowHeight(double height) &&;
+    Element& badge(int count) &;
+    Element&& badge(int count) &&;
+    // effects (Effects.h)
+    Element& shadow(ui::Color color, double radius, double x = 0, double y = 0) &;
+    Element&& shadow(ui::Color color, double radius, double x = 0, double y = 0) &&;
+    Element& zIndex(double value) &;
+    Element&& zIndex(double value) &&;
+    // navigation chrome, read by the enclosing navigation stack (Navigation.h); context menu (Controls.h)
+    Element& navigationTitle(std::string title, TitleDisplayMode mode = TitleDisplayMode::automatic) &;
+    Element&& navigationTitle(std::string title, TitleDisplayMode mode = TitleDisplayMode::automatic) &&;
+    Element& toolbar(std::vector<ToolbarItem> items) &;
+    Element&& toolbar(std::vector<ToolbarItem> items) &&;
+    Element& contextMenu(std::vector<Element> items) &;
+    Element&& contextMenu(std::vector<Element> items) &&;
+    // a task bound to the element's time on screen (Task.h): posted after it appears, cancelled when it leaves
+    Element& task(std::function<void()> start, TaskPriority priority = TaskPriority::inherited) &;
+    Element&& task(std::function<void()> start, TaskPriority priority = TaskPriority::inherited) &&;
+    Element& task(std::function<void(const TaskCancellation&)> start, TaskPriority priority = TaskPriority::inherited) &;
+    Element&& task(std::function<void(const TaskCancellation&)> start,
+                   TaskPriority priority = TaskPriority::inherited) &&;
+    // preferences (PreferenceKey.h defines these)
+    template <class K>
+    Element& preference(typename K::Value value) &;
+    template <class K>
+    Element&& preference(typename K::Value value) &&;
+    template <class K>
+    Element& onPreferenceChange(std::function<void(const typename K::Value&)> action) &;
+    template <class K>
+    Element&& onPreferenceChange(std::function<void(const typename K::Value&)> action) &&;
 
 private:
     friend struct internal::ElementAccess;

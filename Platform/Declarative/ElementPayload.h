@@ -7,13 +7,22 @@
 
 #include "Platform/Declarative/Element.h"
 #include "Platform/Declarative/ElementSpecs.h"
+// navigation, lists, controls, geometry
+#include "Platform/Declarative/Controls.h"
+#include "Platform/Declarative/Effects.h"
+#include "Platform/Declarative/GeometryReader.h"
+#include "Platform/Declarative/Lists.h"
+#include "Platform/Declarative/Navigation.h"
 
 #include <variant>
 
 namespace platform::declarative {
 
 struct ElementPayload : std::variant<std::monostate, StackSpec, ScrollSpec, TextSpec, ImageSpec, SpacerSpec, ShapeSpec,
-                                     ButtonSpec, ComponentSpec, RepresentableSpec> {
+                                     ButtonSpec, ComponentSpec, RepresentableSpec,
+                                     // navigation, lists, controls, geometry
+                                     NavigationLinkSpec, DisclosureSpec, ToggleSpec, PickerSpec, ProgressSpec,
+                                     GradientSpec, GeometryReaderSpec> {
     using variant::variant;
 };
 

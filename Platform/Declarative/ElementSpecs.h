@@ -34,7 +34,20 @@ enum class ElementKind : uint8_t {
     divider,
     shape,
     button,
-    representable
+    representable,
+    // navigation, lists and forms, controls, geometry (Navigation.h, Lists.h, Controls.h, GeometryReader.h, Gradient.h)
+    navigationStack,
+    navigationLink,
+    list,
+    section,
+    form,
+    disclosureGroup,
+    toggle,
+    picker,
+    menu,
+    progressView,
+    gradient,
+    geometryReader
 };
 
 // Where content sits inside a larger frame: horizontally and vertically.
@@ -59,10 +72,12 @@ inline const Alignment Alignment::bottomLeading{H::leading, V::bottom};
 inline const Alignment Alignment::bottomTrailing{H::trailing, V::bottom};
 
 // A vertical stack uses the horizontal part of the alignment, a horizontal stack the vertical part, a
-// z-stack both. No spacing means the platform's default spacing.
+// z-stack both. No spacing means the platform's default spacing. A lazy stack builds its children as they
+// scroll into view on the platform; here every child is built, and the flag is kept for the dump.
 struct StackSpec {
     Alignment alignment{};
     std::optional<double> spacing{};
+    bool lazy = false;
 };
 
 struct ScrollSpec {

@@ -6,6 +6,7 @@
 
 #include "Platform/UI/Geometry.h"
 
+#include <functional>
 #include <memory>
 
 namespace platform::foundation {
@@ -21,6 +22,9 @@ struct Environment {
     ui::EdgeInsets safeAreaInsets;
     // False under `.disabled(true)`.
     bool isEnabled = true;
+    // Closes the screen: inside a pushed screen of a navigation stack it pops that screen (and any above
+    // it) in the next render; nothing at a plain root. Safe to call after the screen has gone.
+    std::function<void()> dismiss = [] {};
 };
 
 }  // namespace platform::declarative

@@ -25,7 +25,10 @@ constexpr int kMaxPasses = 16;
 
 bool hasLifecycle(const Element& element) {
     return element.modifier<OnAppear>() != nullptr || element.modifier<OnDisappear>() != nullptr ||
-           element.modifier<OnChange>() != nullptr;
+           element.modifier<OnChange>() != nullptr ||
+           // tasks, preference watchers, navigation stacks and disclosure groups (HostScreens.cpp)
+           element.modifier<Task>() != nullptr || element.modifier<OnPreferenceChange>() != nullptr ||
+           element.kind() == ElementKind::navigationStack || element.kind() == ElementKind::disclosureGroup;
 }
 
 // The context for an element's own content: `.disabled(true)` clears isEnabled; the innermost button style
@@ -158,8 +161,14 @@ void HostCore::setVisible(bool visible) {
         collectActions<OnAppear>(tree_, actions);
     } else {
         collectActions<OnDisappear>(tree_, actions);
+        screens_.cancelAllTasks();
     }
     runAll(actions);
+    if (visible) {
+        for (const auto& [key, record] : tracked_) {
+            screens_.startTasks(key, *record.element);
+        }
+    }
 }
 
 void HostCore::unmountAll() {
@@ -169,6 +178,7 @@ void HostCore::unmountAll() {
         collectActions<OnDisappear>(tree_, actions);
     }
     runAll(actions);
+    screens_.cancelAllTasks();
     for (auto& [key, record] : tracked_) {
         if (record.boundary != nullptr) {
             record.boundary->mounted = false;
@@ -260,6 +270,7 @@ void HostCore::rebuild(Boundary& boundary, Pass& pass) {
             it->second.boundary->mounted = false;
         }
         tracked_.erase(it);
+        screens_.forget(departure.key);
         for (auto& action : departure.onDisappear) {
             pass.disappearActions.push_back(std::move(action));
         }
@@ -321,6 +332,7 @@ void HostCore::expand(Element& element, const std::string& key, const ExpansionC
     ExpansionContext context = contextFor(element, inherited);
     const bool isComponent = element.kind() == ElementKind::component;
     const bool isStyledButton = element.kind() == ElementKind::button && context.buttonStyle != nullptr;
+    prepareChildren(element, key, context);
     if (!isComponent && !isStyledButton && !hasLifecycle(element)) {
         expandChildren(element, key, context, pass);
         return;
@@ -330,6 +342,7 @@ void HostCore::expand(Element& element, const std::string& key, const ExpansionC
     record.element = &element;
     record.seenInPass = pass.number;
     (inserted ? pass.arrived : pass.persisting).push_back(key);
+    trackScreenElement(element, key);
     if (!isComponent && !isStyledButton) {
         record.boundary = nullptr;
         expandChildren(element, key, context, pass);
@@ -347,6 +360,10 @@ void HostCore::expand(Element& element, const std::string& key, const ExpansionC
 
 void HostCore::expandChildren(Element& element, const std::string& key, const ExpansionContext& context, Pass& pass) {
     if (element.children().empty()) {
+        return;
+    }
+    if (element.kind() == ElementKind::navigationStack) {
+        expandStack(element, key, context, pass);
         return;
     }
     const std::vector<std::string> segments = childSegments(element, true);
@@ -387,7 +404,9 @@ void HostCore::finishPass(Pass& pass) {
         runAll(pass.disappearActions);
         runAll(appearActions);
     }
+    finishScreens(pass);
     runAll(changeActions);
+    deliverPreferences();
 }
 
 void HostCore::reportLoop() {

@@ -1,9 +1,58 @@
 #include "Platform/Declarative/HostingController.h"
 
 #include "Platform/Declarative/HostingView.h"
+#include "Platform/Declarative/ElementPayload.h"
+#include "Platform/Declarative/Internal/TreeText.h"
+#include "Platform/Declarative/Modifiers.h"
 #include "Platform/UI/Application.h"
+#include "Platform/UI/BarButtonItem.h"
 
 namespace platform::declarative {
+
+namespace {
+
+// The first title and every toolbar item declared outside the tree's own navigation stacks.
+struct Chrome {
+    const NavigationTitle* title = nullptr;
+    std::vector<ToolbarItem> toolbar;
+};
+
+void collectChrome(const Element& element, Chrome& chrome) {
+    if (element.kind() == ElementKind::navigationStack) return;
+    if (const auto titles = element.modifiersOf<NavigationTitle>(); chrome.title == nullptr && !titles.empty()) {
+        chrome.title = titles.front();
+    }
+    for (const Toolbar* toolbar : element.modifiersOf<Toolbar>()) {
+        chrome.toolbar.insert(chrome.toolbar.end(), toolbar->items.begin(), toolbar->items.end());
+    }
+    for (const Element& child : element.children()) collectChrome(child, chrome);
+}
+
+const Element* firstButton(const Element& element) {
+    if (element.kind() == ElementKind::button) return &element;
+    for (const Element& child : element.children()) {
+        if (const Element* found = firstButton(child)) return found;
+    }
+    return nullptr;
+}
+
+std::shared_ptr<ui::BarButtonItem> barButtonItem(const ToolbarItem& item, const std::shared_ptr<Host>& host) {
+    const Element* button = firstButton(item.content);
+    std::function<void()> action = button == nullptr ? nullptr : button->spec<ButtonSpec>().action;
+    auto barItem = std::make_shared<ui::BarButtonItem>(
+        internal::treeText(item.content), ui::BarButtonStyle::plain,
+        [action = std::move(action), weak = std::weak_ptr<Host>(host)] {
+            if (action) action();
+            if (auto host = weak.lock()) host->render();
+        });
+    const Element& identified = button == nullptr ? item.content : *button;
+    if (const auto* identifier = identified.modifier<AccessibilityIdentifier>()) {
+        barItem->accessibilityIdentifier = identifier->identifier;
+    }
+    return barItem;
+}
+
+}  // namespace
 
 HostingController::HostingController(Element rootView, Environment environment)
     : host_(std::make_shared<Host>(std::move(rootView), std::move(environment))) {
@@ -32,6 +81,24 @@ void HostingController::viewWillAppear(bool animated) {
 void HostingController::viewDidDisappear(bool animated) {
     ViewController::viewDidDisappear(animated);
     host_->setVisible(false);
+}
+
+void HostingController::updateNavigationItem() {
+    Chrome chrome;
+    collectChrome(host_->tree(), chrome);
+    if (chrome.title != nullptr || mirrorsTitle_) {
+        navigationItem().title = chrome.title == nullptr ? std::nullopt : std::optional<std::string>(chrome.title->title);
+        mirrorsTitle_ = chrome.title != nullptr;
+    }
+    if (chrome.toolbar.empty() && !mirrorsToolbar_) return;
+    navigationItem().leftBarButtonItems.clear();
+    navigationItem().rightBarButtonItems.clear();
+    for (const ToolbarItem& item : chrome.toolbar) {
+        auto& side = item.placement == ToolbarItem::Placement::navigationBarLeading ? navigationItem().leftBarButtonItems
+                                                                                    : navigationItem().rightBarButtonItems;
+        side.push_back(barButtonItem(item, host_));
+    }
+    mirrorsToolbar_ = !chrome.toolbar.empty();
 }
 
 void HostingController::updateEnvironment() {

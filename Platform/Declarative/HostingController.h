@@ -6,6 +6,10 @@
 // viewport set to the view's size; viewWillAppear sets the viewport and safe-area insets again (the view
 // is in its window then) and renders.
 //
+// The title and toolbar that the tree declares outside any navigation stack of its own are mirrored into
+// navigationItem() after each render: toolbar items become bar button items (leading placements on the
+// left, the others on the right) whose trigger() runs the item's button and renders.
+//
 // Thread safety: main thread only.
 #pragma once
 
@@ -26,6 +30,9 @@ public:
     // A new tree; state of identities that persist is kept. Renders at once when the view is loaded.
     void setRootView(Element rootView);
     Host& host() { return *host_; }
+    // Mirrors the tree's title and toolbar into navigationItem(); the hosting view calls it after each
+    // render. A title or toolbar the tree stops declaring is taken away again.
+    void updateNavigationItem();
 
 protected:
     // The HostingView, the size of the main screen; renders once.
@@ -39,6 +46,7 @@ private:
     void updateEnvironment();
 
     std::shared_ptr<Host> host_;
+    bool mirrorsTitle_ = false, mirrorsToolbar_ = false;
 };
 
 }  // namespace platform::declarative

@@ -32,7 +32,10 @@ HostingView::HostingView(std::shared_ptr<Host> host, ui::Rect frame, std::weak_p
 void HostingView::didInit() {
     View::didInit();
     host_->setRenderObserver([weak = weak_from_this()] {
-        if (auto self = std::static_pointer_cast<HostingView>(weak.lock())) self->placeRepresentables();
+        auto self = std::static_pointer_cast<HostingView>(weak.lock());
+        if (!self) return;
+        self->placeRepresentables();
+        if (auto controller = self->controller_.lock()) controller->updateNavigationItem();
     });
 }
 

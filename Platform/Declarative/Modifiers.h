@@ -10,6 +10,13 @@
 #include "Platform/Declarative/AnyValue.h"
 #include "Platform/Declarative/Element.h"
 #include "Platform/Declarative/ModifierValues.h"
+// navigation, lists, controls, effects, tasks and preferences
+#include "Platform/Declarative/Controls.h"
+#include "Platform/Declarative/Effects.h"
+#include "Platform/Declarative/Lists.h"
+#include "Platform/Declarative/Navigation.h"
+#include "Platform/Declarative/PreferenceModifiers.h"
+#include "Platform/Declarative/Task.h"
 
 #include <functional>
 #include <memory>
@@ -144,7 +151,11 @@ struct Modifier
                    LineSpacing, MultilineTextAlignment, ButtonStyleChoice, Disabled, AccessibilityIdentifier,
                    AccessibilityElement, ExplicitId, Animation, OnAppear, OnDisappear, OnChange, Refreshable,
                    Trim, Rotation, FixedSize, Italic,
-                   AccessibilityAddTraits> {
+                   AccessibilityAddTraits,
+                   // navigation, lists, controls, effects, tasks and preferences
+                   ListStyleChoice, ListRowInsets, ListRowBackground, ListRowSeparator, ScrollContentBackground, Badge,
+                   DefaultMinListRowHeight,
+                   Shadow, ZIndex, NavigationTitle, Toolbar, ContextMenu, Task, Preference, OnPreferenceChange> {
     using variant::variant;
 };
 

@@ -9,6 +9,7 @@
 #include "Platform/Declarative/Element.h"
 #include "Platform/Declarative/Environment.h"
 #include "Platform/Declarative/Host.h"
+#include "Platform/Declarative/Internal/ScreenState.h"
 #include "Platform/Declarative/ModifierValues.h"
 #include "Platform/Declarative/State.h"
 #include "Platform/Reactive/AnyCancellable.h"
@@ -97,6 +98,19 @@ public:
 
     Environment environment;
 
+    // Navigation stacks, disclosure groups and measured sizes (HostScreens.cpp). Each marks the place
+    // that holds the element dirty; the caller renders.
+    // Pushes `screen` onto the stack at `stackKey`; the screen it covers gets onDisappear now.
+    void push(const std::string& stackKey, Element screen);
+    // Pops the top screen; false when only the root is left.
+    bool pop(const std::string& stackKey);
+    // Pops the pushed screen at child `index` of the stack and those above it; nothing when it is gone.
+    void popTo(const std::string& stackKey, size_t index);
+    void setExpanded(const std::string& key, bool expanded);
+    void setMeasuredSize(const std::string& key, ui::Size size);
+    // The driver's measured size of the element at `key`, else its fixed frame, else zero.
+    ui::Size measuredSize(const std::string& key, const Element& element) const;
+
 private:
     struct Tracked {
         Element* element = nullptr;
@@ -125,6 +139,16 @@ private:
     void finishPass(Pass& pass);
     void postRender();
     void reportLoop();
+    // HostScreens.cpp: children the host decides (pushed screens, collapsed content, a reader's content),
+    // the tracking of their elements, and what a pass ends with for them.
+    void prepareChildren(Element& element, const std::string& key, const ExpansionContext& context);
+    void trackScreenElement(const Element& element, const std::string& key);
+    // A stack's screens; each pushed one gets a dismiss that pops it.
+    void expandStack(Element& element, const std::string& key, const ExpansionContext& context, Pass& pass);
+    void markOwnerDirty(const std::string& key);
+    // Ends a pass for revealed screens (onAppear) and arrivals with tasks (started), when visible.
+    void finishScreens(const Pass& pass);
+    void deliverPreferences();
 
     std::shared_ptr<Boundary> root_;
     Element declaredRoot_;
@@ -138,6 +162,10 @@ private:
     bool visible_ = true;
     bool loopReported_ = false;
     std::optional<AnimationSpec> pendingAnimation_, lastAnimation_;
+    ScreenState screens_;
+    // Stacks whose pop revealed a screen, with the pass that was last when they popped: the screen gets
+    // onAppear at the end of the next pass.
+    std::vector<std::pair<std::string, uint64_t>> revealed_;
 };
 
 // Driver and dump access to a host's core.

@@ -1,6 +1,11 @@
 #include "Platform/Declarative/Tests/TestComponents.h"
 
+#include "Platform/Declarative/Controls.h"
 #include "Platform/Declarative/Dump.h"
+#include "Platform/Declarative/Effects.h"
+#include "Platform/Declarative/GeometryReader.h"
+#include "Platform/Declarative/Lists.h"
+#include "Platform/Declarative/Navigation.h"
 #include "Platform/UI/Color.h"
 #include "Platform/UI/Font.h"
 #include "Platform/UI/Image.h"
@@ -93,6 +98,79 @@ TEST_F(DeclarativeTest, TheDumpReadsAsTheScreen) {
         withIdentities.find("Title > Text \"Good morning\" 24 bold #181818 frame(maxW inf, leading) <0/0/0:Title/0>"),
         std::string::npos)
         << withIdentities;
+}
+
+// The console's screens in short: a pushed screen over its root, a form, an outline list and the controls.
+TEST_F(DeclarativeTest, TheDumpShowsNavigationListsControlsAndGeometry) {
+    const ui::Color green = ui::Color::rgb255(0x3C, 0x89, 0x50);
+    Host host(navigationStack(
+        vstack({}, navigationLink(text("Logs"),
+                                  [green] {
+                                      return form(
+                                          section(text("Settings"),
+                                                  {toggle(text("Log Collection"), Binding<bool>::constant(true)),
+                                                   picker<std::string>("Level", Binding<std::string>::constant("info"),
+                                                                       {{"info", text("Info")}, {"error", text("Error")}}),
+                                                   progressView(0.5), progressView()},
+                                                  text("Applies at the next start")),
+                                          section(std::nullopt,
+                                                  {text("v1.2").padding(5).background(linearGradient(
+                                                       {ui::Color::system(ui::SystemColor::green), green},
+                                                       ui::UnitPoint::topLeading(), ui::UnitPoint::bottomTrailing())),
+                                                   text("en").badge(3).shadow(ui::Color::black(), 1).zIndex(1)}))
+                                          .listStyle(ListStyle::insetGrouped)
+                                          .navigationTitle("Logs", TitleDisplayMode::inlineMode)
+                                          .toolbar({ToolbarItem{ToolbarItem::Placement::primaryAction,
+                                                                menu(text("Actions"), {button("Copy", {})})}});
+                                  })
+                       .accessibilityIdentifier("logs"),
+               list(disclosureGroup(text("boot"), {text("download")}, true), disclosureGroup(text("idle"), {text("x")}))
+                   .listStyle(ListStyle::plain)
+                   .defaultMinListRowHeight(52),
+               lazyHStack({}, text("row").listRowSeparator(Visibility::hidden).listRowInsets(ui::EdgeInsets{})
+                                   .contextMenu({button("Copy", {})})),
+               geometryReader([](const GeometryProxy&) { return text("inside"); }))
+            .navigationTitle("Console", TitleDisplayMode::large)));
+    Driver driver(host, clock);
+    driver.settle();
+    EXPECT_EQ(dump(host), R"(NavigationStack
+  VStack title "Console" large
+    Link [logs] "Logs"
+    List list plain minRowH 52
+      DisclosureGroup expanded
+        Text "boot"
+        Text "download"
+      DisclosureGroup
+        Text "idle"
+    LazyHStack
+      Text "row" rowSeparator hidden rowInsets(0) contextMenu(Button "Copy")
+    GeometryReader
+      Text "inside"
+)");
+
+    driver.tap(driver.find("logs"));
+    EXPECT_EQ(dump(host, {.modifiers = false}), R"(NavigationStack depth 2
+  Form title "Logs" inline
+    Section
+      header: Text "Settings"
+      Toggle "Log Collection" on
+      Picker "Level" = info
+        Text "Info"
+        Text "Error"
+      ProgressView 0.5
+      ProgressView
+      footer: Text "Applies at the next start"
+    Section
+      Text "v1.2"
+      Text "en" badge 3
+)");
+    EXPECT_NE(dump(host).find("Text \"v1.2\" pad(5) bg(LinearGradient(#34C759 #3C8950, 0,0 -> 1,1))"),
+              std::string::npos)
+        << dump(host);
+    EXPECT_NE(dump(host).find("Text \"en\" badge 3 shadow #000000 r1 z 1"), std::string::npos) << dump(host);
+    EXPECT_NE(dump(host).find("Form list insetGrouped title \"Logs\" inline toolbar(Menu \"Actions\")"),
+              std::string::npos)
+        << dump(host);
 }
 
 }  // namespace

@@ -1,0 +1,97 @@
+// Lists and forms: the list and form containers, sections with a header and a footer, disclosure groups and
+// outline rows, lazy stacks, and the row modifiers of lists. Every row is built (nothing scrolls here).
+//
+// A section's children are its header, its rows and its footer, in that order; the header and footer are
+// empty elements when absent and carry the ids "header" and "footer", so rows keep their identities.
+// A collapsed disclosure group holds only its label (child 0): its content is not built until the group
+// is expanded (its state starts at `initiallyExpanded` and is kept per identity by the host).
+//
+// Thread safety: values; any thread.
+#pragma once
+
+#include "Platform/Declarative/AnyValue.h"
+#include "Platform/Declarative/Builders.h"
+#include "Platform/Declarative/Element.h"
+#include "Platform/Declarative/Export.h"
+#include "Platform/Declarative/ScreenValues.h"
+#include "Platform/UI/Geometry.h"
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace platform::declarative {
+
+struct DisclosureSpec {
+    bool initiallyExpanded = false;
+};
+
+// Row and list modifiers (read by the enclosing list; kept as data).
+struct ListStyleChoice {
+    ListStyle style = ListStyle::automatic;
+};
+// No insets: the list's default insets.
+struct ListRowInsets {
+    std::optional<ui::EdgeInsets> insets{};
+};
+struct ListRowBackground {
+    Element content{};
+};
+struct ListRowSeparator {
+    Visibility visibility = Visibility::automatic;
+    VerticalEdges edges = VerticalEdges::all;
+};
+struct ScrollContentBackground {
+    Visibility visibility = Visibility::automatic;
+};
+struct DefaultMinListRowHeight {
+    double height = 0;
+};
+// A count shown at the trailing end of a list row; 0 shows none.
+struct Badge {
+    int count = 0;
+};
+
+PLATFORM_DECLARATIVE_EXPORT Element listOf(ElementKind kind, std::vector<Element> children);
+
+// Rows, sections or rows from forEach, in any mix.
+template <class... C>
+Element list(C&&... rowsOrSections) {
+    return listOf(ElementKind::list, internal::collectChildren(std::forward<C>(rowsOrSections)...));
+}
+template <class... C>
+Element form(C&&... sections) {
+    return listOf(ElementKind::form, internal::collectChildren(std::forward<C>(sections)...));
+}
+PLATFORM_DECLARATIVE_EXPORT Element section(std::optional<Element> header, std::vector<Element> rows,
+                                            std::optional<Element> footer = {});
+// Child 0 is the label; the content follows while expanded.
+PLATFORM_DECLARATIVE_EXPORT Element disclosureGroup(Element label, std::vector<Element> content,
+                                                    bool initiallyExpanded = false);
+
+template <class... C>
+Element lazyVStack(StackSpec spec, C&&... children) {
+    spec.lazy = true;
+    return stack(ElementKind::vstack, spec, internal::collectChildren(std::forward<C>(children)...));
+}
+template <class... C>
+Element lazyHStack(StackSpec spec, C&&... children) {
+    spec.lazy = true;
+    return stack(ElementKind::hstack, spec, internal::collectChildren(std::forward<C>(children)...));
+}
+
+// Outline rows over a tree of items: an item with children becomes a collapsed disclosure group whose label
+// is its row; a leaf is its row. key(item) is each row's id; children(item) gives a range of items.
+template <class Range, class KeyFn, class ChildrenFn, class RowFn>
+std::vector<Element> outlineRows(const Range& items, KeyFn key, ChildrenFn children, RowFn row) {
+    std::vector<Element> rows;
+    for (const auto& item : items) {
+        const auto& below = children(item);
+        Element element = below.empty() ? Element(row(item))
+                                        : disclosureGroup(row(item), outlineRows(below, key, children, row));
+        rows.push_back(std::move(element).id(AnyValue(key(item))));
+    }
+    return rows;
+}
+
+}  // namespace platform::declarative
