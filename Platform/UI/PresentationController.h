@@ -5,8 +5,9 @@
 //
 // Hook order for a presentation: presentationTransitionWillBegin (the transition coordinator is available
 // on the presented controller), the presented controller's viewWillAppear, then at the transition's end
-// presentationTransitionDidEnd(completed) before viewDidAppear. A dismissal runs dismissalTransitionWillBegin
-// and dismissalTransitionDidEnd the same way.
+// presentationTransitionDidEnd(completed) before viewDidAppear. The container's layout hooks run once at
+// the call, after the presented view is placed (or the animator has started). A dismissal runs
+// dismissalTransitionWillBegin and dismissalTransitionDidEnd the same way.
 //
 // The adaptive delegate (held weakly; a gone delegate is skipped) hears only of user swipe-dismissals of a
 // sheet: it may refuse one, then is told will-dismiss at the swipe and did-dismiss when the dismissal ends.

@@ -128,6 +128,16 @@ std::vector<IndexPath> TableView::indexPathsForVisibleRows() const {
     return paths;
 }
 
+std::vector<IndexPath> TableView::indexPathsForRows(Rect rect) const {
+    std::vector<IndexPath> paths;
+    for (int section = 0; section < numberOfSections(); ++section) {
+        for (int row = 0; row < numberOfRows(section); ++row) {
+            if (sections_[section].rows[row].intersects(rect)) paths.push_back({section, row});
+        }
+    }
+    return paths;
+}
+
 std::vector<std::shared_ptr<TableViewCell>> TableView::visibleCells() const {
     std::vector<std::shared_ptr<TableViewCell>> cells;
     for (const auto& [path, cell] : visible_) cells.push_back(cell);

@@ -121,6 +121,8 @@ public:
     std::shared_ptr<TableViewCell> cellForRow(IndexPath indexPath) const;
     std::optional<IndexPath> indexPath(const TableViewCell& cell) const;
     std::vector<IndexPath> indexPathsForVisibleRows() const;
+    // The rows whose places intersect `rect` (in content coordinates), in order; visible or not.
+    std::vector<IndexPath> indexPathsForRows(Rect rect) const;
     // In row order.
     std::vector<std::shared_ptr<TableViewCell>> visibleCells() const;
 

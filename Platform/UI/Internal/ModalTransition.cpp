@@ -102,6 +102,10 @@ void ModalTransition::start(std::shared_ptr<AnimatedTransitioning> animator,
         view->setFrame(presentation_->frameOfPresentedViewInContainerView());
         presentation_->containerView()->addSubview(view);
     }
+    if (presenting_ && !ended_) {  // the container's first layout pass
+        presentation_->containerViewWillLayoutSubviews();
+        presentation_->containerViewDidLayoutSubviews();
+    }
 }
 
 void ModalTransition::beginAppearance() {

@@ -12,6 +12,7 @@
 #include "Platform/UI/Window.h"
 
 #include "Platform/UI/AlertController.h"
+#include "Platform/UI/ImageView.h"
 #include "Platform/UI/PresentationController.h"
 #include "Platform/UI/Switch.h"
 #include "Platform/UI/TabBarController.h"
@@ -78,6 +79,10 @@ std::string displayedText(const View& view) {
     if (const auto* table = dynamic_cast<const TableView*>(&view)) return std::string(" ") + tableStyleName(table->style());
     if (const auto* toggle = dynamic_cast<const Switch*>(&view)) return toggle->isOn() ? " on" : " off";
     if (const auto* textView = dynamic_cast<const TextView*>(&view)) return " " + internal::quoted(textView->text());
+    if (const auto* imageView = dynamic_cast<const ImageView*>(&view)) {
+        auto image = imageView->image();
+        return image && !image->name().empty() ? " image " + image->name() : "";
+    }
     if (const auto* button = dynamic_cast<const Button*>(&view)) {
         auto title = button->title(ControlState::normal);
         return title ? " " + internal::quoted(*title) : "";

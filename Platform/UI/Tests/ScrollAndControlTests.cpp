@@ -93,6 +93,7 @@ TEST_F(ScrollTest, ScrollToRowPlacesTheRowWithinTheContentAndItsInsets) {
         EXPECT_TRUE(table->rectForRow(c.row).intersects(table->visibleRect()) || c.expectedY < 0);
     }
     EXPECT_THROW(table->scrollToRow({0, 20}, ScrollPosition::top, false), std::out_of_range);
+    EXPECT_THAT(table->indexPathsForRows({{0, 430}, {390, 50}}), ElementsAre(IndexPath{0, 9}, IndexPath{0, 10}));
 }
 
 TEST(ScrollRectTest, LeastChangeShowsAStandardisedRect) {
