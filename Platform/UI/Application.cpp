@@ -1,6 +1,7 @@
 #include "Platform/UI/Application.h"
 
 #include "Platform/Dispatch/QueueAssertion.h"
+#include "Platform/UI/NavigationBar.h"
 
 #include <sys/utsname.h>
 
@@ -44,6 +45,12 @@ Device& Application::currentDevice() {
 
 std::unique_ptr<Application> Application::install(std::unique_ptr<Application> next) {
     return std::exchange(current(), std::move(next));
+}
+
+// Made without didInit: a new bar copies the proxy's settings there.
+NavigationBar& Application::navigationBarAppearance() {
+    if (!navigationBarAppearance_) navigationBarAppearance_ = std::make_shared<NavigationBar>();
+    return *navigationBarAppearance_;
 }
 
 }  // namespace platform::ui

@@ -17,6 +17,7 @@
 
 namespace platform::ui {
 
+class NavigationBar;
 class Window;
 namespace testing {
 class ApplicationScope;
@@ -67,6 +68,9 @@ public:
     AccessibilityCenter& accessibility() { return accessibility_; }
     const std::vector<RefusedPresentation>& refusedPresentations() const { return refused_; }
 
+    // The navigation-bar appearance proxy of this application (NavigationBar::appearance()).
+    NavigationBar& navigationBarAppearance();
+
 private:
     friend class ViewController;
     friend class Window;
@@ -82,6 +86,8 @@ private:
     AnimationRecorder animations_;
     AccessibilityCenter accessibility_;
     std::vector<RefusedPresentation> refused_;
+
+    std::shared_ptr<NavigationBar> navigationBarAppearance_;
 };
 
 }  // namespace platform::ui

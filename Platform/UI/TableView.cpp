@@ -24,6 +24,13 @@ void TableView::setTableHeaderView(std::shared_ptr<View> view) {
     if (tableHeaderView_) addSubview(tableHeaderView_);
 }
 
+void TableView::setTableFooterView(std::shared_ptr<View> view) {
+    DISPATCH_ASSERT_MAIN_THREAD();
+    if (tableFooterView_ && tableFooterView_->superview().get() == this) tableFooterView_->removeFromSuperview();
+    tableFooterView_ = std::move(view);
+    if (tableFooterView_) addSubview(tableFooterView_);
+}
+
 void TableView::registerCell(std::string reuseIdentifier, CellFactory factory) {
     DISPATCH_ASSERT_MAIN_THREAD();
     factories_[std::move(reuseIdentifier)] = std::move(factory);
@@ -53,6 +60,7 @@ void TableView::reloadData() {
 }
 
 void TableView::layOut() {
+    const double margin = style_ == TableStyle::insetGrouped ? insetGroupedMargin : 0;
     const double width = bounds().size.width;
     double y = tableHeaderView_ ? tableHeaderView_->frame().size.height : 0;
     auto source = dataSource.lock();
@@ -64,10 +72,14 @@ void TableView::layOut() {
         const int rowCount = std::max(0, source->numberOfRows(*this, section));
         for (int row = 0; row < rowCount; ++row) {
             auto height = delegate ? delegate->heightForRow(*this, {section, row}) : std::nullopt;
-            made.rows.push_back({{0, y}, {width, height.value_or(rowHeight)}});
+            made.rows.push_back({{margin, y}, {width - 2 * margin, height.value_or(rowHeight)}});
             y += made.rows.back().size.height;
         }
         sections_.push_back(std::move(made));
+    }
+    if (tableFooterView_) {
+        tableFooterView_->setFrame({{0, y}, {width, tableFooterView_->frame().size.height}});
+        y += tableFooterView_->frame().size.height;
     }
     setContentSize({width, y});
 }
@@ -116,6 +128,16 @@ std::vector<IndexPath> TableView::indexPathsForVisibleRows() const {
     return paths;
 }
 
+std::vector<IndexPath> TableView::indexPathsForRows(Rect rect) const {
+    std::vector<IndexPath> paths;
+    for (int section = 0; section < numberOfSections(); ++section) {
+        for (int row = 0; row < numberOfRows(section); ++row) {
+            if (sections_[section].rows[row].intersects(rect)) paths.push_back({section, row});
+        }
+    }
+    return paths;
+}
+
 std::vector<std::shared_ptr<TableViewCell>> TableView::visibleCells() const {
     std::vector<std::shared_ptr<TableViewCell>> cells;
     for (const auto& [path, cell] : visible_) cells.push_back(cell);
@@ -135,6 +157,34 @@ void TableView::deselectRow(IndexPath indexPath, bool animated) {
     if (selected_ != indexPath) return;
     selected_.reset();
     if (auto cell = cellForRow(indexPath)) cell->setSelected(false, animated);
+}
+
+void TableView::scrollToRow(IndexPath indexPath, ScrollPosition position, bool animated) {
+    DISPATCH_ASSERT_MAIN_THREAD();
+    if (!contains(indexPath)) {
+        throw std::out_of_range("scrollToRow: no row " + std::to_string(indexPath.row) + " in section " +
+                                std::to_string(indexPath.section));
+    }
+    const Rect row = rectForRow(indexPath);
+    const double height = bounds().size.height;
+    double y = contentOffset().y;
+    switch (position) {
+        case ScrollPosition::top: y = row.minY(); break;
+        case ScrollPosition::middle: y = row.midY() - height / 2; break;
+        case ScrollPosition::bottom: y = row.maxY() - height; break;
+        case ScrollPosition::none:
+            if (row.minY() < y) y = row.minY();
+            else if (row.maxY() > y + height) y = row.maxY() - height;
+            break;
+    }
+    const double lowest = -contentInset.top;
+    const double highest = std::max(lowest, contentSize().height + contentInset.bottom - height);
+    setContentOffset({contentOffset().x, std::clamp(y, lowest, highest)}, animated);
+}
+
+std::shared_ptr<ScrollViewDelegate> TableView::scrollDelegate() const {
+    if (auto table = tableDelegate.lock()) return table;
+    return ScrollView::scrollDelegate();
 }
 
 void TableView::visibleRectDidChange() { tile(); }

@@ -8,13 +8,18 @@
 // out again.
 //
 // Layout from the top: the table header view (its own frame's height), then per section the header
-// (sectionHeaderHeight, only for a section with a title) and its rows, each as wide as the table.
+// (sectionHeaderHeight, only for a section with a title) and its rows, each as wide as the table (20
+// points in from either side in the inset-grouped style), then the table footer view. Separators are
+// recorded settings.
+//
+// The table's delegate is also its scroll-view delegate: it hears of scrolling (ScrollView.h).
 //
 // Ownership: the data source and the delegate are held weakly.
 //
 // Thread safety: main thread only.
 #pragma once
 
+#include "Platform/UI/Color.h"
 #include "Platform/UI/Export.h"
 #include "Platform/UI/Make.h"
 #include "Platform/UI/ScrollView.h"
@@ -40,6 +45,10 @@ struct IndexPath {
 
 enum class TableStyle : uint8_t { plain, grouped, insetGrouped };
 enum class RowAnimation : uint8_t { none, automatic, fade };
+// Where scrollToRow puts the row: at the top, middle or bottom of the view, or (none) wherever the least
+// scrolling shows it.
+enum class ScrollPosition : uint8_t { none, top, middle, bottom };
+enum class TableSeparatorStyle : uint8_t { none, singleLine };
 
 class PLATFORM_UI_EXPORT TableViewDataSource {
 public:
@@ -51,9 +60,8 @@ public:
     virtual std::optional<std::string> titleForHeader(TableView& tableView, int section);  // none by default
 };
 
-class PLATFORM_UI_EXPORT TableViewDelegate {
+class PLATFORM_UI_EXPORT TableViewDelegate : public ScrollViewDelegate {
 public:
-    virtual ~TableViewDelegate() = default;
     // The row's height; none (the default) takes the table's rowHeight.
     virtual std::optional<double> heightForRow(TableView& tableView, IndexPath indexPath);
     // After a user selected the row.
@@ -72,10 +80,17 @@ public:
     double rowHeight = 44;
     double sectionHeaderHeight = 28;
     bool allowsSelection = true;
+    static constexpr double insetGroupedMargin = 20;
+    EdgeInsets separatorInset;
+    std::optional<Color> separatorColor;
+    TableSeparatorStyle separatorStyle = TableSeparatorStyle::singleLine;
 
     std::shared_ptr<View> tableHeaderView() const { return tableHeaderView_; }
     // Replaces the view shown above the sections; takes effect for the rows at the next reloadData.
     void setTableHeaderView(std::shared_ptr<View> view);
+    std::shared_ptr<View> tableFooterView() const { return tableFooterView_; }
+    // Replaces the view shown below the sections; placed at the next reloadData.
+    void setTableFooterView(std::shared_ptr<View> view);
 
     // Makes cells for `reuseIdentifier` with `factory` when its reuse queue is empty.
     void registerCell(std::string reuseIdentifier, CellFactory factory);
@@ -106,12 +121,21 @@ public:
     std::shared_ptr<TableViewCell> cellForRow(IndexPath indexPath) const;
     std::optional<IndexPath> indexPath(const TableViewCell& cell) const;
     std::vector<IndexPath> indexPathsForVisibleRows() const;
+    // The rows whose places intersect `rect` (in content coordinates), in order; visible or not.
+    std::vector<IndexPath> indexPathsForRows(Rect rect) const;
     // In row order.
     std::vector<std::shared_ptr<TableViewCell>> visibleCells() const;
 
     void selectRow(IndexPath indexPath, bool animated);
     void deselectRow(IndexPath indexPath, bool animated);
     std::optional<IndexPath> indexPathForSelectedRow() const { return selected_; }
+
+    // Scrolls so that the row is at `position`, the offset kept inside the content and its insets.
+    // Throws std::out_of_range for an index path outside the counts of the last reload.
+    void scrollToRow(IndexPath indexPath, ScrollPosition position, bool animated);
+
+    // The table delegate, else the scroll-view delegate.
+    std::shared_ptr<ScrollViewDelegate> scrollDelegate() const override;
 
 protected:
     void visibleRectDidChange() override;
@@ -132,7 +156,7 @@ private:
     void enqueue(const std::shared_ptr<TableViewCell>& cell);
 
     TableStyle style_;
-    std::shared_ptr<View> tableHeaderView_;
+    std::shared_ptr<View> tableHeaderView_, tableFooterView_;
     std::map<std::string, CellFactory> factories_;
     std::map<std::string, std::vector<std::shared_ptr<TableViewCell>>> reuseQueues_;
     std::vector<Section> sections_;

@@ -1,6 +1,7 @@
 #include "Platform/UI/TableViewCell.h"
 
 #include "Platform/Dispatch/QueueAssertion.h"
+#include "Platform/UI/ImageView.h"
 #include "Platform/UI/Label.h"
 
 namespace platform::ui {
@@ -10,10 +11,20 @@ TableViewCell::TableViewCell(CellStyle style, std::optional<std::string> reuseId
     addSubview(contentView_);
 }
 
-std::shared_ptr<Label> TableViewCell::textLabel() { return madeLabel(textLabel_, 0); }
+std::shared_ptr<Label> TableViewCell::textLabel() { return madeLabel(textLabel_, imageView_ ? 1 : 0); }
 
 std::shared_ptr<Label> TableViewCell::detailTextLabel() {
-    return style_ == CellStyle::standard ? nullptr : madeLabel(detailTextLabel_, textLabel_ ? 1 : 0);
+    if (style_ == CellStyle::standard) return nullptr;
+    return madeLabel(detailTextLabel_, (imageView_ ? 1 : 0) + (textLabel_ ? 1 : 0));
+}
+
+std::shared_ptr<ImageView> TableViewCell::imageView() {
+    DISPATCH_ASSERT_MAIN_THREAD();
+    if (!imageView_) {
+        imageView_ = make<ImageView>();
+        contentView_->insertSubview(imageView_, 0);
+    }
+    return imageView_;
 }
 
 std::shared_ptr<Label> TableViewCell::madeLabel(std::shared_ptr<Label>& label, size_t index) {

@@ -1,6 +1,6 @@
-// One row of a table view: a content view holding a text label (and, in the styles that have one, a
-// detail label), and an optional accessory view at the trailing end. Labels are made on first use, so a
-// cell shows only the labels its configuration touched.
+// One row of a table view: a content view holding an image view, a text label (and, in the styles that
+// have one, a detail label), and an optional accessory view at the trailing end. The image view and the
+// labels are made on first use, so a cell shows only what its configuration touched, in that order.
 //
 // A table view reuses cells: a cell that leaves the visible rows waits in the table's reuse queue under
 // its reuse identifier, and prepareForReuse runs when a data source dequeues it again.
@@ -19,6 +19,7 @@
 
 namespace platform::ui {
 
+class ImageView;
 class Label;
 
 // standard: a text label only; subtitle: a detail label under it; value1 and value2: a detail label
@@ -36,6 +37,8 @@ public:
     std::shared_ptr<Label> textLabel();
     // None for the standard style.
     std::shared_ptr<Label> detailTextLabel();
+    // The image at the leading end of the content.
+    std::shared_ptr<ImageView> imageView();
     std::shared_ptr<View> accessoryView() const { return accessoryView_; }
     // Replaces the accessory view (the old one leaves the cell); none removes it.
     void setAccessoryView(std::shared_ptr<View> view);
@@ -53,6 +56,7 @@ private:
     std::optional<std::string> reuseIdentifier_;
     std::shared_ptr<View> contentView_;
     std::shared_ptr<Label> textLabel_, detailTextLabel_;
+    std::shared_ptr<ImageView> imageView_;
     std::shared_ptr<View> accessoryView_;
     bool selected_ = false;
 };

@@ -1,4 +1,4 @@
-// The coordinator of one running transition (a navigation push or pop): what it moves from and to,
+// The coordinator of one running transition (a navigation push or pop, a presentation or dismissal): what it moves from and to,
 // whether it is animated or driven interactively by the user, and, once it has ended, whether it was
 // cancelled. Controllers reach it through ViewController::transitionCoordinator() while the transition
 // runs, typically from viewWillAppear or viewWillDisappear.
@@ -21,6 +21,10 @@ namespace platform::ui {
 
 class NavigationController;
 class ViewController;
+
+namespace internal {
+class ModalTransition;
+}
 
 enum class TransitionKey : uint8_t { from, to };
 
@@ -56,6 +60,7 @@ public:
 
 private:
     friend class NavigationController;
+    friend class internal::ModalTransition;
 
     TransitionCoordinator(std::shared_ptr<ViewController> from, std::shared_ptr<ViewController> to, bool animated,
                           bool interactive);

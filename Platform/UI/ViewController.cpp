@@ -3,6 +3,8 @@
 #include "Platform/UI/Application.h"
 #include "Platform/UI/Internal/AnimationEngine.h"
 #include "Platform/UI/Internal/Format.h"
+#include "Platform/UI/Internal/ModalTransition.h"
+#include "Platform/UI/TabBarController.h"
 #include "Platform/Dispatch/QueueAssertion.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/TransitionCoordinator.h"
@@ -127,20 +129,11 @@ void ViewController::present(std::shared_ptr<ViewController> controller, bool an
     const char* refusal = !window ? "not in a window" : host->presented_ ? "already presenting" : nullptr;
     if (refusal) {
         Application::shared().refused_.push_back({debugName(), controller->debugName(), refusal});
+        internal::ModalTransition::postCompletion(std::move(completion));
         return;
     }
-    host->presented_ = controller;
-    controller->presenting_ = host->weak_from_this();
-    controller->beingPresented_ = true;
-    auto presentedView = controller->view();
-    controller->beginAppearance(true, animated);
-    presentedView->setFrame(window->bounds());
-    window->addSubview(presentedView);
-    internal::AnimationEngine::scheduleTransitionEnd(animated, [controller, completion = std::move(completion)] {
-        controller->beingPresented_ = false;
-        controller->endAppearance();
-        if (completion) completion();
-    });
+    internal::ModalTransition::present(host->shared_from_this(), std::move(controller), shared_from_this(), animated,
+                                       std::move(completion));
 }
 
 void ViewController::dismiss(bool animated, std::function<void()> completion) {
@@ -149,23 +142,11 @@ void ViewController::dismiss(bool animated, std::function<void()> completion) {
     auto target = root->presented_              ? root->presented_
                   : root->presenting_.expired() ? nullptr
                                                 : root->shared_from_this();
-    if (!target || target->beingDismissed_) return;
-    std::vector<std::shared_ptr<ViewController>> leaving;  // the target and what it presents in turn, top first
-    for (auto each = target; each; each = each->presented_) leaving.insert(leaving.begin(), each);
-    for (const auto& each : leaving) {
-        each->beingDismissed_ = true;
-        each->beginAppearance(false, animated);
+    if (!target || target->beingDismissed_ || target->beingPresented_) {
+        internal::ModalTransition::postCompletion(std::move(completion));
+        return;
     }
-    internal::AnimationEngine::scheduleTransitionEnd(animated, [leaving, completion = std::move(completion)] {
-        for (const auto& each : leaving) {
-            if (each->view_) each->view_->removeFromSuperview();
-            each->endAppearance();
-            each->beingDismissed_ = false;
-            if (auto presenter = each->presenting_.lock()) presenter->presented_ = nullptr;
-            each->presenting_.reset();
-        }
-        if (completion) completion();
-    });
+    internal::ModalTransition::dismiss(std::move(target), animated, std::move(completion));
 }
 
 std::shared_ptr<TransitionCoordinator> ViewController::transitionCoordinator() const {
@@ -176,6 +157,39 @@ std::shared_ptr<TransitionCoordinator> ViewController::transitionCoordinator() c
 }
 
 std::string ViewController::debugName() const { return internal::unqualifiedTypeName(typeid(*this)); }
+
+void ViewController::setModalPresentationStyle(ModalPresentationStyle style) {
+    DISPATCH_ASSERT_MAIN_THREAD();
+    modalPresentationStyle_ = style;
+}
+
+void ViewController::setModalTransitionStyle(ModalTransitionStyle style) {
+    DISPATCH_ASSERT_MAIN_THREAD();
+    modalTransitionStyle_ = style;
+}
+
+void ViewController::setTransitioningDelegate(std::weak_ptr<TransitioningDelegate> delegate) {
+    DISPATCH_ASSERT_MAIN_THREAD();
+    transitioningDelegate_ = std::move(delegate);
+}
+
+TabBarItem& ViewController::tabBarItem() {
+    DISPATCH_ASSERT_MAIN_THREAD();
+    return tabBarItem_;
+}
+
+std::shared_ptr<TabBarController> ViewController::tabBarController() const {
+    for (auto ancestor = parent(); ancestor; ancestor = ancestor->parent()) {
+        if (auto tabs = std::dynamic_pointer_cast<TabBarController>(ancestor)) return tabs;
+    }
+    return nullptr;
+}
+
+InterfaceOrientationMask ViewController::supportedInterfaceOrientations() const {
+    return InterfaceOrientationMask::allButUpsideDown;
+}
+
+bool ViewController::shouldAutorotate() const { return true; }
 
 void ViewController::beginAppearance(bool appearing, bool animated) {
     const auto target = appearing ? Appearance::appearing : Appearance::disappearing;

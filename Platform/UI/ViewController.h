@@ -3,8 +3,9 @@
 //
 // Timing (what happens now, after a drain, after the clock): presenting and dismissing change the links
 // and call the will-callbacks at the call; an unanimated transition ends on the next main-queue turn, an
-// animated one when the dispatch clock passes 0.35 s (recorded in Application::animations()). The end
-// runs the did-callbacks, then the completion.
+// animated one when the dispatch clock passes 0.35 s (recorded in Application::animations()) or, with a
+// transitioning delegate's animator, when that completes the transition. The end runs the did-callbacks,
+// then posts the completion.
 //
 // A controller appears when its view enters a window and disappears when it leaves one; the transitions
 // above and in NavigationController and Window drive the controllers they move instead. Appearance is
@@ -18,8 +19,11 @@
 
 #include "Platform/UI/Export.h"
 #include "Platform/UI/Geometry.h"
+#include "Platform/UI/InterfaceOrientation.h"
 #include "Platform/UI/Make.h"
+#include "Platform/UI/ModalPresentationStyle.h"
 #include "Platform/UI/NavigationItem.h"
+#include "Platform/UI/TabBarItem.h"
 #include "Platform/UI/TraitCollection.h"
 
 #include <functional>
@@ -31,8 +35,15 @@
 namespace platform::ui {
 
 class NavigationController;
+class PresentationController;
+class TabBarController;
 class TransitionCoordinator;
+class TransitioningDelegate;
 class View;
+
+namespace internal {
+class ModalTransition;
+}
 
 class PLATFORM_UI_EXPORT ViewController : public std::enable_shared_from_this<ViewController> {
 public:
@@ -85,13 +96,17 @@ public:
     // reads its links.
     std::shared_ptr<ViewController> presentingViewController() const;
     std::shared_ptr<ViewController> presentedViewController() const;
-    // Shows `controller` over the window. Refused, recorded in Application::refusedPresentations() with
-    // nothing presented and the completion never called, when this controller's view is not in a window or
-    // it already presents (also while that dismisses).
+    // Shows `controller` over the window, in a container view its presentation controller manages (see
+    // PresentationController.h for the hooks, Transitioning.h for custom presentations). Refused, recorded
+    // in Application::refusedPresentations() with nothing presented, when this controller's view is not in
+    // a window or it already presents (also while that dismisses).
+    // The completion is posted to the main queue exactly once: when the presentation ends, completed or
+    // undone by its animator, or at once when refused.
     void present(std::shared_ptr<ViewController> controller, bool animated, std::function<void()> completion = {});
     // Dismisses what this controller presents, else this controller when it is presented (with whatever it
-    // presents in turn); the completion runs when the dismissal has ended. Nothing happens, the completion
-    // included, when neither applies or the dismissal already runs.
+    // presents in turn). The completion is posted to the main queue exactly once: when the dismissal ends,
+    // completed or undone, or at once when there is nothing to dismiss or that controller is still being
+    // presented or dismissed (then nothing else happens).
     void dismiss(bool animated, std::function<void()> completion = {});
     bool isBeingPresented() const { return beingPresented_; }
     bool isBeingDismissed() const { return beingDismissed_; }
@@ -103,14 +118,41 @@ public:
     // The class name, for the dump and refusal records.
     virtual std::string debugName() const;
 
+    // How this controller is shown when presented (PresentationController.h, Transitioning.h).
+    ModalPresentationStyle modalPresentationStyle() const { return modalPresentationStyle_; }
+    void setModalPresentationStyle(ModalPresentationStyle style);
+    ModalTransitionStyle modalTransitionStyle() const { return modalTransitionStyle_; }
+    void setModalTransitionStyle(ModalTransitionStyle style);
+    // True keeps a sheet from being swiped away by the user.
+    bool isModalInPresentation = false;
+    // Held weakly: whoever sets the delegate keeps it alive; a delegate that is gone is skipped.
+    std::shared_ptr<TransitioningDelegate> transitioningDelegate() const { return transitioningDelegate_.lock(); }
+    void setTransitioningDelegate(std::weak_ptr<TransitioningDelegate> delegate);
+    // The presentation controller of this controller's presentation, from the present call to the end of
+    // its dismissal; none otherwise.
+    std::shared_ptr<PresentationController> presentationController() const { return presentationController_; }
+
+    // What a tab bar shows for this controller.
+    TabBarItem& tabBarItem();
+    const TabBarItem& tabBarItem() const { return tabBarItem_; }
+    // The closest ancestor that is a tab bar controller; none outside one.
+    std::shared_ptr<TabBarController> tabBarController() const;
+
+    // The orientations the controller supports (all but upside down by default) and whether it rotates
+    // (true by default).
+    virtual InterfaceOrientationMask supportedInterfaceOrientations() const;
+    virtual bool shouldAutorotate() const;
+
 protected:
     // Installs the root view (from loadView).
     void setView(std::shared_ptr<View> view);
 
 private:
     friend class NavigationController;
+    friend class TabBarController;
     friend class View;
     friend class Window;
+    friend class internal::ModalTransition;
 
     enum class Appearance : uint8_t { disappeared, appearing, appeared, disappearing };
     // Starts an appearance transition: viewWillAppear or viewWillDisappear, forwarded to the children
@@ -139,6 +181,12 @@ private:
     std::shared_ptr<TransitionCoordinator> transitionCoordinator_;  // of the transition this controller runs
     bool beingPresented_ = false, beingDismissed_ = false, appearanceAnimated_ = false;
     Appearance appearance_ = Appearance::disappeared;
+
+    ModalPresentationStyle modalPresentationStyle_ = ModalPresentationStyle::automatic;
+    ModalTransitionStyle modalTransitionStyle_ = ModalTransitionStyle::coverVertical;
+    std::weak_ptr<TransitioningDelegate> transitioningDelegate_;
+    std::shared_ptr<PresentationController> presentationController_;
+    TabBarItem tabBarItem_;
 };
 
 }  // namespace platform::ui

@@ -12,6 +12,12 @@
 #include "Platform/UI/Testing/Dump.h"
 #include "Platform/UI/Window.h"
 
+#include "Platform/UI/AlertController.h"
+#include "Platform/UI/Internal/ModalTransition.h"
+#include "Platform/UI/Switch.h"
+#include "Platform/UI/TabBarController.h"
+#include "Platform/UI/TextView.h"
+
 #include <set>
 #include <stdexcept>
 
@@ -205,5 +211,63 @@ void Driver::advance(Seconds by) {
 }
 
 std::string Driver::dump() const { return testing::dump(*scope_.window()); }
+
+void Driver::setOn(Switch& control, bool on) {
+    requireShown(control);
+    if (!control.isEnabled() || control.isOn() == on) return;
+    control.setOn(on, true);
+    control.sendActions(ControlEvents::valueChanged);
+}
+
+std::shared_ptr<TabBarController> Driver::shownTabBarController() const {
+    for (const auto& bar : findAll<TabBar>()) {
+        auto container = bar->superview();
+        auto* tabs = container ? dynamic_cast<TabBarController*>(internal::controllerOf(*container)) : nullptr;
+        if (tabs && isHittable(*bar)) return std::static_pointer_cast<TabBarController>(tabs->shared_from_this());
+    }
+    return nullptr;
+}
+
+void Driver::selectTab(size_t index) {
+    auto tabs = shownTabBarController();
+    if (!tabs) throw std::logic_error("no tab bar is shown");
+    if (index >= tabs->viewControllers().size()) {
+        throw std::out_of_range("no tab " + std::to_string(index) + " in " + tabs->debugName());
+    }
+    tabs->setSelectedIndex(index);
+}
+
+void Driver::tapAlertAction(std::string_view title) {
+    auto alert = std::dynamic_pointer_cast<AlertController>(scope_.window()->topPresentedController());
+    std::shared_ptr<AlertAction> chosen;
+    for (const auto& action : alert ? alert->actions() : std::vector<std::shared_ptr<AlertAction>>{}) {
+        if (action->title() == title && action->isEnabled) chosen = action;
+    }
+    if (!chosen) throw std::runtime_error("no enabled alert action \"" + std::string(title) + "\" in\n" + dump());
+    alert->dismiss(true, [chosen] { chosen->invokeHandler(); });
+}
+
+void Driver::scroll(ScrollView& view, Point offset, bool decelerate) {
+    requireShown(view);
+    if (!view.isScrollEnabled) return;
+    auto told = view.scrollDelegate();
+    if (told) told->scrollViewWillBeginDragging(view);
+    view.setContentOffset(offset);
+    if (told = view.scrollDelegate(); told) told->scrollViewDidEndDragging(view, decelerate);
+    if (told = view.scrollDelegate(); told && decelerate) told->scrollViewDidEndDecelerating(view);
+}
+
+void Driver::type(TextView& view, std::string_view text) {
+    requireShown(view);
+    if (!view.becomeFirstResponder()) throw std::logic_error(view.debugName() + " is not editable");
+    for (size_t start = 0; start < text.size();) {
+        size_t end = start + 1;
+        while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
+        view.insertText(text.substr(start, end - start));
+        start = end;
+    }
+}
+
+bool Driver::interactiveDismiss(ViewController& presented) { return internal::ModalTransition::dismissByUser(presented); }
 
 }  // namespace platform::ui::testing

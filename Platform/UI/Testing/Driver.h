@@ -12,6 +12,7 @@
 #include "Platform/UI/Geometry.h"
 #include "Platform/UI/Testing/ApplicationScope.h"
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -25,6 +26,11 @@ class SegmentedControl;
 class TableViewCell;
 class TransitionCoordinator;
 class View;
+class AlertController;
+class Switch;
+class TabBarController;
+class TextView;
+class ViewController;
 }  // namespace platform::ui
 
 namespace platform::ui::testing {
@@ -98,6 +104,28 @@ public:
 
     std::string dump() const;
 
+    // A user's toggle of the switch to `on`: sets it, then sends valueChanged; nothing when it is on
+    // already or disabled. Throws std::logic_error for a switch outside the window or hidden.
+    void setOn(Switch& control, bool on);
+    // A tap on tab `index` of the top-most shown tab bar controller (TabBarController::setSelectedIndex).
+    // Throws std::logic_error without a shown tab bar, std::out_of_range for an index outside the tabs.
+    void selectTab(size_t index);
+    // A tap on the enabled action titled `title` of the top-most presented alert: the alert is dismissed,
+    // animated, and the action's handler runs when the dismissal ends. Throws std::runtime_error (with the
+    // dump) when the top-most presented controller is no alert or has no such enabled action.
+    void tapAlertAction(std::string_view title);
+    // A user's drag of the content to `offset`: willBeginDragging, the offset change (didScroll),
+    // didEndDragging, then didEndDecelerating when `decelerate`. Nothing when scrolling is disabled.
+    // Throws std::logic_error for a scroll view outside the window or hidden.
+    void scroll(ScrollView& view, Point offset, bool decelerate = false);
+    // Makes the text view the first responder, then types `text` one character (code point) at a time.
+    // Throws std::logic_error for a text view outside the window, hidden or not editable.
+    void type(TextView& view, std::string_view text);
+    // A user's swipe-down of the presented sheet (see PresentationController.h): false, with nothing done,
+    // when it is not user-dismissible or its adaptive delegate refuses. A dismissal the transitioning
+    // delegate makes interactive is then driven through its interaction controller.
+    bool interactiveDismiss(ViewController& presented);
+
 private:
     // Every view, in query order.
     std::vector<std::shared_ptr<View>> views() const;
@@ -105,6 +133,7 @@ private:
     // Throws std::logic_error unless the view is in the window and shown.
     void requireShown(const View& view) const;
     void tapRow(TableViewCell& cell);
+    std::shared_ptr<TabBarController> shownTabBarController() const;
 
     ApplicationScope& scope_;
 };

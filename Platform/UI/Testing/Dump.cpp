@@ -11,6 +11,13 @@
 #include "Platform/UI/TableView.h"
 #include "Platform/UI/Window.h"
 
+#include "Platform/UI/AlertController.h"
+#include "Platform/UI/ImageView.h"
+#include "Platform/UI/PresentationController.h"
+#include "Platform/UI/Switch.h"
+#include "Platform/UI/TabBarController.h"
+#include "Platform/UI/TextView.h"
+
 #include <algorithm>
 #include <sstream>
 
@@ -70,6 +77,12 @@ std::string displayedText(const View& view) {
     }
     if (const auto* control = dynamic_cast<const SegmentedControl*>(&view)) return segments(*control);
     if (const auto* table = dynamic_cast<const TableView*>(&view)) return std::string(" ") + tableStyleName(table->style());
+    if (const auto* toggle = dynamic_cast<const Switch*>(&view)) return toggle->isOn() ? " on" : " off";
+    if (const auto* textView = dynamic_cast<const TextView*>(&view)) return " " + internal::quoted(textView->text());
+    if (const auto* imageView = dynamic_cast<const ImageView*>(&view)) {
+        auto image = imageView->image();
+        return image && !image->name().empty() ? " image " + image->name() : "";
+    }
     if (const auto* button = dynamic_cast<const Button*>(&view)) {
         auto title = button->title(ControlState::normal);
         return title ? " " + internal::quoted(*title) : "";
@@ -124,6 +137,41 @@ std::string viewAttributes(const View& view) {
     return text;
 }
 
+const char* alertActionStyleName(AlertActionStyle style) {
+    switch (style) {
+        case AlertActionStyle::defaultStyle: return "";
+        case AlertActionStyle::cancel: return " cancel";
+        case AlertActionStyle::destructive: return " destructive";
+    }
+    return "";
+}
+
+// "item [tab_home] \"Home\" selected badge \"3\"".
+std::string tabItemLine(const TabBarItem& item, bool selected) {
+    std::string line = "item";
+    if (!item.accessibilityIdentifier.empty()) line += " [" + item.accessibilityIdentifier + "]";
+    if (item.title) line += " " + internal::quoted(*item.title);
+    if (selected) line += " selected";
+    if (item.badgeValue) line += " badge " + internal::quoted(*item.badgeValue);
+    return line;
+}
+
+// The container view of the controller's presentation, while it is in a window.
+std::shared_ptr<View> presentationContainer(const ViewController& controller) {
+    auto presentation = controller.presentationController();
+    auto container = presentation ? presentation->containerView() : nullptr;
+    return container && container->superview() ? container : nullptr;
+}
+
+bool isPresentationContainer(const View& view) {
+    auto* window = dynamic_cast<const Window*>(view.superview().get());
+    if (!window) return false;
+    for (auto each = window->rootViewController(); each; each = each->presentedViewController()) {
+        if (presentationContainer(*each).get() == &view) return true;
+    }
+    return false;
+}
+
 class Dumper {
 public:
     explicit Dumper(const DumpExtension& extension) : extension_(extension) {}
@@ -133,6 +181,7 @@ public:
         for (const auto& subview : window.subviews()) {
             auto* controller = internal::controllerOf(*subview);
             if (controller && controller->presentingViewController()) continue;  // under its presenter
+            if (isPresentationContainer(*subview)) continue;                     // likewise
             node(*subview, 1, nullptr);
         }
         std::string text;
@@ -151,6 +200,7 @@ private:
         }
         content(view, view.debugName() + viewAttributes(view), level);
         if (const auto* bar = dynamic_cast<const NavigationBar*>(&view)) barItems(*bar, level + 1);
+        if (const auto* bar = dynamic_cast<const TabBar*>(&view)) tabItems(*bar, level + 1);
         if (const auto* table = dynamic_cast<const TableView*>(&view)) {
             tableContent(*table, level + 1);
             return;
@@ -204,6 +254,8 @@ private:
         } else {
             for (const auto& subview : subviews) node(*subview, level + 1, top.get());
         }
+        if (const auto* alert = dynamic_cast<const AlertController*>(&controller)) alertContent(*alert, level + 1);
+        containerContent(controller, view, level + 1);
         auto presented = controller.parent() ? nullptr : controller.presentedViewController();
         if (presented && presented->isViewLoaded()) heading(*presented, *presented->view(), level + 1, "presents: ");
     }
@@ -229,6 +281,35 @@ private:
         if (first) add(level, line);
     }
 
+    // What a presentation controller added to the container beside the presented view (an overlay).
+    void containerContent(const ViewController& controller, const View& presentedView, size_t level) {
+        auto container = presentationContainer(controller);
+        if (!container) return;
+        for (const auto& subview : container->subviews()) {
+            if (subview.get() != &presentedView && !presentedView.isDescendant(*subview)) node(*subview, level, nullptr);
+        }
+    }
+
+    void alertContent(const AlertController& alert, size_t level) {
+        if (alert.preferredStyle() == AlertStyle::actionSheet) add(level, "actionSheet");
+        if (alert.message()) add(level, "message " + internal::quoted(*alert.message()));
+        for (const auto& action : alert.actions()) {
+            std::string line = "action " + internal::quoted(action->title()) + alertActionStyleName(action->style());
+            if (action == alert.preferredAction) line += " preferred";
+            if (!action->isEnabled) line += " disabled";
+            add(level, line);
+        }
+    }
+
+    void tabItems(const TabBar& bar, size_t level) {
+        auto container = bar.superview();
+        auto* tabs = container ? dynamic_cast<TabBarController*>(internal::controllerOf(*container)) : nullptr;
+        if (!tabs) return;
+        for (size_t index = 0; index < tabs->viewControllers().size(); ++index) {
+            add(level, tabItemLine(tabs->viewControllers()[index]->tabBarItem(), index == tabs->selectedIndex()));
+        }
+    }
+
     void barItems(const NavigationBar& bar, size_t level) {
         auto container = bar.superview();
         auto* navigation =
@@ -236,6 +317,7 @@ private:
         auto top = navigation ? navigation->topViewController() : nullptr;
         if (!top) return;
         const auto& item = top->navigationItem();
+        if (bar.showsLargeTitle(item)) add(level, "large title");
         for (const auto& left : item.leftBarButtonItems) add(level, itemLine("left", *left));
         for (const auto& right : item.rightBarButtonItems) add(level, itemLine("right", *right));
     }

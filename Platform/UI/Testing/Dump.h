@@ -14,6 +14,14 @@
 // followed by its visible rows one level deeper; a row prints without its frame ("selected" when it is),
 // with its content view's subviews and its accessory directly under it.
 //
+// A switch prints "on" or "off", a text view its text in quotes, an image view its image's name
+// ("image trash"). A tab bar controller is a heading with the
+// selected tab under it and its tab bar last, listing one "item" line per tab ("item [tab_home] \"Home\"
+// selected badge \"3\""). An alert prints "actionSheet" for that style, its message and one "action"
+// line per action ("action \"Delete\" destructive preferred disabled"). A navigation bar whose top shows
+// its title large prints "large title". What a presentation controller adds to its container beside the
+// presented view (an overlay) prints under the presented controller.
+//
 // Thread safety: main thread only.
 #pragma once
 

@@ -84,8 +84,9 @@ TEST_F(ControllerTest, ViewLoadsLazilyOnceThenAppearsWithTheWindow) {
     EXPECT_THAT(taken(), ElementsAre("A didAppear"));
 }
 
-// The presenter's state for each refusal, and what the refusal records.
-TEST(PresentationRefusalTest, RecordedWithNothingPresentedAndNoCompletion) {
+// The presenter's state for each refusal, and what the refusal records. The completion still runs, once,
+// on the main queue, so a caller waiting on it is answered.
+TEST(PresentationRefusalTest, RecordedWithNothingPresentedAndTheCompletionPosted) {
     struct Case {
         const char* name;
         std::function<void(testing::ApplicationScope&, testing::Driver&, const std::shared_ptr<ViewController>&)>
@@ -118,13 +119,14 @@ TEST(PresentationRefusalTest, RecordedWithNothingPresentedAndNoCompletion) {
         auto presenter = make<LoggingController>("Presenter", std::make_shared<Log>());
         c.prepare(scope, driver, presenter);
         auto refused = make<LoggingController>("Refused", std::make_shared<Log>());
-        bool completed = false;
-        presenter->present(refused, true, [&] { completed = true; });
+        int completions = 0;
+        presenter->present(refused, true, [&] { ++completions; });
+        EXPECT_EQ(completions, 0);
         driver.settle();
 
         EXPECT_THAT(scope.app().refusedPresentations(),
                     ElementsAre(RefusedPresentation{"LoggingController", "LoggingController", c.reason}));
-        EXPECT_FALSE(completed);
+        EXPECT_EQ(completions, 1);
         EXPECT_EQ(refused->presentingViewController(), nullptr);
         EXPECT_FALSE(refused->isViewLoaded());
     }

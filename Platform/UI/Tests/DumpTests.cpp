@@ -7,6 +7,15 @@
 #include "Platform/UI/Testing/Driver.h"
 #include "Platform/UI/Window.h"
 
+#include "Platform/UI/AlertController.h"
+#include "Platform/UI/ImageView.h"
+#include "Platform/UI/PresentationController.h"
+#include "Platform/UI/Switch.h"
+#include "Platform/UI/TabBarController.h"
+#include "Platform/UI/TableView.h"
+#include "Platform/UI/TextView.h"
+#include "Platform/UI/Transitioning.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -120,6 +129,114 @@ TEST_F(DumpTest, DriverFindsByIdentifierAndTapsWithoutDraining) {
     EXPECT_FALSE(scope.app().animations().running().empty());  // the pop's 0.35 s run on the clock
     driver.settle();
     EXPECT_TRUE(scope.app().animations().running().empty());
+}
+
+// A settings tab: a large title, a switch, a text view and an inset-grouped table with an image row.
+class SettingsController : public ViewController, public TableViewDataSource {
+public:
+    void viewDidLoad() override {
+        setTitle("Settings");
+        auto logs = make<Switch>();
+        logs->accessibility().identifier = "log_switch";
+        logs->setOn(true);
+        logs->setFrame({{16, 100}, {51, 31}});
+        auto note = make<TextView>();
+        note->setText("Sent on Monday");
+        note->setFrame({{16, 140}, {358, 80}});
+        table = make<TableView>(Rect{{0, 240}, {390, 100}}, TableStyle::insetGrouped);
+        table->dataSource = std::static_pointer_cast<SettingsController>(shared_from_this());
+        for (const auto& each : {std::shared_ptr<View>(logs), std::shared_ptr<View>(note), std::shared_ptr<View>(table)})
+            view()->addSubview(each);
+        table->reloadData();
+    }
+    int numberOfRows(TableView&, int) override { return 1; }
+    std::shared_ptr<TableViewCell> cellForRow(TableView&, IndexPath) override {
+        auto cell = make<TableViewCell>(CellStyle::standard, std::nullopt);
+        cell->imageView()->setImage(Image::system("trash"));
+        cell->textLabel()->setText("Clear caches");
+        return cell;
+    }
+
+    std::shared_ptr<TableView> table;
+};
+
+// Adds a dimming overlay beside the presented view.
+class OverlayPresentationController : public PresentationController {
+public:
+    using PresentationController::PresentationController;
+    void presentationTransitionWillBegin() override {
+        auto overlay = make<View>();
+        overlay->accessibility().identifier = "close_overlay";
+        overlay->setAlpha(0.5);
+        containerView()->insertSubview(overlay, 0);
+    }
+};
+
+class OverlayDelegate : public TransitioningDelegate {
+public:
+    std::shared_ptr<PresentationController> presentationController(std::shared_ptr<ViewController> presented,
+                                                                   std::shared_ptr<ViewController> presenting,
+                                                                   std::shared_ptr<ViewController>) override {
+        return std::make_shared<OverlayPresentationController>(presented, presenting);
+    }
+};
+
+TEST(TabAndPresentationDumpTest, TabsControlsOverlayAndAlertReadAsTheScreen) {
+    testing::ApplicationScope scope;
+    testing::Driver driver(scope);
+    auto settings = make<SettingsController>();
+    auto navigation = make<NavigationController>(settings);
+    navigation->navigationBar().prefersLargeTitles = true;
+    navigation->tabBarItem().title = "Settings";
+    navigation->tabBarItem().accessibilityIdentifier = "tab_settings";
+    auto drafts = make<ViewController>();
+    drafts->tabBarItem().title = "Drafts";
+    drafts->tabBarItem().badgeValue = "3";
+    auto tabs = make<TabBarController>();
+    tabs->tabBar().accessibility().identifier = "tab_bar";
+    tabs->setViewControllers({navigation, drafts}, false);
+    scope.window()->setRootViewController(tabs);
+    driver.settle();
+
+    auto menu = make<ViewController>();
+    menu->setTitle("Menu");
+    menu->setModalPresentationStyle(ModalPresentationStyle::custom);
+    auto overlayDelegate = std::make_shared<OverlayDelegate>();
+    menu->setTransitioningDelegate(overlayDelegate);
+    tabs->present(menu, false);
+    driver.settle();
+    auto alert = make<AlertController>("Sign out?", "Drafts stay on this device.", AlertStyle::actionSheet);
+    auto signOut = std::make_shared<AlertAction>("Sign Out", AlertActionStyle::destructive);
+    alert->addAction(signOut);
+    alert->addAction(std::make_shared<AlertAction>("Cancel", AlertActionStyle::cancel));
+    alert->preferredAction = signOut;
+    menu->present(alert, false);
+    driver.settle();
+
+    EXPECT_EQ(driver.dump(), R"(Window 390x844
+  TabBarController
+    NavigationController > top: SettingsController "Settings"
+      NavigationBar @0,47 390x44
+        large title
+      View
+        Switch [log_switch] on @16,100 51x31
+        TextView "Sent on Monday" @16,140 358x80
+        TableView insetGrouped @0,240 390x100
+          section
+            TableViewCell
+              ImageView image trash
+              Label "Clear caches"
+    TabBar [tab_bar] @0,761 390x83
+      item [tab_settings] "Settings" selected
+      item "Drafts" badge "3"
+    presents: ViewController "Menu"
+      View [close_overlay] alpha 0.5
+      presents: AlertController "Sign out?"
+        actionSheet
+        message "Drafts stay on this device."
+        action "Sign Out" destructive preferred
+        action "Cancel" cancel
+)");
 }
 
 }  // namespace
