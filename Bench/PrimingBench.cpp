@@ -6,13 +6,18 @@
 // through the worker's "getRecords". The floor: the rows the sync stored, inserted with one prepared
 // statement in one transaction into a new database with the store's SQLCipher settings and schema; beside
 // it, the same inserts a chunk to a transaction (raw_chunked_records_per_s), the most a sync that commits
-// each chunk could reach.
+// each chunk could reach. The floor that keeps one chunk at a time (chunk_floor_records_per_s): for each
+// chunk of 50 rows, the same HTTPS batch request for its ids, sent one after another over one kept-alive
+// connection, each followed by a transaction of its rows; e2e_to_chunk_floor compares the sync with it.
 //
 // Run one N a process (--benchmark_filter=BM_PrimingAgainstRawInserts/10000/), so that the peak resident
 // set counter (taken when the sync ends) belongs to that N alone.
 #include "Dastrel/Sources/SqliteStore/Migrations.h"
 #include "Quintarel/Classes/Presentation/Download/ChunkedPriming.h"
 #include "Quintarel/Classes/Presentation/Download/QuintarelPrimer.h"
+#include "Platform/Foundation/URL.h"
+#include "Platform/Foundation/URLRequest.h"
+#include "Platform/Net/URLSession.h"
 #include "TestSupport/Priming/PrimingStack.h"
 
 #include <benchmark/benchmark.h>
@@ -21,6 +26,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <future>
 #include <stdexcept>
 
 namespace {
@@ -62,36 +68,74 @@ Rows storedRecords(const std::filesystem::path& file) {
     return rows;
 }
 
-// Seconds to insert `rows` into a new database at `file` with the store's settings and schema, in
-// transactions of `perTransaction` rows (0: all in one).
-double insertRaw(const std::filesystem::path& file, const Rows& rows, std::size_t perTransaction) {
+// A new database at `file` with the store's settings and schema.
+sqlite3* createStoreDatabase(const std::filesystem::path& file) {
     sqlite3* db = openKeyed(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     check(sqlite3_exec(db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;", nullptr, nullptr, nullptr), db);
     for (const auto& [version, statements] : dastrel::MIGRATIONS()) {
         for (const auto& sql : statements) check(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), db);
     }
-    const auto start = Clock::now();
-    check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db);
+    return db;
+}
+
+// Inserts rows [begin, end) with the prepared `statement`.
+void insertRows(sqlite3* db, sqlite3_stmt* statement, Rows::const_iterator begin, Rows::const_iterator end) {
+    for (auto row = begin; row != end; ++row) {
+        sqlite3_reset(statement);
+        sqlite3_bind_text(statement, 1, row->first.c_str(), static_cast<int>(row->first.size()), SQLITE_STATIC);
+        sqlite3_bind_text(statement, 2, row->second.c_str(), static_cast<int>(row->second.size()), SQLITE_STATIC);
+        check(sqlite3_step(statement), db);
+    }
+}
+
+sqlite3_stmt* prepareInsert(sqlite3* db) {
     sqlite3_stmt* statement = nullptr;
     check(sqlite3_prepare_v2(db, "INSERT INTO dastrel_data (key, data, metadata) VALUES (?, ?, NULL)", -1, &statement,
                              nullptr),
           db);
-    std::size_t inTransaction = 0;
-    for (const auto& [key, data] : rows) {
-        if (perTransaction != 0 && inTransaction++ == perTransaction) {
-            check(sqlite3_exec(db, "COMMIT; BEGIN", nullptr, nullptr, nullptr), db);
-            inTransaction = 1;
-        }
-        sqlite3_reset(statement);
-        sqlite3_bind_text(statement, 1, key.c_str(), static_cast<int>(key.size()), SQLITE_STATIC);
-        sqlite3_bind_text(statement, 2, data.c_str(), static_cast<int>(data.size()), SQLITE_STATIC);
-        check(sqlite3_step(statement), db);
+    return statement;
+}
+
+// Seconds to insert `rows` into a new database at `file` with the store's settings and schema, in
+// transactions of `perTransaction` rows (0: all in one). Before each transaction `beforeChunk` runs
+// with the chunk's rows (and is timed with them).
+double insertRaw(const std::filesystem::path& file, const Rows& rows, std::size_t perTransaction,
+                 const std::function<void(Rows::const_iterator, Rows::const_iterator)>& beforeChunk = nullptr) {
+    sqlite3* db = createStoreDatabase(file);
+    const auto start = Clock::now();
+    sqlite3_stmt* statement = prepareInsert(db);
+    const std::size_t step = perTransaction == 0 ? rows.size() : perTransaction;
+    for (std::size_t first = 0; first < rows.size(); first += step) {
+        const auto begin = rows.begin() + static_cast<long>(first);
+        const auto end = rows.begin() + static_cast<long>(std::min(rows.size(), first + step));
+        if (beforeChunk) beforeChunk(begin, end);
+        check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db);
+        insertRows(db, statement, begin, end);
+        check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db);
     }
     sqlite3_finalize(statement);
-    check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db);
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     sqlite3_close_v2(db);
     return seconds;
+}
+
+// Sends the batch request for the ids of rows [begin, end) and waits for its answer.
+void fetchBatch(platform::net::URLSession& session, const testsupport::PlatformServer& server,
+                Rows::const_iterator begin, Rows::const_iterator end) {
+    static const std::string kPrefix = "UiApi::RecordRepresentation:";
+    std::string ids;
+    for (auto row = begin; row != end; ++row) {
+        if (!ids.empty()) ids += ',';
+        ids += platform::foundation::percentEncode(row->first.substr(kPrefix.size()),
+                                                   platform::foundation::URLPosition::pathSegment);
+    }
+    std::promise<platform::foundation::Result<platform::net::Response>> answer;
+    session.dataTask(platform::foundation::URLRequest(
+                         platform::foundation::URL::fromString(server.url("/services/data/v58.0/ui-api/records/batch/" + ids))
+                             .value()),
+                     [&answer](auto result) { answer.set_value(std::move(result)); });
+    const auto result = answer.get_future().get();
+    if (result.isFailure() || result.value().response.statusCode() != 200) throw std::runtime_error("batch request failed");
 }
 
 std::size_t primedCount(const quintarel::QuintarelPrimer& primer) {
@@ -111,6 +155,7 @@ void BM_PrimingAgainstRawInserts(benchmark::State& state) {
     double primingSeconds = 0;
     double rawSeconds = 0;
     double chunkedSeconds = 0;
+    double chunkFloorSeconds = 0;
     double peakMegabytes = 0;
     for (auto _ : state) {
         testsupport::PrimingStack stack("PrimingBench.");
@@ -132,12 +177,21 @@ void BM_PrimingAgainstRawInserts(benchmark::State& state) {
         // The same rows a chunk to a transaction, as the sync writes them: what the chunking costs.
         const auto chunkedFile = rawFile.parent_path() / "raw-chunked.db";
         chunkedSeconds += insertRaw(chunkedFile, rows, quintarel::ChunkedPriming::kChunkSize);
+        platform::net::URLSessionConfiguration configuration;
+        configuration.extraTrustAnchorPEM = stack.server().certificateAuthorityPEM();
+        const auto session = platform::net::URLSession::make(configuration);
+        chunkFloorSeconds += insertRaw(rawFile.parent_path() / "chunk-floor.db", rows,
+                                       quintarel::ChunkedPriming::kChunkSize, [&](auto begin, auto end) {
+                                           fetchBatch(*session, stack.server(), begin, end);
+                                       });
     }
     const double records = static_cast<double>(count) * static_cast<double>(state.iterations());
     state.counters["e2e_records_per_s"] = records / primingSeconds;
     state.counters["raw_records_per_s"] = records / rawSeconds;
     state.counters["e2e_to_raw"] = rawSeconds / primingSeconds;
     state.counters["raw_chunked_records_per_s"] = records / chunkedSeconds;
+    state.counters["chunk_floor_records_per_s"] = records / chunkFloorSeconds;
+    state.counters["e2e_to_chunk_floor"] = chunkFloorSeconds / primingSeconds;
     state.counters["peak_rss_MB"] = peakMegabytes;
 }
 BENCHMARK(BM_PrimingAgainstRawInserts)->Arg(10'000)->Arg(100'000)->Iterations(1)->Unit(benchmark::kSecond);

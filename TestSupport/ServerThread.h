@@ -5,6 +5,7 @@
 // after 10 s), so that stop() always ends it.
 #pragma once
 
+#include <string>
 #include <thread>
 
 namespace httplib {
@@ -16,5 +17,10 @@ namespace testsupport {
 // Starts `server`, already bound to its port, on a new thread and waits until it listens. The caller
 // stops the server and joins the thread.
 std::thread listenInBackground(httplib::Server& server);
+
+// Binds `server` to a free port of `host` and returns the port (0 or less when binding failed). The
+// socket listens with the system's full backlog instead of the server library's 5, so that a burst of
+// parallel connections is not dropped and retried by the client's kernel a second later.
+int bindWithFullBacklog(httplib::Server& server, const std::string& host);
 
 }  // namespace testsupport

@@ -11,8 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <deque>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -285,6 +287,50 @@ TEST(PrimedRecordsStoreTest, ChunkSavesWaitASecondSinceTheLastWrite) {
         writes += wrote;
         EXPECT_EQ(wrote, step.wrote);
         EXPECT_EQ(cache->saves(), writes);
+    }
+}
+
+// Saves after random changes write what a whole save of the same map writes, byte for byte, and read back
+// alike: inserts anywhere, removals, a changed field, twins, new and dropped types, texts that need
+// escaping or hold invalid UTF-8, and dates that differ in their last bit or only in their sign.
+TEST(PrimedRecordsStoreTest, SavesAfterRandomChangesWriteWhatAWholeSaveWrites) {
+    const auto clock = std::make_shared<platform::foundation::ManualClock>();
+    const auto cache = std::make_shared<testsupport::InMemoryCache>();
+    PrimedRecordsStore store(cache, clock);
+    const std::vector<std::string> texts{"", "plain", "quote \" back\\slash", "\xC3\x28 bad", "caf\u00E9", "\n\t"};
+    const std::vector<double> seconds{0.0, -0.0, 736'000'000.5, std::nextafter(736'000'000.5, 1e12), -1.25e-7};
+    std::mt19937 random(29);
+    auto pick = [&random](std::size_t count) { return std::uniform_int_distribution<std::size_t>(0, count - 1)(random); };
+    auto anyNote = [&] {
+        return PrimedRecordModel{"id" + std::to_string(pick(40)), texts[pick(texts.size())], texts[pick(texts.size())],
+                                 Date::fromSecondsSinceReferenceDate(seconds[pick(seconds.size())])};
+    };
+    PrimedRecordMap records;
+    for (int round = 0; round < 300; ++round) {
+        const std::string type = std::vector<std::string>{"Account", "Contact", "Caf\u00E9\"s"}[pick(3)];
+        auto& notes = records[type];
+        switch (pick(6)) {
+            case 0: records.erase(type); break;
+            case 1:
+                if (!notes.empty()) notes.erase(notes.begin() + static_cast<long>(pick(notes.size())));
+                break;
+            case 2:
+                if (!notes.empty()) notes[pick(notes.size())].name = texts[pick(texts.size())];
+                break;
+            case 3:
+                if (!notes.empty()) notes.push_back(notes[pick(notes.size())]);
+                break;
+            default:
+                for (std::size_t count = pick(5) + 1; count > 0; --count)
+                    notes.insert(notes.begin() + static_cast<long>(pick(notes.size() + 1)), anyNote());
+        }
+        ASSERT_TRUE(store.save(records));
+        const auto incremental = *cache->load(PrimedRecordsStore::kCacheKey);
+        const auto whole = std::make_shared<testsupport::InMemoryCache>();
+        PrimedRecordsStore(whole, clock).save(records);
+        ASSERT_EQ(incremental, *whole->load(PrimedRecordsStore::kCacheKey)) << "round " << round;
+        ASSERT_EQ(incremental, platform::foundation::toJSONString(JSON{{"records", records}})) << "round " << round;
+        ASSERT_EQ(store.restore(), PrimedRecordsStore(whole, clock).restore()) << "round " << round;
     }
 }
 

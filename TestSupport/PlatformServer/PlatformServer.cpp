@@ -243,7 +243,7 @@ void PlatformServer::start() {
     server->Patch(everyPath, handler);
     server->Delete(everyPath, handler);
     server->Options(everyPath, handler);
-    const int port = server->bind_to_any_port("127.0.0.1");
+    const int port = bindWithFullBacklog(*server, "127.0.0.1");
     if (port <= 0) throw std::runtime_error("PlatformServer: no free port");
     {
         std::lock_guard lock(impl_->mutex);

@@ -1,12 +1,17 @@
 // A destination primer for tests and benchmarks: primes the `Record` destinations of each request through
-// the worker's priming service, in a session of its own with one unit of work keyed by object type, and
-// completes once the session has reported every record id primed or failed: with success, or with the
-// first failure it reported. Other destinations, and records without an object type, are not primed; a
+// the worker's priming service, as one unit of work keyed by object type, and completes once the session
+// has reported every record id of the request primed or failed: with success, or with the first failure
+// it reported for the request. Other destinations, and records without an object type, are not primed; a
 // request without records completes at once.
 //
+// Requests share one priming session, made for the first request and kept while the worker's priming
+// service stays the same, so a sync of many chunks pays for one session. The session's reports go to
+// every request waiting on the ids they name; an error naming no record ends every waiting request. A
+// session whose enqueue fails is dropped (the request fails) and the next request makes a new one.
+//
 // Thread safety: prime() may be called from any thread, also while earlier requests run; each completion
-// is called exactly once, on the session's event queue (at once on the caller's thread when nothing is
-// primed or no session could be made).
+// is called exactly once, on the session's event queue or the queue that reports an enqueue or a session
+// failure (at once on the caller's thread when nothing is primed or there is no service).
 #pragma once
 
 #include "Almsbury/Interfaces/DestinationPriming.h"
@@ -28,7 +33,10 @@ public:
     void prime(const std::vector<tessaline::AnyDestination>& destinations, Completion completion) override;
 
 private:
+    struct Sessions;
+
     const ServiceSource source_;
+    const std::shared_ptr<Sessions> sessions_;
 };
 
 }  // namespace testsupport

@@ -6,6 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <future>
 
@@ -240,6 +247,35 @@ TEST_F(PlatformServerTest, HeldRequestsWaitUntilReleased) {
     server.releaseHeldRequests();
     ASSERT_EQ(future.wait_for(10s), std::future_status::ready);
     EXPECT_TRUE(future.get().isSuccess());
+}
+
+// Starts `count` connections to 127.0.0.1:`port` at once; returns how many the kernel completed within
+// `limit`. A connection whose handshake was dropped by a full accept queue is retried only after a second.
+int connectionsEstablished(int port, int count, std::chrono::milliseconds limit) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::vector<pollfd> pending;
+    for (int index = 0; index < count; ++index) {
+        const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        ::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+        pending.push_back(pollfd{socket, POLLOUT, 0});
+    }
+    int established = 0;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (auto& entry : pending) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (::poll(&entry, 1, static_cast<int>(std::max<std::int64_t>(0, left.count()))) == 1 && entry.revents == POLLOUT)
+            ++established;
+        ::close(entry.fd);
+    }
+    return established;
+}
+
+TEST_F(PlatformServerTest, ABurstOfConnectionsIsAcceptedWithoutAHandshakeRetry) {
+    EXPECT_EQ(connectionsEstablished(server.port(), 300, 800ms), 300);
+    EXPECT_TRUE(fetch(server.url("/")).isSuccess());
 }
 
 }  // namespace

@@ -15,18 +15,23 @@ using dastrel::PrimingError;
 using platform::foundation::Result;
 using Code = PrimingError::ErrorCode;
 
-// Keeps the enqueued requests; the test reports to the session's handler by hand.
+// Keeps the enqueued requests, or refuses them as a session whose worker is gone; the test reports to the
+// session's handler by hand.
 class RecordingSession : public dastrel::PrimingSession {
 public:
-    explicit RecordingSession(std::vector<dastrel::PrimingRequest>& requests) : requests_(requests) {}
+    RecordingSession(std::vector<dastrel::PrimingRequest>& requests, bool gone) : requests_(requests), gone_(gone) {}
     void enqueue(const dastrel::PrimingRequest& request, Completion completion) override {
+        if (gone_) return completion(Result<void>::failure(platform::foundation::makeError(kGone)));
         requests_.push_back(request);
         completion(Result<void>::success());
     }
     void cancel(Completion completion) override { completion(Result<void>::success()); }
 
+    static inline const PrimingError kGone{Code::serviceUnavailable, "The priming worker is gone"};
+
 private:
     std::vector<dastrel::PrimingRequest>& requests_;
+    const bool gone_;
 };
 
 class RecordingService : public dastrel::PrimingService {
@@ -36,12 +41,15 @@ public:
         using Made = Result<std::shared_ptr<dastrel::PrimingSession>>;
         if (refuses_) return completion(Made::failure(platform::foundation::makeError(kRefusal)));
         handler = config.eventHandler;
-        completion(Made::success(std::make_shared<RecordingSession>(requests)));
+        ++sessionsMade;
+        completion(Made::success(std::make_shared<RecordingSession>(requests, sessionsMade <= sessionsGone)));
     }
 
     static inline const PrimingError kRefusal{Code::unknown, "Unable to create priming session"};
     std::shared_ptr<dastrel::PrimingEventHandler> handler;
     std::vector<dastrel::PrimingRequest> requests;
+    int sessionsMade = 0;
+    int sessionsGone = 0;  // how many of the first sessions refuse every enqueue
 
 private:
     const bool refuses_;
@@ -101,6 +109,59 @@ TEST(WorkerDestinationPrimerTest, CompletesOnceEveryRecordIsReportedWithTheFirst
             {{"Account", {{"a1", "a2"}, {}}}, {"Contact", {{"c1"}, {}}}}};
         EXPECT_EQ(service->requests, test.enqueued ? expected : std::vector<dastrel::PrimingRequest>{});
     }
+}
+
+// Requests in flight together, each with its own completion text.
+class SharedSessionTest : public ::testing::Test {
+protected:
+    void prime(const std::string& name, std::vector<tessaline::AnyDestination> destinations) {
+        primer.prime(destinations, [this, name](Result<void> result) {
+            heard.push_back(name + ": " + (result.isSuccess() ? "success" : result.error()->description()));
+        });
+    }
+
+    std::shared_ptr<RecordingService> service = std::make_shared<RecordingService>(false);
+    WorkerDestinationPrimer primer{[this] { return service; }};
+    std::vector<std::string> heard;
+};
+
+TEST_F(SharedSessionTest, RequestsShareOneSessionAndHearOnlyTheirOwnIds) {
+    prime("first", {record("a1", "Account"), record("a2", "Account")});
+    prime("second", {record("c1", "Contact")});
+    service->handler->onError(PrimingError(Code::serviceUnavailable, "HTTP 500", {"c1"}));
+    service->handler->onPrimed({"a1"});
+    EXPECT_EQ(heard, (std::vector<std::string>{"second: HTTP 500"}));
+    prime("third", {record("a3", "Account")});
+    service->handler->onPrimed({"a2", "a3"});
+    EXPECT_EQ(heard, (std::vector<std::string>{"second: HTTP 500", "first: success", "third: success"}));
+    EXPECT_EQ(service->sessionsMade, 1);
+    EXPECT_EQ(service->requests.size(), 3u);
+}
+
+TEST_F(SharedSessionTest, AnErrorNamingNoRecordEndsEveryWaitingRequest) {
+    prime("first", {record("a1", "Account")});
+    prime("second", {record("c1", "Contact")});
+    service->handler->onError(PrimingError(Code::preconditionError, "Unsupported priming work"));
+    EXPECT_EQ(heard, (std::vector<std::string>{"first: Unsupported priming work", "second: Unsupported priming work"}));
+}
+
+TEST_F(SharedSessionTest, ASessionThatCannotEnqueueFailsTheRequestAndIsReplaced) {
+    service->sessionsGone = 1;
+    prime("first", {record("a1", "Account")});
+    prime("second", {record("a2", "Account")});
+    service->handler->onPrimed({"a2"});
+    EXPECT_EQ(heard, (std::vector<std::string>{"first: The priming worker is gone", "second: success"}));
+    EXPECT_EQ(service->sessionsMade, 2);
+}
+
+TEST_F(SharedSessionTest, ANewServiceGetsANewSession) {
+    prime("first", {record("a1", "Account")});
+    service->handler->onPrimed({"a1"});
+    service = std::make_shared<RecordingService>(false);
+    prime("second", {record("a2", "Account")});
+    service->handler->onPrimed({"a2"});
+    EXPECT_EQ(heard, (std::vector<std::string>{"first: success", "second: success"}));
+    EXPECT_EQ(service->sessionsMade, 1);
 }
 
 TEST(WorkerDestinationPrimerTest, WithoutAPrimingServiceTheRequestFails) {

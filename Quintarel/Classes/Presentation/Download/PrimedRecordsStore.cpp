@@ -31,29 +31,16 @@ std::optional<PrimedRecordMap> PrimedRecordsStore::restore() const {
     }
 }
 
-std::string PrimedRecordsStore::encode(const PrimedRecordMap& records) {
-    // Written note by note: the whole map is never held as one JSON value.
-    platform::foundation::JSONTextWriter writer;
-    writer.beginObject();
-    writer.key("records");
-    writer.beginObject();
-    for (const auto& [type, notes] : records) {
-        writer.key(type);
-        writer.beginArray();
-        for (const auto& note : notes) writer.value(note);
-        writer.endArray();
-    }
-    writer.endObject();
-    writer.endObject();
-    return writer.take();
-}
-
 bool PrimedRecordsStore::save(const PrimedRecordMap& records) {
-    return write([&] { return encode(records); });
+    return write([&]() -> const std::string& { return text_.encode(records); });
 }
 
 bool PrimedRecordsStore::save(const PrimedRecords& primed) {
-    return write([&] { return primed.records.read([](const PrimedRecordMap& records) { return encode(records); }); });
+    return write([&]() -> const std::string& {
+        return primed.records.read([this](const PrimedRecordMap& records) -> const std::string& {
+            return text_.encode(records);
+        });
+    });
 }
 
 bool PrimedRecordsStore::saveAfterChunk(const PrimedRecordMap& records) {
@@ -70,7 +57,7 @@ bool PrimedRecordsStore::saveAfterChunk(const PrimedRecords& primed) {
 
 bool PrimedRecordsStore::isDue() const { return !lastSave_ || clock_->uptime() - *lastSave_ >= kSaveInterval; }
 
-bool PrimedRecordsStore::write(const std::function<std::string()>& encoded) {
+bool PrimedRecordsStore::write(const std::function<const std::string&()>& encoded) {
     lastSave_ = clock_->uptime();
     if (!cache_) return false;
     return cache_->save(encoded(), kCacheKey);

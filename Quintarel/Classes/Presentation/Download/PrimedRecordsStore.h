@@ -4,7 +4,8 @@
 // Saving after every primed chunk would make a sync cost the square of its size, so the primer saves
 // after a chunk only through saveAfterChunk, which writes when at least a second has passed since the
 // last write, and calls save after a type's last chunk and at the sync's end. A killed process loses
-// at most the notes of the last second, which the next sync primes again.
+// at most the notes of the last second, which the next sync primes again. Each save encodes only the
+// notes that changed since the last one (PrimedRecordsText) and writes the whole text in one cache save.
 //
 // Thread safety: none; the primer calls it from its own serial executor.
 #pragma once
@@ -12,6 +13,7 @@
 #include "Platform/Foundation/Clock.h"
 #include "Quintarel/Classes/Presentation/Download/PrimedRecordBookkeeping.h"
 #include "Quintarel/Classes/Presentation/Download/PrimedRecords.h"
+#include "Quintarel/Classes/Presentation/Download/PrimedRecordsText.h"
 #include "Quintarel/Export.h"
 #include "Tessaline/Cache.h"
 
@@ -45,15 +47,14 @@ public:
     bool saveAfterChunk(const PrimedRecords& primed);
 
 private:
-    // The stored text of `records`.
-    static std::string encode(const PrimedRecordMap& records);
     bool isDue() const;
     // Marks the time and, with a cache, writes the text `encoded` makes.
-    bool write(const std::function<std::string()>& encoded);
+    bool write(const std::function<const std::string&()>& encoded);
 
     const std::shared_ptr<tessaline::Cache> cache_;
     const std::shared_ptr<platform::foundation::Clock> clock_;
     std::optional<platform::foundation::Clock::Uptime> lastSave_;
+    PrimedRecordsText text_;
 };
 
 }  // namespace quintarel
