@@ -12,8 +12,7 @@ void AlertAction::invokeHandler() {
     if (handler_) handler_(*this);
 }
 
-AlertController::AlertController(std::optional<std::string> title, std::optional<std::string> message,
-                                 AlertStyle style)
+AlertController::AlertController(std::optional<std::string> title, std::optional<std::string> message, AlertStyle style)
     : message_(std::move(message)), style_(style) {
     setTitle(std::move(title));
     setModalPresentationStyle(ModalPresentationStyle::overFullScreen);

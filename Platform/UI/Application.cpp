@@ -49,6 +49,7 @@ std::unique_ptr<Application> Application::install(std::unique_ptr<Application> n
 
 // Made without didInit: a new bar copies the proxy's settings there.
 NavigationBar& Application::navigationBarAppearance() {
+    DISPATCH_ASSERT_MAIN_THREAD();
     if (!navigationBarAppearance_) navigationBarAppearance_ = std::make_shared<NavigationBar>();
     return *navigationBarAppearance_;
 }

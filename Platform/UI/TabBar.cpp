@@ -1,10 +1,12 @@
 #include "Platform/UI/TabBar.h"
 
+#include "Platform/Dispatch/QueueAssertion.h"
 #include "Platform/UI/Window.h"
 
 namespace platform::ui {
 
 void TabBar::placeInSuperview() {
+    DISPATCH_ASSERT_MAIN_THREAD();
     auto container = superview();
     if (!container) return;
     auto window = this->window();

@@ -17,7 +17,8 @@ void TabBarController::setViewControllers(std::vector<std::shared_ptr<ViewContro
     for (const auto& old : tabs_) {
         if (std::find(controllers.begin(), controllers.end(), old) != controllers.end()) continue;
         old->willMove(nullptr);
-        if (old != previous && old->isViewLoaded() && old->view()->superview() == view_) old->view()->removeFromSuperview();
+        if (old != previous && old->isViewLoaded() && old->view()->superview() == view_)
+            old->view()->removeFromSuperview();
     }
     auto leaving = std::exchange(tabs_, std::move(controllers));
     for (const auto& tab : tabs_) {
@@ -56,7 +57,8 @@ void TabBarController::switchTab(const std::shared_ptr<ViewController>& previous
     const bool shown = isShown();
     if (shown && previous) previous->beginAppearance(false, false);
     if (shown && next) next->beginAppearance(true, false);
-    if (previous && previous->isViewLoaded() && previous->view()->superview() == view_) previous->view()->removeFromSuperview();
+    if (previous && previous->isViewLoaded() && previous->view()->superview() == view_)
+        previous->view()->removeFromSuperview();
     if (next) installTabView(next);
     if (!shown) return;
     internal::AnimationEngine::scheduleTransitionEnd(false, [previous, next] {

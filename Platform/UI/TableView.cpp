@@ -173,8 +173,10 @@ void TableView::scrollToRow(IndexPath indexPath, ScrollPosition position, bool a
         case ScrollPosition::middle: y = row.midY() - height / 2; break;
         case ScrollPosition::bottom: y = row.maxY() - height; break;
         case ScrollPosition::none:
-            if (row.minY() < y) y = row.minY();
-            else if (row.maxY() > y + height) y = row.maxY() - height;
+            if (row.minY() < y)
+                y = row.minY();
+            else if (row.maxY() > y + height)
+                y = row.maxY() - height;
             break;
     }
     const double lowest = -contentInset.top;

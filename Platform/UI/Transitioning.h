@@ -51,7 +51,8 @@ public:
         std::shared_ptr<ViewController> dismissed);
     virtual std::shared_ptr<InteractiveTransitioning> interactionControllerForPresentation(
         AnimatedTransitioning& animator);
-    virtual std::shared_ptr<InteractiveTransitioning> interactionControllerForDismissal(AnimatedTransitioning& animator);
+    virtual std::shared_ptr<InteractiveTransitioning> interactionControllerForDismissal(
+        AnimatedTransitioning& animator);
 };
 
 }  // namespace platform::ui

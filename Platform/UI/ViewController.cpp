@@ -15,7 +15,6 @@
 
 namespace platform::ui {
 
-
 ViewController::ViewController() = default;
 
 ViewController::~ViewController() {

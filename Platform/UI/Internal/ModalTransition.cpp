@@ -26,8 +26,7 @@ void ModalTransition::postCompletion(std::function<void()> completion) {
 }
 
 void ModalTransition::present(std::shared_ptr<ViewController> host, std::shared_ptr<ViewController> presented,
-                              std::shared_ptr<ViewController> source, bool animated,
-                              std::function<void()> completion) {
+                              std::shared_ptr<ViewController> source, bool animated, std::function<void()> completion) {
     auto transition =
         std::shared_ptr<ModalTransition>(new ModalTransition(true, host, presented, animated, std::move(completion)));
     host->presented_ = presented;
@@ -50,12 +49,12 @@ void ModalTransition::present(std::shared_ptr<ViewController> host, std::shared_
     transition->start(std::move(animator), std::move(interaction));
 }
 
-void ModalTransition::dismiss(std::shared_ptr<ViewController> target, bool animated,
-                              std::function<void()> completion) {
+void ModalTransition::dismiss(std::shared_ptr<ViewController> target, bool animated, std::function<void()> completion) {
     auto presenter = target->presenting_.lock();
     auto transition = std::shared_ptr<ModalTransition>(
         new ModalTransition(false, target, presenter, animated, std::move(completion)));
-    for (auto each = target; each; each = each->presented_) transition->leaving_.insert(transition->leaving_.begin(), each);
+    for (auto each = target; each; each = each->presented_)
+        transition->leaving_.insert(transition->leaving_.begin(), each);
     for (const auto& each : transition->leaving_) each->beingDismissed_ = true;
     transition->presentation_ = target->presentationController_;
     auto delegate = target->transitioningDelegate();
@@ -118,12 +117,12 @@ void ModalTransition::beginAppearance() {
 
 void ModalTransition::handOver(AnimatedTransitioning& animator, InteractiveTransitioning* interaction) {
     auto container = presentation_ ? presentation_->containerView() : nullptr;
-    const Rect presentedFrame = presenting_                 ? presentation_->frameOfPresentedViewInContainerView()
+    const Rect presentedFrame = presenting_             ? presentation_->frameOfPresentedViewInContainerView()
                                 : from_->isViewLoaded() ? from_->view()->frame()
                                                         : Rect{};
-    auto context = std::shared_ptr<TransitionContext>(new TransitionContext(
-        container, from_, to_, presenting_, presentedFrame, animated_, interaction != nullptr,
-        [self = shared_from_this()](bool completed) { self->end(completed); }));
+    auto context = std::shared_ptr<TransitionContext>(
+        new TransitionContext(container, from_, to_, presenting_, presentedFrame, animated_, interaction != nullptr,
+                              [self = shared_from_this()](bool completed) { self->end(completed); }));
     if (interaction) {
         interaction->startInteractiveTransition(context);
     } else {

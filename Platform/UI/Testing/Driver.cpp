@@ -268,6 +268,8 @@ void Driver::type(TextView& view, std::string_view text) {
     }
 }
 
-bool Driver::interactiveDismiss(ViewController& presented) { return internal::ModalTransition::dismissByUser(presented); }
+bool Driver::interactiveDismiss(ViewController& presented) {
+    return internal::ModalTransition::dismissByUser(presented);
+}
 
 }  // namespace platform::ui::testing

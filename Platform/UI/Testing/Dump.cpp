@@ -286,7 +286,8 @@ private:
         auto container = presentationContainer(controller);
         if (!container) return;
         for (const auto& subview : container->subviews()) {
-            if (subview.get() != &presentedView && !presentedView.isDescendant(*subview)) node(*subview, level, nullptr);
+            if (subview.get() != &presentedView && !presentedView.isDescendant(*subview))
+                node(*subview, level, nullptr);
         }
     }
 

@@ -97,8 +97,9 @@ TEST(NavigationBarAppearanceTest, ProxyTintReachesBarsMadeAfterwardsAndLargeTitl
     auto& bar = after->navigationBar();
     NavigationItem item;
     bar.prefersLargeTitles = true;
-    const std::pair<LargeTitleDisplayMode, bool> cases[] = {
-        {LargeTitleDisplayMode::automatic, true}, {LargeTitleDisplayMode::always, true}, {LargeTitleDisplayMode::never, false}};
+    const std::pair<LargeTitleDisplayMode, bool> cases[] = {{LargeTitleDisplayMode::automatic, true},
+                                                            {LargeTitleDisplayMode::always, true},
+                                                            {LargeTitleDisplayMode::never, false}};
     for (const auto& [mode, large] : cases) {
         item.largeTitleDisplayMode = mode;
         EXPECT_EQ(bar.showsLargeTitle(item), large);
@@ -113,9 +114,11 @@ protected:
     void SetUp() override {
         scope.window()->setRootViewController(presenter);
         driver.settle();
-        alert->addAction(std::make_shared<AlertAction>("Delete", AlertActionStyle::destructive, [this](AlertAction& action) {
-            log->push_back(action.title() + (presenter->presentedViewController() ? " with the alert up" : " after the close"));
-        }));
+        alert->addAction(
+            std::make_shared<AlertAction>("Delete", AlertActionStyle::destructive, [this](AlertAction& action) {
+                log->push_back(action.title() +
+                               (presenter->presentedViewController() ? " with the alert up" : " after the close"));
+            }));
         auto later = std::make_shared<AlertAction>("Later", AlertActionStyle::defaultStyle);
         later->isEnabled = false;
         alert->addAction(later);
@@ -126,7 +129,8 @@ protected:
     testing::Driver driver{scope};
     std::shared_ptr<Log> log = std::make_shared<Log>();
     std::shared_ptr<ViewController> presenter = make<ViewController>();
-    std::shared_ptr<AlertController> alert = make<AlertController>("Delete draft?", "It cannot be restored.", AlertStyle::alert);
+    std::shared_ptr<AlertController> alert =
+        make<AlertController>("Delete draft?", "It cannot be restored.", AlertStyle::alert);
 };
 
 TEST_F(AlertTest, ActionClosesTheAlertFirstThenRunsItsHandler) {

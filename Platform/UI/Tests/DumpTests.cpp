@@ -145,7 +145,8 @@ public:
         note->setFrame({{16, 140}, {358, 80}});
         table = make<TableView>(Rect{{0, 240}, {390, 100}}, TableStyle::insetGrouped);
         table->dataSource = std::static_pointer_cast<SettingsController>(shared_from_this());
-        for (const auto& each : {std::shared_ptr<View>(logs), std::shared_ptr<View>(note), std::shared_ptr<View>(table)})
+        for (const auto& each :
+             {std::shared_ptr<View>(logs), std::shared_ptr<View>(note), std::shared_ptr<View>(table)})
             view()->addSubview(each);
         table->reloadData();
     }

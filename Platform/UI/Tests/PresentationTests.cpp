@@ -47,7 +47,9 @@ public:
 
     std::shared_ptr<View> overlay = make<View>();
 
-    Rect frameOfPresentedViewInContainerView() const override { return {{0, 0}, {300, containerView()->bounds().size.height}}; }
+    Rect frameOfPresentedViewInContainerView() const override {
+        return {{0, 0}, {300, containerView()->bounds().size.height}};
+    }
     void presentationTransitionWillBegin() override {
         log_->push_back("willBegin");
         containerView()->insertSubview(overlay, 0);
@@ -62,7 +64,9 @@ public:
     void dismissalTransitionDidEnd(bool completed) override { log_->push_back(ended("dismissalDidEnd", completed)); }
 
 private:
-    static std::string ended(const char* hook, bool completed) { return std::string(hook) + (completed ? "" : " undone"); }
+    static std::string ended(const char* hook, bool completed) {
+        return std::string(hook) + (completed ? "" : " undone");
+    }
 
     std::shared_ptr<Log> log_;
 };
@@ -79,8 +83,9 @@ public:
         if (opening_) context->containerView()->addSubview(drawer->view());
         drawer->view()->setFrame(opening_ ? Rect{{-final.size.width, 0}, final.size} : initial);
         const Rect end = opening_ ? final : Rect{{-initial.size.width, 0}, initial.size};
-        animate(Seconds{0.2}, [view = drawer->view(), end] { view->setFrame(end); },
-                [context, completes = completes_](bool finished) { context->completeTransition(finished && completes); });
+        animate(
+            Seconds{0.2}, [view = drawer->view(), end] { view->setFrame(end); },
+            [context, completes = completes_](bool finished) { context->completeTransition(finished && completes); });
     }
 
 private:
@@ -193,8 +198,18 @@ TEST_F(PresentationTest, DismissalInteractionIsAskedOnlyWithAnAnimatorAndFinishe
     };
     const Case cases[] = {
         {"no animator: a plain animated dismissal", false, {}, true, 0},
-        {"finished", true, [](auto& interaction) { interaction.update(0.6); interaction.finish(); }, true, 1},
-        {"cancelled", true, [](auto& interaction) { interaction.update(0.3); interaction.cancel(); }, false, 1},
+        {"finished", true,
+         [](auto& interaction) {
+             interaction.update(0.6);
+             interaction.finish();
+         },
+         true, 1},
+        {"cancelled", true,
+         [](auto& interaction) {
+             interaction.update(0.3);
+             interaction.cancel();
+         },
+         false, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -261,10 +276,29 @@ TEST_F(PresentationTest, UserSwipeDismissalAsksTheAdaptiveDelegate) {
         Log atTheSwipe, atTheEnd;
     };
     const Case cases[] = {
-        {"sheet, delegate allows", ModalPresentationStyle::automatic, false, true, false, true,
-         {"shouldDismiss", "willDismiss", "Sheet willDisappear"}, {"Sheet didDisappear", "didDismiss"}},
-        {"sheet, delegate refuses", ModalPresentationStyle::pageSheet, false, false, false, false, {"shouldDismiss"}, {}},
-        {"sheet, delegate gone", ModalPresentationStyle::formSheet, false, true, true, true, {"Sheet willDisappear"},
+        {"sheet, delegate allows",
+         ModalPresentationStyle::automatic,
+         false,
+         true,
+         false,
+         true,
+         {"shouldDismiss", "willDismiss", "Sheet willDisappear"},
+         {"Sheet didDisappear", "didDismiss"}},
+        {"sheet, delegate refuses",
+         ModalPresentationStyle::pageSheet,
+         false,
+         false,
+         false,
+         false,
+         {"shouldDismiss"},
+         {}},
+        {"sheet, delegate gone",
+         ModalPresentationStyle::formSheet,
+         false,
+         true,
+         true,
+         true,
+         {"Sheet willDisappear"},
          {"Sheet didDisappear"}},
         {"modal in presentation", ModalPresentationStyle::automatic, true, true, false, false, {}, {}},
         {"full screen", ModalPresentationStyle::fullScreen, false, true, false, false, {}, {}},
