@@ -2,13 +2,14 @@
 // the recorded animations and the refused presentations. One per process; testing::ApplicationScope
 // installs a fresh one for a test and puts the previous one back.
 //
-// Thread safety: main thread only.
+// Thread safety: main thread only, except pasteboard(), which any thread may use.
 #pragma once
 
 #include "Platform/UI/AccessibilityCenter.h"
 #include "Platform/UI/AnimationRecorder.h"
 #include "Platform/UI/Export.h"
 #include "Platform/UI/Geometry.h"
+#include "Platform/UI/Pasteboard.h"
 #include "Platform/UI/TraitCollection.h"
 
 #include <memory>
@@ -67,7 +68,18 @@ public:
     AccessibilityCenter& accessibility() { return accessibility_; }
     const std::vector<RefusedPresentation>& refusedPresentations() const { return refused_; }
 
+    // Device services, recorded.
+    // The general pasteboard; any thread.
+    Pasteboard& pasteboard() { return pasteboard_; }
+    // Records `url` as opened; nothing is launched. Callers decide which addresses they hand over.
+    void open(std::string url);
+    // The addresses open() was given, oldest first.
+    const std::vector<std::string>& openedURLs() const { return openedURLs_; }
+    // How many selection haptics were played (SelectionFeedbackGenerator).
+    int selectionFeedbackCount() const { return selectionFeedbackCount_; }
+
 private:
+    friend class SelectionFeedbackGenerator;
     friend class ViewController;
     friend class Window;
     friend class testing::ApplicationScope;
@@ -82,6 +94,9 @@ private:
     AnimationRecorder animations_;
     AccessibilityCenter accessibility_;
     std::vector<RefusedPresentation> refused_;
+    Pasteboard pasteboard_;
+    std::vector<std::string> openedURLs_;
+    int selectionFeedbackCount_ = 0;
 };
 
 }  // namespace platform::ui

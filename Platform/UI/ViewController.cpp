@@ -177,6 +177,8 @@ std::shared_ptr<TransitionCoordinator> ViewController::transitionCoordinator() c
 
 std::string ViewController::debugName() const { return internal::unqualifiedTypeName(typeid(*this)); }
 
+bool ViewController::accessibilityScroll(AccessibilityScrollDirection) { return false; }
+
 void ViewController::beginAppearance(bool appearing, bool animated) {
     const auto target = appearing ? Appearance::appearing : Appearance::disappearing;
     const auto done = appearing ? Appearance::appeared : Appearance::disappeared;

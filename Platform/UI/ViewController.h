@@ -16,6 +16,7 @@
 // Thread safety: main thread only; every mutating member asserts it in builds without NDEBUG.
 #pragma once
 
+#include "Platform/UI/Accessibility.h"
 #include "Platform/UI/Export.h"
 #include "Platform/UI/Geometry.h"
 #include "Platform/UI/Make.h"
@@ -102,6 +103,10 @@ public:
 
     // The class name, for the dump and refusal records.
     virtual std::string debugName() const;
+
+    // Assistive technology's three-finger scroll, passed up from the focused element's container until a
+    // controller answers true; false (not handled) unless overridden.
+    virtual bool accessibilityScroll(AccessibilityScrollDirection direction);
 
 protected:
     // Installs the root view (from loadView).
