@@ -13,16 +13,26 @@ constexpr double kQuarterTurn = std::numbers::pi / 2;
 // The control distance of a cubic curve that draws an arc of `sweep` radians on the unit circle.
 double controlLength(double sweep) { return 4.0 / 3.0 * std::tan(sweep / 4); }
 
+// Cosine and sine with the rounding noise at quarter turns removed, so corners land on whole points.
+double cosine(double angle) {
+    const double value = std::cos(angle);
+    return std::abs(value) < 1e-12 ? 0 : value;
+}
+double sine(double angle) {
+    const double value = std::sin(angle);
+    return std::abs(value) < 1e-12 ? 0 : value;
+}
+
 Point onEllipse(Point center, Size radii, double angle) {
-    return {center.x + radii.width * std::cos(angle), center.y + radii.height * std::sin(angle)};
+    return {center.x + radii.width * cosine(angle), center.y + radii.height * sine(angle)};
 }
 
 // One cubic curve for an arc of at most a quarter turn on the ellipse around `center`.
 PathCurve arcSegment(Point center, Size radii, double from, double to) {
     const double k = controlLength(to - from);
     const Point start = onEllipse(center, radii, from), end = onEllipse(center, radii, to);
-    return {{start.x - k * radii.width * std::sin(from), start.y + k * radii.height * std::cos(from)},
-            {end.x + k * radii.width * std::sin(to), end.y - k * radii.height * std::cos(to)},
+    return {{start.x - k * radii.width * sine(from), start.y + k * radii.height * cosine(from)},
+            {end.x + k * radii.width * sine(to), end.y - k * radii.height * cosine(to)},
             end};
 }
 
