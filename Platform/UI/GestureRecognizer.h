@@ -117,7 +117,7 @@ protected:
 
 class PLATFORM_UI_EXPORT LongPressGestureRecognizer : public GestureRecognizer {
 public:
-    // Recorded: the driver's presses are always long enough.
+    // Recorded: the driver's presses are held long enough and begin before the finger moves.
     Seconds minimumPressDuration{0.5};
     double allowableMovement = 10;
 

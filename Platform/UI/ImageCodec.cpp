@@ -98,6 +98,14 @@ std::string exifOrientationSegment(int value) {
     return std::string(reinterpret_cast<const char*>(segment), sizeof segment);
 }
 
+// Where the EXIF segment goes: after the start marker and the JFIF segment that must follow it.
+size_t exifOffset(const foundation::Data& jpeg) {
+    const auto byte = [&](size_t at) { return static_cast<unsigned char>(jpeg[at]); };
+    if (jpeg.size() < 6 || byte(2) != 0xFF || byte(3) != 0xE0) return 2;
+    const size_t end = 4 + (size_t(byte(4)) << 8 | byte(5));
+    return end <= jpeg.size() ? end : 2;
+}
+
 }  // namespace
 
 std::optional<Image> ImageCodec::decode(const foundation::Data& bytes, double scale) {
@@ -133,8 +141,8 @@ foundation::Data ImageCodec::encodeJPEG(const Image& image, double quality) {
     char* keys[] = {qualityKey, nullptr};
     char* values[] = {level.data(), nullptr};
     foundation::Data bytes = save(pixbuf, "jpeg", keys, values);
-    if (bytes.size() < 2 || image.orientation() == ImageOrientation::up) return bytes;
-    return bytes.insert(2, exifOrientationSegment(exifValue(image.orientation())));  // after the start marker
+    if (bytes.size() < 4 || image.orientation() == ImageOrientation::up) return bytes;
+    return bytes.insert(exifOffset(bytes), exifOrientationSegment(exifValue(image.orientation())));
 }
 
 }  // namespace platform::ui
