@@ -3,6 +3,7 @@
 #include "Platform/UI/Application.h"
 #include "Platform/UI/Internal/ViewAccess.h"
 #include "Platform/UI/Testing/Driver.h"
+#include "Platform/UI/View.h"
 #include "Platform/UI/ViewController.h"
 
 #include <stdexcept>
