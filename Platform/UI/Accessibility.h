@@ -16,7 +16,12 @@ constexpr AccessibilityTraits operator|(AccessibilityTraits a, AccessibilityTrai
     return AccessibilityTraits(uint64_t(a) | uint64_t(b));
 }
 
+// The direction of assistive technology's three-finger scroll.
+enum class AccessibilityScrollDirection : uint8_t { right = 1, left, up, down, next, previous };
+
 struct AccessibilityProperties {
+    // Whether assistive technology offers it as one element.
+    bool isElement = false;
     std::optional<std::string> label, identifier;
     AccessibilityTraits traits = AccessibilityTraits::none;
 };

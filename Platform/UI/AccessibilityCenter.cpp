@@ -14,6 +14,11 @@ void AccessibilityCenter::post(AccessibilityNotification kind, AccessibilityArgu
     posted_.push_back(PostedAccessibilityNotification{kind, std::move(argument)});
 }
 
+void AccessibilityCenter::setFocusedElement(std::shared_ptr<AccessibilityElement> element) {
+    DISPATCH_ASSERT_MAIN_THREAD();
+    focused_ = element;
+}
+
 std::vector<std::string> AccessibilityCenter::announcements() const {
     std::vector<std::string> texts;
     for (const auto& notification : posted_) {

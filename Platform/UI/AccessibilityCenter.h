@@ -15,6 +15,7 @@
 
 namespace platform::ui {
 
+class AccessibilityElement;
 class View;
 
 enum class AccessibilityNotification : uint8_t { announcement, layoutChanged, screenChanged };
@@ -42,9 +43,14 @@ public:
     // The texts of the announcements posted, oldest first.
     std::vector<std::string> announcements() const;
 
+    // The element the screen reader has in focus (set by tests); null when none or gone.
+    std::shared_ptr<AccessibilityElement> focusedElement() const { return focused_.lock(); }
+    void setFocusedElement(std::shared_ptr<AccessibilityElement> element);
+
 private:
     bool voiceOverRunning_ = false;
     std::vector<PostedAccessibilityNotification> posted_;
+    std::weak_ptr<AccessibilityElement> focused_;
 };
 
 }  // namespace platform::ui

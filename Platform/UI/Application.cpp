@@ -43,6 +43,11 @@ Device& Application::currentDevice() {
     return device_;
 }
 
+void Application::open(std::string url) {
+    DISPATCH_ASSERT_MAIN_THREAD();
+    openedURLs_.push_back(std::move(url));
+}
+
 std::unique_ptr<Application> Application::install(std::unique_ptr<Application> next) {
     return std::exchange(current(), std::move(next));
 }

@@ -2,13 +2,14 @@
 // the recorded animations and the refused presentations. One per process; testing::ApplicationScope
 // installs a fresh one for a test and puts the previous one back.
 //
-// Thread safety: main thread only.
+// Thread safety: main thread only, except pasteboard(), which any thread may use.
 #pragma once
 
 #include "Platform/UI/AccessibilityCenter.h"
 #include "Platform/UI/AnimationRecorder.h"
 #include "Platform/UI/Export.h"
 #include "Platform/UI/Geometry.h"
+#include "Platform/UI/Pasteboard.h"
 #include "Platform/UI/TraitCollection.h"
 
 #include <memory>
@@ -70,8 +71,18 @@ public:
 
     // The navigation-bar appearance proxy of this application (NavigationBar::appearance()).
     NavigationBar& navigationBarAppearance();
+    // Device services, recorded.
+    // The general pasteboard; any thread.
+    Pasteboard& pasteboard() { return pasteboard_; }
+    // Records `url` as opened; nothing is launched. Callers decide which addresses they hand over.
+    void open(std::string url);
+    // The addresses open() was given, oldest first.
+    const std::vector<std::string>& openedURLs() const { return openedURLs_; }
+    // How many selection haptics were played (SelectionFeedbackGenerator).
+    int selectionFeedbackCount() const { return selectionFeedbackCount_; }
 
 private:
+    friend class SelectionFeedbackGenerator;
     friend class ViewController;
     friend class Window;
     friend class testing::ApplicationScope;
@@ -88,6 +99,9 @@ private:
     std::vector<RefusedPresentation> refused_;
 
     std::shared_ptr<NavigationBar> navigationBarAppearance_;
+    Pasteboard pasteboard_;
+    std::vector<std::string> openedURLs_;
+    int selectionFeedbackCount_ = 0;
 };
 
 }  // namespace platform::ui

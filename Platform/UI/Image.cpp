@@ -131,7 +131,14 @@ Size Image::size() const {
     if (!bitmap || bitmap->scale <= 0) {
         return {};
     }
-    return {bitmap->width / bitmap->scale, bitmap->height / bitmap->scale};
+    const Size stored{bitmap->width / bitmap->scale, bitmap->height / bitmap->scale};
+    switch (state_->orientation) {
+        case ImageOrientation::left:
+        case ImageOrientation::right:
+        case ImageOrientation::leftMirrored:
+        case ImageOrientation::rightMirrored: return {stored.height, stored.width};  // a quarter turn upright
+        default: return stored;
+    }
 }
 
 std::shared_ptr<Image::State> Image::copyState() const { return std::make_shared<State>(*state_); }

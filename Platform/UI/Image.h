@@ -76,7 +76,8 @@ public:
     // The bitmap, decoding an asset on first use; null when there is none.
     std::shared_ptr<const Bitmap> pixels() const;
     ImageOrientation orientation() const;
-    // In points: the bitmap's pixel size divided by its scale; 0 x 0 without a bitmap.
+    // In points, upright: the bitmap's pixel size divided by its scale, width and height swapped for the
+    // orientations a quarter turn away from up; 0 x 0 without a bitmap.
     Size size() const;
     double scale() const;
     bool hasBitmap() const;

@@ -2,9 +2,31 @@
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <string>
+
 namespace platform::ui {
 
 namespace {
+
+// EXIF orientation values 1 to 8, in that order.
+constexpr std::array<ImageOrientation, 8> kExifOrientations = {
+    ImageOrientation::up,           ImageOrientation::upMirrored, ImageOrientation::down,
+    ImageOrientation::downMirrored, ImageOrientation::leftMirrored, ImageOrientation::right,
+    ImageOrientation::rightMirrored, ImageOrientation::left};
+
+ImageOrientation orientationOf(GdkPixbuf* pixbuf) {
+    const char* tag = gdk_pixbuf_get_option(pixbuf, "orientation");
+    if (tag == nullptr || std::strlen(tag) != 1 || tag[0] < '1' || tag[0] > '8') return ImageOrientation::up;
+    return kExifOrientations[size_t(tag[0] - '1')];
+}
+
+int exifValue(ImageOrientation orientation) {
+    return int(std::find(kExifOrientations.begin(), kExifOrientations.end(), orientation) - kExifOrientations.begin()) + 1;
+}
 
 // Converts the pixbuf's RGB(A) rows to premultiplied ARGB words.
 std::shared_ptr<Bitmap> toBitmap(GdkPixbuf* pixbuf, double scale) {
@@ -29,6 +51,61 @@ std::shared_ptr<Bitmap> toBitmap(GdkPixbuf* pixbuf, double scale) {
     return bitmap;
 }
 
+// A pixbuf of the bitmap's pixels, straight (not premultiplied) colour; RGB only when `withAlpha` is false
+// (transparent parts then come out over black).
+GdkPixbuf* toPixbuf(const Bitmap& bitmap, bool withAlpha) {
+    GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, withAlpha, 8, bitmap.width, bitmap.height);
+    if (pixbuf == nullptr) return nullptr;
+    const int channels = gdk_pixbuf_get_n_channels(pixbuf);
+    const int stride = gdk_pixbuf_get_rowstride(pixbuf);
+    guchar* rows = gdk_pixbuf_get_pixels(pixbuf);
+    for (int y = 0; y < bitmap.height; ++y) {
+        guchar* pixel = rows + size_t(y) * size_t(stride);
+        for (int x = 0; x < bitmap.width; ++x, pixel += channels) {
+            const uint32_t word = bitmap.pixel(x, y), alpha = word >> 24;
+            auto channel = [&](int shift) -> guchar {
+                const uint32_t c = (word >> shift) & 0xFF;
+                if (!withAlpha) return guchar(c);
+                return alpha == 0 ? 0 : guchar(std::min<uint32_t>(255, (c * 255 + alpha / 2) / alpha));
+            };
+            pixel[0] = channel(16);
+            pixel[1] = channel(8);
+            pixel[2] = channel(0);
+            if (withAlpha) pixel[3] = guchar(alpha);
+        }
+    }
+    return pixbuf;
+}
+
+foundation::Data save(GdkPixbuf* pixbuf, const char* type, char** keys, char** values) {
+    gchar* buffer = nullptr;
+    gsize length = 0;
+    foundation::Data bytes;
+    if (gdk_pixbuf_save_to_bufferv(pixbuf, &buffer, &length, type, keys, values, nullptr)) {
+        bytes.assign(buffer, length);
+    }
+    g_free(buffer);
+    g_object_unref(pixbuf);
+    return bytes;
+}
+
+// An EXIF segment holding only the orientation tag (big-endian TIFF, one entry in IFD0).
+std::string exifOrientationSegment(int value) {
+    const unsigned char segment[] = {0xFF, 0xE1, 0x00, 0x22, 'E',  'x',  'i',  'f',  0x00, 0x00, 'M',  'M',
+                                     0x00, 0x2A, 0x00, 0x00, 0x00, 0x08, 0x00, 0x01, 0x01, 0x12, 0x00, 0x03,
+                                     0x00, 0x00, 0x00, 0x01, 0x00, static_cast<unsigned char>(value), 0x00, 0x00,
+                                     0x00, 0x00, 0x00, 0x00};
+    return std::string(reinterpret_cast<const char*>(segment), sizeof segment);
+}
+
+// Where the EXIF segment goes: after the start marker and the JFIF segment that must follow it.
+size_t exifOffset(const foundation::Data& jpeg) {
+    const auto byte = [&](size_t at) { return static_cast<unsigned char>(jpeg[at]); };
+    if (jpeg.size() < 6 || byte(2) != 0xFF || byte(3) != 0xE0) return 2;
+    const size_t end = 4 + (size_t(byte(4)) << 8 | byte(5));
+    return end <= jpeg.size() ? end : 2;
+}
+
 }  // namespace
 
 std::optional<Image> ImageCodec::decode(const foundation::Data& bytes, double scale) {
@@ -43,10 +120,29 @@ std::optional<Image> ImageCodec::decode(const foundation::Data& bytes, double sc
     std::optional<Image> image;
     if (pixbuf != nullptr && gdk_pixbuf_get_colorspace(pixbuf) == GDK_COLORSPACE_RGB &&
         gdk_pixbuf_get_bits_per_sample(pixbuf) == 8) {
-        image = Image::bitmap(toBitmap(pixbuf, scale));
+        image = Image::bitmap(toBitmap(pixbuf, scale), orientationOf(pixbuf));
     }
     g_object_unref(loader);
     return image;
+}
+
+foundation::Data ImageCodec::encodePNG(const Image& image) {
+    const auto bitmap = image.pixels();
+    GdkPixbuf* pixbuf = bitmap && bitmap->width > 0 && bitmap->height > 0 ? toPixbuf(*bitmap, true) : nullptr;
+    return pixbuf ? save(pixbuf, "png", nullptr, nullptr) : foundation::Data{};
+}
+
+foundation::Data ImageCodec::encodeJPEG(const Image& image, double quality) {
+    const auto bitmap = image.pixels();
+    GdkPixbuf* pixbuf = bitmap && bitmap->width > 0 && bitmap->height > 0 ? toPixbuf(*bitmap, false) : nullptr;
+    if (!pixbuf) return {};
+    std::string level = std::to_string(std::lround(std::clamp(std::isnan(quality) ? 1.0 : quality, 0.0, 1.0) * 100));
+    char qualityKey[] = "quality";
+    char* keys[] = {qualityKey, nullptr};
+    char* values[] = {level.data(), nullptr};
+    foundation::Data bytes = save(pixbuf, "jpeg", keys, values);
+    if (bytes.size() < 4 || image.orientation() == ImageOrientation::up) return bytes;
+    return bytes.insert(exifOffset(bytes), exifOrientationSegment(exifValue(image.orientation())));
 }
 
 }  // namespace platform::ui

@@ -1,4 +1,6 @@
-// Bytes to bitmaps: decodes PNG, JPEG and the other formats the image library reads.
+// Bytes to bitmaps and back: decodes PNG, JPEG and the other formats the image library reads, and encodes
+// PNG and JPEG. A JPEG's EXIF orientation becomes the image's orientation on decode and is written back on
+// encode; the bitmap is always kept as stored (drawing applies the orientation).
 //
 // Thread safety: any thread.
 #pragma once
@@ -17,6 +19,11 @@ public:
 
     // A bitmap image of `bytes` at `scale` (pixels per point); none when the bytes are no image.
     static std::optional<Image> decode(const foundation::Data& bytes, double scale = 1);
+    // The bitmap as PNG, alpha kept; empty when the image has no bitmap or encoding fails.
+    static foundation::Data encodePNG(const Image& image);
+    // The bitmap as JPEG at `quality` (0 smallest to 1 best, clamped) over black where it is transparent,
+    // with an EXIF orientation tag unless the image is up; empty when it has no bitmap or encoding fails.
+    static foundation::Data encodeJPEG(const Image& image, double quality);
 };
 
 }  // namespace platform::ui

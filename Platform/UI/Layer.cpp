@@ -46,6 +46,31 @@ void Layer::setOpacity(double opacity) {
     opacity_ = opacity;
 }
 
+void Layer::setShadowColor(std::optional<Color> color) {
+    DISPATCH_ASSERT_MAIN_THREAD();
+    shadowColor_ = color;
+}
+
+void Layer::setShadowOpacity(double opacity) {
+    DISPATCH_ASSERT_MAIN_THREAD();
+    shadowOpacity_ = opacity;
+}
+
+void Layer::setShadowOffset(Size offset) {
+    DISPATCH_ASSERT_MAIN_THREAD();
+    shadowOffset_ = offset;
+}
+
+void Layer::setShadowRadius(double radius) {
+    DISPATCH_ASSERT_MAIN_THREAD();
+    shadowRadius_ = radius;
+}
+
+void Layer::setMask(std::shared_ptr<Layer> mask) {
+    DISPATCH_ASSERT_MAIN_THREAD();
+    mask_ = std::move(mask);
+}
+
 void Layer::addSublayer(std::shared_ptr<Layer> layer) {
     DISPATCH_ASSERT_MAIN_THREAD();
     layer->removeFromSuperlayer();

@@ -48,6 +48,20 @@ public:
     double opacity() const { return opacity_; }
     void setOpacity(double opacity);
 
+    // The shadow under the layer's content; drawn only when a colour is set and the opacity is above 0.
+    std::optional<Color> shadowColor() const { return shadowColor_; }
+    void setShadowColor(std::optional<Color> color);
+    double shadowOpacity() const { return shadowOpacity_; }
+    void setShadowOpacity(double opacity);
+    Size shadowOffset() const { return shadowOffset_; }
+    void setShadowOffset(Size offset);
+    double shadowRadius() const { return shadowRadius_; }
+    void setShadowRadius(double radius);
+    // The layer whose filled area (for a shape layer: its path) is the part of this layer that shows;
+    // none = all of it. Setting one replaces the previous mask.
+    std::shared_ptr<Layer> mask() const { return mask_; }
+    void setMask(std::shared_ptr<Layer> mask);
+
     const std::vector<std::shared_ptr<Layer>>& sublayers() const { return sublayers_; }
     std::shared_ptr<Layer> superlayer() const { return superlayer_.lock(); }
     // Adds `layer` on top of the others (moving it from its old superlayer).
@@ -76,6 +90,10 @@ private:
     std::optional<Color> borderColor_, backgroundColor_;
     std::vector<std::shared_ptr<Layer>> sublayers_;
     std::weak_ptr<Layer> superlayer_;
+    std::optional<Color> shadowColor_;
+    double shadowOpacity_ = 0, shadowRadius_ = 3;
+    Size shadowOffset_{0, -3};
+    std::shared_ptr<Layer> mask_;
     std::vector<Attached> attached_;
     uint64_t nextAnimationId_ = 1;
 };

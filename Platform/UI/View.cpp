@@ -3,6 +3,7 @@
 #include "Platform/UI/Internal/AnimationEngine.h"
 #include "Platform/UI/Internal/Format.h"
 #include "Platform/Dispatch/QueueAssertion.h"
+#include "Platform/UI/GestureRecognizer.h"
 #include "Platform/UI/Internal/ViewAccess.h"
 #include "Platform/UI/LayoutConstraint.h"
 #include "Platform/UI/ViewController.h"
@@ -253,4 +254,32 @@ namespace internal {
 ViewController* controllerOf(const View& view) { return view.controller_; }
 
 }  // namespace internal
+// Gestures and assistive actions.
+
+void View::addGestureRecognizer(std::shared_ptr<GestureRecognizer> recognizer) {
+    DISPATCH_ASSERT_MAIN_THREAD();
+    if (auto previous = recognizer->view()) previous->removeGestureRecognizer(*recognizer);
+    recognizer->view_ = weak_from_this();
+    gestureRecognizers_.push_back(std::move(recognizer));
+}
+
+void View::removeGestureRecognizer(const GestureRecognizer& recognizer) {
+    DISPATCH_ASSERT_MAIN_THREAD();
+    auto found = std::find_if(gestureRecognizers_.begin(), gestureRecognizers_.end(),
+                              [&](const auto& each) { return each.get() == &recognizer; });
+    if (found == gestureRecognizers_.end()) return;
+    (*found)->view_.reset();
+    gestureRecognizers_.erase(found);
+}
+
+Point View::convert(Point point, const View* to) const {
+    const Point from = frameInWindow().origin;
+    const Point origin = to ? to->frameInWindow().origin : Point{};
+    return {point.x + from.x - origin.x, point.y + from.y - origin.y};
+}
+
+bool View::accessibilityActivate() { return false; }
+
+bool View::accessibilityPerformEscape() { return false; }
+
 }  // namespace platform::ui

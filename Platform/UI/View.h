@@ -26,6 +26,7 @@
 
 namespace platform::ui {
 
+class GestureRecognizer;
 class LayoutConstraint;
 class View;
 class ViewController;
@@ -145,6 +146,18 @@ public:
     // The class name, for the dump.
     virtual std::string debugName() const;
 
+    // Gestures and assistive actions.
+    // Attaches `recognizer` (moving it from the view it was on); the view owns it.
+    void addGestureRecognizer(std::shared_ptr<GestureRecognizer> recognizer);
+    void removeGestureRecognizer(const GestureRecognizer& recognizer);
+    const std::vector<std::shared_ptr<GestureRecognizer>>& gestureRecognizers() const { return gestureRecognizers_; }
+    // `point`, given in this view's coordinates, in those of `to` (null = the window).
+    // REQUIRES: `to` is in this view's tree.
+    Point convert(Point point, const View* to) const;
+    // What assistive technology's activate and escape gestures do; false (nothing done) unless overridden.
+    virtual bool accessibilityActivate();
+    virtual bool accessibilityPerformEscape();
+
 private:
     friend class LayoutConstraint;
     friend class ViewController;
@@ -171,6 +184,7 @@ private:
     AutoresizingMask autoresizingMask_ = AutoresizingMask::none;
     ContentMode contentMode_ = ContentMode::scaleToFill;
     float hugging_[2] = {250, 250}, compressionResistance_[2] = {750, 750};  // horizontal, vertical
+    std::vector<std::shared_ptr<GestureRecognizer>> gestureRecognizers_;
 };
 
 }  // namespace platform::ui

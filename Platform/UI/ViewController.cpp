@@ -189,6 +189,7 @@ InterfaceOrientationMask ViewController::supportedInterfaceOrientations() const 
 }
 
 bool ViewController::shouldAutorotate() const { return true; }
+bool ViewController::accessibilityScroll(AccessibilityScrollDirection) { return false; }
 
 void ViewController::beginAppearance(bool appearing, bool animated) {
     const auto target = appearing ? Appearance::appearing : Appearance::disappearing;

@@ -17,6 +17,7 @@
 // Thread safety: main thread only; every mutating member asserts it in builds without NDEBUG.
 #pragma once
 
+#include "Platform/UI/Accessibility.h"
 #include "Platform/UI/Export.h"
 #include "Platform/UI/Geometry.h"
 #include "Platform/UI/InterfaceOrientation.h"
@@ -142,6 +143,9 @@ public:
     // (true by default).
     virtual InterfaceOrientationMask supportedInterfaceOrientations() const;
     virtual bool shouldAutorotate() const;
+    // Assistive technology's three-finger scroll, passed up from the focused element's container until a
+    // controller answers true; false (not handled) unless overridden.
+    virtual bool accessibilityScroll(AccessibilityScrollDirection direction);
 
 protected:
     // Installs the root view (from loadView).

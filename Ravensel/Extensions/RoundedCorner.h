@@ -6,6 +6,7 @@
 
 #include "Platform/Declarative/Element.h"
 #include "Platform/UI/Geometry.h"
+#include "Platform/UI/Path.h"
 #include "Ravensel/Export.h"
 
 namespace ravensel {
@@ -16,6 +17,9 @@ struct RAVENSEL_EXPORT RoundedCorner {
 
     // The shape element: a rectangle whose `corners` are rounded with `radius` by `radius`.
     platform::declarative::Element shape() const;
+    // The outline in `rect`: the rectangle with `corners` rounded by `radius` by `radius` (at most half a
+    // side), the other corners square.
+    platform::ui::Path path(platform::ui::Rect rect) const;
 };
 
 // `view` clipped to RoundedCorner{radius, corners}, antialiased.

@@ -110,7 +110,10 @@ void Driver::tap(View& view) {
         return;
     }
     auto* control = dynamic_cast<Control*>(&view);
-    if (!control) throw std::logic_error(view.debugName() + " has nothing to tap");
+    if (!control) {
+        tapRecognizers(view);
+        return;
+    }
     requireShown(view);
     if (!control->isEnabled()) return;
     control->setHighlighted(true);

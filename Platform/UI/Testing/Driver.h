@@ -8,8 +8,10 @@
 // Thread safety: main thread only.
 #pragma once
 
+#include "Platform/UI/Accessibility.h"
 #include "Platform/UI/Export.h"
 #include "Platform/UI/Geometry.h"
+#include "Platform/UI/GestureRecognizer.h"
 #include "Platform/UI/Testing/ApplicationScope.h"
 
 #include <cstddef>
@@ -59,7 +61,8 @@ public:
 
     // A control's tap: highlight, touchDown, unhighlight, touchUpInside; a disabled control ignores it.
     // A table cell's tap selects its row and tells the table's delegate (nothing when the table does not
-    // allow selection). Throws std::logic_error for a view that is neither, outside the window or hidden.
+    // allow selection). Any other view's tap is recognised by its tap recognisers (see gestures below).
+    // Throws std::logic_error for a view that is none of these, outside the window or hidden.
     void tap(View& view);
     // A tap on segment `index`: selects it, then sends valueChanged (also when it was selected already);
     // a disabled control ignores it. Throws std::logic_error for a control outside the window or hidden,
@@ -125,8 +128,64 @@ public:
     // when it is not user-dismissible or its adaptive delegate refuses. A dismissal the transitioning
     // delegate makes interactive is then driven through its interaction controller.
     bool interactiveDismiss(ViewController& presented);
+    // Gestures. A touch on a view reaches the recognisers of the kind asked for on that view, else on its
+    // nearest ancestor that has one; disabled ones ignore it. Each throws std::logic_error for a view
+    // outside the window or hidden, or when no recogniser of the kind is there. Locations are in the
+    // touched view's coordinates.
+    // A swipe on the view: its swipe recognisers for that direction recognise it.
+    void swipe(View& view, SwipeGestureRecognizer::Direction direction);
+
+    // A press held long enough at `at`: the long-press recognisers begin at once.
+    class PLATFORM_UI_EXPORT LongPress {
+    public:
+        // The finger moves to `to` (changed).
+        LongPress& move(Point to);
+        void end();
+        void cancel();
+
+    private:
+        friend class Driver;
+        LongPress(std::weak_ptr<View> touched, std::vector<std::shared_ptr<LongPressGestureRecognizer>> recognizers);
+        void step(GestureState state, Point at);
+
+        std::weak_ptr<View> touched_;
+        Point at_;
+        std::vector<std::shared_ptr<LongPressGestureRecognizer>> recognizers_;
+    };
+    LongPress longPress(View& view, Point at);
+
+    // A finger down at `start`: the first move begins the pan, later ones change it; end() or cancel()
+    // finishes it (nothing happens for a pan that never moved).
+    class PLATFORM_UI_EXPORT Pan {
+    public:
+        // `translation` is the movement since `start`, `velocity` in points per second.
+        Pan& move(Point translation, Point velocity);
+        void end();
+        void cancel();
+
+    private:
+        friend class Driver;
+        Pan(std::weak_ptr<View> touched, Point start, std::vector<std::shared_ptr<PanGestureRecognizer>> recognizers);
+        void step(GestureState state);
+
+        std::weak_ptr<View> touched_;
+        Point start_, translation_, velocity_;
+        bool moved_ = false;
+        std::vector<std::shared_ptr<PanGestureRecognizer>> recognizers_;
+    };
+    Pan pan(View& view, Point start);
+
+    // The screen reader's activate and escape gestures on the view; what the view answers.
+    bool activate(View& view);
+    bool escape(View& view);
+    // The screen reader's three-finger scroll: passed from the focused element's container up to the
+    // window, to the controller of each root view on the way, until one answers true. False when none
+    // does or nothing is focused.
+    bool accessibilityScroll(AccessibilityScrollDirection direction);
 
 private:
+    void tapRecognizers(View& view);
+
     // Every view, in query order.
     std::vector<std::shared_ptr<View>> views() const;
     std::shared_ptr<NavigationController> shownNavigationController() const;

@@ -1,6 +1,10 @@
 #include "Platform/UI/Testing/Dump.h"
 
+#include "Platform/UI/AccessibilityElement.h"
 #include "Platform/UI/ActivityIndicatorView.h"
+#include "Platform/UI/Application.h"
+#include "Platform/UI/GestureRecognizer.h"
+#include "Platform/UI/ShapeLayer.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/Internal/Format.h"
 #include "Platform/UI/Internal/ViewAccess.h"
@@ -117,6 +121,93 @@ std::string itemLine(const char* side, const BarButtonItem& item) {
     return line;
 }
 
+// Gestures, layers and accessibility.
+
+std::string rectText(Rect rect) {
+    return "@" + formatNumber(rect.origin.x) + "," + formatNumber(rect.origin.y) + " " + sizeText(rect.size);
+}
+
+std::string pathText(const std::optional<Path>& path) { return path ? " path " + rectText(path->bounds()) : ""; }
+
+// "tap", "pan", "longPress", "swipe left" (each direction it takes).
+std::string gestureKind(const GestureRecognizer& recognizer) {
+    if (dynamic_cast<const TapGestureRecognizer*>(&recognizer)) return "tap";
+    if (dynamic_cast<const PanGestureRecognizer*>(&recognizer)) return "pan";
+    if (dynamic_cast<const LongPressGestureRecognizer*>(&recognizer)) return "longPress";
+    const auto* swipe = dynamic_cast<const SwipeGestureRecognizer*>(&recognizer);
+    if (!swipe) return recognizer.debugName();
+    std::string kind = "swipe";
+    const std::pair<uint8_t, const char*> directions[] = {{SwipeGestureRecognizer::right, " right"},
+                                                          {SwipeGestureRecognizer::left, " left"},
+                                                          {SwipeGestureRecognizer::up, " up"},
+                                                          {SwipeGestureRecognizer::down, " down"}};
+    for (const auto& [bit, name] : directions) {
+        if (swipe->direction & bit) kind += name;
+    }
+    return kind;
+}
+
+// " gestures(tap backgroundViewTapped, pan onPan disabled)"
+std::string gesturesText(const View& view) {
+    std::string text;
+    for (const auto& recognizer : view.gestureRecognizers()) {
+        text += text.empty() ? " gestures(" : ", ";
+        text += gestureKind(*recognizer);
+        for (const auto& name : recognizer->actionNames()) text += name.empty() ? "" : " " + name;
+        if (!recognizer->isEnabled()) text += " disabled";
+    }
+    return text.empty() ? text : text + ")";
+}
+
+std::string traitsText(AccessibilityTraits traits) {
+    std::string text;
+    const std::pair<AccessibilityTraits, const char*> names[] = {{AccessibilityTraits::button, " button"},
+                                                                 {AccessibilityTraits::image, " image"},
+                                                                 {AccessibilityTraits::staticText, " text"},
+                                                                 {AccessibilityTraits::header, " header"}};
+    for (const auto& [trait, name] : names) {
+        if (uint64_t(traits) & uint64_t(trait)) text += name;
+    }
+    return text;
+}
+
+// " a11y button \"Close menu\"" for a view offered as one element.
+std::string accessibilityText(const AccessibilityProperties& properties) {
+    if (!properties.isElement) return "";
+    return " a11y" + traitsText(properties.traits) + (properties.label ? " " + internal::quoted(*properties.label) : "");
+}
+
+// " shadow #000000 0.1 0,2 r6 mask path @0,0 390x844"
+std::string layerText(const Layer& layer) {
+    std::string text;
+    if (layer.shadowColor() && layer.shadowOpacity() > 0) {
+        text += " shadow " + layer.shadowColor()->hexString() + " " + formatNumber(layer.shadowOpacity()) + " " +
+                formatNumber(layer.shadowOffset().width) + "," + formatNumber(layer.shadowOffset().height) + " r" +
+                formatNumber(layer.shadowRadius());
+    }
+    if (auto mask = layer.mask()) {
+        const auto* shape = dynamic_cast<const ShapeLayer*>(mask.get());
+        text += " mask" + (shape ? pathText(shape->path) : "");
+    }
+    return text;
+}
+
+std::string shapeLayerLine(const ShapeLayer& shape) {
+    std::string line = "ShapeLayer" + pathText(shape.path);
+    if (shape.fillColor) line += " fill " + shape.fillColor->hexString();
+    if (shape.strokeColor) line += " stroke " + shape.strokeColor->hexString() + " " + formatNumber(shape.lineWidth);
+    return line;
+}
+
+std::string elementLine(const AccessibilityElement& element) {
+    const auto& properties = element.properties;
+    std::string line = "AccessibilityElement";
+    if (properties.identifier) line += " [" + *properties.identifier + "]";
+    line += traitsText(properties.traits) + (properties.label ? " " + internal::quoted(*properties.label) : "");
+    if (element.frame != Rect{}) line += " " + rectText(element.frame);
+    return line + " focused";
+}
+
 std::string viewAttributes(const View& view) {
     std::string text;
     if (const auto& identifier = view.accessibility().identifier) text += " [" + *identifier + "]";
@@ -134,6 +225,7 @@ std::string viewAttributes(const View& view) {
     if (view.isHidden()) text += " hidden";
     if (view.alpha() != 1) text += " alpha " + formatNumber(view.alpha());
     if (auto background = view.backgroundColor()) text += " bg " + background->hexString();
+    text += layerText(view.layer()) + accessibilityText(view.accessibility()) + gesturesText(view);
     return text;
 }
 
@@ -199,6 +291,7 @@ private:
             return;
         }
         content(view, view.debugName() + viewAttributes(view), level);
+        drawnParts(view, level + 1);
         if (const auto* bar = dynamic_cast<const NavigationBar*>(&view)) barItems(*bar, level + 1);
         if (const auto* bar = dynamic_cast<const TabBar*>(&view)) tabItems(*bar, level + 1);
         if (const auto* table = dynamic_cast<const TableView*>(&view)) {
@@ -210,6 +303,15 @@ private:
             return;
         }
         for (const auto& subview : view.subviews()) node(*subview, level + 1, nullptr);
+    }
+
+    // The view's shape layers, and the screen reader's focused element when this view holds it.
+    void drawnParts(const View& view, size_t level) {
+        for (const auto& sublayer : view.layer().sublayers()) {
+            if (const auto* shape = dynamic_cast<const ShapeLayer*>(sublayer.get())) add(level, shapeLayerLine(*shape));
+        }
+        auto focused = Application::shared().accessibility().focusedElement();
+        if (focused && focused->container().get() == &view) add(level, elementLine(*focused));
     }
 
     // The header view, then each section's title and visible rows, then the other subviews.

@@ -21,6 +21,12 @@
 // line per action ("action \"Delete\" destructive preferred disabled"). A navigation bar whose top shows
 // its title large prints "large title". What a presentation controller adds to its container beside the
 // presented view (an overlay) prints under the presented controller.
+// Layers, gestures and accessibility: a layer's shadow ("shadow #000000 0.1 0,2 r6") and mask ("mask path
+// @0,0 390x844", the bounds of a shape layer's path); a view offered to the screen reader as one element
+// ("a11y button \"Close\""); its gesture recognisers with their action names ("gestures(tap
+// backgroundViewTapped, pan onPan disabled, swipe left)"). A view's shape layers follow it one level deeper
+// ("ShapeLayer path @0,0 45x45 fill #FF0000 stroke #0070D2 2"), and so does the accessibility element the
+// screen reader has in focus when the view holds it ("AccessibilityElement [id] button \"Edit\" focused").
 //
 // Thread safety: main thread only.
 #pragma once

@@ -1,4 +1,7 @@
+#include "Platform/UI/AccessibilityElement.h"
 #include "Platform/UI/Application.h"
+#include "Platform/UI/GestureRecognizer.h"
+#include "Platform/UI/ShapeLayer.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/NavigationController.h"
@@ -237,6 +240,59 @@ TEST(TabAndPresentationDumpTest, TabsControlsOverlayAndAlertReadAsTheScreen) {
         message "Drafts stay on this device."
         action "Sign Out" destructive preferred
         action "Cancel" cancel
+// A half sheet with rounded top corners over a dimmed background that taps and escapes close; a floating
+// button with a shadow and a drawn ring; the screen reader's focus on a row of the sheet.
+TEST(GraphicsDumpTest, ShapeLayersMasksShadowsGesturesAndAccessibilityReadAsTheScreen) {
+    testing::ApplicationScope scope;
+    testing::Driver driver{scope};
+    auto background = make<View>();
+    background->setFrame({{0, 0}, {390, 844}});
+    background->accessibility().isElement = true;
+    background->accessibility().traits = AccessibilityTraits::button;
+    background->accessibility().label = "Close sheet";
+    background->addGestureRecognizer(std::make_shared<TapGestureRecognizer>());
+    background->gestureRecognizers().back()->addTarget([](GestureRecognizer&) {}, "backgroundViewTapped");
+    auto sheet = make<View>();
+    sheet->setFrame({{0, 422}, {390, 844}});
+    auto corners = std::make_shared<ShapeLayer>();
+    corners->path = Path::roundedRect(sheet->bounds(), RectCorners::topLeft | RectCorners::topRight, {10, 10});
+    sheet->layer().setMask(corners);
+    auto pan = std::make_shared<PanGestureRecognizer>();
+    pan->addTarget([](GestureRecognizer&) {}, "onPan");
+    pan->setEnabled(false);
+    sheet->addGestureRecognizer(pan);
+    auto drawer = std::make_shared<SwipeGestureRecognizer>();
+    drawer->direction = SwipeGestureRecognizer::left | SwipeGestureRecognizer::down;
+    sheet->addGestureRecognizer(drawer);
+    auto row = make<View>();
+    row->setFrame({{0, 60}, {390, 48}});
+    sheet->addSubview(row);
+    auto element = std::make_shared<AccessibilityElement>(row);
+    element->properties.label = "Edit";
+    element->properties.identifier = "row_edit";
+    element->properties.traits = AccessibilityTraits::button;
+    scope.app().accessibility().setFocusedElement(element);
+    auto button = make<View>();
+    button->setFrame({{150, 760}, {90, 45}});
+    button->layer().setShadowColor(Color::black());
+    button->layer().setShadowOpacity(0.1);
+    button->layer().setShadowOffset({0, 2});
+    button->layer().setShadowRadius(6);
+    auto ring = std::make_shared<ShapeLayer>();
+    ring->path = Path::ellipse({{0, 0}, {45, 45}});
+    ring->fillColor.reset();
+    ring->strokeColor = Color::rgb255(0, 112, 210);
+    ring->lineWidth = 2;
+    button->layer().addSublayer(ring);
+    for (const auto& view : {background, sheet, button}) scope.window()->addSubview(view);
+
+    EXPECT_EQ(driver.dump(), R"(Window 390x844
+  View a11y button "Close sheet" gestures(tap backgroundViewTapped)
+  View @0,422 390x844 mask path @0,0 390x844 gestures(pan onPan disabled, swipe left down)
+    View @0,60 390x48
+      AccessibilityElement [row_edit] button "Edit" focused
+  View @150,760 90x45 shadow #000000 0.1 0,2 r6
+    ShapeLayer path @0,0 45x45 stroke #0070D2 2
 )");
 }
 
