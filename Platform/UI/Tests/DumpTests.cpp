@@ -240,6 +240,9 @@ TEST(TabAndPresentationDumpTest, TabsControlsOverlayAndAlertReadAsTheScreen) {
         message "Drafts stay on this device."
         action "Sign Out" destructive preferred
         action "Cancel" cancel
+)");
+}
+
 // A half sheet with rounded top corners over a dimmed background that taps and escapes close; a floating
 // button with a shadow and a drawn ring; the screen reader's focus on a row of the sheet.
 TEST(GraphicsDumpTest, ShapeLayersMasksShadowsGesturesAndAccessibilityReadAsTheScreen) {
