@@ -104,11 +104,9 @@ const NavigationTitle* topScreenTitle(const Host& host) {
     const NavigationTitle* found = nullptr;
     int deepest = -1;
     visitOnScreen(host, [&](const Element& element, const IdentityPath&, int depth) {
-        const NavigationTitle* title = element.modifiersOf<NavigationTitle>().empty()
-                                           ? nullptr
-                                           : element.modifiersOf<NavigationTitle>().front();
-        if (title != nullptr && depth > deepest) {
-            found = title;
+        const std::vector<const NavigationTitle*> titles = element.modifiersOf<NavigationTitle>();
+        if (!titles.empty() && depth > deepest) {
+            found = titles.front();
             deepest = depth;
         }
     });
@@ -462,8 +460,8 @@ void Driver::chooseFromContextMenu(const ElementHandle& element, std::string_vie
 
 void Driver::select(const ElementHandle& picker, const AnyValue& tag) {
     DISPATCH_ASSERT_MAIN_THREAD();
-    const ElementHandle target =
-        nearest(picker, [](const Element& node) { return node.kind() == ElementKind::picker; }, "picker");
+    const ElementHandle target = nearest(
+        picker, [](const Element& node) { return node.kind() == ElementKind::picker; }, "picker");
     const PickerSpec spec = target.element().spec<PickerSpec>();
     if (std::find(spec.tags.begin(), spec.tags.end(), tag) == spec.tags.end()) {
         fail("the picker at " + target.path().toString() + " has no option " + tag.debugString());

@@ -395,7 +395,9 @@ std::string modifierText(const Modifier& modifier, const DumpOptions& options) {
                 return "rowBg(" + inlineDescription(m.content, options) + ")";
             } else if constexpr (std::is_same_v<M, ListRowSeparator>) {
                 return std::string("rowSeparator ") + visibilityName(m.visibility) +
-                       (m.edges == VerticalEdges::all ? "" : m.edges == VerticalEdges::top ? " top" : " bottom");
+                       (m.edges == VerticalEdges::all   ? ""
+                        : m.edges == VerticalEdges::top ? " top"
+                                                        : " bottom");
             } else if constexpr (std::is_same_v<M, DefaultMinListRowHeight>) {
                 return "minRowH " + number(m.height);
             } else if constexpr (std::is_same_v<M, ScrollContentBackground>) {

@@ -27,6 +27,7 @@ struct ZIndex {
     double value = 0;
 };
 
-PLATFORM_DECLARATIVE_EXPORT Element linearGradient(std::vector<ui::Color> colors, ui::UnitPoint start, ui::UnitPoint end);
+PLATFORM_DECLARATIVE_EXPORT Element linearGradient(std::vector<ui::Color> colors, ui::UnitPoint start,
+                                                   ui::UnitPoint end);
 
 }  // namespace platform::declarative

@@ -180,7 +180,8 @@ public:
     // a task bound to the element's time on screen (Task.h): posted after it appears, cancelled when it leaves
     Element& task(std::function<void()> start, TaskPriority priority = TaskPriority::inherited) &;
     Element&& task(std::function<void()> start, TaskPriority priority = TaskPriority::inherited) &&;
-    Element& task(std::function<void(const TaskCancellation&)> start, TaskPriority priority = TaskPriority::inherited) &;
+    Element& task(std::function<void(const TaskCancellation&)> start,
+                  TaskPriority priority = TaskPriority::inherited) &;
     Element&& task(std::function<void(const TaskCancellation&)> start,
                    TaskPriority priority = TaskPriority::inherited) &&;
     // preferences (PreferenceKey.h defines these)

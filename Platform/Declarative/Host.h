@@ -8,9 +8,11 @@
 //    however many writes come before it runs; drivers render after each interaction.
 // 3. A pass rebuilds each dirty component not inside another dirty one, top-down, and every component inside
 //    the result (no equality skip).
-// 4. Then, in order: onDisappear for identities that left (old tree order), their state dropped; onAppear for
-//    arrivals (parent before child); onChange where the value differs from the previous build's (never at
-//    first mount), once, with the new value.
+// 4. Then, in order: onDisappear for identities that left (old tree order), their state dropped and their
+//    tasks cancelled; onAppear for arrivals (parent before child), then for a screen that a pop revealed;
+//    the starts of the arrivals' tasks posted (Task.h); onChange where the value differs from the previous
+//    build's (never at first mount), once, with the new value; preferences reduced and onPreferenceChange
+//    (PreferenceKey.h).
 // 5. Writes during 3 and 4 start another pass. More than 16 passes is a loop: builds without NDEBUG throw
 //    RenderLoopError naming the dirty identities; release builds log once and stop.
 // Lifecycle events are sent only while the host is visible (the default).

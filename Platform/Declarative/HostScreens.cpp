@@ -108,7 +108,8 @@ void HostCore::prepareChildren(Element& element, const std::string& key, const E
         case ElementKind::geometryReader:
             if (const auto& content = element.spec<GeometryReaderSpec>().content) {
                 children.clear();
-                children.push_back(content(GeometryProxy{measuredSize(key, element), context.environment->safeAreaInsets}));
+                children.push_back(
+                    content(GeometryProxy{measuredSize(key, element), context.environment->safeAreaInsets}));
             }
             break;
         default: break;

@@ -39,12 +39,11 @@ const Element* firstButton(const Element& element) {
 std::shared_ptr<ui::BarButtonItem> barButtonItem(const ToolbarItem& item, const std::shared_ptr<Host>& host) {
     const Element* button = firstButton(item.content);
     std::function<void()> action = button == nullptr ? nullptr : button->spec<ButtonSpec>().action;
-    auto barItem = std::make_shared<ui::BarButtonItem>(
-        internal::treeText(item.content), ui::BarButtonStyle::plain,
-        [action = std::move(action), weak = std::weak_ptr<Host>(host)] {
-            if (action) action();
-            if (auto host = weak.lock()) host->render();
-        });
+    auto barItem = std::make_shared<ui::BarButtonItem>(internal::treeText(item.content), ui::BarButtonStyle::plain,
+                                                       [action = std::move(action), weak = std::weak_ptr<Host>(host)] {
+                                                           if (action) action();
+                                                           if (auto host = weak.lock()) host->render();
+                                                       });
     const Element& identified = button == nullptr ? item.content : *button;
     if (const auto* identifier = identified.modifier<AccessibilityIdentifier>()) {
         barItem->accessibilityIdentifier = identifier->identifier;
@@ -87,15 +86,17 @@ void HostingController::updateNavigationItem() {
     Chrome chrome;
     collectChrome(host_->tree(), chrome);
     if (chrome.title != nullptr || mirrorsTitle_) {
-        navigationItem().title = chrome.title == nullptr ? std::nullopt : std::optional<std::string>(chrome.title->title);
+        navigationItem().title =
+            chrome.title == nullptr ? std::nullopt : std::optional<std::string>(chrome.title->title);
         mirrorsTitle_ = chrome.title != nullptr;
     }
     if (chrome.toolbar.empty() && !mirrorsToolbar_) return;
     navigationItem().leftBarButtonItems.clear();
     navigationItem().rightBarButtonItems.clear();
     for (const ToolbarItem& item : chrome.toolbar) {
-        auto& side = item.placement == ToolbarItem::Placement::navigationBarLeading ? navigationItem().leftBarButtonItems
-                                                                                    : navigationItem().rightBarButtonItems;
+        auto& side = item.placement == ToolbarItem::Placement::navigationBarLeading
+                         ? navigationItem().leftBarButtonItems
+                         : navigationItem().rightBarButtonItems;
         side.push_back(barButtonItem(item, host_));
     }
     mirrorsToolbar_ = !chrome.toolbar.empty();

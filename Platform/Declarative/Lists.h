@@ -87,8 +87,8 @@ std::vector<Element> outlineRows(const Range& items, KeyFn key, ChildrenFn child
     std::vector<Element> rows;
     for (const auto& item : items) {
         const auto& below = children(item);
-        Element element = below.empty() ? Element(row(item))
-                                        : disclosureGroup(row(item), outlineRows(below, key, children, row));
+        Element element =
+            below.empty() ? Element(row(item)) : disclosureGroup(row(item), outlineRows(below, key, children, row));
         rows.push_back(std::move(element).id(AnyValue(key(item))));
     }
     return rows;

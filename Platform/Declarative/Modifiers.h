@@ -154,8 +154,8 @@ struct Modifier
                    AccessibilityAddTraits,
                    // navigation, lists, controls, effects, tasks and preferences
                    ListStyleChoice, ListRowInsets, ListRowBackground, ListRowSeparator, ScrollContentBackground, Badge,
-                   DefaultMinListRowHeight,
-                   Shadow, ZIndex, NavigationTitle, Toolbar, ContextMenu, Task, Preference, OnPreferenceChange> {
+                   DefaultMinListRowHeight, Shadow, ZIndex, NavigationTitle, Toolbar, ContextMenu, Task, Preference,
+                   OnPreferenceChange> {
     using variant::variant;
 };
 

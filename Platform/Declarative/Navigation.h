@@ -5,7 +5,8 @@
 // destination reads its data when it opens, never on each rebuild of the screen under it. The host keeps
 // each stack's pushed screens under the stack's identity: children 1, 2, ... after the root (child 0).
 // Only the top screen is on screen: a push sends onDisappear to the screen it covers, a pop sends
-// onDisappear to the popped screen (its state is dropped) and onAppear to the one it reveals.
+// onDisappear to the popped screen (its state is dropped) and onAppear to the one it reveals. Tasks of a
+// covered screen keep running. A pushed screen's Environment::dismiss pops it.
 //
 // Thread safety: values; any thread. The host and driver act on them on the main thread.
 #pragma once

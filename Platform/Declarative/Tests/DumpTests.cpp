@@ -104,31 +104,34 @@ TEST_F(DeclarativeTest, TheDumpReadsAsTheScreen) {
 TEST_F(DeclarativeTest, TheDumpShowsNavigationListsControlsAndGeometry) {
     const ui::Color green = ui::Color::rgb255(0x3C, 0x89, 0x50);
     Host host(navigationStack(
-        vstack({}, navigationLink(text("Logs"),
-                                  [green] {
-                                      return form(
-                                          section(text("Settings"),
-                                                  {toggle(text("Log Collection"), Binding<bool>::constant(true)),
-                                                   picker<std::string>("Level", Binding<std::string>::constant("info"),
-                                                                       {{"info", text("Info")}, {"error", text("Error")}}),
-                                                   progressView(0.5), progressView()},
-                                                  text("Applies at the next start")),
-                                          section(std::nullopt,
-                                                  {text("v1.2").padding(5).background(linearGradient(
-                                                       {ui::Color::system(ui::SystemColor::green), green},
-                                                       ui::UnitPoint::topLeading(), ui::UnitPoint::bottomTrailing())),
-                                                   text("en").badge(3).shadow(ui::Color::black(), 1).zIndex(1)}))
-                                          .listStyle(ListStyle::insetGrouped)
-                                          .navigationTitle("Logs", TitleDisplayMode::inlineMode)
-                                          .toolbar({ToolbarItem{ToolbarItem::Placement::primaryAction,
-                                                                menu(text("Actions"), {button("Copy", {})})}});
-                                  })
-                       .accessibilityIdentifier("logs"),
+        vstack({},
+               navigationLink(
+                   text("Logs"),
+                   [green] {
+                       return form(section(text("Settings"),
+                                           {toggle(text("Log Collection"), Binding<bool>::constant(true)),
+                                            picker<std::string>("Level", Binding<std::string>::constant("info"),
+                                                                {{"info", text("Info")}, {"error", text("Error")}}),
+                                            progressView(0.5), progressView()},
+                                           text("Applies at the next start")),
+                                   section(std::nullopt,
+                                           {text("v1.2").padding(5).background(linearGradient(
+                                                {ui::Color::system(ui::SystemColor::green), green},
+                                                ui::UnitPoint::topLeading(), ui::UnitPoint::bottomTrailing())),
+                                            text("en").badge(3).shadow(ui::Color::black(), 1).zIndex(1)}))
+                           .listStyle(ListStyle::insetGrouped)
+                           .navigationTitle("Logs", TitleDisplayMode::inlineMode)
+                           .toolbar({ToolbarItem{ToolbarItem::Placement::primaryAction,
+                                                 menu(text("Actions"), {button("Copy", {})})}});
+                   })
+                   .accessibilityIdentifier("logs"),
                list(disclosureGroup(text("boot"), {text("download")}, true), disclosureGroup(text("idle"), {text("x")}))
                    .listStyle(ListStyle::plain)
                    .defaultMinListRowHeight(52),
-               lazyHStack({}, text("row").listRowSeparator(Visibility::hidden).listRowInsets(ui::EdgeInsets{})
-                                   .contextMenu({button("Copy", {})})),
+               lazyHStack({}, text("row")
+                                  .listRowSeparator(Visibility::hidden)
+                                  .listRowInsets(ui::EdgeInsets{})
+                                  .contextMenu({button("Copy", {})})),
                geometryReader([](const GeometryProxy&) { return text("inside"); }))
             .navigationTitle("Console", TitleDisplayMode::large)));
     Driver driver(host, clock);

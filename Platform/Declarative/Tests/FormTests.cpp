@@ -88,13 +88,12 @@ TEST_F(FormTest, APickerWritesTheChosenTagAndRefusesTagsItDoesNotOffer) {
     Host host(parent([&](BuildContext& ctx) {
         locale = ctx.state<std::optional<std::string>>("locale", std::nullopt);
         using Option = std::pair<std::optional<std::string>, Element>;
-        return form(section(text("Settings"),
-                            {picker<std::optional<std::string>>(
-                                 "Locale", locale->binding(),
-                                 {Option{std::nullopt, text("Default")}, Option{"en", text("English")},
-                                  Option{"fr", text("French")}})
-                                 .accessibilityIdentifier("locale"),
-                             text(locale->get().value_or("none")).accessibilityIdentifier("shown")}));
+        return form(section(text("Settings"), {picker<std::optional<std::string>>(
+                                                   "Locale", locale->binding(),
+                                                   {Option{std::nullopt, text("Default")},
+                                                    Option{"en", text("English")}, Option{"fr", text("French")}})
+                                                   .accessibilityIdentifier("locale"),
+                                               text(locale->get().value_or("none")).accessibilityIdentifier("shown")}));
     }));
     Driver driver(host, clock);
     driver.settle();

@@ -79,10 +79,12 @@ TEST_F(GeometryTest, RowsReportTheirMeasuredSizesThroughReadersInTheirBackground
         auto row = [](const std::string& message) {
             return hstack({}, text(message))
                 .accessibilityIdentifier(message)
-                .background(geometryReader(
-                    [](const GeometryProxy& proxy) { return rectangle().fill(ui::Color::clear()).preference<SizeKey>(proxy.size); }));
+                .background(geometryReader([](const GeometryProxy& proxy) {
+                    return rectangle().fill(ui::Color::clear()).preference<SizeKey>(proxy.size);
+                }));
         };
-        return vstack({}, row("A"), row("B"), text(std::to_string(int(content->get().height))).accessibilityIdentifier("height"))
+        return vstack({}, row("A"), row("B"),
+                      text(std::to_string(int(content->get().height))).accessibilityIdentifier("height"))
             .onPreferenceChange<SizeKey>([&delivered, ref = *content](const ui::Size& size) {
                 delivered.push_back(size);
                 ref.set(size);

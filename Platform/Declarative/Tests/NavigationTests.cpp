@@ -23,8 +23,9 @@ using NavigationTest = DeclarativeTest;
 Element screen(const Log& log, const std::string& name, Element below) {
     return child([log, name, below](BuildContext& ctx) {
                auto taps = ctx.state<int>("taps", 0);
-               return vstack({}, button(name + " " + std::to_string(taps.get()), [taps] { taps.set(taps.get() + 1); })
-                                     .accessibilityIdentifier(name + ".counter"),
+               return vstack({},
+                             button(name + " " + std::to_string(taps.get()), [taps] { taps.set(taps.get() + 1); })
+                                 .accessibilityIdentifier(name + ".counter"),
                              below)
                    .navigationTitle(name, TitleDisplayMode::inlineMode)
                    .onAppear(logs(log, "appear " + name))
@@ -62,18 +63,43 @@ TEST_F(NavigationTest, LinksPushDestinationsMadeOnceAndBackPopsThemWithTheirStat
         const char* logsCounter;  // null: no Logs screen
     };
     const Step steps[] = {
-        {"a tap pushes the destination made now", [&] { driver.tap(driver.find("logs")); },
-         {"disappear Console", "appear Logs"}, "Logs", 1, 0, "Logs 0"},
-        {"taps change the pushed screen's state", [&] { driver.tap(driver.find("Logs.counter")); }, {}, "Logs", 1, 0,
+        {"a tap pushes the destination made now",
+         [&] { driver.tap(driver.find("logs")); },
+         {"disappear Console", "appear Logs"},
+         "Logs",
+         1,
+         0,
+         "Logs 0"},
+        {"taps change the pushed screen's state",
+         [&] { driver.tap(driver.find("Logs.counter")); },
+         {},
+         "Logs",
+         1,
+         0,
          "Logs 1"},
         {"a rebuild of the screen below keeps it as made", [&] { generation->set(1); }, {}, "Logs", 1, 0, "Logs 1"},
-        {"a second push", [&] { driver.tap(driver.find("detail")); }, {"disappear Logs", "appear Detail"}, "Detail",
-         1, 1, "Logs 1"},
-        {"back pops the top and reveals the one below", [&] { driver.back(); }, {"disappear Detail", "appear Logs"},
-         "Logs", 1, 1, "Logs 1"},
+        {"a second push",
+         [&] { driver.tap(driver.find("detail")); },
+         {"disappear Logs", "appear Detail"},
+         "Detail",
+         1,
+         1,
+         "Logs 1"},
+        {"back pops the top and reveals the one below",
+         [&] { driver.back(); },
+         {"disappear Detail", "appear Logs"},
+         "Logs",
+         1,
+         1,
+         "Logs 1"},
         {"back to the root", [&] { driver.back(); }, {"disappear Logs", "appear Console"}, "Console", 1, 1, nullptr},
         {"following the link again makes a new destination with new state",
-         [&] { driver.tap(driver.find("logs")); }, {"disappear Console", "appear Logs"}, "Logs", 2, 1, "Logs 0"},
+         [&] { driver.tap(driver.find("logs")); },
+         {"disappear Console", "appear Logs"},
+         "Logs",
+         2,
+         1,
+         "Logs 0"},
     };
     for (const Step& step : steps) {
         log->clear();
@@ -112,7 +138,7 @@ TEST_F(NavigationTest, APushedScreensDismissPopsItAndAStaleOneDoesNothing) {
     driver.settle();
     EXPECT_FALSE(driver.findIfAny("bb").has_value());
 
-    middle();  // the screen has gone
+    middle();            // the screen has gone
     dismissals.at(0)();  // the root's: nothing
     driver.settle();
     EXPECT_TRUE(driver.findIfAny("a").has_value());
@@ -134,16 +160,17 @@ TEST_F(NavigationTest, BackWithNothingPushedAndALinkOutsideAStackThrow) {
 TEST_F(NavigationTest, TheToolbarAndItsMenuAreTheTopScreens) {
     Log log = makeLog();
     auto actions = [log](const std::string& screenName) {
-        return ToolbarItem{ToolbarItem::Placement::primaryAction,
-                           menu(text("Actions"), {button("Copy", logs(log, "copy " + screenName)),
-                                                  button("Delete", logs(log, "delete " + screenName),
-                                                         ButtonRole::destructive)
-                                                      .accessibilityIdentifier("delete")})};
+        return ToolbarItem{
+            ToolbarItem::Placement::primaryAction,
+            menu(text("Actions"), {button("Copy", logs(log, "copy " + screenName)),
+                                   button("Delete", logs(log, "delete " + screenName), ButtonRole::destructive)
+                                       .accessibilityIdentifier("delete")})};
     };
     Host host(navigationStack(
         navigationLink(text("Draft"), [actions] { return text("draft").toolbar({actions("draft")}); })
             .accessibilityIdentifier("open")
-            .toolbar({actions("root"), ToolbarItem{ToolbarItem::Placement::navigationBarLeading, button("Close", {})}})));
+            .toolbar(
+                {actions("root"), ToolbarItem{ToolbarItem::Placement::navigationBarLeading, button("Close", {})}})));
     Driver driver(host, clock);
     driver.settle();
 

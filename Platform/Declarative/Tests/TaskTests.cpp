@@ -52,14 +52,17 @@ TEST_F(TaskTest, ATaskStartsAfterItsElementAppearsAndIsCancelledWhenItLeaves) {
              host->render();
              driver.settle();
          },
-         {"appear"}, std::nullopt},
-        {"hiding the host cancels", [&] {
+         {"appear"},
+         std::nullopt},
+        {"hiding the host cancels",
+         [&] {
              shown->set(true);
              driver.settle();
              log->clear();
              host->setVisible(false);
          },
-         {}, true},
+         {},
+         true},
         {"showing it again starts again", [&] { host->setVisible(true), driver.settle(); }, {"appear", "start"}, false},
         {"the host going away cancels", [&] { host.reset(); }, {}, true},
     };
