@@ -77,6 +77,7 @@ corvessa::PageRef quickActionPage(const std::string& type, const std::string& id
 std::string levelName(outside::quorvanesdk::QVSDKLogger::Level level) {
     using Level = outside::quorvanesdk::QVSDKLogger::Level;
     switch (level) {
+        case Level::debug: return "DEBUG";
         case Level::info: return "INFO";
         case Level::warning: return "WARNING";
         case Level::error: return "ERROR";
@@ -187,6 +188,7 @@ struct HostRunner::State {
         }
         summary.serverSeconds = secondsSince(start);
         std::ofstream(portFile) << server.port() << "\n";
+        if (options.serverStarted) options.serverStarted(server);
         out << "server: " << server.baseURL() << std::endl;
     }
 
@@ -265,7 +267,14 @@ struct HostRunner::State {
         const auto end = PrimingAssembly::startSync(*primer);
         waitFor(step, kSyncLimit, [&] { return end->ended(); });
         summary.syncSeconds = secondsSince(start);
-        out << "sync: " << syncReport() << std::endl;
+        reportSync(step);
+    }
+
+    // Prints the sync's outcome; a sync that did not complete fails `step`.
+    void reportSync(const std::string& step) {
+        const auto report = syncReport();
+        out << "sync: " << report << std::endl;
+        if (!report.starts_with("completed:")) throw RunFailure(step, report);
     }
 
     // "completed: Account 50/50, Contact 50/50" (primed of listed, per type), or "error: <text>".
@@ -327,13 +336,28 @@ struct HostRunner::State {
         return **name;
     }
 
-    void writeLogs() {
+    // Every log line so far, by component: the SDK logger's components, then the platform API's
+    // logger as "Platform"; secrets redacted.
+    std::vector<std::pair<std::string, std::vector<std::string>>> logLines() const {
+        std::vector<std::pair<std::string, std::vector<std::string>>> components;
         for (const auto& component : outside::quorvanesdk::QVSDKLogger::components()) {
+            auto& lines = components.emplace_back(component, std::vector<std::string>{}).second;
+            for (const auto& entry : outside::quorvanesdk::QVSDKLogger::shared(component)->entries()) {
+                lines.push_back(levelName(entry.level) + " " + redact(entry.message));
+            }
+        }
+        if (assembly) {
+            auto& lines = components.emplace_back("Platform", std::vector<std::string>{}).second;
+            for (const auto& message : assembly->logger()->messages()) lines.push_back(redact(message));
+        }
+        return components;
+    }
+
+    void writeLogs() {
+        for (const auto& [component, lines] : logLines()) {
             std::ofstream file(options.runFolder / "logs" /
                                (platform::foundation::ApplicationData::safeFolderName(component) + ".log"));
-            for (const auto& entry : outside::quorvanesdk::QVSDKLogger::shared(component)->entries()) {
-                file << levelName(entry.level) << " " << redact(entry.message) << "\n";
-            }
+            for (const auto& line : lines) file << line << "\n";
         }
         out << "logs: " << (options.runFolder / "logs").string() << std::endl;
     }
@@ -381,7 +405,7 @@ void HostRunner::startUp() {
     state.writeShot("first-page");
     state.waitFor("sync", kSyncLimit, [&] { return syncEnd->ended(); });
     state.summary.syncSeconds = secondsSince(syncStart);
-    state.out << "sync: " << state.syncReport() << std::endl;
+    state.reportSync("sync");
     state.out << "record: " << route(kDemoRecordTypes[0], demoRecordId(kDemoRecordTypes[0], 1)) << std::endl;
     state.writeShot("quick-action");
 }
@@ -466,14 +490,12 @@ void HostRunner::reload() {
 }
 
 std::vector<std::string> HostRunner::logTail(std::size_t count) const {
-    std::vector<std::string> lines;
-    for (const auto& component : outside::quorvanesdk::QVSDKLogger::components()) {
-        for (const auto& entry : outside::quorvanesdk::QVSDKLogger::shared(component)->entries()) {
-            lines.push_back(component + " " + levelName(entry.level) + " " + state_->redact(entry.message));
-        }
+    std::vector<std::string> tail;
+    for (const auto& [component, lines] : state_->logLines()) {
+        for (const auto& line : lines) tail.push_back(component + " " + line);
     }
-    if (lines.size() > count) lines.erase(lines.begin(), lines.end() - static_cast<std::ptrdiff_t>(count));
-    return lines;
+    if (tail.size() > count) tail.erase(tail.begin(), tail.end() - static_cast<std::ptrdiff_t>(count));
+    return tail;
 }
 
 std::filesystem::path HostRunner::screensFolder() const { return state_->options.runFolder / "screens"; }

@@ -22,6 +22,7 @@
 #pragma once
 
 #include "TestSupport/HostRunner/RunSummary.h"
+#include "TestSupport/PlatformServer/PlatformServer.h"
 
 #include <chrono>
 #include <filesystem>
@@ -42,6 +43,9 @@ public:
         bool fresh = false;
         // Asked while a step waits: true ends the step (a signal arrived).
         std::function<bool()> interrupted;
+        // Called once the server runs in its demo mode, before anything asks it (tests read its request
+        // log or hold requests through it).
+        std::function<void(PlatformServer&)> serverStarted;
     };
 
     static constexpr std::chrono::seconds kPageLimit{120};

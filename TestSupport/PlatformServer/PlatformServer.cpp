@@ -247,6 +247,12 @@ void PlatformServer::start() {
     server->Patch(everyPath, handler);
     server->Delete(everyPath, handler);
     server->Options(everyPath, handler);
+    // Address reuse lets a restart bind its port while old connections linger; port sharing is left off,
+    // so a port another server listens on counts as taken.
+    server->set_socket_options([](socket_t socket) {
+        int yes = 1;
+        ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+    });
     const int preferred = impl_->preferredPort.load();
     const int port = preferred > 0 && server->bind_to_port("127.0.0.1", preferred)
                          ? preferred
