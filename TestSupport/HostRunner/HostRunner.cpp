@@ -5,6 +5,7 @@
 #include "Corvessa/Container/HybridViewController.h"
 #include "Corvessa/MHC/RuntimeController.h"
 #include "Dastrel/Sources/SqliteStore/SQLiteConnection.h"
+#include "Dastrel/Sources/SqliteStore/SQLiteStore.h"
 #include "Gallowin/Domain/Runtime/PlatformRuntimeWebView.h"
 #include "Gallowin/Domain/Runtime/VSDKBootstrapper.h"
 #include "Gallowin/Domain/Service/DastrelDataProvider.h"
@@ -52,6 +53,7 @@ constexpr const char* kRedacted = "<redacted>";
 constexpr double kScreenWidth = 390;
 constexpr double kScreenHeight = 844;
 constexpr std::chrono::milliseconds kWaitSlice{50};
+constexpr std::chrono::milliseconds kStoreCloseLimit{10000};
 
 double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
@@ -148,8 +150,9 @@ struct HostRunner::State {
     // Runs the main loop until `done` holds; fails `step` after `limit` or on an interruption.
     void waitFor(const std::string& step, std::chrono::seconds limit, const std::function<bool()>& done) {
         const auto deadline = Clock::now() + limit;
-        while (!loop->runUntil(done, kWaitSlice)) {
-            if (options.interrupted && options.interrupted()) throw RunFailure::interrupted(step);
+        const auto interrupted = [&] { return options.interrupted && options.interrupted(); };
+        while (interrupted() || !loop->runUntil(done, kWaitSlice)) {
+            if (interrupted()) throw RunFailure::interrupted(step);
             if (Clock::now() > deadline) {
                 throw RunFailure(step, "no answer within " + std::to_string(limit.count()) + " s");
             }
@@ -187,6 +190,7 @@ struct HostRunner::State {
             throw RunFailure("server", error.what());
         }
         summary.serverSeconds = secondsSince(start);
+        server.setPreferredPort(server.port());  // a restart keeps the instance URL
         std::ofstream(portFile) << server.port() << "\n";
         if (options.serverStarted) options.serverStarted(server);
         out << "server: " << server.baseURL() << std::endl;
@@ -367,12 +371,25 @@ HostRunner::HostRunner(Options options, std::ostream& output)
     : state_(std::make_unique<State>(std::move(options), output)) {}
 
 HostRunner::~HostRunner() {
-    state_->server.stop();
-    state_->screen = State::Screen{};
-    state_->window.reset();
-    state_->primer.reset();
-    state_->offlineManager.reset();
-    state_->assembly.reset();
+    auto& state = *state_;
+    state.server.stop();
+    // The record stores close once the last of the run's work lets go of them; the next run in this
+    // process opens them again.
+    std::vector<std::weak_ptr<dastrel::SQLiteStore>> stores;
+    for (const auto* manager : {state.offlineManager.get(), state.assembly ? state.assembly->manager().get() : nullptr}) {
+        if (manager) stores.push_back(manager->bootstrapper()->sqliteStore());
+    }
+    state.screen = State::Screen{};
+    state.window.reset();
+    state.primer.reset();
+    state.offlineManager.reset();
+    state.assembly.reset();
+    if (state.loop) {
+        state.loop->runUntil([&] { return std::all_of(stores.begin(), stores.end(), [](const auto& store) {
+                                 return store.expired();
+                             }); },
+                             kStoreCloseLimit);
+    }
     QVUserAccountManager::shared().setCurrentUser(nullptr);
     clearServerTrust();
     platform::foundation::ApplicationData::setRoot({});
@@ -449,7 +466,7 @@ std::string HostRunner::dump() {
 std::string HostRunner::shortDump() {
     auto& state = *state_;
     const auto top = state.screen.navigation ? state.screen.navigation->topViewController() : nullptr;
-    return "screen: " + (top ? top->debugName() : std::string("none")) + " (" +
+    return "shown: " + (top ? top->debugName() : std::string("none")) + " (" +
            std::to_string(state.screen.controllers.size()) + " deep) page \"" + state.pageText() + "\" runtime " +
            (state.pageReady() ? "ready" : "not ready") + ", server " + (state.server.isRunning() ? "running" : "stopped");
 }
@@ -485,8 +502,17 @@ void HostRunner::startServer() {
 
 void HostRunner::reload() {
     auto& state = *state_;
+    // The runtime is busy from here until the new page reports ready.
     state.screen.container->bootstrap();
-    state.waitForPage("reload", state.routes->outcomes.size());
+    state.waitFor("reload", kPageLimit, [&] { return state.pageReady(); });
+    // The new page shows no route yet: a new controller for the top's route takes the web view.
+    auto& top = state.screen.controllers.back();
+    top = state.makeController(state.screen.container, top->route().pageReference);
+    const auto expected = state.routes->outcomes.size() + 1;
+    state.screen.navigation->setViewControllers({state.screen.controllers.begin(), state.screen.controllers.end()},
+                                                false);
+    top->view();
+    state.waitForPage("reload", expected);
 }
 
 std::vector<std::string> HostRunner::logTail(std::size_t count) const {

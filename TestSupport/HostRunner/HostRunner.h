@@ -77,8 +77,8 @@ public:
     void sync();
     void stopServer();
     void startServer();
-    // Boots the container's runtime again (the page is generated and loaded anew) and waits for its
-    // ready report.
+    // Boots the container's runtime again (the page is generated and loaded anew), waits for its ready
+    // report and routes the top controller's page again.
     void reload();
     // The last `count` lines of the SDK logger's components, secrets redacted.
     std::vector<std::string> logTail(std::size_t count) const;
