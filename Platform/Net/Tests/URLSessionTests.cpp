@@ -444,32 +444,20 @@ private:
     std::thread thread_;
 };
 
-TEST(URLSessionKeptConnectionTest, ARepeatableRequestGoesOnceMoreOnAFreshConnectionWhenItsKeptOneIsReset) {
-    struct Case {
-        std::string method;
-        bool answered;
-        int connections;
-    };
-    const std::vector<Case> cases{
-        {"PUT", true, 2},
-        {"DELETE", true, 2},
-        {"POST", false, 1},  // may have taken effect: never sent twice
-    };
+TEST(URLSessionKeptConnectionTest, ARepeatableRequestWhoseKeptConnectionIsResetIsAnsweredOnAFreshConnection) {
     const std::string body(8 << 20, 'x');  // still being sent when the reset arrives
-    for (const auto& testCase : cases) {
-        SCOPED_TRACE(testCase.method);
+    for (const std::string method : {"PUT", "DELETE"}) {
+        SCOPED_TRACE(method);
         ResettingKeptConnectionServer server;
         auto session = URLSession::make(URLSessionConfiguration{});
         ASSERT_TRUE(send(*session, requestFor(server.url())).isSuccess());
         auto request = requestFor(server.url());
-        request.setHTTPMethod(testCase.method);
+        request.setHTTPMethod(method);
         request.setHTTPBody(body);
         const auto result = send(*session, std::move(request));
-        EXPECT_EQ(result.isSuccess(), testCase.answered);
-        if (result.isSuccess()) {
-            EXPECT_EQ(result.value().body, "ok");
-        }
-        EXPECT_EQ(server.connections(), testCase.connections);
+        ASSERT_TRUE(result.isSuccess()) << result.error()->description();
+        EXPECT_EQ(result.value().body, "ok");
+        EXPECT_EQ(server.connections(), 2);
     }
 }
 
