@@ -1,5 +1,6 @@
 // tarvelle-run: runs the start-up road over the local platform server in its demo mode (see
-// HostRunner.h). Usage: tarvelle-run --run-folder DIR [--fresh] [--records N] [--interactive].
+// HostRunner.h). Usage: tarvelle-run --run-folder DIR [--fresh] [--records N] [--interactive]
+// [--arena-max N] (the benchmark compares arena limits; 0 leaves the allocator's default).
 // Exits 0 after the summary line (or "quit"), 1 with the failing step, its error and the log's tail.
 #include "TestSupport/HostRunner/HostRunner.h"
 #include "TestSupport/HostRunner/InteractiveSession.h"
@@ -19,6 +20,7 @@ namespace {
 constexpr int kArenaLimit = 2;
 constexpr std::size_t kLogTailLines = 20;
 constexpr long kMaxRecordsPerType = 1000000;
+constexpr long kMaxArenaLimit = 64;
 
 volatile std::sig_atomic_t signalled = 0;
 
@@ -37,7 +39,17 @@ void installSignalHandlers() {
 struct Arguments {
     testsupport::HostRunner::Options options;
     bool interactive = false;
+    int arenaLimit = kArenaLimit;
 };
+
+std::optional<long> number(const char* text, long lowest, long highest) {
+    try {
+        const long value = std::stol(text);
+        if (value >= lowest && value <= highest) return value;
+    } catch (const std::exception&) {
+    }
+    return std::nullopt;
+}
 
 std::optional<Arguments> parse(int argc, char** argv) {
     Arguments arguments;
@@ -51,14 +63,13 @@ std::optional<Arguments> parse(int argc, char** argv) {
         } else if (argument == "--run-folder" && hasValue) {
             arguments.options.runFolder = argv[++index];
         } else if (argument == "--records" && hasValue) {
-            try {
-                arguments.options.recordsPerType = std::stol(argv[++index]);
-            } catch (const std::exception&) {
-                return std::nullopt;
-            }
-            if (arguments.options.recordsPerType < 1 || arguments.options.recordsPerType > kMaxRecordsPerType) {
-                return std::nullopt;
-            }
+            const auto records = number(argv[++index], 1, kMaxRecordsPerType);
+            if (!records) return std::nullopt;
+            arguments.options.recordsPerType = *records;
+        } else if (argument == "--arena-max" && hasValue) {
+            const auto limit = number(argv[++index], 0, kMaxArenaLimit);
+            if (!limit) return std::nullopt;
+            arguments.arenaLimit = static_cast<int>(*limit);
         } else {
             return std::nullopt;
         }
@@ -77,12 +88,12 @@ int fail(const testsupport::HostRunner& runner, const std::string& step, const s
 }  // namespace
 
 int main(int argc, char** argv) {
-    mallopt(M_ARENA_MAX, kArenaLimit);
     auto arguments = parse(argc, argv);
     if (!arguments) {
-        std::cerr << "usage: tarvelle-run --run-folder DIR [--fresh] [--records N] [--interactive]\n";
+        std::cerr << "usage: tarvelle-run --run-folder DIR [--fresh] [--records N] [--interactive] [--arena-max N]\n";
         return 2;
     }
+    if (arguments->arenaLimit > 0) mallopt(M_ARENA_MAX, arguments->arenaLimit);
     installSignalHandlers();
     arguments->options.interrupted = [] { return signalled != 0; };
     testsupport::HostRunner runner(arguments->options, std::cout);

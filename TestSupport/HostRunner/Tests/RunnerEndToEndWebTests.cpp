@@ -4,6 +4,8 @@
 // held, the sync a delta), the summary line's fields, secrets kept out of the output and logs; a
 // runner killed during its sync, then a warm run that completes; SIGINT and SIGTERM ending a run with
 // its step and the server stopped; interactive commands read from a script.
+#include "TestSupport/HostRunner/ChildRun.h"
+#include "TestSupport/HostRunner/HostRunner.h"
 #include "TestSupport/HostRunner/InteractiveSession.h"
 #include "TestSupport/HostRunner/RunFailure.h"
 #include "TestSupport/HostRunner/Tests/RunnerTestSupport.h"
@@ -15,12 +17,12 @@
 #include <sys/socket.h>
 
 #include <regex>
+#include <sstream>
 #include <set>
 
 namespace testsupport {
 namespace {
 
-using testing::ChildRun;
 using testing::RunFolder;
 using namespace std::chrono_literals;
 
@@ -145,7 +147,7 @@ TEST(RunnerEndToEndWebTest, ColdThenWarmInOneDataRootThenOfflineWithTheSummary) 
 TEST(RunnerEndToEndWebTest, ARunKilledDuringItsSyncLeavesADataRootTheNextRunCompletesIn) {
     RunFolder folder;
     {
-        ChildRun child({"--run-folder", folder.path().string(), "--records", "600"});
+        ChildRun child(TARVELLE_RUN_PATH, {"--run-folder", folder.path().string(), "--records", "600"});
         ASSERT_TRUE(child.waitForLine("screen: ", 120s)) << child.text();
         EXPECT_EQ(child.text().find("sync: "), std::string::npos) << "killed while the sync runs";
         child.signal(SIGKILL);
@@ -173,7 +175,7 @@ TEST(RunnerEndToEndWebTest, ASignalEndsTheRunWithItsStepAndTheServerStopped) {
     for (const int signal : {SIGINT, SIGTERM}) {
         SCOPED_TRACE(signal);
         RunFolder folder;
-        ChildRun child({"--run-folder", folder.path().string(), "--records", "600"});
+        ChildRun child(TARVELLE_RUN_PATH, {"--run-folder", folder.path().string(), "--records", "600"});
         ASSERT_TRUE(child.waitForLine("screen: ", 120s)) << child.text();
         const int port = std::stoi(testing::readFile(folder.path() / "port"));
         EXPECT_TRUE(accepts(port));
