@@ -147,16 +147,16 @@ TEST(RunnerEndToEndWebTest, ColdThenWarmInOneDataRootThenOfflineWithTheSummary) 
 TEST(RunnerEndToEndWebTest, ARunKilledDuringItsSyncLeavesADataRootTheNextRunCompletesIn) {
     RunFolder folder;
     {
-        ChildRun child(TARVELLE_RUN_PATH, {"--run-folder", folder.path().string(), "--records", "600"});
+        ChildRun child(TARVELLE_RUN_PATH, {"--run-folder", folder.path().string(), "--records", "1000"});
         ASSERT_TRUE(child.waitForLine("screen: ", 120s)) << child.text();
         EXPECT_EQ(child.text().find("sync: "), std::string::npos) << "killed while the sync runs";
         child.signal(SIGKILL);
         EXPECT_EQ(child.wait(), -SIGKILL);
     }
-    const auto next = runOnce(folder, 600);
+    const auto next = runOnce(folder, 1000);
     EXPECT_TRUE(next.summary.warm);
-    EXPECT_NE(next.output.find(completedSync(600)), std::string::npos) << next.output;
-    EXPECT_LE(batchedIds(next.requests).size(), 1800u);
+    EXPECT_NE(next.output.find(completedSync(1000)), std::string::npos) << next.output;
+    EXPECT_LE(batchedIds(next.requests).size(), 3000u);
 }
 
 // Whether a TCP connection to 127.0.0.1:`port` is accepted.
