@@ -18,13 +18,18 @@ std::thread listenInBackground(httplib::Server& server) {
     return thread;
 }
 
-int bindWithFullBacklog(httplib::Server& server, const std::string& host) {
+int bindWithFullBacklog(httplib::Server& server, const std::string& host, int preferredPort) {
     auto listening = std::make_shared<socket_t>(INVALID_SOCKET);
+    // Address reuse lets a restart bind its port while old connections linger; port sharing is left off,
+    // so a port another server listens on counts as taken.
     server.set_socket_options([listening](socket_t socket) {
-        httplib::default_socket_options(socket);
+        int yes = 1;
+        ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
         *listening = socket;
     });
-    const int port = server.bind_to_any_port(host);
+    const int port = preferredPort > 0 && server.bind_to_port(host, preferredPort)
+                         ? preferredPort
+                         : server.bind_to_any_port(host);
     // Listening again on a listening socket only changes its backlog.
     if (port > 0 && ::listen(*listening, SOMAXCONN) != 0) return -1;
     return port;

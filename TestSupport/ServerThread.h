@@ -18,9 +18,10 @@ namespace testsupport {
 // stops the server and joins the thread.
 std::thread listenInBackground(httplib::Server& server);
 
-// Binds `server` to a free port of `host` and returns the port (0 or less when binding failed). The
+// Binds `server` to `preferredPort` of `host` when it is given and free, else to a free port, and returns
+// the port (0 or less when binding failed). The
 // socket listens with the system's full backlog instead of the server library's 5, so that a burst of
 // parallel connections is not dropped and retried by the client's kernel a second later.
-int bindWithFullBacklog(httplib::Server& server, const std::string& host);
+int bindWithFullBacklog(httplib::Server& server, const std::string& host, int preferredPort = 0);
 
 }  // namespace testsupport

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <set>
 #include <string_view>
 
 namespace platform::net {
@@ -182,6 +183,7 @@ std::size_t Transfer::onHeader(char* data, std::size_t size, std::size_t count, 
     auto& self = *static_cast<Transfer*>(transfer);
     const std::string_view line(data, size * count);
     const std::string_view content = trimmed(line);
+    self.received_ = true;
     if (line.starts_with("HTTP/")) {
         self.responseHeaders_.clear();  // a new response: an interim 1xx, or the next one after a redirect
     } else if (!content.empty() && (line.front() == ' ' || line.front() == '\t')) {
@@ -194,8 +196,21 @@ std::size_t Transfer::onHeader(char* data, std::size_t size, std::size_t count, 
 }
 
 std::size_t Transfer::onBody(char* data, std::size_t size, std::size_t count, void* transfer) {
-    static_cast<Transfer*>(transfer)->body_.append(data, size * count);
+    auto& self = *static_cast<Transfer*>(transfer);
+    self.received_ = true;
+    self.body_.append(data, size * count);
     return size * count;
+}
+
+bool Transfer::prepareRetryOnFreshConnection(CURLcode code) {
+    if (retried_ || received_) return false;
+    if (code != CURLE_SEND_ERROR && code != CURLE_RECV_ERROR && code != CURLE_GOT_NOTHING) return false;
+    static const std::set<std::string, std::less<>> repeatable{"GET", "HEAD", "PUT", "DELETE", "OPTIONS"};
+    if (!repeatable.contains(request_.httpMethod())) return false;
+    long connects = 0;
+    if (curl_easy_getinfo(handle_, CURLINFO_NUM_CONNECTS, &connects) != CURLE_OK || connects != 0) return false;
+    retried_ = true;
+    return curl_easy_setopt(handle_, CURLOPT_FRESH_CONNECT, 1L) == CURLE_OK;
 }
 
 Result<Response> Transfer::result(CURLcode code) {

@@ -45,6 +45,11 @@ public:
     // The outcome once libcurl finished the transfer with `code`: the response for CURLE_OK, else the
     // NetError of the matching kind.
     foundation::Result<Response> result(CURLcode code);
+    // True, once per transfer, when libcurl failed with a send or receive error (or got nothing) on a
+    // reused connection before any of a response arrived, for a method that may be sent again: the
+    // server closed its idle kept connection as the request went out. The handle is then set to open a
+    // fresh connection; the caller adds it again.
+    bool prepareRetryOnFreshConnection(CURLcode code);
 
 private:
     static std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* transfer);
@@ -61,6 +66,8 @@ private:
     curl_slist* headerList_ = nullptr;
     std::vector<std::pair<std::string, std::string>> responseHeaders_;
     foundation::Data body_;
+    bool received_ = false;  // any header line or body byte of a response
+    bool retried_ = false;
 };
 
 }  // namespace platform::net

@@ -118,6 +118,7 @@ void TransferLoop::finishDone() {
         curl_easy_getinfo(handle, CURLINFO_PRIVATE, &owner);
         auto* transfer = static_cast<Transfer*>(owner);
         curl_multi_remove_handle(multi_, handle);
+        if (transfer->prepareRetryOnFreshConnection(code) && curl_multi_add_handle(multi_, handle) == CURLM_OK) continue;
         auto found = running_.find(transfer->identifier());
         complete(std::move(found->second.completion), transfer->result(code));
         running_.erase(found);

@@ -11,6 +11,7 @@
 #include "Platform/Web/Internal/URLSchemeRegistration.h"
 #include "Platform/Web/WebViewError.h"
 
+#include <cairo.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -105,6 +106,37 @@ gboolean completeRefused(gpointer data) {
     return G_SOURCE_REMOVE;
 }
 
+// Appends what cairo writes to a std::string.
+cairo_status_t appendPNGBytes(void* closure, const unsigned char* bytes, unsigned int length) {
+    static_cast<foundation::Data*>(closure)->append(reinterpret_cast<const char*>(bytes), length);
+    return CAIRO_STATUS_SUCCESS;
+}
+
+Result<foundation::Data> pngOf(cairo_surface_t* surface) {
+    foundation::Data png;
+    const auto status = cairo_surface_write_to_png_stream(surface, appendPNGBytes, &png);
+    cairo_surface_destroy(surface);
+    if (status != CAIRO_STATUS_SUCCESS) {
+        return Result<foundation::Data>::failure(foundation::makeError(
+            WebViewError(std::string("the snapshot was not encoded: ") + cairo_status_to_string(status))));
+    }
+    return Result<foundation::Data>::success(std::move(png));
+}
+
+// WebKit answers every snapshot request once, a cancelled one (the view closed) with an error.
+void snapshotFinished(GObject* source, GAsyncResult* asyncResult, gpointer data) {
+    std::unique_ptr<WebView::SnapshotCompletion> completion(static_cast<WebView::SnapshotCompletion*>(data));
+    GError* error = nullptr;
+    cairo_surface_t* surface = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(source), asyncResult, &error);
+    if (!surface) {
+        std::string text = error ? error->message : "the view was not drawn";
+        g_clear_error(&error);
+        (*completion)(Result<foundation::Data>::failure(foundation::makeError(WebViewError("no snapshot: " + text))));
+        return;
+    }
+    (*completion)(pngOf(surface));
+}
+
 }  // namespace
 
 struct WebView::Impl {
@@ -195,6 +227,12 @@ void WebView::callAsyncJavaScriptFunction(const std::string& body, const JSON& a
     webkit_web_view_call_async_javascript_function(impl_->view, body.data(), static_cast<gssize>(body.size()), variant,
                                                    nullptr, nullptr, impl_->cancellable, asyncFunctionFinished,
                                                    new std::shared_ptr<Evaluation>(std::move(evaluation)));
+}
+
+void WebView::snapshot(SnapshotCompletion completion) {
+    internal::requireMainThread("WebView::snapshot");
+    webkit_web_view_get_snapshot(impl_->view, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE,
+                                 impl_->cancellable, snapshotFinished, new SnapshotCompletion(std::move(completion)));
 }
 
 void WebView::addUserScript(const std::string& source) {

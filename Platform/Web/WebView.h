@@ -14,6 +14,7 @@
 #pragma once
 
 #include "Platform/Dispatch/OnceCallback.h"
+#include "Platform/Foundation/Data.h"
 #include "Platform/Foundation/JSONFwd.h"
 #include "Platform/Foundation/Result.h"
 #include "Platform/Foundation/URL.h"
@@ -40,6 +41,8 @@ public:
     using ScriptMessageReply = dispatch::OnceCallback<void(foundation::Result<foundation::JSON>)>;
     // Receives a message the page posted (as JSON) and its reply, on the main thread.
     using ScriptMessageHandler = std::function<void(foundation::JSON message, ScriptMessageReply reply)>;
+    // The PNG bytes of the view as drawn, or a WebViewError.
+    using SnapshotCompletion = dispatch::OnceCallback<void(foundation::Result<foundation::Data>)>;
 
     // Throws WebViewError when GTK cannot be set up (no display).
     // REQUIRES: on the main thread.
@@ -74,6 +77,10 @@ public:
     // exception gives a WebViewError with the engine's text.
     void callAsyncJavaScriptFunction(const std::string& body, const foundation::JSON& arguments,
                                      EvaluationCompletion completion);
+
+    // Draws the visible part of the view as it is now and calls `completion` once, on the main thread,
+    // with its PNG bytes, or with a WebViewError when the engine cannot draw it or the view closes first.
+    void snapshot(SnapshotCompletion completion);
 
     // Adds `source` to every page loaded from now on, run at the start of the document in the top frame
     // only (never in sub frames).

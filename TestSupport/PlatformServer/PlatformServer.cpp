@@ -134,6 +134,7 @@ struct PlatformServer::Impl {
     std::string authorityPEM;
     int port = 0;
     std::atomic<bool> keepAlive{false};
+    std::atomic<int> preferredPort{0};
 
     mutable std::mutex mutex;  // guards everything below
     std::condition_variable changed;
@@ -146,6 +147,8 @@ struct PlatformServer::Impl {
     std::vector<ImageRequest> imageRequests;
 
     void answer(const httplib::Request& request, httplib::Response& response);
+    // The answer of the handlers, else the fixture routes, else 404.
+    ServerResponse route(RecordedRequest recorded) const;
     void holdIfAsked(const std::string& path);
 };
 
@@ -170,17 +173,18 @@ void PlatformServer::Impl::answer(const httplib::Request& request, httplib::Resp
         write(failureResponse(mode), response);
         return;
     }
+    write(route(std::move(recorded)), response);
+}
+
+ServerResponse PlatformServer::Impl::route(RecordedRequest recorded) const {
     auto match = handlers.find(recorded.method, recorded.path, true);
     if (!match) match = fixtures.find(recorded.method, recorded.path);
-    if (!match) {
-        write(ServerResponse::notFound(), response);
-        return;
-    }
+    if (!match) return ServerResponse::notFound();
     recorded.matches = std::move(match->captures);
     try {
-        write(match->handler(recorded), response);
+        return match->handler(recorded);
     } catch (const std::exception& error) {
-        write(ServerResponse::text(std::string("handler failed: ") + error.what(), 500), response);
+        return ServerResponse::text(std::string("handler failed: ") + error.what(), 500);
     }
 }
 
@@ -243,7 +247,7 @@ void PlatformServer::start() {
     server->Patch(everyPath, handler);
     server->Delete(everyPath, handler);
     server->Options(everyPath, handler);
-    const int port = bindWithFullBacklog(*server, "127.0.0.1");
+    const int port = bindWithFullBacklog(*server, "127.0.0.1", impl_->preferredPort.load());
     if (port <= 0) throw std::runtime_error("PlatformServer: no free port");
     {
         std::lock_guard lock(impl_->mutex);
@@ -256,6 +260,10 @@ void PlatformServer::start() {
 }
 
 void PlatformServer::keepConnectionsAlive() { impl_->keepAlive = true; }
+
+void PlatformServer::setPreferredPort(int port) { impl_->preferredPort = port; }
+
+ServerResponse PlatformServer::answerDirectly(RecordedRequest request) const { return impl_->route(std::move(request)); }
 
 void PlatformServer::stop() {
     if (!impl_->server) return;

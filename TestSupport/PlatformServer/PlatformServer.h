@@ -102,6 +102,13 @@ public:
     // second), as a real platform server does, for runs of many requests such as a priming sync. By
     // default a connection carries one request, so that a server thread is free again after each.
     void keepConnectionsAlive();
+    // From the next start on, binds `port` when it is free, else a free port as before (a host keeps its
+    // instance URL, and so its caches, across runs).
+    void setPreferredPort(int port);
+    // Answers `request` as a received one would be answered by the handlers and fixture routes (failure
+    // modes and held paths aside), without a connection and without logging it: set-up calls of an
+    // in-process user, such as the demo mode's record set, go through it.
+    ServerResponse answerDirectly(RecordedRequest request) const;
     // Releases held requests, stops answering and waits for the server thread. Does nothing when stopped.
     void stop();
     bool isRunning() const;

@@ -55,12 +55,17 @@ WebRuntimeApp WebRuntimeApp::fixture(const std::filesystem::path& fixturesFolder
 }
 
 WebRuntimeApp WebRuntimeApp::generated(int moduleCount, int modulesPerBundle, int codeBytes) {
-    auto app = fixture();
+    return generated(fixture(), "app/pre", moduleCount, modulesPerBundle, codeBytes);
+}
+
+WebRuntimeApp WebRuntimeApp::generated(WebRuntimeApp app, const std::string& dependent, int moduleCount,
+                                       int modulesPerBundle, int codeBytes) {
     const std::string filler(static_cast<std::size_t>(std::max(codeBytes - 80, 0)), 'x');
     WebRuntimeModule* pre = nullptr;
     for (auto& module : app.modules) {
-        if (module.specifier == "app/pre") pre = &module;
+        if (module.specifier == dependent) pre = &module;
     }
+    if (!pre) throw std::invalid_argument("no module " + dependent);
     std::vector<WebRuntimeModule> generatedModules;
     for (int index = 0; index < moduleCount; ++index) {
         const auto specifier = "gen/m" + std::to_string(index);

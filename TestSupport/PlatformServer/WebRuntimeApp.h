@@ -48,6 +48,10 @@ struct WebRuntimeApp {
     // The fixture application plus `moduleCount` generated modules "gen/m<i>" of about `codeBytes` bytes
     // each, `modulesPerBundle` to a bundle "gen<k>", all static dependencies of "app/pre".
     static WebRuntimeApp generated(int moduleCount, int modulesPerBundle, int codeBytes = 2000);
+    // `base` plus `moduleCount` generated modules as above, all static dependencies of its module
+    // `dependent`. Throws std::invalid_argument when `base` has no such module.
+    static WebRuntimeApp generated(WebRuntimeApp base, const std::string& dependent, int moduleCount,
+                                   int modulesPerBundle, int codeBytes = 2000);
 
     std::string manifestJSON;
     // Resource path ("/vwr/res/app.js") to its text.

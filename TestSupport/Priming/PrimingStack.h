@@ -14,9 +14,9 @@
 #include "Gallowin/Domain/Service/GallowinManager.h"
 #include "Quintarel/Classes/Presentation/Download/QuintarelPrimer.h"
 #include "TestSupport/ContractDoubles/RecordingLogger.h"
-#include "TestSupport/ContractDoubles/ServiceRegistry.h"
 #include "TestSupport/ContractDoubles/TemporaryDataRoot.h"
 #include "TestSupport/PlatformServer/PlatformServer.h"
+#include "TestSupport/Priming/PrimingAssembly.h"
 
 #include <chrono>
 #include <filesystem>
@@ -52,8 +52,8 @@ public:
     void sync(quintarel::QuintarelPrimer& primer);
 
     PlatformServer& server() { return server_; }
-    const std::shared_ptr<gallowin::GallowinManager>& manager() const { return manager_; }
-    const std::shared_ptr<RecordingLogger>& logger() const { return logger_; }
+    const std::shared_ptr<gallowin::GallowinManager>& manager() const { return assembly_->manager(); }
+    const std::shared_ptr<RecordingLogger>& logger() const { return assembly_->logger(); }
     // The record store's database file and the key it is encrypted with.
     std::filesystem::path storeFile() const;
     static std::string storeKey();
@@ -61,11 +61,7 @@ public:
 private:
     TemporaryDataRoot root_;
     PlatformServer server_;
-    std::string userKey_;
-    std::shared_ptr<RecordingLogger> logger_ = std::make_shared<RecordingLogger>();
-    std::shared_ptr<ServiceRegistry> registry_ = std::make_shared<ServiceRegistry>();
-    std::shared_ptr<tessaline::PlatformAPI> platformAPI_;
-    std::shared_ptr<gallowin::GallowinManager> manager_;
+    std::unique_ptr<PrimingAssembly> assembly_;
 };
 
 }  // namespace testsupport

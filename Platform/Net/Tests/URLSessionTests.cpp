@@ -6,6 +6,10 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <future>
@@ -370,6 +374,91 @@ TEST_F(URLSessionTest, CompletionsRunOneAtATimeOnOneSessionThread) {
     EXPECT_EQ(overlaps.load(), 0);
     EXPECT_EQ(threads.size(), 1u);
     EXPECT_EQ(threads.count(std::this_thread::get_id()), 0u);
+}
+
+// A plain HTTP server on 127.0.0.1 that answers the first request of each connection with 200 "ok" and
+// keeps the connection; when the head of a second request arrives on it, it resets the connection: a
+// kept connection that the server dropped while the client was still sending on it.
+class ResettingKeptConnectionServer {
+public:
+    ResettingKeptConnectionServer() {
+        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::listen(listener_, 8);
+        socklen_t length = sizeof address;
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~ResettingKeptConnectionServer() {
+        ::shutdown(listener_, SHUT_RDWR);
+        ::close(listener_);
+        thread_.join();
+    }
+    ResettingKeptConnectionServer(const ResettingKeptConnectionServer&) = delete;
+    ResettingKeptConnectionServer& operator=(const ResettingKeptConnectionServer&) = delete;
+
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/kept"; }
+    int connections() const { return connections_.load(); }
+
+private:
+    // Reads up to the end of a request's head; false when the peer closed first.
+    static bool readHead(int connection) {
+        std::string received;
+        char buffer[4096];
+        while (received.find("\r\n\r\n") == std::string::npos) {
+            const auto count = ::recv(connection, buffer, sizeof buffer, 0);
+            if (count <= 0) return false;
+            received.append(buffer, static_cast<std::size_t>(count));
+        }
+        return true;
+    }
+
+    static void answer(int connection) {
+        if (readHead(connection)) {
+            const std::string ok = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
+            ::send(connection, ok.data(), ok.size(), MSG_NOSIGNAL);
+            if (readHead(connection)) {
+                const linger reset{1, 0};
+                ::setsockopt(connection, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+            }
+        }
+        ::close(connection);
+    }
+
+    void serve() {
+        std::vector<std::thread> handlers;
+        for (int connection; (connection = ::accept(listener_, nullptr, nullptr)) >= 0;) {
+            ++connections_;
+            handlers.emplace_back(answer, connection);
+        }
+        for (auto& handler : handlers) handler.join();
+    }
+
+    int listener_ = -1;
+    int port_ = 0;
+    std::atomic<int> connections_{0};
+    std::thread thread_;
+};
+
+TEST(URLSessionKeptConnectionTest, ARepeatableRequestWhoseKeptConnectionIsResetIsAnsweredOnAFreshConnection) {
+    const std::string body(8 << 20, 'x');  // still being sent when the reset arrives
+    for (const std::string method : {"PUT", "DELETE"}) {
+        SCOPED_TRACE(method);
+        ResettingKeptConnectionServer server;
+        auto session = URLSession::make(URLSessionConfiguration{});
+        ASSERT_TRUE(send(*session, requestFor(server.url())).isSuccess());
+        auto request = requestFor(server.url());
+        request.setHTTPMethod(method);
+        request.setHTTPBody(body);
+        const auto result = send(*session, std::move(request));
+        ASSERT_TRUE(result.isSuccess()) << result.error()->description();
+        EXPECT_EQ(result.value().body, "ok");
+        EXPECT_EQ(server.connections(), 2);
+    }
 }
 
 TEST(NetErrorTest, DescriptionsAreFixedAndDistinct) {

@@ -2,9 +2,11 @@
 #include "Platform/Web/MainLoop.h"
 #include "Platform/Web/WebView.h"
 #include "Platform/Web/WebViewError.h"
+#include "Platform/Web/Tests/WebViewTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <optional>
 
 namespace platform::web {
@@ -90,6 +92,56 @@ TEST(WebViewTests, EvaluationStillRunningWhenTheViewGoesCompletesWithAnError) {
             ++calls;
             result.emplace(std::move(outcome));
         });
+    }
+    ASSERT_TRUE(loop.runUntil([&] { return result.has_value(); }, 30s));
+    EXPECT_TRUE(result->isFailure());
+    EXPECT_FALSE(loop.runUntil([&] { return calls > 1; }, 200ms));
+}
+
+// Takes a snapshot and runs the loop until it has answered; counts the answers in `calls`.
+std::optional<Result<foundation::Data>> snapshotOf(MainLoop& loop, WebView& view, int& calls) {
+    std::optional<Result<foundation::Data>> result;
+    view.snapshot(WebView::SnapshotCompletion([&](Result<foundation::Data> outcome) {
+        ++calls;
+        result.emplace(std::move(outcome));
+    }));
+    EXPECT_TRUE(loop.runUntil([&] { return result.has_value(); }, 30s));
+    return result;
+}
+
+// The big-endian 32-bit number at `offset` of `bytes`.
+std::uint32_t bigEndianAt(const std::string& bytes, std::size_t offset) {
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < 4; ++i) value = (value << 8) | static_cast<unsigned char>(bytes.at(offset + i));
+    return value;
+}
+
+TEST(WebViewTests, SnapshotGivesThePNGOfTheViewAsDrawn) {
+    MainLoop loop;
+    WebView view;
+    testing::loadPage(loop, view, "<body style='background:#C03020'>shown</body>", "https://example.test/");
+    int calls = 0;
+    auto result = snapshotOf(loop, view, calls);
+    ASSERT_TRUE(result && result->isSuccess()) << (result && result->error() ? result->error()->description() : "");
+    const auto& png = result->value();
+    ASSERT_GT(png.size(), 33u);
+    EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+    EXPECT_EQ(png.substr(12, 4), "IHDR");
+    EXPECT_EQ(bigEndianAt(png, 16), 1024u);  // the view's offscreen window
+    EXPECT_EQ(bigEndianAt(png, 20), 768u);
+    EXPECT_FALSE(loop.runUntil([&] { return calls > 1; }, 200ms));
+}
+
+TEST(WebViewTests, SnapshotOfAViewClosedBeforeItIsDrawnCompletesOnceWithAnError) {
+    MainLoop loop;
+    int calls = 0;
+    std::optional<Result<foundation::Data>> result;
+    {
+        WebView view;
+        view.snapshot(WebView::SnapshotCompletion([&](Result<foundation::Data> outcome) {
+            ++calls;
+            result.emplace(std::move(outcome));
+        }));
     }
     ASSERT_TRUE(loop.runUntil([&] { return result.has_value(); }, 30s));
     EXPECT_TRUE(result->isFailure());

@@ -1,0 +1,114 @@
+// tarvelle-run: runs the start-up road over the local platform server in its demo mode (see
+// HostRunner.h). Usage: tarvelle-run --run-folder DIR [--fresh] [--records N] [--interactive]
+// [--arena-max N] (the benchmark compares arena limits; 0 leaves the allocator's default).
+// Exits 0 after the summary line (or "quit"), 1 with the failing step, its error and the log's tail.
+#include "TestSupport/HostRunner/HostRunner.h"
+#include "TestSupport/HostRunner/InteractiveSession.h"
+#include "TestSupport/HostRunner/RunFailure.h"
+
+#include <malloc.h>
+
+#include <csignal>
+#include <iostream>
+#include <optional>
+#include <string>
+
+namespace {
+
+// The allocator's arena limit, set before any thread starts: the priming benchmark found most of the
+// resident-set growth in per-thread arenas.
+constexpr int kArenaLimit = 2;
+constexpr std::size_t kLogTailLines = 20;
+constexpr long kMaxRecordsPerType = 1000000;
+constexpr long kMaxArenaLimit = 64;
+
+volatile std::sig_atomic_t signalled = 0;
+
+extern "C" void onSignal(int) { signalled = 1; }
+
+// SIGINT and SIGTERM end the step that waits (and so the run, through its clean-up); no SA_RESTART, so
+// a blocking read of commands returns too.
+void installSignalHandlers() {
+    struct sigaction action {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+struct Arguments {
+    testsupport::HostRunner::Options options;
+    bool interactive = false;
+    int arenaLimit = kArenaLimit;
+};
+
+std::optional<long> number(const char* text, long lowest, long highest) {
+    try {
+        const long value = std::stol(text);
+        if (value >= lowest && value <= highest) return value;
+    } catch (const std::exception&) {
+    }
+    return std::nullopt;
+}
+
+std::optional<Arguments> parse(int argc, char** argv) {
+    Arguments arguments;
+    for (int index = 1; index < argc; ++index) {
+        const std::string argument = argv[index];
+        const bool hasValue = index + 1 < argc;
+        if (argument == "--fresh") {
+            arguments.options.fresh = true;
+        } else if (argument == "--interactive") {
+            arguments.interactive = true;
+        } else if (argument == "--run-folder" && hasValue) {
+            arguments.options.runFolder = argv[++index];
+        } else if (argument == "--records" && hasValue) {
+            const auto records = number(argv[++index], 1, kMaxRecordsPerType);
+            if (!records) return std::nullopt;
+            arguments.options.recordsPerType = *records;
+        } else if (argument == "--arena-max" && hasValue) {
+            const auto limit = number(argv[++index], 0, kMaxArenaLimit);
+            if (!limit) return std::nullopt;
+            arguments.arenaLimit = static_cast<int>(*limit);
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (arguments.options.runFolder.empty()) return std::nullopt;
+    return arguments;
+}
+
+int fail(const testsupport::HostRunner& runner, const std::string& step, const std::string& error) {
+    std::cout << "run failed at step \"" << step << "\": " << error << "\nlog tail:\n";
+    for (const auto& line : runner.logTail(kLogTailLines)) std::cout << "  " << line << "\n";
+    std::cout << std::flush;
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    auto arguments = parse(argc, argv);
+    if (!arguments) {
+        std::cerr << "usage: tarvelle-run --run-folder DIR [--fresh] [--records N] [--interactive] [--arena-max N]\n";
+        return 2;
+    }
+    if (arguments->arenaLimit > 0) mallopt(M_ARENA_MAX, arguments->arenaLimit);
+    installSignalHandlers();
+    arguments->options.interrupted = [] { return signalled != 0; };
+    testsupport::HostRunner runner(arguments->options, std::cout);
+    try {
+        runner.startUp();
+        if (arguments->interactive) {
+            testsupport::runInteractive(runner, std::cin, std::cout);
+            if (signalled) return fail(runner, "interactive", "interrupted by a signal");
+            return 0;
+        }
+        runner.finish();
+        return 0;
+    } catch (const testsupport::RunFailure& failure) {
+        return fail(runner, failure.step(), failure.what());
+    } catch (const std::exception& error) {
+        return fail(runner, "run", error.what());
+    }
+}

@@ -1,0 +1,92 @@
+// The platform server's demo mode answers the requests a host run makes (the application download, the
+// priming list and batches, record GETs, metadata, layouts and quick actions) from the worker fixture
+// application and the generated record set; a preferred port is bound again after a stop.
+#include "TestSupport/PlatformServer/DemoMode.h"
+
+#include "Platform/Foundation/URL.h"
+#include "Platform/Foundation/URLRequest.h"
+#include "Platform/Net/URLSession.h"
+#include "TestSupport/PlatformServer/WebRuntimeApp.h"
+
+#include <gtest/gtest.h>
+
+#include <future>
+
+namespace testsupport {
+namespace {
+
+using platform::foundation::Result;
+using platform::net::Response;
+using namespace std::chrono_literals;
+
+constexpr long kRecords = 60;
+
+Result<Response> fetch(platform::net::URLSession& session, const std::string& url) {
+    platform::foundation::URLRequest request(platform::foundation::URL::fromString(url).value());
+    std::promise<Result<Response>> promise;
+    session.dataTask(request, [&](Result<Response> result) { promise.set_value(std::move(result)); });
+    auto future = promise.get_future();
+    if (future.wait_for(10s) != std::future_status::ready) throw std::runtime_error("no answer within 10 s");
+    return future.get();
+}
+
+TEST(DemoModeTest, AnswersTheRequestsOfAHostRun) {
+    PlatformServer server;
+    startDemoMode(server, kRecords);
+    platform::net::URLSessionConfiguration configuration;
+    configuration.extraTrustAnchorPEM = server.certificateAuthorityPEM();
+    auto session = platform::net::URLSession::make(configuration);
+    const auto modulePath = [](const std::string& specifier) {
+        return "/vwr/v58.0/m/" + WebRuntimeApp::encodeSpecifier(specifier) + "/1";
+    };
+
+    struct Case {
+        std::string path;
+        int status;
+        std::vector<std::string> contains;
+        std::vector<std::string> lacks;
+    };
+    const std::vector<Case> cases{
+        {WebRuntimeApp::kManifestPath, 200, {"\"c/page\"", "c/recordWorker"}, {}},
+        {modulePath("gen/m0"), 200, {"gen/m0"}, {}},
+        {modulePath("gen/m49"), 200, {"gen/m49"}, {}},
+        {modulePath("gen/m50"), 404, {}, {}},
+        // The first page: 50 records, Accounts first, and a token for the next.
+        {"/services/data/v56.0/connect/packlet/priming-records", 200,
+         {"\"Account-1\"", "\"Account-50\"", "\"relayToken\":\"page=1"}, {"Account-51", "Contact-1\""}},
+        {"/services/data/v58.0/ui-api/records/batch/Account-60,Contact-1,Opportunity-60,Opportunity-61", 200,
+         {"\"Account 60\"", "\"Contact 1\"", "\"Opportunity 60\"", "\"statusCode\":404"}, {}},
+        {"/services/data/v58.0/ui-api/records/Opportunity-7", 200, {"\"Opportunity 7\"", "\"Subtitle 7\""}, {}},
+        {"/services/data/v58.0/ui-api/records/Contact-61", 404, {}, {}},
+        {"/services/data/v50.0/kobjects", 200, {}, {}},
+        {"/services/data/v58.0/kobjects/Account/quickActions", 200, {}, {}},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.path);
+        auto result = fetch(*session, server.url(testCase.path));
+        ASSERT_TRUE(result.isSuccess());
+        EXPECT_EQ(result.value().response.statusCode(), testCase.status);
+        for (const auto& text : testCase.contains) EXPECT_NE(result.value().body.find(text), std::string::npos) << text;
+        for (const auto& text : testCase.lacks) EXPECT_EQ(result.value().body.find(text), std::string::npos) << text;
+    }
+}
+
+TEST(DemoModeTest, APreferredPortIsBoundAgainAndATakenOneFallsBackToAFreePort) {
+    PlatformServer first;
+    first.start();
+    const int port = first.port();
+    first.stop();
+
+    PlatformServer again;
+    again.setPreferredPort(port);
+    again.start();
+    EXPECT_EQ(again.port(), port);
+
+    PlatformServer other;
+    other.setPreferredPort(port);
+    other.start();
+    EXPECT_NE(other.port(), port);
+}
+
+}  // namespace
+}  // namespace testsupport
