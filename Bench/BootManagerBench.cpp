@@ -6,7 +6,8 @@
 //   runtime fetched (once each, in the same three waves: manifest; resources and mapping; bundles);
 // - warm: a new manager over the filled stores runs the last two steps; its floor reads every value of
 //   the same stores.
-// Runs of each kind alternate in one run; the counters are the medians (ms) and their ratios.
+// Runs of each kind alternate in one run; the counters are the medians (ms), their ratios, and the slowest
+// cold run and cold floor as a multiple of their median (a stall shows there).
 #include "Corvessa/BootManager/BootstrapManager.h"
 #include "Corvessa/Common/Logger.h"
 #include "Outside/Observability/InMemoryInstrumentedSession.h"
@@ -238,9 +239,12 @@ void BM_BootManagerBoot(benchmark::State& state) {
     state.counters["warm_ms"] = median(warm) * 1000;
     state.counters["warm_floor_ms"] = median(warmFloor) * 1000;
     state.counters["warm_ratio"] = median(warm) / median(warmFloor);
+    state.counters["cold_max_to_median"] = *std::max_element(cold.begin(), cold.end()) / median(cold);
+    state.counters["cold_floor_max_to_median"] =
+        *std::max_element(coldFloor.begin(), coldFloor.end()) / median(coldFloor);
 }
 
-BENCHMARK(BM_BootManagerBoot)->Arg(50)->Arg(400)->Iterations(7)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BootManagerBoot)->Arg(50)->Arg(400)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -1,4 +1,4 @@
-// Runs a bound test HTTP server on a thread of its own.
+// Binds a test HTTP server with a full listen backlog and runs it on a thread of its own.
 //
 // The server ignores stop() until its thread is listening, so a server stopped before it got any
 // request would run on for ever; `listenInBackground` returns only once the server is listening (or
