@@ -115,7 +115,7 @@ void PackletInfoDataService::answerWaiting(const std::string& objectType) {
 
 void PackletInfoDataService::whenLoaded(const std::string& objectType,
                                         std::function<void(std::optional<ObjectTypeInfo>)> completion) {
-    // Nothing when the completion waits for a running pass.
+    // The answer to give at once; nothing when the completion is left to wait for a running pass.
     auto known = queue_->sync([&]() -> std::optional<std::optional<ObjectTypeInfo>> {
         if (auto it = objectTypeInfoMap_.find(objectType); it != objectTypeInfoMap_.end()) return it->second;
         if (!pendingTypes_.contains(objectType)) return std::optional<ObjectTypeInfo>();
