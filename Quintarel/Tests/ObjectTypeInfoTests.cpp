@@ -69,6 +69,33 @@ private:
     std::vector<std::string> requested_;
 };
 
+// A loader that keeps each request until the test answers it, as a slow metadata service would.
+class HeldLoader {
+public:
+    PackletInfoDataService::ObjectTypeInfoLoader loader() {
+        return [this](const std::string& objectType, std::function<void(std::optional<ObjectTypeInfo>)> answer) {
+            std::lock_guard lock(mutex_);
+            held_[objectType] = std::move(answer);
+        };
+    }
+    // Answers the held request of `objectType`; fails the test when there is none.
+    void answer(const std::string& objectType, std::optional<ObjectTypeInfo> info) {
+        std::function<void(std::optional<ObjectTypeInfo>)> held;
+        {
+            std::lock_guard lock(mutex_);
+            auto it = held_.find(objectType);
+            ASSERT_NE(it, held_.end()) << objectType << " was not requested";
+            held = std::move(it->second);
+            held_.erase(it);
+        }
+        held(std::move(info));
+    }
+
+private:
+    std::mutex mutex_;
+    std::map<std::string, std::function<void(std::optional<ObjectTypeInfo>)>> held_;
+};
+
 class PackletInfoDataServiceTest : public ::testing::Test {
 protected:
     std::shared_ptr<PackletInfoDataService> makeService(TableLoader& loader) {
@@ -143,6 +170,54 @@ TEST_F(PackletInfoDataServiceTest, ClearingMemoryKeepsTheBlobAndTheNextServiceRe
 
     runPass(*service, std::vector<std::string>{"Account"});
     EXPECT_EQ(service->getObjectInfo("Account"), infoOf("Account"));
+}
+
+TEST_F(PackletInfoDataServiceTest, WhenLoadedWaitsOnlyForATypeThatARunningPassIsStillToFetch) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> seeded;
+        std::string asked;
+        std::optional<ObjectTypeInfo> answerOfB;
+        // Answers given after the call, after A's answer and after B's answer.
+        std::vector<int> answers;
+        std::optional<ObjectTypeInfo> info;
+    };
+    const std::vector<Case> cases = {
+        {"an entry is answered at once while the pass fetches it again", {"B"}, "B", infoOf("B"), {1, 1, 1}, infoOf("B")},
+        {"a type that no pass fetches is answered at once", {}, "C", infoOf("B"), {1, 1, 1}, std::nullopt},
+        {"a type the pass is still to fetch waits for its info", {}, "B", infoOf("B"), {0, 0, 1}, infoOf("B")},
+        {"a type the pass finds nothing for waits and gets nothing", {}, "B", std::nullopt, {0, 0, 1}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        cache->clear();
+        seedMap(c.seeded);
+        HeldLoader loader;
+        auto service = PackletInfoDataService::make(testing::makePlatformAPI(cache, logger), loader.loader());
+        std::promise<void> passEnded;
+        service->createObjectInfoMap(std::vector<std::string>{"A", "B"}, [&passEnded] { passEnded.set_value(); });
+        std::mutex mutex;
+        int answers = 0;
+        std::optional<ObjectTypeInfo> answered;
+        service->whenLoaded(c.asked, [&](std::optional<ObjectTypeInfo> info) {
+            std::lock_guard lock(mutex);
+            ++answers;
+            answered = std::move(info);
+        });
+        // Each read of the map runs after the answers the service has been given.
+        const auto answersNow = [&] {
+            (void)service->getObjectInfo(c.asked);
+            std::lock_guard lock(mutex);
+            return answers;
+        };
+        std::vector<int> seen{answersNow()};
+        loader.answer("A", infoOf("A"));
+        seen.push_back(answersNow());
+        loader.answer("B", c.answerOfB);
+        seen.push_back(answersNow());
+        passEnded.get_future().wait();
+        EXPECT_EQ(seen, c.answers) << c.name;
+        EXPECT_EQ(answered, c.info) << c.name;
+    }
 }
 
 TEST_F(PackletInfoDataServiceTest, CorruptBlobStartsEmpty) {

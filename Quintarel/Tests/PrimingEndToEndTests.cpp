@@ -3,18 +3,21 @@
 // through the aggregator and the worker's priming service into the SQLCipher store, and names them
 // through the worker's "getRecords"; after the server's set changes, the next sync is a delta.
 #include "Quintarel/Classes/Presentation/Download/QuintarelPrimer.h"
+#include "TestSupport/MainQueueWait.h"
 #include "TestSupport/Priming/PrimingStack.h"
 
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <set>
 
 namespace quintarel {
 namespace {
 
 constexpr const char* kBatchPrefix = "/services/data/v58.0/ui-api/records/batch/";
+constexpr const char* kSearchLayoutPath = "/services/data/v50.0/search/layout";
 
 // Reads the store's file with its key, beside the store.
 class RawStore {
@@ -121,6 +124,37 @@ TEST(PrimingEndToEndTest, ASyncPrimesTheServersRecordsIntoTheEncryptedStoreAndTh
     auto ids = storedIds(RawStore(stack.storeFile()).records());
     EXPECT_EQ(ids.size(), 155u);
     EXPECT_TRUE(std::binary_search(ids.begin(), ids.end(), "Contact-30"));
+}
+
+// Counts the time notices, which end every sync.
+class SyncEnds : public PrimerListener {
+public:
+    void statusUpdated(const std::shared_ptr<PrimingProgressStatus>&) override {}
+    void primedRecordsUpdated(const std::shared_ptr<PrimedRecords>&) override {}
+    void lastUpdatedAt(const std::string&) override { ++count; }
+
+    std::atomic<int> count{0};
+};
+
+// On a busy machine the object metadata can answer after the first chunks are primed: their names are
+// looked up with the search layout all the same.
+TEST(PrimingEndToEndTest, ChunksPrimedBeforeTheSearchLayoutArrivesAreNamedWithIt) {
+    testsupport::PrimingStack stack("PrimingLateLayout.");
+    stack.setRecordSet({{"Account", 120}}, 40);
+    stack.boot();
+    auto primer = stack.makePrimer();
+    auto ends = std::make_shared<SyncEnds>();
+    primer->addListener(ends);
+    stack.server().holdRequests(kSearchLayoutPath);
+
+    primer->performSync();
+    testsupport::drainMainUntil([&] { return batchRequests(stack.server()).size() >= 2; },
+                                testsupport::PrimingStack::kTimeout, "second chunk");
+    stack.server().releaseHeldRequests();
+    testsupport::drainMainUntil([&] { return ends->count > 0; }, testsupport::PrimingStack::kTimeout, "sync");
+
+    EXPECT_EQ(primer->primerStatus().kind(), PrimingStatus::Kind::Completed);
+    EXPECT_EQ(namesOf(*primer, "Account"), expectedNames("Account", 120));
 }
 
 }  // namespace

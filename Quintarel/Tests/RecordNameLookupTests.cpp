@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <optional>
 #include <string>
 #include <vector>
@@ -259,6 +260,33 @@ TEST_F(RecordNameLookupTest, ChunkLookupTakesFieldsFromTheObjectInfoStore) {
         EXPECT_FALSE(names);
     });
     EXPECT_EQ(calls, 1);
+}
+
+TEST_F(RecordNameLookupTest, ChunkLookupWaitsForTheTypesInfoWhileALoadPassFetchesIt) {
+    const ObjectTypeInfo contact{
+        "Contact", "", "", "", hestrand::ObjectLayoutInfo{"Contact", {column("Contact.Name"), column("Title")}}, false};
+    // The metadata service answers only when the test lets it, as it does late on a busy machine.
+    std::promise<std::function<void(std::optional<ObjectTypeInfo>)>> infoRequest;
+    const auto infos = PackletInfoDataService::make(makeApi(registry), [&infoRequest](const auto&, auto answer) {
+        infoRequest.set_value(std::move(answer));
+    });
+    std::promise<void> passEnded;
+    infos->createObjectInfoMap(std::vector<std::string>{"Contact"}, [&passEnded] { passEnded.set_value(); });
+    const JSON answer{{"results", {{{"result", record("a1", "Ada", "CTO")}}}}};
+    const auto executor = executorAnswering(dastrel::AdapterResult::success(answer), infos);
+    std::promise<std::optional<std::vector<DastrelRecordModel>>> names;
+    executor.getRecordNames("Contact", records({"a1"}), [&names](auto got) { names.set_value(std::move(got)); });
+
+    EXPECT_TRUE(dataService->requests.empty()) << "asked before the type's search layout was known";
+    infoRequest.get_future().get()(contact);
+    const auto got = names.get_future().get();
+    passEnded.get_future().wait();
+    ASSERT_TRUE(got);
+    ASSERT_EQ(got->size(), 1u);
+    EXPECT_EQ((*got)[0].fields.name.value + ":" + (*got)[0].fields.subTitle.value, "Ada:CTO");
+    ASSERT_EQ(dataService->requests.size(), 1u);
+    EXPECT_EQ(JSON::parse(dataService->requests[0].config)["records"][0]["optionalFields"],
+              (JSON{"Contact.Name", "Contact.Title"}));
 }
 
 }  // namespace

@@ -62,6 +62,7 @@ void PackletInfoDataService::createObjectInfoMap(std::optional<std::vector<std::
             completion();
             return;
         }
+        for (const std::string& objectType : *objectTypes) ++self->pendingTypes_[objectType];
         auto types = std::make_shared<const std::vector<std::string>>(std::move(*objectTypes));
         self->loadType(types, 0, std::move(completion));
     });
@@ -74,6 +75,7 @@ void PackletInfoDataService::loadType(std::shared_ptr<const std::vector<std::str
                          completion = std::move(completion)](std::optional<ObjectTypeInfo> info) mutable {
         self->queue_->async([self, objectTypes, index, info = std::move(info), completion = std::move(completion)]() mutable {
             self->storeAnswer((*objectTypes)[index], std::move(info));
+            self->answerWaiting((*objectTypes)[index]);
             if (index + 1 == objectTypes->size()) {
                 self->isLoading_ = false;
                 completion();
@@ -97,6 +99,30 @@ void PackletInfoDataService::saveMap() {
     const std::string encoded = platform::foundation::toJSONString(platform::foundation::JSON(objectTypeInfoMap_));
     if (api_->cache()) api_->cache()->save(encoded, kObjectTypeInfoCacheKey);
     if (api_->logger()) api_->logger()->log("objectTypeInfoMap saved", tessaline::LogLevel::debug);
+}
+
+void PackletInfoDataService::answerWaiting(const std::string& objectType) {
+    const auto pending = pendingTypes_.find(objectType);
+    if (--pending->second == 0) pendingTypes_.erase(pending);
+    const auto entry = objectTypeInfoMap_.find(objectType);
+    const bool known = entry != objectTypeInfoMap_.end();
+    if (!known && pendingTypes_.contains(objectType)) return;
+    auto waiting = waiting_.extract(objectType);
+    if (waiting.empty()) return;
+    const std::optional<ObjectTypeInfo> info = known ? std::optional<ObjectTypeInfo>(entry->second) : std::nullopt;
+    for (auto& completion : waiting.mapped()) completion(info);
+}
+
+void PackletInfoDataService::whenLoaded(const std::string& objectType,
+                                        std::function<void(std::optional<ObjectTypeInfo>)> completion) {
+    // The answer to give at once; nothing when the completion is left to wait for a running pass.
+    auto known = queue_->sync([&]() -> std::optional<std::optional<ObjectTypeInfo>> {
+        if (auto it = objectTypeInfoMap_.find(objectType); it != objectTypeInfoMap_.end()) return it->second;
+        if (!pendingTypes_.contains(objectType)) return std::optional<ObjectTypeInfo>();
+        waiting_[objectType].push_back(std::move(completion));
+        return std::nullopt;
+    });
+    if (known) completion(std::move(*known));
 }
 
 std::optional<ObjectTypeInfo> PackletInfoDataService::getObjectInfo(const std::string& objectType) {

@@ -10,6 +10,7 @@
 // another thread waits for it. REQUIRES: no operation is called from that queue itself (the loader
 // answers elsewhere). While a load pass waits for a type's info the queue is free, so other operations
 // (and other passes) run in between; each answer is carried back to the queue before the map changes.
+// A reader that needs a type's info can wait for a running pass to fetch it (`whenLoaded`).
 #pragma once
 
 #include "Platform/Dispatch/DispatchQueue.h"
@@ -54,6 +55,11 @@ public:
 
     std::optional<ObjectTypeInfo> getObjectInfo(const std::string& objectType);
 
+    // The entry of `objectType` once it is known. When the map has no entry for it but a running pass is
+    // still to fetch it, `completion` waits for that answer and runs on the service's queue; otherwise it
+    // runs at once, on the calling thread, with the entry or nothing. Called exactly once.
+    void whenLoaded(const std::string& objectType, std::function<void(std::optional<ObjectTypeInfo>)> completion);
+
     // Empties the map in memory; the cached blob and `isLoading` stay as they are.
     void clearInMemoryObjects();
 
@@ -67,6 +73,9 @@ private:
     void loadType(std::shared_ptr<const std::vector<std::string>> objectTypes, std::size_t index,
                   std::function<void()> completion);
     void storeAnswer(const std::string& objectType, std::optional<ObjectTypeInfo> info);
+    // Hands the type's entry to those waiting for it, unless it is still missing and another pass is
+    // still to fetch it.
+    void answerWaiting(const std::string& objectType);
     void saveMap();
 
     const std::shared_ptr<tessaline::PlatformAPI> api_;
@@ -74,6 +83,9 @@ private:
     const std::shared_ptr<platform::dispatch::DispatchQueue> queue_;
     std::map<std::string, ObjectTypeInfo> objectTypeInfoMap_;
     bool isLoading_ = true;
+    // Per object type: how many running passes are still to fetch it, and who waits for its entry.
+    std::map<std::string, int> pendingTypes_;
+    std::map<std::string, std::vector<std::function<void(std::optional<ObjectTypeInfo>)>>> waiting_;
 };
 
 }  // namespace quintarel

@@ -70,31 +70,64 @@ RecordsResult readAnswer(const tessaline::PlatformAPI& api, const dastrel::Adapt
     return RecordsResult::success(std::move(records));
 }
 
+std::vector<std::string> fieldNames(const tessaline::PlatformAPI& api, const std::optional<ObjectTypeInfo>& objInfo) {
+    if (!objInfo) {
+        logTo(api, "Missing ObjectLayoutInfo data and objInfo", LogLevel::error);
+        return {};
+    }
+    if (!objInfo->layOutInfo) {
+        logTo(api, "Missing ObjectLayoutInfo data for " + objInfo->apiName + ". Returning Name field only", LogLevel::warning);
+        return {objInfo->apiName + ".Name"};
+    }
+    const auto& layout = *objInfo->layOutInfo;
+    if (layout.searchColumns.empty()) {
+        logTo(api, "Missing ObjectTypeInfo data for " + layout.objectType + ". Returning default.", LogLevel::warning);
+        return {layout.objectType + ".Name"};
+    }
+    std::vector<std::string> names{layout.searchColumns[0].field};
+    if (layout.searchColumns.size() > 1) names.push_back(prefixedField(objInfo->apiName, layout.searchColumns[1].field));
+    return names;
+}
+
+void lookUpRecords(const std::shared_ptr<tessaline::PlatformAPI>& api, const std::string& entityType,
+                   const std::vector<tessaline::Record>& records, const std::vector<std::string>& fields,
+                   std::function<void(RecordsResult)> completion) {
+    const auto& provider = api->serviceProvider();
+    const auto manager = provider ? provider->service<gallowin::GallowinRequesting>(
+                                        tessaline::ServiceIdentifier("GallowinManager", 1))
+                                  : nullptr;
+    if (!manager) {
+        logTo(*api, "No GallowinRequesting available", LogLevel::error);
+        completion(failure(RecordNamePrimerError::Kind::noDastrelService));
+        return;
+    }
+    auto done = platform::dispatch::OnceCallback<void(RecordsResult)>(std::move(completion)).share();
+    auto configuration = RecordNameDastrelExecutor::getRecordsRequestConfiguration(entityType, records, fields);
+    std::vector<std::string> readFields;
+    for (const auto& field : fields) readFields.push_back(recordFieldName(field));
+    manager->requestDataService([api, done, configuration = std::move(configuration),
+                                 readFields = std::move(readFields)](auto dataService, auto) {
+        if (!dataService) {
+            logTo(*api, "No DataServiceProtocol from Dastrel", LogLevel::error);
+            done(failure(RecordNamePrimerError::Kind::noDastrelService));
+            return;
+        }
+        logTo(*api, "Priming executeAdapter getRecords called for " + configuration, LogLevel::debug);
+        dataService->invokeAdapter("getRecords", configuration, dastrel::AdapterRequestContext{},
+                                   [api, done, readFields](dastrel::AdapterResult answer) {
+                                       done(readAnswer(*api, answer, readFields));
+                                   });
+    });
+}
+
 }  // namespace
 
 RecordNameDastrelExecutor::RecordNameDastrelExecutor(std::shared_ptr<tessaline::PlatformAPI> api,
                                                      std::shared_ptr<PackletInfoDataService> packletInfoDataService)
     : api_(std::move(api)), packletInfoDataService_(std::move(packletInfoDataService)) {}
 
-void RecordNameDastrelExecutor::log(const std::string& message, LogLevel level) const { logTo(*api_, message, level); }
-
 std::vector<std::string> RecordNameDastrelExecutor::getFieldNames(const std::optional<ObjectTypeInfo>& objInfo) const {
-    if (!objInfo) {
-        log("Missing ObjectLayoutInfo data and objInfo", LogLevel::error);
-        return {};
-    }
-    if (!objInfo->layOutInfo) {
-        log("Missing ObjectLayoutInfo data for " + objInfo->apiName + ". Returning Name field only", LogLevel::warning);
-        return {objInfo->apiName + ".Name"};
-    }
-    const auto& layout = *objInfo->layOutInfo;
-    if (layout.searchColumns.empty()) {
-        log("Missing ObjectTypeInfo data for " + layout.objectType + ". Returning default.", LogLevel::warning);
-        return {layout.objectType + ".Name"};
-    }
-    std::vector<std::string> names{layout.searchColumns[0].field};
-    if (layout.searchColumns.size() > 1) names.push_back(prefixedField(objInfo->apiName, layout.searchColumns[1].field));
-    return names;
+    return fieldNames(*api_, objInfo);
 }
 
 std::string RecordNameDastrelExecutor::getRecordsRequestConfiguration(const std::string&,
@@ -113,44 +146,25 @@ std::string RecordNameDastrelExecutor::getRecordsRequestConfiguration(const std:
 void RecordNameDastrelExecutor::getRecordNames(const std::string& entityType,
                                                const std::vector<tessaline::Record>& records,
                                                NamesCompletion completion) const {
-    const auto objInfo = packletInfoDataService_ ? packletInfoDataService_->getObjectInfo(entityType) : std::nullopt;
-    getRecordNames(entityType, records, getFieldNames(objInfo),
-                   [completion = std::move(completion)](RecordsResult result) {
-                       completion(result.isSuccess() ? std::optional<Records>(std::move(result).value())
-                                                     : std::nullopt);
-                   });
+    auto lookUp = [api = api_, entityType, records,
+                   completion = std::move(completion)](std::optional<ObjectTypeInfo> objInfo) mutable {
+        lookUpRecords(api, entityType, records, fieldNames(*api, objInfo),
+                      [completion = std::move(completion)](RecordsResult result) {
+                          completion(result.isSuccess() ? std::optional<Records>(std::move(result).value())
+                                                        : std::nullopt);
+                      });
+    };
+    // The fields come from the type's search layout: a load pass still fetching it is waited for, since
+    // a lookup without fields answers empty names.
+    if (!packletInfoDataService_) return lookUp(std::nullopt);
+    packletInfoDataService_->whenLoaded(entityType, std::move(lookUp));
 }
 
 void RecordNameDastrelExecutor::getRecordNames(const std::string& entityType,
                                                const std::vector<tessaline::Record>& records,
                                                const std::vector<std::string>& fields,
                                                RecordsCompletion completion) const {
-    const auto& provider = api_->serviceProvider();
-    const auto manager = provider ? provider->service<gallowin::GallowinRequesting>(
-                                        tessaline::ServiceIdentifier("GallowinManager", 1))
-                                  : nullptr;
-    if (!manager) {
-        log("No GallowinRequesting available", LogLevel::error);
-        completion(failure(RecordNamePrimerError::Kind::noDastrelService));
-        return;
-    }
-    auto done = platform::dispatch::OnceCallback<void(RecordsResult)>(std::move(completion)).share();
-    auto configuration = getRecordsRequestConfiguration(entityType, records, fields);
-    std::vector<std::string> readFields;
-    for (const auto& field : fields) readFields.push_back(recordFieldName(field));
-    manager->requestDataService([api = api_, done, configuration = std::move(configuration),
-                                 readFields = std::move(readFields)](auto dataService, auto) {
-        if (!dataService) {
-            logTo(*api, "No DataServiceProtocol from Dastrel", LogLevel::error);
-            done(failure(RecordNamePrimerError::Kind::noDastrelService));
-            return;
-        }
-        logTo(*api, "Priming executeAdapter getRecords called for " + configuration, LogLevel::debug);
-        dataService->invokeAdapter("getRecords", configuration, dastrel::AdapterRequestContext{},
-                                   [api, done, readFields](dastrel::AdapterResult answer) {
-                                       done(readAnswer(*api, answer, readFields));
-                                   });
-    });
+    lookUpRecords(api_, entityType, records, fields, std::move(completion));
 }
 
 }  // namespace quintarel

@@ -4,7 +4,8 @@
 // kept between lookups.
 //
 // Thread safety: any thread. Completions run on the thread the data service answers on, or on the
-// calling thread when a service is missing; never blocks.
+// thread that starts the adapter call (the caller's, or the object-info store's queue after a wait) when
+// a service is missing; never blocks.
 #pragma once
 
 #include "Platform/Foundation/Result.h"
@@ -12,7 +13,6 @@
 #include "Quintarel/Classes/Services/PackletInfoDataService.h"
 #include "Quintarel/Classes/Services/RecordNameDastrelExecuting.h"
 #include "Quintarel/Export.h"
-#include "Tessaline/LogLevel.h"
 #include "Tessaline/PlatformAPI.h"
 
 #include <functional>
@@ -33,7 +33,8 @@ public:
     RecordNameDastrelExecutor& operator=(const RecordNameDastrelExecutor&) = delete;
 
     // Chooses the fields from the type's info in the object-info store (none without a store or an
-    // entry) and runs the lookup below; every failure gives nothing.
+    // entry) and runs the lookup below; every failure gives nothing. When the store has no entry yet but
+    // a load pass is still to fetch it, the lookup waits for that answer first.
     // REQUIRES: not called on the object-info store's own queue.
     void getRecordNames(const std::string& entityType, const std::vector<tessaline::Record>& records,
                         NamesCompletion completion) const override;
@@ -57,8 +58,6 @@ public:
                                                       const std::vector<std::string>& fields);
 
 private:
-    void log(const std::string& message, tessaline::LogLevel level) const;
-
     const std::shared_ptr<tessaline::PlatformAPI> api_;
     const std::shared_ptr<PackletInfoDataService> packletInfoDataService_;
 };
