@@ -7,13 +7,15 @@
 
 #include "Platform/Declarative/Element.h"
 #include "Platform/Declarative/ElementSpecs.h"
+#include "Platform/Declarative/TextField.h"
 
 #include <variant>
 
 namespace platform::declarative {
 
 struct ElementPayload : std::variant<std::monostate, StackSpec, ScrollSpec, TextSpec, ImageSpec, SpacerSpec, ShapeSpec,
-                                     ButtonSpec, ComponentSpec, RepresentableSpec> {
+                                     ButtonSpec, ComponentSpec, RepresentableSpec,
+                                     TextFieldSpec> {
     using variant::variant;
 };
 

@@ -12,6 +12,10 @@ namespace platform::foundation {
 class Bundle;
 }
 
+namespace platform::ui {
+class ImageLoader;
+}
+
 namespace platform::declarative {
 
 struct Environment {
@@ -21,6 +25,8 @@ struct Environment {
     ui::EdgeInsets safeAreaInsets;
     // False under `.disabled(true)`.
     bool isEnabled = true;
+    // Loads remote images; null: ui::ImageLoader::shared().
+    std::shared_ptr<ui::ImageLoader> imageLoader;
 };
 
 }  // namespace platform::declarative

@@ -159,6 +159,7 @@ void HostCore::setVisible(bool visible) {
     } else {
         collectActions<OnDisappear>(tree_, actions);
     }
+    collectPresentationActions(visible, actions);
     runAll(actions);
 }
 
@@ -167,15 +168,18 @@ void HostCore::unmountAll() {
     std::vector<std::function<void()>> actions;
     if (visible_ && hasRendered()) {
         collectActions<OnDisappear>(tree_, actions);
+        collectPresentationActions(false, actions);
     }
     runAll(actions);
     for (auto& [key, record] : tracked_) {
         if (record.boundary != nullptr) {
             record.boundary->mounted = false;
         }
+        cancelRemoteImage(record);
     }
     tracked_.clear();
     dirty_.clear();
+    closeAllPresentations();
 }
 
 int HostCore::bodyCount(const std::string& key) const {
@@ -259,6 +263,7 @@ void HostCore::rebuild(Boundary& boundary, Pass& pass) {
         if (it->second.boundary != nullptr) {
             it->second.boundary->mounted = false;
         }
+        cancelRemoteImage(it->second);
         tracked_.erase(it);
         for (auto& action : departure.onDisappear) {
             pass.disappearActions.push_back(std::move(action));
@@ -285,6 +290,10 @@ void HostCore::build(Boundary& boundary, Pass& pass) {
         tree_ = declaredRoot_;
         rootKey_ = rootSegment(tree_);
         expand(tree_, rootKey_, ExpansionContext{std::make_shared<const Environment>(environment), nullptr}, pass);
+        return;
+    }
+    if (boundary.kind == Boundary::Kind::presentation) {
+        buildPresentation(boundary, pass);
         return;
     }
     Element& element = *boundary.element;
@@ -321,7 +330,8 @@ void HostCore::expand(Element& element, const std::string& key, const ExpansionC
     ExpansionContext context = contextFor(element, inherited);
     const bool isComponent = element.kind() == ElementKind::component;
     const bool isStyledButton = element.kind() == ElementKind::button && context.buttonStyle != nullptr;
-    if (!isComponent && !isStyledButton && !hasLifecycle(element)) {
+    if (!isComponent && !isStyledButton && !hasLifecycle(element) && !declaresPresentation(element) &&
+        !isRemoteImage(element)) {
         expandChildren(element, key, context, pass);
         return;
     }
@@ -330,6 +340,12 @@ void HostCore::expand(Element& element, const std::string& key, const ExpansionC
     record.element = &element;
     record.seenInPass = pass.number;
     (inserted ? pass.arrived : pass.persisting).push_back(key);
+    if (declaresPresentation(element)) {
+        pass.presenters.push_back(key);
+    }
+    if (isRemoteImage(element)) {
+        mountRemoteImage(record, key, context);
+    }
     if (!isComponent && !isStyledButton) {
         record.boundary = nullptr;
         expandChildren(element, key, context, pass);
@@ -388,6 +404,7 @@ void HostCore::finishPass(Pass& pass) {
         runAll(appearActions);
     }
     runAll(changeActions);
+    reconcilePresentations(pass);
 }
 
 void HostCore::reportLoop() {

@@ -8,8 +8,11 @@
 #pragma once
 
 #include "Platform/Declarative/AnyValue.h"
+#include "Platform/Declarative/DataModifiers.h"
 #include "Platform/Declarative/Element.h"
+#include "Platform/Declarative/InputModifiers.h"
 #include "Platform/Declarative/ModifierValues.h"
+#include "Platform/Declarative/PresentationModifiers.h"
 
 #include <functional>
 #include <memory>
@@ -144,7 +147,11 @@ struct Modifier
                    LineSpacing, MultilineTextAlignment, ButtonStyleChoice, Disabled, AccessibilityIdentifier,
                    AccessibilityElement, ExplicitId, Animation, OnAppear, OnDisappear, OnChange, Refreshable,
                    Trim, Rotation, FixedSize, Italic,
-                   AccessibilityAddTraits> {
+                   AccessibilityAddTraits,
+                   // presentations, input and pure data
+                   Sheet, PresentationDetents, Alert, ConfirmationDialog, SwipeActions, Searchable, OnSubmit,
+                   TextFieldStyleChoice, KeyboardTypeChoice, AutocorrectionDisabled, TextInputAutocapitalization,
+                   BlockingDrag, Tint, ContentShape, TextCaseChoice, TextSelection, AccessibilityHidden> {
     using variant::variant;
 };
 

@@ -10,7 +10,9 @@
 #include "Platform/Declarative/Environment.h"
 #include "Platform/Declarative/Host.h"
 #include "Platform/Declarative/ModifierValues.h"
+#include "Platform/Declarative/PresentationValues.h"
 #include "Platform/Declarative/State.h"
+#include "Platform/UI/ImageLoader.h"
 #include "Platform/Reactive/AnyCancellable.h"
 #include "Platform/Reactive/ObservableObject.h"
 
@@ -36,7 +38,7 @@ struct ExpansionContext {
 // A place the host rebuilds on its own: the root, a component, or a button drawn by a custom style.
 class Boundary : public std::enable_shared_from_this<Boundary> {
 public:
-    enum class Kind : uint8_t { root, component, styledButton };
+    enum class Kind : uint8_t { root, component, styledButton, presentation };
     struct Observation {
         std::shared_ptr<reactive::ObservableObject> object;
         reactive::AnyCancellable subscription;
@@ -68,6 +70,32 @@ public:
     bool isPressed = false;
 };
 
+// An open sheet, alert or dialog. `holder` is its root element (a group, at `key`): a sheet's child is its
+// content, an alert's or dialog's children are its actions. The closures are those of the owner's latest build.
+struct OpenPresentation {
+    PresentationInfo info;
+    std::string ownerKey, key;
+    size_t index = 0;
+    Element holder;
+    std::shared_ptr<Boundary> boundary;
+    Binding<bool> isPresented = Binding<bool>::constant(false);
+    std::function<void()> onDismiss;
+    std::function<Element()> content;
+    std::function<std::vector<Element>()> actions;
+    std::function<Element()> message;
+    bool closeRequested = false;
+};
+
+// A remote image's load, kept with its identity's record; `generation` tells a stale completion apart.
+struct RemoteImageLoad {
+    std::string url;
+    uint64_t generation = 0;
+    ui::ImageLoadToken token = 0;
+    std::shared_ptr<ui::ImageLoader> loader;
+    RemoteImageSpec::Phase phase = RemoteImageSpec::Phase::loading;
+    std::optional<ui::Image> image;
+};
+
 class HostCore : public std::enable_shared_from_this<HostCore> {
 public:
     HostCore(Element root, Environment environment);
@@ -95,6 +123,14 @@ public:
     void markDirty(Boundary& boundary);
     const std::optional<AnimationSpec>& lastAnimation() const { return lastAnimation_; }
 
+    // Open presentations, outermost first.
+    const std::vector<std::unique_ptr<OpenPresentation>>& presentations() const { return presentations_; }
+    // The root element of the open presentation at `key`, or null.
+    const Element* presentationHolder(const std::string& key) const;
+    // Closes the presentation at `key` in the next render (its flag set false, then onDismiss); false when
+    // none is open there.
+    bool requestClose(const std::string& key);
+
     Environment environment;
 
 private:
@@ -103,12 +139,15 @@ private:
         std::shared_ptr<Boundary> boundary;
         std::vector<AnyValue> onChangeValues;
         uint64_t seenInPass = 0;
+        std::optional<RemoteImageLoad> remoteImage;
     };
     struct Pass {
         uint64_t number = 0;
         std::vector<std::string> arrived;
         std::vector<std::string> persisting;
         std::vector<std::function<void()>> disappearActions;
+        // Tracked elements of this pass that declare presentations.
+        std::vector<std::string> presenters;
     };
     struct Departure {
         std::string key;
@@ -126,6 +165,23 @@ private:
     void postRender();
     void reportLoop();
 
+    // Presentations (HostPresentations.cpp).
+    static bool declaresPresentation(const Element& element);
+    void buildPresentation(Boundary& boundary, Pass& pass);
+    void reconcilePresentations(Pass& pass);
+    void openPresentations(const std::string& ownerKey, const Element& owner, std::vector<std::function<void()>>& after);
+    bool refreshPresentation(OpenPresentation& open, const Pass& pass);
+    void closePresentation(size_t index, std::vector<std::function<void()>>& after);
+    void closeAllPresentations();
+    bool isInTopLayer(const std::string& ownerKey) const;
+    void collectPresentationActions(bool appear, std::vector<std::function<void()>>& into) const;
+
+    // Remote images (HostRemoteImages.cpp).
+    static bool isRemoteImage(const Element& element);
+    void mountRemoteImage(Tracked& record, const std::string& key, const ExpansionContext& context);
+    void remoteImageDone(const std::string& key, uint64_t generation, std::optional<ui::Image> image);
+    static void cancelRemoteImage(Tracked& record);
+
     std::shared_ptr<Boundary> root_;
     Element declaredRoot_;
     Element tree_;
@@ -138,6 +194,8 @@ private:
     bool visible_ = true;
     bool loopReported_ = false;
     std::optional<AnimationSpec> pendingAnimation_, lastAnimation_;
+    std::vector<std::unique_ptr<OpenPresentation>> presentations_;
+    uint64_t remoteGeneration_ = 0;
 };
 
 // Driver and dump access to a host's core.
