@@ -451,7 +451,7 @@ ElementHandle Driver::nearestField(const ElementHandle& element) const {
     return *below;
 }
 
-void Driver::typeInto(const Binding<std::string>& text, std::string_view characters) {
+void Driver::typeInto(Binding<std::string> text, std::string_view characters) {
     size_t start = 0;
     while (start < characters.size()) {
         size_t end = start + 1;

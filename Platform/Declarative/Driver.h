@@ -163,7 +163,8 @@ private:
     std::vector<ElementHandle> collect(const std::function<bool(const Element&)>& matches) const;
     ElementHandle nearestButton(const ElementHandle& element) const;
     ElementHandle nearestField(const ElementHandle& element) const;
-    void typeInto(const Binding<std::string>& text, std::string_view characters);
+    // Takes the binding by value: each render replaces the element that held it.
+    void typeInto(Binding<std::string> text, std::string_view characters);
     [[noreturn]] void fail(const std::string& message) const;
 
     Host& host_;

@@ -27,7 +27,8 @@ bool HostCore::isRemoteImage(const Element& element) {
 }
 
 void HostCore::mountRemoteImage(Tracked& record, const std::string& key, const ExpansionContext& context) {
-    const std::string& url = record.element->spec<ImageSpec>().remote->url;
+    const RemoteImageSpec remote = *record.element->spec<ImageSpec>().remote;
+    const std::string& url = remote.url;
     if (record.remoteImage && record.remoteImage->url == url) {
         applyLoad(*record.element, *record.remoteImage);
         return;
@@ -39,7 +40,7 @@ void HostCore::mountRemoteImage(Tracked& record, const std::string& key, const E
     load.loader = context.environment->imageLoader ? context.environment->imageLoader : ui::ImageLoader::shared();
     applyLoad(*record.element, load);
     load.token = load.loader->load(
-        url, record.element->spec<ImageSpec>().remote->options,
+        url, remote.options,
         [weak = weak_from_this(), key, generation = load.generation](std::optional<ui::Image> image) {
             DISPATCH_ASSERT_MAIN_THREAD();
             if (auto core = weak.lock()) {
