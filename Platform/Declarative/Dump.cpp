@@ -299,9 +299,10 @@ std::string runsText(const TextSpec& spec) {
     return styled ? " runs(" + runs + ")" : std::string();
 }
 
+// After the identifier: a remote image's address and phase, a text field's text and placeholder.
 std::string remoteImageText(const ImageSpec& image) {
     const RemoteImageSpec& remote = *image.remote;
-    std::string text = "RemoteImage \"" + remote.url + "\"";
+    std::string text = " \"" + remote.url + "\"";
     switch (remote.phase) {
         case RemoteImageSpec::Phase::loading: text += remote.showsActivityIndicator ? " loading spinner" : " loading"; break;
         case RemoteImageSpec::Phase::loaded: text += " loaded" + imageText(image.image); break;
@@ -311,8 +312,7 @@ std::string remoteImageText(const ImageSpec& image) {
 }
 
 std::string textFieldText(const TextFieldSpec& field) {
-    std::string text = field.multiline ? "TextEditor" : "TextField";
-    text += " \"" + field.text.get() + "\"";
+    std::string text = " \"" + field.text.get() + "\"";
     return field.placeholder.empty() ? text : text + " placeholder \"" + field.placeholder + "\"";
 }
 
@@ -443,7 +443,7 @@ std::string kindText(const Element& element) {
         case ElementKind::text: return "Text";
         case ElementKind::image:
             if (element.spec<ImageSpec>().remote) {
-                return remoteImageText(element.spec<ImageSpec>());
+                return "RemoteImage";
             }
             return "Image" + imageText(element.spec<ImageSpec>().image);
         case ElementKind::spacer: {
@@ -462,7 +462,7 @@ std::string kindText(const Element& element) {
             const auto& representable = *element.spec<RepresentableSpec>().representable;
             return "Representable(" + internal::shortTypeName(typeid(representable)) + ")";
         }
-        case ElementKind::textField: return textFieldText(element.spec<TextFieldSpec>());
+        case ElementKind::textField: return element.spec<TextFieldSpec>().multiline ? "TextEditor" : "TextField";
     }
     return "";
 }
@@ -479,6 +479,10 @@ std::string inlineDescription(const Element& element, const DumpOptions& options
     }
     if (element.kind() == ElementKind::text) {
         text += runsText(element.spec<TextSpec>());
+    } else if (element.kind() == ElementKind::textField) {
+        text += textFieldText(element.spec<TextFieldSpec>());
+    } else if (element.kind() == ElementKind::image && element.spec<ImageSpec>().remote) {
+        text += remoteImageText(element.spec<ImageSpec>());
     }
     for (const Modifier& modifier : element.modifiers()) {
         const std::string part = modifierText(modifier, options);

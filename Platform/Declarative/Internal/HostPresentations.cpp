@@ -76,6 +76,19 @@ bool loadDeclaration(const Element& owner, OpenPresentation& open) {
     return true;
 }
 
+// The detents a sheet's content declares: the first declaration in tree order, components expanded.
+const PresentationDetents* firstDetents(const Element& element) {
+    if (const auto* detents = element.modifier<PresentationDetents>()) {
+        return detents;
+    }
+    for (const Element& child : element.children()) {
+        if (const PresentationDetents* detents = firstDetents(child)) {
+            return detents;
+        }
+    }
+    return nullptr;
+}
+
 template <class M>
 void collectLifecycle(const Element& element, std::vector<std::function<void()>>& into) {
     for (const M* modifier : element.modifiersOf<M>()) {
@@ -138,14 +151,16 @@ void HostCore::buildPresentation(Boundary& boundary, Pass& pass) {
     std::vector<Element> children;
     if (open->info.kind == Kind::sheet) {
         children.push_back(open->content ? open->content() : Element());
-        const auto* detents = children.front().modifier<PresentationDetents>();
-        open->info.detents = detents != nullptr ? detents->detents : std::vector<Detent>{};
     } else {
         children = open->actions ? open->actions() : std::vector<Element>{};
         open->info.message = open->message ? std::optional<std::string>(treeText(open->message())) : std::nullopt;
     }
     ElementAccess::children(open->holder) = std::move(children);
     expandChildren(open->holder, open->key, boundary.context, pass);
+    if (open->info.kind == Kind::sheet) {
+        const PresentationDetents* detents = firstDetents(open->holder);
+        open->info.detents = detents != nullptr ? detents->detents : std::vector<Detent>{};
+    }
 }
 
 void HostCore::reconcilePresentations(Pass& pass) {
