@@ -243,8 +243,8 @@ std::string detentsText(const std::vector<Detent>& detents) {
 }
 std::string inputModifierText(const Sheet&) { return "sheet"; }
 std::string inputModifierText(const PresentationDetents& m) { return detentsText(m.detents); }
-std::string inputModifierText(const Alert& m) { return "alert \"" + m.title + "\""; }
-std::string inputModifierText(const ConfirmationDialog& m) { return "dialog \"" + m.title + "\""; }
+std::string inputModifierText(const Alert& m) { return "alert \"" + m.content->title + "\""; }
+std::string inputModifierText(const ConfirmationDialog& m) { return "dialog \"" + m.content->title + "\""; }
 std::string inputModifierText(const SwipeActions& m) {
     return std::string("swipe(") + (m.edge == HorizontalEdge::leading ? "leading " : "trailing ") +
            std::to_string(m.buttons.size()) + (m.allowsFullSwipe ? " full" : "") + ")";

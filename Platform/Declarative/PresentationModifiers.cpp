@@ -21,7 +21,8 @@ Element&& Element::presentationDetents(std::vector<Detent> detents) && {
 }
 Element& Element::alert(std::string title, Binding<bool> isPresented, std::function<std::vector<Element>()> actions,
                         std::function<Element()> message) & {
-    return add(Alert{std::move(title), std::move(isPresented), std::move(actions), std::move(message)});
+    return add(Alert{std::make_shared<const AlertContent>(
+        AlertContent{std::move(title), std::move(isPresented), std::move(actions), std::move(message)})});
 }
 Element&& Element::alert(std::string title, Binding<bool> isPresented, std::function<std::vector<Element>()> actions,
                          std::function<Element()> message) && {
@@ -30,8 +31,9 @@ Element&& Element::alert(std::string title, Binding<bool> isPresented, std::func
 Element& Element::confirmationDialog(std::string title, Binding<bool> isPresented, TitleVisibility titleVisibility,
                                      std::function<std::vector<Element>()> actions,
                                      std::function<Element()> message) & {
-    return add(ConfirmationDialog{std::move(title), std::move(isPresented), titleVisibility, std::move(actions),
-                                  std::move(message)});
+    return add(ConfirmationDialog{std::make_shared<const AlertContent>(AlertContent{
+                                      std::move(title), std::move(isPresented), std::move(actions), std::move(message)}),
+                                  titleVisibility});
 }
 Element&& Element::confirmationDialog(std::string title, Binding<bool> isPresented, TitleVisibility titleVisibility,
                                       std::function<std::vector<Element>()> actions,

@@ -10,6 +10,7 @@
 #include "Platform/Declarative/State.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,19 +26,20 @@ struct Sheet {
 struct PresentationDetents {
     std::vector<Detent> detents;
 };
-// Its actions are buttons; choosing one closes the alert, then runs the button's action.
-struct Alert {
+// What an alert or a dialog shows: its actions are buttons; choosing one closes it, then runs the button's
+// action. Shared, so that every modifier stays small.
+struct AlertContent {
     std::string title;
     Binding<bool> isPresented;
     std::function<std::vector<Element>()> actions;
     std::function<Element()> message;
 };
+struct Alert {
+    std::shared_ptr<const AlertContent> content;
+};
 struct ConfirmationDialog {
-    std::string title;
-    Binding<bool> isPresented;
+    std::shared_ptr<const AlertContent> content;
     TitleVisibility titleVisibility = TitleVisibility::automatic;
-    std::function<std::vector<Element>()> actions;
-    std::function<Element()> message;
 };
 
 }  // namespace platform::declarative

@@ -139,7 +139,7 @@ private:
         std::shared_ptr<Boundary> boundary;
         std::vector<AnyValue> onChangeValues;
         uint64_t seenInPass = 0;
-        std::optional<RemoteImageLoad> remoteImage;
+        std::unique_ptr<RemoteImageLoad> remoteImage;
     };
     struct Pass {
         uint64_t number = 0;

@@ -58,21 +58,17 @@ bool loadDeclaration(const Element& owner, OpenPresentation& open) {
         open.isPresented = sheet.isPresented;
         open.onDismiss = sheet.onDismiss;
         open.content = sheet.content;
-    } else if (open.info.kind == Kind::alert) {
-        const Alert& alert = *owner.modifiersOf<Alert>()[open.index];
-        open.isPresented = alert.isPresented;
-        open.info.title = alert.title;
-        open.info.titleVisibility = TitleVisibility::visible;
-        open.actions = alert.actions;
-        open.message = alert.message;
-    } else {
-        const ConfirmationDialog& dialog = *owner.modifiersOf<ConfirmationDialog>()[open.index];
-        open.isPresented = dialog.isPresented;
-        open.info.title = dialog.title;
-        open.info.titleVisibility = dialog.titleVisibility;
-        open.actions = dialog.actions;
-        open.message = dialog.message;
+        return true;
     }
+    const bool isAlert = open.info.kind == Kind::alert;
+    const AlertContent& content = isAlert ? *owner.modifiersOf<Alert>()[open.index]->content
+                                          : *owner.modifiersOf<ConfirmationDialog>()[open.index]->content;
+    open.isPresented = content.isPresented;
+    open.info.title = content.title;
+    open.info.titleVisibility =
+        isAlert ? TitleVisibility::visible : owner.modifiersOf<ConfirmationDialog>()[open.index]->titleVisibility;
+    open.actions = content.actions;
+    open.message = content.message;
     return true;
 }
 
@@ -130,7 +126,9 @@ bool HostCore::requestClose(const std::string& key) {
             if (open->isPresented.get()) {
                 open->isPresented.set(false);
             }
-            markDirty(*open->boundary);
+            if (!isDirty()) {
+                markDirty(*open->boundary);  // a flag that ignores writes still needs a pass to close it
+            }
             return true;
         }
     }

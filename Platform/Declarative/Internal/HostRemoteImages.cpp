@@ -34,7 +34,8 @@ void HostCore::mountRemoteImage(Tracked& record, const std::string& key, const E
         return;
     }
     cancelRemoteImage(record);
-    RemoteImageLoad& load = record.remoteImage.emplace();
+    record.remoteImage = std::make_unique<RemoteImageLoad>();
+    RemoteImageLoad& load = *record.remoteImage;
     load.url = url;
     load.generation = ++remoteGeneration_;
     load.loader = context.environment->imageLoader ? context.environment->imageLoader : ui::ImageLoader::shared();
