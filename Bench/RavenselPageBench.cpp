@@ -1,7 +1,7 @@
-// A layout page of about 2,000 nodes (containers, cards, texts, and a list of 500 rows with swipe actions and a
-// sheet) shown by the page host through the view-provider registry and the adapters, beside Kestrimo decoding
-// the same document, in one run; and a render after one leaf's state write beside the page's first render
-// (only the dirty subtree rebuilds).
+// A layout page of about 2,000 nodes (containers, cards, texts) that also holds a list of 500 rows with swipe
+// actions and a sheet, shown by the page host through the view-provider registry and the adapters, beside
+// Kestrimo decoding the same document, in one run; and a render after one leaf's state write beside the page's
+// first render (only the dirty subtree rebuilds).
 #include "Kestrimo/UVM/UVMRoot.h"
 #include "Platform/Declarative/BuildContext.h"
 #include "Platform/Declarative/Builders.h"
@@ -29,9 +29,9 @@ using bench::secondsSince;
 namespace d = platform::declarative;
 using platform::foundation::JSON;
 
-constexpr int kContainers = 7;
+constexpr int kContainers = 10;
 constexpr int kListRows = 500;
-constexpr int kCardsPerContainer = 21;
+constexpr int kCardsPerContainer = 20;
 constexpr int kTextsPerCard = 9;
 
 JSON layoutNode(const std::string& definition, JSON properties, JSON children) {
