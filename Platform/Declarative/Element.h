@@ -156,6 +156,26 @@ public:
     Element& sheet(Binding<bool> isPresented, std::function<void()> onDismiss, std::function<Element()> content) &;
     Element&& sheet(Binding<bool> isPresented, std::function<void()> onDismiss,
                     std::function<Element()> content) &&;
+    // A sheet shown while `item` holds a value, its content made from that value; any close clears the item.
+    template <class T>
+    Element& sheet(Binding<std::optional<T>> item, std::function<void()> onDismiss,
+                   std::function<Element(const T&)> content) & {
+        Binding<bool> isPresented([item] { return item.get().has_value(); },
+                                  [item](bool shown) {
+                                      if (!shown) {
+                                          item.set(std::nullopt);
+                                      }
+                                  });
+        return sheet(std::move(isPresented), std::move(onDismiss), [item, content = std::move(content)] {
+            const std::optional<T> value = item.get();
+            return value ? content(*value) : Element();
+        });
+    }
+    template <class T>
+    Element&& sheet(Binding<std::optional<T>> item, std::function<void()> onDismiss,
+                    std::function<Element(const T&)> content) && {
+        return std::move(sheet(std::move(item), std::move(onDismiss), std::move(content)));
+    }
     // On a sheet's content: the heights the sheet may rest at (none declared: large only).
     Element& presentationDetents(std::vector<Detent> detents) &;
     Element&& presentationDetents(std::vector<Detent> detents) &&;

@@ -1,5 +1,7 @@
 // The host's state behind Host: the expanded tree, the records of tracked identities (components, buttons
 // drawn by a custom style, elements with lifecycle modifiers), the dirty list and the render passes.
+// Elements that declare presentations and remote images are tracked too; the open presentations
+// (HostPresentations.cpp) and the loads of remote images (HostRemoteImages.cpp) hang off the core.
 //
 // Thread safety: main thread only.
 #pragma once

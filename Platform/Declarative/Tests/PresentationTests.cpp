@@ -226,6 +226,26 @@ TEST_F(PresentationTest, ASheetInsideASheetStacksAndClosesWithItsOwner) {
     EXPECT_EQ(*log, (std::vector<std::string>{"inner dismissed", "outer dismissed"}));
 }
 
+TEST_F(PresentationTest, AnItemSheetShowsTheItemAndAnyCloseClearsIt) {
+    std::optional<StateRef<std::optional<std::string>>> item;
+    Host host(parent([&](BuildContext& ctx) {
+        item = ctx.state<std::optional<std::string>>("item", std::nullopt);
+        return text("row").sheet<std::string>(item->binding(), logs(log, "dismissed"), [](const std::string& name) {
+            return text("Draft " + name).accessibilityIdentifier("draft");
+        });
+    }));
+    host.render();
+    Driver ui(host, clock);
+    EXPECT_TRUE(ui.presented().empty());
+
+    item->set("42");
+    ui.settle();
+    EXPECT_EQ(ui.text(ui.find("draft")), "Draft 42");
+    ui.dismiss(ui.presented().at(0));
+    EXPECT_EQ(item->get(), std::nullopt);
+    EXPECT_EQ(*log, std::vector<std::string>{"dismissed"});
+}
+
 TEST_F(PresentationTest, AHostThatGoesAwayWithASheetOpenRunsItsOnDismissOnce) {
     {
         Host host(screen(flags, log));
