@@ -1,11 +1,13 @@
-// A layout page of about 2,000 nodes (containers, cards, texts) shown by the page host through the
-// view-provider registry and the adapters, beside Kestrimo decoding the same document, in one run; and a
-// render after one leaf's state write beside the page's first render (only the dirty subtree rebuilds).
+// A layout page of about 2,000 nodes (containers, cards, texts) that also holds a list of 500 rows with swipe
+// actions and a sheet, shown by the page host through the view-provider registry and the adapters, beside
+// Kestrimo decoding the same document, in one run; and a render after one leaf's state write beside the page's
+// first render (only the dirty subtree rebuilds).
 #include "Kestrimo/UVM/UVMRoot.h"
 #include "Platform/Declarative/BuildContext.h"
 #include "Platform/Declarative/Builders.h"
 #include "Platform/Declarative/Component.h"
 #include "Platform/Declarative/Host.h"
+#include "Platform/Declarative/State.h"
 #include "Platform/Dispatch/MainQueue.h"
 #include "Platform/Foundation/JSON.h"
 #include "Ravensel/Providers/ViewProviders/ViewProviderService.h"
@@ -28,6 +30,7 @@ namespace d = platform::declarative;
 using platform::foundation::JSON;
 
 constexpr int kContainers = 10;
+constexpr int kListRows = 500;
 constexpr int kCardsPerContainer = 20;
 constexpr int kTextsPerCard = 9;
 
@@ -45,7 +48,17 @@ JSON leafNode(const std::string& definition, JSON properties) {
             {"regions", JSON::object()}};
 }
 
-// A column of containers of cards of texts; the last text of the first card is the benchmark's own leaf.
+// A list node whose rows are records with a title.
+JSON listNode() {
+    JSON rows = JSON::array();
+    for (int r = 0; r < kListRows; ++r) {
+        rows.push_back(leafNode("bench/row", {{"title", "Record " + std::to_string(r)}}));
+    }
+    return layoutNode("bench/list", JSON::object(), std::move(rows));
+}
+
+// A column of containers of cards of texts, then the list; the last text of the first card is the
+// benchmark's own leaf.
 std::string pageDocument() {
     JSON containers = JSON::array();
     for (int c = 0; c < kContainers; ++c) {
@@ -62,6 +75,7 @@ std::string pageDocument() {
         }
         containers.push_back(layoutNode("rvl/container", {{"spacing", 8}}, std::move(cards)));
     }
+    containers.push_back(listNode());
     JSON root = layoutNode("rvl/layout", {{"direction", "column"}}, std::move(containers));
     return JSON{{"view", std::move(root)}, {"target", "mobile"}, {"apiName", "Bench"}, {"id", "0Mh00"}}.dump();
 }
@@ -95,7 +109,55 @@ private:
     std::shared_ptr<LeafHandle> handle_;
 };
 
-// The host's side of a page: the registry with the built-in and the leaf provider.
+// The record list: each row swipes to two trailing buttons and a leading one that opens the quick-action
+// sheet, as the record list of the screens does.
+class BenchList : public d::Component {
+public:
+    explicit BenchList(std::vector<std::string> titles) : titles_(std::move(titles)) {}
+    d::Element body(d::BuildContext& ctx) const override {
+        auto sheetShown = ctx.state("sheetPresented", false);
+        auto swiped = ctx.state<int>("recordSwiped", -1);
+        auto rows = d::forEachIndex(titles_.size(), [&](size_t i) {
+            const int index = static_cast<int>(i);
+            return d::hstack({}, d::text(titles_[i]), d::spacer())
+                .swipeActions(d::HorizontalEdge::trailing, false,
+                              {d::button("Call", [] {}).accessibilityIdentifier("swipe_call"),
+                               d::button("Email", [] {}).accessibilityIdentifier("swipe_email")})
+                .swipeActions(d::HorizontalEdge::leading, true,
+                              {d::button("Quick", [=] { swiped.set(index), sheetShown.set(true); })
+                                   .accessibilityIdentifier("swipe_quick")})
+                .accessibilityIdentifier("row");
+        });
+        return d::vstack({}, std::move(rows))
+            .accessibilityIdentifier("list")
+            .sheet(sheetShown.binding(), [=] { swiped.set(-1); },
+                   [=] {
+                       return d::text("Record " + std::to_string(swiped.get()))
+                           .presentationDetents({d::Detent::height(156), d::Detent::large()});
+                   });
+    }
+
+private:
+    std::vector<std::string> titles_;
+};
+
+class ListProvider : public ravensel::RVLViewProvider {
+public:
+    bool canHandle(const std::string& definition) const override { return definition == "bench/list"; }
+    d::Element getView(const kestrimo::UVMView& model, const ravensel::ComponentContext&) const override {
+        std::vector<std::string> titles;
+        if (model.regions.components) {
+            for (const kestrimo::UVMView& row : model.regions.components->components) {
+                auto title = row.properties.find("title");
+                const std::string* text = title == row.properties.end() ? nullptr : title->second.stringValue();
+                titles.push_back(text != nullptr ? *text : std::string());
+            }
+        }
+        return d::component<BenchList>(std::move(titles));
+    }
+};
+
+// The host's side of a page: the registry with the built-in, the list and the leaf provider.
 struct Page {
     Page() {
         api =
@@ -104,6 +166,7 @@ struct Page {
                                                      nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, registry);
         registry->registerService(views, api);
         views->registerProvider(std::make_shared<LeafProvider>(leaf));
+        views->registerProvider(std::make_shared<ListProvider>());
     }
 
     // A host showing `document` as a complete page, not yet rendered.

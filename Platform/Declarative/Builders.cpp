@@ -64,6 +64,18 @@ Element component(std::shared_ptr<const Component> component) {
     return ElementAccess::make(ElementKind::component, ComponentSpec{std::move(component), type});
 }
 
+Element text(ui::AttributedString attributed) {
+    std::string joined = attributed.string();
+    return ElementAccess::make(ElementKind::text, TextSpec{std::move(joined), std::move(attributed)});
+}
+
+Element remoteImage(std::string urlText, ui::RemoteImageOptions options, bool showsActivityIndicator,
+                    Element placeholder) {
+    RemoteImageSpec remote{std::move(urlText), options, showsActivityIndicator,
+                           std::make_shared<const Element>(std::move(placeholder))};
+    return ElementAccess::make(ElementKind::image, ImageSpec{ui::Image(), std::move(remote)});
+}
+
 std::vector<Element> forEachIndex(size_t count, const std::function<Element(size_t)>& row) {
     std::vector<Element> rows;
     rows.reserve(count);

@@ -64,6 +64,12 @@ PLATFORM_DECLARATIVE_EXPORT Element empty();
 PLATFORM_DECLARATIVE_EXPORT Element scrollView(ScrollSpec spec, Element content);
 PLATFORM_DECLARATIVE_EXPORT Element text(std::string verbatim);
 PLATFORM_DECLARATIVE_EXPORT Element image(ui::Image image);
+// A text with runs of their own colour and font; the driver and finders read its joined text.
+PLATFORM_DECLARATIVE_EXPORT Element text(ui::AttributedString attributed);
+// An image loaded from `urlText` by the environment's image loader when it mounts; `placeholder` shows until it
+// has loaded and after a failure. A text that is no http(s) URL fails without a request.
+PLATFORM_DECLARATIVE_EXPORT Element remoteImage(std::string urlText, ui::RemoteImageOptions options = {},
+                                                bool showsActivityIndicator = false, Element placeholder = empty());
 PLATFORM_DECLARATIVE_EXPORT Element spacer(std::optional<double> minLength = {});
 PLATFORM_DECLARATIVE_EXPORT Element divider();
 PLATFORM_DECLARATIVE_EXPORT Element rectangle();

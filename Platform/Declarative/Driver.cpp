@@ -6,6 +6,7 @@
 #include "Platform/Declarative/Internal/Identity.h"
 #include "Platform/Declarative/Internal/TreeText.h"
 #include "Platform/Declarative/Modifiers.h"
+#include "Platform/Declarative/TextField.h"
 #include "Platform/Dispatch/MainQueue.h"
 #include "Platform/Dispatch/QueueAssertion.h"
 #include "Platform/Foundation/Clock.h"
@@ -20,6 +21,48 @@ namespace {
 
 constexpr int kMaxSettleRounds = 1000;
 
+constexpr std::string_view kSwipeLeading = "swipe.leading.";
+constexpr std::string_view kSwipeTrailing = "swipe.trailing.";
+
+std::string swipeSegment(HorizontalEdge edge, size_t index) {
+    return std::string(edge == HorizontalEdge::leading ? kSwipeLeading : kSwipeTrailing) + std::to_string(index);
+}
+
+// The buttons a row reveals on `edge`: those of every swipeActions declaration for that edge, in order.
+std::vector<const Element*> swipeButtons(const Element& row, HorizontalEdge edge) {
+    std::vector<const Element*> buttons;
+    for (const SwipeActions* actions : row.modifiersOf<SwipeActions>()) {
+        if (actions->edge == edge) {
+            for (const Element& button : actions->buttons) {
+                buttons.push_back(&button);
+            }
+        }
+    }
+    return buttons;
+}
+
+// An element reached by a segment that is no child: an open presentation's root under its owner, or a
+// revealed swipe button ("swipe.trailing.0").
+const Element* virtualChild(const internal::HostCore& core, const Element& parent, const std::string& parentKey,
+                            const std::string& segment) {
+    if (const Element* holder = core.presentationHolder(internal::childKey(parentKey, segment))) {
+        return holder;
+    }
+    for (HorizontalEdge edge : {HorizontalEdge::leading, HorizontalEdge::trailing}) {
+        const std::string_view prefix = edge == HorizontalEdge::leading ? kSwipeLeading : kSwipeTrailing;
+        if (segment.compare(0, prefix.size(), prefix) == 0) {
+            const std::vector<const Element*> buttons = swipeButtons(parent, edge);
+            const std::string index = segment.substr(prefix.size());
+            for (size_t at = 0; at < buttons.size(); ++at) {
+                if (std::to_string(at) == index) {
+                    return buttons[at];
+                }
+            }
+        }
+    }
+    return nullptr;
+}
+
 // The elements from the root down to `path`; empty when the path is not in the tree.
 std::vector<const Element*> resolve(const Host& host, const IdentityPath& path) {
     const internal::HostCore& core = internal::HostAccess::core(host);
@@ -27,16 +70,21 @@ std::vector<const Element*> resolve(const Host& host, const IdentityPath& path) 
         return {};
     }
     std::vector<const Element*> chain{&core.tree()};
+    std::string key = core.rootKey();
     for (size_t depth = 1; depth < path.segments.size(); ++depth) {
         const std::vector<std::string> segments = internal::childSegments(*chain.back());
         size_t index = 0;
         while (index < segments.size() && segments[index] != path.segments[depth]) {
             ++index;
         }
-        if (index == segments.size()) {
+        if (index < segments.size()) {
+            chain.push_back(&chain.back()->children()[index]);
+        } else if (const Element* extra = virtualChild(core, *chain.back(), key, path.segments[depth])) {
+            chain.push_back(extra);
+        } else {
             return {};
         }
-        chain.push_back(&chain.back()->children()[index]);
+        key = internal::childKey(key, path.segments[depth]);
     }
     return chain;
 }
@@ -173,12 +221,17 @@ std::vector<ElementHandle> Driver::collect(const std::function<bool(const Elemen
     if (!core.hasRendered()) {
         return found;
     }
-    IdentityPath path{{core.rootKey()}};
-    walk(core.tree(), path, [&](const Element& element, const IdentityPath& at) {
+    const auto visit = [&](const Element& element, const IdentityPath& at) {
         if (matches(element)) {
             found.emplace_back(host_, at);
         }
-    });
+    };
+    IdentityPath path{{core.rootKey()}};
+    walk(core.tree(), path, visit);
+    for (const auto& open : core.presentations()) {
+        IdentityPath root = open->info.root;
+        walk(open->holder, root, visit);
+    }
     return found;
 }
 
@@ -487,6 +540,207 @@ void Driver::setMeasuredSize(const ElementHandle& element, ui::Size size) {
     element.element();
     internal::HostAccess::core(host_).setMeasuredSize(element.path().toString(), size);
     host_.render();
+}
+
+PresentationHandle::PresentationHandle(const Host& host, PresentationInfo info)
+    : host_(&host), info_(std::move(info)) {}
+
+ElementHandle PresentationHandle::content() const {
+    const std::vector<ElementHandle> children = ElementHandle(*host_, info_.root).children();
+    if (children.empty()) {
+        throw std::logic_error("the sheet at " + info_.root.toString() + " has no content\n" + dump(*host_));
+    }
+    return children.front();
+}
+
+std::vector<ElementHandle> PresentationHandle::actions() const { return ElementHandle(*host_, info_.root).children(); }
+
+std::vector<PresentationHandle> Driver::presented() const {
+    std::vector<PresentationHandle> handles;
+    for (PresentationInfo& info : host_.presentations()) {
+        handles.emplace_back(host_, std::move(info));
+    }
+    return handles;
+}
+
+void Driver::choose(const PresentationHandle& presentation, std::string_view buttonTitleOrIdentifier) {
+    DISPATCH_ASSERT_MAIN_THREAD();
+    std::optional<ElementHandle> chosen;
+    for (const ElementHandle& action : presentation.actions()) {
+        const Element& element = action.element();
+        if (!chosen && element.kind() == ElementKind::button &&
+            (hasIdentifier(element, buttonTitleOrIdentifier) ||
+             internal::treeText(element) == buttonTitleOrIdentifier)) {
+            chosen = action;
+        }
+    }
+    if (!chosen) {
+        fail("no button \"" + std::string(buttonTitleOrIdentifier) + "\" in " + presentation.info().root.toString());
+    }
+    if (!isEnabled(*chosen)) {
+        return;
+    }
+    const std::function<void()> action = chosen->element().spec<ButtonSpec>().action;
+    internal::HostAccess::core(host_).requestClose(presentation.info().root.toString());
+    host_.render();
+    if (action) {
+        action();
+    }
+    host_.render();
+}
+
+void Driver::dismiss(const PresentationHandle& presentation) {
+    DISPATCH_ASSERT_MAIN_THREAD();
+    std::function<void()> cancel;
+    if (presentation.info().kind != PresentationInfo::Kind::sheet) {
+        for (const ElementHandle& action : presentation.actions()) {
+            const Element& element = action.element();
+            if (!cancel && element.kind() == ElementKind::button &&
+                element.spec<ButtonSpec>().role == ButtonRole::cancel) {
+                cancel = element.spec<ButtonSpec>().action;
+            }
+        }
+    }
+    if (!internal::HostAccess::core(host_).requestClose(presentation.info().root.toString())) {
+        fail("no open presentation at " + presentation.info().root.toString());
+    }
+    host_.render();
+    if (cancel) {
+        cancel();
+        host_.render();
+    }
+}
+
+std::vector<ElementHandle> Driver::swipeActions(const ElementHandle& row, HorizontalEdge edge) const {
+    std::vector<ElementHandle> handles;
+    const size_t count = swipeButtons(row.element(), edge).size();
+    for (size_t index = 0; index < count; ++index) {
+        IdentityPath path = row.path();
+        path.segments.push_back(swipeSegment(edge, index));
+        handles.emplace_back(host_, std::move(path));
+    }
+    return handles;
+}
+
+void Driver::fullSwipe(const ElementHandle& row, HorizontalEdge edge) {
+    for (const SwipeActions* actions : row.element().modifiersOf<SwipeActions>()) {
+        if (actions->edge == edge) {
+            if (actions->allowsFullSwipe && !actions->buttons.empty()) {
+                tap(swipeActions(row, edge).front());
+            }
+            return;
+        }
+    }
+}
+
+ElementHandle Driver::nearestField(const ElementHandle& element) const {
+    element.element();
+    const std::vector<const Element*> chain = resolve(host_, element.path());
+    for (size_t depth = chain.size(); depth > 0; --depth) {
+        if (chain[depth - 1]->kind() == ElementKind::textField) {
+            return ElementHandle(host_, prefix(element.path(), depth));
+        }
+    }
+    std::optional<ElementHandle> below;
+    IdentityPath path = element.path();
+    walk(element.element(), path, [&](const Element& candidate, const IdentityPath& at) {
+        if (!below && candidate.kind() == ElementKind::textField) {
+            below = ElementHandle(host_, at);
+        }
+    });
+    if (!below) {
+        fail("no text field at, above or below " + element.path().toString());
+    }
+    return *below;
+}
+
+void Driver::typeInto(Binding<std::string> text, std::string_view characters) {
+    size_t start = 0;
+    while (start < characters.size()) {
+        size_t end = start + 1;
+        while (end < characters.size() && (static_cast<unsigned char>(characters[end]) & 0xC0) == 0x80) {
+            ++end;
+        }
+        text.set(text.get() + std::string(characters.substr(start, end - start)));
+        host_.render();
+        start = end;
+    }
+}
+
+void Driver::type(const ElementHandle& field, std::string_view characters) {
+    DISPATCH_ASSERT_MAIN_THREAD();
+    const ElementHandle target = nearestField(field);
+    if (isEnabled(target)) {
+        typeInto(target.element().spec<TextFieldSpec>().text, characters);
+    }
+}
+
+void Driver::replaceText(const ElementHandle& field, std::string text) {
+    DISPATCH_ASSERT_MAIN_THREAD();
+    const ElementHandle target = nearestField(field);
+    if (isEnabled(target)) {
+        target.element().spec<TextFieldSpec>().text.set(std::move(text));
+        host_.render();
+    }
+}
+
+void Driver::submit(const ElementHandle& field) {
+    DISPATCH_ASSERT_MAIN_THREAD();
+    const ElementHandle target = nearestField(field);
+    const std::vector<const Element*> chain = resolve(host_, target.path());
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        if (const auto* submit = (*it)->modifier<OnSubmit>()) {
+            if (submit->action) {
+                submit->action();
+            }
+            break;
+        }
+    }
+    host_.render();
+}
+
+void Driver::search(std::string_view characters) {
+    DISPATCH_ASSERT_MAIN_THREAD();
+    const auto& presentations = internal::HostAccess::core(host_).presentations();
+    const std::string layer = presentations.empty() ? std::string() : presentations.back()->key + "/";
+    std::vector<ElementHandle> fields;
+    for (const ElementHandle& found : collect([](const Element& e) { return e.modifier<Searchable>() != nullptr; })) {
+        const std::string key = found.path().toString();
+        const bool inLayer = layer.empty() || key.rfind(layer, 0) == 0;
+        if (inLayer) {
+            fields.push_back(found);
+        }
+    }
+    if (fields.size() != 1) {
+        fail(std::to_string(fields.size()) + " search fields on top where one was expected");
+    }
+    typeInto(fields.front().element().modifier<Searchable>()->text, characters);
+}
+
+AccessibilityNode Driver::accessibility(const ElementHandle& element) const {
+    const Element& node = element.element();
+    AccessibilityNode result;
+    if (const auto* identifier = node.modifier<AccessibilityIdentifier>()) {
+        result.identifier = identifier->identifier;
+    }
+    const auto* grouping = node.modifier<AccessibilityElement>();
+    if (node.kind() == ElementKind::text || node.kind() == ElementKind::button ||
+        (grouping != nullptr && grouping->children == ChildBehavior::combine)) {
+        result.label = internal::treeText(node);
+    }
+    result.traits = node.kind() == ElementKind::button  ? ui::AccessibilityTraits::button
+                    : node.kind() == ElementKind::text  ? ui::AccessibilityTraits::staticText
+                    : node.kind() == ElementKind::image ? ui::AccessibilityTraits::image
+                                                        : ui::AccessibilityTraits::none;
+    for (const AccessibilityAddTraits* added : node.modifiersOf<AccessibilityAddTraits>()) {
+        result.traits = result.traits | added->traits;
+    }
+    for (const Element* above : resolve(host_, element.path())) {
+        for (const AccessibilityHidden* hidden : above->modifiersOf<AccessibilityHidden>()) {
+            result.hidden = result.hidden || hidden->isHidden;
+        }
+    }
+    return result;
 }
 
 void Driver::settle() {

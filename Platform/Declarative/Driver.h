@@ -9,9 +9,12 @@
 #include "Platform/Declarative/Element.h"
 #include "Platform/Declarative/Export.h"
 #include "Platform/Declarative/IdentityPath.h"
+#include "Platform/Declarative/InputValues.h"
 #include "Platform/Declarative/ModifierValues.h"
 #include "Platform/Declarative/Navigation.h"
 #include "Platform/Declarative/ScreenValues.h"
+#include "Platform/Declarative/PresentationValues.h"
+#include "Platform/UI/Accessibility.h"
 #include "Platform/UI/Color.h"
 #include "Platform/UI/Font.h"
 #include "Platform/UI/Geometry.h"
@@ -46,6 +49,31 @@ public:
 private:
     const Host* host_;
     IdentityPath path_;
+};
+
+// An open sheet, alert or dialog as it was when the driver listed it; its elements resolve again on use.
+class PLATFORM_DECLARATIVE_EXPORT PresentationHandle {
+public:
+    PresentationHandle(const Host& host, PresentationInfo info);
+
+    const PresentationInfo& info() const { return info_; }
+    // A sheet's content; throws when the presentation has closed.
+    ElementHandle content() const;
+    // An alert's or dialog's buttons, in order; throws when the presentation has closed.
+    std::vector<ElementHandle> actions() const;
+
+private:
+    const Host* host_;
+    PresentationInfo info_;
+};
+
+// What assistive technology reads for an element: its label (the texts of a text, a button or an element
+// that combines its children), identifier, traits (its kind's and those added) and whether it or an
+// ancestor is hidden.
+struct AccessibilityNode {
+    std::optional<std::string> label, identifier;
+    ui::AccessibilityTraits traits = ui::AccessibilityTraits::none;
+    bool hidden = false;
 };
 
 // The text style of an element after inheritance: the nearest declaration wins; on one element the first
@@ -119,6 +147,34 @@ public:
     // The size the layout gave the element, for geometry readers and the preferences they report; then
     // renders.
     void setMeasuredSize(const ElementHandle& element, ui::Size size);
+    // Open sheets, alerts and dialogs, outermost first. Finders also search their content, after the tree.
+    std::vector<PresentationHandle> presented() const;
+    // Chooses the alert's or dialog's button with that accessibility identifier or text: the presentation
+    // closes (a render), then the button's action runs (another render). A disabled button does nothing.
+    // Throws when the presentation has closed or has no such button.
+    void choose(const PresentationHandle& presentation, std::string_view buttonTitleOrIdentifier);
+    // A user's swipe down or tap outside: the presentation closes (a render); an alert or dialog then runs
+    // its cancel button's action, if it declares one (another render). Throws when it has closed.
+    void dismiss(const PresentationHandle& presentation);
+
+    // Reveals the row's swipe buttons on `edge`, in order (empty when none); tap() performs one.
+    std::vector<ElementHandle> swipeActions(const ElementHandle& row, HorizontalEdge edge) const;
+    // Swipes the row all the way: performs its first button on `edge` when the row allows a full swipe
+    // there, else does nothing.
+    void fullSwipe(const ElementHandle& row, HorizontalEdge edge);
+
+    // Types into the text field at, above or else below `field`: one binding write and one render per
+    // character (UTF-8). A disabled field takes nothing. Throws when there is no field.
+    void type(const ElementHandle& field, std::string_view characters);
+    // Replaces the field's whole text: one write, one render.
+    void replaceText(const ElementHandle& field, std::string text);
+    // Submits the field: runs the nearest onSubmit at or above it (nothing when none), then renders.
+    void submit(const ElementHandle& field);
+    // Types into the search field of the top layer (the topmost presentation's content, else the tree):
+    // one write and one render per character. Throws unless there is exactly one there.
+    void search(std::string_view characters);
+
+    AccessibilityNode accessibility(const ElementHandle& element) const;
 
     // Drains the main queue and renders, until both are idle (at most 1,000 rounds, then throws).
     void settle();
@@ -134,6 +190,9 @@ private:
     ElementHandle nearest(const ElementHandle& element, const std::function<bool(const Element&)>& matches,
                           const std::string& what) const;
     void follow(const ElementHandle& link);
+    ElementHandle nearestField(const ElementHandle& element) const;
+    // Takes the binding by value: each render replaces the element that held it.
+    void typeInto(Binding<std::string> text, std::string_view characters);
     [[noreturn]] void fail(const std::string& message) const;
 
     Host& host_;

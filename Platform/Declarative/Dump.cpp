@@ -297,6 +297,99 @@ bool showsLabelText(ElementKind kind) {
            kind == ElementKind::menu;
 }
 
+// Presentation, input and pure-data modifiers: a presentation's owner shows that it declares one (the open
+// presentation itself prints after the tree).
+std::string detentText(const Detent& detent) {
+    switch (detent.kind) {
+        case Detent::Kind::medium: return "medium";
+        case Detent::Kind::large: return "large";
+        case Detent::Kind::height: return "h" + number(detent.value);
+        case Detent::Kind::fraction: return number(detent.value * 100) + "%";
+    }
+    return "";
+}
+std::string detentsText(const std::vector<Detent>& detents) {
+    std::string text;
+    for (const Detent& detent : detents) {
+        text += (text.empty() ? "" : ", ") + detentText(detent);
+    }
+    return "detents(" + text + ")";
+}
+std::string inputModifierText(const Sheet&) { return "sheet"; }
+std::string inputModifierText(const PresentationDetents& m) { return detentsText(m.detents); }
+std::string inputModifierText(const Alert& m) { return "alert \"" + m.content->title + "\""; }
+std::string inputModifierText(const ConfirmationDialog& m) { return "dialog \"" + m.content->title + "\""; }
+std::string inputModifierText(const SwipeActions& m) {
+    return std::string("swipe(") + (m.edge == HorizontalEdge::leading ? "leading " : "trailing ") +
+           std::to_string(m.buttons.size()) + (m.allowsFullSwipe ? " full" : "") + ")";
+}
+std::string inputModifierText(const Searchable& m) { return "searchable \"" + m.prompt + "\""; }
+std::string inputModifierText(const OnSubmit&) { return "onSubmit"; }
+std::string inputModifierText(const TextFieldStyleChoice& m) {
+    return m.style == TextFieldStyle::roundedBorder ? "field roundedBorder"
+           : m.style == TextFieldStyle::plain       ? "field plain"
+                                                    : "field automatic";
+}
+std::string inputModifierText(const KeyboardTypeChoice& m) {
+    static const char* const names[] = {"standard", "numberPad", "decimalPad", "email", "url"};
+    return std::string("keyboard ") + names[size_t(m.type)];
+}
+std::string inputModifierText(const AutocorrectionDisabled& m) { return m.isDisabled ? "noAutocorrect" : ""; }
+std::string inputModifierText(const TextInputAutocapitalization& m) {
+    static const char* const names[] = {"sentences", "words", "characters", "never"};
+    return std::string("autocap ") + names[size_t(m.autocapitalization)];
+}
+std::string inputModifierText(const BlockingDrag&) { return "blockingDrag"; }
+std::string inputModifierText(const Tint& m) { return "tint " + m.color.hexString(); }
+std::string inputModifierText(const ContentShape& m) { return "contentShape(" + clipText(m.shape) + ")"; }
+std::string inputModifierText(const TextCaseChoice& m) {
+    return !m.textCase                             ? "textCase none"
+           : *m.textCase == TextCase::uppercase ? "textCase upper"
+                                                : "textCase lower";
+}
+std::string inputModifierText(const TextSelection& m) { return m.isEnabled ? "selectable" : ""; }
+std::string inputModifierText(const AccessibilityHidden& m) { return m.isHidden ? "a11y(hidden)" : ""; }
+template <class M>
+concept HasInputText = requires(const M& m) { inputModifierText(m); };
+
+// The runs of an attributed text with their own colour or font; empty when it has none.
+std::string runsText(const TextSpec& spec) {
+    if (!spec.attributed) {
+        return {};
+    }
+    std::string runs;
+    bool styled = false;
+    for (const ui::AttributedRun& run : spec.attributed->runs()) {
+        std::string part = "\"" + run.text + "\"";
+        if (run.attributes.font) {
+            part += " " + fontText(*run.attributes.font);
+        }
+        if (run.attributes.foreground) {
+            part += " " + run.attributes.foreground->hexString();
+        }
+        styled = styled || run.attributes.font || run.attributes.foreground;
+        runs += (runs.empty() ? "" : ", ") + part;
+    }
+    return styled ? " runs(" + runs + ")" : std::string();
+}
+
+// After the identifier: a remote image's address and phase, a text field's text and placeholder.
+std::string remoteImageText(const ImageSpec& image) {
+    const RemoteImageSpec& remote = *image.remote;
+    std::string text = " \"" + remote.url + "\"";
+    switch (remote.phase) {
+        case RemoteImageSpec::Phase::loading: text += remote.showsActivityIndicator ? " loading spinner" : " loading"; break;
+        case RemoteImageSpec::Phase::loaded: text += " loaded" + imageText(image.image); break;
+        case RemoteImageSpec::Phase::failed: text += " failed"; break;
+    }
+    return text;
+}
+
+std::string textFieldText(const TextFieldSpec& field) {
+    std::string text = " \"" + field.text.get() + "\"";
+    return field.placeholder.empty() ? text : text + " placeholder \"" + field.placeholder + "\"";
+}
+
 // The compact form of one modifier; empty when the modifier prints nothing (identifiers print up front).
 std::string modifierText(const Modifier& modifier, const DumpOptions& options) {
     return std::visit(
@@ -425,6 +518,8 @@ std::string modifierText(const Modifier& modifier, const DumpOptions& options) {
                 return "preference " + m.value.debugString();
             } else if constexpr (std::is_same_v<M, OnPreferenceChange>) {
                 return "onPreferenceChange";
+            } else if constexpr (HasInputText<M>) {
+                return inputModifierText(m);
             } else if constexpr (std::is_same_v<M, FixedSize>) {
                 return std::string("fixed(") + (m.horizontal ? "h" : "") + (m.vertical ? "v" : "") + ")";
             } else {
@@ -463,7 +558,11 @@ std::string kindText(const Element& element) {
             return scroll.showsIndicators ? text : text + " no indicators";
         }
         case ElementKind::text: return "Text";
-        case ElementKind::image: return "Image" + imageText(element.spec<ImageSpec>().image);
+        case ElementKind::image:
+            if (element.spec<ImageSpec>().remote) {
+                return "RemoteImage";
+            }
+            return "Image" + imageText(element.spec<ImageSpec>().image);
         case ElementKind::spacer: {
             const SpacerSpec& spacer = element.spec<SpacerSpec>();
             return spacer.minLength ? "Spacer(min " + number(*spacer.minLength) + ")" : "Spacer";
@@ -480,6 +579,7 @@ std::string kindText(const Element& element) {
             const auto& representable = *element.spec<RepresentableSpec>().representable;
             return "Representable(" + internal::shortTypeName(typeid(representable)) + ")";
         }
+        case ElementKind::textField: return element.spec<TextFieldSpec>().multiline ? "TextEditor" : "TextField";
         default: return screenKindText(element);
     }
     return "";
@@ -499,6 +599,12 @@ std::string inlineDescription(const Element& element, const DumpOptions& options
     }
     if (element.kind() == ElementKind::toggle) {
         text += element.spec<ToggleSpec>().isOn.get() ? " on" : " off";
+    } else if (element.kind() == ElementKind::text) {
+        text += runsText(element.spec<TextSpec>());
+    } else if (element.kind() == ElementKind::textField) {
+        text += textFieldText(element.spec<TextFieldSpec>());
+    } else if (element.kind() == ElementKind::image && element.spec<ImageSpec>().remote) {
+        text += remoteImageText(element.spec<ImageSpec>());
     }
     for (const Modifier& modifier : element.modifiers()) {
         const std::string part = modifierText(modifier, options);
@@ -577,6 +683,25 @@ public:
         printChildren(element, key, indent + 1, firstPrintedChild(element));
     }
 
+    // An open presentation: a heading line ("Sheet", "Alert", "ConfirmationDialog" with its title and
+    // message), then its content or its actions one level deeper.
+    void printPresentation(const internal::OpenPresentation& open, int indent) {
+        const PresentationInfo& info = open.info;
+        std::string line = info.kind == PresentationInfo::Kind::sheet   ? "Sheet"
+                           : info.kind == PresentationInfo::Kind::alert ? "Alert"
+                                                                        : "ConfirmationDialog";
+        if (info.kind != PresentationInfo::Kind::sheet) {
+            line += " \"" + info.title + "\"";
+            line += info.titleVisibility == TitleVisibility::hidden ? " title hidden" : "";
+            line += info.message ? " \"" + *info.message + "\"" : "";
+        } else if (!info.detents.empty()) {
+            line += " " + detentsText(info.detents);
+        }
+        out_ += std::string(size_t(indent) * 2, ' ') + "presents " + line;
+        out_ += options_.identities ? " <" + open.key + ">\n" : "\n";
+        printChildren(open.holder, open.key, indent + 1);
+    }
+
 private:
     void printChildren(const Element& element, const std::string& key, int indent, size_t first = 0) {
         const std::vector<std::string> segments = internal::childSegments(element);
@@ -600,7 +725,11 @@ std::string dump(const Host& host, DumpOptions options, int indent) {
     const internal::HostCore& core = internal::HostAccess::core(host);
     std::string out;
     if (core.hasRendered()) {
-        Printer(options, out).print(core.tree(), core.rootKey(), indent, {});
+        Printer printer(options, out);
+        printer.print(core.tree(), core.rootKey(), indent, {});
+        for (const auto& open : core.presentations()) {
+            printer.printPresentation(*open, indent);
+        }
     }
     return out;
 }

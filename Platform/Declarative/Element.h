@@ -11,8 +11,11 @@
 #include "Platform/Declarative/AnyValue.h"
 #include "Platform/Declarative/ElementSpecs.h"
 #include "Platform/Declarative/Export.h"
+#include "Platform/Declarative/InputValues.h"
 #include "Platform/Declarative/ModifierValues.h"
 #include "Platform/Declarative/ScreenValues.h"
+#include "Platform/Declarative/PresentationValues.h"
+#include "Platform/Declarative/State.h"
 #include "Platform/UI/Accessibility.h"
 #include "Platform/UI/Color.h"
 #include "Platform/UI/Font.h"
@@ -193,6 +196,73 @@ public:
     Element& onPreferenceChange(std::function<void(const typename K::Value&)> action) &;
     template <class K>
     Element&& onPreferenceChange(std::function<void(const typename K::Value&)> action) &&;
+    // presentations (Host.h): each opens when its flag turns true; any close sets the flag back to false.
+    // A sheet's onDismiss runs once after it closes (or is refused); an alert or dialog closes before the
+    // chosen button's action runs.
+    Element& sheet(Binding<bool> isPresented, std::function<void()> onDismiss, std::function<Element()> content) &;
+    Element&& sheet(Binding<bool> isPresented, std::function<void()> onDismiss,
+                    std::function<Element()> content) &&;
+    // A sheet shown while `item` holds a value, its content made from that value; any close clears the item.
+    template <class T>
+    Element& sheet(Binding<std::optional<T>> item, std::function<void()> onDismiss,
+                   std::function<Element(const T&)> content) & {
+        Binding<bool> isPresented([item] { return item.get().has_value(); },
+                                  [item](bool shown) {
+                                      if (!shown) {
+                                          item.set(std::nullopt);
+                                      }
+                                  });
+        return sheet(std::move(isPresented), std::move(onDismiss), [item, content = std::move(content)] {
+            const std::optional<T> value = item.get();
+            return value ? content(*value) : Element();
+        });
+    }
+    template <class T>
+    Element&& sheet(Binding<std::optional<T>> item, std::function<void()> onDismiss,
+                    std::function<Element(const T&)> content) && {
+        return std::move(sheet(std::move(item), std::move(onDismiss), std::move(content)));
+    }
+    // On a sheet's content: the heights the sheet may rest at (none declared: large only).
+    Element& presentationDetents(std::vector<Detent> detents) &;
+    Element&& presentationDetents(std::vector<Detent> detents) &&;
+    Element& alert(std::string title, Binding<bool> isPresented, std::function<std::vector<Element>()> actions,
+                   std::function<Element()> message = {}) &;
+    Element&& alert(std::string title, Binding<bool> isPresented, std::function<std::vector<Element>()> actions,
+                    std::function<Element()> message = {}) &&;
+    Element& confirmationDialog(std::string title, Binding<bool> isPresented, TitleVisibility titleVisibility,
+                                std::function<std::vector<Element>()> actions,
+                                std::function<Element()> message = {}) &;
+    Element&& confirmationDialog(std::string title, Binding<bool> isPresented, TitleVisibility titleVisibility,
+                                 std::function<std::vector<Element>()> actions,
+                                 std::function<Element()> message = {}) &&;
+    // list rows and input
+    Element& swipeActions(HorizontalEdge edge, bool allowsFullSwipe, std::vector<Element> buttons) &;
+    Element&& swipeActions(HorizontalEdge edge, bool allowsFullSwipe, std::vector<Element> buttons) &&;
+    Element& searchable(Binding<std::string> text, SearchPlacement placement, std::string prompt) &;
+    Element&& searchable(Binding<std::string> text, SearchPlacement placement, std::string prompt) &&;
+    Element& onSubmit(std::function<void()> action) &;
+    Element&& onSubmit(std::function<void()> action) &&;
+    Element& textFieldStyle(TextFieldStyle style) &;
+    Element&& textFieldStyle(TextFieldStyle style) &&;
+    Element& keyboardType(KeyboardType type) &;
+    Element&& keyboardType(KeyboardType type) &&;
+    Element& autocorrectionDisabled(bool isDisabled = true) &;
+    Element&& autocorrectionDisabled(bool isDisabled = true) &&;
+    Element& textInputAutocapitalization(Autocapitalization autocapitalization) &;
+    Element&& textInputAutocapitalization(Autocapitalization autocapitalization) &&;
+    Element& blockingDrag(double minimumDistance = 0) &;
+    Element&& blockingDrag(double minimumDistance = 0) &&;
+    // pure data
+    Element& tint(ui::Color color) &;
+    Element&& tint(ui::Color color) &&;
+    Element& contentShape(Element shape) &;
+    Element&& contentShape(Element shape) &&;
+    Element& textCase(std::optional<TextCase> textCase) &;
+    Element&& textCase(std::optional<TextCase> textCase) &&;
+    Element& textSelection(bool isEnabled) &;
+    Element&& textSelection(bool isEnabled) &&;
+    Element& accessibilityHidden(bool isHidden = true) &;
+    Element&& accessibilityHidden(bool isHidden = true) &&;
 
 private:
     friend struct internal::ElementAccess;

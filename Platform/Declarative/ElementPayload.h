@@ -13,6 +13,7 @@
 #include "Platform/Declarative/GeometryReader.h"
 #include "Platform/Declarative/Lists.h"
 #include "Platform/Declarative/Navigation.h"
+#include "Platform/Declarative/TextField.h"
 
 #include <variant>
 
@@ -22,7 +23,9 @@ struct ElementPayload : std::variant<std::monostate, StackSpec, ScrollSpec, Text
                                      ButtonSpec, ComponentSpec, RepresentableSpec,
                                      // navigation, lists, controls, geometry
                                      NavigationLinkSpec, DisclosureSpec, ToggleSpec, PickerSpec, ProgressSpec,
-                                     GradientSpec, GeometryReaderSpec> {
+                                     GradientSpec, GeometryReaderSpec,
+                                     // text input
+                                     TextFieldSpec> {
     using variant::variant;
 };
 

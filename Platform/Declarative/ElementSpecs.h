@@ -5,8 +5,10 @@
 #pragma once
 
 #include "Platform/Declarative/Export.h"
+#include "Platform/UI/AttributedString.h"
 #include "Platform/UI/Geometry.h"
 #include "Platform/UI/Image.h"
+#include "Platform/UI/ImageLoader.h"
 
 #include <cstdint>
 #include <functional>
@@ -18,6 +20,7 @@
 namespace platform::declarative {
 
 class Component;
+class Element;
 class RepresentableBase;
 
 enum class ElementKind : uint8_t {
@@ -47,7 +50,9 @@ enum class ElementKind : uint8_t {
     menu,
     progressView,
     gradient,
-    geometryReader
+    geometryReader,
+    // text input: a text field or the text editor (TextField.h)
+    textField
 };
 
 // Where content sits inside a larger frame: horizontally and vertically.
@@ -85,13 +90,28 @@ struct ScrollSpec {
     bool showsIndicators = true;
 };
 
-// A text shown verbatim.
+// A text shown verbatim; `attributed` holds its runs when it was made from an attributed string (`text`
+// is then their joined text).
 struct TextSpec {
     std::string text{};
+    std::optional<ui::AttributedString> attributed{};
 };
 
+// An image loaded from a URL text by the host's image loader when its identity mounts. The host sets the
+// phase (and the image once loaded); the placeholder shows until then and after a failure.
+struct RemoteImageSpec {
+    enum class Phase : uint8_t { loading, loaded, failed };
+    std::string url{};
+    ui::RemoteImageOptions options{};
+    bool showsActivityIndicator = false;
+    std::shared_ptr<const Element> placeholder{};
+    Phase phase = Phase::loading;
+};
+
+// `remote` is set for remote images; `image` is then the loaded image, if any.
 struct ImageSpec {
     ui::Image image{};
+    std::optional<RemoteImageSpec> remote{};
 };
 
 // No minimum length means the platform's default.

@@ -13,6 +13,10 @@ namespace platform::foundation {
 class Bundle;
 }
 
+namespace platform::ui {
+class ImageLoader;
+}
+
 namespace platform::declarative {
 
 struct Environment {
@@ -25,6 +29,8 @@ struct Environment {
     // Closes the screen: inside a pushed screen of a navigation stack it pops that screen (and any above
     // it) in the next render; nothing at a plain root. Safe to call after the screen has gone.
     std::function<void()> dismiss = [] {};
+    // Loads remote images; null: ui::ImageLoader::shared().
+    std::shared_ptr<ui::ImageLoader> imageLoader;
 };
 
 }  // namespace platform::declarative

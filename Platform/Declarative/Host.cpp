@@ -163,6 +163,7 @@ void HostCore::setVisible(bool visible) {
         collectActions<OnDisappear>(tree_, actions);
         screens_.cancelAllTasks();
     }
+    collectPresentationActions(visible, actions);
     runAll(actions);
     if (visible) {
         for (const auto& [key, record] : tracked_) {
@@ -176,6 +177,7 @@ void HostCore::unmountAll() {
     std::vector<std::function<void()>> actions;
     if (visible_ && hasRendered()) {
         collectActions<OnDisappear>(tree_, actions);
+        collectPresentationActions(false, actions);
     }
     runAll(actions);
     screens_.cancelAllTasks();
@@ -183,9 +185,11 @@ void HostCore::unmountAll() {
         if (record.boundary != nullptr) {
             record.boundary->mounted = false;
         }
+        cancelRemoteImage(record);
     }
     tracked_.clear();
     dirty_.clear();
+    closeAllPresentations();
 }
 
 int HostCore::bodyCount(const std::string& key) const {
@@ -269,6 +273,7 @@ void HostCore::rebuild(Boundary& boundary, Pass& pass) {
         if (it->second.boundary != nullptr) {
             it->second.boundary->mounted = false;
         }
+        cancelRemoteImage(it->second);
         tracked_.erase(it);
         screens_.forget(departure.key);
         for (auto& action : departure.onDisappear) {
@@ -296,6 +301,10 @@ void HostCore::build(Boundary& boundary, Pass& pass) {
         tree_ = declaredRoot_;
         rootKey_ = rootSegment(tree_);
         expand(tree_, rootKey_, ExpansionContext{std::make_shared<const Environment>(environment), nullptr}, pass);
+        return;
+    }
+    if (boundary.kind == Boundary::Kind::presentation) {
+        buildPresentation(boundary, pass);
         return;
     }
     Element& element = *boundary.element;
@@ -333,7 +342,8 @@ void HostCore::expand(Element& element, const std::string& key, const ExpansionC
     const bool isComponent = element.kind() == ElementKind::component;
     const bool isStyledButton = element.kind() == ElementKind::button && context.buttonStyle != nullptr;
     prepareChildren(element, key, context);
-    if (!isComponent && !isStyledButton && !hasLifecycle(element)) {
+    if (!isComponent && !isStyledButton && !hasLifecycle(element) && !declaresPresentation(element) &&
+        !isRemoteImage(element)) {
         expandChildren(element, key, context, pass);
         return;
     }
@@ -343,6 +353,12 @@ void HostCore::expand(Element& element, const std::string& key, const ExpansionC
     record.seenInPass = pass.number;
     (inserted ? pass.arrived : pass.persisting).push_back(key);
     trackScreenElement(element, key);
+    if (declaresPresentation(element)) {
+        pass.presenters.push_back(key);
+    }
+    if (isRemoteImage(element)) {
+        mountRemoteImage(record, key, context);
+    }
     if (!isComponent && !isStyledButton) {
         record.boundary = nullptr;
         expandChildren(element, key, context, pass);
@@ -406,6 +422,7 @@ void HostCore::finishPass(Pass& pass) {
     }
     finishScreens(pass);
     runAll(changeActions);
+    reconcilePresentations(pass);
     deliverPreferences();
 }
 

@@ -15,6 +15,11 @@
 //    (PreferenceKey.h).
 // 5. Writes during 3 and 4 start another pass. More than 16 passes is a loop: builds without NDEBUG throw
 //    RenderLoopError naming the dirty identities; release builds log once and stop.
+// 6. Presentations, after the events of 4: a sheet, alert or dialog whose flag turned false (or whose owner
+//    left) closes: its content disappears, then a sheet's onDismiss runs, once. One whose flag turned true
+//    opens and is built in the next pass; from anywhere but the top layer (the tree when nothing is open,
+//    else the topmost presentation's content) it is refused: its flag goes back to false and a sheet's
+//    onDismiss runs. Closing by the driver sets the flag false and closes in the next render.
 // Lifecycle events are sent only while the host is visible (the default).
 //
 // Thread safety: main thread only; every member asserts it in builds without NDEBUG.
@@ -25,11 +30,13 @@
 #include "Platform/Declarative/Export.h"
 #include "Platform/Declarative/IdentityPath.h"
 #include "Platform/Declarative/ModifierValues.h"
+#include "Platform/Declarative/PresentationValues.h"
 
 #include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 namespace platform::declarative {
 
@@ -75,6 +82,8 @@ public:
     int bodyCount(const IdentityPath& component) const;
     // The animation of the last render caused by changes inside withAnimation (Transaction.h); none before.
     std::optional<AnimationSpec> lastAnimation() const;
+    // Open sheets, alerts and dialogs, outermost first.
+    std::vector<PresentationInfo> presentations() const;
 
 private:
     friend struct internal::HostAccess;

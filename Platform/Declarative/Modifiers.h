@@ -8,7 +8,9 @@
 #pragma once
 
 #include "Platform/Declarative/AnyValue.h"
+#include "Platform/Declarative/DataModifiers.h"
 #include "Platform/Declarative/Element.h"
+#include "Platform/Declarative/InputModifiers.h"
 #include "Platform/Declarative/ModifierValues.h"
 // navigation, lists, controls, effects, tasks and preferences
 #include "Platform/Declarative/Controls.h"
@@ -17,6 +19,7 @@
 #include "Platform/Declarative/Navigation.h"
 #include "Platform/Declarative/PreferenceModifiers.h"
 #include "Platform/Declarative/Task.h"
+#include "Platform/Declarative/PresentationModifiers.h"
 
 #include <functional>
 #include <memory>
@@ -155,7 +158,11 @@ struct Modifier
                    // navigation, lists, controls, effects, tasks and preferences
                    ListStyleChoice, ListRowInsets, ListRowBackground, ListRowSeparator, ScrollContentBackground, Badge,
                    DefaultMinListRowHeight, Shadow, ZIndex, NavigationTitle, Toolbar, ContextMenu, Task, Preference,
-                   OnPreferenceChange> {
+                   OnPreferenceChange,
+                   // presentations, input and pure data
+                   Sheet, PresentationDetents, Alert, ConfirmationDialog, SwipeActions, Searchable, OnSubmit,
+                   TextFieldStyleChoice, KeyboardTypeChoice, AutocorrectionDisabled, TextInputAutocapitalization,
+                   BlockingDrag, Tint, ContentShape, TextCaseChoice, TextSelection, AccessibilityHidden> {
     using variant::variant;
 };
 

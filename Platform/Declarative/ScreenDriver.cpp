@@ -89,6 +89,16 @@ void ScreenDriver::tap(const ScreenNode& node) {
 
 Driver ScreenDriver::declarative(HostingController& controller) { return Driver(controller.host(), scope_.clock()); }
 
+std::vector<PresentationHandle> ScreenDriver::presentedSheets() const {
+    std::vector<PresentationHandle> presented;
+    for (const auto& view : hostingViews()) {
+        for (PresentationHandle& handle : Driver(view->host(), scope_.clock()).presented()) {
+            presented.push_back(std::move(handle));
+        }
+    }
+    return presented;
+}
+
 void ScreenDriver::settle() {
     for (int round = 0; round < 1000; ++round) {
         imperative_.settle();

@@ -49,6 +49,9 @@ public:
     ui::testing::Driver& imperative() { return imperative_; }
     // A driver for the tree of `controller`.
     Driver declarative(HostingController& controller);
+    // The open declarative presentations (sheets, alerts, dialogs) of every hosting view of the window, in
+    // the order of the views, each host's outermost first.
+    std::vector<PresentationHandle> presentedSheets() const;
 
     // Drains the main queue, ends pending animations and transitions by the clock and renders dirty hosts,
     // until nothing is left.

@@ -22,6 +22,10 @@ struct ElementAccess {
         return element;
     }
     static std::vector<Element>& children(Element& element) { return element.children_; }
+    // Replaces the payload of an expanded element (the host records a remote image's phase).
+    static void setPayload(Element& element, ElementPayload payload) {
+        element.payload_ = std::make_shared<const ElementPayload>(std::move(payload));
+    }
 };
 
 }  // namespace platform::declarative::internal

@@ -1,5 +1,7 @@
 // The host's state behind Host: the expanded tree, the records of tracked identities (components, buttons
 // drawn by a custom style, elements with lifecycle modifiers), the dirty list and the render passes.
+// Elements that declare presentations and remote images are tracked too; the open presentations
+// (HostPresentations.cpp) and the loads of remote images (HostRemoteImages.cpp) hang off the core.
 //
 // Thread safety: main thread only.
 #pragma once
@@ -11,7 +13,9 @@
 #include "Platform/Declarative/Host.h"
 #include "Platform/Declarative/Internal/ScreenState.h"
 #include "Platform/Declarative/ModifierValues.h"
+#include "Platform/Declarative/PresentationValues.h"
 #include "Platform/Declarative/State.h"
+#include "Platform/UI/ImageLoader.h"
 #include "Platform/Reactive/AnyCancellable.h"
 #include "Platform/Reactive/ObservableObject.h"
 
@@ -37,7 +41,7 @@ struct ExpansionContext {
 // A place the host rebuilds on its own: the root, a component, or a button drawn by a custom style.
 class Boundary : public std::enable_shared_from_this<Boundary> {
 public:
-    enum class Kind : uint8_t { root, component, styledButton };
+    enum class Kind : uint8_t { root, component, styledButton, presentation };
     struct Observation {
         std::shared_ptr<reactive::ObservableObject> object;
         reactive::AnyCancellable subscription;
@@ -69,6 +73,32 @@ public:
     bool isPressed = false;
 };
 
+// An open sheet, alert or dialog. `holder` is its root element (a group, at `key`): a sheet's child is its
+// content, an alert's or dialog's children are its actions. The closures are those of the owner's latest build.
+struct OpenPresentation {
+    PresentationInfo info;
+    std::string ownerKey, key;
+    size_t index = 0;
+    Element holder;
+    std::shared_ptr<Boundary> boundary;
+    Binding<bool> isPresented = Binding<bool>::constant(false);
+    std::function<void()> onDismiss;
+    std::function<Element()> content;
+    std::function<std::vector<Element>()> actions;
+    std::function<Element()> message;
+    bool closeRequested = false;
+};
+
+// A remote image's load, kept with its identity's record; `generation` tells a stale completion apart.
+struct RemoteImageLoad {
+    std::string url;
+    uint64_t generation = 0;
+    ui::ImageLoadToken token = 0;
+    std::shared_ptr<ui::ImageLoader> loader;
+    RemoteImageSpec::Phase phase = RemoteImageSpec::Phase::loading;
+    std::optional<ui::Image> image;
+};
+
 class HostCore : public std::enable_shared_from_this<HostCore> {
 public:
     HostCore(Element root, Environment environment);
@@ -96,6 +126,14 @@ public:
     void markDirty(Boundary& boundary);
     const std::optional<AnimationSpec>& lastAnimation() const { return lastAnimation_; }
 
+    // Open presentations, outermost first.
+    const std::vector<std::unique_ptr<OpenPresentation>>& presentations() const { return presentations_; }
+    // The root element of the open presentation at `key`, or null.
+    const Element* presentationHolder(const std::string& key) const;
+    // Closes the presentation at `key` in the next render (its flag set false, then onDismiss); false when
+    // none is open there.
+    bool requestClose(const std::string& key);
+
     Environment environment;
 
     // Navigation stacks, disclosure groups and measured sizes (HostScreens.cpp). Each marks the place
@@ -117,12 +155,15 @@ private:
         std::shared_ptr<Boundary> boundary;
         std::vector<AnyValue> onChangeValues;
         uint64_t seenInPass = 0;
+        std::unique_ptr<RemoteImageLoad> remoteImage;
     };
     struct Pass {
         uint64_t number = 0;
         std::vector<std::string> arrived;
         std::vector<std::string> persisting;
         std::vector<std::function<void()>> disappearActions;
+        // Tracked elements of this pass that declare presentations.
+        std::vector<std::string> presenters;
     };
     struct Departure {
         std::string key;
@@ -150,6 +191,23 @@ private:
     void finishScreens(const Pass& pass);
     void deliverPreferences();
 
+    // Presentations (HostPresentations.cpp).
+    static bool declaresPresentation(const Element& element);
+    void buildPresentation(Boundary& boundary, Pass& pass);
+    void reconcilePresentations(Pass& pass);
+    void openPresentations(const std::string& ownerKey, const Element& owner, std::vector<std::function<void()>>& after);
+    bool refreshPresentation(OpenPresentation& open, const Pass& pass);
+    void closePresentation(size_t index, std::vector<std::function<void()>>& after);
+    void closeAllPresentations();
+    bool isInTopLayer(const std::string& ownerKey) const;
+    void collectPresentationActions(bool appear, std::vector<std::function<void()>>& into) const;
+
+    // Remote images (HostRemoteImages.cpp).
+    static bool isRemoteImage(const Element& element);
+    void mountRemoteImage(Tracked& record, const std::string& key, const ExpansionContext& context);
+    void remoteImageDone(const std::string& key, uint64_t generation, std::optional<ui::Image> image);
+    static void cancelRemoteImage(Tracked& record);
+
     std::shared_ptr<Boundary> root_;
     Element declaredRoot_;
     Element tree_;
@@ -166,6 +224,8 @@ private:
     // Stacks whose pop revealed a screen, with the pass that was last when they popped: the screen gets
     // onAppear at the end of the next pass.
     std::vector<std::pair<std::string, uint64_t>> revealed_;
+    std::vector<std::unique_ptr<OpenPresentation>> presentations_;
+    uint64_t remoteGeneration_ = 0;
 };
 
 // Driver and dump access to a host's core.

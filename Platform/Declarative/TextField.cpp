@@ -1,0 +1,15 @@
+#include "Platform/Declarative/TextField.h"
+
+#include "Platform/Declarative/Internal/ElementAccess.h"
+
+namespace platform::declarative {
+
+Element textField(std::string placeholder, Binding<std::string> text) {
+    return internal::ElementAccess::make(ElementKind::textField, TextFieldSpec{std::move(placeholder), std::move(text)});
+}
+
+Element textEditor(Binding<std::string> text) {
+    return internal::ElementAccess::make(ElementKind::textField, TextFieldSpec{{}, std::move(text), true});
+}
+
+}  // namespace platform::declarative
