@@ -220,7 +220,7 @@ TEST(RunnerEndToEndWebTest, InteractiveCommandsFromAScriptIncludingServerStopThe
         ASSERT_NE(found, std::string::npos) << expected << "\n---\n" << text;
         at = found + expected.size();
     }
-    EXPECT_EQ(text.find("Account-3"), std::string::npos) << "nothing runs after quit";
+    EXPECT_EQ(text.find("record: Account 3"), std::string::npos) << "nothing runs after quit";
     expectPNG(folder.path() / "screens" / "shot-1.png");
 }
 
