@@ -9,7 +9,8 @@ namespace corvessa {
 std::shared_ptr<NativeImageSchemeHandler> BootstrapManager::nativeImageSchemeHandler() {
     std::lock_guard lock(mutex_);
     if (!nativeImageSchemeHandler_) {
-        nativeImageSchemeHandler_ = std::make_shared<NativeImageSchemeHandler>();
+        nativeImageSchemeHandler_ =
+            std::make_shared<NativeImageSchemeHandler>(configuration_.vwrConfiguration.baseURL().port());
         nativeImageSchemeHandler_->setBinaryDataManager(
             std::static_pointer_cast<SchemeHandlerBinaryDelegate>(shared_from_this()));
     }

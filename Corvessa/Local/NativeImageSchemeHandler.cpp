@@ -62,7 +62,7 @@ void NativeImageSchemeHandler::start(std::shared_ptr<URLSchemeTask> task) {
         return;
     }
     auto requestURL = task->requestURL();
-    auto httpsURL = requestURL ? binaryDataURL(*requestURL) : std::nullopt;
+    auto httpsURL = requestURL ? binaryDataURL(*requestURL, platformPort_) : std::nullopt;
     if (!httpsURL) {
         Logger::warning("Failed to get a HTTP URL from URL scheme task!", Logger::Subsystem::binary,
                         Logger::Category::unspecified);
@@ -76,14 +76,14 @@ void NativeImageSchemeHandler::start(std::shared_ptr<URLSchemeTask> task) {
 
 void NativeImageSchemeHandler::stop(const std::shared_ptr<URLSchemeTask>&) {}
 
-std::optional<URL> NativeImageSchemeHandler::binaryDataURL(const URL& url) {
+std::optional<URL> NativeImageSchemeHandler::binaryDataURL(const URL& url, std::optional<int> platformPort) {
     auto components = platform::foundation::URLComponents::fromURL(url);
     // An https URL names a host (RFC 9110); without one there is nothing to fetch.
     if (!components || !components->host || components->host->empty()) return std::nullopt;
-    // The page's images are plain https addresses: user info or another port would send the fetch (with
-    // the user's credentials) somewhere the page's images never are.
+    // The page's images are plain https addresses, on the platform server or elsewhere: user info or
+    // another port would send the fetch somewhere the page's images never are.
     if (components->user || components->password) return std::nullopt;
-    if (components->port && *components->port != kHTTPSPort) return std::nullopt;
+    if (components->port && *components->port != kHTTPSPort && components->port != platformPort) return std::nullopt;
     components->scheme = "https";
     return components->url();
 }

@@ -1,7 +1,8 @@
 // The web view's handler of the "nativeimage" URL scheme, through which the generated page shows the
 // web application's images without a network: the page rewrites "https://" image sources to
 // "nativeimage://", and the handler turns each address back into its https form (only the scheme
-// changes; an address with user info or a port other than 443 has none), asks its delegate for the bytes and answers the task with them and their MIME type.
+// changes; an address with user info, or with a port other than 443 and the platform server's, has
+// none), asks its delegate for the bytes and answers the task with them and their MIME type.
 //
 // Every task gets one answer unless the web view stopped it first:
 //   - no delegate (never set, or released): the warning "Binary data manager is nil and binary requests
@@ -32,7 +33,8 @@ class CORVESSA_EXPORT NativeImageSchemeHandler : public platform::web::URLScheme
 public:
     static constexpr const char* kScheme = "nativeimage";
 
-    NativeImageSchemeHandler() = default;
+    // `platformPort`: the port of the platform server's base URL, allowed besides https's own.
+    explicit NativeImageSchemeHandler(std::optional<int> platformPort = std::nullopt) : platformPort_(platformPort) {}
     NativeImageSchemeHandler(const NativeImageSchemeHandler&) = delete;
     NativeImageSchemeHandler& operator=(const NativeImageSchemeHandler&) = delete;
 
@@ -44,10 +46,12 @@ public:
     void stop(const std::shared_ptr<platform::web::URLSchemeTask>& task) override;
 
     // `url` with the scheme "https" and every other part unchanged; nothing when `url` has no host, has
-    // user info, names a port other than 443, or that forms no URL.
-    static std::optional<platform::foundation::URL> binaryDataURL(const platform::foundation::URL& url);
+    // user info, names a port other than 443 and `platformPort`, or that forms no URL.
+    static std::optional<platform::foundation::URL> binaryDataURL(const platform::foundation::URL& url,
+                                                                  std::optional<int> platformPort = std::nullopt);
 
 private:
+    const std::optional<int> platformPort_;
     mutable std::mutex mutex_;
     std::weak_ptr<SchemeHandlerBinaryDelegate> binaryDataManager_;
 };

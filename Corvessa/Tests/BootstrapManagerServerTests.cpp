@@ -251,6 +251,10 @@ public:
         log_->add("set " + storeID() + " " + key);
         InMemoryKeyValueStore::setValue(value, key);
     }
+    bool removeValue(const std::string& key) override {
+        log_->add("remove " + storeID() + " " + key);
+        return InMemoryKeyValueStore::removeValue(key);
+    }
     void deferDurability() override { log_->add("defer " + storeID()); }
     bool makeDurable() override {
         log_->add("durable " + storeID());
@@ -261,9 +265,10 @@ private:
     const std::shared_ptr<DurabilityLog> log_;
 };
 
-// The downloaded resources and modules (keyed by URL) of each staging store are written between its
-// deferral and its one durability call, and the copy is marked ready only after both stores made them
-// durable; a store that cannot fails the download and nothing is marked ready.
+// Both ready marks are removed durably before the first staged write. The downloaded resources and
+// modules (keyed by URL) of each staging store are then written between its deferral and its durability
+// call, and the copy is marked ready only after both stores made them durable; a store that cannot make
+// its writes durable fails the download and nothing is marked ready.
 TEST_F(BootstrapManagerServerTests, DownloadedEntriesAreMadeDurableBeforeTheCopyIsMarkedReady) {
     const std::vector<std::string> stagingStores{DuoCacheStore::CacheID::resourceCache2,
                                                  DuoCacheStore::CacheID::moduleCache2};
@@ -278,23 +283,36 @@ TEST_F(BootstrapManagerServerTests, DownloadedEntriesAreMadeDurableBeforeTheCopy
         const auto at = [&events](const std::string& event) {
             return std::find(events.begin(), events.end(), event) - events.begin();
         };
+        const auto last = [&events](const std::string& event) {
+            return std::find(events.rbegin(), events.rend(), event).base() - events.begin() - 1;
+        };
+        const auto isStagedWrite = [&](const std::string& event) {
+            return event.starts_with("set " + stagingStores[0] + " https://") ||
+                   event.starts_with("set " + stagingStores[1] + " https://");
+        };
+        const auto firstStagedWrite = std::find_if(events.begin(), events.end(), isStagedWrite) - events.begin();
         for (const auto& store : stagingStores) {
-            ASSERT_EQ(std::count(events.begin(), events.end(), "durable " + store), 1) << store;
-            for (auto index = at("defer " + store); index < std::ssize(events); ++index) {
-                if (!events[index].starts_with("set " + store + " https://")) continue;
-                EXPECT_LT(index, at("durable " + store)) << events[index];
-            }
+            EXPECT_LT(at("remove " + store + " isUpdateReady"), at("durable " + store)) << store;
+            EXPECT_LT(at("durable " + store), firstStagedWrite) << store;
         }
         const auto firstReadyMark = std::min(at("set " + stagingStores[0] + " isUpdateReady"),
                                              at("set " + stagingStores[1] + " isUpdateReady"));
-        if (failing.empty()) {
-            ASSERT_TRUE(result.isSuccess()) << testing::outcome(result);
-            EXPECT_GT(firstReadyMark, std::max(at("durable " + stagingStores[0]), at("durable " + stagingStores[1])));
-        } else {
+        if (!failing.empty()) {
             ASSERT_TRUE(result.isFailure());
             EXPECT_EQ(result.error()->description(), "Resource and module downloads failed!");
+            EXPECT_EQ(firstStagedWrite, std::ssize(events)) << "nothing is staged";
             EXPECT_EQ(firstReadyMark, std::ssize(events));
+            continue;
         }
+        ASSERT_TRUE(result.isSuccess()) << testing::outcome(result);
+        for (const auto& store : stagingStores) {
+            ASSERT_EQ(std::count(events.begin(), events.end(), "durable " + store), 2) << store;
+            for (auto index = last("defer " + store); index < std::ssize(events); ++index) {
+                if (!events[index].starts_with("set " + store + " https://")) continue;
+                EXPECT_LT(index, last("durable " + store)) << events[index];
+            }
+        }
+        EXPECT_GT(firstReadyMark, std::max(last("durable " + stagingStores[0]), last("durable " + stagingStores[1])));
     }
 }
 

@@ -158,12 +158,13 @@ TEST(NativeImageSchemeHandlerTests, StoppedTaskGetsNoAnswer) {
     EXPECT_TRUE(stoppedEarly->answers.empty());
 }
 
-// Only the scheme changes; addresses with user info or a port other than https's own have no https form,
-// so a page cannot aim the fetch at another service or hand it credentials.
+// Only the scheme changes; addresses with user info, or with a port other than https's own and the
+// platform server's, have no https form, so a page cannot aim the fetch at another service.
 TEST(NativeImageSchemeHandlerTests, HttpsFormChangesOnlyTheSchemeOfPlainHttpsAddresses) {
     struct Case {
         std::string address;
         std::optional<std::string> https;
+        std::optional<int> platformPort = std::nullopt;
     };
     const std::vector<Case> cases{
         {"nativeimage://platform.example.test/a%20b/c.png?x=1&y=%2F#frag",
@@ -172,6 +173,9 @@ TEST(NativeImageSchemeHandlerTests, HttpsFormChangesOnlyTheSchemeOfPlainHttpsAdd
         {"nativeimage://cdn.other.example/c.png", "https://cdn.other.example/c.png"},
         {"nativeimage://127.0.0.1/c.png", "https://127.0.0.1/c.png"},
         {"nativeimage://platform.example.test:8443/c.png", std::nullopt},
+        {"nativeimage://platform.example.test:8443/c.png", "https://platform.example.test:8443/c.png", 8443},
+        {"nativeimage://127.0.0.1:22/x", std::nullopt, 8443},
+        {"nativeimage://user@platform.example.test:8443/c.png", std::nullopt, 8443},
         {"nativeimage://127.0.0.1:22/x", std::nullopt},
         {"nativeimage://platform.example.test:80/c.png", std::nullopt},
         {"nativeimage://user:pass@host/x", std::nullopt},
@@ -181,7 +185,7 @@ TEST(NativeImageSchemeHandlerTests, HttpsFormChangesOnlyTheSchemeOfPlainHttpsAdd
         {"nativeimage:relative/c.png", std::nullopt},
     };
     for (const auto& c : cases) {
-        auto https = NativeImageSchemeHandler::binaryDataURL(url(c.address));
+        auto https = NativeImageSchemeHandler::binaryDataURL(url(c.address), c.platformPort);
         EXPECT_EQ(https ? std::optional<std::string>(https->absoluteString()) : std::nullopt, c.https) << c.address;
     }
 }

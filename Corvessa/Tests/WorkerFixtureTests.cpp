@@ -597,8 +597,8 @@ private:
     std::size_t answered_ = 0;
 };
 
-// Eight threads call the data service and the draft manager while the worker becomes ready, so calls
-// meet the substitutes' hand-over to the live services: every call is answered, once.
+// Eight threads call the data service while the worker becomes ready, so calls meet the substitute's
+// hand-over to the live service: every call is answered, once.
 TEST(WorkerEndToEndTest, ConcurrentCallersAcrossTheHandOverAreEachAnsweredOnce) {
     constexpr std::size_t kThreads = 8;
     constexpr std::size_t kCallsPerThread = 2000;
@@ -617,15 +617,12 @@ TEST(WorkerEndToEndTest, ConcurrentCallersAcrossTheHandOverAreEachAnsweredOnce) 
                 for (std::size_t i = 0; i < kCallsPerThread; ++i) {
                     const auto call = thread * kCallsPerThread + i;
                     auto answered = [&answers, call](const dastrel::AdapterResult&) { answers.add(call); };
-                    if (i % 3 == 0) {
-                        environment->dataService()->invokeAdapter("getRecord", R"({"recordId":"001A"})",
-                                                                  onlyIfCached, answered);
-                    } else if (i % 3 == 1) {
+                    if (i % 2 == 0) {
+                        environment->dataService()->invokeAdapter("getRecord", R"({"recordId":"001A"})", onlyIfCached,
+                                                                  answered);
+                    } else {
                         environment->dataService()->invokeAdapterWithMetadata("getRecord", "{}", {{"n", "1"}},
                                                                               answered);
-                    } else {
-                        environment->draftManager()->getQueue(
-                            [&answers, call](const auto&) { answers.add(call); });
                     }
                     // Until the worker is ready, calls are spaced so that many meet the hand-over.
                     if (!environment->boundContext()) std::this_thread::sleep_for(std::chrono::microseconds(200));

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
 #include <thread>
 
@@ -473,6 +474,38 @@ TEST_F(DataServiceTest, BatchingServiceForwardsCallsAfterTheHandOver) {
     for (const auto& value : results->values()) configs.push_back(value["ok"]["config"]);
     std::sort(configs.begin(), configs.end());
     EXPECT_EQ(configs, (std::vector<JSON>{"late", "later"}));
+}
+
+// Calls from several threads while the substitute hands over: each reaches the successor, recorded and
+// replayed or forwarded, and none is left in the substitute where nobody would replay it.
+TEST(BatchingDataServiceTest, ConcurrentCallersDuringTheHandOverAllReachTheSuccessor) {
+    constexpr int kRounds = 20;
+    constexpr std::size_t kThreads = 8;
+    constexpr std::size_t kCallsPerThread = 200;
+    for (int round = 0; round < kRounds; ++round) {
+        auto substitute = BatchingDataService::create();
+        auto successor = BatchingDataService::create();
+        std::atomic<std::size_t> made{0};
+        std::vector<std::thread> callers;
+        for (std::size_t thread = 0; thread < kThreads; ++thread) {
+            callers.emplace_back([&, thread] {
+                for (std::size_t i = 0; i < kCallsPerThread; ++i) {
+                    if ((thread + i) % 2 == 0) {
+                        substitute->invokeAdapter("getRecord", "{}", std::nullopt, [](const AdapterResult&) {});
+                    } else {
+                        substitute->subscribeToAdapter("getRecord", "{}", std::nullopt, [](const AdapterResult&) {});
+                    }
+                    ++made;
+                }
+            });
+        }
+        while (made < kThreads * kCallsPerThread / 2) std::this_thread::yield();
+        substitute->forwardTo(successor);
+        for (auto& caller : callers) caller.join();
+        const auto reached = successor->takeState();
+        ASSERT_EQ(reached.mutatingSubscriptions.size() + reached.subscriptions.size(), kThreads * kCallsPerThread)
+            << "round " << round;
+    }
 }
 
 TEST_F(DataServiceTest, WireSubscriptionCallsAFunctionThatArrivesAfterCancellationOnce) {
