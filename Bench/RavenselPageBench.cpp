@@ -1,15 +1,20 @@
 // A layout page of about 2,000 nodes (containers, cards, texts) that also holds a list of 500 rows with swipe
-// actions and a sheet, shown by the page host through the view-provider registry and the adapters, beside
-// Kestrimo decoding the same document, in one run; and a render after one leaf's state write beside the page's
-// first render (only the dirty subtree rebuilds).
+// actions and a sheet, shown by the page host through the view-provider registry and the adapters in a hosting
+// controller that is the first tab of a tab bar controller, beside Kestrimo decoding the same document, in one
+// run; and a render after one leaf's state write beside the page's first render (only the dirty subtree
+// rebuilds).
 #include "Kestrimo/UVM/UVMRoot.h"
 #include "Platform/Declarative/BuildContext.h"
 #include "Platform/Declarative/Builders.h"
 #include "Platform/Declarative/Component.h"
 #include "Platform/Declarative/Host.h"
+#include "Platform/Declarative/HostingController.h"
+#include "Platform/Declarative/Lists.h"
 #include "Platform/Declarative/State.h"
 #include "Platform/Dispatch/MainQueue.h"
 #include "Platform/Foundation/JSON.h"
+#include "Platform/UI/Make.h"
+#include "Platform/UI/TabBarController.h"
 #include "Ravensel/Providers/ViewProviders/ViewProviderService.h"
 #include "Ravensel/RVLComponents/RVLRootView.h"
 #include "Ravensel/RVLComponents/ViewModels/RVLRootVM.h"
@@ -128,7 +133,7 @@ public:
                                    .accessibilityIdentifier("swipe_quick")})
                 .accessibilityIdentifier("row");
         });
-        return d::vstack({}, std::move(rows))
+        return d::list(std::move(rows))
             .accessibilityIdentifier("list")
             .sheet(sheetShown.binding(), [=] { swiped.set(-1); },
                    [=] {
@@ -157,6 +162,13 @@ public:
     }
 };
 
+// The page's controller as the first tab of a tab bar controller. Loading the tab bar's view loads the
+// page's view, which renders the page.
+struct Shell {
+    std::shared_ptr<platform::ui::TabBarController> tabs;
+    std::shared_ptr<d::HostingController> page;
+};
+
 // The host's side of a page: the registry with the built-in, the list and the leaf provider.
 struct Page {
     Page() {
@@ -169,13 +181,18 @@ struct Page {
         views->registerProvider(std::make_shared<ListProvider>());
     }
 
-    // A host showing `document` as a complete page, not yet rendered.
-    std::unique_ptr<d::Host> host(const kestrimo::UVMRoot& document) const {
+    // A tab bar controller whose one tab hosts `document` as a complete page; nothing is loaded or rendered
+    // until its view is asked for.
+    Shell shell(const kestrimo::UVMRoot& document) const {
         auto viewModel = std::make_shared<ravensel::RVLRootVM>();
         viewModel->uvmRoot = document;
         viewModel->loadingState = ravensel::LoadingState::complete;
-        return std::make_unique<d::Host>(
+        auto page = platform::ui::make<d::HostingController>(
             d::component<ravensel::RVLRootView>(viewModel, nullptr, api, "bench.json", std::function<void()>{}));
+        page->tabBarItem().title = "Records";
+        auto tabs = platform::ui::make<platform::ui::TabBarController>();
+        tabs->setViewControllers({page}, false);
+        return Shell{std::move(tabs), std::move(page)};
     }
 
     std::shared_ptr<testsupport::ServiceRegistry> registry = std::make_shared<testsupport::ServiceRegistry>();
@@ -194,11 +211,11 @@ void BM_FirstRenderBesideDecoding(benchmark::State& state) {
         const auto document = kestrimo::UVMRoot::decode(bytes);
         decodeSeconds += secondsSince(start);
 
-        auto host = page.host(document);
+        const Shell shell = page.shell(document);
         start = std::chrono::steady_clock::now();
-        host->render();
+        shell.tabs->view();
         renderSeconds += secondsSince(start);
-        benchmark::DoNotOptimize(host->tree());
+        benchmark::DoNotOptimize(shell.page->host().tree());
     }
     const double iterations = static_cast<double>(state.iterations());
     state.counters["decode_ms"] = decodeSeconds * 1000 / iterations;
@@ -212,9 +229,9 @@ void BM_LeafWriteBesideFirstRender(benchmark::State& state) {
     double firstSeconds = 0;
     double updateSeconds = 0;
     for (auto _ : state) {
-        auto host = page.host(document);
+        const Shell shell = page.shell(document);
         auto start = std::chrono::steady_clock::now();
-        host->render();
+        shell.tabs->view();
         firstSeconds += secondsSince(start);
         if (!page.leaf->count) {
             state.SkipWithError("the page did not build the benchmark's leaf");
@@ -222,7 +239,7 @@ void BM_LeafWriteBesideFirstRender(benchmark::State& state) {
         }
         page.leaf->count->set(page.leaf->count->get() + 1);
         start = std::chrono::steady_clock::now();
-        host->render();
+        shell.page->host().render();
         updateSeconds += secondsSince(start);
         platform::dispatch::MainQueue::drain();  // the render the write posted finds nothing dirty
     }

@@ -27,7 +27,9 @@ struct Environment {
     // False under `.disabled(true)`.
     bool isEnabled = true;
     // Closes the screen: inside a pushed screen of a navigation stack it pops that screen (and any above
-    // it) in the next render; nothing at a plain root. Safe to call after the screen has gone.
+    // it) in the next render; elsewhere in a presentation's content it closes that presentation in the next
+    // render (its flag set false, a sheet's onDismiss run once); nothing at a plain root. Safe to call after
+    // the screen has gone.
     std::function<void()> dismiss = [] {};
     // Loads remote images; null: ui::ImageLoader::shared().
     std::shared_ptr<ui::ImageLoader> imageLoader;

@@ -24,6 +24,15 @@ void collectRepresentables(const Element& element, const std::string& key, Found
     }
 }
 
+// A walk without keys: most trees hold no representable, and keying every node costs as much as a render.
+bool holdsRepresentable(const Element& element) {
+    if (element.kind() == ElementKind::representable) return true;
+    for (const Element& child : element.children()) {
+        if (holdsRepresentable(child)) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 HostingView::HostingView(std::shared_ptr<Host> host, ui::Rect frame, std::weak_ptr<HostingController> controller)
@@ -40,6 +49,7 @@ void HostingView::didInit() {
 }
 
 void HostingView::placeRepresentables() {
+    if (mounted_.empty() && !holdsRepresentable(host_->tree())) return;
     Found found;
     collectRepresentables(host_->tree(), internal::rootSegment(host_->tree()), found);
     std::set<std::string> present;

@@ -200,6 +200,7 @@ private:
     void closePresentation(size_t index, std::vector<std::function<void()>>& after);
     void closeAllPresentations();
     bool isInTopLayer(const std::string& ownerKey) const;
+    std::shared_ptr<const Environment> presentedEnvironment(const std::string& key);
     void collectPresentationActions(bool appear, std::vector<std::function<void()>>& into) const;
 
     // Remote images (HostRemoteImages.cpp).

@@ -225,12 +225,24 @@ void HostCore::openPresentations(const std::string& ownerKey, const Element& own
             open->holder = ElementAccess::make(ElementKind::group, std::monostate{});
             open->boundary = std::make_shared<Boundary>(*this, Boundary::Kind::presentation, key);
             open->boundary->element = &open->holder;
-            open->boundary->context = ExpansionContext{std::make_shared<const Environment>(environment), nullptr};
+            open->boundary->context = ExpansionContext{presentedEnvironment(key), nullptr};
             Boundary& boundary = *open->boundary;
             presentations_.push_back(std::move(open));
             markDirty(boundary);
         }
     }
+}
+
+// The host's environment for the content of the presentation `key`, whose dismiss closes that presentation
+// as a close from the driver does (the flag goes back to false, a sheet's onDismiss runs once).
+std::shared_ptr<const Environment> HostCore::presentedEnvironment(const std::string& key) {
+    auto presented = std::make_shared<Environment>(environment);
+    presented->dismiss = [weak = weak_from_this(), key] {
+        if (auto core = weak.lock()) {
+            core->requestClose(key);
+        }
+    };
+    return presented;
 }
 
 bool HostCore::isInTopLayer(const std::string& ownerKey) const {

@@ -1,5 +1,6 @@
 #include "Platform/Declarative/Tests/TestComponents.h"
 
+#include "Platform/Declarative/Navigation.h"
 #include "Platform/Declarative/State.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +14,8 @@ struct Flags {
     std::optional<StateRef<bool>> ownerShown;
 };
 
-// A screen with a sheet (content with detents, an onAppear/onDisappear and a close button) and an alert, each
+// A screen with a sheet (content with detents, an onAppear/onDisappear, a close button and a button that calls
+// the content's dismiss) and an alert, each
 // opened by a button; `ownerShown` false removes the owner of both from the tree.
 Element screen(const std::shared_ptr<Flags>& flags, const Log& log) {
     return parent([flags, log](BuildContext& ctx) {
@@ -36,7 +38,10 @@ Element screen(const std::shared_ptr<Flags>& flags, const Log& log) {
                     },
                     [sheet, log] {
                         return vstack({}, text("Sheet body"),
-                                      button("Close", [sheet] { sheet.set(false); }).accessibilityIdentifier("close"))
+                                      button("Close", [sheet] { sheet.set(false); }).accessibilityIdentifier("close"),
+                                      child([](BuildContext& ctx) {
+                                          return button("Done", ctx.environment().dismiss).accessibilityIdentifier("done");
+                                      }))
                             .onAppear(logs(log, "content appear"))
                             .onDisappear(logs(log, "content disappear"))
                             .presentationDetents({Detent::height(156), Detent::large()})
@@ -63,6 +68,7 @@ TEST_F(PresentationTest, ASheetOpensWithItsDetentsAndEveryCloseEndsTheSameWay) {
     const std::vector<Case> cases = {
         {"driver dismiss", [](Driver& ui, Flags&) { ui.dismiss(ui.presented().at(0)); }},
         {"button in the content", [](Driver& ui, Flags&) { ui.tap(ui.find("close")); }},
+        {"the content's dismiss", [](Driver& ui, Flags&) { ui.tap(ui.find("done")); }},
         {"flag written outside", [](Driver& ui, Flags& f) { f.sheet->set(false), ui.settle(); }},
         {"owner leaves the tree", [](Driver& ui, Flags& f) { f.ownerShown->set(false), ui.settle(); }},
     };
@@ -78,7 +84,7 @@ TEST_F(PresentationTest, ASheetOpensWithItsDetentsAndEveryCloseEndsTheSameWay) {
         ASSERT_EQ(open.size(), 1u);
         EXPECT_EQ(open[0].info().kind, PresentationInfo::Kind::sheet);
         EXPECT_EQ(open[0].info().detents, (std::vector<Detent>{Detent::height(156), Detent::large()}));
-        EXPECT_EQ(ui.text(open[0].content()), "Sheet body Close");
+        EXPECT_EQ(ui.text(open[0].content()), "Sheet body Close Done");
         EXPECT_EQ(ui.findAll("open").size(), 1u);  // the tree under the sheet stays on screen
 
         c.close(ui, *flags);
@@ -224,6 +230,49 @@ TEST_F(PresentationTest, ASheetInsideASheetStacksAndClosesWithItsOwner) {
     ui.dismiss(open[0]);
     EXPECT_TRUE(ui.presented().empty());
     EXPECT_EQ(*log, (std::vector<std::string>{"inner dismissed", "outer dismissed"}));
+}
+
+// A settings sheet with its own navigation stack: a pushed screen's dismiss pops it, the root's closes the
+// sheet; a dismiss kept after the sheet closed does nothing.
+TEST_F(PresentationTest, DismissInASheetsNavigationStackPopsThenClosesTheSheetOnce) {
+    std::optional<StateRef<bool>> shown;
+    std::function<void()> rootDismiss, pushedDismiss;
+    Host host(parent([&](BuildContext& ctx) {
+        shown = ctx.state("shown", true);
+        return text("row").sheet(shown->binding(), logs(log, "dismissed"), [&] {
+            return navigationStack(child([&](BuildContext& ctx) {
+                rootDismiss = ctx.environment().dismiss;
+                return navigationLink(text("Details"), [&] {
+                           return child([&](BuildContext& ctx) {
+                               pushedDismiss = ctx.environment().dismiss;
+                               return text("pushed").accessibilityIdentifier("pushed");
+                           });
+                       })
+                    .accessibilityIdentifier("details");
+            }));
+        });
+    }));
+    host.render();
+    Driver ui(host, clock);
+    ui.tap(ui.find("details"));
+    ASSERT_TRUE(ui.findIfAny("pushed").has_value());
+
+    pushedDismiss();
+    ui.settle();
+    EXPECT_FALSE(ui.findIfAny("pushed").has_value());
+    EXPECT_EQ(ui.presented().size(), 1u);
+    EXPECT_TRUE(log->empty());
+
+    const std::function<void()> stale = rootDismiss;
+    rootDismiss();
+    ui.settle();
+    EXPECT_TRUE(ui.presented().empty());
+    EXPECT_FALSE(shown->get());
+    EXPECT_EQ(*log, std::vector<std::string>{"dismissed"});
+
+    stale();
+    ui.settle();
+    EXPECT_EQ(*log, std::vector<std::string>{"dismissed"});
 }
 
 TEST_F(PresentationTest, AnItemSheetShowsTheItemAndAnyCloseClearsIt) {
