@@ -19,11 +19,15 @@ struct Chrome {
 
 void collectChrome(const Element& element, Chrome& chrome) {
     if (element.kind() == ElementKind::navigationStack) return;
-    if (const auto titles = element.modifiersOf<NavigationTitle>(); chrome.title == nullptr && !titles.empty()) {
-        chrome.title = titles.front();
+    // Runs after every render over the whole tree: look up without collecting first, since almost no
+    // element declares chrome.
+    if (chrome.title == nullptr && element.modifier<NavigationTitle>() != nullptr) {
+        chrome.title = element.modifiersOf<NavigationTitle>().front();
     }
-    for (const Toolbar* toolbar : element.modifiersOf<Toolbar>()) {
-        chrome.toolbar.insert(chrome.toolbar.end(), toolbar->items.begin(), toolbar->items.end());
+    if (element.modifier<Toolbar>() != nullptr) {
+        for (const Toolbar* toolbar : element.modifiersOf<Toolbar>()) {
+            chrome.toolbar.insert(chrome.toolbar.end(), toolbar->items.begin(), toolbar->items.end());
+        }
     }
     for (const Element& child : element.children()) collectChrome(child, chrome);
 }
