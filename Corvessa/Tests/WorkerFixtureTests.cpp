@@ -601,8 +601,14 @@ private:
 // hand-over to the live service: every call is answered, once.
 TEST(WorkerEndToEndTest, ConcurrentCallersAcrossTheHandOverAreEachAnsweredOnce) {
     constexpr std::size_t kThreads = 8;
+#if defined(__SANITIZE_THREAD__)
+    // Each answered call costs milliseconds under the thread sanitizer; fewer still cross the hand-over.
+    constexpr std::size_t kCallsPerThread = 200;
+    constexpr int kBoots = 1;
+#else
     constexpr std::size_t kCallsPerThread = 2000;
     constexpr int kBoots = 3;
+#endif
     const auto fixture = testsupport::WorkerFixture::load();
     const dastrel::AdapterRequestContext onlyIfCached{dastrel::CachePolicy::onlyIfCached(), std::nullopt,
                                                       std::nullopt};
