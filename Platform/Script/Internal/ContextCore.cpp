@@ -55,6 +55,17 @@ void ContextCore::reportException(const ScriptException& exception) const {
     }
 }
 
+std::span<char> ContextCore::conversionBuffer(std::size_t size) {
+    constexpr std::size_t kLargestKept = std::size_t{4} << 20;
+    DISPATCH_ASSERT_ON_QUEUE(*queue_);
+    if (size > kLargestKept) return {};
+    if (size > conversionBufferSize_) {
+        conversionBuffer_ = std::make_unique_for_overwrite<char[]>(size);
+        conversionBufferSize_ = size;
+    }
+    return {conversionBuffer_.get(), conversionBufferSize_};
+}
+
 void ContextCore::perform(std::function<void()> fn) const {
     auto run = [self = shared_from_this()](const std::function<void()>& block) {
         try {
