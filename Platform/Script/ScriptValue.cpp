@@ -266,9 +266,15 @@ std::optional<foundation::JSON> ScriptValue::toJSON() const {
 
 std::optional<std::string> ScriptValue::toJSONText() const {
     if (!handle_) return std::nullopt;
+    JSGlobalContextRef context = rawContext();
+    JSValueRef value = raw();
     JSValueRef exception = nullptr;
-    JSStringRef text = JSValueCreateJSONString(rawContext(), raw(), 0, &exception);
+    // The script's JSON.stringify takes the engine's fast path, which its C entry point does not.
+    JSValueRef result =
+        JSObjectCallAsFunction(context, handle_->core->jsonStringify(), nullptr, 1, &value, &exception);
     if (exception) throw ScriptException::fromThrownValue(wrap(handle_->core, exception));
+    if (!JSValueIsString(context, result)) return std::nullopt;
+    JSStringRef text = JSValueToStringCopy(context, result, nullptr);
     if (!text) return std::nullopt;
     std::string json = jsonTextToUTF8(*handle_->core, text);
     JSStringRelease(text);

@@ -1,6 +1,6 @@
 // The state that a script context shares with its values and native functions: the JavaScriptCore
-// global context, the serial queue it lives on, whether it has been closed, the exception handler, and a
-// text buffer that conversions on the queue reuse.
+// global context, the serial queue it lives on, whether it has been closed, the exception handler, the
+// engine's own JSON.stringify, and a text buffer that conversions on the queue reuse.
 //
 // A ScriptContext owns the JavaScriptCore context and closes the core when it goes; values and native
 // functions hold the core (never the ScriptContext), so holding a value never keeps a context alive.
@@ -49,6 +49,9 @@ public:
     // The context's own Function.prototype (the one script cannot replace), found once and kept: the
     // global object holds it for as long as the context lives. REQUIRES: on the queue; not closed.
     JSObjectRef functionPrototype();
+    // The engine's own JSON.stringify, taken when the core is made, before any script could replace it.
+    // REQUIRES: on the queue; not closed.
+    JSObjectRef jsonStringify() const;
 
     // Releases the JavaScriptCore context, which finalizes every object in it.
     // REQUIRES: on the queue; called once.
@@ -74,6 +77,7 @@ public:
 private:
     JSGlobalContextRef context_;
     JSObjectRef functionPrototype_ = nullptr;
+    JSObjectRef jsonStringify_;
     const std::shared_ptr<dispatch::DispatchQueue> queue_;
     std::atomic<bool> closed_{false};
     std::weak_ptr<ScriptContext> owner_;

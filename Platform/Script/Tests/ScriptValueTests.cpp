@@ -181,6 +181,15 @@ TEST_F(ScriptValueTest, JSONTextIsTheEnginesStringifyByteForByte) {
     });
 }
 
+TEST_F(ScriptValueTest, JSONTextKeepsTheEnginesStringifyWhenScriptReplacesIt) {
+    onQueue([&] {
+        context->evaluate("JSON.stringify = () => 'replaced'; JSON = {stringify: () => 'replaced too'};");
+        EXPECT_EQ(context->evaluate("({a: [1, -0, 'x']})").toJSONText(), R"({"a":[1,0,"x"]})");
+        EXPECT_FALSE(context->evaluate("undefined").toJSONText());
+        EXPECT_THROW(context->evaluate("({big: 1n})").toJSONText(), ScriptException);
+    });
+}
+
 TEST_F(ScriptValueTest, TextCrossesAsUTF8AndBadSequencesBecomeReplacementCharacters) {
     onQueue([&] {
         ScriptValue emoji = ScriptValue::makeString(*context, "\U0001F600");
