@@ -269,7 +269,8 @@ std::optional<std::string> ScriptValue::toJSONText() const {
     JSGlobalContextRef context = rawContext();
     JSValueRef value = raw();
     JSValueRef exception = nullptr;
-    // The script's JSON.stringify takes the engine's fast path, which its C entry point does not.
+    // The engine's JSON.stringify gives the same text as its C entry point (JSValueCreateJSONString) and
+    // is markedly faster on large answers.
     JSValueRef result =
         JSObjectCallAsFunction(context, handle_->core->jsonStringify(), nullptr, 1, &value, &exception);
     if (exception) throw ScriptException::fromThrownValue(wrap(handle_->core, exception));

@@ -44,7 +44,7 @@ JSObjectRef ContextCore::functionPrototype() {
 }
 
 JSObjectRef ContextCore::jsonStringify() const {
-    context();
+    context();  // Asserts the queue and throws once closed.
     return jsonStringify_;
 }
 
