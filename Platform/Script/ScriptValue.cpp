@@ -8,6 +8,8 @@
 #include <cmath>
 #include <exception>
 #include <limits>
+#include <span>
+#include <string>
 #include <utility>
 
 namespace platform::script {
@@ -90,6 +92,24 @@ JSClassRef nativeFunctionClass() {
 }
 
 const std::shared_ptr<ContextCore>& coreOf(ScriptContext& context) { return context.core(); }
+
+// Stringified text escapes NUL and lone surrogates, so the engine's own UTF-8 form is exact. It is written
+// into the context's reused buffer and copied out once at its length; should the engine refuse the text,
+// it goes through the replacing conversion.
+std::string jsonTextToUTF8(internal::ContextCore& core, JSStringRef text) {
+    const std::size_t size = JSStringGetMaximumUTF8CStringSize(text);
+    std::span<char> buffer = core.conversionBuffer(size);
+    std::string own;
+    if (buffer.empty()) {
+        own.resize(size);
+        buffer = own;
+    }
+    const std::size_t written = JSStringGetUTF8CString(text, buffer.data(), buffer.size());
+    if (written == 0) return internal::toUTF8(text);
+    if (own.empty()) return std::string(buffer.data(), written - 1);
+    own.resize(written - 1);
+    return own;
+}
 
 }  // namespace
 
@@ -246,19 +266,18 @@ std::optional<foundation::JSON> ScriptValue::toJSON() const {
 
 std::optional<std::string> ScriptValue::toJSONText() const {
     if (!handle_) return std::nullopt;
+    JSGlobalContextRef context = rawContext();
+    JSValueRef value = raw();
     JSValueRef exception = nullptr;
-    JSStringRef text = JSValueCreateJSONString(rawContext(), raw(), 0, &exception);
+    // The engine's JSON.stringify gives the same text as its C entry point (JSValueCreateJSONString) and
+    // is markedly faster on large answers.
+    JSValueRef result =
+        JSObjectCallAsFunction(context, handle_->core->jsonStringify(), nullptr, 1, &value, &exception);
     if (exception) throw ScriptException::fromThrownValue(wrap(handle_->core, exception));
+    if (!JSValueIsString(context, result)) return std::nullopt;
+    JSStringRef text = JSValueToStringCopy(context, result, nullptr);
     if (!text) return std::nullopt;
-    // Stringified text escapes NUL and lone surrogates, so the engine's own UTF-8 form is exact; should
-    // the engine refuse the text, it goes through the replacing conversion.
-    std::string json(JSStringGetMaximumUTF8CStringSize(text), '\0');
-    std::size_t written = JSStringGetUTF8CString(text, json.data(), json.size());
-    if (written > 0) {
-        json.resize(written - 1);
-    } else {
-        json = internal::toUTF8(text);
-    }
+    std::string json = jsonTextToUTF8(*handle_->core, text);
     JSStringRelease(text);
     return json;
 }

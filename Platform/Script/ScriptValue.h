@@ -91,7 +91,8 @@ public:
     // members that are undefined or functions are left out, NaN gives null. Throws ScriptException for a
     // value that JSON cannot hold (a cycle, a BigInt).
     std::optional<foundation::JSON> toJSON() const;
-    // The text that toJSON() parses, for a caller that parses it later (off the context's queue).
+    // The text that toJSON() parses, for a caller that parses it later (off the context's queue). It is the
+    // engine's own JSON.stringify, even when script has replaced JSON.stringify.
     std::optional<std::string> toJSONText() const;
 
     // Property access on an object. Reading from a non-object gives undefined; writing to one does

@@ -9,8 +9,24 @@
 
 namespace platform::script::internal {
 
+namespace {
+
+// The global object's JSON.stringify, protected so that it lives as long as the context even if script
+// replaces it.
+JSObjectRef takeJSONStringify(JSGlobalContextRef context) {
+    JSStringHolder jsonName("JSON");
+    JSStringHolder stringifyName("stringify");
+    JSValueRef json = JSObjectGetProperty(context, JSContextGetGlobalObject(context), jsonName.get(), nullptr);
+    JSObjectRef jsonObject = JSValueToObject(context, json, nullptr);
+    JSValueRef stringify = JSObjectGetProperty(context, jsonObject, stringifyName.get(), nullptr);
+    JSValueProtect(context, stringify);
+    return JSValueToObject(context, stringify, nullptr);
+}
+
+}  // namespace
+
 ContextCore::ContextCore(JSGlobalContextRef context, std::shared_ptr<dispatch::DispatchQueue> queue)
-    : context_(context), queue_(std::move(queue)) {}
+    : context_(context), jsonStringify_(takeJSONStringify(context)), queue_(std::move(queue)) {}
 
 JSGlobalContextRef ContextCore::context(std::source_location where) const {
     if (closed_.load()) throw ScriptException("The script context is gone.");
@@ -27,9 +43,15 @@ JSObjectRef ContextCore::functionPrototype() {
     return functionPrototype_;
 }
 
+JSObjectRef ContextCore::jsonStringify() const {
+    context();  // Asserts the queue and throws once closed.
+    return jsonStringify_;
+}
+
 void ContextCore::close() {
     DISPATCH_ASSERT_ON_QUEUE(*queue_);
     if (closed_.exchange(true)) return;
+    JSValueUnprotect(context_, jsonStringify_);
     JSGlobalContextRelease(context_);
     context_ = nullptr;
     functionPrototype_ = nullptr;
@@ -53,6 +75,17 @@ void ContextCore::reportException(const ScriptException& exception) const {
     } catch (...) {
         // A handler that throws has nobody left to report to.
     }
+}
+
+std::span<char> ContextCore::conversionBuffer(std::size_t size) {
+    constexpr std::size_t kLargestKept = std::size_t{4} << 20;
+    DISPATCH_ASSERT_ON_QUEUE(*queue_);
+    if (size > kLargestKept) return {};
+    if (size > conversionBufferSize_) {
+        conversionBuffer_ = std::make_unique_for_overwrite<char[]>(size);
+        conversionBufferSize_ = size;
+    }
+    return {conversionBuffer_.get(), conversionBufferSize_};
 }
 
 void ContextCore::perform(std::function<void()> fn) const {

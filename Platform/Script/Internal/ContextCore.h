@@ -1,5 +1,6 @@
 // The state that a script context shares with its values and native functions: the JavaScriptCore
-// global context, the serial queue it lives on, whether it has been closed, and the exception handler.
+// global context, the serial queue it lives on, whether it has been closed, the exception handler, the
+// engine's own JSON.stringify, and a text buffer that conversions on the queue reuse.
 //
 // A ScriptContext owns the JavaScriptCore context and closes the core when it goes; values and native
 // functions hold the core (never the ScriptContext), so holding a value never keeps a context alive.
@@ -19,6 +20,7 @@
 #include <memory>
 #include <mutex>
 #include <source_location>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -47,6 +49,9 @@ public:
     // The context's own Function.prototype (the one script cannot replace), found once and kept: the
     // global object holds it for as long as the context lives. REQUIRES: on the queue; not closed.
     JSObjectRef functionPrototype();
+    // The engine's own JSON.stringify, taken when the core is made, before any script could replace it.
+    // REQUIRES: on the queue; not closed.
+    JSObjectRef jsonStringify() const;
 
     // Releases the JavaScriptCore context, which finalizes every object in it.
     // REQUIRES: on the queue; called once.
@@ -63,14 +68,23 @@ public:
     // exception handler.
     void perform(std::function<void()> fn) const;
 
+    // A buffer of at least `size` bytes, kept for the next conversion, for a conversion that is done with
+    // it before it returns. Its bytes are whatever the last conversion left. Above 4 MiB it is empty: the
+    // caller allocates for that one text, so a rare large text does not stay resident.
+    // REQUIRES: on the queue (asserted).
+    std::span<char> conversionBuffer(std::size_t size);
+
 private:
     JSGlobalContextRef context_;
     JSObjectRef functionPrototype_ = nullptr;
+    JSObjectRef jsonStringify_;
     const std::shared_ptr<dispatch::DispatchQueue> queue_;
     std::atomic<bool> closed_{false};
     std::weak_ptr<ScriptContext> owner_;
     mutable std::mutex handlerMutex_;
     std::shared_ptr<const ExceptionHandler> handler_;
+    std::unique_ptr<char[]> conversionBuffer_;
+    std::size_t conversionBufferSize_ = 0;
 };
 
 // Releases a protected JavaScriptCore value: at once when called on the context's queue, else from a

@@ -2,6 +2,7 @@
 #include "Platform/Script/Tests/ScriptFixture.h"
 
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -110,6 +111,82 @@ TEST_F(ScriptValueTest, ToJSONSeesWhatStringifySees) {
         EXPECT_FALSE(context->evaluate("undefined").toJSON());
         EXPECT_FALSE(context->evaluate("(function () {})").toJSON());
         EXPECT_THROW(context->evaluate("var cycle = {}; cycle.self = cycle; cycle").toJSON(), ScriptException);
+    });
+}
+
+// The JSON text of every kind of value is byte for byte what the engine's own JSON.stringify gives as a
+// script string, read out through the replacing UTF-8 conversion. The cases run in one context, large
+// texts between small ones, so a reused conversion buffer cannot leak bytes from one text into the next.
+TEST_F(ScriptValueTest, JSONTextIsTheEnginesStringifyByteForByte) {
+    const char* cases[] = {
+        "null",
+        "true",
+        "false",
+        "0",
+        "-0",
+        "1.5",
+        "-2.5e-7",
+        "2 ** 53 + 1",
+        "-(2 ** 63)",
+        "123456789012345678901234567890",
+        "1e21",
+        "Number.MAX_VALUE",
+        "Number.MIN_VALUE",
+        "NaN",
+        "Infinity",
+        "-Infinity",
+        "Array.from({length: 200}, (_, i) => ({id: 'r' + i, name: 'Account ' + i, n: i * 0.1, ok: i % 2 == 0}))",
+        "''",
+        "'text'",
+        "'h\\u00e9 \\u00ff'",
+        "'\\u20ac \\u4e2d'",
+        "'\\ud83d\\ude00'",
+        "'x\\ud800y'",
+        "'\\udc00'",
+        "'\\ude00\\ud83d'",
+        "'a\\u0000b\\u0001\\u001f\\u007f'",
+        "'\"quoted\" back\\\\slash /'",
+        "'\\b\\f\\n\\r\\t'",
+        "'\\u2028\\u2029 </script>'",
+        "'x'.repeat(1500000)",
+        "'\\u00e9'.repeat(1000000) + '\\ud800'",
+        "[]",
+        "({})",
+        "({b: 1, a: 2, 10: 'ten', 2: 'two', '-1': 'minus', 'x y': null})",
+        "({nested: {deep: [1, [2, [3, {k: 'v'}]]]}})",
+        "[1, , 3, undefined, () => 1, Symbol('s'), NaN, -0]",
+        "({u: undefined, f() {}, s: Symbol('s'), [Symbol('k')]: 1, kept: 0})",
+        "new Date(Date.UTC(2020, 1, 29, 12, 30, 15, 250))",
+        "({toJSON() { return {made: 'by toJSON', n: -0}; }})",
+        "[new Boolean(false), new Number(-0), new String('wrapped')]",
+        "new Map([[1, 2]])",
+        "new Uint8Array([1, 2, 3])",
+        "Object.create({inherited: 1}, {own: {value: 2, enumerable: true}, hidden: {value: 3}})",
+        "({get computed() { return 'got'; }})",
+        "({'\\ud800key': '\\udfffvalue', '\\u00e9': '\\u00e9'})",
+        "'short after long'",
+        "undefined",
+        "(function () {})",
+        "Symbol('alone')",
+    };
+    onQueue([&] {
+        for (const char* expression : cases) {
+            ScriptValue value = context->evaluate(std::string("(") + expression + ")");
+            context->globalObject().setProperty("value", value);
+            ScriptValue stringified = context->evaluate("JSON.stringify(value)");
+            std::optional<std::string> expected;
+            if (stringified.isString()) expected = stringified.toString();
+            EXPECT_EQ(value.toJSONText(), expected) << expression;
+        }
+    });
+}
+
+TEST_F(ScriptValueTest, JSONTextKeepsTheEnginesStringifyWhenScriptReplacesIt) {
+    onQueue([&] {
+        context->evaluate("JSON.stringify = () => 'replaced'; JSON = {stringify: () => 'replaced too'};");
+        EXPECT_EQ(context->evaluate("({a: [1, -0, 'x']})").toJSONText(), R"({"a":[1,0,"x"]})");
+        EXPECT_FALSE(context->evaluate("undefined").toJSONText());
+        EXPECT_THROW(context->evaluate("({big: 1n})").toJSONText(), ScriptException);
     });
 }
 
