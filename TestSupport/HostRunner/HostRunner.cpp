@@ -379,11 +379,20 @@ HostRunner::~HostRunner() {
     for (const auto* manager : {state.offlineManager.get(), state.assembly ? state.assembly->manager().get() : nullptr}) {
         if (manager) stores.push_back(manager->bootstrapper()->sqliteStore());
     }
+    // A sync still under way holds the primer, and through it a manager and its web view, which may only
+    // be let go on this thread: hold the managers until that work has let go of the primer.
+    std::vector<std::shared_ptr<gallowin::GallowinManager>> managers;
+    for (auto manager : {state.offlineManager, state.assembly ? state.assembly->manager() : nullptr}) {
+        if (manager) managers.push_back(std::move(manager));
+    }
+    const std::weak_ptr<quintarel::QuintarelPrimer> primer = state.primer;
     state.screen = State::Screen{};
     state.window.reset();
     state.primer.reset();
     state.offlineManager.reset();
+    if (state.loop) state.loop->runUntil([&] { return primer.expired(); }, kStoreCloseLimit);
     state.assembly.reset();
+    managers.clear();
     if (state.loop) {
         state.loop->runUntil([&] { return std::all_of(stores.begin(), stores.end(), [](const auto& store) {
                                  return store.expired();
