@@ -21,6 +21,8 @@
 #include "TestSupport/Worker/WorkerFixture.h"
 
 #include "Bench/BenchTiming.h"
+#include "Bench/PlainSession.h"
+#include "Bench/StoreReadFloor.h"
 
 #include <benchmark/benchmark.h>
 
@@ -90,7 +92,7 @@ public:
     explicit BootBench(int moduleCount) : app_(benchApp(moduleCount)) {
         server_.start();
         testsupport::serveWebRuntimeApp(server_, app_);
-        plainSession_ = plainSession(server_.certificateAuthorityPEM());
+        plainSession_ = bench::plainSession(server_.certificateAuthorityPEM());
     }
 
     // A cold boot into a fresh data root, which then stays the current root for the warm runs.
@@ -128,18 +130,9 @@ public:
 
     // Every value of the stores the cold boot made, read through the host's kind of store.
     double warmFloor() const {
-        std::vector<std::pair<std::string, std::vector<std::string>>> keys;
-        for (const auto& storeID : *storeIDs_) {
-            keys.emplace_back(
-                storeID,
-                testing::EncryptedFileKeyValueStore(kAppName, storeID).keys().value_or(std::vector<std::string>{}));
-        }
+        const auto keys = bench::storeKeys(kAppName, *storeIDs_);
         const auto start = Clock::now();
-        std::size_t bytes = 0;
-        for (const auto& [storeID, storeKeys] : keys) {
-            testing::EncryptedFileKeyValueStore store(kAppName, storeID);
-            for (const auto& key : storeKeys) bytes += store.value(key).value_or("").size();
-        }
+        const auto bytes = bench::readEveryValue(kAppName, keys);
         const double seconds = secondsSince(start);
         if (bytes == 0) throw std::runtime_error("the stores are empty");
         return seconds;
@@ -207,12 +200,6 @@ private:
             auto response = answer.get();
             if (response.isFailure() || response.value().body.empty()) throw std::runtime_error("a plain GET failed");
         }
-    }
-
-    static std::shared_ptr<platform::net::URLSession> plainSession(const std::string& certificateAuthorityPEM) {
-        platform::net::URLSessionConfiguration configuration;
-        configuration.extraTrustAnchorPEM = certificateAuthorityPEM;
-        return platform::net::URLSession::make(configuration);
     }
 
     const WebRuntimeApp app_;

@@ -8,25 +8,23 @@
 #include "Corvessa/Container/HybridContainer.h"
 #include "Outside/Observability/InMemoryInstrumentedSession.h"
 #include "Platform/Dispatch/MainQueue.h"
-#include "Platform/Foundation/JSON.h"
 #include "Platform/Web/MainLoop.h"
 #include "Platform/Web/WebView.h"
 #include "TestSupport/ContractDoubles/TemporaryDataRoot.h"
 #include "TestSupport/Host/NetworkTestHostApp.h"
-#include "TestSupport/MainQueueWait.h"
 #include "TestSupport/Host/TestRuntimeBootstrapper.h"
 #include "TestSupport/PlatformServer/PlatformServer.h"
 #include "TestSupport/PlatformServer/WebRuntimeApp.h"
 #include "TestSupport/TestImages.h"
 #include "TestSupport/Worker/WorkerFixture.h"
 
+#include "Bench/BarePageView.h"
 #include "Bench/BenchTiming.h"
+#include "Bench/DownloadedPage.h"
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <chrono>
-#include <future>
 #include <optional>
 #include <stdexcept>
 
@@ -35,7 +33,6 @@ namespace {
 using bench::median;
 using bench::secondsSince;
 using namespace corvessa;
-using platform::foundation::Result;
 using platform::foundation::URL;
 
 constexpr auto kTimeout = std::chrono::seconds(60);
@@ -53,21 +50,6 @@ public:
     bool failed = false;
 };
 
-// Counts the bare view's main-frame commits, and notes whether a load failed.
-class LoadCounter : public platform::web::MainFrameLoadObserver {
-public:
-    void loadDidCommit(const std::string&) override { ++commits; }
-    // A cancelled load is the previous run's, replaced by the next load before its finish signal came.
-    void loadDidFail(const platform::web::LoadFailure& failure) override {
-        if (failure.cancelled) return;
-        failed = true;
-        description = failure.description;
-    }
-    int commits = 0;
-    bool failed = false;
-    std::string description;
-};
-
 class PageBootBench {
 public:
     PageBootBench() : root_("PageBootBench.") {
@@ -82,19 +64,14 @@ public:
             BootstrapConfiguration::standard(VWRConfiguration(*URL::fromString(server_.baseURL()),
                                                               ServerAPIVersion::v58, "velmoramobileruntime/app"),
                                              true, 3600, false, false, false, false, false, false, false));
-        auto downloaded = awaitOnMain(testsupport::futureOf<Result<bool>>([&](auto done) { manager_->downloadApp(nullptr, done); }));
-        if (downloaded.isFailure()) throw std::runtime_error(downloaded.error()->description());
-        auto page = awaitOnMain(testsupport::futureOf<Result<std::string>>([&](auto done) { manager_->webViewHTML(done); }));
-        if (page.isFailure()) throw std::runtime_error(page.error()->description());
-        html_ = page.value();
+        html_ = bench::downloadedPageHTML(*manager_, kTimeout);
 
         loop_.emplace();
         auto bootstrapper = std::make_shared<testing::TestRuntimeBootstrapper>(manager_);
         container_ = HybridContainer::make("Bench", manager_, bootstrapper, {}, {}, true, false);
         bootstrapper->setWebView(container_->webView());
         container_->setInstrumentation(boots_);
-        bareView_ = std::make_shared<platform::web::WebView>();
-        bareView_->addLoadObserver(loads_);
+        bare_.emplace(*loop_, kTimeout);
     }
 
     // bootstrap() until the page's ready report.
@@ -108,37 +85,10 @@ public:
         return seconds;
     }
 
-    // The same HTML under the same base URL in the bare view, until its load event: the engine's
-    // load-finished signal trails the page's load event by tens of milliseconds, so the document's
-    // ready state is asked for from the commit on, one evaluation at a time.
-    double bareLoad() {
-        const int before = loads_->commits;
-        const auto start = Clock::now();
-        bareView_->loadHTML(html_, manager_->configuration().vwrConfiguration.baseURL());
-        runUntil([&] { return loads_->commits > before || loads_->failed; });
-        bool complete = false;
-        while (!complete && !loads_->failed) complete = bareDocumentComplete();
-        const double seconds = secondsSince(start);
-        if (loads_->failed) throw std::runtime_error("the bare page failed to load: " + loads_->description);
-        return seconds;
-    }
+    // The same HTML under the same base URL in the bare view, until its load event.
+    double bareLoad() { return bare_->load(html_, manager_->configuration().vwrConfiguration.baseURL()); }
 
 private:
-
-    template <class T>
-    static T awaitOnMain(std::future<T> future) {
-        return testsupport::awaitOnMain(std::move(future), kTimeout);
-    }
-
-    // Whether the bare view's current document has passed its load event.
-    bool bareDocumentComplete() {
-        std::optional<bool> complete;
-        bareView_->evaluateScript("document.readyState === 'complete'", [&complete](auto result) {
-            complete = result.isSuccess() && result.value() == platform::foundation::JSON(true);
-        });
-        runUntil([&] { return complete.has_value(); });
-        return *complete;
-    }
 
     void runUntil(const std::function<bool()>& predicate) {
         if (!loop_->runUntil(predicate, kTimeout)) throw std::runtime_error("no answer in time");
@@ -152,8 +102,7 @@ private:
     std::optional<platform::web::MainLoop> loop_;
     std::shared_ptr<HybridContainer> container_;
     std::shared_ptr<BootCounter> boots_ = std::make_shared<BootCounter>();
-    std::shared_ptr<platform::web::WebView> bareView_;
-    std::shared_ptr<LoadCounter> loads_ = std::make_shared<LoadCounter>();
+    std::optional<bench::BarePageView> bare_;
 };
 
 void BM_PageBoot(benchmark::State& state) {

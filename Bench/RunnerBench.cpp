@@ -1,46 +1,136 @@
 // The host runner (tarvelle-run) as a person starts it, each start a fresh process, under the display this
-// program runs in (run it under xvfb-run):
+// program runs in (run it under xvfb-run), beside its floors:
 // - start to ready page: the time from the process's start until it has written its first page (the page
 //   reported ready with the main queue idle), cold (an empty data root) and warm (the data the cold run
-//   left), alternating; each process is then ended with SIGTERM. Medians.
+//   left), alternating; each run goes on to its summary line, whose step times (server, boot, page, sync,
+//   offline) give each step's share.
+// - the floors, each a fresh process of RunnerBenchFloor started the same way, timed the same way, right
+//   after the run of its kind: cold, the HTTPS requests a cold start makes until its first page, replayed
+//   in order with Platform/Net against a platform server in the demo mode (this process's), then a bare
+//   script context evaluating the worker's script texts, then a bare web view loading the page until its
+//   load event; warm, every value of the runtime's stores the runs left (the warm run's data root) read
+//   through EncryptedFileKeyValueStore, then the same two bare loads. The requests come from one cold run of the
+//   runner in this process before the starts (the platform server's request log when the first page is
+//   written); the page is the one a boot manager with the runner's configuration generates.
 // - peak resident set of a whole run of about 10,000 records (3,334 per type) with the allocator's arena
 //   limit 1, 2 and the default, one after the other in this run.
+// Prints the medians, both ratios (start to page over floor) and each step's share.
 // Usage: RunnerBench [--starts N] [--records-per-type N]
+#include "Bench/BareWorkerScript.h"
+#include "Bench/BenchTiming.h"
+#include "Bench/DownloadedPage.h"
+#include "Bench/RunnerFloorInputs.h"
+#include "Corvessa/BootManager/BootstrapManager.h"
+#include "Corvessa/Common/Logger.h"
+#include "Gallowin/Domain/Service/GallowinManager.h"
+#include "Outside/Observability/InMemoryInstrumentedSession.h"
+#include "TestSupport/ContractDoubles/TemporaryDataRoot.h"
+#include "TestSupport/Host/NetworkTestHostApp.h"
 #include "TestSupport/HostRunner/ChildRun.h"
+#include "TestSupport/HostRunner/HostRunner.h"
+#include "TestSupport/HostRunner/RunFailure.h"
+#include "TestSupport/PlatformServer/DemoMode.h"
+#include "TestSupport/Worker/WorkerFixture.h"
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <iostream>
+#include <map>
 #include <optional>
 #include <regex>
+#include <streambuf>
 #include <string>
 #include <vector>
 
 namespace {
 
+using bench::median;
+using bench::secondsSince;
 using Clock = std::chrono::steady_clock;
 
 constexpr std::chrono::seconds kPageLimit{180};
 constexpr std::chrono::seconds kRunLimit{900};
+constexpr long kStartRecordsPerType = 200;
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
+// Step times of one start, in seconds.
+using Times = std::map<std::string, double>;
+
+// Medians of each named time over a set of starts.
+Times medians(const std::vector<Times>& runs) {
+    std::map<std::string, std::vector<double>> values;
+    for (const auto& run : runs) {
+        for (const auto& [name, seconds] : run) values[name].push_back(seconds);
+    }
+    Times result;
+    for (const auto& [name, samples] : values) result[name] = median(samples);
+    return result;
 }
 
-// Seconds from the start of a run until its first page is written; nothing when it did not get there.
-std::optional<double> startToPage(const std::filesystem::path& folder, bool fresh) {
-    std::vector<std::string> arguments{"--run-folder", folder.string(), "--records", "200"};
+// The named values of a "name=<number>s" line (`line` as printed by the runner or the floor).
+Times fieldsOf(const std::string& line) {
+    static const std::regex field(R"((\w+)=([0-9]+\.[0-9]+)s)");
+    Times times;
+    for (std::sregex_iterator match(line.begin(), line.end(), field), end; match != end; ++match) {
+        times[(*match)[1]] = std::stod((*match)[2]);
+    }
+    return times;
+}
+
+// The first line of `text` that starts with `prefix`, or "".
+std::string lineStarting(const std::string& text, const std::string& prefix) {
+    const auto begin = text.starts_with(prefix) ? 0 : text.find("\n" + prefix);
+    if (begin == std::string::npos) return "";
+    const auto from = begin == 0 ? 0 : begin + 1;
+    return text.substr(from, text.find('\n', from) - from);
+}
+
+// One runner start, from the process's start: "serverLine" (the server runs), "signedIn" (the data root
+// line, after the sign-in opened the record store), "start" (the first page written) and "whole" (the
+// summary line); and the summary's step times. Nothing (after printing why) when it did not get there.
+std::optional<Times> runnerStart(const std::filesystem::path& folder, bool fresh) {
+    std::vector<std::string> arguments{"--run-folder", folder.string(), "--records",
+                                       std::to_string(kStartRecordsPerType)};
     if (fresh) arguments.push_back("--fresh");
     const auto start = Clock::now();
     testsupport::ChildRun child(TARVELLE_RUN_PATH, arguments);
-    if (!child.waitForLine("screen: ", kPageLimit)) return std::nullopt;
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    child.signal(SIGTERM);
+    Times times;
+    for (const auto& [prefix, name] : {std::pair{"server: ", "serverLine"}, {"data root: ", "signedIn"},
+                                       {"screen: ", "start"}}) {
+        if (!child.waitForLine(prefix, kPageLimit)) {
+            std::cout << "a " << (fresh ? "cold" : "warm") << " start wrote no \"" << prefix << "\" line:\n"
+                      << child.text() << std::flush;
+            return std::nullopt;
+        }
+        times[name] = secondsSince(start);
+    }
+    if (!child.waitForLine("summary: ", kRunLimit)) {
+        std::cout << "a " << (fresh ? "cold" : "warm") << " run printed no summary:\n" << child.text() << std::flush;
+        return std::nullopt;
+    }
+    times["whole"] = secondsSince(start);
     child.wait();
-    return seconds;
+    times.merge(fieldsOf(lineStarting(child.text(), "summary: ")));
+    return times;
+}
+
+// One floor process: "start" from its start to its line, and its parts' times.
+std::optional<Times> floorStart(const std::filesystem::path& inputs, bool cold, const std::filesystem::path& dataRoot) {
+    std::vector<std::string> arguments{"--inputs", inputs.string(), "--mode", cold ? "cold" : "warm"};
+    if (!cold) arguments.insert(arguments.end(), {"--data-root", dataRoot.string()});
+    const auto start = Clock::now();
+    testsupport::ChildRun child(RUNNER_BENCH_FLOOR_PATH, arguments);
+    if (!child.waitForLine("floor: ", kPageLimit)) {
+        child.wait();
+        std::cout << "a " << (cold ? "cold" : "warm") << " floor did not end:\n" << child.text() << std::flush;
+        return std::nullopt;
+    }
+    Times times{{"start", secondsSince(start)}};
+    child.wait();
+    times.merge(fieldsOf(lineStarting(child.text(), "floor: ")));
+    return times;
 }
 
 // The summary line of a whole run with the arena limit `limit` (0: the default).
@@ -49,10 +139,140 @@ std::string wholeRun(const std::filesystem::path& folder, int limit, long record
                                                     std::to_string(recordsPerType), "--arena-max",
                                                     std::to_string(limit)});
     if (!child.waitForLine("summary: ", kRunLimit)) return "no summary:\n" + child.text();
-    const auto text = child.text();
     child.wait();
-    const auto begin = text.rfind("summary: ");
-    return text.substr(begin, text.find('\n', begin) - begin);
+    return lineStarting(child.text(), "summary: ");
+}
+
+// Calls `onLine` with each whole line written to it; keeps nothing else.
+class LineWatcher : public std::streambuf {
+public:
+    explicit LineWatcher(std::function<void(const std::string&)> onLine) : onLine_(std::move(onLine)) {}
+
+protected:
+    int overflow(int character) override {
+        if (character == traits_type::eof()) return 0;
+        if (character == '\n') {
+            onLine_(line_);
+            line_.clear();
+        } else {
+            line_ += static_cast<char>(character);
+        }
+        return character;
+    }
+
+private:
+    std::function<void(const std::string&)> onLine_;
+    std::string line_;
+};
+
+// The requests a cold start makes until its first page: one cold run of the runner in this process,
+// its platform server's request log taken when the first page is written, the run then ended as a
+// signal ends it.
+std::vector<testsupport::RecordedRequest> coldRequestsUntilPage(const std::filesystem::path& folder) {
+    testsupport::PlatformServer* server = nullptr;
+    std::optional<std::vector<testsupport::RecordedRequest>> requests;
+    LineWatcher watcher([&](const std::string& line) {
+        if (!requests && server && line.starts_with("screen: ")) requests = server->requests();
+    });
+    std::ostream output(&watcher);
+    testsupport::HostRunner::Options options;
+    options.runFolder = folder;
+    options.recordsPerType = kStartRecordsPerType;
+    options.fresh = true;
+    options.interrupted = [&] { return requests.has_value(); };
+    options.serverStarted = [&](testsupport::PlatformServer& started) { server = &started; };
+    {
+        testsupport::HostRunner runner(options, output);
+        try {
+            runner.startUp();
+        } catch (const testsupport::RunFailure& failure) {
+            if (!failure.isInterruption()) throw std::runtime_error(failure.step() + ": " + failure.what());
+        }
+    }
+    if (!requests) throw std::runtime_error("the recording run wrote no page");
+    return *requests;
+}
+
+// The page the runner's configuration generates for the demo application on `server`.
+std::string runnerPageHTML(const testsupport::PlatformServer& server) {
+    testsupport::TemporaryDataRoot root("RunnerBench.");
+    auto host = std::make_shared<corvessa::testing::NetworkTestHostApp>(server.certificateAuthorityPEM());
+    auto manager = corvessa::BootstrapManager::make(
+        host, outside::observability::InMemoryInstrumentedSession::make(),
+        gallowin::GallowinManager::bootConfiguration(*platform::foundation::URL::fromString(server.baseURL()), false));
+    return bench::downloadedPageHTML(*manager, kPageLimit);
+}
+
+// "<count> <kind>" for the kinds of requests in `requests`: the runtime's download, the sync's, others.
+std::string requestKinds(const std::vector<testsupport::RecordedRequest>& requests) {
+    std::map<std::string, int> kinds;
+    for (const auto& request : requests) {
+        const bool sync = request.path.find("priming") != std::string::npos ||
+                          request.path.find("/ui-api/records") != std::string::npos;
+        ++kinds[request.path.starts_with("/vwr/") ? "runtime" : sync ? "sync" : "other"];
+    }
+    std::string text;
+    for (const auto& [kind, count] : kinds) text += (text.empty() ? "" : ", ") + std::to_string(count) + " " + kind;
+    return text;
+}
+
+std::string loadAverage() {
+    std::ifstream in("/proc/loadavg");
+    std::string one, five, fifteen;
+    in >> one >> five >> fifteen;
+    return one + " " + five + " " + fifteen;
+}
+
+double share(double part, double whole) { return whole > 0 ? 100 * part / whole : 0; }
+
+// The medians of one kind of start beside its floor, with the steps' shares.
+// `ratios`: each start's over the floor run right after it (which cancels a load that drifts slowly).
+void report(const char* kind, const std::vector<Times>& runs, const std::vector<Times>& floors,
+            const std::vector<double>& ratios) {
+    if (runs.empty() || floors.empty()) {
+        std::printf("%s: no complete start or floor\n", kind);
+        return;
+    }
+    auto run = medians(runs);
+    auto floor = medians(floors);
+    const double start = run["start"];
+    std::printf("%s: start to ready page %.3f s, floor %.3f s, ratio %.2f (medians of %zu starts, %zu floors; median "
+                "of the starts' own ratios %.2f)\n",
+                kind, start, floor["start"], start / floor["start"], runs.size(), floors.size(),
+                ratios.empty() ? 0.0 : median(ratios));
+    // The parts of the start, which add up to it: the process's start until the server starts; the
+    // server; the sign-in (the record store opened); the boot; the page after the boot (the runner's
+    // "page" runs from the boot's start to the ready page); the window (made before the boot), the screen
+    // dump and the PNG.
+    const double processStart = run["serverLine"] - run["server"];
+    const double signIn = run["signedIn"] - run["serverLine"];
+    const double boot = run["boot"];
+    const double pageAfterBoot = run["page"] - run["boot"];
+    const double windowDumpAndPNG = start - run["signedIn"] - run["page"];
+    std::printf("  runner steps (share of start to page): process start %.3f s %.0f%%, server %.3f s %.0f%%, sign-in "
+                "%.3f s %.0f%%, boot %.3f s %.0f%%, page after boot %.3f s %.0f%%, window, dump and PNG %.3f s %.0f%%\n",
+                processStart, share(processStart, start), run["server"], share(run["server"], start), signIn,
+                share(signIn, start), boot, share(boot, start), pageAfterBoot,
+                share(pageAfterBoot, start), windowDumpAndPNG, share(windowDumpAndPNG, start));
+    std::printf("  after the page (share of the whole run, %.3f s): sync %.3f s %.0f%% (from the boot's end, beside "
+                "the page), offline %.3f s %.0f%%\n",
+                run["whole"], run["sync"], share(run["sync"], run["whole"]), run["offline"],
+                share(run["offline"], run["whole"]));
+    const double floorParts = floor["replay"] + floor["stores"] + floor["script"] + floor["page"];
+    const double floorRest = floor["start"] - floorParts;
+    std::printf("  floor parts (share of the floor): %s %.3f s %.0f%%, script %.3f s %.0f%%, page %.3f s %.0f%%, rest "
+                "(process start, inputs) %.3f s %.0f%%\n",
+                floor["replay"] > 0 ? "replay" : "stores", floor["replay"] + floor["stores"],
+                share(floor["replay"] + floor["stores"], floor["start"]), floor["script"],
+                share(floor["script"], floor["start"]), floor["page"], share(floor["page"], floor["start"]), floorRest,
+                share(floorRest, floor["start"]));
+}
+
+std::string seconds(const std::optional<Times>& times, const char* name) {
+    if (!times) return "-";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", times->at(name));
+    return text;
 }
 
 }  // namespace
@@ -65,18 +285,62 @@ int main(int argc, char** argv) {
         if (option == "--starts") starts = std::stoi(argv[index + 1]);
         if (option == "--records-per-type") recordsPerType = std::stol(argv[index + 1]);
     }
+    corvessa::Logger::setLogAction(nullptr);
     const auto folder = std::filesystem::temp_directory_path() / "RunnerBench";
-    std::vector<double> cold, warm;
-    for (int run = 0; run < starts; ++run) {
-        if (const auto seconds = startToPage(folder, true)) cold.push_back(*seconds);
-        if (const auto seconds = startToPage(folder, false)) warm.push_back(*seconds);
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
+    std::cout << "load average at the start: " << loadAverage() << std::endl;
+
+    bench::RunnerFloorInputs inputs;
+    testsupport::PlatformServer server;
+    try {
+        const auto recorded = coldRequestsUntilPage(folder / "recording");
+        std::cout << "a cold start's requests until its first page: " << recorded.size() << " ("
+                  << requestKinds(recorded) << ")" << std::endl;
+        testsupport::startDemoMode(server, kStartRecordsPerType);
+        inputs.serverBaseURL = server.baseURL();
+        inputs.certificateAuthorityPEM = server.certificateAuthorityPEM();
+        for (const auto& request : recorded) inputs.requests.push_back(bench::ReplayRequest::from(request));
+        inputs.scripts = bench::workerFloorTexts(testsupport::WorkerFixture::load());
+        inputs.html = runnerPageHTML(server);
+        inputs.pageBaseURL = server.baseURL();
+    } catch (const std::exception& error) {
+        std::cout << "no floor inputs: " << error.what() << std::endl;
+        return 1;
     }
-    std::printf("start to ready page (median of %zu/%zu): cold %.3f s, warm %.3f s\n", cold.size(), warm.size(),
-                median(cold), median(warm));
+    const auto inputsFile = folder / "floor-inputs.json";
+    inputs.write(inputsFile);
+
+    const auto runFolder = folder / "run";
+    std::vector<Times> cold, coldFloor, warm, warmFloor;
+    std::vector<double> coldRatios, warmRatios;
+    for (int index = 0; index < starts; ++index) {
+        const auto coldRun = runnerStart(runFolder, true);
+        const auto coldFloorRun = floorStart(inputsFile, true, {});
+        const auto warmRun = runnerStart(runFolder, false);
+        const auto warmFloorRun = floorStart(inputsFile, false, runFolder / "data");
+        std::printf("start %d: cold %s s (floor %s s), warm %s s (floor %s s)\n", index + 1,
+                    seconds(coldRun, "start").c_str(), seconds(coldFloorRun, "start").c_str(),
+                    seconds(warmRun, "start").c_str(), seconds(warmFloorRun, "start").c_str());
+        std::fflush(stdout);
+        if (coldRun) cold.push_back(*coldRun);
+        if (coldFloorRun) coldFloor.push_back(*coldFloorRun);
+        if (warmRun) warm.push_back(*warmRun);
+        if (warmFloorRun) warmFloor.push_back(*warmFloorRun);
+        if (coldRun && coldFloorRun) coldRatios.push_back(coldRun->at("start") / coldFloorRun->at("start"));
+        if (warmRun && warmFloorRun) warmRatios.push_back(warmRun->at("start") / warmFloorRun->at("start"));
+    }
+    report("cold", cold, coldFloor, coldRatios);
+    report("warm", warm, warmFloor, warmRatios);
+    std::cout << "load average after the starts: " << loadAverage() << std::endl;
+    server.stop();
+
     for (const int limit : {1, 2, 0}) {
         std::cout << "arena limit " << (limit ? std::to_string(limit) : std::string("default")) << ": "
-                  << wholeRun(folder, limit, recordsPerType) << std::endl;
+                  << wholeRun(runFolder, limit, recordsPerType) << std::endl;
     }
+    std::cout << "load average at the end: " << loadAverage() << std::endl;
     std::filesystem::remove_all(folder);
-    return cold.empty() || warm.empty() ? 1 : 0;
+    return cold.empty() || warm.empty() || coldFloor.empty() || warmFloor.empty() ? 1 : 0;
 }
