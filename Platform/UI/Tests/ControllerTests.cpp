@@ -9,34 +9,26 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "Platform/UI/Tests/LifecycleLog.h"
+
 namespace platform::ui {
 namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-using Log = std::vector<std::string>;
+using testlog::Log;
 
 // A controller that writes its lifecycle calls into a shared log, prefixed with its name.
-class LoggingController : public ViewController {
+class LoggingController : public testlog::AppearanceLoggingController {
 public:
-    LoggingController(std::string name, std::shared_ptr<Log> log) : name_(std::move(name)), log_(std::move(log)) {}
+    using AppearanceLoggingController::AppearanceLoggingController;
 
     void loadView() override {
         note("loadView");
         ViewController::loadView();
     }
     void viewDidLoad() override { note("viewDidLoad"); }
-    void viewWillAppear(bool) override { note("willAppear"); }
-    void viewDidAppear(bool) override { note("didAppear"); }
-    void viewWillDisappear(bool) override { note("willDisappear"); }
-    void viewDidDisappear(bool) override { note("didDisappear"); }
-
-private:
-    void note(const std::string& call) { log_->push_back(name_ + " " + call); }
-
-    std::string name_;
-    std::shared_ptr<Log> log_;
 };
 
 class LoggingNavigationDelegate : public NavigationControllerDelegate {

@@ -13,29 +13,17 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "Platform/UI/Tests/LifecycleLog.h"
+
 namespace platform::ui {
 namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-using Log = std::vector<std::string>;
+using testlog::Log;
 
-class PresentedScreen : public ViewController {
-public:
-    PresentedScreen(std::string name, std::shared_ptr<Log> log) : name_(std::move(name)), log_(std::move(log)) {}
-
-    void viewWillAppear(bool) override { note("willAppear"); }
-    void viewDidAppear(bool) override { note("didAppear"); }
-    void viewWillDisappear(bool) override { note("willDisappear"); }
-    void viewDidDisappear(bool) override { note("didDisappear"); }
-
-private:
-    void note(const std::string& call) { log_->push_back(name_ + " " + call); }
-
-    std::string name_;
-    std::shared_ptr<Log> log_;
-};
+using PresentedScreen = testlog::AppearanceLoggingController;
 
 // A side drawer over a dimming overlay: the overlay goes behind the drawer and fades in alongside the
 // presentation; the drawer is 300 points wide.
