@@ -1,5 +1,7 @@
 #include "Platform/UI/ImageCodec.h"
 
+#include "Platform/UI/Internal/ImageHeader.h"
+
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
 #include <algorithm>
@@ -107,6 +109,10 @@ size_t exifOffset(const foundation::Data& jpeg) {
 }
 
 }  // namespace
+
+std::optional<Size> ImageCodec::headerPixelSize(const foundation::Data& bytes) {
+    return internal::headerPixelSize(bytes);
+}
 
 std::optional<Image> ImageCodec::decode(const foundation::Data& bytes, double scale) {
     if (bytes.empty() || scale <= 0) {

@@ -19,6 +19,10 @@ public:
 
     // A bitmap image of `bytes` at `scale` (pixels per point); none when the bytes are no image.
     static std::optional<Image> decode(const foundation::Data& bytes, double scale = 1);
+    // The width and height in pixels that the header of a PNG, JPEG, GIF or BMP file declares, read
+    // without decoding anything (a guard before decoding untrusted bytes); none for other bytes and for
+    // a header cut short.
+    static std::optional<Size> headerPixelSize(const foundation::Data& bytes);
     // The bitmap as PNG, alpha kept; empty when the image has no bitmap or encoding fails.
     static foundation::Data encodePNG(const Image& image);
     // The bitmap as JPEG at `quality` (0 smallest to 1 best, clamped) over black where it is transparent,

@@ -156,6 +156,25 @@ TEST(ImageCodecTest, JpegRoundTripsKeepEachExifOrientationAndDrawingMakesThemUpr
     }
 }
 
+// The header's size comes back without the pixels being made: a JPEG whose frame header claims
+// 30000 x 20000 pixels is read as such although its data holds 8 x 4.
+TEST(ImageCodecTest, HeaderPixelSizeReadsTheDeclaredSizeOnly) {
+    auto small = ImageCodec::encodeJPEG(quadrants(8, 4, ImageOrientation::up), 0.9);
+    auto huge = small;
+    const auto frame = huge.find("\xFF\xC0");
+    ASSERT_NE(frame, std::string::npos);
+    huge.replace(frame + 5, 4, std::string("\x4E\x20\x75\x30", 4));  // height 20000, width 30000
+
+    EXPECT_EQ(ImageCodec::headerPixelSize(small), (Size{8, 4}));
+    EXPECT_EQ(ImageCodec::headerPixelSize(huge), (Size{30000, 20000}));
+    EXPECT_EQ(ImageCodec::headerPixelSize(ImageCodec::encodePNG(quadrants(3, 5, ImageOrientation::up))),
+              (Size{3, 5}));
+    EXPECT_EQ(ImageCodec::headerPixelSize(std::string("GIF89a\x10\x00\x20\x00", 10)), (Size{16, 32}));
+    EXPECT_EQ(ImageCodec::headerPixelSize("no picture at all"), std::nullopt);
+    EXPECT_EQ(ImageCodec::headerPixelSize(""), std::nullopt);
+    EXPECT_EQ(ImageCodec::headerPixelSize(huge.substr(0, frame + 6)), std::nullopt);  // cut in the frame header
+}
+
 TEST(ImageCodecTest, PngKeepsPixelsAndAlphaAndNothingIsEncodedWithoutABitmap) {
     auto bitmap = std::make_shared<Bitmap>();
     bitmap->width = 3;
