@@ -14,4 +14,11 @@ EnablementCheckResult EnablementCheckResult::failure(const std::exception& error
     return EnablementCheckResult(false, ServiceAccessError(description, ServiceAccessError::ErrorKind::unexpected));
 }
 
+EnablementCheckResult EnablementCheckResult::notEnabled() { return EnablementCheckResult(false, std::nullopt); }
+
+EnablementCheckResult EnablementCheckResult::failure(ServiceAccessError::ErrorKind kind,
+                                                     std::optional<std::string> description) {
+    return EnablementCheckResult(false, ServiceAccessError(std::move(description), kind));
+}
+
 }  // namespace evrander

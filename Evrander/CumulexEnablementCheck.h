@@ -24,6 +24,10 @@ public:
     // Not enabled: kind unexpected, described by the error's description (its what() for an exception
     // that is not a platform error).
     static EnablementCheckResult failure(const std::exception& error);
+    // Not enabled, without an error.
+    static EnablementCheckResult notEnabled();
+    // Not enabled: an error of `kind`, described by `description` when there is one.
+    static EnablementCheckResult failure(ServiceAccessError::ErrorKind kind, std::optional<std::string> description);
 
     bool enabled() const { return enabled_; }
     const std::optional<ServiceAccessError>& error() const { return error_; }
