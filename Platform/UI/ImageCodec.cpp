@@ -108,6 +108,20 @@ size_t exifOffset(const foundation::Data& jpeg) {
     return end <= jpeg.size() ? end : 2;
 }
 
+// Keeps the furthest row end of the areas a loader reports decoded.
+void countRowsDelivered(GdkPixbufLoader*, int, int y, int, int height, gpointer rows) {
+    int& delivered = *static_cast<int*>(rows);
+    delivered = std::max(delivered, y + height);
+}
+
+// The JPEG decoder completes a file cut short with grey rows; such a file has no end marker after its
+// last scan.
+bool isJPEGWithoutEnd(const foundation::Data& bytes) {
+    if (!bytes.starts_with("\xFF\xD8")) return false;
+    const size_t lastScan = bytes.rfind("\xFF\xDA"), end = bytes.rfind("\xFF\xD9");
+    return end == foundation::Data::npos || (lastScan != foundation::Data::npos && end < lastScan);
+}
+
 }  // namespace
 
 std::optional<Size> ImageCodec::headerPixelSize(const foundation::Data& bytes) {
@@ -115,14 +129,18 @@ std::optional<Size> ImageCodec::headerPixelSize(const foundation::Data& bytes) {
 }
 
 std::optional<Image> ImageCodec::decode(const foundation::Data& bytes, double scale) {
-    if (bytes.empty() || scale <= 0) {
+    if (bytes.empty() || scale <= 0 || isJPEGWithoutEnd(bytes)) {
         return std::nullopt;
     }
     GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+    int rowsDelivered = 0;
+    g_signal_connect(loader, "area-updated", G_CALLBACK(countRowsDelivered), &rowsDelivered);
     const bool written =
         gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(bytes.data()), bytes.size(), nullptr);
     const bool closed = gdk_pixbuf_loader_close(loader, nullptr);
     GdkPixbuf* pixbuf = written && closed ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
+    // The loader hands over a file cut short as a picture whose missing rows are blank: no image.
+    if (pixbuf != nullptr && rowsDelivered < gdk_pixbuf_get_height(pixbuf)) pixbuf = nullptr;
     std::optional<Image> image;
     if (pixbuf != nullptr && gdk_pixbuf_get_colorspace(pixbuf) == GDK_COLORSPACE_RGB &&
         gdk_pixbuf_get_bits_per_sample(pixbuf) == 8) {

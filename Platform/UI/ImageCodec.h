@@ -17,7 +17,8 @@ class PLATFORM_UI_EXPORT ImageCodec {
 public:
     ImageCodec() = delete;
 
-    // A bitmap image of `bytes` at `scale` (pixels per point); none when the bytes are no image.
+    // A bitmap image of `bytes` at `scale` (pixels per point); none when the bytes are no image or a file
+    // cut short before its last row.
     static std::optional<Image> decode(const foundation::Data& bytes, double scale = 1);
     // The width and height in pixels that the header of a PNG, JPEG, GIF or BMP file declares, read
     // without decoding anything (a guard before decoding untrusted bytes); none for other bytes and for

@@ -175,6 +175,15 @@ TEST(ImageCodecTest, HeaderPixelSizeReadsTheDeclaredSizeOnly) {
     EXPECT_EQ(ImageCodec::headerPixelSize(huge.substr(0, frame + 6)), std::nullopt);  // cut in the frame header
 }
 
+// A file cut short after its header and some rows is no image, not a picture with blank rows.
+TEST(ImageCodecTest, FilesCutShortAreNoImage) {
+    for (const auto& bytes : {ImageCodec::encodePNG(quadrants(64, 400, ImageOrientation::up)),
+                              ImageCodec::encodeJPEG(quadrants(64, 400, ImageOrientation::up), 0.9)}) {
+        ASSERT_TRUE(ImageCodec::decode(bytes));
+        EXPECT_EQ(ImageCodec::decode(bytes.substr(0, bytes.size() / 2)), std::nullopt);
+    }
+}
+
 TEST(ImageCodecTest, PngKeepsPixelsAndAlphaAndNothingIsEncodedWithoutABitmap) {
     auto bitmap = std::make_shared<Bitmap>();
     bitmap->width = 3;
