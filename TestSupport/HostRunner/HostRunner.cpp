@@ -4,6 +4,7 @@
 #include "Corvessa/Container/HybridContainer.h"
 #include "Corvessa/Container/HybridViewController.h"
 #include "Corvessa/MHC/RuntimeController.h"
+#include "CumulexPluginDocumentScanner/DocumentScanner.h"
 #include "Dastrel/Sources/SqliteStore/SQLiteConnection.h"
 #include "Dastrel/Sources/SqliteStore/SQLiteStore.h"
 #include "Gallowin/Domain/Runtime/PlatformRuntimeWebView.h"
@@ -144,6 +145,13 @@ struct HostRunner::State {
     Screen screen;
     std::shared_ptr<gallowin::GallowinManager> offlineManager;
     RunSummary summary;
+    // The document scanner the page reaches through the bridge; it presents over the navigation.
+    std::shared_ptr<cumulexplugindocumentscanner::DocumentScanner> scanner =
+        cumulexplugindocumentscanner::DocumentScanner::make(
+            [this](std::shared_ptr<platform::ui::ViewController> controller, bool animated) {
+                if (screen.navigation) screen.navigation->present(std::move(controller), animated);
+            },
+            nullptr);
 
     State(Options givenOptions, std::ostream& output) : options(std::move(givenOptions)), out(output) {}
 
@@ -231,8 +239,8 @@ struct HostRunner::State {
         auto bootstrapper = manager.bootstrapper();
         screen = Screen{};
         screen.container = corvessa::HybridContainer::make("Tarvelle", bootstrapper->containerManager(),
-                                                           bootstrapper->mhcBooter(), {bootstrapper->draftQueuePlugin()},
-                                                           {}, true, false);
+                                                           bootstrapper->mhcBooter(),
+                                                           {bootstrapper->draftQueuePlugin(), scanner}, {}, true, false);
         bootstrapper->setWebView(std::make_shared<gallowin::PlatformRuntimeWebView>(screen.container->webView()));
         auto home = makeController(screen.container, homePage());
         screen.controllers.push_back(home);
@@ -250,6 +258,33 @@ struct HostRunner::State {
         });
         waitFor(step, kPageLimit, [&] { return outcome->has_value(); });
         if (!outcome->value().empty()) throw RunFailure(step, outcome->value());
+    }
+
+    // The page scans the tour's picture inline through the bridge; prints the first line read.
+    void scanFromPage(const std::string& step) {
+        const auto picture = readPicture(HOST_RUNNER_SCAN_PICTURE);
+        const platform::foundation::JSON options = {
+            {"imageSource", "INPUT_IMAGE"},
+            {"inputImageBytes", {"data:image/png;base64," + platform::foundation::base64Encoded(picture)}}};
+        auto answer = std::make_shared<std::optional<platform::foundation::Result<platform::foundation::JSON>>>();
+        screen.container->webView()->callAsyncJavaScriptFunction(
+            "return await new Promise(resolve => __cumulex.plugins.documentScanner.scan(JSON.parse(options),"
+            " (documents, failure) => resolve(JSON.stringify({documents, failure}))));",
+            {{"options", options.dump()}}, [answer](auto result) { *answer = std::move(result); });
+        waitFor(step, kPageLimit, [&] { return answer->has_value(); });
+        if ((*answer)->isFailure()) throw RunFailure(step, describe((*answer)->error()));
+        const auto report = platform::foundation::JSON::parse((*answer)->value().get<std::string>());
+        if (!report.contains("documents") || report["documents"].empty()) throw RunFailure(step, report.dump());
+        const auto text = report["documents"][0]["text"].get<std::string>();
+        out << "scan: \"" << text.substr(0, text.find('\n')) << "\" (" << report["documents"][0]["blocks"].size()
+            << " blocks)" << std::endl;
+    }
+
+    static std::string readPicture(const std::filesystem::path& file) {
+        std::ifstream stream(file, std::ios::binary);
+        std::ostringstream bytes;
+        bytes << stream.rdbuf();
+        return bytes.str();
     }
 
     bool pageReady() const {
@@ -434,6 +469,7 @@ void HostRunner::startUp() {
     state.reportSync("sync");
     state.out << "record: " << route(kDemoRecordTypes[0], demoRecordId(kDemoRecordTypes[0], 1)) << std::endl;
     state.writeShot("quick-action");
+    state.scanFromPage("scan");
 }
 
 RunSummary HostRunner::finish() {
