@@ -120,6 +120,7 @@ TEST(RunnerEndToEndWebTest, ColdThenWarmInOneDataRootThenOfflineWithTheSummary) 
     expectPNG(folder.path() / "screens" / "quick-action.png");
     EXPECT_NE(cold.output.find("WebView \""), std::string::npos) << "the screen dump shows the page";
     EXPECT_NE(cold.output.find("offline: Account-1 answered from the store: Account 1\n"), std::string::npos);
+    EXPECT_NE(cold.output.find("scan: \"The quick brown fox\""), std::string::npos) << "the page scans a picture";
     expectSummaryLine(cold.output, "cold", 60);
     const auto permissions = std::filesystem::status(folder.path() / "data").permissions();
     EXPECT_EQ(permissions & std::filesystem::perms::all, std::filesystem::perms::owner_all);

@@ -1,0 +1,111 @@
+// Scan latency of the document scanner: a page image of 1240 x 1754 pixels (A4 at 150 dpi, printed text
+// laid out over it) scanned through the bridge method "scan" with INPUT_IMAGE, from the call to the
+// answer (Base64 and header checks on the scanner's queue, PNG decoding on the main queue, recognition
+// and conversion, the answer encoded for the page), beside the OCR engine alone on the same decoded
+// image (new engine, set image, recognise, iterate the words with their boxes). Alternating runs; the
+// medians and their ratio.
+#include "Bench/BenchTiming.h"
+#include "CumulexPluginDocumentScanner/DocumentScanner.h"
+#include "Outside/Cumulex/TestConnection.h"
+#include "Platform/Dispatch/MainQueue.h"
+#include "Platform/Foundation/Base64.h"
+#include "Platform/Foundation/JSON.h"
+#include "Platform/UI/GraphicsImageRenderer.h"
+#include "Platform/UI/ImageCodec.h"
+
+#include <benchmark/benchmark.h>
+#include <tesseract/baseapi.h>
+#include <tesseract/resultiterator.h>
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+namespace {
+
+using platform::foundation::JSON;
+
+constexpr double kPageWidth = 1240, kPageHeight = 1754;
+constexpr int kRuns = 7;
+
+// The printed fixture laid out down the page in two columns: a page of text as a camera might see it.
+std::string pagePNG() {
+    std::ifstream file(DOCUMENT_SCAN_BENCH_PICTURE, std::ios::binary);
+    std::stringstream bytes;
+    bytes << file.rdbuf();
+    auto printed = platform::ui::ImageCodec::decode(bytes.str());
+    if (!printed) throw std::runtime_error("the bench picture does not decode");
+    auto page = platform::ui::GraphicsImageRenderer({kPageWidth, kPageHeight}, 1).image([&](auto& context) {
+        context.setFillColor(platform::ui::Color::white());
+        context.fill({{0, 0}, {kPageWidth, kPageHeight}});
+        const auto size = printed->size();
+        for (double y = 60; y + size.height < kPageHeight - 60; y += size.height + 20) {
+            for (double x : {60.0, 640.0}) context.draw(*printed, {{x, y}, size});
+        }
+    });
+    return platform::ui::ImageCodec::encodePNG(*page);
+}
+
+// One scan through the bridge, from the call to the answer; throws when it fails.
+double scanThroughBridge(outside::cumulex::TestConnection& connection, const JSON& options) {
+    auto callback = outside::cumulex::RecordingCallback::make();
+    const auto start = std::chrono::steady_clock::now();
+    connection.invoke("scan", {options, callback});
+    while (!callback->waitForCalls(1, std::chrono::milliseconds(1))) platform::dispatch::MainQueue::drain();
+    const double seconds = bench::secondsSince(start);
+    if (!(*callback->lastValue())[1].is_null()) throw std::runtime_error(callback->lastValue()->dump());
+    return seconds;
+}
+
+// The engine alone on the decoded image: new engine, set image, recognise, iterate words and boxes.
+double engineAlone(const platform::ui::Bitmap& bitmap, std::size_t& words) {
+    const auto start = std::chrono::steady_clock::now();
+    tesseract::TessBaseAPI engine;
+    if (engine.Init(nullptr, "eng", tesseract::OEM_LSTM_ONLY) != 0) throw std::runtime_error("no eng data");
+    engine.SetPageSegMode(tesseract::PSM_AUTO);
+    engine.SetImage(reinterpret_cast<const unsigned char*>(bitmap.premultipliedARGB.data()), bitmap.width,
+                    bitmap.height, 4, bitmap.width * 4);
+    engine.SetSourceResolution(150);
+    engine.Recognize(nullptr);
+    std::unique_ptr<tesseract::ResultIterator> iterator(engine.GetIterator());
+    words = 0;
+    if (iterator) {
+        do {
+            std::unique_ptr<char[]> text(iterator->GetUTF8Text(tesseract::RIL_WORD));
+            int left, top, right, bottom;
+            iterator->BoundingBox(tesseract::RIL_WORD, &left, &top, &right, &bottom);
+            if (text) ++words;
+        } while (iterator->Next(tesseract::RIL_WORD));
+    }
+    return bench::secondsSince(start);
+}
+
+void BM_ScanAgainstEngineAlone(benchmark::State& state) {
+    const auto png = pagePNG();
+    const JSON options = {{"imageSource", "INPUT_IMAGE"},
+                          {"inputImageBytes", {"data:image/png;base64," + platform::foundation::base64Encoded(png)}}};
+    const auto decoded = platform::ui::ImageCodec::decode(png);
+    auto scanner = cumulexplugindocumentscanner::DocumentScanner::make([](auto, bool) {}, nullptr);
+    outside::cumulex::TestConnection connection(*scanner);
+    std::vector<double> scans, engines;
+    std::size_t words = 0;
+    for (auto _ : state) {
+        for (int run = 0; run < kRuns; ++run) {
+            scans.push_back(scanThroughBridge(connection, options));
+            engines.push_back(engineAlone(*decoded->pixels(), words));
+        }
+    }
+    const double scan = bench::median(scans), engine = bench::median(engines);
+    state.counters["scan_median_s"] = scan;
+    state.counters["engine_median_s"] = engine;
+    state.counters["scan_to_engine"] = scan / engine;
+    state.counters["words"] = double(words);
+}
+
+BENCHMARK(BM_ScanAgainstEngineAlone)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
