@@ -14,6 +14,7 @@
 #include "Platform/UI/ImageCodec.h"
 
 #include <benchmark/benchmark.h>
+#include <omp.h>
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
 
@@ -62,6 +63,7 @@ double scanThroughBridge(outside::cumulex::TestConnection& connection, const JSO
 // The engine alone on the decoded image: new engine, set image, recognise, iterate words and boxes.
 double engineAlone(const platform::ui::Bitmap& bitmap, std::size_t& words) {
     const auto start = std::chrono::steady_clock::now();
+    omp_set_dynamic(1);  // as the recogniser runs it
     tesseract::TessBaseAPI engine;
     if (engine.Init(nullptr, "eng", tesseract::OEM_LSTM_ONLY) != 0) throw std::runtime_error("no eng data");
     engine.SetPageSegMode(tesseract::PSM_AUTO);

@@ -13,6 +13,8 @@
 //
 // Every scan is answered exactly once. One scan at a time: a scan while another is unanswered is
 // answered at once with UNKNOWN_REASON "A scan is already in progress." and the first goes on.
+// A picker that the presenter does not show at once is answered with UNKNOWN_REASON "The image picker
+// could not be shown.", so that no scan waits for a screen nobody sees.
 // Untrusted input is bounded before decoding: an entry over 16 MiB of text, bytes whose header is not a
 // PNG, JPEG, GIF or BMP one, or a declared size over 8192 pixels a side or 40 megapixels is
 // INVALID_INPUT_IMAGE.

@@ -23,6 +23,7 @@ using platform::textrecognition::RecognitionScript;
 
 constexpr double kJPEGQuality = 0.7;
 constexpr const char* kJPEGDataURLPrefix = "data:image/jpeg;base64,";
+constexpr const char* kPickerNotShown = "The image picker could not be shown.";
 
 DocumentScannerFailure invalidData() { return DocumentScannerFailure::unknownReason(localized("Invalid data returned.")); }
 
@@ -85,9 +86,10 @@ void DocumentScanner::presentPicker(std::uint64_t id, ImagePickerSourceType sour
         scan_->picker = picker;
     }
     presenter_(picker, true);
-    if (auto presentation = picker->presentationController()) {
-        presentation->delegate = std::static_pointer_cast<AdaptivePresentationControllerDelegate>(shared_from_this());
-    }
+    auto presentation = picker->presentationController();
+    // A picker the presenter did not show would hold the one scan slot for good.
+    if (!presentation) return respondFailure(id, DocumentScannerFailure::unknownReason(kPickerNotShown));
+    presentation->delegate = std::static_pointer_cast<AdaptivePresentationControllerDelegate>(shared_from_this());
 }
 
 void DocumentScanner::imagePickerControllerDidFinishPickingMediaWithInfo(

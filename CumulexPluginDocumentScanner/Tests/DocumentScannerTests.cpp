@@ -82,12 +82,24 @@ struct Rig {
     std::unique_ptr<outside::cumulex::TestConnection> connection;
 };
 
+// A window whose root controller the scanner presents its pickers over.
 class DocumentScannerTest : public ::testing::Test {
 protected:
-    void SetUp() override { resetDevice(); }
+    void SetUp() override {
+        resetDevice();
+        scope.window()->setRootViewController(host);
+        driver.settle();
+    }
     void TearDown() override { resetDevice(); }
 
+    DocumentScanner::Presenter presentOverHost() {
+        return [this](auto controller, bool animated) { host->present(controller, animated); };
+    }
+
     testsupport::TemporaryDataRoot root{"document-scanner"};
+    platform::ui::testing::ApplicationScope scope;
+    platform::ui::testing::Driver driver{scope};
+    std::shared_ptr<platform::ui::ViewController> host = platform::ui::make<platform::ui::ViewController>();
 };
 
 JSON inputImage(const std::string& entry) { return {{"imageSource", "INPUT_IMAGE"}, {"inputImageBytes", {entry}}}; }
@@ -164,11 +176,13 @@ TEST_F(DocumentScannerTest, VerificationAnswersEachSituation) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         resetDevice();
-        Rig rig;
+        driver.settle();
+        Rig rig(presentOverHost());
         if (c.setUp) c.setUp(rig);
         auto callback = rig.scan(c.options);
         if (c.expected.is_string() && c.expected.get<std::string>().starts_with("picker:")) {
             auto picker = rig.awaitPicker();
+            driver.settle();
             ASSERT_TRUE(picker);
             const bool library = picker->sourceType == ImagePickerSourceType::photoLibrary;
             EXPECT_EQ(c.expected, library ? "picker:photoLibrary" : "picker:camera");
@@ -193,16 +207,21 @@ TEST_F(DocumentScannerTest, DefaultPromptsRecordTheAnswerAsTheDeviceStatus) {
     for (bool granted : {false, true}) {
         resetDevice();
         MediaAuthorization::setPromptAnswer(MediaCapability::photoLibrary, granted);
-        Rig rig;
+        driver.settle();
+        Rig rig(presentOverHost());
         auto callback = rig.scan(JSON{{"imageSource", "PHOTO_LIBRARY"}, {"permissionRationaleText", "unused"}});
-        if (granted) rig.scanner->imagePickerControllerDidCancel(*rig.awaitPicker());
+        if (granted) {
+            auto picker = rig.awaitPicker();
+            driver.settle();
+            rig.scanner->imagePickerControllerDidCancel(*picker);
+        }
         Rig::answer(*callback);
         EXPECT_EQ(DeviceAuthorization::status(PermissionType::photoLibrary), granted ? 3 : 2);
     }
 }
 
 TEST_F(DocumentScannerTest, TheHostPromptGetsTheRationaleAndTheCheckGetsTheTaskName) {
-    Rig rig;
+    Rig rig(presentOverHost());
     std::optional<JSON> context;
     std::vector<std::optional<std::string>> rationales;
     rig.scanner->setEnablementCheck([&](const auto& given, auto completion) {
@@ -216,7 +235,9 @@ TEST_F(DocumentScannerTest, TheHostPromptGetsTheRationaleAndTheCheckGetsTheTaskN
         completion();
     });
     auto callback = rig.scan(JSON{{"imageSource", "PHOTO_LIBRARY"}, {"permissionRationaleText", "To read receipts"}});
-    rig.scanner->imagePickerControllerDidCancel(*rig.awaitPicker());
+    auto picker = rig.awaitPicker();
+    driver.settle();
+    rig.scanner->imagePickerControllerDidCancel(*picker);
     Rig::answer(*callback);
     EXPECT_EQ(rationales, std::vector<std::optional<std::string>>{"To read receipts"});
     EXPECT_EQ(context, (JSON{{"PluginTaskName", "ScanFromPhotoLibrary"}}));
@@ -339,9 +360,10 @@ TEST_F(DocumentScannerTest, AFailureIsLoggedEndsTheTaskAndIsAnsweredOnce) {
 
 TEST_F(DocumentScannerTest, AScanWhileAnotherIsUnansweredIsRefusedAndTheFirstGoesOn) {
     DeviceAuthorization::setStatus(PermissionType::photoLibrary, 3);
-    Rig rig;
+    Rig rig(presentOverHost());
     auto first = rig.scan(JSON{{"imageSource", "PHOTO_LIBRARY"}});
     auto picker = rig.awaitPicker();
+    driver.settle();
     auto second = rig.scan(inputImage(fixtureBase64("blank-page.png")));
     ASSERT_EQ(second->callCount(), 1u);
     EXPECT_EQ(*second->lastValue(), failureAnswer("UNKNOWN_REASON", "A scan is already in progress."));
@@ -359,6 +381,19 @@ TEST_F(DocumentScannerTest, AScanWhileAnotherIsUnansweredIsRefusedAndTheFirstGoe
                             "end ScanFromPhotoLibrary [USER_DISMISSED]"));
 }
 
+// A presenter that shows nothing (the host is presenting already) must not leave the scan waiting, nor
+// the next scan refused.
+TEST_F(DocumentScannerTest, APickerThatIsNotShownIsAnsweredAndFreesTheSlot) {
+    DeviceAuthorization::setStatus(PermissionType::photoLibrary, 3);
+    host->present(platform::ui::make<platform::ui::ViewController>(), false);
+    driver.settle();
+    Rig rig(presentOverHost());
+    EXPECT_EQ(Rig::answer(*rig.scan(JSON{{"imageSource", "PHOTO_LIBRARY"}})),
+              failureAnswer("UNKNOWN_REASON", "The image picker could not be shown."));
+    EXPECT_EQ(Rig::answer(*rig.scan(JSON{{"imageSource", "INPUT_IMAGE"}})),
+              failureAnswer("INVALID_INPUT_IMAGE", "Invalid input image."));
+}
+
 TEST_F(DocumentScannerTest, OptionsThatDoNotDecodeNeverReachThePlugin) {
     Rig rig;
     auto callback = rig.scan(JSON{{"imageSource", "SCANNER"}});
@@ -372,8 +407,6 @@ class DocumentScannerPickerTest : public DocumentScannerTest {
 protected:
     void SetUp() override {
         DocumentScannerTest::SetUp();
-        scope.window()->setRootViewController(host);
-        driver.settle();
         addToPhotoLibrary("printed-english-orientation6.jpg", "a-receipt.jpg");
         std::ofstream(platform::media::PhotoLibrary::folder() / "b-broken.png") << "no picture";
         DeviceAuthorization::setStatus(PermissionType::photoLibrary, 3);
@@ -388,10 +421,7 @@ protected:
     }
     void tap(const std::string& identifier) { driver.tap(*driver.find(identifier)); }
 
-    platform::ui::testing::ApplicationScope scope;
-    platform::ui::testing::Driver driver{scope};
-    std::shared_ptr<platform::ui::ViewController> host = platform::ui::make<platform::ui::ViewController>();
-    Rig rig{[this](auto controller, bool animated) { host->present(controller, animated); }};
+    Rig rig{presentOverHost()};
 };
 
 TEST_F(DocumentScannerPickerTest, APickedPhotoGivesItsTextAndThePictureAsTaken) {

@@ -5,7 +5,7 @@
 // transparent pixels count as white) on the recognition queue, a serial queue shared by all recognisers
 // ("platform.textrecognition"), and calls its completion exactly once there: with the text read, or
 // with a TextRecognitionError (missing language data, an image without bitmap, an engine failure).
-// Blocks that are no text (pictures, rules) are left out.
+// Blocks that are no text (pictures, rules) are left out. The engine runs single-threaded.
 //
 // Ownership: a pending recognition holds what it needs; the recogniser may be let go at once.
 //
