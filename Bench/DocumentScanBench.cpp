@@ -3,7 +3,7 @@
 // answer (Base64 and header checks on the scanner's queue, PNG decoding on the main queue, recognition
 // and conversion, the answer encoded for the page), beside the OCR engine alone on the same decoded
 // image (new engine, set image, recognise, iterate the words with their boxes). Alternating runs; the
-// medians and their ratio.
+// medians, their ratio and the median of each pair's ratio.
 #include "Bench/BenchTiming.h"
 #include "CumulexPluginDocumentScanner/DocumentScanner.h"
 #include "Outside/Cumulex/TestConnection.h"
@@ -29,7 +29,7 @@ namespace {
 using platform::foundation::JSON;
 
 constexpr double kPageWidth = 1240, kPageHeight = 1754;
-constexpr int kRuns = 7;
+constexpr int kRuns = 9;
 
 // The printed fixture laid out down the page in two columns: a page of text as a camera might see it.
 std::string pagePNG() {
@@ -91,18 +91,21 @@ void BM_ScanAgainstEngineAlone(benchmark::State& state) {
     const auto decoded = platform::ui::ImageCodec::decode(png);
     auto scanner = cumulexplugindocumentscanner::DocumentScanner::make([](auto, bool) {}, nullptr);
     outside::cumulex::TestConnection connection(*scanner);
-    std::vector<double> scans, engines;
+    std::vector<double> scans, engines, pairRatios;
     std::size_t words = 0;
     for (auto _ : state) {
         for (int run = 0; run < kRuns; ++run) {
             scans.push_back(scanThroughBridge(connection, options));
             engines.push_back(engineAlone(*decoded->pixels(), words));
+            pairRatios.push_back(scans.back() / engines.back());
         }
     }
     const double scan = bench::median(scans), engine = bench::median(engines);
     state.counters["scan_median_s"] = scan;
     state.counters["engine_median_s"] = engine;
     state.counters["scan_to_engine"] = scan / engine;
+    // Each scan against the engine run right after it: a load that drifts slowly does not move it.
+    state.counters["pair_ratio_median"] = bench::median(pairRatios);
     state.counters["words"] = double(words);
 }
 
