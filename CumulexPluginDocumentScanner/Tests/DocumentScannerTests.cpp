@@ -394,6 +394,46 @@ TEST_F(DocumentScannerTest, APickerThatIsNotShownIsAnsweredAndFreesTheSlot) {
               failureAnswer("INVALID_INPUT_IMAGE", "Invalid input image."));
 }
 
+// Nothing keeps a plugin alive but its bridge and its unanswered scan: the host's throw-away instances go.
+TEST_F(DocumentScannerTest, APluginGoesWhenItsBridgeAndItsScansAreDone) {
+    std::weak_ptr<DocumentScanner> unused, scanned;
+    {
+        Rig rig;
+        unused = rig.scanner;
+    }
+    EXPECT_TRUE(unused.expired());
+    {
+        Rig rig;
+        scanned = rig.scanner;
+        auto callback = rig.scan(inputImage(fixtureBase64("blank-page.png")));
+        rig.connection.reset();
+        rig.scanner.reset();
+        EXPECT_FALSE(scanned.expired()) << "the unanswered scan holds its plugin";
+        Rig::answer(*callback);
+    }
+    drainUntil([&] { return scanned.expired(); });
+}
+
+TEST_F(DocumentScannerTest, ARecogniserThatCannotStartOrAnEmptyPictureIsAnUnknownReason) {
+    auto empty = std::filesystem::temp_directory_path() / "document-scanner-no-data";
+    std::filesystem::create_directories(empty);
+    setenv("TESSDATA_PREFIX", empty.c_str(), 1);
+    Rig rig(presentOverHost());
+    JSON options = inputImage(fixtureBase64("blank-page.png"));
+    options["scriptHint"] = "JAPANESE";
+    auto answer = Rig::answer(*rig.scan(options));
+    unsetenv("TESSDATA_PREFIX");
+    EXPECT_EQ(answer, failureAnswer("UNKNOWN_REASON", "The text recognition data \"jpn\" is not installed."));
+
+    DeviceAuthorization::setStatus(PermissionType::photoLibrary, 3);
+    auto callback = rig.scan(JSON{{"imageSource", "PHOTO_LIBRARY"}});
+    auto picker = rig.awaitPicker();
+    driver.settle();
+    rig.scanner->imagePickerControllerDidFinishPickingMediaWithInfo(
+        *picker, {{platform::media::ImagePickerInfoKey::originalImage, platform::ui::Image()}});
+    EXPECT_EQ(Rig::answer(*callback), failureAnswer("UNKNOWN_REASON", "Invalid data returned."));
+}
+
 TEST_F(DocumentScannerTest, OptionsThatDoNotDecodeNeverReachThePlugin) {
     Rig rig;
     auto callback = rig.scan(JSON{{"imageSource", "SCANNER"}});
