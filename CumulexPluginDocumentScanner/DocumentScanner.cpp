@@ -1,6 +1,5 @@
 #include "CumulexPluginDocumentScanner/DocumentScanner.h"
 
-#include "CumulexPluginDocumentScanner/Localization.h"
 #include "Evrander/CumulexLoggerUtils.h"
 #include "Evrander/DeviceAuthorization.h"
 #include "Outside/Cumulex/MultiCallback.h"
