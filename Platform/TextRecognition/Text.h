@@ -6,6 +6,7 @@
 // Thread safety: values.
 #pragma once
 
+#include "Platform/TextRecognition/Export.h"
 #include "Platform/UI/Geometry.h"
 
 #include <optional>
@@ -14,19 +15,19 @@
 
 namespace platform::textrecognition {
 
-struct RecognizedLanguage {
+struct PLATFORM_TEXTRECOGNITION_EXPORT RecognizedLanguage {
     std::optional<std::string> languageCode;
     bool operator==(const RecognizedLanguage&) const = default;
 };
 
-struct TextElement {
+struct PLATFORM_TEXTRECOGNITION_EXPORT TextElement {
     std::string text;
     ui::Rect frame;
     std::vector<ui::Point> cornerPoints;
     std::vector<RecognizedLanguage> recognizedLanguages;
 };
 
-struct TextLine {
+struct PLATFORM_TEXTRECOGNITION_EXPORT TextLine {
     std::string text;
     ui::Rect frame;
     std::vector<ui::Point> cornerPoints;
@@ -34,7 +35,7 @@ struct TextLine {
     std::vector<TextElement> elements;
 };
 
-struct TextBlock {
+struct PLATFORM_TEXTRECOGNITION_EXPORT TextBlock {
     // Its lines' texts joined by one line feed.
     std::string text;
     ui::Rect frame;
@@ -43,7 +44,7 @@ struct TextBlock {
     std::vector<TextLine> lines;
 };
 
-struct Text {
+struct PLATFORM_TEXTRECOGNITION_EXPORT Text {
     // The engine's full text without trailing line feeds.
     std::string text;
     std::vector<TextBlock> blocks;

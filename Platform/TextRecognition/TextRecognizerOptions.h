@@ -13,7 +13,7 @@ namespace platform::textrecognition {
 
 enum class RecognitionScript { latin, chinese, devanagari, japanese, korean };
 
-struct TextRecognizerOptions {
+struct PLATFORM_TEXTRECOGNITION_EXPORT TextRecognizerOptions {
     RecognitionScript script = RecognitionScript::latin;
 };
 
