@@ -3,6 +3,8 @@
 #include "Outside/QuorvaneSDK/QVDeviceInfo.h"
 #include "Outside/QuorvaneSDK/QVNetworkConfiguration.h"
 #include "Outside/QuorvaneSDK/RestClientError.h"
+#include "Outside/QuorvaneSDK/QVTrafficInspector.h"
+#include "Platform/Foundation/Clock.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "Platform/Net/NetError.h"
 #include "Platform/Net/URLSession.h"
@@ -74,6 +76,18 @@ void completeLater(QVRestAPI::Completion completion, RestClientError error) {
     });
 }
 
+// What the traffic inspector keeps of a request and its outcome: no header and no body.
+QVTrafficRecord trafficRecord(const URLRequest& request, double startTime) {
+    QVTrafficRecord record;
+    record.method = request.httpMethod();
+    record.url = request.url().absoluteString();
+    record.startTime = startTime;
+    record.requestBytes = request.httpBody() ? request.httpBody()->size() : 0;
+    return record;
+}
+
+double nowMilliseconds() { return platform::foundation::Clock::system().now().millisecondsSince1970(); }
+
 RestClientError cancelledError() {
     return RestClientError::transport(makeError(platform::net::NetError(platform::net::NetError::Kind::cancelled)));
 }
@@ -144,8 +158,16 @@ void QVRestAPI::send(const QVRestRequest& request, Completion completion) {
         completeLater(std::move(completion), RestClientError::transport(makeError(error)));
         return;
     }
+    auto traffic = trafficRecord(*urlRequest, nowMilliseconds());
     const auto task = urlSession->dataTask(
-        std::move(*urlRequest), [completion = std::move(completion)](Result<platform::net::Response> result) {
+        std::move(*urlRequest),
+        [completion = std::move(completion), traffic = std::move(traffic)](Result<platform::net::Response> result) mutable {
+            traffic.endTime = nowMilliseconds();
+            if (result.isSuccess()) {
+                traffic.statusCode = result.value().response.statusCode();
+                traffic.responseBytes = result.value().body.size();
+            }
+            QVTrafficInspector::shared().record(traffic);
             if (result.isFailure()) {
                 completion(Result<RestResponse>::failure(makeError(RestClientError::transport(result.error()))));
                 return;
