@@ -1,6 +1,7 @@
 #include "Outside/QuorvaneSDK/QVRestAPI.h"
 
 #include "Outside/QuorvaneSDK/QVDeviceInfo.h"
+#include "Outside/QuorvaneSDK/QVOAuthClient.h"
 #include "Outside/QuorvaneSDK/QVNetworkConfiguration.h"
 #include "Outside/QuorvaneSDK/RestClientError.h"
 #include "Outside/QuorvaneSDK/QVTrafficInspector.h"
@@ -141,12 +142,17 @@ std::shared_ptr<platform::net::URLSession> QVRestAPI::session() {
 }
 
 void QVRestAPI::send(const QVRestRequest& request, Completion completion) {
+    send(request, std::move(completion), true);
+}
+
+void QVRestAPI::send(const QVRestRequest& request, Completion completion, bool mayRefresh) {
     if (request.cancellation()->isCancelled()) {
         completeLater(std::move(completion), cancelledError());
         return;
     }
     std::optional<URLRequest> urlRequest;
     std::shared_ptr<platform::net::URLSession> urlSession;
+    const auto user = accounts_.currentUser();
     try {
         urlRequest = this->urlRequest(request);
         urlSession = session();
@@ -161,7 +167,8 @@ void QVRestAPI::send(const QVRestRequest& request, Completion completion) {
     auto traffic = trafficRecord(*urlRequest, nowMilliseconds());
     const auto task = urlSession->dataTask(
         std::move(*urlRequest),
-        [completion = std::move(completion), traffic = std::move(traffic)](Result<platform::net::Response> result) mutable {
+        [this, request, user, mayRefresh, completion = std::move(completion),
+         traffic = std::move(traffic)](Result<platform::net::Response> result) mutable {
             traffic.endTime = nowMilliseconds();
             if (result.isSuccess()) {
                 traffic.statusCode = result.value().response.statusCode();
@@ -174,6 +181,11 @@ void QVRestAPI::send(const QVRestRequest& request, Completion completion) {
             }
             auto& answer = result.value();
             const int status = answer.response.statusCode();
+            if (status == 401 && mayRefresh && canRefresh(request, user)) {
+                refreshAndResend(request, user, std::move(completion),
+                                 RestClientError::httpStatus(std::move(answer.response), std::move(answer.body)));
+                return;
+            }
             if (status < 200 || status >= 300) {
                 completion(Result<RestResponse>::failure(
                     makeError(RestClientError::httpStatus(std::move(answer.response), std::move(answer.body)))));
@@ -182,6 +194,27 @@ void QVRestAPI::send(const QVRestRequest& request, Completion completion) {
             completion(Result<RestResponse>::success(RestResponse(std::move(answer.body), std::move(answer.response))));
         });
     request.cancellation()->attach([task] { task->cancel(); });
+}
+
+bool QVRestAPI::canRefresh(const QVRestRequest& request, const std::shared_ptr<QVUserAccount>& user) {
+    return request.requiresAuthentication() && user && user->credentials()->refreshToken() &&
+           user->credentials()->instanceUrl();
+}
+
+void QVRestAPI::refreshAndResend(const QVRestRequest& request, const std::shared_ptr<QVUserAccount>& user,
+                                 Completion completion, RestClientError refused) {
+    const auto credentials = user->credentials();
+    QVOAuthClient::refresh(
+        *this, *credentials->instanceUrl(), *credentials->refreshToken(),
+        [this, request, credentials, completion = std::move(completion),
+         refused = std::move(refused)](Result<QVOAuthGrant> grant) mutable {
+            if (grant.isFailure()) {
+                completion(Result<RestResponse>::failure(makeError(std::move(refused))));
+                return;
+            }
+            credentials->setAccessToken(grant.value().accessToken);
+            send(request, std::move(completion), false);
+        });
 }
 
 }  // namespace outside::quorvanesdk
