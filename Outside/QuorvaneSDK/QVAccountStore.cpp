@@ -84,7 +84,9 @@ bool writePrivately(const fs::path& file, const std::string& bytes) {
 
 }  // namespace
 
-fs::path QVAccountStore::file() { return platform::foundation::ApplicationData::root() / "Accounts" / "current.account"; }
+fs::path QVAccountStore::file() {
+    return platform::foundation::ApplicationData::root() / "Accounts" / "current.account";
+}
 
 bool QVAccountStore::save(const QVUserAccount& account) {
     try {

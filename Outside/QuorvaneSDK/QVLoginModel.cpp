@@ -32,7 +32,8 @@ std::shared_ptr<QVUserAccount> accountOf(const QVOAuthGrant& grant, const URL& s
     data.firstName = identityText(identity, "first_name");
     data.email = identityText(identity, "email").value_or("");
     if (identity.contains("photos")) {
-        if (const auto picture = identityText(identity["photos"], "picture")) data.pictureUrl = URL::fromString(*picture);
+        if (const auto picture = identityText(identity["photos"], "picture"))
+            data.pictureUrl = URL::fromString(*picture);
     }
     return std::make_shared<QVUserAccount>(*userId, *orgId, std::move(credentials), std::move(data));
 }
@@ -55,30 +56,28 @@ void QVLoginModel::signIn() {
     message = std::nullopt;
     std::weak_ptr<QVLoginModel> weak = weak_from_this();
     auto& rest = rest_;
-    QVOAuthClient::passwordGrant(rest, *server, userName.get(), password.get(), [weak, &rest, server = *server](
-                                                                                      Result<QVOAuthGrant> grant) {
-        if (grant.isFailure() || !grant.value().identityUrl) {
-            const auto text = grant.isFailure() ? grant.error()->description()
-                                                : QVOAuthError(QVOAuthError::Kind::badAnswer).description();
-            onMain([weak, text] {
-                if (auto model = weak.lock()) model->fail(text);
-            });
-            return;
-        }
-        const auto granted = grant.value();
-        QVOAuthClient::identity(rest, *granted.identityUrl, granted.accessToken,
-                                [weak, granted, server](Result<JSON> identity) {
-                                    auto account = identity.isSuccess() ? accountOf(granted, server, identity.value())
-                                                                        : nullptr;
-                                    onMain([weak, account] {
-                                        auto model = weak.lock();
-                                        if (!model) return;
-                                        if (!account) return model->fail(
-                                            QVOAuthError(QVOAuthError::Kind::badAnswer).description());
-                                        model->finish(account);
-                                    });
-                                });
-    });
+    QVOAuthClient::passwordGrant(
+        rest, *server, userName.get(), password.get(), [weak, &rest, server = *server](Result<QVOAuthGrant> grant) {
+            if (grant.isFailure() || !grant.value().identityUrl) {
+                const auto text = grant.isFailure() ? grant.error()->description()
+                                                    : QVOAuthError(QVOAuthError::Kind::badAnswer).description();
+                onMain([weak, text] {
+                    if (auto model = weak.lock()) model->fail(text);
+                });
+                return;
+            }
+            const auto granted = grant.value();
+            QVOAuthClient::identity(
+                rest, *granted.identityUrl, granted.accessToken, [weak, granted, server](Result<JSON> identity) {
+                    auto account = identity.isSuccess() ? accountOf(granted, server, identity.value()) : nullptr;
+                    onMain([weak, account] {
+                        auto model = weak.lock();
+                        if (!model) return;
+                        if (!account) return model->fail(QVOAuthError(QVOAuthError::Kind::badAnswer).description());
+                        model->finish(account);
+                    });
+                });
+        });
 }
 
 void QVLoginModel::fail(const std::string& text) {

@@ -21,8 +21,8 @@ d::Binding<std::string> binding(const std::shared_ptr<QVLoginModel>& model,
 d::Element QVLoginView::body(d::BuildContext& ctx) const {
     ctx.observe(model);
     const auto signInModel = model;
-    auto failure = model->message.get() ? d::text(*model->message.get()).accessibilityIdentifier("login.message")
-                                        : d::Element();
+    auto failure =
+        model->message.get() ? d::text(*model->message.get()).accessibilityIdentifier("login.message") : d::Element();
     return d::vstack(d::StackSpec{d::Alignment::leading}, d::text("Log In").font(platform::ui::Font::boldSystem(22)),
                      d::textField("Server URL", binding(model, &QVLoginModel::serverURL))
                          .accessibilityIdentifier("login.server"),

@@ -81,9 +81,10 @@ std::string QVOAuthError::description() const {
 
 void QVOAuthClient::passwordGrant(QVRestAPI& rest, const URL& server, const std::string& userName,
                                   const std::string& password, GrantCompletion completion) {
-    postForm(rest, server,
-             form({{"grant_type", "password"}, {"client_id", kClientId}, {"username", userName}, {"password", password}}),
-             std::move(completion));
+    postForm(
+        rest, server,
+        form({{"grant_type", "password"}, {"client_id", kClientId}, {"username", userName}, {"password", password}}),
+        std::move(completion));
 }
 
 void QVOAuthClient::refresh(QVRestAPI& rest, const URL& instance, const std::string& refreshToken,

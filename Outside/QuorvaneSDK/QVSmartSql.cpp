@@ -21,7 +21,9 @@ bool isName(std::string_view text, bool allowDash) {
 }  // namespace
 
 std::string soupPathExpression(std::string_view table, std::string_view path) {
-    const auto column = [table](const char* name) { return table.empty() ? std::string(name) : std::string(table) + "." + name; };
+    const auto column = [table](const char* name) {
+        return table.empty() ? std::string(name) : std::string(table) + "." + name;
+    };
     if (path == "_soup") return column("soup");
     if (path == "_soupEntryId") return column("id");
     if (!isName(path, false)) throw VaultlynError(VaultlynError::Kind::invalidQuery);

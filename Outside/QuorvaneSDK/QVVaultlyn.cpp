@@ -64,7 +64,8 @@ void bindAll(sqlite3_stmt* statement, const std::vector<JSON>& args) {
     if (static_cast<int>(args.size()) != sqlite3_bind_parameter_count(statement)) {
         throw VaultlynError(VaultlynError::Kind::invalidArgument);
     }
-    for (std::size_t index = 0; index < args.size(); ++index) bindValue(statement, static_cast<int>(index + 1), args[index]);
+    for (std::size_t index = 0; index < args.size(); ++index)
+        bindValue(statement, static_cast<int>(index + 1), args[index]);
 }
 
 JSON column(sqlite3_stmt* statement, int index) {
@@ -232,15 +233,14 @@ QVVaultlyn::Rows QVVaultlyn::query(std::string_view smartSql, const std::vector<
 }
 
 void QVVaultlyn::publisher(std::string smartSql, std::vector<JSON> args, Completion completion) {
-    platform::dispatch::DispatchQueue::global()->async(
-        [self = shared_from_this(), smartSql = std::move(smartSql), args = std::move(args),
-         completion = std::move(completion)] {
-            try {
-                completion(platform::foundation::Result<Rows>::success(self->query(smartSql, args)));
-            } catch (const VaultlynError& error) {
-                completion(platform::foundation::Result<Rows>::failure(platform::foundation::makeError(error)));
-            }
-        });
+    platform::dispatch::DispatchQueue::global()->async([self = shared_from_this(), smartSql = std::move(smartSql),
+                                                        args = std::move(args), completion = std::move(completion)] {
+        try {
+            completion(platform::foundation::Result<Rows>::success(self->query(smartSql, args)));
+        } catch (const VaultlynError& error) {
+            completion(platform::foundation::Result<Rows>::failure(platform::foundation::makeError(error)));
+        }
+    });
 }
 
 void QVVaultlyn::upsertEntries(const std::vector<JSON>& entries, const std::string& soup,
@@ -284,7 +284,8 @@ void QVVaultlyn::removeEntriesByQuery(const QVQuerySpec& spec, const std::string
     const auto table = tableOf(soup);
     if (!table) throw VaultlynError(VaultlynError::Kind::unknownSoup);
     soupPathExpression(*table, spec.orderPath);  // the spec must be valid as a whole
-    auto remove = prepare(database_, "DELETE FROM " + *table + " WHERE " + soupPathExpression(*table, spec.path) + " = ?");
+    auto remove =
+        prepare(database_, "DELETE FROM " + *table + " WHERE " + soupPathExpression(*table, spec.path) + " = ?");
     bindValue(remove.get(), 1, JSON(spec.matchKey));
     Transaction transaction(database_);
     run(remove.get());

@@ -14,11 +14,11 @@ namespace outside::quorvanesdk {
 class OUTSIDE_QUORVANE_SDK_EXPORT VaultlynError : public platform::foundation::Error {
 public:
     enum class Kind {
-        unknownSoup,     // a soup that was never registered
-        invalidQuery,    // a smart query or path the store cannot translate
-        invalidArgument, // a bound value that is no text, number, boolean or null
-        invalidEntry,    // an entry that is no JSON object
-        database,        // the database refused (opening, keying, a statement)
+        unknownSoup,      // a soup that was never registered
+        invalidQuery,     // a smart query or path the store cannot translate
+        invalidArgument,  // a bound value that is no text, number, boolean or null
+        invalidEntry,     // an entry that is no JSON object
+        database,         // the database refused (opening, keying, a statement)
     };
 
     explicit VaultlynError(Kind kind, int databaseCode = 0) : kind_(kind), databaseCode_(databaseCode) {}

@@ -18,7 +18,8 @@ std::atomic<bool>& initialized() {
 }
 
 std::optional<platform::foundation::JSON> storeConfig() {
-    const auto path = platform::foundation::Bundle::main()->pathForResource(VaultlynSDKManager::kStoreConfigName, "json");
+    const auto path =
+        platform::foundation::Bundle::main()->pathForResource(VaultlynSDKManager::kStoreConfigName, "json");
     if (!path) return std::nullopt;
     std::ifstream in(*path);
     std::ostringstream text;

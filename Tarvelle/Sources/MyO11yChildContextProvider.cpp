@@ -21,7 +21,7 @@ MyO11yChildContextProvider::MyO11yChildContextProvider(std::shared_ptr<Transacti
 }
 
 std::shared_ptr<tessaline::Instrumentation> MyO11yChildContextProvider::instrumentation(const std::string& pluginName,
-                                                                                      const bastrove::Z1User& user) {
+                                                                                        const bastrove::Z1User& user) {
     const auto key = outside::quorvanesdk::QVKeyForUserAndScope(user.basekitUserAccount, kSessionKeyScope);
     if (!key) {
         AppLogger::log("Could not build user key.", LogType::error, PluginO11yInstrumentation::kLogType);

@@ -26,11 +26,13 @@ public:
     // A new PluginO11yInstrumentation over the session registered under the user's key (scope 2). Null
     // when the user has no key (logged as "Could not build user key.") or no session is registered
     // (silently).
-    std::shared_ptr<tessaline::Instrumentation> instrumentation(const std::string& pluginName, const bastrove::Z1User& user);
+    std::shared_ptr<tessaline::Instrumentation> instrumentation(const std::string& pluginName,
+                                                                const bastrove::Z1User& user);
 
     // The context of the root activity of the transaction `transactionId`, stopped or not; null for an
     // unknown id.
-    std::shared_ptr<const outside::observability::InstrumentationContext> context(const std::string& transactionId) override;
+    std::shared_ptr<const outside::observability::InstrumentationContext> context(
+        const std::string& transactionId) override;
 
 private:
     const std::shared_ptr<TransactionMap> o11yTransactions_;

@@ -40,7 +40,8 @@ bool isWritableJSON(const JSON& value) {
 }  // namespace
 
 std::string eventDescription(const tessaline::InstrumentationEvent& event) {
-    std::string text = "InstrumentationEvent(name: \"" + event.name + "\", schemaType: " + schemaTypeName(event.schemaType);
+    std::string text =
+        "InstrumentationEvent(name: \"" + event.name + "\", schemaType: " + schemaTypeName(event.schemaType);
     text += ", attributes: " + (event.attributes ? platform::foundation::toJSONString(*event.attributes) : "nil");
     if (event.perfTime) {
         text += ", perfTime: (startTime: " + optionalNumber(event.perfTime->startTime) +

@@ -19,7 +19,7 @@ TARVELLE_EXPORT std::string eventDescription(const tessaline::InstrumentationEve
 // that are no JSON object (or hold a number that is not finite) log "Invalid JSON in event <description>!!"
 // and attributes that cannot be written (text that is not UTF-8) log "JSONSerialization failed for event
 // <description>!!"; details stay empty then. Log lines carry `logType`.
-TARVELLE_EXPORT outside::observability::Qv_OfflineApp_Event offlineAppEvent(const tessaline::InstrumentationEvent& event,
-                                                                            const std::string& logType);
+TARVELLE_EXPORT outside::observability::Qv_OfflineApp_Event offlineAppEvent(
+    const tessaline::InstrumentationEvent& event, const std::string& logType);
 
 }  // namespace tarvelle

@@ -18,7 +18,9 @@ using tessaline::InstrumentationEvent;
 
 namespace {
 
-void log(const std::string& message, LogType level) { AppLogger::log(message, level, PluginO11yInstrumentation::kLogType); }
+void log(const std::string& message, LogType level) {
+    AppLogger::log(message, level, PluginO11yInstrumentation::kLogType);
+}
 
 std::string nameOrNil(const std::optional<InstrumentationEvent>& event) { return event ? event->name : "nil"; }
 

@@ -28,7 +28,8 @@ public:
 
     // Takes the session's instrumentation for this class once, here.
     // REQUIRES: session and transactions are not null (else throws std::invalid_argument).
-    PluginO11yInstrumentation(std::string pluginName, std::shared_ptr<outside::observability::InstrumentedSession> session,
+    PluginO11yInstrumentation(std::string pluginName,
+                              std::shared_ptr<outside::observability::InstrumentedSession> session,
                               std::shared_ptr<TransactionMap> transactions);
     PluginO11yInstrumentation(const PluginO11yInstrumentation&) = delete;
     PluginO11yInstrumentation& operator=(const PluginO11yInstrumentation&) = delete;
@@ -41,7 +42,8 @@ public:
     void stopTransaction(const std::string& transactionID,
                          const std::optional<tessaline::InstrumentationEvent>& event) override;
     void logEvent(const tessaline::InstrumentationEvent& event) override;
-    void logEvent(const tessaline::InstrumentationEvent& event, const std::optional<std::string>& transactionID) override;
+    void logEvent(const tessaline::InstrumentationEvent& event,
+                  const std::optional<std::string>& transactionID) override;
 
     const std::string& pluginName() const { return pluginName_; }
 

@@ -57,7 +57,8 @@ TEST_F(AppLoggerTest, ThreadsLoggingAtOnceShareOneLoggerAndLoseNoLine) {
     std::vector<std::thread> threads;
     for (int thread = 0; thread < 8; ++thread) {
         threads.emplace_back([thread] {
-            for (int line = 0; line < 50; ++line) AppLogger::logInfo(std::to_string(thread) + ":" + std::to_string(line));
+            for (int line = 0; line < 50; ++line)
+                AppLogger::logInfo(std::to_string(thread) + ":" + std::to_string(line));
         });
     }
     for (auto& thread : threads) thread.join();

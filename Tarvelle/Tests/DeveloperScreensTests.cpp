@@ -26,9 +26,8 @@ using platform::foundation::URL;
 std::shared_ptr<sdk::QVUserAccount> account(std::optional<URL> instance, sdk::QVIdentityData identity) {
     sdk::QVOAuthCredentials::Endpoints endpoints;
     endpoints.instanceUrl = std::move(instance);
-    return std::make_shared<sdk::QVUserAccount>("005A", "00DORG",
-                                                std::make_shared<sdk::QVOAuthCredentials>(endpoints, std::nullopt),
-                                                std::move(identity));
+    return std::make_shared<sdk::QVUserAccount>(
+        "005A", "00DORG", std::make_shared<sdk::QVOAuthCredentials>(endpoints, std::nullopt), std::move(identity));
 }
 
 sdk::QVIdentityData fullIdentity() {
@@ -188,8 +187,7 @@ TEST_F(NetworkMonitorTest, TheButtonsToggleClearAndShowTheListWithoutChangingEna
     d::Host host(d::component<NetworkMonitorView>(monitor));
     d::Driver driver(host, scope.clock());
     host.render();
-    EXPECT_EQ(driver.text(driver.root()),
-              "start-network-monitoring clear-network-monitoring show-network-monitoring");
+    EXPECT_EQ(driver.text(driver.root()), "start-network-monitoring clear-network-monitoring show-network-monitoring");
 
     driver.tap(driver.findText("start-network-monitoring"));
     EXPECT_TRUE(monitor->enabled.get());

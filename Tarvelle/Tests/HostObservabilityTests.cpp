@@ -88,7 +88,8 @@ TEST_F(PluginInstrumentationTest, EventsGoBySchemaType) {
     EXPECT_EQ(events[1].schemaData["@type"], "outside.observability.Qv_Instrumentation_Error");
     EXPECT_EQ(events[1].schemaData["message"], "Disk full");
     EXPECT_EQ(events[2].schemaData["message"], "failed plainly");
-    EXPECT_TRUE(logged("[Tarvelle/PluginO11yInstrumentation] LogEvent called with event InstrumentationEvent(name: \"tapped\""));
+    EXPECT_TRUE(logged(
+        "[Tarvelle/PluginO11yInstrumentation] LogEvent called with event InstrumentationEvent(name: \"tapped\""));
 }
 
 TEST_F(PluginInstrumentationTest, TransactionsParentTheirEventsAndKeepTheirContextAfterStopping) {
@@ -186,7 +187,8 @@ TEST_F(ChildContextProviderTest, GivesInstrumentationOnlyWithAKeyAndARegisteredS
 // A transport that answers every upload with 202.
 class AnsweringDelegate : public skelmira::InstrumentationNetworkDelegate {
 public:
-    void sendRequest(const platform::foundation::URLRequest& request, std::shared_ptr<const o11y::InstrumentationContext>,
+    void sendRequest(const platform::foundation::URLRequest& request,
+                     std::shared_ptr<const o11y::InstrumentationContext>,
                      o11y::InstrumentationProvider::SendCompletion completion) override {
         completion(std::nullopt, platform::foundation::HTTPURLResponse(request.url(), 202, {}), nullptr);
     }

@@ -77,10 +77,11 @@ TEST_F(SharedViewsTest, AStyledButtonWithDefaultsIsOutlinedAndRunsOnEveryTap) {
 }
 
 TEST_F(SharedViewsTest, AStyledButtonTakesItsColoursAndPadding) {
-    d::Host host(d::component<StyledButton>(
-        "clear-network-monitoring", nullptr,
-        StyledButton::Style{.backgroundColor = colorFromHex(0x0176D3, 1), .strokeColor = ui::Color::white(),
-                            .borderColor = colorFromHex(0x0176D3, 1), .leadingTrailingPadding = 8}));
+    d::Host host(d::component<StyledButton>("clear-network-monitoring", nullptr,
+                                            StyledButton::Style{.backgroundColor = colorFromHex(0x0176D3, 1),
+                                                                .strokeColor = ui::Color::white(),
+                                                                .borderColor = colorFromHex(0x0176D3, 1),
+                                                                .leadingTrailingPadding = 8}));
     d::Driver driver(host, scope.clock());
     host.render();
     const auto label = driver.findText("clear-network-monitoring");

@@ -13,10 +13,10 @@ namespace {
 TEST(QVSDKRedactionTest, ReplacesOnlyMixedRunsOfFifteenOrEighteen) {
     const std::pair<const char*, const char*> cases[] = {
         {"/records/001xx000003DGb2AAG/view", "/records/recordID/view"},  // 18
-        {"id 001xx000003DGb2 done", "id recordID done"},                  // 15
-        {"001xx000003DGb2A", "001xx000003DGb2A"},                         // 16
-        {"abcdefghijklmnop", "abcdefghijklmnop"},                         // letters only
-        {"123456789012345", "123456789012345"},                           // digits only
+        {"id 001xx000003DGb2 done", "id recordID done"},                 // 15
+        {"001xx000003DGb2A", "001xx000003DGb2A"},                        // 16
+        {"abcdefghijklmnop", "abcdefghijklmnop"},                        // letters only
+        {"123456789012345", "123456789012345"},                          // digits only
         {"a=001xx000003DGb2&b=001xx000003DGb2AAG", "a=recordID&b=recordID"},
         {"", ""},
     };

@@ -86,7 +86,8 @@ protected:
         for (const auto& component : QVSDKLogger::components()) {
             for (const auto& entry : QVSDKLogger::shared(component)->entries()) kept += entry.message + "\n";
         }
-        for (const auto& record : QVTrafficInspector::shared().records()) kept += record.method + " " + record.url + "\n";
+        for (const auto& record : QVTrafficInspector::shared().records())
+            kept += record.method + " " + record.url + "\n";
         return kept;
     }
 
@@ -168,8 +169,9 @@ TEST_F(LoginTest, OnlyAnHttpsServerIsAskedAndEmptyFieldsAreRefused) {
 
 TEST_F(LoginTest, AnExpiredTokenIsRefreshedOnceAndTheRequestSentAgain) {
     server.on("GET", "/services/data/v58.0/ping", [](const auto&) { return testsupport::ServerResponse::json("{}"); });
-    auto model = std::make_shared<QVLoginModel>(QVRestAPI::shared(), server.baseURL(),
-                                                [](auto account) { QVUserAccountManager::shared().setCurrentUser(account); });
+    auto model = std::make_shared<QVLoginModel>(QVRestAPI::shared(), server.baseURL(), [](auto account) {
+        QVUserAccountManager::shared().setCurrentUser(account);
+    });
     model->userName = testUser::kUserName;
     model->password = testUser::kPassword;
     model->signIn();

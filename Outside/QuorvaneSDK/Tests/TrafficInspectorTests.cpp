@@ -28,7 +28,8 @@ TEST(QVTrafficInspectorTest, KeepsNothingUntilStartedAndHonoursTheIgnoreRuleAcro
     EXPECT_TRUE(inspector.records().empty());
 
     inspector.start();
-    inspector.setIgnoreRule([](const QVTrafficRecord& record) { return record.url.find("/skip") != std::string::npos; });
+    inspector.setIgnoreRule(
+        [](const QVTrafficRecord& record) { return record.url.find("/skip") != std::string::npos; });
     inspector.record(request("https://h/skip/me"));
     inspector.record(request("https://h/b"));
     inspector.stop();
@@ -65,8 +66,8 @@ TEST(QVTrafficInspectorTest, TheRestClientFeedsItWithoutTokenOrBody) {
     accounts.setCurrentUser(std::make_shared<QVUserAccount>(
         "005A", "00DA",
         std::make_shared<QVOAuthCredentials>(
-            QVOAuthCredentials::Endpoints{URL::fromString(server.baseURL()), std::nullopt, std::nullopt,
-                                          std::nullopt, std::nullopt, std::nullopt},
+            QVOAuthCredentials::Endpoints{URL::fromString(server.baseURL()), std::nullopt, std::nullopt, std::nullopt,
+                                          std::nullopt, std::nullopt},
             "secret-token")));
     QVRestAPI client(accounts);
     auto& inspector = QVTrafficInspector::shared();
@@ -97,7 +98,8 @@ TEST(QVTrafficInspectorTest, TheRestClientFeedsItWithoutTokenOrBody) {
 
 TEST(QVTrafficListViewTest, ShowsNewestFirstOrSaysThereIsNothing) {
     platform::ui::testing::ApplicationScope scope;
-    platform::declarative::Host empty(platform::declarative::component<QVTrafficListView>(std::vector<QVTrafficRecord>{}));
+    platform::declarative::Host empty(
+        platform::declarative::component<QVTrafficListView>(std::vector<QVTrafficRecord>{}));
     empty.render();
     platform::declarative::Driver emptyDriver(empty, scope.clock());
     EXPECT_NO_THROW(emptyDriver.findText("No requests recorded"));

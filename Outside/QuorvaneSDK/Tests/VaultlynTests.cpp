@@ -20,7 +20,8 @@ using namespace std::chrono_literals;
 
 std::shared_ptr<QVUserAccount> user(std::string userId) {
     return std::make_shared<QVUserAccount>(
-        std::move(userId), "00DORG", std::make_shared<QVOAuthCredentials>(QVOAuthCredentials::Endpoints{}, std::nullopt));
+        std::move(userId), "00DORG",
+        std::make_shared<QVOAuthCredentials>(QVOAuthCredentials::Endpoints{}, std::nullopt));
 }
 
 VaultlynError::Kind errorKind(const std::function<void()>& call) {
@@ -81,8 +82,9 @@ TEST_F(VaultlynTest, SoupsComeFromTheConfigurationAndSetUpTwiceKeepsEntries) {
 
 TEST_F(VaultlynTest, ValuesAreBoundSoQuotesMatchAndInjectionFindsNothing) {
     auto kobjects = store();
-    kobjects->upsertEntries({JSON{{"name", "O'Brien__c"}, {"label", "Irish"}}, JSON{{"name", "Case"}, {"label", "Cases"}}},
-                            "KObjects", "name");
+    kobjects->upsertEntries(
+        {JSON{{"name", "O'Brien__c"}, {"label", "Irish"}}, JSON{{"name", "Case"}, {"label", "Cases"}}}, "KObjects",
+        "name");
     const auto byName = "select {KObjects:label} from {KObjects} where {KObjects:name} = ?";
     EXPECT_EQ(kobjects->query(byName, {"O'Brien__c"}), (QVVaultlyn::Rows{{"Irish"}}));
     EXPECT_TRUE(kobjects->query(byName, {"x' OR '1'='1"}).empty());
@@ -109,14 +111,17 @@ TEST_F(VaultlynTest, UpsertReplacesTheEntryWithTheSameExternalId) {
               (QVVaultlyn::Rows{{"001A", "New"}, {nullptr, "No id"}, {nullptr, "No id"}}));
     EXPECT_EQ(errorKind([&] { records->upsertEntries({JSON::array()}, "Records", "id"); }),
               VaultlynError::Kind::invalidEntry);
-    EXPECT_EQ(errorKind([&] { records->upsertEntries({JSON{{"id", "1"}}}, "Nope", "id"); }),
+    EXPECT_EQ(errorKind([&] {
+                  records->upsertEntries({JSON{{"id", "1"}}}, "Nope", "id");
+              }),
               VaultlynError::Kind::unknownSoup);
 }
 
 TEST_F(VaultlynTest, RemovalBySpecTakesEveryMatchBeyondOnePage) {
     auto records = store();
     std::vector<JSON> entries;
-    for (int index = 0; index < 60; ++index) entries.push_back(JSON{{"id", "T" + std::to_string(index)}, {"type", "T"}});
+    for (int index = 0; index < 60; ++index)
+        entries.push_back(JSON{{"id", "T" + std::to_string(index)}, {"type", "T"}});
     for (int index = 0; index < 3; ++index) entries.push_back(JSON{{"id", "U" + std::to_string(index)}, {"type", "U"}});
     records->upsertEntries(entries, "Records", "id");
 

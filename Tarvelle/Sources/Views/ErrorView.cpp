@@ -28,7 +28,8 @@ ErrorView::ErrorView(std::string title, std::string message, std::optional<std::
       retry(std::move(retry)) {}
 
 d::Element ErrorView::body(d::BuildContext&) const {
-    auto headline = d::text(localized(title)).font(ui::Font::style(ui::TextStyle::headline)).padding(ui::Edges::vertical);
+    auto headline =
+        d::text(localized(title)).font(ui::Font::style(ui::TextStyle::headline)).padding(ui::Edges::vertical);
     auto details = d::text(localized(message))
                        .font(ui::Font::style(ui::TextStyle::subheadline))
                        .lineSpacing(10)

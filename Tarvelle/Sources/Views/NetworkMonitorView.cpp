@@ -13,11 +13,12 @@ d::Element NetworkMonitorView::body(d::BuildContext& ctx) const {
     const auto monitor = networkMonitor;
     const char* toggleKey = monitor->enabled.get() ? "stop-network-monitoring" : "start-network-monitoring";
     return d::hstack(d::StackSpec{d::Alignment::center},
-                     d::component<StyledButton>(toggleKey, [monitor] { monitor->toggle(); }, developerButtonStyle()),
-                     d::component<StyledButton>("clear-network-monitoring", [monitor] { monitor->clear(); },
-                                                developerButtonStyle()),
-                     d::component<StyledButton>("show-network-monitoring", [monitor] { monitor->viewLogger(); },
-                                                developerButtonStyle()))
+                     d::component<StyledButton>(
+                         toggleKey, [monitor] { monitor->toggle(); }, developerButtonStyle()),
+                     d::component<StyledButton>(
+                         "clear-network-monitoring", [monitor] { monitor->clear(); }, developerButtonStyle()),
+                     d::component<StyledButton>(
+                         "show-network-monitoring", [monitor] { monitor->viewLogger(); }, developerButtonStyle()))
         .padding();
 }
 

@@ -39,10 +39,10 @@ StyledButton::StyledButton(std::string text, std::function<void()> onClick, Styl
 
 d::Element StyledButton::label() const {
     auto title = d::text(localized(text));
-    d::Element content = imageName ? d::hstack(d::StackSpec{d::Alignment::center}, icon(*imageName),
-                                               std::move(title).padding(ui::Edges::leading, 5).padding(
-                                                   ui::Edges::trailing, 18))
-                                   : d::hstack(d::StackSpec{d::Alignment::center}, std::move(title));
+    d::Element content =
+        imageName ? d::hstack(d::StackSpec{d::Alignment::center}, icon(*imageName),
+                              std::move(title).padding(ui::Edges::leading, 5).padding(ui::Edges::trailing, 18))
+                  : d::hstack(d::StackSpec{d::Alignment::center}, std::move(title));
     return std::move(content)
         .font(ui::Font::style(ui::TextStyle::headline))
         .padding(ui::Edges::vertical, 10)
@@ -51,7 +51,8 @@ d::Element StyledButton::label() const {
 
 d::Element StyledButton::body(d::BuildContext&) const {
     auto outline = d::roundedRectangle(3, d::CornerStyle::continuous).stroke({.color = borderColor, .lineWidth = 1.5});
-    auto tappable = d::button(onClick ? onClick : [] {}, label())
+    auto tappable = d::button(
+                        onClick ? onClick : [] {}, label())
                         .overlay(std::move(outline))
                         .background(backgroundColor, ui::Edges::all)
                         .foregroundColor(strokeColor);

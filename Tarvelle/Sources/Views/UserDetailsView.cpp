@@ -81,13 +81,13 @@ d::Element UserDetailsView::row(const std::string& title, const std::optional<st
 }
 
 d::Element UserDetailsView::body(d::BuildContext& ctx) const {
-    const auto model =
-        ctx.stateObject<UserDetailsModel>("model", [] { return std::make_shared<UserDetailsModel>(); });
+    const auto model = ctx.stateObject<UserDetailsModel>("model", [] { return std::make_shared<UserDetailsModel>(); });
     ctx.observe(model);
     return d::scrollView(d::ScrollSpec{}, card(*model, placeholderProfileImage))
         .background(colorFromHex(0xF3F2F2, 1), ui::Edges::all)
         .navigationTitle(localized("account-details-title"), d::TitleDisplayMode::inlineMode)
-        .onAppear([model] { model->updateDetails(outside::quorvanesdk::QVUserAccountManager::shared().currentUser()); });
+        .onAppear(
+            [model] { model->updateDetails(outside::quorvanesdk::QVUserAccountManager::shared().currentUser()); });
 }
 
 }  // namespace tarvelle

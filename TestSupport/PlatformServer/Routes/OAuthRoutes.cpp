@@ -33,8 +33,8 @@ std::map<std::string, std::string> formFields(const std::string& body) {
 }
 
 ServerResponse oauthError(const char* error, const char* description) {
-    return ServerResponse::json(platform::foundation::toJSONString(JSON{{"error", error}, {"error_description", description}}),
-                                400);
+    return ServerResponse::json(
+        platform::foundation::toJSONString(JSON{{"error", error}, {"error_description", description}}), 400);
 }
 
 std::string instanceURL(const RecordedRequest& request) {
@@ -75,13 +75,13 @@ ServerResponse identity(const RecordedRequest& request, const OAuthTokens& token
     if (request.decodedMatch(1) != testuser::kOrgId || request.decodedMatch(2) != testuser::kUserId) {
         return ServerResponse::notFound();
     }
-    return ServerResponse::json(platform::foundation::toJSONString(
-        JSON{{"user_id", testuser::kUserId},
-             {"organization_id", testuser::kOrgId},
-             {"username", testuser::kUserName},
-             {"email", testuser::kEmail},
-             {"display_name", testuser::kDisplayName},
-             {"photos", {{"picture", baseURLOf(request) + "images/profile.png"}}}}));
+    return ServerResponse::json(
+        platform::foundation::toJSONString(JSON{{"user_id", testuser::kUserId},
+                                                {"organization_id", testuser::kOrgId},
+                                                {"username", testuser::kUserName},
+                                                {"email", testuser::kEmail},
+                                                {"display_name", testuser::kDisplayName},
+                                                {"photos", {{"picture", baseURLOf(request) + "images/profile.png"}}}}));
 }
 
 }  // namespace
