@@ -166,9 +166,8 @@ void QVRestAPI::send(const QVRestRequest& request, Completion completion, bool m
     }
     auto traffic = trafficRecord(*urlRequest, nowMilliseconds());
     const auto task = urlSession->dataTask(
-        std::move(*urlRequest),
-        [this, request, user, mayRefresh, completion = std::move(completion),
-         traffic = std::move(traffic)](Result<platform::net::Response> result) mutable {
+        std::move(*urlRequest), [this, request, user, mayRefresh, completion = std::move(completion),
+                                 traffic = std::move(traffic)](Result<platform::net::Response> result) mutable {
             traffic.endTime = nowMilliseconds();
             if (result.isSuccess()) {
                 traffic.statusCode = result.value().response.statusCode();
@@ -204,17 +203,16 @@ bool QVRestAPI::canRefresh(const QVRestRequest& request, const std::shared_ptr<Q
 void QVRestAPI::refreshAndResend(const QVRestRequest& request, const std::shared_ptr<QVUserAccount>& user,
                                  Completion completion, RestClientError refused) {
     const auto credentials = user->credentials();
-    QVOAuthClient::refresh(
-        *this, *credentials->instanceUrl(), *credentials->refreshToken(),
-        [this, request, credentials, completion = std::move(completion),
-         refused = std::move(refused)](Result<QVOAuthGrant> grant) mutable {
-            if (grant.isFailure()) {
-                completion(Result<RestResponse>::failure(makeError(std::move(refused))));
-                return;
-            }
-            credentials->setAccessToken(grant.value().accessToken);
-            send(request, std::move(completion), false);
-        });
+    QVOAuthClient::refresh(*this, *credentials->instanceUrl(), *credentials->refreshToken(),
+                           [this, request, credentials, completion = std::move(completion),
+                            refused = std::move(refused)](Result<QVOAuthGrant> grant) mutable {
+                               if (grant.isFailure()) {
+                                   completion(Result<RestResponse>::failure(makeError(std::move(refused))));
+                                   return;
+                               }
+                               credentials->setAccessToken(grant.value().accessToken);
+                               send(request, std::move(completion), false);
+                           });
 }
 
 }  // namespace outside::quorvanesdk

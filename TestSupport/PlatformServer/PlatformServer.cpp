@@ -184,9 +184,9 @@ void PlatformServer::Impl::answer(const httplib::Request& request, httplib::Resp
         return;
     }
     if (!isAuthorized(recorded)) {
-        write(ServerResponse::json(
-                  R"([{"message":"Session expired or invalid","errorCode":"INVALID_SESSION_ID"}])", 401),
-              response);
+        write(
+            ServerResponse::json(R"([{"message":"Session expired or invalid","errorCode":"INVALID_SESSION_ID"}])", 401),
+            response);
         return;
     }
     write(route(std::move(recorded)), response);
@@ -222,9 +222,8 @@ PlatformServer::PlatformServer(std::filesystem::path fixturesFolder) : impl_(std
                                                        request.header("User-Agent"), request.header("Cookie")});
         }
     };
-    addFixtureRoutes(impl_->fixtures,
-                     FixtureContext{impl_->fixturesFolder, recordUpload, recordImageRequest, impl_->records,
-                                    impl_->tokens});
+    addFixtureRoutes(impl_->fixtures, FixtureContext{impl_->fixturesFolder, recordUpload, recordImageRequest,
+                                                     impl_->records, impl_->tokens});
 }
 
 PlatformServer::~PlatformServer() { stop(); }
