@@ -13,24 +13,23 @@
 
 #include <mutex>
 #include <stdexcept>
+#include <vector>
 
 namespace outside::quorvanesdk {
 
 namespace {
 
-struct LoginSettings {
+// The login screen's address, and the callers waiting while the screen is up.
+struct LoginState {
     std::mutex mutex;
     std::string serverURL;
+    bool showing = false;
+    std::vector<std::function<void()>> waiting;
 };
 
-LoginSettings& loginSettings() {
-    static auto* shared = new LoginSettings();
+LoginState& loginState() {
+    static auto* shared = new LoginState();
     return *shared;
-}
-
-std::string loginServerURL() {
-    std::lock_guard lock(loginSettings().mutex);
-    return loginSettings().serverURL;
 }
 
 std::shared_ptr<platform::ui::ViewController> topmostController() {
@@ -41,28 +40,46 @@ std::shared_ptr<platform::ui::ViewController> topmostController() {
     return top;
 }
 
-void presentLogin(std::function<void()> completion) {
+// Ends the screen: every caller that waited for it goes on.
+void signedIn(const std::shared_ptr<QVUserAccount>& account, const std::weak_ptr<platform::ui::ViewController>& screen) {
+    QVAccountStore::save(*account);
+    QVUserAccountManager::shared().setCurrentUser(account);
+    std::vector<std::function<void()>> waiting;
+    {
+        auto& state = loginState();
+        std::lock_guard lock(state.mutex);
+        state.showing = false;
+        waiting.swap(state.waiting);
+    }
+    if (auto shown = screen.lock()) shown->dismiss(true);
+    for (auto& completion : waiting) completion();
+}
+
+void presentLogin() {
     const auto presenter = topmostController();
     auto screen = std::make_shared<std::weak_ptr<platform::ui::ViewController>>();
+    std::string serverURL;
+    {
+        std::lock_guard lock(loginState().mutex);
+        serverURL = loginState().serverURL;
+    }
     auto model = std::make_shared<QVLoginModel>(
-        QVRestAPI::shared(), loginServerURL(),
-        [screen, completion = std::move(completion)](std::shared_ptr<QVUserAccount> account) {
-            QVAccountStore::save(*account);
-            QVUserAccountManager::shared().setCurrentUser(std::move(account));
-            if (auto shown = screen->lock()) shown->dismiss(true);
-            completion();
-        });
+        QVRestAPI::shared(), serverURL,
+        [screen](std::shared_ptr<QVUserAccount> account) { signedIn(account, *screen); });
     auto controller = std::make_shared<platform::declarative::HostingController>(
         platform::declarative::component<QVLoginView>(std::move(model)));
     *screen = controller;
     presenter->present(controller, true);
+    if (presenter->presentedViewController() != controller) {
+        throw std::logic_error("The login screen could not be presented");
+    }
 }
 
 }  // namespace
 
 void QVSDKAuthHelper::setLoginServerURL(std::string url) {
-    std::lock_guard lock(loginSettings().mutex);
-    loginSettings().serverURL = std::move(url);
+    std::lock_guard lock(loginState().mutex);
+    loginState().serverURL = std::move(url);
 }
 
 void QVSDKAuthHelper::loginIfRequired(std::function<void()> completion) {
@@ -74,7 +91,21 @@ void QVSDKAuthHelper::loginIfRequired(std::function<void()> completion) {
         platform::dispatch::DispatchQueue::main()->async(std::move(completion));
         return;
     }
-    presentLogin(std::move(completion));
+    auto& state = loginState();
+    {
+        std::lock_guard lock(state.mutex);
+        state.waiting.push_back(std::move(completion));
+        if (state.showing) return;
+        state.showing = true;
+    }
+    try {
+        presentLogin();
+    } catch (...) {
+        std::lock_guard lock(state.mutex);
+        state.showing = false;
+        state.waiting.clear();
+        throw;
+    }
 }
 
 void QVSDKAuthHelper::registerBlockForCurrentUserChangeNotifications(std::function<void()> handler) {

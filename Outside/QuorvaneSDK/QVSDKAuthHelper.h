@@ -27,8 +27,9 @@ public:
     static void setLoginServerURL(std::string url);
 
     // Calls `completion` once, on the main queue, as soon as a user is signed in (see above); never while
-    // nobody is. REQUIRES: main thread; a key window with a root view controller when the screen must be
-    // shown (else throws std::logic_error).
+    // nobody is. A call while the screen is up waits for that screen. REQUIRES: main thread; a key window
+    // whose root view controller can present the screen when it must be shown (else throws
+    // std::logic_error and calls nothing).
     static void loginIfRequired(std::function<void()> completion);
 
     static void registerBlockForCurrentUserChangeNotifications(std::function<void()> handler);

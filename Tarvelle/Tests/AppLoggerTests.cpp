@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <thread>
 #include <vector>
@@ -63,6 +64,25 @@ TEST_F(AppLoggerTest, ThreadsLoggingAtOnceShareOneLoggerAndLoseNoLine) {
     }
     for (auto& thread : threads) thread.join();
     EXPECT_EQ(AppLogger::logger()->entries().size(), 400u);
+}
+
+// The shared logger is made on first use; a re-executed child process makes the very first use come from
+// eight threads at once.
+TEST(AppLoggerFirstUseTest, EightThreadsLoggingFirstShareOneLogger) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            testsupport::TemporaryDataRoot root("firstuse");
+            std::vector<std::thread> threads;
+            for (int thread = 0; thread < 8; ++thread) {
+                threads.emplace_back([] {
+                    for (int line = 0; line < 25; ++line) AppLogger::logInfo("first");
+                });
+            }
+            for (auto& thread : threads) thread.join();
+            std::exit(AppLogger::logger()->entries().size() == 200 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 class LocalizationTest : public ::testing::Test {

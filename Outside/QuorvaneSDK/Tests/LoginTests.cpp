@@ -105,6 +105,8 @@ TEST_F(LoginTest, AUserSignsInThroughTheScreenAfterAWrongPassword) {
     QVSDKAuthHelper::loginIfRequired([&] { ++completions; });
     const auto screen = loginScreen();
     ASSERT_TRUE(screen);
+    QVSDKAuthHelper::loginIfRequired([&] { ++completions; });  // waits for the same screen
+    EXPECT_EQ(loginScreen(), screen);
     d::Driver driver(screen->host(), scope.clock());
     driver.settle();
 
@@ -117,7 +119,7 @@ TEST_F(LoginTest, AUserSignsInThroughTheScreenAfterAWrongPassword) {
 
     driver.replaceText(driver.find("login.password"), testUser::kPassword);
     driver.tap(driver.find("login.submit"));
-    ASSERT_TRUE(waitFor(driver, [&] { return completions == 1; }));
+    ASSERT_TRUE(waitFor(driver, [&] { return completions == 2; }));
     const auto account = QVUserAccountManager::shared().currentUser();
     ASSERT_TRUE(account);
     EXPECT_EQ(account->userId(), testUser::kUserId);
