@@ -87,6 +87,12 @@ QVTrafficRecord trafficRecord(const URLRequest& request, double startTime) {
     return record;
 }
 
+// Whether `urlRequest` carries the user's own bearer token (the client added it for the user's instance).
+bool sentUserToken(const URLRequest& urlRequest, const std::shared_ptr<QVUserAccount>& user) {
+    const auto token = user ? user->credentials()->accessToken() : std::nullopt;
+    return token && urlRequest.value("Authorization") == "Bearer " + *token;
+}
+
 double nowMilliseconds() { return platform::foundation::Clock::system().now().millisecondsSince1970(); }
 
 RestClientError cancelledError() {
@@ -164,9 +170,10 @@ void QVRestAPI::send(const QVRestRequest& request, Completion completion, bool m
         completeLater(std::move(completion), RestClientError::transport(makeError(error)));
         return;
     }
+    const bool refreshable = mayRefresh && sentUserToken(*urlRequest, user) && canRefresh(request, user);
     auto traffic = trafficRecord(*urlRequest, nowMilliseconds());
     const auto task = urlSession->dataTask(
-        std::move(*urlRequest), [this, request, user, mayRefresh, completion = std::move(completion),
+        std::move(*urlRequest), [this, request, user, refreshable, completion = std::move(completion),
                                  traffic = std::move(traffic)](Result<platform::net::Response> result) mutable {
             traffic.endTime = nowMilliseconds();
             if (result.isSuccess()) {
@@ -180,7 +187,7 @@ void QVRestAPI::send(const QVRestRequest& request, Completion completion, bool m
             }
             auto& answer = result.value();
             const int status = answer.response.statusCode();
-            if (status == 401 && mayRefresh && canRefresh(request, user)) {
+            if (status == 401 && refreshable) {
                 refreshAndResend(request, user, std::move(completion),
                                  RestClientError::httpStatus(std::move(answer.response), std::move(answer.body)));
                 return;

@@ -6,6 +6,7 @@
 #include "Outside/QuorvaneSDK/QVSDKLogger.h"
 #include "Outside/QuorvaneSDK/QVTrafficInspector.h"
 #include "Outside/QuorvaneSDK/QVUserAccountManager.h"
+#include "Outside/QuorvaneSDK/RestClientError.h"
 #include "Platform/Declarative/Driver.h"
 #include "Platform/Declarative/Dump.h"
 #include "Platform/Declarative/HostingController.h"
@@ -198,6 +199,20 @@ TEST_F(LoginTest, AnExpiredTokenIsRefreshedOnceAndTheRequestSentAgain) {
     EXPECT_EQ(paths, (std::vector<std::string>{"/services/data/v58.0/ping", "/services/oauth2/token",
                                                "/services/data/v58.0/ping"}));
     EXPECT_NE(QVUserAccountManager::shared().currentUser()->credentials()->accessToken(), firstToken);
+
+    // A request that did not carry the user's token is not a reason to refresh it.
+    server.clearRequests();
+    auto anonymous = QVRestRequest::requestWithMethod(QVRestMethod::GET, "/services/data/v58.0/ping");
+    anonymous.setRequiresAuthentication(false);
+    std::promise<int> refused;
+    QVRestAPI::shared().send(anonymous, [&](auto result) {
+        const auto* error = result.isFailure() ? dynamic_cast<const RestClientError*>(result.error().get()) : nullptr;
+        refused.set_value(error ? error->code() : 0);
+    });
+    auto status = refused.get_future();
+    ASSERT_EQ(status.wait_for(10s), std::future_status::ready);
+    EXPECT_EQ(status.get(), 401);
+    EXPECT_EQ(server.requests().size(), 1u);
 }
 
 }  // namespace
