@@ -299,6 +299,8 @@ int main(int argc, char** argv) {
         std::cout << "a cold start's requests until its first page: " << recorded.size() << " ("
                   << requestKinds(recorded) << ")" << std::endl;
         testsupport::startDemoMode(server, kStartRecordsPerType);
+        // The replayed requests carry blanked tokens: the floor's own server does not check them.
+        server.requireAccessTokens(false);
         inputs.serverBaseURL = server.baseURL();
         inputs.certificateAuthorityPEM = server.certificateAuthorityPEM();
         for (const auto& request : recorded) inputs.requests.push_back(bench::ReplayRequest::from(request));

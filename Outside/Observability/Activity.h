@@ -33,6 +33,12 @@ public:
     virtual void stop() = 0;
     // Stops with a final schema message.
     virtual void stop(const google::protobuf::Message& message) = 0;
+
+    // A text that names this activity in log lines ("Activity <activity id> of trace <trace id>" unless
+    // an implementation knows better).
+    virtual std::string identifyingText() const;
+    // Replaces the start time (milliseconds since 1970). By default the start time is not kept.
+    virtual void setStartTime(double milliseconds);
 };
 
 }  // namespace outside::observability

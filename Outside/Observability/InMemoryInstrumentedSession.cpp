@@ -16,8 +16,8 @@ using platform::foundation::JSON;
 class InMemoryInstrumentedSession::RecordingActivity : public Activity {
 public:
     RecordingActivity(std::weak_ptr<InMemoryInstrumentedSession> session, std::size_t index,
-                      std::shared_ptr<const InstrumentationContext> context)
-        : session_(std::move(session)), index_(index), context_(std::move(context)) {}
+                      std::shared_ptr<const InstrumentationContext> context, std::string name)
+        : session_(std::move(session)), index_(index), context_(std::move(context)), name_(std::move(name)) {}
 
     std::shared_ptr<const InstrumentationContext> context() const override { return context_; }
 
@@ -32,6 +32,17 @@ public:
     void stop() override { finish(std::nullopt); }
 
     void stop(const google::protobuf::Message& message) override { finish(schemaDataJSON(message)); }
+
+    std::string identifyingText() const override {
+        return "Activity \"" + name_ + "\" " + context_->parentActivityId.value_or("") + " of trace " +
+               context_->traceId;
+    }
+
+    void setStartTime(double milliseconds) override {
+        if (auto session = session_.lock()) {
+            session->update(index_, [milliseconds](ActivityRecord& record) { record.startTime = milliseconds; });
+        }
+    }
 
 private:
     void addStep(Step step) {
@@ -53,6 +64,7 @@ private:
     std::weak_ptr<InMemoryInstrumentedSession> session_;
     std::size_t index_;
     std::shared_ptr<const InstrumentationContext> context_;
+    std::string name_;
 };
 
 class InMemoryInstrumentedSession::RecordingInstrumentation : public Instrumentation {
@@ -68,7 +80,7 @@ public:
         ActivityRecord record{ownerType_, name, options.context, *context, {}, false};
         auto session = session_.lock();
         std::size_t index = session ? session->addActivity(std::move(record)) : 0;
-        return std::make_shared<RecordingActivity>(session_, index, std::move(context));
+        return std::make_shared<RecordingActivity>(session_, index, std::move(context), name);
     }
 
     void recordEvent(const google::protobuf::Message& message, const InstrumentationOptions& options) override {

@@ -37,6 +37,8 @@ public:
         InstrumentationContext context;
         std::vector<Step> steps;
         bool stopped = false;
+        // Set by Activity::setStartTime (milliseconds since 1970).
+        std::optional<double> startTime = std::nullopt;
     };
     struct EventRecord {
         std::string ownerType;

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <mutex>
+#include <stdexcept>
 
 namespace outside::observability {
 
@@ -30,6 +31,14 @@ void VelmoraInstrumentation::registerSession(const std::string& key, std::shared
     auto& shared = registry();
     std::lock_guard lock(shared.mutex);
     shared.sessions[key] = std::move(session);
+}
+
+std::shared_ptr<ProviderInstrumentedSession> VelmoraInstrumentation::registerSession(
+    const std::string& key, std::shared_ptr<InstrumentationProvider> provider) {
+    if (key.empty()) throw std::invalid_argument("A session needs a key");
+    auto session = ProviderInstrumentedSession::make(std::move(provider));
+    registerSession(key, session);
+    return session;
 }
 
 void VelmoraInstrumentation::removeSession(const std::string& key) {

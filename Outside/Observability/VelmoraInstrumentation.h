@@ -8,6 +8,7 @@
 
 #include "Outside/Observability/Export.h"
 #include "Outside/Observability/InstrumentedSession.h"
+#include "Outside/Observability/ProviderInstrumentedSession.h"
 
 #include <memory>
 #include <string>
@@ -22,6 +23,12 @@ public:
     static std::shared_ptr<InstrumentedSession> session(const std::string& key);
     static void registerSession(const std::string& key, std::shared_ptr<InstrumentedSession> session);
     static void removeSession(const std::string& key);
+
+    // Makes a session over the host's `provider` (ProviderInstrumentedSession), registers it under `key`
+    // (replacing any session there) and returns it. Throws std::invalid_argument for an empty key or a
+    // null provider; nothing is registered then.
+    static std::shared_ptr<ProviderInstrumentedSession> registerSession(
+        const std::string& key, std::shared_ptr<InstrumentationProvider> provider);
 };
 
 }  // namespace outside::observability

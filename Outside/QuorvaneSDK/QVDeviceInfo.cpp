@@ -19,7 +19,7 @@ DeviceValues machineValues() {
     DeviceValues values{std::nullopt, "Linux", ""};
     utsname names{};
     if (::uname(&names) == 0) {
-        values.platform = std::string(names.machine);
+        values.platform = std::string("linux-") + names.machine;
         values.systemVersion = names.release;
     }
     return values;

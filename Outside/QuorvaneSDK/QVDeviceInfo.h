@@ -1,8 +1,8 @@
 // What the device says about itself: the hardware platform identifier the SDK reports, the model name
 // and the operating system version.
 //
-// Defaults come from the machine (uname): the platform identifier is the hardware name ("x86_64"), the
-// model "Linux", the system version the kernel release. A host or a test may replace each; setting the
+// Defaults come from the machine (uname): the platform identifier is "linux-" and the hardware name
+// ("linux-x86_64"), the model "Linux", the system version the kernel release. A host or a test may replace each; setting the
 // platform identifier to nothing makes it absent.
 //
 // Thread safety: all functions may be called from any thread at the same time.

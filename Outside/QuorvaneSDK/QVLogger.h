@@ -16,6 +16,16 @@ using QVLogLevel = QVSDKLogger::Level;
 
 class OUTSIDE_QUORVANE_SDK_EXPORT QVLogger {
 public:
+    // The logger classes: the plain one keeps entries in memory only (the default); the SDK logger also
+    // writes them to each component's log file.
+    static constexpr const char* kMemoryLoggerClass = "QVLogger";
+    static constexpr const char* kSDKLoggerClass = "QVSDKLogger";
+
+    // Makes the SDK's logger instances of `className` from now on. Returns false for a name that is no
+    // logger class; nothing changes then.
+    static bool setInstanceClass(const std::string& className);
+    static std::string instanceClass();
+
     static void i(const std::string& origin, std::string message);
     static void e(const std::string& origin, std::string message);
 };

@@ -17,4 +17,14 @@ void QVOAuthCredentials::setAccessToken(std::optional<std::string> token) {
     accessToken_ = std::move(token);
 }
 
+std::optional<std::string> QVOAuthCredentials::refreshToken() const {
+    std::lock_guard lock(mutex_);
+    return refreshToken_;
+}
+
+void QVOAuthCredentials::setRefreshToken(std::optional<std::string> token) {
+    std::lock_guard lock(mutex_);
+    refreshToken_ = std::move(token);
+}
+
 }  // namespace outside::quorvanesdk

@@ -46,10 +46,16 @@ public:
     // Replaces the token (a refresh); nothing removes it.
     void setAccessToken(std::optional<std::string> token);
 
+    // The refresh token the login gave, which the REST client trades for a new access token once when the
+    // current one is refused; a secret like the access token.
+    std::optional<std::string> refreshToken() const;
+    void setRefreshToken(std::optional<std::string> token);
+
 private:
     const Endpoints endpoints_;
     mutable std::mutex mutex_;
     std::optional<std::string> accessToken_;
+    std::optional<std::string> refreshToken_;
 };
 
 }  // namespace outside::quorvanesdk

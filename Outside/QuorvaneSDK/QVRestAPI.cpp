@@ -1,8 +1,11 @@
 #include "Outside/QuorvaneSDK/QVRestAPI.h"
 
 #include "Outside/QuorvaneSDK/QVDeviceInfo.h"
+#include "Outside/QuorvaneSDK/QVOAuthClient.h"
 #include "Outside/QuorvaneSDK/QVNetworkConfiguration.h"
 #include "Outside/QuorvaneSDK/RestClientError.h"
+#include "Outside/QuorvaneSDK/QVTrafficInspector.h"
+#include "Platform/Foundation/Clock.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "Platform/Net/NetError.h"
 #include "Platform/Net/URLSession.h"
@@ -74,6 +77,24 @@ void completeLater(QVRestAPI::Completion completion, RestClientError error) {
     });
 }
 
+// What the traffic inspector keeps of a request and its outcome: no header and no body.
+QVTrafficRecord trafficRecord(const URLRequest& request, double startTime) {
+    QVTrafficRecord record;
+    record.method = request.httpMethod();
+    record.url = request.url().absoluteString();
+    record.startTime = startTime;
+    record.requestBytes = request.httpBody() ? request.httpBody()->size() : 0;
+    return record;
+}
+
+// Whether `urlRequest` carries the user's own bearer token (the client added it for the user's instance).
+bool sentUserToken(const URLRequest& urlRequest, const std::shared_ptr<QVUserAccount>& user) {
+    const auto token = user ? user->credentials()->accessToken() : std::nullopt;
+    return token && urlRequest.value("Authorization") == "Bearer " + *token;
+}
+
+double nowMilliseconds() { return platform::foundation::Clock::system().now().millisecondsSince1970(); }
+
 RestClientError cancelledError() {
     return RestClientError::transport(makeError(platform::net::NetError(platform::net::NetError::Kind::cancelled)));
 }
@@ -127,12 +148,17 @@ std::shared_ptr<platform::net::URLSession> QVRestAPI::session() {
 }
 
 void QVRestAPI::send(const QVRestRequest& request, Completion completion) {
+    send(request, std::move(completion), true);
+}
+
+void QVRestAPI::send(const QVRestRequest& request, Completion completion, bool mayRefresh) {
     if (request.cancellation()->isCancelled()) {
         completeLater(std::move(completion), cancelledError());
         return;
     }
     std::optional<URLRequest> urlRequest;
     std::shared_ptr<platform::net::URLSession> urlSession;
+    const auto user = accounts_.currentUser();
     try {
         urlRequest = this->urlRequest(request);
         urlSession = session();
@@ -144,14 +170,28 @@ void QVRestAPI::send(const QVRestRequest& request, Completion completion) {
         completeLater(std::move(completion), RestClientError::transport(makeError(error)));
         return;
     }
+    const bool refreshable = mayRefresh && sentUserToken(*urlRequest, user) && canRefresh(request, user);
+    auto traffic = trafficRecord(*urlRequest, nowMilliseconds());
     const auto task = urlSession->dataTask(
-        std::move(*urlRequest), [completion = std::move(completion)](Result<platform::net::Response> result) {
+        std::move(*urlRequest), [this, request, user, refreshable, completion = std::move(completion),
+                                 traffic = std::move(traffic)](Result<platform::net::Response> result) mutable {
+            traffic.endTime = nowMilliseconds();
+            if (result.isSuccess()) {
+                traffic.statusCode = result.value().response.statusCode();
+                traffic.responseBytes = result.value().body.size();
+            }
+            QVTrafficInspector::shared().record(traffic);
             if (result.isFailure()) {
                 completion(Result<RestResponse>::failure(makeError(RestClientError::transport(result.error()))));
                 return;
             }
             auto& answer = result.value();
             const int status = answer.response.statusCode();
+            if (status == 401 && refreshable) {
+                refreshAndResend(request, user, std::move(completion),
+                                 RestClientError::httpStatus(std::move(answer.response), std::move(answer.body)));
+                return;
+            }
             if (status < 200 || status >= 300) {
                 completion(Result<RestResponse>::failure(
                     makeError(RestClientError::httpStatus(std::move(answer.response), std::move(answer.body)))));
@@ -160,6 +200,26 @@ void QVRestAPI::send(const QVRestRequest& request, Completion completion) {
             completion(Result<RestResponse>::success(RestResponse(std::move(answer.body), std::move(answer.response))));
         });
     request.cancellation()->attach([task] { task->cancel(); });
+}
+
+bool QVRestAPI::canRefresh(const QVRestRequest& request, const std::shared_ptr<QVUserAccount>& user) {
+    return request.requiresAuthentication() && user && user->credentials()->refreshToken() &&
+           user->credentials()->instanceUrl();
+}
+
+void QVRestAPI::refreshAndResend(const QVRestRequest& request, const std::shared_ptr<QVUserAccount>& user,
+                                 Completion completion, RestClientError refused) {
+    const auto credentials = user->credentials();
+    QVOAuthClient::refresh(*this, *credentials->instanceUrl(), *credentials->refreshToken(),
+                           [this, request, credentials, completion = std::move(completion),
+                            refused = std::move(refused)](Result<QVOAuthGrant> grant) mutable {
+                               if (grant.isFailure()) {
+                                   completion(Result<RestResponse>::failure(makeError(std::move(refused))));
+                                   return;
+                               }
+                               credentials->setAccessToken(grant.value().accessToken);
+                               send(request, std::move(completion), false);
+                           });
 }
 
 }  // namespace outside::quorvanesdk

@@ -3,6 +3,9 @@
 //
 // Outcomes of `send`, each delivered exactly once to the completion:
 // - success with a RestResponse when the server answers with a 2xx status;
+// - a 401 answer to an authenticated request of an account with a refresh token makes the client trade
+//   the refresh token for a new access token and send the request once more; a second 401, or a refused
+//   refresh, fails with the first 401;
 // - failure with a RestClientError (see there): a non-2xx answer (httpStatus, with the response and the
 //   body), a transport failure, no signed-in user for an instance-relative path, or a path that forms no
 //   URL; a cancelled request (QVRestRequest::cancel) fails as a transport failure with NetError cancelled.
@@ -15,6 +18,7 @@
 #include "Outside/QuorvaneSDK/Export.h"
 #include "Outside/QuorvaneSDK/QVRestRequest.h"
 #include "Outside/QuorvaneSDK/QVUserAccountManager.h"
+#include "Outside/QuorvaneSDK/RestClientError.h"
 #include "Outside/QuorvaneSDK/RestResponse.h"
 #include "Platform/Foundation/Result.h"
 #include "Platform/Foundation/URLRequest.h"
@@ -59,6 +63,10 @@ public:
 
 private:
     std::shared_ptr<platform::net::URLSession> session();
+    void send(const QVRestRequest& request, Completion completion, bool mayRefresh);
+    static bool canRefresh(const QVRestRequest& request, const std::shared_ptr<QVUserAccount>& user);
+    void refreshAndResend(const QVRestRequest& request, const std::shared_ptr<QVUserAccount>& user,
+                          Completion completion, RestClientError refused);
 
     QVUserAccountManager& accounts_;
     std::mutex mutex_;  // guards session_ and sessionGeneration_

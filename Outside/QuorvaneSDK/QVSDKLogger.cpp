@@ -1,5 +1,8 @@
 #include "Outside/QuorvaneSDK/QVSDKLogger.h"
 
+#include "Outside/QuorvaneSDK/QVLogger.h"
+#include "Outside/QuorvaneSDK/QVSDKRedaction.h"
+
 #include <map>
 #include <stdexcept>
 #include <utility>
@@ -17,6 +20,16 @@ struct Registry {
 Registry& registry() {
     static auto* instance = new Registry();
     return *instance;
+}
+
+const char* levelName(QVSDKLogger::Level level) {
+    switch (level) {
+        case QVSDKLogger::Level::debug: return "DEBUG";
+        case QVSDKLogger::Level::info: return "INFO";
+        case QVSDKLogger::Level::warning: return "WARNING";
+        case QVSDKLogger::Level::error: return "ERROR";
+    }
+    return "INFO";
 }
 
 }  // namespace
@@ -39,6 +52,9 @@ std::vector<std::string> QVSDKLogger::components() {
 
 void QVSDKLogger::log(Level level, std::string message) {
     std::lock_guard lock(mutex_);
+    if (QVLogger::instanceClass() == QVLogger::kSDKLoggerClass) {
+        fileLogger_->append(std::string(levelName(level)) + " " + QVSDKRedaction::redact(message));
+    }
     entries_.push_back({level, std::move(message)});
     trim();
 }

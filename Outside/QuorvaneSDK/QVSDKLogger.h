@@ -3,10 +3,15 @@
 // maxEntries() entries (a ring: the oldest go first) and counts those it dropped; history lives in the
 // host's log files.
 //
+// After QVLogger::setInstanceClass(QVLogger::kSDKLoggerClass) every entry is also written, its record
+// ids redacted (QVSDKRedaction), as one line "<LEVEL> <message>" to the component's log file
+// (fileLogger()).
+//
 // Thread safety: any thread; entries written from several threads keep one order per component.
 #pragma once
 
 #include "Outside/QuorvaneSDK/Export.h"
+#include "Outside/QuorvaneSDK/QVFileLogger.h"
 
 #include <memory>
 #include <cstddef>
@@ -58,10 +63,15 @@ public:
     // Forgets every entry and the dropped count (tests start from an empty log).
     void clear();
 
+    // The component's log file.
+    const std::shared_ptr<QVFileLogger>& fileLogger() const { return fileLogger_; }
+
 private:
-    explicit QVSDKLogger(std::string component) : component_(std::move(component)) {}
+    explicit QVSDKLogger(std::string component)
+        : component_(std::move(component)), fileLogger_(std::make_shared<QVFileLogger>(component_)) {}
 
     const std::string component_;
+    const std::shared_ptr<QVFileLogger> fileLogger_;
     // Drops the oldest entries beyond the bound. REQUIRES: mutex_ held.
     void trim();
 

@@ -22,6 +22,8 @@ struct OUTSIDE_QUORVANE_SDK_EXPORT QVIdentityData {
     std::string userName;
     std::string displayName;
     std::optional<std::string> firstName;
+    std::string email = {};
+    std::optional<platform::foundation::URL> pictureUrl = std::nullopt;
 };
 
 class OUTSIDE_QUORVANE_SDK_EXPORT QVUserAccount {

@@ -386,7 +386,15 @@ std::string remoteImageText(const ImageSpec& image) {
 }
 
 std::string textFieldText(const TextFieldSpec& field) {
-    std::string text = " \"" + field.text.get() + "\"";
+    std::string shown;
+    if (field.secure) {
+        for (const char c : field.text.get()) {
+            if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) shown += "\u2022";
+        }
+    } else {
+        shown = field.text.get();
+    }
+    std::string text = " \"" + shown + "\"";
     return field.placeholder.empty() ? text : text + " placeholder \"" + field.placeholder + "\"";
 }
 

@@ -12,4 +12,9 @@ Element textEditor(Binding<std::string> text) {
     return internal::ElementAccess::make(ElementKind::textField, TextFieldSpec{{}, std::move(text), true});
 }
 
+Element secureField(std::string placeholder, Binding<std::string> text) {
+    return internal::ElementAccess::make(ElementKind::textField,
+                                         TextFieldSpec{std::move(placeholder), std::move(text), false, true});
+}
+
 }  // namespace platform::declarative

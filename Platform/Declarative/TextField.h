@@ -17,9 +17,13 @@ struct TextFieldSpec {
     std::string placeholder;
     Binding<std::string> text;
     bool multiline = false;
+    // A secure field: dumps show one "•" per character instead of the text.
+    bool secure = false;
 };
 
 PLATFORM_DECLARATIVE_EXPORT Element textField(std::string placeholder, Binding<std::string> text);
 PLATFORM_DECLARATIVE_EXPORT Element textEditor(Binding<std::string> text);
+// A one-line field for a password.
+PLATFORM_DECLARATIVE_EXPORT Element secureField(std::string placeholder, Binding<std::string> text);
 
 }  // namespace platform::declarative

@@ -10,11 +10,16 @@
 #include "Gallowin/Domain/Runtime/PlatformRuntimeWebView.h"
 #include "Gallowin/Domain/Runtime/VSDKBootstrapper.h"
 #include "Gallowin/Domain/Service/DastrelDataProvider.h"
+#include "Outside/QuorvaneSDK/QVNetworkConfiguration.h"
+#include "Outside/QuorvaneSDK/QVSDKAuthHelper.h"
 #include "Outside/QuorvaneSDK/QVSDKLogger.h"
 #include "Outside/QuorvaneSDK/QVUserAccountManager.h"
+#include "Platform/Declarative/Driver.h"
+#include "Platform/Declarative/HostingController.h"
 #include "Platform/Dispatch/MainQueue.h"
 #include "Platform/Foundation/ApplicationData.h"
 #include "Platform/Foundation/Base64.h"
+#include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/JSON.h"
 #include "Platform/UI/Make.h"
 #include "Platform/UI/NavigationController.h"
@@ -27,6 +32,7 @@
 #include "TestSupport/HostRunner/RunFailure.h"
 #include "TestSupport/PlatformServer/DemoMode.h"
 #include "TestSupport/PlatformServer/ServerSignIn.h"
+#include "TestSupport/PlatformServer/TestUser.h"
 #include "TestSupport/Priming/PrimingAssembly.h"
 
 #include <sys/stat.h>
@@ -47,8 +53,6 @@ using Clock = std::chrono::steady_clock;
 using outside::quorvanesdk::QVUserAccountManager;
 using platform::foundation::ErrorPtr;
 
-constexpr const char* kUserId = "005D";
-constexpr const char* kOrgId = "00DD";
 constexpr const char* kKeyLabel = "Gallowin";
 constexpr const char* kRedacted = "<redacted>";
 constexpr double kScreenWidth = 390;
@@ -61,14 +65,6 @@ double secondsSince(Clock::time_point start) {
 }
 
 std::string describe(const ErrorPtr& error) { return error ? error->description() : "unknown error"; }
-
-// 32 random bytes as hex: the demo user's access token, new for each run.
-std::string randomToken() {
-    std::random_device device;
-    std::ostringstream text;
-    for (int i = 0; i < 8; ++i) text << std::hex << std::setw(8) << std::setfill('0') << device();
-    return text.str();
-}
 
 corvessa::PageRef homePage() { return corvessa::PageRef{"standard__namedPage", {{"pageName", "home"}}, {}}; }
 
@@ -133,7 +129,9 @@ struct HostRunner::State {
     Options options;
     std::ostream& out;
     std::filesystem::path dataRoot;
-    std::string token = randomToken();
+    // The demo user's tokens, as the login gave them; redacted from the output.
+    std::string token;
+    std::string refreshToken;
     std::optional<std::string> storeKeyText;
     PlatformServer server;
     std::optional<platform::web::MainLoop> loop;
@@ -168,9 +166,10 @@ struct HostRunner::State {
     }
 
     std::string redact(std::string text) const {
-        std::vector<std::string> secrets{token};
+        std::vector<std::string> secrets{token, refreshToken};
         if (storeKeyText) secrets.push_back(*storeKeyText);
         for (const auto& secret : secrets) {
+            if (secret.empty()) continue;
             for (auto at = text.find(secret); at != std::string::npos; at = text.find(secret, at)) {
                 text.replace(at, secret.size(), kRedacted);
             }
@@ -212,8 +211,31 @@ struct HostRunner::State {
         return [key = *key] { return key; };
     }
 
+    // Signs the demo user in through the SDK's login screen, typed as a person types it. An account kept
+    // by an earlier run holds tokens of an earlier server, so it is signed out first.
+    void signInThroughLoginScreen() {
+        outside::quorvanesdk::QVNetworkConfiguration::setExtraTrustAnchorPEM(server.certificateAuthorityPEM());
+        outside::quorvanesdk::QVSDKAuthHelper::logout();
+        outside::quorvanesdk::QVSDKAuthHelper::setLoginServerURL(server.baseURL());
+        window->setRootViewController(platform::ui::make<platform::ui::ViewController>());
+        auto signedIn = std::make_shared<bool>(false);  // the SDK keeps the completion until it has run
+        outside::quorvanesdk::QVSDKAuthHelper::loginIfRequired([signedIn] { *signedIn = true; });
+        const auto login = std::dynamic_pointer_cast<platform::declarative::HostingController>(
+            window->rootViewController()->presentedViewController());
+        if (!login) throw RunFailure("sign-in", "no login screen");
+        platform::foundation::ManualClock clock;  // typing and tapping start no timer
+        platform::declarative::Driver driver(login->host(), clock);
+        driver.type(driver.find("login.username"), testuser::kUserName);
+        driver.type(driver.find("login.password"), testuser::kPassword);
+        driver.tap(driver.find("login.submit"));
+        waitFor("sign-in", std::chrono::seconds(30), [&] { return *signedIn; });
+        user = QVUserAccountManager::shared().currentUser();
+        token = user->credentials()->accessToken().value_or("");
+        refreshToken = user->credentials()->refreshToken().value_or("");
+    }
+
     void signIn() {
-        user = signInToServer(server, QVUserAccountManager::shared(), token, kUserId, kOrgId);
+        signInThroughLoginScreen();
         const auto storeFolder = dataRoot / "vsdk_db";
         summary.warm = std::filesystem::exists(storeFolder / "records" / dastrel::SQLiteConnection::kDatabaseFileName);
         try {
@@ -448,10 +470,10 @@ void HostRunner::startUp() {
     }
     state.loop.emplace();
     state.startDemoServer();
-    state.signIn();
     state.window = std::make_shared<platform::ui::Window>(
         platform::ui::Rect{{0, 0}, {kScreenWidth, kScreenHeight}});
     state.window->makeKeyAndVisible();
+    state.signIn();
 
     const auto bootStart = Clock::now();
     state.show(*state.assembly->manager());
@@ -542,7 +564,8 @@ void HostRunner::startServer() {
     } catch (const std::exception& error) {
         throw RunFailure("server", error.what());
     }
-    state.user = signInToServer(state.server, QVUserAccountManager::shared(), state.token, kUserId, kOrgId);
+    // A started server has a new certificate; its tokens stay valid, so the user stays signed in.
+    outside::quorvanesdk::QVNetworkConfiguration::setExtraTrustAnchorPEM(state.server.certificateAuthorityPEM());
 }
 
 void HostRunner::reload() {

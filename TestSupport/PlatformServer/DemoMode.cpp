@@ -44,6 +44,7 @@ std::string demoRecordId(const std::string& type, long index) { return type + "-
 
 void startDemoMode(PlatformServer& server, long recordsPerType) {
     server.keepConnectionsAlive();
+    server.requireAccessTokens(true);
     server.start();
     serveWebRuntimeApp(server, WebRuntimeApp::generated(WorkerFixture::load().app(), kPageModule,
                                                         kDemoGeneratedModules, kModulesPerBundle));

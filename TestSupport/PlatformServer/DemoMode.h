@@ -3,7 +3,8 @@
 // kGeneratedModules generated modules added; its priming record set is kDemoRecordTypes with
 // `recordsPerType` records each, kDemoPageSize to a page; every primed record is also in the record
 // table, so record GETs and pages find it. Layouts, metadata, quick actions, icons and uploads are the
-// fixture routes. Access tokens are not checked.
+// fixture routes. REST requests need an access token of the server's OAuth routes (the test user of
+// TestUser.h signs in).
 //
 // Thread safety: as PlatformServer's start().
 #pragma once

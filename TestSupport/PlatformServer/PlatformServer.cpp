@@ -127,6 +127,7 @@ struct PlatformServer::Impl {
     RouteTable handlers;  // registered with `on`, newest first
     RouteTable fixtures;
     std::shared_ptr<RecordTable> records = std::make_shared<RecordTable>();
+    std::shared_ptr<OAuthTokens> tokens = std::make_shared<OAuthTokens>();
 
     std::unique_ptr<httplib::SSLServer> server;
     std::thread thread;
@@ -150,7 +151,16 @@ struct PlatformServer::Impl {
     // The answer of the handlers, else the fixture routes, else 404.
     ServerResponse route(RecordedRequest recorded) const;
     void holdIfAsked(const std::string& path);
+    // False for a REST request without a valid access token while tokens are required.
+    bool isAuthorized(const RecordedRequest& recorded) const;
 };
+
+bool PlatformServer::Impl::isAuthorized(const RecordedRequest& recorded) const {
+    if (!tokens->required() || recorded.path.rfind("/services/data/", 0) != 0) return true;
+    const auto authorization = recorded.header("Authorization").value_or("");
+    const std::string prefix = "Bearer ";
+    return authorization.rfind(prefix, 0) == 0 && tokens->isValidAccessToken(authorization.substr(prefix.size()));
+}
 
 void PlatformServer::Impl::holdIfAsked(const std::string& path) {
     std::unique_lock lock(mutex);
@@ -171,6 +181,12 @@ void PlatformServer::Impl::answer(const httplib::Request& request, httplib::Resp
     holdIfAsked(recorded.path);
     if (mode != FailureMode::none) {
         write(failureResponse(mode), response);
+        return;
+    }
+    if (!isAuthorized(recorded)) {
+        write(
+            ServerResponse::json(R"([{"message":"Session expired or invalid","errorCode":"INVALID_SESSION_ID"}])", 401),
+            response);
         return;
     }
     write(route(std::move(recorded)), response);
@@ -206,8 +222,8 @@ PlatformServer::PlatformServer(std::filesystem::path fixturesFolder) : impl_(std
                                                        request.header("User-Agent"), request.header("Cookie")});
         }
     };
-    addFixtureRoutes(impl_->fixtures,
-                     FixtureContext{impl_->fixturesFolder, recordUpload, recordImageRequest, impl_->records});
+    addFixtureRoutes(impl_->fixtures, FixtureContext{impl_->fixturesFolder, recordUpload, recordImageRequest,
+                                                     impl_->records, impl_->tokens});
 }
 
 PlatformServer::~PlatformServer() { stop(); }
@@ -308,6 +324,10 @@ void PlatformServer::on(std::string method, std::regex pattern, ServerHandler ha
 }
 
 void PlatformServer::removeHandlers() { impl_->handlers.clear(); }
+
+void PlatformServer::requireAccessTokens(bool require) { impl_->tokens->setRequired(require); }
+
+void PlatformServer::expireAccessTokens() { impl_->tokens->expireAccessTokens(); }
 
 void PlatformServer::setFailureMode(FailureMode mode) {
     std::lock_guard lock(impl_->mutex);

@@ -133,6 +133,13 @@ public:
 
     void setFailureMode(FailureMode mode);
 
+    // OAuth (Routes/FixtureRoutes.h, TestUser.h): from now on, with `require` set, every request under
+    // "/services/data/" needs "Authorization: Bearer <an access token this server issued and that is
+    // still valid>", else it is answered 401 with INVALID_SESSION_ID. Off by default.
+    void requireAccessTokens(bool require);
+    // Every access token issued so far becomes invalid (refresh tokens stay valid).
+    void expireAccessTokens();
+
     // The record table of the record routes (GET and PATCH /services/data/v58.0/ui-api/records/<id>).
     // `putRecord` stores the record (a JSON object with "id", "apiName" and "fields", each field
     // {"value", "displayValue"}) under `id`; throws std::invalid_argument when the text is no JSON object.

@@ -40,6 +40,7 @@ void addFixtureRoutes(RouteTable& table, const FixtureContext& context) {
     addWebRuntimeRoutes(table, context);
     addPrimingRoutes(table, context);
     addRecordRoutes(table, context);
+    addOAuthRoutes(table, context);
 }
 
 std::string readFixture(const std::filesystem::path& file) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "TestSupport/PlatformServer/PlatformServer.h"
+#include "TestSupport/PlatformServer/Routes/OAuthTokens.h"
 #include "TestSupport/PlatformServer/Routes/RecordTable.h"
 #include "TestSupport/PlatformServer/Routes/RouteTable.h"
 
@@ -24,6 +25,7 @@ struct FixtureContext {
     std::function<void(const RecordedRequest&)> recordUpload;
     std::function<void(const RecordedRequest&)> recordImageRequest;
     std::shared_ptr<RecordTable> records;
+    std::shared_ptr<OAuthTokens> tokens = std::make_shared<OAuthTokens>();
 };
 
 // Every route below, in this order.
@@ -53,6 +55,9 @@ void addDiagnosticRoutes(RouteTable& table, const FixtureContext& context);
 // The web runtime: manifest, resources, module mapping, modules, bundles, binary resources, redirects
 // (see the list at the top of WebRuntimeRoutes.cpp).
 void addWebRuntimeRoutes(RouteTable& table, const FixtureContext& context);
+// OAuth: POST /services/oauth2/token (password grant for the test user of TestUser.h, refresh grant) and
+// GET /id/<org id>/<user id> (the test user's identity, for a valid access token).
+void addOAuthRoutes(RouteTable& table, const FixtureContext& context);
 // Records: GET /services/data/v58.0/ui-api/records/<id> answers the record of the context's table (only
 // the fields of a "fields" parameter, "A,B" or "Object.A,Object.B", when there is one); PATCH on the
 // same path sets the values of the body's "fields" object and answers the changed record. An unknown

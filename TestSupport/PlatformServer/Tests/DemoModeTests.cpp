@@ -3,9 +3,11 @@
 // application and the generated record set; a preferred port is bound again after a stop.
 #include "TestSupport/PlatformServer/DemoMode.h"
 
+#include "Platform/Foundation/JSON.h"
 #include "Platform/Foundation/URL.h"
 #include "Platform/Foundation/URLRequest.h"
 #include "Platform/Net/URLSession.h"
+#include "TestSupport/PlatformServer/TestUser.h"
 #include "TestSupport/PlatformServer/WebRuntimeApp.h"
 
 #include <gtest/gtest.h>
@@ -21,13 +23,32 @@ using namespace std::chrono_literals;
 
 constexpr long kRecords = 60;
 
-Result<Response> fetch(platform::net::URLSession& session, const std::string& url) {
-    platform::foundation::URLRequest request(platform::foundation::URL::fromString(url).value());
+Result<Response> send(platform::net::URLSession& session, platform::foundation::URLRequest request) {
     std::promise<Result<Response>> promise;
     session.dataTask(request, [&](Result<Response> result) { promise.set_value(std::move(result)); });
     auto future = promise.get_future();
     if (future.wait_for(10s) != std::future_status::ready) throw std::runtime_error("no answer within 10 s");
     return future.get();
+}
+
+Result<Response> fetch(platform::net::URLSession& session, const std::string& url, const std::string& token = {}) {
+    platform::foundation::URLRequest request(platform::foundation::URL::fromString(url).value());
+    if (!token.empty()) request.setValue("Bearer " + token, "Authorization");
+    return send(session, std::move(request));
+}
+
+// The test user's access token from the server's password grant.
+std::string signIn(platform::net::URLSession& session, const PlatformServer& server) {
+    platform::foundation::URLRequest request(platform::foundation::URL::fromString(server.url("/services/oauth2/token")).value());
+    request.setHTTPMethod("POST");
+    request.setValue("application/x-www-form-urlencoded", "Content-Type");
+    std::string form = "grant_type=password";
+    form.append("&username=").append(testuser::kUserName);
+    form.append("&password=").append(testuser::kPassword);
+    request.setHTTPBody(form);
+    auto answer = send(session, std::move(request));
+    const auto grant = platform::foundation::parseJSON(answer.value().body);
+    return grant ? grant->value("access_token", "") : "";
 }
 
 TEST(DemoModeTest, AnswersTheRequestsOfAHostRun) {
@@ -61,9 +82,12 @@ TEST(DemoModeTest, AnswersTheRequestsOfAHostRun) {
         {"/services/data/v50.0/kobjects", 200, {}, {}},
         {"/services/data/v58.0/kobjects/Account/quickActions", 200, {}, {}},
     };
+    const auto token = signIn(*session, server);
+    ASSERT_FALSE(token.empty());
+    EXPECT_EQ(fetch(*session, server.url("/services/data/v50.0/kobjects")).value().response.statusCode(), 401);
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.path);
-        auto result = fetch(*session, server.url(testCase.path));
+        auto result = fetch(*session, server.url(testCase.path), token);
         ASSERT_TRUE(result.isSuccess());
         EXPECT_EQ(result.value().response.statusCode(), testCase.status);
         for (const auto& text : testCase.contains) EXPECT_NE(result.value().body.find(text), std::string::npos) << text;

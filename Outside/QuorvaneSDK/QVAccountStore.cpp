@@ -1,0 +1,125 @@
+#include "Outside/QuorvaneSDK/QVAccountStore.h"
+
+#include "Outside/QuorvaneSDK/KeyGenerator.h"
+#include "Platform/Foundation/ApplicationData.h"
+#include "Platform/Foundation/JSON.h"
+#include "Platform/Security/AESGCM.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace outside::quorvanesdk {
+
+namespace fs = std::filesystem;
+using platform::foundation::JSON;
+using platform::foundation::URL;
+
+namespace {
+
+constexpr const char* kAuthenticatedData = "QVAccountStore/1";
+
+JSON optionalText(const std::optional<std::string>& text) { return text ? JSON(*text) : JSON(nullptr); }
+
+std::optional<std::string> textOf(const JSON& object, const char* name) {
+    if (!object.contains(name) || !object[name].is_string()) return std::nullopt;
+    return object[name].get<std::string>();
+}
+
+JSON encode(const QVUserAccount& account) {
+    const auto& credentials = *account.credentials();
+    const auto& identity = account.idData();
+    return JSON{{"userId", account.userId()},
+                {"orgId", account.orgId()},
+                {"instanceUrl", credentials.instanceUrl() ? JSON(credentials.instanceUrl()->absoluteString()) : JSON()},
+                {"accessToken", optionalText(credentials.accessToken())},
+                {"refreshToken", optionalText(credentials.refreshToken())},
+                {"identity",
+                 {{"communityId", optionalText(identity.communityId)},
+                  {"userName", identity.userName},
+                  {"displayName", identity.displayName},
+                  {"firstName", optionalText(identity.firstName)},
+                  {"email", identity.email},
+                  {"pictureUrl", identity.pictureUrl ? JSON(identity.pictureUrl->absoluteString()) : JSON()}}}};
+}
+
+std::shared_ptr<QVUserAccount> decode(const JSON& stored) {
+    const auto userId = textOf(stored, "userId");
+    const auto orgId = textOf(stored, "orgId");
+    if (!userId || !orgId || !stored.contains("identity") || !stored["identity"].is_object()) return nullptr;
+    QVOAuthCredentials::Endpoints endpoints;
+    if (const auto instance = textOf(stored, "instanceUrl")) endpoints.instanceUrl = URL::fromString(*instance);
+    auto credentials = std::make_shared<QVOAuthCredentials>(endpoints, textOf(stored, "accessToken"));
+    credentials->setRefreshToken(textOf(stored, "refreshToken"));
+    const auto& kept = stored["identity"];
+    QVIdentityData identity;
+    identity.communityId = textOf(kept, "communityId");
+    identity.userName = textOf(kept, "userName").value_or("");
+    identity.displayName = textOf(kept, "displayName").value_or("");
+    identity.firstName = textOf(kept, "firstName");
+    identity.email = textOf(kept, "email").value_or("");
+    if (const auto picture = textOf(kept, "pictureUrl")) identity.pictureUrl = URL::fromString(*picture);
+    return std::make_shared<QVUserAccount>(*userId, *orgId, std::move(credentials), std::move(identity));
+}
+
+bool writePrivately(const fs::path& file, const std::string& bytes) {
+    const auto temporary = fs::path(file.string() + ".tmp");
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const auto count = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (count <= 0) break;
+        written += static_cast<std::size_t>(count);
+    }
+    const bool complete = written == bytes.size() && ::fsync(fd) == 0;
+    ::close(fd);
+    std::error_code error;
+    if (complete) fs::rename(temporary, file, error);
+    if (!complete || error) fs::remove(temporary, error);
+    return complete && !error;
+}
+
+}  // namespace
+
+fs::path QVAccountStore::file() {
+    return platform::foundation::ApplicationData::root() / "Accounts" / "current.account";
+}
+
+bool QVAccountStore::save(const QVUserAccount& account) {
+    try {
+        const auto key = KeyGenerator().symmetricKey(kKeyLabel);
+        if (!key) return false;
+        const auto sealed = platform::security::AESGCM::seal(encode(account).dump(), *key, kAuthenticatedData);
+        const auto target = file();
+        fs::create_directories(target.parent_path());
+        return writePrivately(target, sealed);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+std::shared_ptr<QVUserAccount> QVAccountStore::load() {
+    try {
+        std::ifstream in(file(), std::ios::binary);
+        if (!in) return nullptr;
+        std::ostringstream sealed;
+        sealed << in.rdbuf();
+        const auto key = KeyGenerator().symmetricKey(kKeyLabel);
+        if (!key) return nullptr;
+        const auto plain = platform::security::AESGCM::open(sealed.str(), *key, kAuthenticatedData);
+        const auto stored = platform::foundation::parseJSON(plain, true);
+        return stored ? decode(*stored) : nullptr;
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+}
+
+void QVAccountStore::remove() {
+    std::error_code error;
+    fs::remove(file(), error);
+}
+
+}  // namespace outside::quorvanesdk

@@ -1,0 +1,88 @@
+#include "Outside/QuorvaneSDK/QVFileLogger.h"
+
+#include "Platform/Foundation/ApplicationData.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <system_error>
+
+namespace outside::quorvanesdk {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path rotatedFile(const fs::path& file) { return fs::path(file.string() + ".1"); }
+
+std::string readFile(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void appendToFile(const fs::path& file, std::string_view text) {
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (fd < 0) return;
+    std::size_t written = 0;
+    while (written < text.size()) {
+        const auto count = ::write(fd, text.data() + written, text.size() - written);
+        if (count <= 0) break;
+        written += static_cast<std::size_t>(count);
+    }
+    ::close(fd);
+}
+
+}  // namespace
+
+QVFileLogger::QVFileLogger(std::string component) : component_(std::move(component)) {}
+
+fs::path QVFileLogger::logFile() const {
+    return platform::foundation::ApplicationData::root() / "Logs" /
+           (platform::foundation::ApplicationData::safeFolderName(component_) + ".log");
+}
+
+void QVFileLogger::append(std::string_view line) {
+    std::lock_guard lock(mutex_);
+    try {
+        const auto file = logFile();
+        std::error_code error;
+        fs::create_directories(file.parent_path(), error);
+        const auto size = fs::file_size(file, error);
+        if (!error && size + line.size() + 1 > maxFileBytes_) fs::rename(file, rotatedFile(file), error);
+        appendToFile(file, std::string(line) + "\n");
+    } catch (const std::exception&) {
+        // No data root: the line stays in memory only.
+    }
+}
+
+std::string QVFileLogger::readAll() const {
+    std::lock_guard lock(mutex_);
+    const auto file = logFile();
+    return readFile(rotatedFile(file)) + readFile(file);
+}
+
+void QVFileLogger::clear() {
+    std::lock_guard lock(mutex_);
+    const auto file = logFile();
+    std::error_code error;
+    fs::remove(file, error);
+    fs::remove(rotatedFile(file), error);
+}
+
+std::size_t QVFileLogger::maxFileBytes() const {
+    std::lock_guard lock(mutex_);
+    return maxFileBytes_;
+}
+
+void QVFileLogger::setMaxFileBytes(std::size_t bytes) {
+    if (bytes == 0) throw std::invalid_argument("A log file holds at least one byte");
+    std::lock_guard lock(mutex_);
+    maxFileBytes_ = bytes;
+}
+
+}  // namespace outside::quorvanesdk

@@ -1,0 +1,45 @@
+// The log file of one logger component: "Logs/<component>.log" under the application-data root (the
+// root current at each call), created with mode 0600. The file is capped: a line that would take it past
+// maxFileBytes() first moves it to "<component>.log.1" (replacing the older one), so at most two files of
+// at most the cap each are kept.
+//
+// Thread safety: any thread; lines of one logger never interleave.
+#pragma once
+
+#include "Outside/QuorvaneSDK/Export.h"
+
+#include <cstddef>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+namespace outside::quorvanesdk {
+
+class OUTSIDE_QUORVANE_SDK_EXPORT QVFileLogger {
+public:
+    static constexpr std::size_t kDefaultMaxFileBytes = 256 * 1024;
+
+    explicit QVFileLogger(std::string component);
+    QVFileLogger(const QVFileLogger&) = delete;
+    QVFileLogger& operator=(const QVFileLogger&) = delete;
+
+    std::filesystem::path logFile() const;
+    // Appends `line` and a line feed. Failures to write are dropped: logging never fails its caller.
+    void append(std::string_view line);
+    // The older file's text followed by the current file's; empty when there is none.
+    std::string readAll() const;
+    // Removes both files.
+    void clear();
+
+    std::size_t maxFileBytes() const;
+    // REQUIRES: bytes > 0 (else throws std::invalid_argument).
+    void setMaxFileBytes(std::size_t bytes);
+
+private:
+    const std::string component_;
+    mutable std::mutex mutex_;
+    std::size_t maxFileBytes_ = kDefaultMaxFileBytes;
+};
+
+}  // namespace outside::quorvanesdk

@@ -1,0 +1,86 @@
+// The SDK's encrypted document store: soups of JSON entries in one SQLCipher file, answered by smart
+// queries (QVSmartSql.h) whose values are always bound arguments. Each row of an answer is the list of the
+// selected values in select order (text, number or null; an object or list as its JSON text).
+//
+// sharedStore(name) is the store of that name of the signed-in user: one file per user and name under the
+// user's data folder, keyed with a key of the SDK's KeyGenerator (raw key, no passphrase); none before
+// VaultlynSDKManager::initializeSDK(), without a signed-in user, or when the file cannot be opened.
+//
+// Thread safety: any thread; calls on one store are serialised. `publisher` answers on a global queue.
+#pragma once
+
+#include "Outside/QuorvaneSDK/Export.h"
+#include "Outside/QuorvaneSDK/QVQuerySpec.h"
+#include "Platform/Foundation/Data.h"
+#include "Platform/Foundation/JSONFwd.h"
+#include "Platform/Foundation/Result.h"
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct sqlite3;
+
+namespace outside::quorvanesdk {
+
+class OUTSIDE_QUORVANE_SDK_EXPORT QVVaultlyn : public std::enable_shared_from_this<QVVaultlyn> {
+public:
+    using Row = std::vector<platform::foundation::JSON>;
+    using Rows = std::vector<Row>;
+    using Completion = std::function<void(platform::foundation::Result<Rows>)>;
+
+    static constexpr const char* kDefaultVaultlynName = "defaultStore";
+
+    // The signed-in user's store `name`, opened on first use (see above).
+    static std::shared_ptr<QVVaultlyn> sharedStore(const std::string& name);
+    // Closes every shared store (their files stay); the next sharedStore opens them again.
+    static void removeSharedStores();
+
+    // Opens (or creates) the store file `file` keyed with `key`. Throws VaultlynError database when the
+    // file cannot be opened or the key does not open it.
+    static std::shared_ptr<QVVaultlyn> open(const std::filesystem::path& file, const platform::foundation::Data& key);
+
+    ~QVVaultlyn();
+    QVVaultlyn(const QVVaultlyn&) = delete;
+    QVVaultlyn& operator=(const QVVaultlyn&) = delete;
+
+    const std::filesystem::path& file() const { return file_; }
+
+    // Declares `soup` with an index on each path; an existing soup keeps its entries and gains the
+    // indexes it lacks. Throws VaultlynError (invalidQuery for a bad name or path, database).
+    void registerSoup(const std::string& soup, const std::vector<std::string>& indexPaths);
+    bool soupExists(const std::string& soup) const;
+
+    // All rows of `smartSql` with `args` bound to its placeholders in order. Throws VaultlynError.
+    Rows query(std::string_view smartSql, const std::vector<platform::foundation::JSON>& args) const;
+    // query() on a global queue; `completion` is called once with the rows or the VaultlynError.
+    void publisher(std::string smartSql, std::vector<platform::foundation::JSON> args, Completion completion);
+
+    // Saves each entry (a JSON object), replacing the entry whose value at `externalIdPath` equals the
+    // new entry's; an entry without that value is added. All or nothing. Throws VaultlynError.
+    void upsertEntries(const std::vector<platform::foundation::JSON>& entries, const std::string& soup,
+                       const std::string& externalIdPath);
+    // Removes every entry the spec selects, over all its pages (the page size bounds one page of an answer,
+    // not the removal). Throws VaultlynError.
+    void removeEntriesByQuery(const QVQuerySpec& spec, const std::string& soup);
+
+private:
+    QVVaultlyn(std::filesystem::path file, sqlite3* database);
+
+    // The table of `soup`, or nothing. REQUIRES: mutex_ held.
+    std::optional<std::string> tableOf(std::string_view soup) const;
+    // REQUIRES: mutex_ held.
+    void execute(const std::string& sql) const;
+    void ensureIndex(const std::string& table, const std::string& path) const;
+
+    const std::filesystem::path file_;
+    sqlite3* const database_;
+    mutable std::recursive_mutex mutex_;
+};
+
+}  // namespace outside::quorvanesdk

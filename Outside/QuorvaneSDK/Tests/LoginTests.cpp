@@ -1,0 +1,219 @@
+#include "Outside/QuorvaneSDK/QVAccountStore.h"
+#include "Outside/QuorvaneSDK/QVLoginModel.h"
+#include "Outside/QuorvaneSDK/QVNetworkConfiguration.h"
+#include "Outside/QuorvaneSDK/QVRestAPI.h"
+#include "Outside/QuorvaneSDK/QVSDKAuthHelper.h"
+#include "Outside/QuorvaneSDK/QVSDKLogger.h"
+#include "Outside/QuorvaneSDK/QVTrafficInspector.h"
+#include "Outside/QuorvaneSDK/QVUserAccountManager.h"
+#include "Outside/QuorvaneSDK/RestClientError.h"
+#include "Platform/Declarative/Driver.h"
+#include "Platform/Declarative/Dump.h"
+#include "Platform/Declarative/HostingController.h"
+#include "Platform/Dispatch/MainQueue.h"
+#include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/UI/Testing/ApplicationScope.h"
+#include "Platform/UI/Window.h"
+#include "TestSupport/ContractDoubles/TemporaryDataRoot.h"
+#include "TestSupport/PlatformServer/PlatformServer.h"
+#include "TestSupport/PlatformServer/TestUser.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <future>
+#include <sstream>
+#include <thread>
+
+namespace outside::quorvanesdk {
+namespace {
+
+namespace d = platform::declarative;
+namespace testUser = testsupport::testuser;
+using namespace std::chrono_literals;
+
+std::string fileText(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class LoginTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        server.start();
+        server.requireAccessTokens(true);
+        QVNetworkConfiguration::setExtraTrustAnchorPEM(server.certificateAuthorityPEM());
+        QVSDKAuthHelper::setLoginServerURL(server.baseURL());
+        QVUserAccountManager::shared().setCurrentUser(nullptr);
+        scope.window()->setRootViewController(root);
+        QVTrafficInspector::shared().clear();
+        QVTrafficInspector::shared().start();
+    }
+    void TearDown() override {
+        QVTrafficInspector::shared().stop();
+        QVTrafficInspector::shared().clear();
+        QVUserAccountManager::shared().setCurrentUser(nullptr);
+        QVNetworkConfiguration::setExtraTrustAnchorPEM(std::nullopt);
+    }
+
+    // Drains the main queue and renders until `done` holds (at most 10 s).
+    bool waitFor(d::Driver& driver, const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (std::chrono::steady_clock::now() < deadline) {
+            platform::dispatch::MainQueue::drain();
+            driver.settle();
+            if (done()) return true;
+            std::this_thread::sleep_for(2ms);
+        }
+        return false;
+    }
+
+    std::shared_ptr<d::HostingController> loginScreen() {
+        return std::dynamic_pointer_cast<d::HostingController>(root->presentedViewController());
+    }
+
+    void typeCredentials(d::Driver& driver, const std::string& password) {
+        driver.type(driver.find("login.username"), testUser::kUserName);
+        driver.type(driver.find("login.password"), password);
+        driver.tap(driver.find("login.submit"));
+    }
+
+    // Every text a log line, the traffic inspector or the kept account file holds.
+    std::string everythingKept() {
+        std::string kept = fileText(QVAccountStore::file());
+        for (const auto& component : QVSDKLogger::components()) {
+            for (const auto& entry : QVSDKLogger::shared(component)->entries()) kept += entry.message + "\n";
+        }
+        for (const auto& record : QVTrafficInspector::shared().records())
+            kept += record.method + " " + record.url + "\n";
+        return kept;
+    }
+
+    testsupport::TemporaryDataRoot dataRoot{"login"};
+    platform::ui::testing::ApplicationScope scope;
+    std::shared_ptr<platform::ui::ViewController> root = std::make_shared<platform::ui::ViewController>();
+    testsupport::PlatformServer server;
+};
+
+TEST_F(LoginTest, AUserSignsInThroughTheScreenAfterAWrongPassword) {
+    // The handler stays registered for the process: it holds its counter itself.
+    auto changes = std::make_shared<int>(0);
+    QVSDKAuthHelper::registerBlockForCurrentUserChangeNotifications([changes] { ++*changes; });
+    int completions = 0;
+    QVSDKAuthHelper::loginIfRequired([&] { ++completions; });
+    const auto screen = loginScreen();
+    ASSERT_TRUE(screen);
+    QVSDKAuthHelper::loginIfRequired([&] { ++completions; });  // waits for the same screen
+    EXPECT_EQ(loginScreen(), screen);
+    d::Driver driver(screen->host(), scope.clock());
+    driver.settle();
+
+    typeCredentials(driver, "wrong-password");
+    ASSERT_TRUE(waitFor(driver, [&] { return driver.findIfAny("login.message").has_value(); })) << driver.dump();
+    EXPECT_EQ(driver.text(driver.find("login.message")), "The user name or password is not correct");
+    EXPECT_EQ(QVUserAccountManager::shared().currentUser(), nullptr);
+    EXPECT_EQ(completions, 0);
+    EXPECT_EQ(d::dump(screen->host()).find("wrong-password"), std::string::npos);
+
+    driver.replaceText(driver.find("login.password"), testUser::kPassword);
+    driver.tap(driver.find("login.submit"));
+    ASSERT_TRUE(waitFor(driver, [&] { return completions == 2; }));
+    const auto account = QVUserAccountManager::shared().currentUser();
+    ASSERT_TRUE(account);
+    EXPECT_EQ(account->userId(), testUser::kUserId);
+    EXPECT_EQ(account->orgId(), testUser::kOrgId);
+    EXPECT_EQ(account->idData().displayName, testUser::kDisplayName);
+    EXPECT_EQ(account->idData().email, testUser::kEmail);
+    EXPECT_EQ(account->credentials()->instanceUrl()->absoluteString() + "/", server.baseURL());
+    EXPECT_EQ(*changes, 1);
+
+    platform::foundation::NotificationCenter::defaultCenter().post(kQVNotificationUserDidSwitch);
+    EXPECT_EQ(*changes, 2);
+
+    // The account is kept sealed and private; no secret reaches a file, a log line or the recorder.
+    const auto permissions = std::filesystem::status(QVAccountStore::file()).permissions();
+    EXPECT_EQ(permissions & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    const auto kept = everythingKept();
+    for (const auto& secret : {*account->credentials()->accessToken(), *account->credentials()->refreshToken(),
+                               std::string(testUser::kPassword), std::string("wrong-password")}) {
+        EXPECT_EQ(kept.find(secret), std::string::npos) << secret;
+    }
+    EXPECT_NE(kept.find("/services/oauth2/token"), std::string::npos);
+
+    // The next launch finds the kept account without the screen.
+    QVUserAccountManager::shared().setCurrentUser(nullptr);
+    bool signedIn = false;
+    QVSDKAuthHelper::loginIfRequired([&] { signedIn = true; });
+    platform::dispatch::MainQueue::drain();
+    EXPECT_TRUE(signedIn);
+    EXPECT_EQ(QVUserAccountManager::shared().currentUser()->idData().userName, testUser::kUserName);
+    QVSDKAuthHelper::logout();
+    EXPECT_EQ(QVUserAccountManager::shared().currentUser(), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(QVAccountStore::file()));
+}
+
+TEST_F(LoginTest, OnlyAnHttpsServerIsAskedAndEmptyFieldsAreRefused) {
+    auto model = std::make_shared<QVLoginModel>(QVRestAPI::shared(), "http://127.0.0.1:1/", nullptr);
+    model->userName = "someone";
+    model->password = "secret";
+    model->signIn();
+    EXPECT_EQ(model->message.get(), QVLoginModel::kEnterServerMessage);
+    model->serverURL = server.baseURL();
+    model->password = "";
+    model->signIn();
+    EXPECT_EQ(model->message.get(), QVLoginModel::kEnterCredentialsMessage);
+    EXPECT_FALSE(model->signingIn.get());
+    EXPECT_TRUE(server.requests().empty());
+}
+
+TEST_F(LoginTest, AnExpiredTokenIsRefreshedOnceAndTheRequestSentAgain) {
+    server.on("GET", "/services/data/v58.0/ping", [](const auto&) { return testsupport::ServerResponse::json("{}"); });
+    auto model = std::make_shared<QVLoginModel>(QVRestAPI::shared(), server.baseURL(), [](auto account) {
+        QVUserAccountManager::shared().setCurrentUser(account);
+    });
+    model->userName = testUser::kUserName;
+    model->password = testUser::kPassword;
+    model->signIn();
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!QVUserAccountManager::shared().currentUser() && std::chrono::steady_clock::now() < deadline) {
+        platform::dispatch::MainQueue::drain();
+        std::this_thread::sleep_for(2ms);
+    }
+    ASSERT_TRUE(QVUserAccountManager::shared().currentUser());
+    const auto firstToken = QVUserAccountManager::shared().currentUser()->credentials()->accessToken();
+
+    server.expireAccessTokens();
+    server.clearRequests();
+    std::promise<bool> answered;
+    QVRestAPI::shared().send(QVRestRequest::requestWithMethod(QVRestMethod::GET, "/services/data/v58.0/ping"),
+                             [&](auto result) { answered.set_value(result.isSuccess()); });
+    auto outcome = answered.get_future();
+    ASSERT_EQ(outcome.wait_for(10s), std::future_status::ready);
+    EXPECT_TRUE(outcome.get());
+    std::vector<std::string> paths;
+    for (const auto& request : server.requests()) paths.push_back(request.path);
+    EXPECT_EQ(paths, (std::vector<std::string>{"/services/data/v58.0/ping", "/services/oauth2/token",
+                                               "/services/data/v58.0/ping"}));
+    EXPECT_NE(QVUserAccountManager::shared().currentUser()->credentials()->accessToken(), firstToken);
+
+    // A request that did not carry the user's token is not a reason to refresh it.
+    server.clearRequests();
+    auto anonymous = QVRestRequest::requestWithMethod(QVRestMethod::GET, "/services/data/v58.0/ping");
+    anonymous.setRequiresAuthentication(false);
+    std::promise<int> refused;
+    QVRestAPI::shared().send(anonymous, [&](auto result) {
+        const auto* error = result.isFailure() ? dynamic_cast<const RestClientError*>(result.error().get()) : nullptr;
+        refused.set_value(error ? error->code() : 0);
+    });
+    auto status = refused.get_future();
+    ASSERT_EQ(status.wait_for(10s), std::future_status::ready);
+    EXPECT_EQ(status.get(), 401);
+    EXPECT_EQ(server.requests().size(), 1u);
+}
+
+}  // namespace
+}  // namespace outside::quorvanesdk
