@@ -3,11 +3,17 @@
 #include "Platform/Declarative/Builders.h"
 #include "Ravensel/BaseComponents/ViewModels/QuorvaneButtonError.h"
 #include "Ravensel/Providers/ViewProviders/RVLDefinitions.h"
+#include "Platform/Declarative/BuildContext.h"
+#include "Ravensel/BaseComponents/ViewModels/QuorvaneListViewModel.h"
+#include "Ravensel/Providers/Parsers/TimedListGraphQLParser.h"
+#include "Ravensel/Providers/QueryBuilders/TimedListQueryBuilder.h"
+#include "Ravensel/RVLComponents/RVLAction.h"
 #include "Ravensel/RVLComponents/RVLButton.h"
 #include "Ravensel/RVLComponents/RVLCard.h"
 #include "Ravensel/RVLComponents/RVLContainer.h"
 #include "Ravensel/RVLComponents/RVLDivider.h"
 #include "Ravensel/RVLComponents/RVLLayout.h"
+#include "Ravensel/RVLComponents/RVLList.h"
 #include "Ravensel/RVLComponents/RVLSingleContainer.h"
 #include "Ravensel/RVLComponents/RVLSpacing.h"
 #include "Ravensel/RVLComponents/RVLText.h"
@@ -43,20 +49,53 @@ d::Element button(const UVMView& model, const ComponentContext& context) {
     }
 }
 
+d::Element action(const UVMView& model, const ComponentContext&) { return d::component<RVLAction>(model); }
+
+// A list node: its view model is made once per node id (a newly decoded node gets a new one and a new load),
+// so rebuilds of the page keep the list's records.
+class ListNode final : public d::Component {
+public:
+    ListNode(UVMView model, ComponentContext context, bool timed)
+        : model_(std::move(model)), context_(std::move(context)), timed_(timed) {}
+
+    d::Element body(d::BuildContext& ctx) const override {
+        auto viewModel = ctx.stateObject<QuorvaneListViewModel>(model_.id.uuidString(), [this] {
+            if (!timed_) return QuorvaneListViewModel::make(model_, context_);
+            return QuorvaneListViewModel::make(model_, context_,
+                                               std::make_shared<TimedListQueryBuilder>(model_.properties),
+                                               std::make_shared<TimedListGraphQLParser>());
+        });
+        return d::component<RVLList>(model_, context_, std::move(viewModel));
+    }
+
+private:
+    UVMView model_;
+    ComponentContext context_;
+    bool timed_;
+};
+
+d::Element list(const UVMView& model, const ComponentContext& context) {
+    return d::component<ListNode>(model, context, false);
+}
+
+d::Element timedList(const UVMView& model, const ComponentContext& context) {
+    return d::component<ListNode>(model, context, true);
+}
+
 // One row per RVLDefinitions case, in that order.
 constexpr std::array<Build, kRVLDefinitionCount> kTable = {
     adapter<RVLText>,             // text
     adapter<RVLLayout>,           // layout
-    nothing,                      // action
+    action,                       // action
     adapter<RVLCard>,             // card
     divider,                      // divider
     button,                       // button
-    nothing,                      // list
+    list,                         // list
     nothing,                      // recordRow
     adapter<RVLContainer>,        // container
     adapter<RVLSingleContainer>,  // singleContainer
     spacing,                      // spacing
-    nothing,                      // timedList
+    timedList,                    // timedList
     nothing,                      // timedRow
     nothing,                      // searchBar
     nothing,                      // searchRow
