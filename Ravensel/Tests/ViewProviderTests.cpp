@@ -43,7 +43,7 @@ std::string describe(const d::Element& view) {
         if (type == typeid(RVLDivider)) return "RVLDivider";
         if (type == typeid(RVLSpacing)) return "RVLSpacing";
         if (type == typeid(RVLButton)) return "RVLButton";
-        return std::string("component ") + type.name();
+        return view.spec<d::ComponentSpec>().component->debugName();
     }
     return "other";
 }
@@ -166,7 +166,7 @@ TEST(BaseViewProviderTest, EachRowBuildsItsAdapterAndTheRecordRowsDrawNothingYet
         {"rvl/card", "RVLCard"},
         {"rvl/divider", "RVLDivider"},
         {"rvl/list", "empty"},
-        {"rvl/recordRow", "empty"},
+        {"rvl/recordRow", "RVLRecordRow"},
         {"rvl/container", "RVLContainer"},
         {"rvl/singleContainer", "RVLSingleContainer"},
         {"rvl/spacing", "RVLSpacing"},

@@ -8,6 +8,7 @@
 #include "Ravensel/RVLComponents/RVLContainer.h"
 #include "Ravensel/RVLComponents/RVLDivider.h"
 #include "Ravensel/RVLComponents/RVLLayout.h"
+#include "Ravensel/RVLComponents/RVLRecordRow.h"
 #include "Ravensel/RVLComponents/RVLSingleContainer.h"
 #include "Ravensel/RVLComponents/RVLSpacing.h"
 #include "Ravensel/RVLComponents/RVLText.h"
@@ -52,7 +53,7 @@ constexpr std::array<Build, kRVLDefinitionCount> kTable = {
     divider,                      // divider
     button,                       // button
     nothing,                      // list
-    nothing,                      // recordRow
+    adapter<RVLRecordRow>,        // recordRow
     adapter<RVLContainer>,        // container
     adapter<RVLSingleContainer>,  // singleContainer
     spacing,                      // spacing
