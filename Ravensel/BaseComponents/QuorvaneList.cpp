@@ -12,6 +12,7 @@
 #include "Ravensel/Extensions/StringLocalization.h"
 #include "Ravensel/RVLComponents/RVLErrorView.h"
 #include "Ravensel/Utilities/RavenselBundle.h"
+#include "Ravensel/Utilities/StencilUtilities.h"
 #include "Tessaline/Link.h"
 #include "Tessaline/Navigation.h"
 
@@ -77,8 +78,9 @@ d::Element QuorvaneList::bodyForState(const ViewState& state) const {
         case LoadingState::loading: {
             if (!fullscreen) return loadingView();
             const auto rows = std::min(size, Constants::MAX_STENCIL_ROWS);
-            return recordList(std::vector<RecordRepresentation>(static_cast<std::size_t>(rows), stubRecord()), rows,
-                              state);
+            const std::vector<RecordRepresentation> stubs(static_cast<std::size_t>(rows),
+                                                          StencilUtilities::createStubRecord(fieldMap));
+            return recordList(stubs, rows, state);
         }
         case LoadingState::error: return errorView();
         case LoadingState::empty: return listEmptyView();
@@ -87,15 +89,8 @@ d::Element QuorvaneList::bodyForState(const ViewState& state) const {
     return d::Element();
 }
 
-// A placeholder record: no id, no type, the list's field map (or the three row roles without one).
-RecordRepresentation QuorvaneList::stubRecord() const {
-    const auto map = fieldMap.value_or(
-        std::map<std::string, std::string>{{"mainField", "Dummy"}, {"subField1", "Dummy"}, {"subField2", "Dummy"}});
-    return RecordRepresentation("", "", std::nullopt, std::nullopt, {}, {}, map);
-}
-
 d::Element QuorvaneList::loadingView() const {
-    const auto stub = stubRecord();
+    const auto stub = StencilUtilities::createStubRecord(fieldMap);
     return d::group(d::forEachIndex(static_cast<std::size_t>(size), [&](std::size_t) {
         return d::vstack(d::StackSpec{d::Alignment::leading, 8}, recordRowViewBuilder(stub))
             .frame({.minHeight = 32, .alignment = d::Alignment::center});

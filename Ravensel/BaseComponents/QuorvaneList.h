@@ -86,7 +86,6 @@ private:
     // The view model as a QuorvaneListViewModel with navigation and a swipe-action model; else null.
     static std::shared_ptr<QuorvaneListViewModel> swipeCapableViewModel(
         const std::shared_ptr<ListViewModelRepresentation>& viewModel);
-    RecordRepresentation stubRecord() const;
 };
 
 }  // namespace ravensel

@@ -43,7 +43,7 @@ std::string describe(const d::Element& view) {
         if (type == typeid(RVLDivider)) return "RVLDivider";
         if (type == typeid(RVLSpacing)) return "RVLSpacing";
         if (type == typeid(RVLButton)) return "RVLButton";
-        return std::string("component ") + type.name();
+        return view.spec<d::ComponentSpec>().component->debugName();
     }
     return "other";
 }
@@ -162,15 +162,15 @@ TEST(BaseViewProviderTest, EachRowBuildsItsAdapterAndTheRecordRowsDrawNothingYet
     const std::pair<const char*, const char*> rows[] = {
         {"rvl/text", "RVLText"},
         {"rvl/layout", "RVLLayout"},
-        {"rvl/action", "empty"},
+        {"rvl/action", "RVLAction"},
         {"rvl/card", "RVLCard"},
         {"rvl/divider", "RVLDivider"},
-        {"rvl/list", "empty"},
-        {"rvl/recordRow", "empty"},
+        {"rvl/list", "ListNode"},
+        {"rvl/recordRow", "RVLRecordRow"},
         {"rvl/container", "RVLContainer"},
         {"rvl/singleContainer", "RVLSingleContainer"},
         {"rvl/spacing", "RVLSpacing"},
-        {"rvl/timedList", "empty"},
+        {"rvl/timedList", "ListNode"},
         {"rvl/timedRow", "empty"},
         {"rvl/searchBar", "empty"},
         {"rvl/searchRow", "empty"},

@@ -14,6 +14,7 @@
 #include "Ravensel/RVLComponents/RVLDivider.h"
 #include "Ravensel/RVLComponents/RVLLayout.h"
 #include "Ravensel/RVLComponents/RVLList.h"
+#include "Ravensel/RVLComponents/RVLRecordRow.h"
 #include "Ravensel/RVLComponents/RVLSingleContainer.h"
 #include "Ravensel/RVLComponents/RVLSpacing.h"
 #include "Ravensel/RVLComponents/RVLText.h"
@@ -91,7 +92,7 @@ constexpr std::array<Build, kRVLDefinitionCount> kTable = {
     divider,                      // divider
     button,                       // button
     list,                         // list
-    nothing,                      // recordRow
+    adapter<RVLRecordRow>,        // recordRow
     adapter<RVLContainer>,        // container
     adapter<RVLSingleContainer>,  // singleContainer
     spacing,                      // spacing

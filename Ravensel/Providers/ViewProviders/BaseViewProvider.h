@@ -1,6 +1,6 @@
 // The framework's own view provider: builds the adapter of each of the 18 built-in component types
 // (RVLDefinitions) through one table, one row per type in RVLDefinitions order. The rows of the record
-// components (record row, timed row, search bar and row, conversation text, timeline
+// components (timed row, search bar and row, conversation text, timeline
 // event, record display) give the empty view until those components exist. A type outside the table gives
 // the empty view.
 //
