@@ -147,12 +147,16 @@ d::Element QuorvaneList::recordList(const std::vector<RecordRepresentation>& rec
 
 d::Element QuorvaneList::recordRow(const RecordRepresentation& record, bool isFirst, bool isLast,
                                    const ViewState& state) const {
+    // The swipe-action model keeps the infos of the edge asked last per record, and the choice dialog reads the
+    // trailing ones: ask for the leading edge first.
+    auto leading = swipeActions(record, HorizontalEdge::leading, state);
+    auto trailing = swipeActions(record, HorizontalEdge::trailing, state);
     auto row = recordRowViewBuilder(record)
                    .listRowInsets(ui::EdgeInsets{})
                    .listRowSeparator(isLast ? d::Visibility::hidden : d::Visibility::automatic,
                                      d::VerticalEdges::bottom)
-                   .swipeActions(HorizontalEdge::trailing, false, swipeActions(record, HorizontalEdge::trailing, state))
-                   .swipeActions(HorizontalEdge::leading, true, swipeActions(record, HorizontalEdge::leading, state));
+                   .swipeActions(HorizontalEdge::trailing, false, std::move(trailing))
+                   .swipeActions(HorizontalEdge::leading, true, std::move(leading));
     if (!fullscreen) return row;
     const auto none = ui::RectCorners{0};
     row = cornerRadius(std::move(row), kCornerRadius,
@@ -186,8 +190,9 @@ std::vector<d::Element> QuorvaneList::swipeActions(const RecordRepresentation& r
             state.recordSwiped.set(record);
             state.actionTypeSwiped.set(type);
         };
-        buttons.push_back(d::component<QuorvaneSwipeAction>(info.actionType, list->navigation(),
-                                                            std::move(info.urlsAndLabels), std::move(onSelect))
+        buttons.push_back(QuorvaneSwipeAction(info.actionType, list->navigation(), std::move(info.urlsAndLabels),
+                                              std::move(onSelect))
+                              .body()
                               .id(std::string(rawValue(info.actionType))));
     }
     return buttons;

@@ -15,7 +15,7 @@ QuorvaneSwipeAction::QuorvaneSwipeAction(ActionType actionType, std::shared_ptr<
       urlsAndLabels(std::move(urlsAndLabels)),
       onSelect(std::move(onSelect)) {}
 
-d::Element QuorvaneSwipeAction::body(d::BuildContext&) const {
+d::Element QuorvaneSwipeAction::body() const {
     auto tapped = [navigation = navigation, pairs = urlsAndLabels, onSelect = onSelect] {
         if (pairs.size() != 1) {
             if (onSelect) onSelect();

@@ -3,10 +3,13 @@
 // with no URL (the quick-action button) or several, it calls `onSelect`, and the list shows its choice
 // dialog or quick-action sheet.
 //
+// Not a component of its own: a row's swipe buttons must be buttons themselves, so the list places body()
+// in the row's swipe actions.
+//
 // Thread safety: a value; built and tapped on the main thread.
 #pragma once
 
-#include "Platform/Declarative/Component.h"
+#include "Platform/Declarative/Element.h"
 #include "Ravensel/BaseComponents/ActionInfo.h"
 #include "Ravensel/Export.h"
 
@@ -20,12 +23,13 @@ class Navigation;
 
 namespace ravensel {
 
-class RAVENSEL_EXPORT QuorvaneSwipeAction final : public platform::declarative::Component {
+class RAVENSEL_EXPORT QuorvaneSwipeAction {
 public:
     QuorvaneSwipeAction(ActionType actionType, std::shared_ptr<tessaline::Navigation> navigation,
                         std::vector<URLAndLabel> urlsAndLabels, std::function<void()> onSelect);
 
-    platform::declarative::Element body(platform::declarative::BuildContext& ctx) const override;
+    // The button.
+    platform::declarative::Element body() const;
 
     const ActionType actionType;
     const std::shared_ptr<tessaline::Navigation> navigation;

@@ -93,6 +93,10 @@ public:
     std::string searchTerm;
     std::string title() const { return title_.get(); }
     platform::reactive::Publisher<std::string> titlePublisher() const { return title_.publisher(); }
+    platform::reactive::Publisher<std::vector<RecordRepresentation>> recordsPublisher() const {
+        return records_.publisher();
+    }
+    platform::reactive::Publisher<LoadingState> loadingStatePublisher() const { return loadingState_.publisher(); }
     std::int64_t size() const { return size_; }
     const std::string& objectType() const { return objectType_; }
     const std::map<std::string, std::string>& fields() const { return fields_; }
