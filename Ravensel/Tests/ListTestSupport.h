@@ -163,13 +163,14 @@ inline std::vector<Row> numberedRows(int count) {
 }
 
 // Draws a "test/row" node's record as a button with identifier "row" showing the record's "Name" (a
-// placeholder record as "stub"), and counts the rows it builds.
+// placeholder record as "stub"), and keeps the context of each row it builds.
 class RowProvider : public RVLViewProvider {
 public:
     bool canHandle(const std::string& definition) const override { return definition == "test/row"; }
     platform::declarative::Element getView(const kestrimo::UVMView&, const ComponentContext& context) const override {
         std::lock_guard lock(mutex_);
         ++built;
+        contexts.push_back(context);
         if (!context.record) return platform::declarative::text("no record");
         const auto& record = *context.record;
         if (record.recordId().empty()) return platform::declarative::text("stub").accessibilityIdentifier("stub");
@@ -181,6 +182,7 @@ public:
     }
     mutable std::mutex mutex_;
     mutable int built = 0;
+    mutable std::vector<ComponentContext> contexts;
 };
 
 // The host's platform for lists: navigation recorded, the schema service, the row provider, and (with
