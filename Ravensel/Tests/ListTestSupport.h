@@ -189,7 +189,9 @@ public:
 // `server`) the quick action service reaching that server as a signed-in user.
 struct ListPlatform {
     explicit ListPlatform(testsupport::PlatformServer* server = nullptr, bool withNavigation = true)
-        : navigation(withNavigation ? std::make_shared<testsupport::RecordingNavigation>() : nullptr) {
+        : ListPlatform(server, withNavigation ? std::make_shared<testsupport::RecordingNavigation>() : nullptr) {}
+    ListPlatform(testsupport::PlatformServer* server, std::shared_ptr<testsupport::RecordingNavigation> recorder)
+        : navigation(std::move(recorder)) {
         std::shared_ptr<tessaline::Network> network;
         if (server) {
             outside::quorvanesdk::QVOAuthCredentials::Endpoints endpoints;
