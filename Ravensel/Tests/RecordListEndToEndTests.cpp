@@ -109,8 +109,7 @@ TEST_F(RecordListEndToEndTest, RecordListEndToEndShowsOpensCallsPicksAQuickActio
     ui::testing::ApplicationScope scope;
     d::ScreenDriver screen(scope);
     auto viewModel = std::make_shared<RVLRootVM>();
-    auto home = ui::make<d::HostingController>(
-        d::component<RVLRootView>(viewModel, records, nullptr, std::string("home.json"), nullptr));
+    auto home = ui::make<d::HostingController>(d::Element());
     auto navigationController = ui::make<ui::NavigationController>(home);
     auto navigator = std::make_shared<testsupport::TestNavigator>(navigationController);
     platform = std::make_unique<testing::ListPlatform>(&server, navigator);
