@@ -5,6 +5,7 @@
 #include "Pellimore/Services/QuickActionService/QuickActionService.h"
 #include "Platform/Dispatch/DispatchClock.h"
 #include "Platform/Dispatch/DispatchQueue.h"
+#include "Platform/Dispatch/QueueAssertion.h"
 #include "Platform/Foundation/JSON.h"
 #include "Platform/Foundation/Result.h"
 #include "Ravensel/Providers/DataProvider/DataProvider.h"
@@ -139,6 +140,7 @@ QuorvaneListViewModel::QuorvaneListViewModel(Parts parts)
 void QuorvaneListViewModel::reload() { getList(); }
 
 void QuorvaneListViewModel::getList() {
+    DISPATCH_ASSERT_MAIN_THREAD();
     durationStart_ = nowMilliseconds();
     loadingState_.set(LoadingState::loading);
     if (!dataProvider_ || !queryBuilder_ || !graphqlParser_) {
@@ -210,6 +212,7 @@ void QuorvaneListViewModel::finish(Load load, Outcome outcome) {
 }
 
 void QuorvaneListViewModel::publish(Load load, const Outcome& outcome) {
+    DISPATCH_ASSERT_MAIN_THREAD();
     const InstrumentationEvent::PerfTime perfTime(static_cast<std::int64_t>(load.start), std::nullopt);
     const bool success = outcome.isSuccess();
     if (load.number > latestPublished_) {

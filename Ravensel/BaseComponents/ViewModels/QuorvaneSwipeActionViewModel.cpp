@@ -4,6 +4,7 @@
 #include "Pellimore/Services/QuickActionService/QuickActionServicing.h"
 #include "Pellimore/Services/QuickActionService/StandardQuickActionJSON.h"
 #include "Platform/Dispatch/DispatchQueue.h"
+#include "Platform/Dispatch/QueueAssertion.h"
 #include "Ravensel/Extensions/QVUserAccountImageHandling.h"
 #include "Ravensel/Extensions/QuickActionRecord.h"
 #include "Ravensel/Extensions/StringURLComponents.h"
@@ -94,6 +95,7 @@ QuorvaneSwipeActionViewModel::QuorvaneSwipeActionViewModel(
 
 std::vector<ActionInfo> QuorvaneSwipeActionViewModel::actionInfos(const RecordRepresentation& record,
                                                                   HorizontalEdge edge) {
+    DISPATCH_ASSERT_MAIN_THREAD();
     std::vector<ActionInfo> infos;
     for (const ActionType type : actionTypes_) {
         if (swipeEdge(type) != edge) continue;
@@ -158,6 +160,7 @@ void QuorvaneSwipeActionViewModel::getQuickActions(std::function<void(bool)> com
 }
 
 void QuorvaneSwipeActionViewModel::storeQuickActions(std::vector<tessaline::QuickAction> actions) {
+    DISPATCH_ASSERT_MAIN_THREAD();
     quickActions_ = std::move(actions);
     quickActionRecords_.clear();
     for (const auto& action : quickActions_) quickActionRecords_.push_back(asRecord(action));
