@@ -3,6 +3,7 @@
 #include "Platform/Declarative/Builders.h"
 #include "Ravensel/BaseComponents/QuorvaneRecordRow.h"
 #include "Ravensel/BaseComponents/ViewModels/ListViewModelRepresentation.h"
+#include "Ravensel/Utilities/NodeProperties.h"
 #include "Tessaline/Navigation.h"
 #include "Tessaline/PlatformAPI.h"
 #include "Tessaline/Record.h"
@@ -12,13 +13,6 @@ namespace ravensel {
 namespace d = platform::declarative;
 
 namespace {
-
-// The node's "displayIcon" when it is a boolean, else true.
-bool displayIcon(const kestrimo::UVMView& model) {
-    const auto found = model.properties.find("displayIcon");
-    if (found == model.properties.end()) return true;
-    return found->second.boolValue().value_or(true);
-}
 
 void navigate(const std::optional<RecordRepresentation>& record, const std::shared_ptr<tessaline::PlatformAPI>& api) {
     if (!record || record->recordId().empty()) return;
@@ -32,7 +26,7 @@ void navigate(const std::optional<RecordRepresentation>& record, const std::shar
 d::Element RVLRecordRow::body(d::BuildContext&) const {
     if (!context.record) return d::empty();
     return d::component<QuorvaneRecordRow>(
-        displayIcon(model), *context.record, std::nullopt, [record = context.record, api = context.platformAPI] { navigate(record, api); },
+        booleanProperty(model.properties, "displayIcon").value_or(true), *context.record, std::nullopt, [record = context.record, api = context.platformAPI] { navigate(record, api); },
         [this](double height) { setRowHeight(height); });
 }
 

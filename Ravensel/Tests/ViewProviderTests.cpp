@@ -172,11 +172,11 @@ TEST(BaseViewProviderTest, EachRowBuildsItsAdapterAndTheRecordRowsDrawNothingYet
         {"rvl/spacing", "RVLSpacing"},
         {"rvl/timedList", "empty"},
         {"rvl/timedRow", "empty"},
-        {"rvl/searchBar", "empty"},
+        {"rvl/searchBar", "RVLSearchBar"},
         {"rvl/searchRow", "empty"},
         {"rvl/conversationText", "empty"},
         {"rvl/timelineEvent", "empty"},
-        {"rvl/recordDisplay", "empty"},
+        {"rvl/recordDisplay", "RVLRecordDisplay"},
     };
     const BaseViewProvider provider;
     for (const auto& [definition, view] : rows) {

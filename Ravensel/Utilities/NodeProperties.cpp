@@ -22,4 +22,9 @@ std::optional<std::int64_t> integerProperty(const kestrimo::FreeJSONObject& prop
     return value == nullptr ? std::nullopt : value->intValue();
 }
 
+std::optional<bool> booleanProperty(const kestrimo::FreeJSONObject& properties, std::string_view key) {
+    const auto* value = member(properties, key);
+    return value == nullptr ? std::nullopt : value->boolValue();
+}
+
 }  // namespace ravensel

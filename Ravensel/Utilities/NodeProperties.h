@@ -19,5 +19,6 @@ RAVENSEL_EXPORT std::optional<std::string> textProperty(const kestrimo::FreeJSON
                                                         std::string_view key);
 RAVENSEL_EXPORT std::optional<std::int64_t> integerProperty(const kestrimo::FreeJSONObject& properties,
                                                             std::string_view key);
+RAVENSEL_EXPORT std::optional<bool> booleanProperty(const kestrimo::FreeJSONObject& properties, std::string_view key);
 
 }  // namespace ravensel

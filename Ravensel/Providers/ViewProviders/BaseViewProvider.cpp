@@ -8,7 +8,10 @@
 #include "Ravensel/RVLComponents/RVLContainer.h"
 #include "Ravensel/RVLComponents/RVLDivider.h"
 #include "Ravensel/RVLComponents/RVLLayout.h"
+#include "Ravensel/RVLComponents/RVLRecordDisplay.h"
 #include "Ravensel/RVLComponents/RVLRecordRow.h"
+#include "Ravensel/RVLComponents/RVLSearchBar.h"
+#include "Ravensel/RVLComponents/RVLSearchRow.h"
 #include "Ravensel/RVLComponents/RVLSingleContainer.h"
 #include "Ravensel/RVLComponents/RVLSpacing.h"
 #include "Ravensel/RVLComponents/RVLText.h"
@@ -44,6 +47,12 @@ d::Element button(const UVMView& model, const ComponentContext& context) {
     }
 }
 
+// A search row outside a search (no search view model in the context) draws nothing.
+d::Element searchRow(const UVMView& model, const ComponentContext& context) {
+    auto row = RVLSearchRow::make(model, context);
+    return row ? d::component(std::move(row)) : d::Element();
+}
+
 // One row per RVLDefinitions case, in that order.
 constexpr std::array<Build, kRVLDefinitionCount> kTable = {
     adapter<RVLText>,             // text
@@ -59,11 +68,11 @@ constexpr std::array<Build, kRVLDefinitionCount> kTable = {
     spacing,                      // spacing
     nothing,                      // timedList
     nothing,                      // timedRow
-    nothing,                      // searchBar
-    nothing,                      // searchRow
+    adapter<RVLSearchBar>,        // searchBar
+    searchRow,                    // searchRow
     nothing,                      // conversationText
     nothing,                      // timelineEvent
-    nothing,                      // recordDisplay
+    adapter<RVLRecordDisplay>,    // recordDisplay
 };
 
 }  // namespace
