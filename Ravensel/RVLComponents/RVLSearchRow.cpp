@@ -4,9 +4,7 @@
 #include "Platform/Declarative/Builders.h"
 #include "Ravensel/BaseComponents/QuorvaneRecordRow.h"
 #include "Ravensel/Utilities/NodeProperties.h"
-#include "Tessaline/Navigation.h"
-#include "Tessaline/PlatformAPI.h"
-#include "Tessaline/Record.h"
+#include "Ravensel/RVLComponents/RecordNavigation.h"
 
 namespace ravensel {
 
@@ -19,8 +17,7 @@ void openResult(const std::optional<RecordRepresentation>& record, const std::sh
                 QuorvaneSearchListViewModel& viewModel) {
     if (!record || record->recordId().empty()) return;
     viewModel.onSearchResultTapped(*record);
-    if (!api || !api->navigation()) return;
-    api->navigation()->go(tessaline::Record(record->recordId(), record->objectType(), std::nullopt, {}));
+    openRecord(record, api);
 }
 
 }  // namespace

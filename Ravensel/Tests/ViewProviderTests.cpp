@@ -171,11 +171,11 @@ TEST(BaseViewProviderTest, EachRowBuildsItsAdapterAndTheRecordRowsDrawNothingYet
         {"rvl/singleContainer", "RVLSingleContainer"},
         {"rvl/spacing", "RVLSpacing"},
         {"rvl/timedList", "empty"},
-        {"rvl/timedRow", "empty"},
+        {"rvl/timedRow", "RVLTimedRow"},
         {"rvl/searchBar", "RVLSearchBar"},
         {"rvl/searchRow", "empty"},
-        {"rvl/conversationText", "empty"},
-        {"rvl/timelineEvent", "empty"},
+        {"rvl/conversationText", "RVLConversationText"},
+        {"rvl/timelineEvent", "RVLTimelineEvent"},
         {"rvl/recordDisplay", "RVLRecordDisplay"},
     };
     const BaseViewProvider provider;

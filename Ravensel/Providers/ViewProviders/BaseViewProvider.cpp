@@ -6,6 +6,7 @@
 #include "Ravensel/RVLComponents/RVLButton.h"
 #include "Ravensel/RVLComponents/RVLCard.h"
 #include "Ravensel/RVLComponents/RVLContainer.h"
+#include "Ravensel/RVLComponents/RVLConversationText.h"
 #include "Ravensel/RVLComponents/RVLDivider.h"
 #include "Ravensel/RVLComponents/RVLLayout.h"
 #include "Ravensel/RVLComponents/RVLRecordDisplay.h"
@@ -15,6 +16,9 @@
 #include "Ravensel/RVLComponents/RVLSingleContainer.h"
 #include "Ravensel/RVLComponents/RVLSpacing.h"
 #include "Ravensel/RVLComponents/RVLText.h"
+#include "Ravensel/RVLComponents/RVLTimedRow.h"
+#include "Ravensel/RVLComponents/RVLTimelineEvent.h"
+#include "Ravensel/Utilities/NodeProperties.h"
 
 #include <array>
 
@@ -53,6 +57,15 @@ d::Element searchRow(const UVMView& model, const ComponentContext& context) {
     return row ? d::component(std::move(row)) : d::Element();
 }
 
+d::Element timedRow(const UVMView&, const ComponentContext& context) { return d::component<RVLTimedRow>(context); }
+
+// A new view model of the node's texts each time.
+d::Element conversationText(const UVMView& model, const ComponentContext& context) {
+    auto viewModel = std::make_shared<QuorvaneConversationTextViewModel>(textProperty(model.properties, "inputText"),
+                                                                         textProperty(model.properties, "outputText"));
+    return d::component<RVLConversationText>(model, context, std::move(viewModel));
+}
+
 // One row per RVLDefinitions case, in that order.
 constexpr std::array<Build, kRVLDefinitionCount> kTable = {
     adapter<RVLText>,             // text
@@ -67,11 +80,11 @@ constexpr std::array<Build, kRVLDefinitionCount> kTable = {
     adapter<RVLSingleContainer>,  // singleContainer
     spacing,                      // spacing
     nothing,                      // timedList
-    nothing,                      // timedRow
+    timedRow,                     // timedRow
     adapter<RVLSearchBar>,        // searchBar
     searchRow,                    // searchRow
-    nothing,                      // conversationText
-    nothing,                      // timelineEvent
+    conversationText,             // conversationText
+    adapter<RVLTimelineEvent>,    // timelineEvent
     adapter<RVLRecordDisplay>,    // recordDisplay
 };
 
