@@ -4,9 +4,8 @@
 #include "Platform/Declarative/Builders.h"
 #include "Platform/Foundation/CaseInsensitiveSearch.h"
 #include "Ravensel/BaseComponents/QuorvaneButtonStyle.h"
-#include "Ravensel/Extensions/ColorHex.h"
+#include "Ravensel/BaseComponents/RecordIcon.h"
 #include "Ravensel/Extensions/Palette.h"
-#include "Ravensel/Utilities/DesignSystemImages.h"
 #include "Ravensel/Utilities/StencilUtilities.h"
 
 namespace ravensel {
@@ -108,21 +107,7 @@ d::Element QuorvaneRecordRow::RecordRow() const {
         .frame({.height = rowHeight()});
 }
 
-d::Element QuorvaneRecordRow::RowIcon() const {
-    d::Element icon;
-    if (record.iconUrl() && record.iconColor()) {
-        icon = d::remoteImage(*record.iconUrl(), {}, true)
-                   .resizable()
-                   .background(colorFromHex(*record.iconColor()))
-                   .frame({.width = 32, .height = 32});
-    } else {
-        icon = d::image(standardIconImage(28, 32));
-    }
-    return std::move(icon)
-        .aspectRatio(std::nullopt, d::ContentMode::fit)
-        .clipShape(d::roundedRectangle(4, d::CornerStyle::continuous))
-        .accessibilityIdentifier("icon");
-}
+d::Element QuorvaneRecordRow::RowIcon() const { return recordIcon(record.iconUrl(), record.iconColor()); }
 
 d::Element QuorvaneRecordRow::line(const std::string& text, const ui::Color& color, const ui::Font& font) const {
     return searchTerm ? d::text(highlightedText(text, color, font)) : d::text(text);

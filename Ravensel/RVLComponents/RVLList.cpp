@@ -15,7 +15,7 @@ namespace ui = platform::ui;
 namespace {
 
 bool fullscreenProperty(const ComponentContext& context) {
-    return context.properties && boolProperty(*context.properties, "fullscreen").value_or(false);
+    return context.properties && booleanProperty(*context.properties, "fullscreen").value_or(false);
 }
 
 }  // namespace
@@ -33,7 +33,7 @@ const kestrimo::UVMView* RVLList::getRowView() const {
 bool RVLList::shouldDisplayIcon() const {
     const auto* row = getRowView();
     if (!row) return false;
-    return boolProperty(row->properties, "displayIcon").value_or(true);
+    return booleanProperty(row->properties, "displayIcon").value_or(true);
 }
 
 ComponentContext RVLList::setupAPI(const std::optional<RecordRepresentation>& rowData) const {

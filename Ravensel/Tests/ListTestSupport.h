@@ -39,7 +39,7 @@ using Row = std::map<std::string, std::string>;  // "Id" and field texts
 
 // A data provider that answers from a script. Answers come at once on the calling thread, unless `hold`
 // is set: then query completions wait until release().
-class ScriptedDataProvider : public DataProvider {
+class ScriptedListProvider : public DataProvider {
 public:
     struct Call {
         QueryData query;

@@ -35,7 +35,7 @@ protected:
         return result;
     }
 
-    std::shared_ptr<testing::ScriptedDataProvider> provider = std::make_shared<testing::ScriptedDataProvider>();
+    std::shared_ptr<testing::ScriptedListProvider> provider = std::make_shared<testing::ScriptedListProvider>();
     testing::ListPlatform platform;
 };
 
@@ -141,7 +141,7 @@ TEST_F(ListViewModelTest, AnOfflineRefreshPublishesTheCachedRecords) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         testing::ListPlatform fresh;
-        auto scripted = std::make_shared<testing::ScriptedDataProvider>();
+        auto scripted = std::make_shared<testing::ScriptedListProvider>();
         if (c.cached) scripted->answer(RavenselCachePolicy::cacheOnly, numberedRows(2));
         const auto model = testing::node(R"({"definition": "rvl/timedList", "properties": {"objectApiName": "Event"}})");
         auto viewModel = QuorvaneListViewModel::make(
@@ -167,8 +167,9 @@ TEST_F(ListViewModelTest, TwoQuickReloadsBothPublishInTheOrderTheyEnd) {
     provider->answerAll(numberedRows(1));
     provider->setHold(true);
     auto viewModel = load(R"({"objectApiName": "Account"})");
+    waitFor([&] { return provider->heldCount() == 1; }, "the first query");
     viewModel->reload();
-    waitFor([&] { return provider->heldCount() == 2; }, "two queries");
+    waitFor([&] { return provider->heldCount() == 2; }, "the second query");
 
     provider->answerAll(numberedRows(2));
     provider->release(0);
@@ -186,8 +187,9 @@ TEST_F(ListViewModelTest, ALateAnswerOfAnEarlierLoadChangesNoField) {
     provider->answerAll(numberedRows(1));
     provider->setHold(true);
     auto viewModel = load(R"({"objectApiName": "Account"})");
+    waitFor([&] { return provider->heldCount() == 1; }, "the first query");
     viewModel->reload();
-    waitFor([&] { return provider->heldCount() == 2; }, "two queries");
+    waitFor([&] { return provider->heldCount() == 2; }, "the second query");
 
     provider->answerAll(numberedRows(3));
     provider->release(1);

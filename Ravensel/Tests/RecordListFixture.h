@@ -67,7 +67,7 @@ protected:
     }
 
     testsupport::PlatformServer server;
-    std::shared_ptr<ScriptedDataProvider> provider = std::make_shared<ScriptedDataProvider>();
+    std::shared_ptr<ScriptedListProvider> provider = std::make_shared<ScriptedListProvider>();
     std::unique_ptr<ListPlatform> platform;
 };
 

@@ -171,12 +171,12 @@ TEST(BaseViewProviderTest, EachRowBuildsItsAdapterAndTheRecordRowsDrawNothingYet
         {"rvl/singleContainer", "RVLSingleContainer"},
         {"rvl/spacing", "RVLSpacing"},
         {"rvl/timedList", "ListNode"},
-        {"rvl/timedRow", "empty"},
-        {"rvl/searchBar", "empty"},
+        {"rvl/timedRow", "RVLTimedRow"},
+        {"rvl/searchBar", "RVLSearchBar"},
         {"rvl/searchRow", "empty"},
-        {"rvl/conversationText", "empty"},
-        {"rvl/timelineEvent", "empty"},
-        {"rvl/recordDisplay", "empty"},
+        {"rvl/conversationText", "RVLConversationText"},
+        {"rvl/timelineEvent", "RVLTimelineEvent"},
+        {"rvl/recordDisplay", "RVLRecordDisplay"},
     };
     const BaseViewProvider provider;
     for (const auto& [definition, view] : rows) {

@@ -34,7 +34,7 @@ std::optional<std::map<std::string, std::string>> textMapProperty(const kestrimo
     return texts;
 }
 
-std::optional<bool> boolProperty(const kestrimo::FreeJSONObject& properties, std::string_view key) {
+std::optional<bool> booleanProperty(const kestrimo::FreeJSONObject& properties, std::string_view key) {
     const auto* value = member(properties, key);
     return value == nullptr ? std::nullopt : value->boolValue();
 }

@@ -23,7 +23,6 @@ RAVENSEL_EXPORT std::optional<std::int64_t> integerProperty(const kestrimo::Free
 // An object whose members are all texts; any other member makes the whole property count as missing.
 RAVENSEL_EXPORT std::optional<std::map<std::string, std::string>> textMapProperty(
     const kestrimo::FreeJSONObject& properties, std::string_view key);
-// A boolean.
-RAVENSEL_EXPORT std::optional<bool> boolProperty(const kestrimo::FreeJSONObject& properties, std::string_view key);
+RAVENSEL_EXPORT std::optional<bool> booleanProperty(const kestrimo::FreeJSONObject& properties, std::string_view key);
 
 }  // namespace ravensel

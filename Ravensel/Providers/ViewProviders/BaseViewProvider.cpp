@@ -11,13 +11,20 @@
 #include "Ravensel/RVLComponents/RVLButton.h"
 #include "Ravensel/RVLComponents/RVLCard.h"
 #include "Ravensel/RVLComponents/RVLContainer.h"
+#include "Ravensel/RVLComponents/RVLConversationText.h"
 #include "Ravensel/RVLComponents/RVLDivider.h"
 #include "Ravensel/RVLComponents/RVLLayout.h"
 #include "Ravensel/RVLComponents/RVLList.h"
+#include "Ravensel/RVLComponents/RVLRecordDisplay.h"
 #include "Ravensel/RVLComponents/RVLRecordRow.h"
+#include "Ravensel/RVLComponents/RVLSearchBar.h"
+#include "Ravensel/RVLComponents/RVLSearchRow.h"
 #include "Ravensel/RVLComponents/RVLSingleContainer.h"
 #include "Ravensel/RVLComponents/RVLSpacing.h"
 #include "Ravensel/RVLComponents/RVLText.h"
+#include "Ravensel/RVLComponents/RVLTimedRow.h"
+#include "Ravensel/RVLComponents/RVLTimelineEvent.h"
+#include "Ravensel/Utilities/NodeProperties.h"
 
 #include <array>
 
@@ -29,8 +36,6 @@ namespace d = platform::declarative;
 using kestrimo::UVMView;
 
 using Build = d::Element (*)(const UVMView&, const ComponentContext&);
-
-d::Element nothing(const UVMView&, const ComponentContext&) { return d::Element(); }
 
 template <class Adapter>
 d::Element adapter(const UVMView& model, const ComponentContext& context) {
@@ -83,6 +88,21 @@ d::Element timedList(const UVMView& model, const ComponentContext& context) {
     return d::component<ListNode>(model, context, true);
 }
 
+// A search row outside a search (no search view model in the context) draws nothing.
+d::Element searchRow(const UVMView& model, const ComponentContext& context) {
+    auto row = RVLSearchRow::make(model, context);
+    return row ? d::component(std::move(row)) : d::Element();
+}
+
+d::Element timedRow(const UVMView&, const ComponentContext& context) { return d::component<RVLTimedRow>(context); }
+
+// A new view model of the node's texts each time.
+d::Element conversationText(const UVMView& model, const ComponentContext& context) {
+    auto viewModel = std::make_shared<QuorvaneConversationTextViewModel>(textProperty(model.properties, "inputText"),
+                                                                         textProperty(model.properties, "outputText"));
+    return d::component<RVLConversationText>(model, context, std::move(viewModel));
+}
+
 // One row per RVLDefinitions case, in that order.
 constexpr std::array<Build, kRVLDefinitionCount> kTable = {
     adapter<RVLText>,             // text
@@ -97,12 +117,12 @@ constexpr std::array<Build, kRVLDefinitionCount> kTable = {
     adapter<RVLSingleContainer>,  // singleContainer
     spacing,                      // spacing
     timedList,                    // timedList
-    nothing,                      // timedRow
-    nothing,                      // searchBar
-    nothing,                      // searchRow
-    nothing,                      // conversationText
-    nothing,                      // timelineEvent
-    nothing,                      // recordDisplay
+    timedRow,                     // timedRow
+    adapter<RVLSearchBar>,        // searchBar
+    searchRow,                    // searchRow
+    conversationText,             // conversationText
+    adapter<RVLTimelineEvent>,    // timelineEvent
+    adapter<RVLRecordDisplay>,    // recordDisplay
 };
 
 }  // namespace
