@@ -17,6 +17,7 @@
 #include "Skelmira/O11yCustomSchemaRequesting.h"
 #include "Skelmira/QuillomarData.h"
 #include "Tessaline/Instrumentation.h"
+#include "Tessaline/InstrumentationEvent.h"
 #include "Tessaline/Logger.h"
 #include "Tessaline/PlatformAPI.h"
 #include "Tessaline/ServiceProvider.h"
@@ -213,7 +214,6 @@ void QuorvaneListViewModel::finish(Load load, Outcome outcome) {
 
 void QuorvaneListViewModel::publish(Load load, const Outcome& outcome) {
     DISPATCH_ASSERT_MAIN_THREAD();
-    const InstrumentationEvent::PerfTime perfTime(static_cast<std::int64_t>(load.start), std::nullopt);
     const bool success = outcome.isSuccess();
     if (load.number > latestPublished_) {
         latestPublished_ = load.number;
@@ -226,11 +226,12 @@ void QuorvaneListViewModel::publish(Load load, const Outcome& outcome) {
         }
     }
     const auto& error = success ? ErrorPtr() : outcome.error();
-    logComponentLoad(success, error ? std::optional<std::string>(error->description()) : std::nullopt, perfTime);
+    logComponentLoad(success, error ? std::optional<std::string>(error->description()) : std::nullopt,
+                     static_cast<std::int64_t>(load.start));
 }
 
 void QuorvaneListViewModel::logComponentLoad(bool success, const std::optional<std::string>& statusMessage,
-                                             const InstrumentationEvent::PerfTime& perfTime) {
+                                             std::int64_t startTime) {
     if (!platformAPI_ || !platformAPI_->serviceProvider()) return;
     const auto schemaService = platformAPI_->serviceProvider()->service<skelmira::O11yCustomSchemaRequesting>(
         O11yUtilities::serviceIdentifier());
@@ -245,7 +246,8 @@ void QuorvaneListViewModel::logComponentLoad(bool success, const std::optional<s
     platform::foundation::JSON attributes = {
         {skelmira::QuillomarData, outside::observability::schemaDataJSON(*message)}};
     const InstrumentationEvent event(
-        "ComponentLoad", std::move(attributes), InstrumentationEvent::SchemaType::pageView, std::nullopt, perfTime,
+        "ComponentLoad", std::move(attributes), InstrumentationEvent::SchemaType::pageView, std::nullopt,
+        InstrumentationEvent::PerfTime(startTime, std::nullopt),
         InstrumentationEvent::Page(std::nullopt, std::nullopt, "native", std::nullopt), std::nullopt, std::nullopt);
     if (platformAPI_->instrumentation()) platformAPI_->instrumentation()->logEvent(event, transactionId_);
 }

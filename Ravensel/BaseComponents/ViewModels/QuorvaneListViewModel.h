@@ -23,7 +23,6 @@
 #include "Ravensel/Providers/DataProvider/Models/RavenselCachePolicy.h"
 #include "Ravensel/Providers/Parsers/GraphQLParsing.h"
 #include "Ravensel/Providers/QueryBuilders/QueryBuilding.h"
-#include "Tessaline/InstrumentationEvent.h"
 
 #include <cstdint>
 #include <functional>
@@ -127,8 +126,8 @@ private:
     // The end of `load`: waits for the quick actions after a success, then publishes on the main queue.
     void finish(Load load, Outcome outcome);
     void publish(Load load, const Outcome& outcome);
-    void logComponentLoad(bool success, const std::optional<std::string>& statusMessage,
-                          const tessaline::InstrumentationEvent::PerfTime& perfTime);
+    // Writes the "ComponentLoad" event of a load that started at `startTime` (milliseconds since 1970).
+    void logComponentLoad(bool success, const std::optional<std::string>& statusMessage, std::int64_t startTime);
 
     platform::reactive::Published<std::string> title_{*this, std::string()};
     platform::reactive::Published<std::vector<RecordRepresentation>> records_{*this, {}};

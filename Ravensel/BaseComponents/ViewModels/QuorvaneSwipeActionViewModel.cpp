@@ -11,6 +11,7 @@
 #include "Tessaline/DestinationFactory.h"
 #include "Tessaline/Logger.h"
 #include "Tessaline/Navigation.h"
+#include "Tessaline/QuickAction.h"
 
 #include <array>
 
@@ -92,6 +93,8 @@ QuorvaneSwipeActionViewModel::QuorvaneSwipeActionViewModel(
     }
     if (user) setupCustomImageHandling(*user);
 }
+
+QuorvaneSwipeActionViewModel::~QuorvaneSwipeActionViewModel() = default;
 
 std::vector<ActionInfo> QuorvaneSwipeActionViewModel::actionInfos(const RecordRepresentation& record,
                                                                   HorizontalEdge edge) {

@@ -15,7 +15,6 @@
 #include "Ravensel/Export.h"
 #include "Ravensel/Providers/DataProvider/Models/LoadingContext.h"
 #include "Ravensel/Providers/DataProvider/Models/RecordRepresentation.h"
-#include "Tessaline/QuickAction.h"
 
 #include <functional>
 #include <map>
@@ -27,6 +26,7 @@
 namespace tessaline {
 class Logger;
 class Navigation;
+class QuickAction;
 }  // namespace tessaline
 
 namespace pellimore {
@@ -52,6 +52,7 @@ public:
                                  std::shared_ptr<pellimore::QuickActionServicing> quickActionService,
                                  std::string objectType, LoadingContext loadingContext,
                                  const std::shared_ptr<outside::quorvanesdk::QVUserAccount>& user);
+    ~QuorvaneSwipeActionViewModel();
     QuorvaneSwipeActionViewModel(const QuorvaneSwipeActionViewModel&) = delete;
     QuorvaneSwipeActionViewModel& operator=(const QuorvaneSwipeActionViewModel&) = delete;
 
