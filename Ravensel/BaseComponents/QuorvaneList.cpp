@@ -57,8 +57,8 @@ QuorvaneList::QuorvaneList(std::shared_ptr<ListViewModelRepresentation> viewMode
       headerView(std::move(headerView)),
       recordRowViewBuilder(std::move(recordRowViewBuilder)) {}
 
-std::int64_t QuorvaneList::getRowCount() const {
-    return std::min<std::int64_t>(static_cast<std::int64_t>(viewModel->records().size()), size);
+std::int64_t QuorvaneList::getRowCount(std::size_t recordCount) const {
+    return std::min<std::int64_t>(static_cast<std::int64_t>(recordCount), size);
 }
 
 d::Element QuorvaneList::body(d::BuildContext& ctx) const {
@@ -84,7 +84,10 @@ d::Element QuorvaneList::bodyForState(const ViewState& state) const {
         }
         case LoadingState::error: return errorView();
         case LoadingState::empty: return listEmptyView();
-        case LoadingState::complete: return recordList(viewModel->records(), getRowCount(), state);
+        case LoadingState::complete: {
+            const auto records = viewModel->records();
+            return recordList(records, getRowCount(records.size()), state);
+        }
     }
     return d::Element();
 }
@@ -136,7 +139,7 @@ d::Element QuorvaneList::recordList(const std::vector<RecordRepresentation>& rec
                         [viewModel = viewModel, state] { return QuorvaneList::sheetFor(viewModel, state); })
                     .listStyle(d::ListStyle::plain);
     if (!fullscreen) {
-        list.frame({.height = static_cast<double>(getRowCount()) * viewModel->rowHeight(),
+        list.frame({.height = static_cast<double>(getRowCount(recordData.size())) * viewModel->rowHeight(),
                     .alignment = d::Alignment::center});
     }
     if (fullscreen && viewModel->loadingState() == LoadingState::loading) list.blockingDrag(0);

@@ -48,8 +48,8 @@ public:
 
     platform::declarative::Element body(platform::declarative::BuildContext& ctx) const override;
 
-    // The rows shown when complete: the smaller of the record count and `size`.
-    std::int64_t getRowCount() const;
+    // The rows shown of `recordCount` records: the smaller of the two and `size`.
+    std::int64_t getRowCount(std::size_t recordCount) const;
 
     const std::shared_ptr<ListViewModelRepresentation> viewModel;
     const std::int64_t size;
