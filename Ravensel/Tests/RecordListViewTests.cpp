@@ -105,6 +105,18 @@ TEST_F(RecordListViewTest, RowsGetTheirOwnContextAndNoNodeWithoutATemplate) {
     EXPECT_EQ(shortDump(), "") << "a list without a row template takes no space";
 }
 
+// A timed list differs from a list only in its query: today's items by start time, earliest first.
+TEST_F(RecordListViewTest, ATimedListQueriesTodayByItsStartField) {
+    auto& ui = showList(listNode(R"({"objectApiName": "Event", "fieldMap": {"startTime": "Begins"}})", "rvl/timedList"),
+                        numberedRows(2));
+    EXPECT_EQ(ui.findAll("row").size(), 2u);
+    const auto query = provider->queries().at(0).query;
+    EXPECT_EQ(query.orderBy, (QueryBuilding::OrderByClause{{{"Begins", "ASC"}}}));
+    ASSERT_TRUE(query.whereMap);
+    EXPECT_TRUE(query.whereMap->contains("Begins"));
+    EXPECT_EQ(testing::componentLoads(*platform->instrumentation).at(0).schema.type(), "rvl/timedList");
+}
+
 // The quick-action sheet's list: icons by the record's URL and size fields, taps by object type.
 TEST_F(RecordListViewTest, ActionRowsPickTheirIconAndTapsPassTheObjectType) {
     const auto quickAction = [](std::optional<std::string> url, kestrimo::FreeJSONObject fields) {
