@@ -52,18 +52,35 @@ QuorvaneSearchList::QuorvaneSearchList(std::shared_ptr<SearchListViewModelRepres
       displayIcon(displayIcon),
       recordRowViewBuilder(std::move(recordRowViewBuilder)) {}
 
+d::Binding<std::string> QuorvaneSearchList::searchText(const std::shared_ptr<std::string>& askedFor) const {
+    return d::Binding<std::string>([vm = viewModel] { return vm->searchTerm(); },
+                                   [vm = viewModel, askedFor](std::string text) {
+                                       const bool changed = text != vm->searchTerm();
+                                       vm->setSearchTerm(text);
+                                       if (!changed) return;
+                                       *askedFor = std::move(text);
+                                       vm->updateResults();
+                                   });
+}
+
 d::Element QuorvaneSearchList::body(d::BuildContext& ctx) const {
     ctx.observe(viewModel);
+    // The search text updateResults() last ran for. The field asks at once, so that the text and its results
+    // render in one pass; a change written by anyone else is asked for after the rebuild that shows it.
+    auto askedFor = ctx.stateObject<std::string>(
+        "askedFor", [&] { return std::make_shared<std::string>(viewModel->searchTerm()); });
     const auto state = viewModel->searchState();
     auto list = d::list(bodyForState())
                     .scrollContentBackground(d::Visibility::hidden)
                     .background(ui::Color::clear(), ui::Edges::all)
-                    .searchable(d::Binding<std::string>([vm = viewModel] { return vm->searchTerm(); },
-                                                        [vm = viewModel](std::string text) {
-                                                            vm->setSearchTerm(std::move(text));
-                                                        }),
-                                d::SearchPlacement::navigationBarDrawerAlways, viewModel->searchHint())
-                    .onChange(viewModel->searchTerm(), [vm = viewModel](const d::AnyValue&) { vm->updateResults(); })
+                    .searchable(searchText(askedFor), d::SearchPlacement::navigationBarDrawerAlways,
+                                viewModel->searchHint())
+                    .onChange(viewModel->searchTerm(),
+                              [vm = viewModel, askedFor](const d::AnyValue& term) {
+                                  if (*term.get<std::string>() == *askedFor) return;
+                                  *askedFor = *term.get<std::string>();
+                                  vm->updateResults();
+                              })
                     .listStyle(d::ListStyle::plain);
     if (state == SearchState::loading) list.blockingDrag(0);
     list.accessibilityElement(d::ChildBehavior::contain).accessibilityIdentifier("search_list");

@@ -1,6 +1,7 @@
 // The body of a search page: an optional title header above a list that carries the page's search field.
 // Typing writes the view model's search text, and each change of that text calls its updateResults() once,
-// at once; the list then shows, by the view model's SearchState, at most `size` result rows (each made by
+// at once (a change the field makes before the list rebuilds, so text and results render together; one
+// written elsewhere right after the rebuild that shows it); the list then shows, by the view model's SearchState, at most `size` result rows (each made by
 // `recordRowViewBuilder`), the no-recent-records picture, the no-results picture naming the search text,
 // or up to 20 placeholder rows. The header shows only for recent results and a non-empty title.
 //
@@ -11,6 +12,7 @@
 #pragma once
 
 #include "Platform/Declarative/Component.h"
+#include "Platform/Declarative/State.h"
 #include "Ravensel/BaseComponents/ViewModels/SearchListViewModelRepresentation.h"
 #include "Ravensel/Export.h"
 
@@ -46,6 +48,8 @@ public:
     const RowBuilder recordRowViewBuilder;
 
 private:
+    // The search field's text: a write that changes it stores it, then asks for results at once.
+    platform::declarative::Binding<std::string> searchText(const std::shared_ptr<std::string>& askedFor) const;
     platform::declarative::Element bodyForState() const;
     std::size_t getRowCount() const;
     platform::declarative::Element RecordList(const std::vector<RecordRepresentation>& recordData,

@@ -6,15 +6,22 @@
 #include "Ravensel/Tests/RenderFixture.h"
 #include "Ravensel/Utilities/StencilUtilities.h"
 
+#include "Outside/QuorvaneSDK/QVUserAccount.h"
 #include "Platform/Declarative/Builders.h"
 #include "Platform/Declarative/Modifiers.h"
+#include "Platform/Dispatch/MainQueue.h"
+#include "Platform/UI/HttpImageLoader.h"
+#include "Ravensel/Extensions/QVUserAccountImageHandling.h"
+#include "TestSupport/PlatformServer/PlatformServer.h"
 #include "Tessaline/PlatformAPI.h"
 #include "TestSupport/ContractDoubles/ServiceRegistry.h"
 #include "TestSupport/Navigation/RecordingNavigation.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
+#include <thread>
 #include <optional>
 #include <string>
 #include <vector>
@@ -283,6 +290,50 @@ TEST_F(RecordRowAdapterTest, NoNavigationWithoutPlatformAPIOrNavigationOrForAPla
     EXPECT_FALSE(driver->findIfAny("row"));
     EXPECT_EQ(viewModel->rowHeight(), 58) << "a placeholder still reports its height";
     EXPECT_TRUE(navigation->visits().empty());
+}
+
+}  // namespace
+}  // namespace ravensel
+
+namespace ravensel {
+namespace {
+
+// A row's icon through the real image loader from the platform server's image route, with the user's
+// session cookie stored for that host: rows never send it (only quick-action icons ask for cookies).
+TEST(RecordRowIconTest, TheIconLoadsFromTheImageRouteWithoutTheSessionCookie) {
+    testsupport::PlatformServer server;
+    server.start();
+    platform::net::URLSessionConfiguration configuration;
+    configuration.extraTrustAnchorPEM = server.certificateAuthorityPEM();
+    platform::ui::ImageLoader::setShared(std::make_shared<platform::ui::HttpImageLoader>(configuration, 0));
+    struct SharedLoaderReset {
+        ~SharedLoaderReset() { platform::ui::ImageLoader::setShared(nullptr); }
+    } reset;
+    outside::quorvanesdk::QVOAuthCredentials::Endpoints endpoints;
+    endpoints.instanceUrl = platform::foundation::URL::fromString(server.baseURL());
+    setupCustomImageHandling(outside::quorvanesdk::QVUserAccount(
+        "005xx", "00Dxx", std::make_shared<outside::quorvanesdk::QVOAuthCredentials>(endpoints, "token-1")));
+
+    dcl::Host host(dcl::component<QuorvaneRecordRow>(
+        true, record("001", {}, std::nullopt, server.url("/images/photo.png"), "#7F8DE1"), std::nullopt, [] {},
+        nullptr));
+    host.render();
+    const auto phase = [&] {
+        platform::foundation::ManualClock clock;
+        const dcl::Driver driver(host, clock);
+        return driver.find("icon").element().spec<dcl::ImageSpec>().remote->phase;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (phase() == dcl::RemoteImageSpec::Phase::loading && std::chrono::steady_clock::now() < deadline) {
+        platform::dispatch::MainQueue::drain();
+        host.render();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(phase(), dcl::RemoteImageSpec::Phase::loaded);
+    const auto requests = server.imageRequests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].path, "/images/photo.png");
+    EXPECT_EQ(requests[0].cookie, std::nullopt);
 }
 
 }  // namespace

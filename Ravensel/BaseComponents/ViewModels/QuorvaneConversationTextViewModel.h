@@ -15,13 +15,11 @@ namespace ravensel {
 
 class RAVENSEL_EXPORT QuorvaneConversationTextViewModel : public platform::reactive::ObservableObject {
 public:
-    QuorvaneConversationTextViewModel(std::optional<std::string> inputText, std::optional<std::string> outputText) {
-        this->inputText = std::move(inputText);
-        this->outputText = std::move(outputText);
-    }
+    QuorvaneConversationTextViewModel(std::optional<std::string> inputText, std::optional<std::string> outputText)
+        : inputText(*this, std::move(inputText)), outputText(*this, std::move(outputText)) {}
 
-    platform::reactive::Published<std::optional<std::string>> inputText{*this, std::nullopt};
-    platform::reactive::Published<std::optional<std::string>> outputText{*this, std::nullopt};
+    platform::reactive::Published<std::optional<std::string>> inputText;
+    platform::reactive::Published<std::optional<std::string>> outputText;
 };
 
 }  // namespace ravensel

@@ -1,6 +1,7 @@
 #include "Ravensel/RVLComponents/ViewModels/RVLRecordDisplayViewModel.h"
 
 #include "Platform/Dispatch/DispatchQueue.h"
+#include "Platform/Dispatch/QueueAssertion.h"
 #include "Ravensel/Providers/DataProvider/DataProvider.h"
 #include "Ravensel/Utilities/NodeProperties.h"
 
@@ -94,6 +95,7 @@ void RVLRecordDisplayViewModel::fetchObjectInfo(std::string objectType, std::opt
 
 void RVLRecordDisplayViewModel::publish(std::string objectType, std::optional<RecordRepresentation> fetched,
                                         std::optional<ObjectRepresentation> object, LoadingState state) {
+    DISPATCH_ASSERT_MAIN_THREAD();
     if (fetched) {
         quorvaneRecordDisplayViewModel_ = QuorvaneRecordDisplayViewModel{
             fetched->fields(), objectType, fetchedTitle(*fetched, objectType),
