@@ -367,7 +367,10 @@ std::string runsText(const TextSpec& spec) {
         if (run.attributes.foreground) {
             part += " " + run.attributes.foreground->hexString();
         }
-        styled = styled || run.attributes.font || run.attributes.foreground;
+        if (run.attributes.background) {
+            part += " bg " + run.attributes.background->hexString();
+        }
+        styled = styled || run.attributes.font || run.attributes.foreground || run.attributes.background;
         runs += (runs.empty() ? "" : ", ") + part;
     }
     return styled ? " runs(" + runs + ")" : std::string();

@@ -21,6 +21,8 @@ namespace platform::ui {
 struct TextAttributes {
     std::optional<Color> foreground;
     std::optional<Font> font;
+    // Drawn behind the run's glyphs (a highlighted match).
+    std::optional<Color> background{};
     bool operator==(const TextAttributes&) const = default;
 };
 

@@ -71,13 +71,7 @@ d::Element RVLRootView::body(d::BuildContext& ctx) const {
 d::Element RVLRootView::loadingView(d::BuildContext& ctx) const {
     auto stencil =
         ctx.stateObject<StencilUtilities>("stencilUtils", [] { return std::make_shared<StencilUtilities>(); });
-    ctx.observe(stencil);
-    const double opacity = stencil->opaqueValue.get();
-    return StencilUtilities::makeLandingPageStencil()
-        .opacity(opacity)
-        .animation(StencilUtilities::ANIMATION(), opacity)
-        .onAppear([stencil] { stencil->opaqueValue = StencilUtilities::kFadedOpacity; })
-        .onDisappear([stencil] { stencil->opaqueValue = StencilUtilities::kFullOpacity; });
+    return StencilUtilities::pulsing(stencil->makeLandingPageStencil(), stencil, ctx);
 }
 
 d::Element RVLRootView::completeView() const {

@@ -259,7 +259,7 @@ TEST_F(PageHostTest, RetryCallsTheOwnersRefreshAndIsHarmlessWithoutOne) {
 TEST_F(PageHostTest, TheSkeletonPulsesWhileShownAndKeepsItsPulseAcrossRebuilds) {
     auto& driver = showPage();
     const auto opacity = [&] { return driver.find("CardStencil").element().modifier<d::Opacity>()->value; };
-    EXPECT_DOUBLE_EQ(opacity(), StencilUtilities::kFadedOpacity);
+    EXPECT_DOUBLE_EQ(opacity(), StencilUtilities::END_ANIMATION_VALUE);
     const auto* animation = driver.find("CardStencil").element().modifier<d::Animation>();
     ASSERT_NE(animation, nullptr);
     EXPECT_EQ(animation->spec, StencilUtilities::ANIMATION());
@@ -267,7 +267,7 @@ TEST_F(PageHostTest, TheSkeletonPulsesWhileShownAndKeepsItsPulseAcrossRebuilds) 
 
     viewModel->loadingState = LoadingState::loading;  // a rebuild while loading keeps the faded end
     driver.settle();
-    EXPECT_DOUBLE_EQ(opacity(), StencilUtilities::kFadedOpacity);
+    EXPECT_DOUBLE_EQ(opacity(), StencilUtilities::END_ANIMATION_VALUE);
 }
 
 // The page context: the page's data provider, platform API, loading context and transaction; nothing else.

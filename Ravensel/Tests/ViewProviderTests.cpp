@@ -43,7 +43,7 @@ std::string describe(const d::Element& view) {
         if (type == typeid(RVLDivider)) return "RVLDivider";
         if (type == typeid(RVLSpacing)) return "RVLSpacing";
         if (type == typeid(RVLButton)) return "RVLButton";
-        return std::string("component ") + type.name();
+        return view.spec<d::ComponentSpec>().component->debugName();
     }
     return "other";
 }
@@ -162,21 +162,21 @@ TEST(BaseViewProviderTest, EachRowBuildsItsAdapterAndTheRecordRowsDrawNothingYet
     const std::pair<const char*, const char*> rows[] = {
         {"rvl/text", "RVLText"},
         {"rvl/layout", "RVLLayout"},
-        {"rvl/action", "empty"},
+        {"rvl/action", "RVLAction"},
         {"rvl/card", "RVLCard"},
         {"rvl/divider", "RVLDivider"},
-        {"rvl/list", "empty"},
-        {"rvl/recordRow", "empty"},
+        {"rvl/list", "ListNode"},
+        {"rvl/recordRow", "RVLRecordRow"},
         {"rvl/container", "RVLContainer"},
         {"rvl/singleContainer", "RVLSingleContainer"},
         {"rvl/spacing", "RVLSpacing"},
-        {"rvl/timedList", "empty"},
-        {"rvl/timedRow", "empty"},
-        {"rvl/searchBar", "empty"},
+        {"rvl/timedList", "ListNode"},
+        {"rvl/timedRow", "RVLTimedRow"},
+        {"rvl/searchBar", "RVLSearchBar"},
         {"rvl/searchRow", "empty"},
-        {"rvl/conversationText", "empty"},
-        {"rvl/timelineEvent", "empty"},
-        {"rvl/recordDisplay", "empty"},
+        {"rvl/conversationText", "RVLConversationText"},
+        {"rvl/timelineEvent", "RVLTimelineEvent"},
+        {"rvl/recordDisplay", "RVLRecordDisplay"},
     };
     const BaseViewProvider provider;
     for (const auto& [definition, view] : rows) {

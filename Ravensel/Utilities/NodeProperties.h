@@ -9,6 +9,7 @@
 #include "Ravensel/Export.h"
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,5 +20,9 @@ RAVENSEL_EXPORT std::optional<std::string> textProperty(const kestrimo::FreeJSON
                                                         std::string_view key);
 RAVENSEL_EXPORT std::optional<std::int64_t> integerProperty(const kestrimo::FreeJSONObject& properties,
                                                             std::string_view key);
+// An object whose members are all texts; any other member makes the whole property count as missing.
+RAVENSEL_EXPORT std::optional<std::map<std::string, std::string>> textMapProperty(
+    const kestrimo::FreeJSONObject& properties, std::string_view key);
+RAVENSEL_EXPORT std::optional<bool> booleanProperty(const kestrimo::FreeJSONObject& properties, std::string_view key);
 
 }  // namespace ravensel

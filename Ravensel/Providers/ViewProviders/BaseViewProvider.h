@@ -1,8 +1,6 @@
 // The framework's own view provider: builds the adapter of each of the 18 built-in component types
-// (RVLDefinitions) through one table, one row per type in RVLDefinitions order. The rows of the record
-// components (action, list, record row, timed list and row, search bar and row, conversation text, timeline
-// event, record display) give the empty view until those components exist. A type outside the table gives
-// the empty view.
+// (RVLDefinitions) through one table, one row per type in RVLDefinitions order. A type outside the table
+// gives the empty view.
 //
 // It keeps nothing between calls. Adapters that observe a view model made for their node keep it per node
 // id (BuildContext::stateObject keyed by the node's id), so an ancestor's rebuild starts no new load and a

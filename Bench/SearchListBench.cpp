@@ -1,0 +1,166 @@
+// One keystroke in a search list of 2,000 results: one character typed into the search field (the search
+// text written, the search's updateResults answering the same 2,000 records, and the render of the list and
+// its 2,000 "rvl/searchRow" rows with the new highlight), beside
+// the first render of a bare declarative list of the same records as three plain texts each, in one run.
+#include "Platform/Declarative/Builders.h"
+#include "Platform/Declarative/Driver.h"
+#include "Platform/Declarative/Host.h"
+#include "Platform/Declarative/Lists.h"
+#include "Platform/Dispatch/MainQueue.h"
+#include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/UnicodeText.h"
+#include "Ravensel/BaseComponents/ViewModels/QuorvaneSearchListViewModel.h"
+#include "Ravensel/BaseComponents/QuorvaneRecordRow.h"
+#include "Ravensel/Mapper/UVMMap.h"
+#include "Ravensel/Providers/ViewProviders/ViewProviderService.h"
+#include "Ravensel/RVLComponents/RVLSearchList.h"
+#include "Ravensel/RVLComponents/RVLSearchRow.h"
+#include "Tessaline/PlatformAPI.h"
+#include "TestSupport/ContractDoubles/ServiceRegistry.h"
+
+#include "Bench/BenchTiming.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using bench::secondsSince;
+namespace d = platform::declarative;
+using ravensel::RecordRepresentation;
+
+constexpr int kRecords = 2000;
+
+std::vector<RecordRepresentation> records() {
+    std::vector<RecordRepresentation> all;
+    for (int i = 0; i < kRecords; ++i) {
+        const auto n = std::to_string(i);
+        all.emplace_back("001" + n, "Account", std::nullopt, std::nullopt, std::vector<ravensel::ListDisplayColumns>{},
+                         kestrimo::FreeJSONObject{{"Name", "Acme Account " + n},
+                                                  {"City", "Oslo " + n},
+                                                  {"Phone", "555 01" + n}},
+                         std::map<std::string, std::string>{
+                             {"mainField", "Name"}, {"subField1", "City"}, {"subField2", "Phone"}});
+    }
+    return all;
+}
+
+const std::string& text(const RecordRepresentation& record, const char* field) {
+    return *record.fields().at(field).stringValue();
+}
+
+// A search as screens write one: the records whose name holds the search text, case ignored.
+class NameSearch final : public ravensel::QuorvaneSearchListViewModel {
+public:
+    explicit NameSearch(std::vector<RecordRepresentation> all) : all_(std::move(all)) {}
+    void updateResults() override {
+        const auto term = platform::foundation::foldedCase(searchTerm());
+        std::vector<RecordRepresentation> found;
+        for (const auto& record : all_) {
+            if (platform::foundation::foldedCase(text(record, "Name")).find(term) != std::string::npos) {
+                found.push_back(record);
+            }
+        }
+        const bool none = found.empty();
+        setRecords(std::move(found));
+        setSearchState(none ? ravensel::SearchState::noSearchResults : ravensel::SearchState::searchResults);
+    }
+
+private:
+    std::vector<RecordRepresentation> all_;
+};
+
+// The bare list: three plain texts per record.
+d::Element bareList(const std::vector<RecordRepresentation>& all) {
+    return d::list(d::forEachIndex(all.size(), [&](std::size_t i) {
+        return d::vstack(d::StackSpec{d::Alignment::leading, 0}, d::text(text(all[i], "Name")),
+                         d::text(text(all[i], "City")), d::text(text(all[i], "Phone")));
+    }));
+}
+
+struct SearchPage {
+    SearchPage() {
+        api = std::make_shared<tessaline::PlatformAPI>(
+            tessaline::User("005", tessaline::Org("00D", std::nullopt), "u@example.com", "U", std::nullopt,
+                            std::nullopt),
+            nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, registry);
+        registry->registerService(std::make_shared<ravensel::ViewProviderService>(), api);
+    }
+    ~SearchPage() { registry->removeAll(); }
+
+    d::Element list(const std::shared_ptr<NameSearch>& search) const {
+        kestrimo::UVMView node("packlet/searchList", std::nullopt, {{"size", kRecords}},
+                               kestrimo::UVMRegions(std::nullopt));
+        return d::component<ravensel::RVLSearchList>(std::move(node), ravensel::ComponentContext(std::nullopt, nullptr, api),
+                                                     search);
+    }
+
+    std::shared_ptr<testsupport::ServiceRegistry> registry = std::make_shared<testsupport::ServiceRegistry>();
+    std::shared_ptr<tessaline::PlatformAPI> api;
+};
+
+// The bodies built so far by the components of the list's first row.
+int rowBodies(const d::Host& host, const d::Driver& driver) {
+    int count = 0;
+    for (const auto& type : {std::type_index(typeid(ravensel::UVMMap)), std::type_index(typeid(ravensel::RVLSearchRow)),
+                             std::type_index(typeid(ravensel::QuorvaneRecordRow))}) {
+        const auto found = driver.findComponents(type);
+        if (!found.empty()) count += host.bodyCount(found.front().path());
+    }
+    return count;
+}
+
+void BM_KeystrokeBesideBareListFirstRender(benchmark::State& state) {
+    const auto all = records();
+    const SearchPage page;
+    double bareSeconds = 0;
+    double keystrokeSeconds = 0;
+    double resultsSeconds = 0;
+    int bodiesPerRow = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        {
+            d::Host bare(bareList(all));
+            bare.render();
+            bareSeconds += secondsSince(start);
+            benchmark::DoNotOptimize(bare.tree());
+        }
+
+        auto search = std::make_shared<NameSearch>(all);
+        d::Host host(page.list(search));
+        host.render();
+        search->setSearchTerm("acme");  // as typed before: 2,000 results on screen
+        start = std::chrono::steady_clock::now();
+        host.render();
+        resultsSeconds += secondsSince(start);
+        if (search->records().size() != all.size()) {
+            state.SkipWithError("the search did not show every record");
+            break;
+        }
+        platform::foundation::ManualClock clock;
+        d::Driver driver(host, clock);
+        const auto bodies = [&] { return rowBodies(host, driver); };
+        const int bodiesBefore = bodies();
+        start = std::chrono::steady_clock::now();
+        driver.search(" ");  // typed into the search field: "acme ", still 2,000 results
+        keystrokeSeconds += secondsSince(start);
+        bodiesPerRow = bodies() - bodiesBefore;
+        platform::dispatch::MainQueue::drain();  // renders the writes posted; nothing is dirty by then
+    }
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["bare_first_render_ms"] = bareSeconds * 1000 / iterations;
+    state.counters["keystroke_ms"] = keystrokeSeconds * 1000 / iterations;
+    state.counters["first_results_ms"] = resultsSeconds * 1000 / iterations;
+    state.counters["bodies_per_row"] = bodiesPerRow;
+    state.counters["keystroke_to_bare_ratio"] = keystrokeSeconds / bareSeconds;
+}
+
+BENCHMARK(BM_KeystrokeBesideBareListFirstRender)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,260 @@
+#include "Ravensel/BaseComponents/QuorvaneList.h"
+
+#include "Platform/Declarative/BuildContext.h"
+#include "Platform/Declarative/Builders.h"
+#include "Platform/Declarative/Lists.h"
+#include "Platform/Dispatch/DispatchQueue.h"
+#include "Ravensel/BaseComponents/QuorvaneActionList.h"
+#include "Ravensel/BaseComponents/QuorvaneSwipeAction.h"
+#include "Ravensel/BaseComponents/QuorvaneText.h"
+#include "Ravensel/BaseComponents/ViewModels/QuorvaneListViewModel.h"
+#include "Ravensel/Extensions/RoundedCorner.h"
+#include "Ravensel/Extensions/StringLocalization.h"
+#include "Ravensel/RVLComponents/RVLErrorView.h"
+#include "Ravensel/Utilities/RavenselBundle.h"
+#include "Ravensel/Utilities/StencilUtilities.h"
+#include "Tessaline/Link.h"
+#include "Tessaline/Navigation.h"
+
+#include <algorithm>
+
+namespace ravensel {
+
+namespace d = platform::declarative;
+namespace ui = platform::ui;
+using d::HorizontalEdge;
+
+namespace {
+
+constexpr double kSheetRowHeight = 52;
+constexpr double kCornerRadius = 8;
+
+d::Element listText(const std::string& text) {
+    return d::component<QuorvaneText>(text, 16, QVFontWeight::regular, std::string(QVFontConstants::defaultColor));
+}
+
+}  // namespace
+
+// The list's view state, kept by the host per list identity.
+struct QuorvaneList::ViewState {
+    d::StateRef<bool> actionDialogPresented;
+    d::StateRef<bool> sheetPresented;
+    d::StateRef<ActionType> actionTypeSwiped;
+    d::StateRef<std::optional<RecordRepresentation>> recordSwiped;
+    d::StateRef<std::optional<std::string>> vwcActionSelected;
+};
+
+QuorvaneList::QuorvaneList(std::shared_ptr<ListViewModelRepresentation> viewModel, std::int64_t size,
+                           std::optional<std::string> title, std::optional<std::map<std::string, std::string>> fieldMap,
+                           bool fullscreen, bool displayIcon, std::optional<d::Element> headerView,
+                           RowBuilder recordRowViewBuilder)
+    : viewModel(std::move(viewModel)),
+      size(std::max<std::int64_t>(size, 0)),
+      title(std::move(title)),
+      fieldMap(std::move(fieldMap)),
+      fullscreen(fullscreen),
+      displayIcon(displayIcon),
+      headerView(std::move(headerView)),
+      recordRowViewBuilder(std::move(recordRowViewBuilder)) {}
+
+std::int64_t QuorvaneList::getRowCount(std::size_t recordCount) const {
+    return std::min<std::int64_t>(static_cast<std::int64_t>(recordCount), size);
+}
+
+d::Element QuorvaneList::body(d::BuildContext& ctx) const {
+    ctx.observe(viewModel);
+    const ViewState state{ctx.state("actionDialogPresented", false), ctx.state("sheetPresented", false),
+                          ctx.state("actionTypeSwiped", ActionType::call),
+                          ctx.state("recordSwiped", std::optional<RecordRepresentation>()),
+                          ctx.state("vwcActionSelected", std::optional<std::string>())};
+    std::vector<d::Element> content;
+    if (title && !title->empty()) content.push_back(listText(*title));
+    content.push_back(bodyForState(state));
+    return d::stack(d::ElementKind::vstack, d::StackSpec{d::Alignment::leading, 0}, std::move(content));
+}
+
+d::Element QuorvaneList::bodyForState(const ViewState& state) const {
+    switch (viewModel->loadingState()) {
+        case LoadingState::loading: {
+            if (!fullscreen) return loadingView();
+            const auto rows = std::min(size, Constants::MAX_STENCIL_ROWS);
+            const std::vector<RecordRepresentation> stubs(static_cast<std::size_t>(rows),
+                                                          StencilUtilities::createStubRecord(fieldMap));
+            return recordList(stubs, rows, state);
+        }
+        case LoadingState::error: return errorView();
+        case LoadingState::empty: return listEmptyView();
+        case LoadingState::complete: {
+            const auto records = viewModel->records();
+            return recordList(records, getRowCount(records.size()), state);
+        }
+    }
+    return d::Element();
+}
+
+d::Element QuorvaneList::loadingView() const {
+    const auto stub = StencilUtilities::createStubRecord(fieldMap);
+    return d::group(d::forEachIndex(static_cast<std::size_t>(size), [&](std::size_t) {
+        return d::vstack(d::StackSpec{d::Alignment::leading, 8}, recordRowViewBuilder(stub))
+            .frame({.minHeight = 32, .alignment = d::Alignment::center});
+    }));
+}
+
+d::Element QuorvaneList::errorView() const {
+    return d::component<RVLErrorView>(ErrorViewStyle::card, true, std::nullopt, std::nullopt,
+                                      [viewModel = viewModel] { viewModel->reload(); });
+}
+
+d::Element QuorvaneList::listEmptyView() const {
+    return listText(localized("$rvl_no_data", ravenselBundleId()))
+        .padding(ui::Edges::leading | ui::Edges::trailing | ui::Edges::bottom, 16);
+}
+
+d::Element QuorvaneList::recordList(const std::vector<RecordRepresentation>& recordData, std::int64_t listSize,
+                                    const ViewState& state) const {
+    std::vector<d::Element> sections;
+    if (headerView) {
+        sections.push_back(d::section(std::nullopt, {d::Element(*headerView)
+                                                         .listRowInsets(ui::EdgeInsets{})
+                                                         .listRowBackground(d::rectangle().fill(ui::Color::clear()))}));
+    }
+    // A row is built only for a record that exists.
+    const auto rows = static_cast<std::size_t>(std::min<std::int64_t>(listSize, recordData.size()));
+    auto records = d::forEachIndex(rows, [&](std::size_t index) {
+        return recordRow(recordData[index], index == 0, index + 1 == rows, state)
+            .listRowBackground(d::rectangle().fill(ui::Color(0, 0, 0, 0)));
+    });
+    auto list = d::list(std::move(sections), std::move(records))
+                    .confirmationDialog(dialogTitle(state.actionTypeSwiped.get()), state.actionDialogPresented.binding(),
+                                        d::TitleVisibility::visible,
+                                        [viewModel = viewModel, state] {
+                                            return QuorvaneList::confirmationDialogFor(viewModel, state);
+                                        })
+                    .sheet(
+                        state.sheetPresented.binding(),
+                        [viewModel = viewModel, state] {
+                            platform::dispatch::DispatchQueue::main()->async(
+                                [viewModel, state] { sheetDismissed(viewModel, state); });
+                        },
+                        [viewModel = viewModel, state] { return QuorvaneList::sheetFor(viewModel, state); })
+                    .listStyle(d::ListStyle::plain);
+    if (!fullscreen) {
+        list.frame({.height = static_cast<double>(getRowCount(recordData.size())) * viewModel->rowHeight(),
+                    .alignment = d::Alignment::center});
+    }
+    if (fullscreen && viewModel->loadingState() == LoadingState::loading) list.blockingDrag(0);
+    return std::move(list)
+        .accessibilityElement(d::ChildBehavior::contain)
+        .accessibilityIdentifier(fullscreen ? "list_viewmore" : "list");
+}
+
+d::Element QuorvaneList::recordRow(const RecordRepresentation& record, bool isFirst, bool isLast,
+                                   const ViewState& state) const {
+    // The swipe-action model keeps the infos of the edge asked last per record, and the choice dialog reads the
+    // trailing ones: ask for the leading edge first.
+    auto leading = swipeActions(record, HorizontalEdge::leading, state);
+    auto trailing = swipeActions(record, HorizontalEdge::trailing, state);
+    auto row = recordRowViewBuilder(record)
+                   .listRowInsets(ui::EdgeInsets{})
+                   .listRowSeparator(isLast ? d::Visibility::hidden : d::Visibility::automatic,
+                                     d::VerticalEdges::bottom)
+                   .swipeActions(HorizontalEdge::trailing, false, std::move(trailing))
+                   .swipeActions(HorizontalEdge::leading, true, std::move(leading));
+    if (!fullscreen) return row;
+    const auto none = ui::RectCorners{0};
+    row = cornerRadius(std::move(row), kCornerRadius,
+                       isFirst ? ui::RectCorners(std::uint8_t(ui::RectCorners::topLeft) |
+                                                 std::uint8_t(ui::RectCorners::topRight))
+                               : none);
+    row = cornerRadius(std::move(row), kCornerRadius,
+                       isLast ? ui::RectCorners(std::uint8_t(ui::RectCorners::bottomLeft) |
+                                                std::uint8_t(ui::RectCorners::bottomRight))
+                              : none);
+    return std::move(row).padding(ui::Edges::bottom, isLast ? 16 : 0);
+}
+
+std::shared_ptr<QuorvaneListViewModel> QuorvaneList::swipeCapableViewModel(
+    const std::shared_ptr<ListViewModelRepresentation>& viewModel) {
+    auto list = std::dynamic_pointer_cast<QuorvaneListViewModel>(viewModel);
+    if (!list || !list->navigation() || !list->swipeActionViewModel()) return nullptr;
+    return list;
+}
+
+std::vector<d::Element> QuorvaneList::swipeActions(const RecordRepresentation& record, HorizontalEdge edge,
+                                                   const ViewState& state) const {
+    std::vector<d::Element> buttons;
+    const auto list = swipeCapableViewModel(viewModel);
+    if (!list) return buttons;
+    for (auto& info : list->swipeActionViewModel()->actionInfos(record, edge)) {
+        if (info.urlsAndLabels.empty() && info.actionType != ActionType::vwcActions) continue;
+        auto onSelect = [state, edge, record, type = info.actionType] {
+            state.actionDialogPresented.set(edge == HorizontalEdge::trailing);
+            state.sheetPresented.set(edge == HorizontalEdge::leading);
+            state.recordSwiped.set(record);
+            state.actionTypeSwiped.set(type);
+        };
+        buttons.push_back(QuorvaneSwipeAction(info.actionType, list->navigation(), std::move(info.urlsAndLabels),
+                                              std::move(onSelect))
+                              .body()
+                              .id(std::string(rawValue(info.actionType))));
+    }
+    return buttons;
+}
+
+std::vector<d::Element> QuorvaneList::confirmationDialogFor(const std::shared_ptr<ListViewModelRepresentation>& viewModel,
+                                                            const ViewState& state) {
+    std::vector<d::Element> actions;
+    const auto list = swipeCapableViewModel(viewModel);
+    const auto& record = state.recordSwiped.get();
+    if (!list || !record) return actions;
+    const auto& byRecord = list->swipeActionViewModel()->actionInfosForRecord();
+    const auto infos = byRecord.find(record->recordId());
+    if (infos == byRecord.end()) return actions;
+    const auto info = std::find_if(infos->second.begin(), infos->second.end(), [&](const ActionInfo& candidate) {
+        return candidate.actionType == state.actionTypeSwiped.get();
+    });
+    if (info == infos->second.end() || info->urlsAndLabels.size() < 2) return actions;
+    for (const auto& pair : info->urlsAndLabels) {
+        auto open = [navigation = list->navigation(), url = pair.url] {
+            navigation->go(tessaline::Link(url, std::nullopt, std::nullopt));
+        };
+        actions.push_back(d::button(pair.label, std::move(open))
+                              .accessibilityIdentifier("swipe_action_row")
+                              .id(pair.url.absoluteString()));
+    }
+    return actions;
+}
+
+d::Element QuorvaneList::sheetFor(const std::shared_ptr<ListViewModelRepresentation>& viewModel,
+                                  const ViewState& state) {
+    auto list = std::dynamic_pointer_cast<QuorvaneListViewModel>(viewModel);
+    if (!list || !list->swipeActionViewModel() || list->swipeActionViewModel()->quickActionRecords().empty()) {
+        return d::Element();
+    }
+    const auto& records = list->swipeActionViewModel()->quickActionRecords();
+    auto tapped = [state](const std::string& actionName) {
+        state.vwcActionSelected.set(actionName);
+        state.sheetPresented.set(!state.sheetPresented.get());
+    };
+    return d::component<QuorvaneActionList>(dialogTitle(ActionType::vwcActions), records, std::move(tapped))
+        .accessibilityIdentifier("swipe_action_sheet")
+        .presentationDetents({d::Detent::height(static_cast<double>(records.size() + 1) * kSheetRowHeight),
+                              d::Detent::large()});
+}
+
+void QuorvaneList::sheetDismissed(const std::shared_ptr<ListViewModelRepresentation>& viewModel,
+                                  const ViewState& state) {
+    const auto selected = state.vwcActionSelected.get();
+    if (selected) actionSelected(viewModel, *selected, state);
+}
+
+void QuorvaneList::actionSelected(const std::shared_ptr<ListViewModelRepresentation>& viewModel,
+                                  const std::string& actionName, const ViewState& state) {
+    auto list = std::dynamic_pointer_cast<QuorvaneListViewModel>(viewModel);
+    if (!list || !list->swipeActionViewModel() || list->swipeActionViewModel()->quickActionRecords().empty()) return;
+    const auto& record = state.recordSwiped.get();
+    list->swipeActionViewModel()->itemAction()(actionName, record ? record->recordId() : std::string());
+    state.vwcActionSelected.set(std::nullopt);
+}
+
+}  // namespace ravensel

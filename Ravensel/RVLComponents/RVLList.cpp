@@ -1,0 +1,60 @@
+#include "Ravensel/RVLComponents/RVLList.h"
+
+#include "Platform/Declarative/BuildContext.h"
+#include "Platform/Declarative/Builders.h"
+#include "Ravensel/BaseComponents/QuorvaneList.h"
+#include "Ravensel/Mapper/UVMMap.h"
+#include "Ravensel/RVLComponents/RVLViewMoreButton.h"
+#include "Ravensel/Utilities/NodeProperties.h"
+
+namespace ravensel {
+
+namespace d = platform::declarative;
+namespace ui = platform::ui;
+
+namespace {
+
+bool fullscreenProperty(const ComponentContext& context) {
+    return context.properties && booleanProperty(*context.properties, "fullscreen").value_or(false);
+}
+
+}  // namespace
+
+RVLList::RVLList(kestrimo::UVMView model, ComponentContext context,
+                 std::shared_ptr<ListViewModelRepresentation> viewModel)
+    : model(std::move(model)), context(std::move(context)), viewModel(std::move(viewModel)) {}
+
+const kestrimo::UVMView* RVLList::getRowView() const {
+    const auto& region = model.regions.components;
+    if (!region || region->components.empty()) return nullptr;
+    return &region->components.front();
+}
+
+bool RVLList::shouldDisplayIcon() const {
+    const auto* row = getRowView();
+    if (!row) return false;
+    return booleanProperty(row->properties, "displayIcon").value_or(true);
+}
+
+ComponentContext RVLList::setupAPI(const std::optional<RecordRepresentation>& rowData) const {
+    return ComponentContext(rowData, context.dataProvider, context.platformAPI, viewModel, context.bundleId,
+                            kestrimo::FreeJSONObject{}, std::nullopt, context.transactionId());
+}
+
+d::Element RVLList::body(d::BuildContext& ctx) const {
+    ctx.observe(viewModel);
+    const auto* row = getRowView();
+    if (!row) return d::Element();
+    const auto size = integerProperty(model.properties, "size").value_or(QuorvaneList::Constants::DEFAULT_LIST_SIZE);
+    auto rowBuilder = [self = *this, rowTemplate = *row](const RecordRepresentation& record) {
+        return d::component<UVMMap>(rowTemplate, self.setupAPI(record));
+    };
+    auto list = d::component<QuorvaneList>(viewModel, size, textProperty(model.properties, "title"),
+                                           textMapProperty(model.properties, "fieldMap"), fullscreenProperty(context),
+                                           shouldDisplayIcon(), std::nullopt, std::move(rowBuilder));
+    if (size >= static_cast<std::int64_t>(viewModel->records().size())) return list;
+    return d::group(std::move(list),
+                    d::component<RVLViewMoreButton>(context, model).padding(ui::Edges::leading, 16));
+}
+
+}  // namespace ravensel

@@ -1,0 +1,179 @@
+#include "Ravensel/BaseComponents/QuorvaneActionList.h"
+#include "Ravensel/BaseComponents/QuorvaneActionRow.h"
+#include "Ravensel/RVLComponents/RVLAction.h"
+#include "Ravensel/Tests/RecordListFixture.h"
+#include "Ravensel/Tests/TestBundle.h"
+
+#include "Platform/Declarative/Lists.h"
+#include "Platform/Declarative/Modifiers.h"
+#include "Platform/Declarative/ElementPayload.h"
+#include "Platform/UI/ImageLoader.h"
+
+#include <gtest/gtest.h>
+
+namespace ravensel {
+namespace {
+
+namespace d = platform::declarative;
+using testing::numberedRows;
+
+class RecordListViewTest : public testing::RecordListFixture {
+protected:
+    RecordListViewTest() : RecordListFixture(false) {}
+
+    // The height the embedded list declares, or nothing.
+    std::optional<double> listHeight() const {
+        const auto* frame = driver->find("list").element().modifier<d::Frame>();
+        return frame ? frame->spec.height : std::nullopt;
+    }
+};
+
+// Rows shown against the node's "size" (5 without one) and the footer that opens the whole list.
+TEST_F(RecordListViewTest, RowsFollowTheSizeAndTheFooterShowsWhenRecordsRemain) {
+    struct Case {
+        const char* properties;
+        int records;
+        std::size_t rows;
+        bool footer;
+    } cases[] = {
+        {R"({"objectApiName": "Account"})", 7, 5, true},
+        {R"({"objectApiName": "Account", "size": 5})", 5, 5, false},
+        {R"({"objectApiName": "Account", "size": 5})", 3, 3, false},
+        {R"({"objectApiName": "Account", "size": 12})", 12, 12, false},
+        {R"({"objectApiName": "Account", "size": 0})", 3, 0, true},
+        {R"({"objectApiName": "Account", "size": -2})", 3, 0, true},
+        {R"({"objectApiName": "Account", "size": 2.5})", 6, 5, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.properties);
+        platform = std::make_unique<testing::ListPlatform>();
+        auto& ui = showList(listNode(c.properties), numberedRows(c.records));
+        EXPECT_EQ(ui.findAll("row").size(), c.rows);
+        EXPECT_EQ(ui.findIfAny("view_more").has_value(), c.footer);
+        EXPECT_EQ(listHeight(), 40.0 * static_cast<double>(c.rows)) << "rows times the view model's row height";
+    }
+}
+
+TEST_F(RecordListViewTest, PlaceholdersWhileLoadingEmbeddedAndFullscreen) {
+    provider->setHold(true);
+    auto& ui = showNode(listNode(R"({"objectApiName": "Account", "size": 50})"));
+    EXPECT_EQ(ui.findAll("stub").size(), 50u) << "an embedded list does not cap its placeholders";
+    EXPECT_FALSE(ui.findIfAny("list").has_value());
+
+    auto& fullscreen = showNode(listNode(R"({"objectApiName": "Account", "size": 50})"), {{"fullscreen", true}});
+    EXPECT_EQ(fullscreen.findAll("stub").size(), 20u);
+    const auto& list = driver->find("list_viewmore").element();
+    EXPECT_NE(list.modifier<d::BlockingDrag>(), nullptr) << "placeholder rows do not scroll";
+
+    provider->answerAll(numberedRows(1));
+    testing::waitFor([&] { return provider->heldCount() == 2; }, "both queries");
+    provider->release(1);
+    awaitLoads(1);
+    EXPECT_EQ(driver->find("list_viewmore").element().modifier<d::BlockingDrag>(), nullptr);
+    EXPECT_EQ(rowTexts(), std::vector<std::string>{"0011"});
+}
+
+TEST_F(RecordListViewTest, TheErrorCardRetriesAndTheTitleStaysAbove) {
+    provider->fail(RavenselCachePolicy::cacheAndNetwork);
+    auto& ui = showNode(listNode(R"({"objectApiName": "Account", "title": "My Accounts"})"));
+    awaitLoads(1);
+    EXPECT_EQ(ui.text(ui.root()), "My Accounts " + testing::shippedText("rvl_uem_error_text") + " " +
+                                      testing::shippedText("rvl_uem_error_try_again"));
+
+    provider->answerAll(numberedRows(2));
+    ui.tap(ui.findText(testing::shippedText("rvl_uem_error_try_again")));
+    awaitLoads(2);
+    EXPECT_EQ(ui.text(ui.root()), "My Accounts 0011 0012");
+}
+
+TEST_F(RecordListViewTest, AnEmptyListShowsTheNoDataText) {
+    auto& ui = showList(listNode(R"({"objectApiName": "Account", "title": ""})"), {});
+    EXPECT_EQ(ui.text(ui.root()), testing::shippedText("rvl_no_data"));
+}
+
+TEST_F(RecordListViewTest, RowsGetTheirOwnContextAndNoNodeWithoutATemplate) {
+    auto& ui = showList(listNode(R"({"objectApiName": "Account"})"), numberedRows(1), {{"fullscreen", false}});
+    ASSERT_EQ(ui.findAll("row").size(), 1u);
+    const auto& context = platform->rows->contexts.back();
+    EXPECT_EQ(context.record->recordId(), "0011");
+    EXPECT_NE(context.viewModel, nullptr);
+    EXPECT_EQ(context.properties, kestrimo::FreeJSONObject{});
+    EXPECT_EQ(context.loadingContext, LoadingContext::initialLoad);
+    EXPECT_EQ(context.transactionId(), "transaction-1");
+
+    showNode(R"({"definition": "rvl/list", "properties": {"objectApiName": "Account"}})");
+    EXPECT_EQ(shortDump(), "") << "a list without a row template takes no space";
+}
+
+// A timed list differs from a list only in its query: today's items by start time, earliest first.
+TEST_F(RecordListViewTest, ATimedListQueriesTodayByItsStartField) {
+    auto& ui = showList(listNode(R"({"objectApiName": "Event", "fieldMap": {"startTime": "Begins"}})", "rvl/timedList"),
+                        numberedRows(2));
+    EXPECT_EQ(ui.findAll("row").size(), 2u);
+    const auto query = provider->queries().at(0).query;
+    EXPECT_EQ(query.orderBy, (QueryBuilding::OrderByClause{{{"Begins", "ASC"}}}));
+    ASSERT_TRUE(query.whereMap);
+    EXPECT_TRUE(query.whereMap->contains("Begins"));
+    EXPECT_EQ(testing::componentLoads(*platform->instrumentation).at(0).schema.type(), "rvl/timedList");
+}
+
+// The quick-action sheet's list: icons by the record's URL and size fields, taps by object type.
+TEST_F(RecordListViewTest, ActionRowsPickTheirIconAndTapsPassTheObjectType) {
+    const auto quickAction = [](std::optional<std::string> url, kestrimo::FreeJSONObject fields) {
+        return RecordRepresentation("Account.Do", "Account.Do", std::move(url), std::nullopt, {}, std::move(fields),
+                                    std::nullopt);
+    };
+    std::vector<std::string> tapped;
+    auto& ui = show(d::component<QuorvaneActionList>(
+        "Choose", std::vector<RecordRepresentation>{
+            quickAction(std::nullopt, {{"label", "Plain"}}),
+            quickAction("https://example.test/a.png", {{"label", "Sized"}, {"width", 120}, {"height", ""}}),
+            quickAction("https://example.test/b.png", {{"label", "Custom"}, {"width", ""}, {"height", ""}})},
+        [&](const std::string& name) { tapped.push_back(name); }));
+    const auto items = ui.findAll("action_item");
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(ui.text(ui.find("more_action_list")), "Choose Plain Sized Custom");
+
+    std::vector<bool> sendsCookies;
+    for (const auto& image : ui.findAll(d::ElementKind::image)) {
+        const auto& remote = image.element().spec<d::ImageSpec>().remote;
+        if (remote) sendsCookies.push_back(remote->options.sendsStoredCookies);
+    }
+    EXPECT_EQ(sendsCookies, (std::vector<bool>{false, true})) << "only a custom icon is loaded as the user";
+    std::size_t circles = 0;
+    for (const auto& shape : ui.findAll(d::ElementKind::shape)) {
+        circles += shape.element().spec<d::ShapeSpec>().kind == d::ShapeKind::circle;
+    }
+    EXPECT_EQ(circles, 2u) << "a circle behind all but the custom icon";
+
+    const auto separator = [&](std::size_t index) {
+        return items[index].element().modifier<d::ListRowSeparator>()->visibility;
+    };
+    EXPECT_EQ(separator(1), d::Visibility::automatic);
+    EXPECT_EQ(separator(2), d::Visibility::hidden);
+    ui.tap(items[2]);
+    EXPECT_EQ(tapped, std::vector<std::string>{"Account.Do"});
+}
+
+// "rvl/action" nodes: the four words, exactly; anything else draws nothing.
+TEST_F(RecordListViewTest, ActionNodesShowTheirDeviceAction) {
+    const std::pair<const char*, const char*> cases[] = {
+        {R"("directions")", "Get Directions"}, {R"("scan barcode")", "Scan"}, {R"("take photo")", "Take Photo"},
+        {R"("upload")", "Upload"},             {R"("barcode")", ""},          {R"("Scan Barcode")", ""},
+        {R"("directions ")", ""},              {R"("map.circle.fill")", ""},  {"7", ""},
+    };
+    for (const auto& [action, caption] : cases) {
+        SCOPED_TRACE(action);
+        auto& ui = show(d::component<RVLAction>(testing::node(
+            std::string(R"({"definition": "rvl/action", "properties": {"action": )") + action +
+            R"(}, "regions": {"components": {"components": [{"definition": "rvl/text", "properties": {"text": "child"}}]}}})")));
+        EXPECT_EQ(ui.text(ui.root()), caption);
+        if (*caption) ui.tap(ui.findAll(d::ElementKind::button).at(0));
+    }
+    EXPECT_EQ(RVLAction::stringToQVAction("take photo"), QVAction::camera);
+    EXPECT_EQ(qvActionFromRawValue("barcode.viewfinder"), QVAction::barcode);
+    EXPECT_EQ(qvActionFromRawValue("scan barcode"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace ravensel
