@@ -32,6 +32,7 @@ void NativeActionView::didInit() {
     View::didInit();
     buildSubviews();
     connectButton();
+    coverButton_->accessibility().isElement = true;  // a button is offered to assistive technology
     coverButton_->accessibility().label = action_.label();
     accessibility().identifier = kIdentifierPrefix + action_.label();
     loadImages();
