@@ -33,6 +33,11 @@ void Joystick::didInit() {
     pinSubviewToEdges(*this, *slider_);
 }
 
+void Joystick::layoutSubviews() {
+    View::layoutSubviews();
+    if (slider_) slider_->setFrame(bounds());
+}
+
 void Joystick::addGestureToView(ui::View& view) { view.addGestureRecognizer(longPress_); }
 
 bool Joystick::gestureRecognizerShouldBegin(ui::GestureRecognizer& recognizer) {

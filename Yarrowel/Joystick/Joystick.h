@@ -55,6 +55,8 @@ public:
     // Ends the move with a last step `delta`: the bar selects or lets go, and is restored (after 1 s when
     // selecting); the delegate hears of it at once.
     void finishMove(double delta);
+    // The slider fills the joystick, as its constraints say.
+    void layoutSubviews() override;
 
     const std::shared_ptr<platform::ui::LongPressGestureRecognizer>& longPress() const { return longPress_; }
     const std::shared_ptr<JoystickSlider>& slider() const { return slider_; }
