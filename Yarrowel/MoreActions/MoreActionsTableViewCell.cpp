@@ -5,7 +5,6 @@
 #include "Platform/UI/Nib.h"
 #include "Yarrowel/Utilities/YarrowelBundle.h"
 
-#include <mutex>
 
 namespace yarrowel {
 
@@ -30,8 +29,8 @@ std::vector<std::shared_ptr<ui::View>> buildMoreActionsCell(const std::any&) {
 }  // namespace
 
 void MoreActionsTableViewCell::registerLayout() {
-    static std::once_flag once;
-    std::call_once(once, [] { ui::Nib::registerNib(*yarrowelBundle(), nibName, buildMoreActionsCell); });
+    auto bundle = yarrowelBundle();
+    if (!ui::Nib::exists(*bundle, nibName)) ui::Nib::registerNib(*bundle, nibName, buildMoreActionsCell);
 }
 
 void MoreActionsTableViewCell::awakeFromNib() {

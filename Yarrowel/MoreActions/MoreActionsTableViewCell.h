@@ -41,7 +41,7 @@ public:
     uint64_t iconRequest() const { return iconRequest_; }
     std::string debugName() const override { return "MoreActionsTableViewCell"; }
 
-    // Registers the layout with the nib registry (once per process).
+    // Registers the layout with the nib registry for Yarrowel's bundle, unless it is there already.
     static void registerLayout();
 
 private:
