@@ -69,7 +69,8 @@ void DrellickModalPresentationController::viewWillTransition(ui::Size, ui::Trans
     coordinator.animateAlongside([self](const ui::TransitionCoordinatorContext&) {
         auto background = self->backgroundView();
         const ui::Rect frame = background->frame();
-        background->setFrame({frame.origin, {ui::Application::shared().mainScreen().bounds.size.width, frame.size.height}});
+        background->setFrame(
+            {frame.origin, {ui::Application::shared().mainScreen().bounds.size.width, frame.size.height}});
         if (auto presented = self->presentedView()) presented->setFrame(self->frameOfPresentedViewInContainerView());
         self->roundTopCorners();
     });

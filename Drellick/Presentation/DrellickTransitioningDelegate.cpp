@@ -21,9 +21,8 @@ std::shared_ptr<ui::PresentationController> DrellickTransitioningDelegate::prese
     const double initialHeight = ui::Application::shared().accessibility().isVoiceOverRunning()
                                      ? 0.8
                                      : std::min(0.5, presented_->halfSheetViewInitialHeight());
-    return std::make_shared<DrellickModalPresentationController>(std::move(presented), std::move(presenting),
-                                                                 initialHeight,
-                                                                 presented_->backgroundViewAccessibilityLabel());
+    return std::make_shared<DrellickModalPresentationController>(
+        std::move(presented), std::move(presenting), initialHeight, presented_->backgroundViewAccessibilityLabel());
 }
 
 std::shared_ptr<ui::InteractiveTransitioning> DrellickTransitioningDelegate::interactionControllerForDismissal(

@@ -29,7 +29,8 @@ public:
     // A DrellickModalPresentationController opening at 0.8 while the screen reader runs, else at the
     // smaller of 0.5 and the sheet's halfSheetViewInitialHeight(); `source` is not used.
     std::shared_ptr<platform::ui::PresentationController> presentationController(
-        std::shared_ptr<platform::ui::ViewController> presented, std::shared_ptr<platform::ui::ViewController> presenting,
+        std::shared_ptr<platform::ui::ViewController> presented,
+        std::shared_ptr<platform::ui::ViewController> presenting,
         std::shared_ptr<platform::ui::ViewController> source) override;
     // Always dismissInteractive.
     std::shared_ptr<platform::ui::InteractiveTransitioning> interactionControllerForDismissal(

@@ -74,10 +74,14 @@ TEST(HalfSheetValues, ProgressThresholds) {
         float progress;
         DrellickTransitionState state;
     } cases[] = {
-        {0, DrellickTransitionState::full},           {-1, DrellickTransitionState::full},
-        {0.0001f, DrellickTransitionState::closeToFull}, {0.31f, DrellickTransitionState::closeToFull},
-        {0.32f, DrellickTransitionState::half},       {0.54f, DrellickTransitionState::half},
-        {0.55f, DrellickTransitionState::empty},      {1, DrellickTransitionState::empty},
+        {0, DrellickTransitionState::full},
+        {-1, DrellickTransitionState::full},
+        {0.0001f, DrellickTransitionState::closeToFull},
+        {0.31f, DrellickTransitionState::closeToFull},
+        {0.32f, DrellickTransitionState::half},
+        {0.54f, DrellickTransitionState::half},
+        {0.55f, DrellickTransitionState::empty},
+        {1, DrellickTransitionState::empty},
         {std::numeric_limits<float>::quiet_NaN(), DrellickTransitionState::empty},
     };
     for (const auto& each : cases) EXPECT_EQ(stateForProgress(each.progress), each.state) << each.progress;

@@ -82,8 +82,8 @@ void DrellickInteractiveTransitioning::onPanMoved(float p, double translationY) 
     }
     auto& recognizer = *panGestureRecognizer();
     auto view = viewController_->view();
-    swipeGestureDirection = recognizer.velocity(view.get()).y > 0 ? DrellickSwipeGestureDirection::down
-                                                                   : DrellickSwipeGestureDirection::up;
+    swipeGestureDirection =
+        recognizer.velocity(view.get()).y > 0 ? DrellickSwipeGestureDirection::down : DrellickSwipeGestureDirection::up;
     currentState = stateForProgress(p);
     const ui::Point center = view->center();
     view->setCenter({center.x, std::max(center.y + translationY, maxViewCenterY())});
@@ -138,11 +138,11 @@ void DrellickInteractiveTransitioning::updateTransitioning(DrellickTransitionSta
     }
 }
 
-void DrellickInteractiveTransitioning::animate(double duration, const std::shared_ptr<DrellickPresentable>& viewController,
-                                               double ratio, Completion completion) {
+void DrellickInteractiveTransitioning::animate(double duration,
+                                               const std::shared_ptr<DrellickPresentable>& viewController, double ratio,
+                                               Completion completion) {
     ui::animateSpring(
-        ui::Seconds{duration}, ui::Seconds{0},
-        ui::Spring{DrellickConstants::dampingRatio, DrellickConstants::velocity},
+        ui::Seconds{duration}, ui::Seconds{0}, ui::Spring{DrellickConstants::dampingRatio, DrellickConstants::velocity},
         ui::AnimationOptions::allowUserInteraction | ui::AnimationOptions::curveLinear,
         [viewController, ratio] { viewController->view()->setFrame(viewController->halfSheetFrame(ratio)); },
         std::move(completion));
@@ -155,9 +155,10 @@ DrellickSwipeGestureDirection DrellickInteractiveTransitioning::swipeGestureDire
     return DrellickSwipeGestureDirection::unknown;
 }
 
-DrellickSwipeGestureDirection DrellickInteractiveTransitioning::swipeDirection(ui::PanGestureRecognizer& recognizer) const {
+DrellickSwipeGestureDirection DrellickInteractiveTransitioning::swipeDirection(
+    ui::PanGestureRecognizer& recognizer) const {
     return recognizer.velocity(viewController_->view().get()).y > 0 ? DrellickSwipeGestureDirection::down
-                                                                      : DrellickSwipeGestureDirection::up;
+                                                                    : DrellickSwipeGestureDirection::up;
 }
 
 }  // namespace drellick

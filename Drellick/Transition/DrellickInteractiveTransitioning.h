@@ -31,8 +31,8 @@ public:
 
     // Made in state `intialState`, with the full-size frame measured now and the pan recogniser attached
     // to the controller's view (whose gesture delegate the controller becomes).
-    static std::shared_ptr<DrellickInteractiveTransitioning> make(std::shared_ptr<DrellickPresentable> presentedViewController,
-                                                                  DrellickTransitionState intialState);
+    static std::shared_ptr<DrellickInteractiveTransitioning> make(
+        std::shared_ptr<DrellickPresentable> presentedViewController, DrellickTransitionState intialState);
     virtual ~DrellickInteractiveTransitioning() = default;
 
     const std::shared_ptr<DrellickPresentable>& viewController() const { return viewController_; }

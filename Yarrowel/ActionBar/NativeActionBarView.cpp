@@ -88,7 +88,8 @@ std::optional<int> NativeActionBarView::indexForFrame(ui::Rect rect) const {
 
 ui::Size NativeActionBarView::intrinsicContentSize() const {
     auto source = dataSource.lock();
-    const double height = !source || source->numberOfActions() > 0 ? 73 : 1 / ui::Application::shared().mainScreen().scale;
+    const double height =
+        !source || source->numberOfActions() > 0 ? 73 : 1 / ui::Application::shared().mainScreen().scale;
     return {noIntrinsicMetric, height};
 }
 
@@ -153,7 +154,8 @@ void NativeActionBarView::addActionView(const std::shared_ptr<NativeActionView>&
                                         const std::shared_ptr<NativeActionView>& previous) {
     containerView_->addSubview(view);
     view->layoutMargins = {};
-    view->delegate = std::weak_ptr<NativeActionViewDelegate>(std::static_pointer_cast<NativeActionBarView>(shared_from_this()));
+    view->delegate =
+        std::weak_ptr<NativeActionViewDelegate>(std::static_pointer_cast<NativeActionBarView>(shared_from_this()));
     view->setTranslatesAutoresizingMaskIntoConstraints(false);
     actionViews_.push_back(view);
     ui::LayoutConstraint::activate({
@@ -181,8 +183,8 @@ void NativeActionBarView::markMoreAction() {
 }
 
 void NativeActionBarView::didSelectImage(NativeActionView& view) {
-    auto found = std::find_if(actionViews_.begin(), actionViews_.end(),
-                              [&](const auto& each) { return each.get() == &view; });
+    auto found =
+        std::find_if(actionViews_.begin(), actionViews_.end(), [&](const auto& each) { return each.get() == &view; });
     if (found == actionViews_.end()) return;
     if (view.isMore()) {
         showMoreActionsHalfSheet();

@@ -117,7 +117,8 @@ private:
     void setUpViews();
     void removeActionViews();
     void addActionViews(NativeActionBarViewDataSource& source);
-    void addActionView(const std::shared_ptr<NativeActionView>& view, const std::shared_ptr<NativeActionView>& previous);
+    void addActionView(const std::shared_ptr<NativeActionView>& view,
+                       const std::shared_ptr<NativeActionView>& previous);
     int visibleCount() const;
     std::optional<double> slotWidth() const;
     int entryIndexAt(double x) const;
@@ -139,7 +140,8 @@ private:
     std::shared_ptr<const YarrowelAppearance> appearance_;
     std::shared_ptr<YarrowelImageProvider> imageProvider_;
     std::shared_ptr<YarrowelMoreActionsPresenterProvider> moreActionsPresenterProvider_;
-    std::optional<std::pair<std::shared_ptr<platform::ui::LayoutConstraint>, std::shared_ptr<platform::ui::LayoutConstraint>>>
+    std::optional<
+        std::pair<std::shared_ptr<platform::ui::LayoutConstraint>, std::shared_ptr<platform::ui::LayoutConstraint>>>
         bubbleCenterConstraints_;
 };
 

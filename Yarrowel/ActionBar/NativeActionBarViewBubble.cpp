@@ -64,7 +64,8 @@ void NativeActionBarView::moveBubble(double dx) {
     if (dx >= 0) {
         layer.setFrame({f.origin, {f.size.width + dx, f.size.height}});
         layer.setFrame({{f.minX() + 0.12 * dx, f.minY()}, layer.frame().size});
-        if (layer.frame().maxX() > bubbleOriginX(*bubble, 1) + first.size.width / 3) snapBubble(*bubble, 1, true, true, {});
+        if (layer.frame().maxX() > bubbleOriginX(*bubble, 1) + first.size.width / 3)
+            snapBubble(*bubble, 1, true, true, {});
     } else {
         layer.setFrame({f.origin, {f.size.width - dx, f.size.height}});
         layer.setFrame({{f.minX() + dx + 0.12 * dx, f.minY()}, layer.frame().size});
@@ -167,16 +168,20 @@ bool NativeActionBarView::endBubbleMove(double dx, std::function<void()> complet
     const double barWidth = frame().size.width;
     auto weak = std::weak_ptr(std::static_pointer_cast<NativeActionBarView>(shared_from_this()));
     animateSequence(*bubble, {
-        Animation{[bubble, barWidth] { bubble->setFrame({{barWidth / 2, 0}, {0, 0}}); }, 0.2,
-                  [bubble] { bubble->removeFromSuperview(); }},
-        Animation{[weak] {
-                      auto self = weak.lock();
-                      if (self && !self->actionViews_.empty()) {
-                          self->scrollContainer_->scrollRectToVisible(self->actionViews_.front()->frame(), true);
-                      }
-                  },
-                  0.2, {}},
-    });
+                                 Animation{[bubble, barWidth] {
+                                               bubble->setFrame({{barWidth / 2, 0}, {0, 0}});
+                                           },
+                                           0.2, [bubble] { bubble->removeFromSuperview(); }},
+                                 Animation{[weak] {
+                                               auto self = weak.lock();
+                                               if (self && !self->actionViews_.empty()) {
+                                                   self->scrollContainer_->scrollRectToVisible(
+                                                       self->actionViews_.front()->frame(), true);
+                                               }
+                                           },
+                                           0.2,
+                                           {}},
+                             });
     return false;
 }
 

@@ -52,8 +52,9 @@ void NativeActionView::buildSubviews() {
     label_->setContentMode(ui::ContentMode::center);
     label_->accessibility().isElement = false;
     imageView_->setContentMode(ui::ContentMode::scaleAspectFit);
-    for (const std::shared_ptr<ui::View>& part : {std::shared_ptr<ui::View>(imageView_), std::shared_ptr<ui::View>(label_),
-                                                  std::shared_ptr<ui::View>(coverButton_)}) {
+    for (const std::shared_ptr<ui::View>& part :
+         {std::shared_ptr<ui::View>(imageView_), std::shared_ptr<ui::View>(label_),
+          std::shared_ptr<ui::View>(coverButton_)}) {
         part->setTranslatesAutoresizingMaskIntoConstraints(false);
         addSubview(part);
     }

@@ -49,11 +49,11 @@ void ActionBarImageUtil::actionBarImage(const ActionModel& action, std::shared_p
         completion(makePair(action, *appearance, ui::Image(), scale, side));
         return;
     }
-    imageProvider->image(*action.iconUrl(), "action_bar_image_key_" + action.apiName(),
-                         [action, appearance, scale, side, completion = std::move(completion)](
-                             std::optional<ui::Image> fetched) {
-                             completion(makePair(action, *appearance, fetched.value_or(ui::Image()), scale, side));
-                         });
+    imageProvider->image(
+        *action.iconUrl(), "action_bar_image_key_" + action.apiName(),
+        [action, appearance, scale, side, completion = std::move(completion)](std::optional<ui::Image> fetched) {
+            completion(makePair(action, *appearance, fetched.value_or(ui::Image()), scale, side));
+        });
 }
 
 }  // namespace yarrowel

@@ -29,7 +29,8 @@ public:
     ActionModel(std::optional<platform::foundation::URL> iconUrl, std::string apiName, std::optional<std::string> label,
                 std::optional<std::string> primaryColor, std::optional<platform::foundation::Data> imageData,
                 std::string actionListContext, std::optional<std::string> targetObject, std::string devNameOrId,
-                std::optional<std::string> targetId, std::optional<int64_t> iconWidth, std::optional<int64_t> iconHeight);
+                std::optional<std::string> targetId, std::optional<int64_t> iconWidth,
+                std::optional<int64_t> iconHeight);
 
     const std::optional<platform::foundation::URL>& iconUrl() const { return iconUrl_; }
     const std::string& apiName() const { return apiName_; }

@@ -5,7 +5,6 @@
 #include "Platform/UI/Nib.h"
 #include "Yarrowel/Utilities/YarrowelBundle.h"
 
-
 namespace yarrowel {
 
 namespace ui = platform::ui;

@@ -78,9 +78,9 @@ void MoreActionsViewController::viewDidLoad() {
     auto window = ui::Application::shared().keyWindow();
     if (!window) return;
     const double height = view()->frame().size.height;
-    table_->contentInset = {0, 0, height - drellick::rawValue(DrellickPresentationSize::full) * height +
-                                      window->safeAreaInsets().bottom,
-                            0};
+    table_->contentInset = {
+        0, 0, height - drellick::rawValue(DrellickPresentationSize::full) * height + window->safeAreaInsets().bottom,
+        0};
 }
 
 void MoreActionsViewController::setupAccessibility() {
@@ -142,7 +142,8 @@ void MoreActionsViewController::didChangeToSize(DrellickPresentationSize size) {
     table_->isScrollEnabled = full;
     header_->accessibility().label =
         localizedInMainBundle(full ? "CLOSE_ACTION_BUTTON_LABEL" : "OPEN_FULL_ACTION_BUTTON_LABEL");
-    auto presentation = std::dynamic_pointer_cast<drellick::DrellickModalPresentationController>(presentationController());
+    auto presentation =
+        std::dynamic_pointer_cast<drellick::DrellickModalPresentationController>(presentationController());
     if (presentation) presentation->setBackgroundViewAccessibilityLabel(backgroundViewAccessibilityLabel());
 }
 
@@ -206,7 +207,8 @@ std::shared_ptr<ui::TableViewCell> MoreActionsViewController::cellForRow(ui::Tab
 }
 
 // The icon reaches the cell on a later main-queue turn, and only while the cell still shows this request.
-void MoreActionsViewController::loadIcon(const std::shared_ptr<ui::TableViewCell>& tableCell, const ActionModel& model) {
+void MoreActionsViewController::loadIcon(const std::shared_ptr<ui::TableViewCell>& tableCell,
+                                         const ActionModel& model) {
     auto cell = std::static_pointer_cast<MoreActionsTableViewCell>(tableCell);
     const uint64_t request = cell->iconRequest();
     ActionBarImageUtil::actionBarImage(model, appearance_, imageProvider_, ui::Application::shared().mainScreen().scale,

@@ -156,7 +156,8 @@ protected:
     ui::testing::ApplicationScope scope;
     ui::testing::Driver driver{scope};
     std::filesystem::path previousMain = Bundle::main()->bundlePath();
-    std::filesystem::path strings = std::filesystem::temp_directory_path() / ("ActionBarScreen-" + std::to_string(::getpid()));
+    std::filesystem::path strings =
+        std::filesystem::temp_directory_path() / ("ActionBarScreen-" + std::to_string(::getpid()));
     std::shared_ptr<ServerImageProvider> images;
     std::shared_ptr<TopPresenter> presenters = std::make_shared<TopPresenter>();
     std::shared_ptr<RecordScreen> screen;

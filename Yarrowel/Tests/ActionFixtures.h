@@ -22,7 +22,8 @@ namespace yarrowel {
 inline ActionModel action(std::string apiName, std::optional<std::string> label,
                           std::optional<std::string> imageData = std::nullopt,
                           std::optional<std::string> iconUrl = std::nullopt,
-                          std::optional<std::string> primaryColor = std::nullopt, std::optional<int64_t> iconWidth = 16) {
+                          std::optional<std::string> primaryColor = std::nullopt,
+                          std::optional<int64_t> iconWidth = 16) {
     std::optional<platform::foundation::URL> url;
     if (iconUrl) url = platform::foundation::URL::fromString(*iconUrl);
     return ActionModel(std::move(url), apiName, std::move(label), std::move(primaryColor), std::move(imageData), "",
@@ -92,9 +93,9 @@ public:
     int asked = 0;
 };
 
-inline std::shared_ptr<YarrowelConfiguration> configuration(std::shared_ptr<YarrowelImageProvider> images,
-                                                            std::shared_ptr<YarrowelMoreActionsPresenterProvider> presenters,
-                                                            bool showBottomBorder = true) {
+inline std::shared_ptr<YarrowelConfiguration> configuration(
+    std::shared_ptr<YarrowelImageProvider> images, std::shared_ptr<YarrowelMoreActionsPresenterProvider> presenters,
+    bool showBottomBorder = true) {
     return std::make_shared<YarrowelConfiguration>(
         [showBottomBorder] {
             using Colors = YarrowelAppearance::Colors;

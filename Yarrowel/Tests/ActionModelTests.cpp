@@ -37,12 +37,12 @@ TEST(ActionModel, DecodingTable) {
         bool decodes;
     } cases[] = {
         {base + R"(, "label": "b", "targetId": null, "foo": 1)", true},
-        {base, false},                                                      // no label
-        {base + R"(, "label": "b", "iconWidth": "3")", false},              // a string for an integer
+        {base, false},                                                          // no label
+        {base + R"(, "label": "b", "iconWidth": "3")", false},                  // a string for an integer
         {base + R"(, "label": "b", "iconWidth": 3.0, "iconHeight": 4)", true},  // a whole number
         {base + R"(, "label": "b", "iconWidth": 3.5)", false},
         {base + R"(, "label": "b", "iconWidth": true)", false},
-        {base + R"(, "label": "b", "imageData": "AQL")", false},            // unpadded Base64
+        {base + R"(, "label": "b", "imageData": "AQL")", false},  // unpadded Base64
         {base + R"(, "label": "b", "imageData": "AQL/")", true},
         {base + R"(, "label": 5)", false},
     };
@@ -61,8 +61,8 @@ TEST(ActionModel, DecodingTable) {
 
 TEST(ActionModel, EqualityComparesImageBytes) {
     auto withBytes = [](std::optional<std::string> bytes) {
-        return ActionModel(std::nullopt, "a", "b", std::nullopt, std::move(bytes), "", std::nullopt, "d",
-                           std::nullopt, std::nullopt, std::nullopt);
+        return ActionModel(std::nullopt, "a", "b", std::nullopt, std::move(bytes), "", std::nullopt, "d", std::nullopt,
+                           std::nullopt, std::nullopt);
     };
     EXPECT_NE(withBytes("abc"), withBytes("abd"));
     EXPECT_EQ(withBytes(std::nullopt), withBytes(std::nullopt));

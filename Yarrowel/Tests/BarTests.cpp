@@ -21,7 +21,8 @@ using platform::dispatch::MainQueue;
 
 std::vector<ActionModel> actions(int count) {
     std::vector<ActionModel> made;
-    for (int index = 0; index < count; ++index) made.push_back(action("a" + std::to_string(index), "Action " + std::to_string(index)));
+    for (int index = 0; index < count; ++index)
+        made.push_back(action("a" + std::to_string(index), "Action " + std::to_string(index)));
     return made;
 }
 
@@ -75,8 +76,8 @@ TEST_F(BarTest, WidthsMoreEntryAndAccessibilityAcrossCountsAndSizeClasses) {
             EXPECT_DOUBLE_EQ(entry(index)->frame().size.width, 400 / each.slots);
             EXPECT_EQ(entry(index)->isMore(), each.more == index);
             EXPECT_EQ(entry(index)->coverButton()->accessibility().isElement, index < each.slots);
-            const std::string identifier = each.more == index ? "quorvane1:actionBar:More"
-                                                              : "quorvane1:actionBar:Action " + std::to_string(index);
+            const std::string identifier =
+                each.more == index ? "quorvane1:actionBar:More" : "quorvane1:actionBar:Action " + std::to_string(index);
             EXPECT_EQ(entry(index)->accessibility().identifier, identifier);
         }
     }
@@ -207,8 +208,8 @@ TEST_F(EntryTest, TitleColourAndIconArriveOnLaterTurns) {
 TEST_F(EntryTest, IconFromAnotherThreadIsStoredOnTheMainQueue) {
     images->fromAnotherThread = true;
     images->answer = ui::ImageCodec::decode(solidPNG(8, ui::Color::white()));
-    auto view = ui::make<NativeActionView>(action("a", "Call", std::nullopt, "https://host/a.png"), bar->appearance(),
-                                           images);
+    auto view =
+        ui::make<NativeActionView>(action("a", "Call", std::nullopt, "https://host/a.png"), bar->appearance(), images);
     EXPECT_FALSE(view->barImage());
     MainQueue::drain();
     EXPECT_TRUE(view->barImage());
@@ -217,8 +218,8 @@ TEST_F(EntryTest, IconFromAnotherThreadIsStoredOnTheMainQueue) {
 
 TEST_F(EntryTest, MoreLookStaysWhenTheIconArrivesLater) {
     images->answer = ui::ImageCodec::decode(solidPNG(8, ui::Color::white()));
-    auto view = ui::make<NativeActionView>(action("a", "Call", std::nullopt, "https://host/a.png"), bar->appearance(),
-                                           images);
+    auto view =
+        ui::make<NativeActionView>(action("a", "Call", std::nullopt, "https://host/a.png"), bar->appearance(), images);
     view->setMore(true);
     MainQueue::drain();
     EXPECT_EQ(view->actionLabel(), "MORE_TITLE");

@@ -26,7 +26,8 @@ protected:
     void SetUp() override {
         scope.window()->setRootViewController(root);
         root->view()->addSubview(bar);
-        for (int index = 0; index < 6; ++index) host->actions.push_back(action("a" + std::to_string(index), "A" + std::to_string(index)));
+        for (int index = 0; index < 6; ++index)
+            host->actions.push_back(action("a" + std::to_string(index), "A" + std::to_string(index)));
         bar->dataSource = host;
         bar->delegate = host;
         bar->reload();
@@ -39,9 +40,7 @@ protected:
     std::shared_ptr<ActionBubble> bubble() { return bar->getBubble(); }
     // The entry the bubble sits on, by its centre.
     int bubbleEntry() { return int(bubble()->frame().midX() / 100); }
-    bool inverted(int index) {
-        return bar->getActionViews()[index]->label()->textColor() == ui::Color::white();
-    }
+    bool inverted(int index) { return bar->getActionViews()[index]->label()->textColor() == ui::Color::white(); }
 
     ui::testing::ApplicationScope scope;
     ui::testing::Driver driver{scope};
@@ -136,7 +135,7 @@ TEST_F(BubbleTest, ReleaseOnAnIdleBubbleSelectsNothing) {
 TEST_F(BubbleTest, SnapKeepsTheInvertedLookOverAPendingRefresh) {
     bar->moveBubble(0);
     MainQueue::drain();
-    bar->idleBubble();  // queues the normal look of every entry, entry 0 included
+    bar->idleBubble();   // queues the normal look of every entry, entry 0 included
     bar->moveBubble(0);  // active again: entry 0 inverted at once
     MainQueue::drain();
     EXPECT_TRUE(inverted(0));

@@ -11,7 +11,9 @@ namespace {
 
 namespace ui = platform::ui;
 
-uint32_t opaque(int red, int green, int blue) { return 0xFF000000u | uint32_t(red) << 16 | uint32_t(green) << 8 | uint32_t(blue); }
+uint32_t opaque(int red, int green, int blue) {
+    return 0xFF000000u | uint32_t(red) << 16 | uint32_t(green) << 8 | uint32_t(blue);
+}
 
 // The pixel at a point (in points) of an image drawn at scale 3.
 uint32_t at(const ui::Image& image, double x, double y) {

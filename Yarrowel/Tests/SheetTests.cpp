@@ -27,7 +27,8 @@ using ::testing::ElementsAre;
 
 std::vector<ActionModel> rows(int count) {
     std::vector<ActionModel> made;
-    for (int index = 0; index < count; ++index) made.push_back(action("r" + std::to_string(index), "Row " + std::to_string(index)));
+    for (int index = 0; index < count; ++index)
+        made.push_back(action("r" + std::to_string(index), "Row " + std::to_string(index)));
     return made;
 }
 
@@ -224,7 +225,8 @@ TEST_F(SheetTest, SequencesRunStepAfterStep) {
     EXPECT_TRUE(scope.app().animations().records().empty());
     std::vector<std::string> log;
     auto step = [&](std::string name) {
-        return Animation{[&log, name] { log.push_back(name + " runs"); }, 0.1, [&log, name] { log.push_back(name + " done"); }};
+        return Animation{[&log, name] { log.push_back(name + " runs"); }, 0.1,
+                         [&log, name] { log.push_back(name + " done"); }};
     };
     animateSequence(*view, {step("a"), step("b"), step("c")});
     EXPECT_THAT(log, ElementsAre("a runs"));
