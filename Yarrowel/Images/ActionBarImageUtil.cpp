@@ -1,6 +1,7 @@
 #include "Yarrowel/Images/ActionBarImageUtil.h"
 
 #include "Platform/UI/Application.h"
+#include "Platform/UI/GraphicsImageRenderer.h"
 #include "Platform/UI/ImageCodec.h"
 #include "Yarrowel/Configuration/HexValue.h"
 #include "Yarrowel/Images/ImageDrawing.h"
@@ -10,6 +11,15 @@ namespace yarrowel {
 namespace ui = platform::ui;
 
 namespace {
+
+// The picture scaled once to the size both icons draw it at, so that recolouring and drawing work on the
+// pixels that show rather than on the whole source bitmap; the empty picture as it is.
+ui::Image atDrawnSize(const ui::Image& picture, ui::Size size, double scale) {
+    if (!picture.hasBitmap()) return picture;
+    auto scaled = ui::GraphicsImageRenderer(size, scale).image(
+        [&](ui::GraphicsContext& context) { context.draw(picture, {{0, 0}, size}); });
+    return scaled.value_or(picture);
+}
 
 ActionBarImage makePair(const ActionModel& action, const YarrowelAppearance& appearance, const ui::Image& picture,
                         double scale, double side) {
@@ -22,10 +32,11 @@ ActionBarImage makePair(const ActionModel& action, const YarrowelAppearance& app
         pictureSize = {32, 32};
         discColor.reset();
     }
-    const ui::Image recoloured = tintedImage(picture, appearance.defaultColor, scale).value_or(picture);
+    const ui::Image drawn = atDrawnSize(picture, pictureSize, scale);
+    const ui::Image recoloured = tintedImage(drawn, appearance.defaultColor, scale).value_or(drawn);
     const ui::Size canvas{side, side};
     const ui::Point center{side / 2, side / 2};
-    return {circledIconImage(picture, discColor, pictureSize, canvas, center, scale),
+    return {circledIconImage(drawn, discColor, pictureSize, canvas, center, scale),
             circledIconImage(recoloured, ui::Color::white(), pictureSize, canvas, center, scale)};
 }
 
