@@ -51,8 +51,8 @@ public:
         for (int index = 0; index < kActions; ++index) {
             pngs.push_back(iconPNG(index * 8));
             models.emplace_back(std::nullopt, "action" + std::to_string(index), "Action " + std::to_string(index),
-                                "#0070D2", pngs.back(), "", std::nullopt, "dev" + std::to_string(index),
-                                std::nullopt, 16, 16);
+                                "#0070D2", pngs.back(), "", std::nullopt, "dev" + std::to_string(index), std::nullopt,
+                                16, 16);
         }
     }
     int numberOfActions() override { return kActions; }

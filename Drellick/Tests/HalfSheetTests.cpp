@@ -316,6 +316,15 @@ TEST_F(HalfSheetDragTest, PansAreIgnoredWhileTheTableScrolls) {
     EXPECT_EQ(drag->lastProgress, std::nullopt);
 }
 
+TEST_F(HalfSheetDragTest, DownwardReleaseCompletesItsCallerOnce) {
+    int completions = 0;
+    drag->updateTransitioning(drag->currentState, DrellickSwipeGestureDirection::down, sheet,
+                              [&](bool finished) { completions += finished ? 1 : 100; });
+    driver.settle();
+    EXPECT_TRUE(dismissed());
+    EXPECT_EQ(completions, 1);
+}
+
 TEST_F(HalfSheetDragTest, ReleaseWithoutADirectionSettlesByState) {
     drag->currentState = DrellickTransitionState::empty;
     drag->updateTransitioning(drag->currentState, DrellickSwipeGestureDirection::unknown, sheet, {});

@@ -16,8 +16,9 @@ namespace {
 // pixels that show rather than on the whole source bitmap; the empty picture as it is.
 ui::Image atDrawnSize(const ui::Image& picture, ui::Size size, double scale) {
     if (!picture.hasBitmap()) return picture;
-    auto scaled = ui::GraphicsImageRenderer(size, scale).image(
-        [&](ui::GraphicsContext& context) { context.draw(picture, {{0, 0}, size}); });
+    auto scaled = ui::GraphicsImageRenderer(size, scale).image([&](ui::GraphicsContext& context) {
+        context.draw(picture, {{0, 0}, size});
+    });
     return scaled.value_or(picture);
 }
 
