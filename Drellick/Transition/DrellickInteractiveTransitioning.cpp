@@ -1,5 +1,6 @@
 #include "Drellick/Transition/DrellickInteractiveTransitioning.h"
 
+#include "Platform/Dispatch/QueueAssertion.h"
 #include "Platform/UI/Animation.h"
 #include "Platform/UI/GestureRecognizer.h"
 #include "Platform/UI/View.h"
@@ -52,6 +53,7 @@ float DrellickInteractiveTransitioning::progress() const {
 }
 
 void DrellickInteractiveTransitioning::onPan() {
+    DISPATCH_ASSERT_MAIN_THREAD();
     auto& recognizer = *panGestureRecognizer();
     const auto recognizerView = recognizer.view();
     const double translationY = recognizer.translation(recognizerView.get()).y;

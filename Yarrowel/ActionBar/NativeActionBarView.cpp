@@ -1,6 +1,7 @@
 #include "Yarrowel/ActionBar/NativeActionBarView.h"
 
 #include "Drellick/Presentation/DrellickTransitioningDelegate.h"
+#include "Platform/Dispatch/QueueAssertion.h"
 #include "Platform/UI/Application.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/LayoutConstraint.h"
@@ -113,6 +114,7 @@ void NativeActionBarView::layoutSubviews() {
 }
 
 void NativeActionBarView::reload() {
+    DISPATCH_ASSERT_MAIN_THREAD();
     auto source = dataSource.lock();
     if (!source) return;
     const bool empty = source->isEmpty();
@@ -183,6 +185,7 @@ void NativeActionBarView::markMoreAction() {
 }
 
 void NativeActionBarView::didSelectImage(NativeActionView& view) {
+    DISPATCH_ASSERT_MAIN_THREAD();
     auto found =
         std::find_if(actionViews_.begin(), actionViews_.end(), [&](const auto& each) { return each.get() == &view; });
     if (found == actionViews_.end()) return;
@@ -195,6 +198,7 @@ void NativeActionBarView::didSelectImage(NativeActionView& view) {
 
 void NativeActionBarView::showMoreActionsHalfSheet(std::shared_ptr<NativeActionBarViewDataSource> source,
                                                    std::shared_ptr<NativeActionBarViewDelegate> pickDelegate) {
+    DISPATCH_ASSERT_MAIN_THREAD();
     if (!source) source = dataSource.lock();
     if (!pickDelegate) pickDelegate = delegate.lock();
     if (!source || !pickDelegate) return;

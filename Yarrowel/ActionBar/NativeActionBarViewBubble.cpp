@@ -1,4 +1,5 @@
 // The selection bubble operations of NativeActionBarView, driven by the joystick.
+#include "Platform/Dispatch/QueueAssertion.h"
 #include "Platform/UI/Animation.h"
 #include "Platform/UI/LayoutConstraint.h"
 #include "Platform/UI/ScrollView.h"
@@ -32,6 +33,7 @@ double NativeActionBarView::firstVisibleSlotX() const {
 }
 
 void NativeActionBarView::moveBubble(double dx) {
+    DISPATCH_ASSERT_MAIN_THREAD();
     auto width = slotWidth();
     if (actionViews_.empty() || !width) return;
     const ui::Rect first = actionViews_.front()->frame(), last = actionViews_.back()->frame();
@@ -147,6 +149,7 @@ void NativeActionBarView::dropBubble() {
 }
 
 bool NativeActionBarView::endBubbleMove(double dx, std::function<void()> completion) {
+    DISPATCH_ASSERT_MAIN_THREAD();
     if (!bubble_) return false;
     if (!bubble_->inIdleMode()) {
         moveBubble(dx);
@@ -217,6 +220,7 @@ std::vector<Animation> NativeActionBarView::selectionSequence(int index, std::fu
 }
 
 void NativeActionBarView::idleBubble() {
+    DISPATCH_ASSERT_MAIN_THREAD();
     if (!bubble_) return;
     bubble_->idleMode();
     for (const auto& view : actionViews_) view->normal();

@@ -1,6 +1,7 @@
 #include "Yarrowel/ActionBar/NativeActionView.h"
 
 #include "Platform/Dispatch/DispatchQueue.h"
+#include "Platform/Dispatch/QueueAssertion.h"
 #include "Platform/UI/Application.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/ImageView.h"
@@ -101,6 +102,7 @@ void NativeActionView::loadImages() {
 }
 
 void NativeActionView::applyContent(bool more) {
+    DISPATCH_ASSERT_MAIN_THREAD();
     const uint64_t generation = ++generation_;
     auto self = std::static_pointer_cast<NativeActionView>(shared_from_this());
     platform::dispatch::DispatchQueue::main()->async([self, more, generation] { self->refresh(more, generation); });
@@ -139,6 +141,7 @@ void NativeActionView::setCompact(bool compact) {
 }
 
 void NativeActionView::setMore(bool more) {
+    DISPATCH_ASSERT_MAIN_THREAD();
     isMore_ = more;
     applyContent(more);
 }
@@ -146,6 +149,7 @@ void NativeActionView::setMore(bool more) {
 void NativeActionView::normal() { applyContent(isMore_); }
 
 void NativeActionView::invert() {
+    DISPATCH_ASSERT_MAIN_THREAD();
     invertedAt_ = ++generation_;
     showInverted();
 }

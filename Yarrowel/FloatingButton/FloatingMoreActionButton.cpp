@@ -2,6 +2,7 @@
 
 #include "Drellick/Presentation/DrellickTransitioningDelegate.h"
 #include "Outside/Marrowind/DesignTokens.h"
+#include "Platform/Dispatch/QueueAssertion.h"
 #include "Platform/UI/Animation.h"
 #include "Platform/UI/LayoutConstraint.h"
 #include "Yarrowel/MoreActions/MoreActionsViewController.h"
@@ -70,6 +71,7 @@ void FloatingMoreActionButton::setHighlighted(bool highlighted) {
 }
 
 void FloatingMoreActionButton::showMoreActionsHalfSheet() {
+    DISPATCH_ASSERT_MAIN_THREAD();
     auto source = dataSource.lock();
     auto pickDelegate = delegate.lock();
     if (!source || !pickDelegate) return;

@@ -1,5 +1,6 @@
 #include "Yarrowel/Joystick/Joystick.h"
 
+#include "Platform/Dispatch/QueueAssertion.h"
 #include "Platform/UI/Animation.h"
 #include "Platform/UI/ScrollView.h"
 #include "Yarrowel/ActionBar/NativeActionBarView.h"
@@ -59,6 +60,7 @@ std::shared_ptr<JoystickResponder> Joystick::acceptedResponder() {
 }
 
 void Joystick::handleLongPress(ui::GestureRecognizer& recognizer) {
+    DISPATCH_ASSERT_MAIN_THREAD();
     auto parent = superview();
     if (!parent) return;
     parent->bringSubviewToFront(*this);
@@ -116,6 +118,7 @@ void Joystick::moveOrRest(ui::GestureRecognizer& recognizer, NativeActionBarView
 }
 
 void Joystick::finishMove(double delta) {
+    DISPATCH_ASSERT_MAIN_THREAD();
     auto responder = currentResponder_.lock();
     if (!responder) return;
     auto bar = responder->actionBar();

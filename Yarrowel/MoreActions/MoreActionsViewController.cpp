@@ -3,6 +3,7 @@
 #include "Drellick/Presentation/DrellickModalPresentationController.h"
 #include "Drellick/Presentation/DrellickTransitioningDelegate.h"
 #include "Platform/Dispatch/DispatchQueue.h"
+#include "Platform/Dispatch/QueueAssertion.h"
 #include "Platform/UI/AccessibilityElement.h"
 #include "Platform/UI/Application.h"
 #include "Platform/UI/ImageView.h"
@@ -137,6 +138,7 @@ double MoreActionsViewController::halfSheetViewInitialHeight() {
 }
 
 void MoreActionsViewController::didChangeToSize(DrellickPresentationSize size) {
+    DISPATCH_ASSERT_MAIN_THREAD();
     currentPresentationSize = size;
     const bool full = drellick::rawValue(size) == drellick::rawValue(DrellickPresentationSize::full);
     table_->isScrollEnabled = full;
@@ -238,6 +240,7 @@ void MoreActionsViewController::scrollViewDidEndDecelerating(ui::ScrollView& scr
 }
 
 bool MoreActionsViewController::accessibilityScroll(ui::AccessibilityScrollDirection direction) {
+    DISPATCH_ASSERT_MAIN_THREAD();
     auto focused = ui::Application::shared().accessibility().focusedElement();
     auto cell = focused ? std::dynamic_pointer_cast<MoreActionsTableViewCell>(focused->container()) : nullptr;
     auto indexPath = cell ? table_->indexPath(*cell) : std::nullopt;
