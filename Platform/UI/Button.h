@@ -36,6 +36,9 @@ public:
     // A glow on touch (recorded); the space between the edges and the content.
     bool showsTouchWhenHighlighted = false;
     EdgeInsets contentEdgeInsets{};
+    // Whether the image darkens while highlighted (recorded); the space around the title alone.
+    bool adjustsImageWhenHighlighted = true;
+    EdgeInsets titleEdgeInsets{};
 
 private:
     template <class T>

@@ -47,4 +47,6 @@ bool PresentationController::isUserDismissible() const {
     return presented && isSheetStyle(presented->modalPresentationStyle()) && !presented->isModalInPresentation;
 }
 
+void PresentationController::viewWillTransition(Size, TransitionCoordinator&) {}
+
 }  // namespace platform::ui

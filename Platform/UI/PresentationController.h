@@ -27,6 +27,7 @@
 namespace platform::ui {
 
 class PresentationController;
+class TransitionCoordinator;
 class View;
 class ViewController;
 
@@ -69,6 +70,9 @@ public:
     virtual void dismissalTransitionDidEnd(bool completed);
     virtual void containerViewWillLayoutSubviews();
     virtual void containerViewDidLayoutSubviews();
+    // The window is about to take `size` (the device turned), told with the coordinator of that change;
+    // nothing by default.
+    virtual void viewWillTransition(Size size, TransitionCoordinator& coordinator);
 
     // The traits of the container's window; the default traits before the presentation starts.
     TraitCollection traitCollection() const;

@@ -21,6 +21,7 @@ namespace platform::ui {
 
 class NavigationController;
 class ViewController;
+class Window;
 
 namespace internal {
 class ModalTransition;
@@ -61,6 +62,7 @@ public:
 private:
     friend class NavigationController;
     friend class internal::ModalTransition;
+    friend class Window;
 
     TransitionCoordinator(std::shared_ptr<ViewController> from, std::shared_ptr<ViewController> to, bool animated,
                           bool interactive);

@@ -2,6 +2,7 @@
 
 #include "Platform/UI/Internal/AnimationEngine.h"
 #include "Platform/UI/Internal/Format.h"
+#include "Platform/Dispatch/DispatchQueue.h"
 #include "Platform/Dispatch/QueueAssertion.h"
 #include "Platform/UI/GestureRecognizer.h"
 #include "Platform/UI/Internal/ViewAccess.h"
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <iterator>
 #include <stdexcept>
+#include <utility>
 
 namespace platform::ui {
 
@@ -281,5 +283,31 @@ Point View::convert(Point point, const View* to) const {
 bool View::accessibilityActivate() { return false; }
 
 bool View::accessibilityPerformEscape() { return false; }
+
+// Layout passes.
+
+Size View::intrinsicContentSize() const { return {noIntrinsicMetric, noIntrinsicMetric}; }
+
+void View::setNeedsLayout() {
+    DISPATCH_ASSERT_MAIN_THREAD();
+    if (std::exchange(layoutPassPosted_, true)) return;
+    dispatch::DispatchQueue::main()->async([weak = weak_from_this()] {
+        if (auto view = weak.lock(); view && view->layoutPassPosted_) view->layoutIfNeeded();
+    });
+}
+
+void View::layoutIfNeeded() {
+    DISPATCH_ASSERT_MAIN_THREAD();
+    layoutPassPosted_ = false;
+    layoutSubviews();
+    const auto subviews = subviews_;
+    for (const auto& subview : subviews) subview->layoutIfNeeded();
+}
+
+void View::setTransform(AffineTransform transform) {
+    DISPATCH_ASSERT_MAIN_THREAD();
+    const AffineTransform old = std::exchange(transform_, transform);
+    internal::AnimationEngine::noteChange(weak_from_this(), "transform", old, transform);
+}
 
 }  // namespace platform::ui

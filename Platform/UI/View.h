@@ -158,6 +158,27 @@ public:
     virtual bool accessibilityActivate();
     virtual bool accessibilityPerformEscape();
 
+    // Layout passes and the values they read.
+    // The value intrinsicContentSize() answers along an axis that has no natural length.
+    static constexpr double noIntrinsicMetric = -1;
+    // The view's natural size; noIntrinsicMetric on both axes unless overridden.
+    virtual Size intrinsicContentSize() const;
+    // Tells the layout that intrinsicContentSize() may have changed (recorded as a count; nothing is solved).
+    void invalidateIntrinsicContentSize() { ++intrinsicContentSizeInvalidations_; }
+    int intrinsicContentSizeInvalidations() const { return intrinsicContentSizeInvalidations_; }
+    // Asks for a layout pass: one is posted to the main queue (several requests before it runs share it).
+    void setNeedsLayout();
+    // Runs a layout pass now: layoutSubviews() of this view, then of its subviews, depth first.
+    void layoutIfNeeded();
+    // A number code may use to tell views apart (0 by default).
+    int tag = 0;
+    // The space the view keeps inside its edges for its content (recorded; 8 on every side by default).
+    EdgeInsets layoutMargins{8, 8, 8, 8};
+    // The scale applied around the centre (recorded; changes inside an animation block are recorded as
+    // "transform").
+    AffineTransform transform() const { return transform_; }
+    void setTransform(AffineTransform transform);
+
 private:
     friend class LayoutConstraint;
     friend class ViewController;
@@ -185,6 +206,9 @@ private:
     ContentMode contentMode_ = ContentMode::scaleToFill;
     float hugging_[2] = {250, 250}, compressionResistance_[2] = {750, 750};  // horizontal, vertical
     std::vector<std::shared_ptr<GestureRecognizer>> gestureRecognizers_;
+    int intrinsicContentSizeInvalidations_ = 0;
+    bool layoutPassPosted_ = false;
+    AffineTransform transform_;
 };
 
 }  // namespace platform::ui

@@ -3,9 +3,12 @@
 #include "Platform/UI/Application.h"
 #include "Platform/UI/Internal/AnimationEngine.h"
 #include "Platform/Dispatch/QueueAssertion.h"
+#include "Platform/UI/PresentationController.h"
+#include "Platform/UI/TransitionCoordinator.h"
 #include "Platform/UI/ViewController.h"
 
 #include <utility>
+#include <vector>
 
 namespace platform::ui {
 
@@ -55,6 +58,25 @@ std::shared_ptr<ViewController> Window::topPresentedController() const {
     auto top = root_;
     while (top && top->presentedViewController()) top = top->presentedViewController();
     return top;
+}
+
+// Rotation.
+
+void Window::transitionToSize(Size size) {
+    DISPATCH_ASSERT_MAIN_THREAD();
+    Application::shared().mainScreen().bounds.size = size;
+    setFrame({frame().origin, size});
+    if (root_) root_->view()->setFrame(bounds());
+    std::vector<std::shared_ptr<PresentationController>> presentations;
+    for (auto each = root_ ? root_->presentedViewController() : nullptr; each; each = each->presentedViewController()) {
+        if (auto presentation = each->presentationController()) presentations.push_back(std::move(presentation));
+    }
+    for (const auto& presentation : presentations) {
+        if (auto container = presentation->containerView()) container->setFrame(bounds());
+    }
+    auto coordinator = std::shared_ptr<TransitionCoordinator>(new TransitionCoordinator(root_, root_, false, false));
+    for (const auto& presentation : presentations) presentation->viewWillTransition(size, *coordinator);
+    coordinator->end(false);
 }
 
 }  // namespace platform::ui

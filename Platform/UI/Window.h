@@ -32,6 +32,12 @@ public:
     // nothing; none without a root.
     std::shared_ptr<ViewController> topPresentedController() const;
 
+    // The device turns: the main screen, this window and the presentations' containers take `size`, then
+    // every presentation on the chain from the root (outermost first) gets viewWillTransition with one
+    // coordinator, whose alongside blocks so see the new bounds. The change is unanimated: the
+    // coordinator's completions run before this returns.
+    void transitionToSize(Size size);
+
 private:
     friend class View;
 
