@@ -121,6 +121,10 @@ bool drawImage(cairo_t* cairo, const ui::Image& image, ui::Rect rect, std::optio
     cairo_scale(cairo, w / bitmap->width, h / bitmap->height);
     cairo_pattern_t* pattern = cairo_pattern_create_for_surface(surface);
     cairo_pattern_set_filter(pattern, CAIRO_FILTER_GOOD);
+    // Edge pixels repeat outwards, so a scaled image keeps crisp edges instead of fading into its surroundings.
+    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+    cairo_rectangle(cairo, 0, 0, bitmap->width, bitmap->height);
+    cairo_clip(cairo);
     const auto drawnTint = image.renderingMode() == ui::RenderingMode::alwaysTemplate || image.tint()
                                ? (image.tint() ? image.tint() : tint)
                                : std::nullopt;
@@ -129,8 +133,7 @@ bool drawImage(cairo_t* cairo, const ui::Image& image, ui::Rect rect, std::optio
         cairo_mask(cairo, pattern);
     } else {
         cairo_set_source(cairo, pattern);
-        cairo_rectangle(cairo, 0, 0, bitmap->width, bitmap->height);
-        cairo_fill(cairo);
+        cairo_paint(cairo);
     }
     cairo_pattern_destroy(pattern);
     cairo_restore(cairo);

@@ -106,5 +106,146 @@ TEST(DeclarativePictureTest, LayoutPlacesChildrenWhereTheirContainersSay) {
     }
 }
 
+// The rows of the column at x where something is drawn, as the first and last inked row (points).
+std::pair<double, double> inkedRows(const testing::Picture& shown, double x) {
+    double first = -1, last = -1;
+    for (int row = 0; row < shown.height(); ++row) {
+        if (!shown.inked(x, row / 2.0)) continue;
+        if (first < 0) first = row / 2.0;
+        last = row / 2.0;
+    }
+    return {first, last};
+}
+
+// The height of the text's band: a text on a red background, its top left in the canvas's corner.
+double textBand(d::Element text) {
+    const auto shown = picture(d::vstack({.alignment = d::Alignment::leading, .spacing = 0.0},
+                                         std::move(text).background(kRed), d::spacer())
+                                   .frame({.maxWidth = d::FrameSpec::infinity, .maxHeight = d::FrameSpec::infinity,
+                                           .alignment = d::Alignment::topLeading}),
+                               {300, 200});
+    const auto [first, last] = inkedRows(shown, 0.5);
+    return first < 0 ? 0 : last - first + 0.5;
+}
+
+TEST(DeclarativePictureTest, TextWrapsAtItsWidthAndEllipsisesAtItsLineLimit) {
+    ui::testing::ApplicationScope scope;
+    const auto words = [] { return d::text("many words wrap here").font(ui::Font::system(20)); };
+    const double oneLine = textBand(words());
+    ASSERT_GT(oneLine, 15);
+    EXPECT_LT(oneLine, 30);
+    const double wrapped = textBand(words().frame({.width = 120}));
+    EXPECT_NEAR(wrapped, 2 * oneLine, oneLine * 0.25) << "two lines at 120 points";
+    const double limited = textBand(words().lineLimit(1).frame({.width = 120}));
+    EXPECT_NEAR(limited, oneLine, 1) << "one line with an ellipsis";
+
+    // The ellipsised line stays inside its 120 points: nothing is drawn right of them.
+    const auto shown = picture(words().lineLimit(1).frame({.width = 120}).foregroundColor(ui::Color::black()), {300, 100});
+    bool inkOutside = false, inkInside = false;
+    for (double x = 0; x < 300; x += 0.5) {
+        for (double y = 35; y < 65; y += 0.5) {
+            const bool ink = shown.inked(x, y);
+            (x < 90 || x > 210 ? inkOutside : inkInside) |= ink;
+        }
+    }
+    EXPECT_TRUE(inkInside);
+    EXPECT_FALSE(inkOutside);
+}
+
+ui::Image solidImage(int width, int height, uint32_t argb) {
+    auto bitmap = std::make_shared<ui::Bitmap>();
+    bitmap->width = width;
+    bitmap->height = height;
+    bitmap->premultipliedARGB.assign(size_t(width * height), argb);
+    return ui::Image::bitmap(bitmap);
+}
+
+TEST(DeclarativePictureTest, ImagesFitOrFillTheirFrameAndMissingOnesDrawAPlaceholder) {
+    ui::testing::ApplicationScope scope;
+    const ui::Image wide = solidImage(20, 10, 0xFFFF0000);
+    const LayoutCase cases[] = {
+        {"aspect fit leaves bars above and below",
+         [&] { return d::image(wide).resizable().aspectRatio({}, d::ContentMode::fit).frame({.width = 60, .height = 60}).background(kBlue); },
+         {{50, 50, kRed}, {50, 22, kBlue}, {50, 78, kBlue}, {21, 50, kRed}}},
+        {"aspect fill covers the frame once clipped",
+         [&] { return d::image(wide).resizable().aspectRatio({}, d::ContentMode::fill).frame({.width = 60, .height = 60}).clipShape(d::rectangle()).background(kBlue); },
+         {{50, 22, kRed}, {50, 78, kRed}, {10, 50, kWhite}}},
+        {"an image that is not resizable keeps its size",
+         [&] { return d::image(wide).frame({.width = 60, .height = 60}).background(kBlue); },
+         {{50, 50, kRed}, {50, 40, kBlue}, {35, 50, kBlue}}},
+        {"a symbol without a picture draws the placeholder in its place",
+         [] { return d::image(ui::Image::system("star")).font(ui::Font::system(40)); },
+         {{40, 50, ui::Color::rgb255(229, 229, 234)}, {10, 10, kWhite}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto shown = picture(c.tree(), {100, 100});
+        ASSERT_TRUE(shown.valid());
+        for (const auto& sample : c.samples) {
+            EXPECT_TRUE(near(shown.at(sample.x, sample.y), sample.color)) << "at " << sample.x << "," << sample.y;
+        }
+    }
+}
+
+TEST(DeclarativePictureTest, ASheetAndAnAlertDrawOverTheirPresenter) {
+    ui::testing::ApplicationScope scope;
+    const auto presenter = [] { return d::rectangle().fill(kRed); };
+    auto withSheet = presenter().sheet(d::Binding<bool>::constant(true), {}, [] {
+        return d::rectangle().fill(kGreen).presentationDetents({d::Detent::medium()});
+    });
+    const auto sheet = picture(std::move(withSheet), {100, 200});
+    const ui::Color dimmedRed(0.8, 0, 0);
+    EXPECT_TRUE(near(sheet.at(50, 50), dimmedRed)) << "the presenter shows dimmed above the sheet";
+    EXPECT_TRUE(near(sheet.at(50, 150), kGreen)) << "the sheet's content in its lower half";
+
+    auto withAlert = presenter().alert("Delete?", d::Binding<bool>::constant(true),
+                                       [] { return std::vector<d::Element>{d::button("OK", [] {})}; });
+    const auto alert = picture(std::move(withAlert), {300, 300});
+    EXPECT_TRUE(near(alert.at(5, 5), dimmedRed));
+    EXPECT_TRUE(near(alert.at(150, 150 - 2), ui::Color::rgb255(242, 242, 242), 0.05)) << "the alert's box in the middle";
+}
+
+TEST(DeclarativePictureTest, TheSameTreeGivesTheSameBytes) {
+    ui::testing::ApplicationScope scope;
+    const auto tree = [] {
+        return d::vstack({.spacing = 4.0}, d::text("Good morning").font(ui::Font::system(24, ui::FontWeight::bold)),
+                         d::roundedRectangle(8).fill(kBlue).frame({.width = 80, .height = 30}).shadow(ui::Color::black(), 4, 0, 2),
+                         d::text("Summary").foregroundColor(kRed));
+    };
+    d::Host first(tree()), second(tree());
+    first.render();
+    second.render();
+    const auto a = renderPNG(first, {200, 200}), b = renderPNG(first, {200, 200}), c = renderPNG(second, {200, 200});
+    ASSERT_TRUE(a.isSuccess());
+    EXPECT_EQ(a.value(), b.value());
+    EXPECT_EQ(a.value(), c.value());
+    EXPECT_EQ(a.value().substr(1, 3), "PNG");
+}
+
+TEST(DeclarativePictureTest, ACanvasWithoutPixelsOrTooLargeIsAClearError) {
+    ui::testing::ApplicationScope scope;
+    d::Host host(d::rectangle());
+    host.render();
+    struct Case {
+        ui::Size size;
+        double scale;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{0, 100}, 2, "no pixels"},
+        {{100, 100}, 0, "scale"},
+        {{2049, 10}, 2, "4096"},
+        {{10, 5000}, 1, "4096"},
+    };
+    for (const auto& c : cases) {
+        RenderOptions options;
+        options.scale = c.scale;
+        const auto png = renderPNG(host, c.size, options);
+        ASSERT_TRUE(png.isFailure());
+        EXPECT_NE(png.error()->description().find(c.message), std::string::npos) << png.error()->description();
+    }
+    EXPECT_TRUE(renderPNG(host, {2048, 10}).isSuccess()) << "exactly 4096 pixels wide";
+}
+
 }  // namespace
 }  // namespace platform::render
