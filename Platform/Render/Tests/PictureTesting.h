@@ -40,6 +40,20 @@ public:
         return c.red() + c.green() + c.blue() < 2.7;
     }
 
+    // Whether a pixel within `rect` (points) has `color`, within a small tolerance.
+    bool contains(ui::Rect rect, const ui::Color& color) const {
+        for (int y = int(rect.minY() * scale_); y < int(rect.maxY() * scale_) && y < height(); ++y) {
+            for (int x = int(rect.minX() * scale_); x < int(rect.maxX() * scale_) && x < width(); ++x) {
+                const ui::Color c = pixel(x, y);
+                if (std::abs(c.red() - color.red()) < 0.02 && std::abs(c.green() - color.green()) < 0.02 &&
+                    std::abs(c.blue() - color.blue()) < 0.02) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+
 private:
     double scale_;
     std::shared_ptr<const ui::Bitmap> bitmap_;
