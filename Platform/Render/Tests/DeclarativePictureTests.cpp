@@ -14,22 +14,17 @@ namespace {
 
 namespace d = platform::declarative;
 namespace ui = platform::ui;
+using testing::kBlue;
+using testing::kGreen;
+using testing::kRed;
+using testing::kWhite;
 using testing::near;
+using testing::Sample;
 using testing::picture;
-
-const ui::Color kRed(1, 0, 0);
-const ui::Color kGreen(0, 1, 0);
-const ui::Color kBlue(0, 0, 1);
-const ui::Color kWhite(1, 1, 1);
 
 d::Element box(ui::Color color, double width, double height) {
     return d::rectangle().fill(color).frame({.width = width, .height = height});
 }
-
-struct Sample {
-    double x, y;
-    ui::Color color;
-};
 
 struct LayoutCase {
     const char* name;

@@ -16,6 +16,17 @@
 
 namespace platform::render::testing {
 
+inline const ui::Color kRed(1, 0, 0);
+inline const ui::Color kGreen(0, 1, 0);
+inline const ui::Color kBlue(0, 0, 1);
+inline const ui::Color kWhite(1, 1, 1);
+
+// A colour expected at a point.
+struct Sample {
+    double x, y;
+    ui::Color color;
+};
+
 // A decoded picture read in points (2 pixels a point unless rendered otherwise).
 class Picture {
 public:
