@@ -119,9 +119,7 @@ void ElementPainter::drawContent(const d::Element& element, const Inherited& inh
         case d::ElementKind::hstack: drawStack(element, inherited, rect); return;
         case d::ElementKind::zstack: {
             const auto& alignment = element.spec<d::StackSpec>().alignment;
-            drawOverlay(laidOutChildren(element), inherited, rect,
-                        alignment.h == d::Alignment::H::leading ? 0 : alignment.h == d::Alignment::H::center ? 0.5 : 1,
-                        alignment.v == d::Alignment::V::top ? 0 : alignment.v == d::Alignment::V::center ? 0.5 : 1);
+            drawOverlay(laidOutChildren(element), inherited, rect, alignmentX(alignment), alignmentY(alignment));
             return;
         }
         case d::ElementKind::scrollView: drawScroll(element, inherited, rect); return;

@@ -1,5 +1,5 @@
-// The drawing modifiers of ElementPainter: backgrounds, overlays, opacity, clip shapes, shadows,
-// rotation and badges. Layout modifiers are in ElementPainter.cpp.
+// The drawing modifiers of ElementPainter: backgrounds, overlays, opacity, clip shapes, shadows and
+// rotation (a list draws its rows' badges). Layout modifiers are in ElementPainter.cpp.
 #include "Platform/Render/Internal/ElementPainter.h"
 
 #include "Platform/Declarative/ElementPayload.h"
@@ -15,23 +15,12 @@ namespace platform::render::internal {
 
 namespace d = platform::declarative;
 
-namespace {
-
-double alignX(d::Alignment alignment) {
-    return alignment.h == d::Alignment::H::leading ? 0 : alignment.h == d::Alignment::H::center ? 0.5 : 1;
-}
-double alignY(d::Alignment alignment) {
-    return alignment.v == d::Alignment::V::top ? 0 : alignment.v == d::Alignment::V::center ? 0.5 : 1;
-}
-
-}  // namespace
-
 void ElementPainter::drawEffect(const d::Element& element, size_t level, const Inherited& inherited, ui::Rect rect) {
     const d::Modifier& modifier = element.modifiers()[level - 1];
     const auto inner = [&] { drawAt(element, level - 1, inherited, rect); };
     const auto layer = [&](const d::Element& content, d::Alignment alignment) {
         const ui::Size size = measure(content, inherited, {rect.size.width, rect.size.height});
-        draw(content, inherited, placed(size, rect, alignX(alignment), alignY(alignment)));
+        draw(content, inherited, placed(size, rect, alignmentX(alignment), alignmentY(alignment)));
     };
     if (const auto* color = std::get_if<d::BackgroundColor>(&modifier)) {
         fillRect(cairo_, rect, color->color);
@@ -62,16 +51,6 @@ void ElementPainter::drawEffect(const d::Element& element, size_t level, const I
         cairo_translate(cairo_, -rect.midX(), -rect.midY());
         inner();
         cairo_restore(cairo_);
-    } else if (const auto* badge = std::get_if<d::Badge>(&modifier)) {
-        inner();
-        if (badge->count > 0) {
-            TextLook look = textLook(inherited);
-            look.color = ui::Color::system(ui::SystemColor::secondaryLabel);
-            look.align = TextAlign::trailing;
-            const ui::AttributedString text(std::to_string(badge->count));
-            const ui::Size size = TextEngine::shared().measure(text, look, {}, {});
-            TextEngine::shared().draw(cairo_, text, look, placed(size, rect, 1, 0.5));
-        }
     } else {
         inner();
     }

@@ -29,7 +29,7 @@ constexpr double kNavigationMargin = 16;
 
 
 bool isGrouped(const d::Element& list, const Inherited& inherited) {
-    const auto style = inherited.listStyle ? d::ListStyle(*inherited.listStyle) : d::ListStyle::automatic;
+    const auto style = inherited.listStyle.value_or(d::ListStyle::automatic);
     if (style != d::ListStyle::automatic) return style != d::ListStyle::plain;
     if (list.kind() == d::ElementKind::form) return true;
     const auto items = laidOutChildren(list);
@@ -87,6 +87,14 @@ void drawChevron(cairo_t* cairo, ui::Rect row) {
     cairo_restore(cairo);
 }
 
+// A row's count in grey at its trailing end.
+void drawBadge(cairo_t* cairo, int count, ui::Rect inside, TextLook look) {
+    look.color = ui::Color::system(ui::SystemColor::secondaryLabel);
+    const ui::AttributedString text(std::to_string(count));
+    const ui::Size size = TextEngine::shared().measure(text, look, {}, {});
+    TextEngine::shared().draw(cairo, text, look, placed(size, inside, 1, 0.5));
+}
+
 }  // namespace
 
 double ElementPainter::drawListSection(const d::Element* header, const std::vector<const d::Element*>& givenRows,
@@ -131,6 +139,9 @@ double ElementPainter::drawListSection(const d::Element* header, const std::vect
         const ui::Size content = measure(row, inherited, {inside.size.width, std::nullopt});
         this->draw(row, inherited, placed(content, inside, 0, 0.5));
         if (row.kind() == d::ElementKind::navigationLink) drawChevron(cairo_, rect);
+        if (const auto* badge = row.modifier<d::Badge>(); badge && badge->count > 0) {
+            drawBadge(cairo_, badge->count, inside, textLook(inherited));
+        }
         const auto* separator = row.modifier<d::ListRowSeparator>();
         const bool last = index + 1 == rows.size();
         if ((!last || !inset) && !(separator && separator->visibility == d::Visibility::hidden)) {

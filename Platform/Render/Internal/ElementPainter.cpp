@@ -32,13 +32,6 @@ std::optional<double> shrink(std::optional<double> length, double by) {
     return std::max(*length - by, 0.0);
 }
 
-double unitX(d::Alignment alignment) {
-    return alignment.h == d::Alignment::H::leading ? 0 : alignment.h == d::Alignment::H::center ? 0.5 : 1;
-}
-double unitY(d::Alignment alignment) {
-    return alignment.v == d::Alignment::V::top ? 0 : alignment.v == d::Alignment::V::center ? 0.5 : 1;
-}
-
 // One axis of a frame: a fixed length, or the offered length clamped to min and max (the content's own
 // length standing in for a bound that is absent).
 double frameLength(std::optional<double> fixed, std::optional<double> minimum, std::optional<double> maximum,
@@ -70,6 +63,14 @@ ui::Size aspectSize(double ratio, ui::Size box, bool fill) {
 }
 
 }  // namespace
+
+double alignmentX(d::Alignment alignment) {
+    return alignment.h == d::Alignment::H::leading ? 0 : alignment.h == d::Alignment::H::center ? 0.5 : 1;
+}
+
+double alignmentY(d::Alignment alignment) {
+    return alignment.v == d::Alignment::V::top ? 0 : alignment.v == d::Alignment::V::center ? 0.5 : 1;
+}
 
 std::vector<const d::Element*> laidOutChildren(const d::Element& element, size_t first) {
     std::vector<const d::Element*> children;
@@ -120,7 +121,7 @@ Inherited ElementPainter::inherit(const Inherited& parent, const d::Element& ele
                 } else if constexpr (std::is_same_v<M, d::ButtonStyleChoice>) {
                     inherited.plainButtons = m.custom || m.builtin == d::BuiltinButtonStyle::plain;
                 } else if constexpr (std::is_same_v<M, d::ListStyleChoice>) {
-                    inherited.listStyle = static_cast<uint8_t>(m.style);
+                    inherited.listStyle = m.style;
                 }
             },
             static_cast<const d::Modifier::variant&>(*it));
@@ -219,7 +220,7 @@ void ElementPainter::drawModifier(const d::Element& element, size_t level, const
         const Proposal offer{frameOffer(f.width, f.minWidth, f.maxWidth, rect.size.width),
                              frameOffer(f.height, f.minHeight, f.maxHeight, rect.size.height)};
         const ui::Size inner = measureAt(element, level - 1, inherited, offer);
-        drawAt(element, level - 1, inherited, placed(inner, rect, unitX(f.alignment), unitY(f.alignment)));
+        drawAt(element, level - 1, inherited, placed(inner, rect, alignmentX(f.alignment), alignmentY(f.alignment)));
         return;
     }
     if (std::holds_alternative<d::FixedSize>(modifier) || std::holds_alternative<d::AspectRatio>(modifier)) {

@@ -48,7 +48,7 @@ struct Inherited {
     bool italic = false;
     bool uppercase = false, lowercase = false;
     bool plainButtons = false;
-    std::optional<uint8_t> listStyle;
+    std::optional<declarative::ListStyle> listStyle;
     // The axis of the enclosing stack (spacers and dividers follow it); none outside stacks.
     std::optional<ui::Axis> stackAxis;
 };
@@ -120,6 +120,11 @@ private:
     double scale_;
     std::map<Key, ui::Size> measured_;
 };
+
+// Where an alignment puts content across and down a larger frame: 0 leading or top, 0.5 centre, 1 trailing
+// or bottom.
+double alignmentX(declarative::Alignment alignment);
+double alignmentY(declarative::Alignment alignment);
 
 // The children a stack, list or section lays out: groups and components without modifiers give their
 // children in their place; empty elements are left out.

@@ -98,11 +98,7 @@ void ElementPainter::drawStack(const d::Element& stack, const Inherited& inherit
     const d::StackSpec& spec = stack.spec<d::StackSpec>();
     const double spacing = spec.spacing.value_or(kDefaultSpacing);
     const auto sizes = stackSizes(children, axis, spacing, inner, {rect.size.width, rect.size.height});
-    const double unit = axis == ui::Axis::vertical
-                            ? (spec.alignment.h == d::Alignment::H::leading ? 0
-                               : spec.alignment.h == d::Alignment::H::center ? 0.5 : 1)
-                            : (spec.alignment.v == d::Alignment::V::top ? 0
-                               : spec.alignment.v == d::Alignment::V::center ? 0.5 : 1);
+    const double unit = axis == ui::Axis::vertical ? alignmentX(spec.alignment) : alignmentY(spec.alignment);
     std::vector<ui::Rect> rects(children.size());
     double position = axis == ui::Axis::vertical ? rect.origin.y : rect.origin.x;
     for (size_t index = 0; index < children.size(); ++index) {

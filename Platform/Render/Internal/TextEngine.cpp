@@ -167,7 +167,8 @@ PangoLayout* TextEngine::layout(const ui::AttributedString& text, const TextLook
                                        : look.align == TextAlign::trailing ? PANGO_ALIGN_RIGHT
                                                                            : PANGO_ALIGN_LEFT);
     if (!width || !std::isfinite(*width)) return layout;
-    pango_layout_set_width(layout, units(std::max(*width, 0.0)));
+    // Rounded up: a text drawn in the width it measured must not wrap again.
+    pango_layout_set_width(layout, static_cast<int>(std::ceil(std::max(*width, 0.0) * PANGO_SCALE)));
     pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
     int lines = look.lineLimit && *look.lineLimit > 0 ? *look.lineLimit : pango_layout_get_line_count(layout);
     if (height && std::isfinite(*height)) lines = std::min(lines, linesFitting(layout, *height));
