@@ -40,8 +40,8 @@ namespace platform::render {
 struct RenderOptions {
     // Pixels per point.
     double scale = 2;
-    // An image drawn in a view's bounds in place of what the view shows (a web view's snapshot); none
-    // draws the view as usual.
+    // An image drawn in place of what a view shows (a web view's snapshot): across the part of the view
+    // that no bar covers, from its top, in proportion; none draws the view as usual.
     std::function<std::optional<ui::Image>(const ui::View&)> viewContent;
 };
 

@@ -31,6 +31,7 @@ constexpr double kSegmentPadding = 12;
 constexpr double kBarItemMargin = 16;
 constexpr double kSectionTitleInset = 16;
 constexpr double kTabIconSide = 24;
+constexpr double kTitleInset = 88;
 
 
 TextLook labelLook(const ui::Label& label) {
@@ -225,7 +226,8 @@ void ViewPainter::drawNavigationBar(const ui::NavigationBar& bar, ui::Rect bound
     look.font = ui::Font::system(17, ui::FontWeight::semibold);
     look.align = TextAlign::center;
     const auto title = item.title ? item.title : top->displayedTitle();
-    if (title) drawCentredText(cairo_, ui::AttributedString(*title), look, bounds.insetBy({0, 88, 0, 88}));
+    const double itemRoom = std::min(kTitleInset, bounds.size.width / 4);  // kept for the bar button items
+    if (title) drawCentredText(cairo_, ui::AttributedString(*title), look, bounds.insetBy({0, itemRoom, 0, itemRoom}));
     TextLook itemLook;
     itemLook.color = bar.tintColor();
     double left = kBarItemMargin, right = bounds.size.width - kBarItemMargin;

@@ -105,7 +105,7 @@ void ViewPainter::draw(const ui::View& view, ui::Rect frame) {
         drawLayer(view, bounds);
         const auto replaced = options_.viewContent ? options_.viewContent(view) : std::nullopt;
         if (replaced) {
-            if (!internal::drawImage(cairo_, *replaced, bounds)) drawPlaceholder(cairo_, bounds, "a view's content");
+            drawReplacement(view, *replaced, bounds);
         } else {
             drawContent(view, bounds);
             drawSubviews(view, bounds);
@@ -126,6 +126,21 @@ void ViewPainter::draw(const ui::View& view, ui::Rect frame) {
         cairo_pop_group_to_source(cairo_);
         cairo_paint_with_alpha(cairo_, view.alpha());
     }
+    cairo_restore(cairo_);
+}
+
+void ViewPainter::drawReplacement(const ui::View& view, const ui::Image& image, ui::Rect bounds) {
+    // The part no bar covers, filled across; the image keeps its proportions from the top and is cut below.
+    const ui::Rect area = bounds.insetBy(coveredInsets(view));
+    const ui::Size size = image.size();
+    if (size.width <= 0 || area.size.width <= 0) {
+        drawPlaceholder(cairo_, area, "a view's content");
+        return;
+    }
+    cairo_save(cairo_);
+    cairo_rectangle(cairo_, area.origin.x, area.origin.y, area.size.width, area.size.height);
+    cairo_clip(cairo_);
+    internal::drawImage(cairo_, image, {area.origin, {area.size.width, area.size.width * size.height / size.width}});
     cairo_restore(cairo_);
 }
 

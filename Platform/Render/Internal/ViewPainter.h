@@ -18,6 +18,7 @@
 typedef struct _cairo cairo_t;
 
 namespace platform::ui {
+class Image;
 class Label;
 class NavigationBar;
 class TabBar;
@@ -47,6 +48,8 @@ private:
     ui::Rect frameOf(const ui::View& view) const;
     void draw(const ui::View& view, ui::Rect frame);
     void drawLayer(const ui::View& view, ui::Rect bounds);
+    // RenderOptions::viewContent's image in place of the view's content.
+    void drawReplacement(const ui::View& view, const ui::Image& image, ui::Rect bounds);
     void drawContent(const ui::View& view, ui::Rect bounds);
     void drawSubviews(const ui::View& view, ui::Rect bounds);
     void drawLabel(const ui::Label& label, ui::Rect bounds);

@@ -6,6 +6,7 @@
 #include "Platform/UI/GradientLayer.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/Make.h"
+#include "Platform/UI/NavigationController.h"
 #include "Platform/UI/StackView.h"
 #include "Platform/UI/Testing/ApplicationScope.h"
 #include "Platform/UI/Testing/Driver.h"
@@ -148,6 +149,31 @@ TEST(ViewPictureTest, ALabelIsCutToItsFrameAndItsLines) {
     EXPECT_TRUE(shown.contains({{10, 40}, {60, 20}}, kBlue));
     EXPECT_FALSE(shown.contains({{70, 0}, {30, 100}}, kBlue)) << "nothing right of the frame";
     EXPECT_FALSE(shown.contains({{0, 0}, {100, 40}}, kBlue)) << "nothing above the frame";
+}
+
+TEST(ViewPictureTest, AReplacedViewShowsItsImageBelowTheBarThatCoversIt) {
+    ui::testing::ApplicationScope scope({100, 200});
+    auto page = ui::make<ui::ViewController>();
+    page->setTitle("Page");
+    scope.window()->setRootViewController(ui::make<ui::NavigationController>(page));
+    auto bitmap = std::make_shared<ui::Bitmap>();
+    bitmap->width = 20;
+    bitmap->height = 10;
+    bitmap->premultipliedARGB.assign(200, 0xFFFF0000);
+    const ui::Image snapshot = ui::Image::bitmap(bitmap);
+    RenderOptions options;
+    const ui::View* replaced = page->view().get();
+    options.viewContent = [&](const ui::View& view) -> std::optional<ui::Image> {
+        return &view == replaced ? std::optional(snapshot) : std::nullopt;
+    };
+    const auto png = renderPNG(*scope.window(), options);
+    ASSERT_TRUE(png.isSuccess());
+    const testing::Picture shown(png.value());
+    EXPECT_TRUE(near(shown.at(50, 20), ui::Color::rgb255(249, 249, 249))) << "the bar, up into the status area";
+    EXPECT_TRUE(shown.contains({{0, 47}, {100, 44}}, ui::Color::black())) << "the bar's title";
+    EXPECT_TRUE(near(shown.at(50, 95), kRed)) << "the image starts under the bar";
+    EXPECT_TRUE(near(shown.at(50, 138), kRed)) << "across the width, in proportion: 50 points high";
+    EXPECT_TRUE(near(shown.at(50, 145), kWhite)) << "and no further";
 }
 
 TEST(ViewPictureTest, DriversWriteASnapshotOfTheWindowWithItsHostedTrees) {
