@@ -19,6 +19,8 @@ namespace {
 
 constexpr double kDefaultPadding = 16;
 constexpr double kIdeal = -1;  // a proposal of none, in cache keys
+// How far outside the clip an element may lie and still be drawn (content overflowing a small frame).
+constexpr double kCullMargin = 200;
 
 ui::EdgeInsets paddingInsets(const d::Padding& padding) {
     if (padding.insets) return *padding.insets;
@@ -154,7 +156,24 @@ ui::Size ElementPainter::measure(const d::Element& element, const Inherited& par
 }
 
 void ElementPainter::draw(const d::Element& element, const Inherited& parent, ui::Rect rect) {
+    if (farOutsideClip(element, rect)) return;
     drawAt(element, element.modifiers().size(), inherit(parent, element), rect);
+}
+
+bool ElementPainter::farOutsideClip(const d::Element& element, ui::Rect rect) const {
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    cairo_clip_extents(cairo_, &x1, &y1, &x2, &y2);
+    const ui::Rect visible{{x1 - kCullMargin, y1 - kCullMargin}, {x2 - x1 + 2 * kCullMargin, y2 - y1 + 2 * kCullMargin}};
+    if (visible.intersects(rect)) return false;
+    // Modifiers that draw beyond the element's rect keep it.
+    for (const d::Modifier& modifier : element.modifiers()) {
+        if (std::holds_alternative<d::Offset>(modifier) || std::holds_alternative<d::Shadow>(modifier) ||
+            std::holds_alternative<d::Rotation>(modifier) || std::holds_alternative<d::Overlay>(modifier) ||
+            std::holds_alternative<d::Background>(modifier)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 ui::Size ElementPainter::measureAt(const d::Element& element, size_t level, const Inherited& inherited,

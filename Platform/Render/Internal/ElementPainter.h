@@ -71,6 +71,8 @@ private:
     using Key = std::tuple<const declarative::Element*, size_t, double, double>;
 
     static Inherited inherit(const Inherited& parent, const declarative::Element& element);
+    // Whether the element lies far outside what is visible and draws nothing beyond its rect: it is skipped.
+    bool farOutsideClip(const declarative::Element& element, ui::Rect rect) const;
     static TextLook textLook(const Inherited& inherited);
 
     // The element with its first `level` modifiers applied.

@@ -20,6 +20,7 @@ namespace {
 
 constexpr double kDefaultSpacing = 8;
 constexpr double kUnbounded = std::numeric_limits<double>::infinity();
+constexpr double kSameLength = 1e-6;
 
 double along(ui::Size size, ui::Axis axis) { return axis == ui::Axis::vertical ? size.height : size.width; }
 double across(ui::Size size, ui::Axis axis) { return axis == ui::Axis::vertical ? size.width : size.height; }
@@ -47,12 +48,14 @@ std::vector<ui::Size> ElementPainter::stackSizes(const std::vector<const d::Elem
     const std::optional<double> offered = axis == ui::Axis::vertical ? proposal.height : proposal.width;
     const std::optional<double> cross = axis == ui::Axis::vertical ? proposal.width : proposal.height;
     std::vector<ui::Size> sizes(children.size());
-    if (!offered) {
-        for (size_t index = 0; index < children.size(); ++index) {
-            sizes[index] = measure(*children[index], inherited, alongProposal(axis, std::nullopt, cross));
-        }
-        return sizes;
+    const double gaps = spacing * double(children.size() > 0 ? children.size() - 1 : 0);
+    double idealLength = gaps;
+    for (size_t index = 0; index < children.size(); ++index) {
+        sizes[index] = measure(*children[index], inherited, alongProposal(axis, std::nullopt, cross));
+        idealLength += along(sizes[index], axis);
     }
+    // Offered its own ideal length (a stack drawn at the size it asked for), each child takes its ideal size.
+    if (!offered || std::abs(*offered - idealLength) < kSameLength) return sizes;
     // The least flexible children choose first; each is offered an equal share of what is left.
     std::vector<double> flexibility(children.size());
     for (size_t index = 0; index < children.size(); ++index) {
@@ -63,7 +66,7 @@ std::vector<ui::Size> ElementPainter::stackSizes(const std::vector<const d::Elem
     std::vector<size_t> order(children.size());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return flexibility[a] < flexibility[b]; });
-    double remaining = *offered - spacing * double(children.size() > 0 ? children.size() - 1 : 0);
+    double remaining = *offered - gaps;
     size_t left = children.size();
     for (size_t index : order) {
         const double share = std::max(remaining / double(left), 0.0);
