@@ -8,6 +8,7 @@
 #include "Platform/UI/Make.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/StackView.h"
+#include "Platform/UI/TabBarController.h"
 #include "Platform/UI/Testing/ApplicationScope.h"
 #include "Platform/UI/Testing/Driver.h"
 #include "Platform/UI/ViewController.h"
@@ -174,6 +175,26 @@ TEST(ViewPictureTest, AReplacedViewShowsItsImageBelowTheBarThatCoversIt) {
     EXPECT_TRUE(near(shown.at(50, 95), kRed)) << "the image starts under the bar";
     EXPECT_TRUE(near(shown.at(50, 138), kRed)) << "across the width, in proportion: 50 points high";
     EXPECT_TRUE(near(shown.at(50, 145), kWhite)) << "and no further";
+}
+
+TEST(ViewPictureTest, ATabBarShowsItsItemsAtTheBottomWithTheSelectedOneInTheTint) {
+    ui::testing::ApplicationScope scope({200, 300});
+    auto first = ui::make<ui::ViewController>(), second = ui::make<ui::ViewController>();
+    first->view()->setBackgroundColor(kGreen);
+    first->tabBarItem().title = "Home";
+    second->tabBarItem().title = "Inbox";
+    auto tabs = ui::make<ui::TabBarController>();
+    tabs->setViewControllers({first, second}, false);
+    tabs->tabBar().setTintColor(kRed);
+    scope.window()->setRootViewController(tabs);
+    const auto png = renderPNG(*scope.window());
+    ASSERT_TRUE(png.isSuccess());
+    const testing::Picture shown(png.value());
+    EXPECT_TRUE(near(shown.at(100, 100), kGreen)) << "the selected tab's view";
+    EXPECT_TRUE(near(shown.at(100, 298), ui::Color::rgb255(249, 249, 249))) << "the bar, down over the safe area";
+    EXPECT_TRUE(shown.contains({{0, 217}, {100, 49}}, kRed)) << "the selected item in the tint";
+    EXPECT_FALSE(shown.contains({{100, 217}, {100, 49}}, kRed)) << "the other item is not";
+    EXPECT_TRUE(shown.contains({{100, 217}, {100, 49}}, ui::Color::system(ui::SystemColor::gray)));
 }
 
 TEST(ViewPictureTest, DriversWriteASnapshotOfTheWindowWithItsHostedTrees) {
