@@ -75,9 +75,10 @@ ui::Size ElementPainter::measureContent(const d::Element& element, const Inherit
         case d::ElementKind::empty: return {};
         case d::ElementKind::component:
         case d::ElementKind::group:
-            return element.children().empty() ? ui::Size{} : measure(element.children().front(), inherited, proposal);
+            if (element.children().size() == 1) return measure(element.children().front(), inherited, proposal);
+            return measureLine(lineOf(element), inherited, proposal);
         case d::ElementKind::vstack:
-        case d::ElementKind::hstack: return measureStack(element, inherited, proposal);
+        case d::ElementKind::hstack: return measureLine(lineOf(element), inherited, proposal);
         case d::ElementKind::zstack: return measureOverlay(element, inherited, proposal);
         case d::ElementKind::scrollView: return measureScroll(element, inherited, proposal);
         case d::ElementKind::text: return measureText(element, inherited, proposal);
@@ -113,10 +114,14 @@ void ElementPainter::drawContent(const d::Element& element, const Inherited& inh
     switch (element.kind()) {
         case d::ElementKind::component:
         case d::ElementKind::group:
-            if (!element.children().empty()) draw(element.children().front(), inherited, rect);
+            if (element.children().size() == 1) {
+                draw(element.children().front(), inherited, rect);
+            } else {
+                drawLine(lineOf(element), inherited, rect);
+            }
             return;
         case d::ElementKind::vstack:
-        case d::ElementKind::hstack: drawStack(element, inherited, rect); return;
+        case d::ElementKind::hstack: drawLine(lineOf(element), inherited, rect); return;
         case d::ElementKind::zstack: {
             const auto& alignment = element.spec<d::StackSpec>().alignment;
             drawOverlay(laidOutChildren(element), inherited, rect, alignmentX(alignment), alignmentY(alignment));

@@ -98,8 +98,16 @@ private:
     // Stacks (ElementStacks.cpp).
     std::vector<ui::Size> stackSizes(const std::vector<const declarative::Element*>& children, ui::Axis axis,
                                      double spacing, const Inherited& inherited, Proposal proposal);
-    ui::Size measureStack(const declarative::Element& stack, const Inherited& inherited, Proposal proposal);
-    void drawStack(const declarative::Element& stack, const Inherited& inherited, ui::Rect rect);
+    // Children one after the other along an axis: a stack's, or a group's shown on their own (as the
+    // platform's implicit vertical stack); `unit` places each across the line (alignmentX or alignmentY).
+    struct Line {
+        std::vector<const declarative::Element*> children;
+        ui::Axis axis;
+        double spacing, unit;
+    };
+    static Line lineOf(const declarative::Element& element);
+    ui::Size measureLine(const Line& line, const Inherited& inherited, Proposal proposal);
+    void drawLine(const Line& line, const Inherited& inherited, ui::Rect rect);
     ui::Size measureOverlay(const declarative::Element& zstack, const Inherited& inherited, Proposal proposal);
     void drawOverlay(const std::vector<const declarative::Element*>& layers, const Inherited& inherited, ui::Rect rect,
                      double unitX, double unitY);

@@ -77,41 +77,45 @@ std::vector<ui::Size> ElementPainter::stackSizes(const std::vector<const d::Elem
     return sizes;
 }
 
-ui::Size ElementPainter::measureStack(const d::Element& stack, const Inherited& inherited, Proposal proposal) {
-    const ui::Axis axis = stack.kind() == d::ElementKind::vstack ? ui::Axis::vertical : ui::Axis::horizontal;
-    const auto children = laidOutChildren(stack);
-    if (children.empty()) return {};
-    Inherited inner = inherited;
-    inner.stackAxis = axis;
-    const double spacing = stack.spec<d::StackSpec>().spacing.value_or(kDefaultSpacing);
-    const auto sizes = stackSizes(children, axis, spacing, inner, proposal);
-    double length = spacing * double(children.size() - 1), thickness = 0;
-    for (const ui::Size& size : sizes) {
-        length += along(size, axis);
-        thickness = std::max(thickness, across(size, axis));
+ElementPainter::Line ElementPainter::lineOf(const d::Element& element) {
+    if (element.kind() == d::ElementKind::group || element.kind() == d::ElementKind::component) {
+        return {laidOutChildren(element), ui::Axis::vertical, kDefaultSpacing, 0.5};
     }
-    return axis == ui::Axis::vertical ? ui::Size{thickness, length} : ui::Size{length, thickness};
+    const ui::Axis axis = element.kind() == d::ElementKind::vstack ? ui::Axis::vertical : ui::Axis::horizontal;
+    const d::StackSpec& spec = element.spec<d::StackSpec>();
+    return {laidOutChildren(element), axis, spec.spacing.value_or(kDefaultSpacing),
+            axis == ui::Axis::vertical ? alignmentX(spec.alignment) : alignmentY(spec.alignment)};
 }
 
-void ElementPainter::drawStack(const d::Element& stack, const Inherited& inherited, ui::Rect rect) {
-    const ui::Axis axis = stack.kind() == d::ElementKind::vstack ? ui::Axis::vertical : ui::Axis::horizontal;
-    const auto children = laidOutChildren(stack);
+ui::Size ElementPainter::measureLine(const Line& line, const Inherited& inherited, Proposal proposal) {
+    if (line.children.empty()) return {};
+    Inherited inner = inherited;
+    inner.stackAxis = line.axis;
+    const auto sizes = stackSizes(line.children, line.axis, line.spacing, inner, proposal);
+    double length = line.spacing * double(line.children.size() - 1), thickness = 0;
+    for (const ui::Size& size : sizes) {
+        length += along(size, line.axis);
+        thickness = std::max(thickness, across(size, line.axis));
+    }
+    return line.axis == ui::Axis::vertical ? ui::Size{thickness, length} : ui::Size{length, thickness};
+}
+
+void ElementPainter::drawLine(const Line& line, const Inherited& inherited, ui::Rect rect) {
+    const ui::Axis axis = line.axis;
+    const auto& children = line.children;
     Inherited inner = inherited;
     inner.stackAxis = axis;
-    const d::StackSpec& spec = stack.spec<d::StackSpec>();
-    const double spacing = spec.spacing.value_or(kDefaultSpacing);
-    const auto sizes = stackSizes(children, axis, spacing, inner, {rect.size.width, rect.size.height});
-    const double unit = axis == ui::Axis::vertical ? alignmentX(spec.alignment) : alignmentY(spec.alignment);
+    const auto sizes = stackSizes(children, axis, line.spacing, inner, {rect.size.width, rect.size.height});
     std::vector<ui::Rect> rects(children.size());
     double position = axis == ui::Axis::vertical ? rect.origin.y : rect.origin.x;
     for (size_t index = 0; index < children.size(); ++index) {
         const ui::Size size = sizes[index];
         if (axis == ui::Axis::vertical) {
-            rects[index] = {{rect.origin.x + (rect.size.width - size.width) * unit, position}, size};
+            rects[index] = {{rect.origin.x + (rect.size.width - size.width) * line.unit, position}, size};
         } else {
-            rects[index] = {{position, rect.origin.y + (rect.size.height - size.height) * unit}, size};
+            rects[index] = {{position, rect.origin.y + (rect.size.height - size.height) * line.unit}, size};
         }
-        position += along(size, axis) + spacing;
+        position += along(size, axis) + line.spacing;
     }
     for (const d::Element* child : drawingOrder(children)) {
         const size_t index = size_t(std::find(children.begin(), children.end(), child) - children.begin());
