@@ -157,8 +157,15 @@ void ElementPainter::drawContent(const d::Element& element, const Inherited& inh
 
 ui::Size ElementPainter::measureText(const d::Element& element, const Inherited& inherited, Proposal proposal) {
     const auto& spec = element.spec<d::TextSpec>();
-    return TextEngine::shared().measure(shownText(spec, inherited), textLook(inherited), proposal.width,
-                                        proposal.height);
+    auto& engine = TextEngine::shared();
+    if (!proposal.width && !proposal.height) return engine.measure(shownText(spec, inherited), textLook(inherited), {}, {});
+    // The unwrapped size answers every proposal it fits in, so most texts are laid out once a render.
+    const ui::Size natural = measureAt(element, 0, inherited, {});
+    const bool fitsAcross = !proposal.width || *proposal.width >= natural.width;
+    const bool fitsDown = !proposal.height || *proposal.height >= natural.height;
+    if (fitsAcross && fitsDown) return natural;
+    if (proposal.width && *proposal.width <= 0) return {0, natural.height};  // only asked to rank flexibility
+    return engine.measure(shownText(spec, inherited), textLook(inherited), proposal.width, proposal.height);
 }
 
 void ElementPainter::drawText(const d::Element& element, const Inherited& inherited, ui::Rect rect) {
