@@ -4,6 +4,7 @@
 #include "Platform/Declarative/HostingController.h"
 #include "Platform/Dispatch/QueueAssertion.h"
 #include "Platform/Render/Internal/ElementPainter.h"
+#include "Platform/Render/Internal/PNGEncoder.h"
 #include "Platform/Render/Internal/Drawing.h"
 #include "Platform/Render/Internal/ViewPainter.h"
 #include "Platform/UI/Testing/ScreenPicture.h"
@@ -14,6 +15,7 @@
 
 #include <cmath>
 #include <functional>
+#include <optional>
 
 namespace platform::render {
 
@@ -23,11 +25,6 @@ using Drawing = std::function<void(cairo_t*)>;
 
 foundation::Result<foundation::Data> failure(const std::string& text) {
     return foundation::Result<foundation::Data>::failure(foundation::makeError(RenderError(text)));
-}
-
-cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned int length) {
-    static_cast<foundation::Data*>(closure)->append(reinterpret_cast<const char*>(data), length);
-    return CAIRO_STATUS_SUCCESS;
 }
 
 // A canvas of `size` points at `scale`, drawn by `draw` and encoded as PNG.
@@ -54,13 +51,14 @@ foundation::Result<foundation::Data> picture(ui::Size size, double scale, const 
         problem = error.what();
     }
     cairo_destroy(cairo);
-    foundation::Data png;
-    if (problem.empty() && cairo_surface_write_to_png_stream(surface, appendBytes, &png) != CAIRO_STATUS_SUCCESS) {
-        problem = "the PNG encoding failed";
+    std::optional<foundation::Data> png;
+    if (problem.empty()) {
+        png = internal::encodePNG(surface);
+        if (!png) problem = "the PNG encoding failed";
     }
     cairo_surface_destroy(surface);
     if (!problem.empty()) return failure("drawing failed: " + problem);
-    return foundation::Result<foundation::Data>::success(std::move(png));
+    return foundation::Result<foundation::Data>::success(std::move(*png));
 }
 
 // Installs renderPNG as the drivers' screen painter when the library is loaded.
