@@ -2,10 +2,12 @@
 
 #include "Platform/Declarative/Builders.h"
 #include "Platform/Declarative/Modifiers.h"
+#include "Platform/UI/FontRegistry.h"
 #include "Platform/UI/Testing/ApplicationScope.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
@@ -214,6 +216,28 @@ TEST(DeclarativePictureTest, ASheetAndAnAlertDrawOverTheirPresenter) {
     const auto alert = picture(std::move(withAlert), {300, 300});
     EXPECT_TRUE(near(alert.at(5, 5), dimmedRed));
     EXPECT_TRUE(near(alert.at(150, 150 - 2), ui::Color::rgb255(242, 242, 242), 0.05)) << "the alert's box in the middle";
+}
+
+// The number of pixels with ink in the picture.
+int inkedPixels(const testing::Picture& shown) {
+    int count = 0;
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x) count += shown.inked(x / 2.0, y / 2.0) ? 1 : 0;
+    }
+    return count;
+}
+
+TEST(DeclarativePictureTest, ANamedFontDrawsWithItsFamilysGlyphs) {
+    ui::testing::ApplicationScope scope;
+    const auto line = [](ui::Font font) { return d::text("Hamburgefonstiv").font(font); };
+    const int standard = inkedPixels(picture(line(ui::Font::system(30)), {300, 60}));
+    ASSERT_TRUE(ui::FontRegistry::registerFile(std::string(PROJECT_FREEFONT_DIR) + "/FreeMono.otf"));
+    const auto mono = ui::Font::named("FreeMono", 30);
+    ASSERT_TRUE(mono.has_value());
+    const int monospaced = inkedPixels(picture(line(*mono), {300, 60}));
+    EXPECT_GT(standard, 0);
+    EXPECT_GT(monospaced, 0);
+    EXPECT_GT(std::abs(standard - monospaced), standard / 10) << "the family's own outlines, not the standard face";
 }
 
 TEST(DeclarativePictureTest, TheSameTreeGivesTheSameBytes) {
