@@ -17,10 +17,12 @@
 #include "Platform/UI/TableView.h"
 #include "Platform/UI/TableViewCell.h"
 #include "Platform/UI/TextView.h"
+#include "Platform/UI/Window.h"
 
 #include <cairo.h>
 
 #include <algorithm>
+#include <cctype>
 
 namespace platform::render::internal {
 
