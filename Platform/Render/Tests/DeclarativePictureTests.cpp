@@ -203,6 +203,20 @@ TEST(DeclarativePictureTest, ImagesFitOrFillTheirFrameAndMissingOnesDrawAPlaceho
     }
 }
 
+TEST(DeclarativePictureTest, AMissingPictureIsLoggedOnceWhateverHowOftenItIsDrawn) {
+    ui::testing::ApplicationScope scope;
+    const auto tree = [] {
+        return d::vstack({}, d::image(ui::Image::system("render.test.missing")),
+                         d::image(ui::Image::system("render.test.missing")));
+    };
+    ::testing::internal::CaptureStderr();
+    picture(tree(), {100, 100});
+    picture(tree(), {100, 100});
+    const std::string logged = ::testing::internal::GetCapturedStderr();
+    const std::string line = "render: no picture for the symbol \"render.test.missing\", drew a placeholder\n";
+    EXPECT_EQ(logged, line);
+}
+
 TEST(DeclarativePictureTest, ASheetAndAnAlertDrawOverTheirPresenter) {
     ui::testing::ApplicationScope scope;
     const auto presenter = [] { return d::rectangle().fill(kRed); };
