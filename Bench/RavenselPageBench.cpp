@@ -2,7 +2,7 @@
 // actions and a sheet, shown by the page host through the view-provider registry and the adapters in a hosting
 // controller that is the first tab of a tab bar controller, beside Kestrimo decoding the same document, in one
 // run; and a render after one leaf's state write beside the page's first render (only the dirty subtree
-// rebuilds).
+// rebuilds); and the page drawn to PNG beside its first render.
 #include "Kestrimo/UVM/UVMRoot.h"
 #include "Platform/Declarative/BuildContext.h"
 #include "Platform/Declarative/Builders.h"
@@ -13,6 +13,7 @@
 #include "Platform/Declarative/State.h"
 #include "Platform/Dispatch/MainQueue.h"
 #include "Platform/Foundation/JSON.h"
+#include "Platform/Render/Renderer.h"
 #include "Platform/UI/Make.h"
 #include "Platform/UI/TabBarController.h"
 #include "Ravensel/Providers/ViewProviders/ViewProviderService.h"
@@ -249,7 +250,35 @@ void BM_LeafWriteBesideFirstRender(benchmark::State& state) {
     state.counters["update_to_first_ratio"] = updateSeconds / firstSeconds;
 }
 
+// The page drawn to PNG by the renderer (layout, texts measured by pango, encoding) beside the page's first
+// render by the host, both in the same iteration.
+void BM_PictureBesideFirstRender(benchmark::State& state) {
+    const auto document = kestrimo::UVMRoot::decode(pageDocument());
+    const Page page;
+    double firstSeconds = 0;
+    double pictureSeconds = 0;
+    for (auto _ : state) {
+        const Shell shell = page.shell(document);
+        auto start = std::chrono::steady_clock::now();
+        shell.tabs->view();
+        firstSeconds += secondsSince(start);
+        start = std::chrono::steady_clock::now();
+        const auto png = platform::render::renderPNG(*shell.page);
+        pictureSeconds += secondsSince(start);
+        if (png.isFailure()) {
+            state.SkipWithError(png.error()->description().c_str());
+            break;
+        }
+        benchmark::DoNotOptimize(png.value().size());
+    }
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["first_render_ms"] = firstSeconds * 1000 / iterations;
+    state.counters["picture_ms"] = pictureSeconds * 1000 / iterations;
+    state.counters["picture_to_first_ratio"] = pictureSeconds / firstSeconds;
+}
+
 BENCHMARK(BM_FirstRenderBesideDecoding)->Iterations(20)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PictureBesideFirstRender)->Iterations(20)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LeafWriteBesideFirstRender)->Iterations(20)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "Platform/Declarative/ScreenDriver.h"
 
+#include "Platform/UI/Testing/ScreenPicture.h"
 #include "Platform/Declarative/HostingController.h"
 #include "Platform/Declarative/HostingView.h"
 #include "Platform/Dispatch/MainQueue.h"
@@ -110,6 +111,10 @@ void ScreenDriver::settle() {
 void ScreenDriver::advance(ui::Seconds by) {
     imperative_.advance(by);
     renderDirtyHosts();
+}
+
+foundation::Result<void> ScreenDriver::snapshot(const std::filesystem::path& path) const {
+    return ui::testing::writeScreenPicture(*scope_.window(), path);
 }
 
 std::string ScreenDriver::dump(DumpOptions options) const {

@@ -8,9 +8,11 @@
 #include "Platform/Declarative/Driver.h"
 #include "Platform/Declarative/Dump.h"
 #include "Platform/Declarative/Export.h"
+#include "Platform/Foundation/Result.h"
 #include "Platform/UI/Geometry.h"
 #include "Platform/UI/Testing/Driver.h"
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -61,6 +63,9 @@ public:
 
     // The window's dump with each hosting view's tree printed in place.
     std::string dump(DumpOptions options = {}) const;
+    // Writes a PNG of the window, hosted trees and their presentations included, to `path` through the
+    // installed screen painter (Platform/UI/Testing/ScreenPicture.h). Never throws.
+    foundation::Result<void> snapshot(const std::filesystem::path& path) const;
 
 private:
     std::vector<std::shared_ptr<HostingView>> hostingViews() const;

@@ -2,6 +2,7 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <algorithm>
 #include <mutex>
 #include <string>
 
@@ -13,6 +14,7 @@ namespace {
 struct RegisteredFonts {
     std::mutex mutex;
     FcConfig* config = FcConfigCreate();
+    std::vector<std::string> files;
 };
 
 RegisteredFonts& registeredFonts() {
@@ -39,7 +41,15 @@ bool FontRegistry::registerFile(const std::string& fontFile) {
     FcPattern* probe = FcFreeTypeQuery(reinterpret_cast<const FcChar8*>(fontFile.c_str()), 0, blanks, &count);
     if (!probe) return false;
     FcPatternDestroy(probe);
-    return FcConfigAppFontAddFile(fonts.config, reinterpret_cast<const FcChar8*>(fontFile.c_str())) == FcTrue;
+    if (FcConfigAppFontAddFile(fonts.config, reinterpret_cast<const FcChar8*>(fontFile.c_str())) != FcTrue) return false;
+    if (std::find(fonts.files.begin(), fonts.files.end(), fontFile) == fonts.files.end()) fonts.files.push_back(fontFile);
+    return true;
+}
+
+std::vector<std::string> FontRegistry::registeredFiles() {
+    auto& fonts = registeredFonts();
+    std::lock_guard lock(fonts.mutex);
+    return fonts.files;
 }
 
 bool FontRegistry::hasFont(std::string_view name) {

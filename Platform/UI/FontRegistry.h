@@ -10,6 +10,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform::ui {
 
@@ -20,6 +21,8 @@ public:
     static bool registerFile(const std::string& fontFile);
     // Whether a registered font has exactly this family or PostScript name (case and blanks count).
     static bool hasFont(std::string_view name);
+    // The files registered so far, in the order of their first registration (renderers load exactly these).
+    static std::vector<std::string> registeredFiles();
 };
 
 }  // namespace platform::ui

@@ -21,6 +21,8 @@
 #include "Platform/Foundation/Base64.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/JSON.h"
+#include "Platform/Render/Renderer.h"
+#include "Platform/UI/ImageCodec.h"
 #include "Platform/UI/Make.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/Testing/Dump.h"
@@ -374,7 +376,34 @@ struct HostRunner::State {
         const auto file = options.runFolder / "screens" / (name + ".png");
         std::ofstream(file, std::ios::binary) << (*png)->value();
         out << "screen: " << file.string() << std::endl;
+        writeNativeScreen(name, (*png)->value());
         return file;
+    }
+
+    // The view that shows the page: the root view of the controller that holds the web view now.
+    const platform::ui::View* webHolder() const {
+        const auto holder = std::find_if(screen.controllers.begin(), screen.controllers.end(),
+                                         [](const auto& controller) { return controller->webView() != nullptr; });
+        return holder == screen.controllers.end() ? nullptr : (*holder)->view().get();
+    }
+
+    // Writes the window's native screen, bars included, with the page's snapshot in the web view's place,
+    // as "<run folder>/screens/<name>.native.png". A picture that cannot be drawn is reported, never fatal.
+    void writeNativeScreen(const std::string& name, const platform::foundation::Data& pagePNG) {
+        const auto page = platform::ui::ImageCodec::decode(pagePNG);
+        const platform::ui::View* holder = webHolder();
+        platform::render::RenderOptions picture;
+        picture.viewContent = [&](const platform::ui::View& view) -> std::optional<platform::ui::Image> {
+            return &view == holder ? page : std::nullopt;
+        };
+        const auto png = platform::render::renderPNG(*window, picture);
+        if (png.isFailure()) {
+            out << "native screen not drawn: " << describe(png.error()) << std::endl;
+            return;
+        }
+        const auto file = options.runFolder / "screens" / (name + ".native.png");
+        std::ofstream(file, std::ios::binary) << png.value();
+        out << "screen: " << file.string() << std::endl;
     }
 
     std::string recordName(gallowin::GallowinManager& manager, const std::string& type, const std::string& id) {
@@ -521,9 +550,7 @@ RunSummary HostRunner::finish() {
 std::string HostRunner::dump() {
     auto& state = *state_;
     const auto text = state.pageText();
-    const auto holder = std::find_if(state.screen.controllers.begin(), state.screen.controllers.end(),
-                                     [](const auto& controller) { return controller->webView() != nullptr; });
-    const platform::ui::View* webHolder = holder == state.screen.controllers.end() ? nullptr : (*holder)->view().get();
+    const platform::ui::View* webHolder = state.webHolder();
     return platform::ui::testing::dump(*state.window, [&](const platform::ui::View& view) -> std::optional<std::string> {
         if (&view != webHolder) return std::nullopt;
         return "WebView \"" + text + "\"";

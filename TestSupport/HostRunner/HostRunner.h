@@ -8,8 +8,10 @@
 // booted from the cache if available into a hybrid container shown by a hybrid view controller in a
 // navigation controller, root of a 390 x 844 window; one sync of the primer; then it waits for the
 // page's ready report with the main queue idle, prints the screen dump, writes the page as PNG to
-// "<run folder>/screens/", routes a quick-action page of a primed record and writes that page too, then
-// has the page scan a printed picture through the document scanner and prints the first line read.
+// "<run folder>/screens/" with a picture of the native screen beside it (the window drawn by the renderer,
+// the page's snapshot in its place: "<name>.native.png"), routes a quick-action page of a primed record
+// and writes that page too, then has the page scan a printed picture through the document scanner and
+// prints the first line read.
 // finish() runs the rest: stops the server, boots a second manager and container from the caches,
 // answers a primed record from the store, writes the SDK logger's components to "<run folder>/logs/" and
 // prints the summary line.
@@ -69,7 +71,8 @@ public:
     std::string dump();
     // One line: the top controller, the page's text, the runtime's state and whether the server runs.
     std::string shortDump();
-    // Writes the shown page as "<run folder>/screens/<name>.png" and returns the path.
+    // Writes the shown page as "<run folder>/screens/<name>.png" and returns the path; the native screen
+    // around it goes to "<name>.native.png".
     std::filesystem::path shot(const std::string& name);
     // Pushes a hybrid view controller for the quick action "Edit" of record `id` of `type`, waits for its
     // route, and answers the record's name from the store ("<name>", or the error's text).

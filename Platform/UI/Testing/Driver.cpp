@@ -1,4 +1,5 @@
 #include "Platform/UI/Testing/Driver.h"
+#include "Platform/UI/Testing/ScreenPicture.h"
 
 #include "Platform/Dispatch/MainQueue.h"
 #include "Platform/UI/Application.h"
@@ -214,6 +215,10 @@ void Driver::advance(Seconds by) {
 }
 
 std::string Driver::dump() const { return testing::dump(*scope_.window()); }
+
+foundation::Result<void> Driver::snapshot(const std::filesystem::path& path) const {
+    return writeScreenPicture(*scope_.window(), path);
+}
 
 void Driver::setOn(Switch& control, bool on) {
     requireShown(control);

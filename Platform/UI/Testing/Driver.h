@@ -8,6 +8,7 @@
 // Thread safety: main thread only.
 #pragma once
 
+#include "Platform/Foundation/Result.h"
 #include "Platform/UI/Accessibility.h"
 #include "Platform/UI/Export.h"
 #include "Platform/UI/Geometry.h"
@@ -15,6 +16,7 @@
 #include "Platform/UI/Testing/ApplicationScope.h"
 
 #include <cstddef>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -106,6 +108,9 @@ public:
     void advance(Seconds by);
 
     std::string dump() const;
+    // Writes a PNG of the window to `path` through the installed screen painter (ScreenPicture.h); the
+    // error when none is installed or painting fails. Never throws.
+    foundation::Result<void> snapshot(const std::filesystem::path& path) const;
 
     // A user's toggle of the switch to `on`: sets it, then sends valueChanged; nothing when it is on
     // already or disabled. Throws std::logic_error for a switch outside the window or hidden.

@@ -118,6 +118,8 @@ TEST(RunnerEndToEndWebTest, ColdThenWarmInOneDataRootThenOfflineWithTheSummary) 
     EXPECT_EQ(batchedIds(cold.requests).size(), 180u);
     expectPNG(folder.path() / "screens" / "first-page.png");
     expectPNG(folder.path() / "screens" / "quick-action.png");
+    expectPNG(folder.path() / "screens" / "first-page.native.png");
+    EXPECT_NE(cold.output.find("first-page.native.png"), std::string::npos) << "the native screen's path is printed";
     EXPECT_NE(cold.output.find("WebView \""), std::string::npos) << "the screen dump shows the page";
     EXPECT_NE(cold.output.find("offline: Account-1 answered from the store: Account 1\n"), std::string::npos);
     EXPECT_NE(cold.output.find("scan: \"The quick brown fox\""), std::string::npos) << "the page scans a picture";

@@ -1,0 +1,184 @@
+// Stacks, z-stacks and scroll views of ElementPainter.
+#include "Platform/Render/Internal/ElementPainter.h"
+
+#include "Platform/Declarative/ElementPayload.h"
+#include "Platform/Declarative/Modifiers.h"
+#include "Platform/Render/Internal/Drawing.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numeric>
+
+namespace platform::render::internal {
+
+namespace d = platform::declarative;
+
+namespace {
+
+constexpr double kDefaultSpacing = 8;
+constexpr double kUnbounded = std::numeric_limits<double>::infinity();
+constexpr double kSameLength = 1e-6;
+
+double along(ui::Size size, ui::Axis axis) { return axis == ui::Axis::vertical ? size.height : size.width; }
+double across(ui::Size size, ui::Axis axis) { return axis == ui::Axis::vertical ? size.width : size.height; }
+
+Proposal alongProposal(ui::Axis axis, std::optional<double> length, std::optional<double> cross) {
+    return axis == ui::Axis::vertical ? Proposal{cross, length} : Proposal{length, cross};
+}
+
+double zIndexOf(const d::Element& element) {
+    const auto* z = element.modifier<d::ZIndex>();
+    return z ? z->value : 0;
+}
+
+// Drawing order: lower z first, tree order among equals.
+std::vector<const d::Element*> drawingOrder(std::vector<const d::Element*> children) {
+    std::stable_sort(children.begin(), children.end(),
+                     [](const d::Element* a, const d::Element* b) { return zIndexOf(*a) < zIndexOf(*b); });
+    return children;
+}
+
+}  // namespace
+
+std::vector<ui::Size> ElementPainter::stackSizes(const std::vector<const d::Element*>& children, ui::Axis axis,
+                                                 double spacing, const Inherited& inherited, Proposal proposal) {
+    const std::optional<double> offered = axis == ui::Axis::vertical ? proposal.height : proposal.width;
+    const std::optional<double> cross = axis == ui::Axis::vertical ? proposal.width : proposal.height;
+    std::vector<ui::Size> sizes(children.size());
+    const double gaps = spacing * double(children.size() > 0 ? children.size() - 1 : 0);
+    double idealLength = gaps;
+    for (size_t index = 0; index < children.size(); ++index) {
+        sizes[index] = measure(*children[index], inherited, alongProposal(axis, std::nullopt, cross));
+        idealLength += along(sizes[index], axis);
+    }
+    // Offered its own ideal length (a stack drawn at the size it asked for), each child takes its ideal size.
+    if (!offered || std::abs(*offered - idealLength) < kSameLength) return sizes;
+    // The least flexible children choose first; each is offered an equal share of what is left.
+    std::vector<double> flexibility(children.size());
+    for (size_t index = 0; index < children.size(); ++index) {
+        const double least = along(measure(*children[index], inherited, alongProposal(axis, 0.0, cross)), axis);
+        const double most = along(measure(*children[index], inherited, alongProposal(axis, kUnbounded, cross)), axis);
+        flexibility[index] = most - least;
+    }
+    std::vector<size_t> order(children.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return flexibility[a] < flexibility[b]; });
+    double remaining = *offered - gaps;
+    size_t left = children.size();
+    for (size_t index : order) {
+        const double share = std::max(remaining / double(left), 0.0);
+        sizes[index] = measure(*children[index], inherited, alongProposal(axis, share, cross));
+        remaining -= along(sizes[index], axis);
+        --left;
+    }
+    return sizes;
+}
+
+ElementPainter::Line ElementPainter::lineOf(const d::Element& element) {
+    if (element.kind() == d::ElementKind::group || element.kind() == d::ElementKind::component) {
+        return {laidOutChildren(element), ui::Axis::vertical, kDefaultSpacing, 0.5};
+    }
+    const ui::Axis axis = element.kind() == d::ElementKind::vstack ? ui::Axis::vertical : ui::Axis::horizontal;
+    const d::StackSpec& spec = element.spec<d::StackSpec>();
+    return {laidOutChildren(element), axis, spec.spacing.value_or(kDefaultSpacing),
+            axis == ui::Axis::vertical ? alignmentX(spec.alignment) : alignmentY(spec.alignment)};
+}
+
+ui::Size ElementPainter::measureLine(const Line& line, const Inherited& inherited, Proposal proposal) {
+    if (line.children.empty()) return {};
+    Inherited inner = inherited;
+    inner.stackAxis = line.axis;
+    const auto sizes = stackSizes(line.children, line.axis, line.spacing, inner, proposal);
+    double length = line.spacing * double(line.children.size() - 1), thickness = 0;
+    for (const ui::Size& size : sizes) {
+        length += along(size, line.axis);
+        thickness = std::max(thickness, across(size, line.axis));
+    }
+    return line.axis == ui::Axis::vertical ? ui::Size{thickness, length} : ui::Size{length, thickness};
+}
+
+void ElementPainter::drawLine(const Line& line, const Inherited& inherited, ui::Rect rect) {
+    const ui::Axis axis = line.axis;
+    const auto& children = line.children;
+    Inherited inner = inherited;
+    inner.stackAxis = axis;
+    const auto sizes = stackSizes(children, axis, line.spacing, inner, {rect.size.width, rect.size.height});
+    std::vector<ui::Rect> rects(children.size());
+    double position = axis == ui::Axis::vertical ? rect.origin.y : rect.origin.x;
+    for (size_t index = 0; index < children.size(); ++index) {
+        const ui::Size size = sizes[index];
+        if (axis == ui::Axis::vertical) {
+            rects[index] = {{rect.origin.x + (rect.size.width - size.width) * line.unit, position}, size};
+        } else {
+            rects[index] = {{position, rect.origin.y + (rect.size.height - size.height) * line.unit}, size};
+        }
+        position += along(size, axis) + line.spacing;
+    }
+    for (const d::Element* child : drawingOrder(children)) {
+        const size_t index = size_t(std::find(children.begin(), children.end(), child) - children.begin());
+        draw(*child, inner, rects[index]);
+    }
+}
+
+ui::Size ElementPainter::measureOverlay(const d::Element& zstack, const Inherited& inherited, Proposal proposal) {
+    Inherited inner = inherited;
+    inner.stackAxis.reset();
+    ui::Size size;
+    for (const d::Element* child : laidOutChildren(zstack)) {
+        const ui::Size each = measure(*child, inner, proposal);
+        size = {std::max(size.width, each.width), std::max(size.height, each.height)};
+    }
+    return size;
+}
+
+void ElementPainter::drawOverlay(const std::vector<const d::Element*>& layers, const Inherited& inherited,
+                                 ui::Rect rect, double unitX, double unitY) {
+    Inherited inner = inherited;
+    inner.stackAxis.reset();
+    for (const d::Element* child : drawingOrder(layers)) {
+        const ui::Size size = measure(*child, inner, {rect.size.width, rect.size.height});
+        draw(*child, inner, placed(size, rect, unitX, unitY));
+    }
+}
+
+ui::Size ElementPainter::measureScroll(const d::Element& scroll, const Inherited& inherited, Proposal proposal) {
+    if (scroll.children().empty()) return {proposal.width.value_or(0), proposal.height.value_or(0)};
+    Inherited inner = inherited;
+    inner.stackAxis.reset();
+    const ui::Axis axes = scroll.spec<d::ScrollSpec>().axes;
+    const bool vertical = uint8_t(axes) & uint8_t(ui::Axis::vertical);
+    const bool horizontal = uint8_t(axes) & uint8_t(ui::Axis::horizontal);
+    const ui::Size content = measure(scroll.children().front(), inner,
+                                     {horizontal ? std::nullopt : proposal.width,
+                                      vertical ? std::nullopt : proposal.height});
+    const auto take = [](std::optional<double> offered, double length) {
+        return offered && std::isfinite(*offered) ? *offered : length;
+    };
+    return {take(proposal.width, content.width), take(proposal.height, content.height)};
+}
+
+void ElementPainter::drawScroll(const d::Element& scroll, const Inherited& inherited, ui::Rect rect) {
+    if (scroll.children().empty()) return;
+    Inherited inner = inherited;
+    inner.stackAxis.reset();
+    const ui::Axis axes = scroll.spec<d::ScrollSpec>().axes;
+    const bool vertical = uint8_t(axes) & uint8_t(ui::Axis::vertical);
+    const bool horizontal = uint8_t(axes) & uint8_t(ui::Axis::horizontal);
+    const d::Element& content = scroll.children().front();
+    const ui::Size size = measure(content, inner,
+                                  {horizontal ? std::nullopt : std::optional(rect.size.width),
+                                   vertical ? std::nullopt : std::optional(rect.size.height)});
+    // Content starts at the top (and leading edge) along the scrolling axes, centred across them.
+    const double x = horizontal ? rect.origin.x : rect.origin.x + (rect.size.width - size.width) / 2;
+    const double y = vertical ? rect.origin.y : rect.origin.y + (rect.size.height - size.height) / 2;
+    cairo_save(cairo_);
+    cairo_rectangle(cairo_, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
+    cairo_clip(cairo_);
+    draw(content, inner, {{x, y}, size});
+    cairo_restore(cairo_);
+}
+
+}  // namespace platform::render::internal
