@@ -3,7 +3,10 @@
 list(APPEND CORVESSA_SOURCES
   Console/ConsoleCapture.cpp
   Console/ConsoleLog.cpp
+  Console/ConsoleLogFilter.cpp
+  Console/ConsoleLogsViewModel.cpp
   Console/ConsoleTask.cpp
+  Console/ConsoleTasksViewModel.cpp
   Console/DebugConsoleLogger.cpp
   Console/DebugConsoleStorage.cpp
   Console/JSLoggerPlugin.cpp)

@@ -106,7 +106,54 @@ size_t exifOffset(const foundation::Data& jpeg) {
     return end <= jpeg.size() ? end : 2;
 }
 
+bool hasSignature(const foundation::Data& bytes, ImageFormat format) {
+    static const unsigned char png[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    static const unsigned char jpeg[] = {0xFF, 0xD8, 0xFF};
+    const auto* signature = format == ImageFormat::png ? png : jpeg;
+    const size_t length = format == ImageFormat::png ? sizeof(png) : sizeof(jpeg);
+    if (bytes.size() < length) return false;
+    for (size_t i = 0; i < length; ++i) {
+        if (static_cast<unsigned char>(bytes[i]) != signature[i]) return false;
+    }
+    return true;
+}
+
+// Told the image's size before its pixels are made: an image over the limit is shrunk to one pixel (so
+// nothing large is allocated) and marked refused.
+struct SizeLimit {
+    std::int64_t maxPixels;
+    bool refused = false;
+};
+
+void limitSize(GdkPixbufLoader* loader, gint width, gint height, gpointer data) {
+    auto* limit = static_cast<SizeLimit*>(data);
+    if (width <= 0 || height <= 0 || std::int64_t(width) * std::int64_t(height) > limit->maxPixels) {
+        limit->refused = true;
+        gdk_pixbuf_loader_set_size(loader, 1, 1);
+    }
+}
+
 }  // namespace
+
+std::optional<Image> ImageCodec::decode(const foundation::Data& bytes, ImageFormat format, std::int64_t maxPixels,
+                                        double scale) {
+    if (scale <= 0 || !hasSignature(bytes, format)) return std::nullopt;
+    GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type(format == ImageFormat::png ? "png" : "jpeg", nullptr);
+    if (loader == nullptr) return std::nullopt;
+    SizeLimit limit{maxPixels};
+    g_signal_connect(loader, "size-prepared", G_CALLBACK(limitSize), &limit);
+    const bool written =
+        gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(bytes.data()), bytes.size(), nullptr);
+    const bool closed = gdk_pixbuf_loader_close(loader, nullptr);
+    GdkPixbuf* pixbuf = written && closed && !limit.refused ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
+    std::optional<Image> image;
+    if (pixbuf != nullptr && gdk_pixbuf_get_colorspace(pixbuf) == GDK_COLORSPACE_RGB &&
+        gdk_pixbuf_get_bits_per_sample(pixbuf) == 8) {
+        image = Image::bitmap(toBitmap(pixbuf, scale), orientationOf(pixbuf));
+    }
+    g_object_unref(loader);
+    return image;
+}
 
 std::optional<Image> ImageCodec::decode(const foundation::Data& bytes, double scale) {
     if (bytes.empty() || scale <= 0) {
