@@ -12,4 +12,5 @@ list(APPEND CORVESSA_SOURCES
   Console/JSLoggerPlugin.cpp)
 list(APPEND CORVESSA_TEST_SOURCES
   Tests/ConsoleRecordTests.cpp
+  Tests/ConsoleViewModelTests.cpp
   Tests/DebugConsoleLoggerTests.cpp)
