@@ -21,4 +21,5 @@ list(APPEND CORVESSA_SOURCES
   Console/Views/SummaryViewModel.cpp
   Console/Views/TaskRowView.cpp
   Console/Views/VersionLabel.cpp)
-list(APPEND CORVESSA_TEST_SOURCES)
+list(APPEND CORVESSA_TEST_SOURCES
+  Tests/ConsoleRootScreenTests.cpp)
