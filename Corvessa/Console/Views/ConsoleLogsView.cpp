@@ -38,8 +38,10 @@ d::Element ConsoleLogsView::body(d::BuildContext& ctx) const {
                                                     countBinding(vm, &ConsoleLogsViewModel::errorCount),
                                                     [vm] { vm->reverseLogs(); });
     auto copy = d::button([vm] { ui::Application::shared().pasteboard().setString(vm->filteredLogString()); },
-                          d::image(ui::Image::system("doc.on.doc")));
-    auto erase = d::button([vm] { vm->eraseAllLogs(); }, d::image(ui::Image::system("trash")));
+                          d::image(ui::Image::system("doc.on.doc")))
+                    .accessibilityIdentifier("copy");
+    auto erase =
+        d::button([vm] { vm->eraseAllLogs(); }, d::image(ui::Image::system("trash"))).accessibilityIdentifier("trash");
     return d::vstack({}, d::list(d::section(std::move(filterBar), std::move(rows))).listStyle(d::ListStyle::plain),
                      std::move(toolbar))
         .navigationTitle("Logs", d::TitleDisplayMode::inlineMode)

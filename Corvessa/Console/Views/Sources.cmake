@@ -22,4 +22,5 @@ list(APPEND CORVESSA_SOURCES
   Console/Views/TaskRowView.cpp
   Console/Views/VersionLabel.cpp)
 list(APPEND CORVESSA_TEST_SOURCES
+  Tests/ConsoleLogScreenTests.cpp
   Tests/ConsoleRootScreenTests.cpp)
