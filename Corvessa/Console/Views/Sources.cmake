@@ -23,4 +23,5 @@ list(APPEND CORVESSA_SOURCES
   Console/Views/VersionLabel.cpp)
 list(APPEND CORVESSA_TEST_SOURCES
   Tests/ConsoleLogScreenTests.cpp
-  Tests/ConsoleRootScreenTests.cpp)
+  Tests/ConsoleRootScreenTests.cpp
+  Tests/ConsoleTaskScreenTests.cpp)
