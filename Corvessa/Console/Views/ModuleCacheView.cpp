@@ -36,8 +36,8 @@ std::vector<ModuleCacheView::ModuleItem> readModules(const DuoCacheStore& store)
         auto definition = store.moduleDefinition(*url, CacheType::production);
         if (!definition) continue;
         auto locale = Endpoint(*url, std::nullopt).locale().value_or("none");
-        keyed.emplace_back(foundation::normalizedNFC(definition->specifier),
-                           ModuleCacheView::ModuleItem{std::move(*definition), std::move(locale)});
+        auto sortKey = foundation::normalizedNFC(definition->specifier);
+        keyed.emplace_back(std::move(sortKey), ModuleCacheView::ModuleItem{std::move(*definition), std::move(locale)});
     }
     std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<ModuleCacheView::ModuleItem> items;
@@ -108,10 +108,8 @@ d::Element ModuleCacheView::row(const ModuleItem& item) const {
 
 d::Element ModuleCacheView::body(d::BuildContext& ctx) const {
     auto searchText = ctx.state<std::string>("searchText", "");
-    auto rows = d::forEach(
-        filteredModules(searchText.get()),
-        [](const ModuleItem& item) { return item.locale + " " + item.definition.specifier + " " + item.definition.version; },
-        [this](const ModuleItem& item) { return row(item); });
+    const auto shown = filteredModules(searchText.get());
+    auto rows = d::forEachIndex(shown.size(), [&](size_t index) { return row(shown[index]); });
     // A new identity on every build: the list is made again, not updated in place.
     return d::list(std::move(rows))
         .listStyle(d::ListStyle::plain)

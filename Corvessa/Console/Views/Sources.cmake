@@ -22,6 +22,7 @@ list(APPEND CORVESSA_SOURCES
   Console/Views/TaskRowView.cpp
   Console/Views/VersionLabel.cpp)
 list(APPEND CORVESSA_TEST_SOURCES
+  Tests/ConsoleCacheScreenTests.cpp
   Tests/ConsoleLogScreenTests.cpp
   Tests/ConsoleRootScreenTests.cpp
   Tests/ConsoleTaskScreenTests.cpp)
