@@ -8,7 +8,9 @@
 // booted from the cache if available into a hybrid container shown by a hybrid view controller in a
 // navigation controller, root of a 390 x 844 window; one sync of the primer; then it waits for the
 // page's ready report with the main queue idle, prints the screen dump, writes the page as PNG to
-// "<run folder>/screens/", routes a quick-action page of a primed record and writes that page too.
+// "<run folder>/screens/", routes a quick-action page of a primed record and writes that page too, and
+// writes the developer console's root and log screens there as dumps ("console-root.txt",
+// "console-logs.txt").
 // finish() runs the rest: stops the server, boots a second manager and container from the caches,
 // answers a primed record from the store, writes the SDK logger's components to "<run folder>/logs/" and
 // prints the summary line.
