@@ -119,6 +119,10 @@ TEST(RunnerEndToEndWebTest, ColdThenWarmInOneDataRootThenOfflineWithTheSummary) 
     expectPNG(folder.path() / "screens" / "first-page.png");
     expectPNG(folder.path() / "screens" / "quick-action.png");
     EXPECT_NE(cold.output.find("WebView \""), std::string::npos) << "the screen dump shows the page";
+    const auto consoleRoot = testing::readFile(folder.path() / "screens" / "console-root.txt");
+    EXPECT_NE(consoleRoot.find("List title \"Debug Console\""), std::string::npos) << consoleRoot;
+    EXPECT_NE(testing::readFile(folder.path() / "screens" / "console-logs.txt").find("BootstrapManager initialized: "),
+              std::string::npos);
     EXPECT_NE(cold.output.find("offline: Account-1 answered from the store: Account 1\n"), std::string::npos);
     expectSummaryLine(cold.output, "cold", 60);
     const auto permissions = std::filesystem::status(folder.path() / "data").permissions();
