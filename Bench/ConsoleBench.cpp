@@ -40,16 +40,17 @@ struct Booted {
         server.start();
         testsupport::serveWebRuntimeApp(server, testsupport::WebRuntimeApp::generated(kModules, 50));
         auto host = std::make_shared<corvessa::testing::NetworkTestHostApp>(
-            server.certificateAuthorityPEM(), corvessa::testing::NetworkTestHostApp::encryptedFileStores("ConsoleBench"));
+            server.certificateAuthorityPEM(),
+            corvessa::testing::NetworkTestHostApp::encryptedFileStores("ConsoleBench"));
         auto configuration = corvessa::BootstrapConfiguration::standard(
             corvessa::VWRConfiguration(*URL::fromString(server.baseURL()), corvessa::ServerAPIVersion::v58,
                                        "velmoramobileruntime/app"),
             false, 3600, false, false, false, false, false, false, false);
         manager = corvessa::BootstrapManager::make(host, outside::observability::InMemoryInstrumentedSession::make(),
                                                    configuration);
-        auto result = testsupport::awaitOnMain(
-            testsupport::futureOf<platform::foundation::Result<bool>>([&](auto done) { manager->downloadApp(nullptr, done); }),
-            std::chrono::minutes(5), "the download");
+        auto result = testsupport::awaitOnMain(testsupport::futureOf<platform::foundation::Result<bool>>(
+                                                   [&](auto done) { manager->downloadApp(nullptr, done); }),
+                                               std::chrono::minutes(5), "the download");
         if (!result.isSuccess()) throw std::runtime_error("download failed");
         manager->promoteCachesIfReady();
     }
@@ -70,7 +71,8 @@ Booted& booted() {
 size_t readDefinitions(const corvessa::DuoCacheStore& store) {
     size_t found = 0;
     for (const auto& key : store.productionCache()->keys().value_or(std::vector<std::string>{})) {
-        if (auto url = URL::fromString(key); url && store.moduleDefinition(*url, corvessa::CacheType::production)) ++found;
+        if (auto url = URL::fromString(key); url && store.moduleDefinition(*url, corvessa::CacheType::production))
+            ++found;
     }
     return found;
 }

@@ -4,9 +4,9 @@ namespace corvessa {
 
 const std::array<ConsoleLogFilter, 9>& allConsoleLogFilters() {
     static const std::array<ConsoleLogFilter, 9> filters = {
-        ConsoleLogFilter::all,       ConsoleLogFilter::warning, ConsoleLogFilter::error,
+        ConsoleLogFilter::all,         ConsoleLogFilter::warning,   ConsoleLogFilter::error,
         ConsoleLogFilter::performance, ConsoleLogFilter::bootstrap, ConsoleLogFilter::module,
-        ConsoleLogFilter::binary,    ConsoleLogFilter::worker,  ConsoleLogFilter::mhc};
+        ConsoleLogFilter::binary,      ConsoleLogFilter::worker,    ConsoleLogFilter::mhc};
     return filters;
 }
 

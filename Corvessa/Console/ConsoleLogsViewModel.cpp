@@ -14,19 +14,18 @@ ConsoleLogsViewModel::ConsoleLogsViewModel(std::shared_ptr<DebugConsoleLogger<Co
 void ConsoleLogsViewModel::loadLogs() {
     DISPATCH_ASSERT_MAIN_THREAD();
     logger_->values([weak = weak_from_this(), generation = eraseGeneration_](std::vector<ConsoleLog> snapshot) {
-        platform::dispatch::DispatchQueue::main()->async(
-            [weak, generation, snapshot = std::move(snapshot)]() mutable {
-                auto self = weak.lock();
-                if (self && self->eraseGeneration_ == generation) self->publish(std::move(snapshot));
-            });
+        platform::dispatch::DispatchQueue::main()->async([weak, generation, snapshot = std::move(snapshot)]() mutable {
+            auto self = weak.lock();
+            if (self && self->eraseGeneration_ == generation) self->publish(std::move(snapshot));
+        });
     });
 }
 
 void ConsoleLogsViewModel::publish(std::vector<ConsoleLog> snapshot) {
     allLogs_ = std::move(snapshot);
     const auto countLevel = [&](LogLevel level) {
-        return static_cast<int>(
-            std::count_if(allLogs_.begin(), allLogs_.end(), [level](const ConsoleLog& log) { return log.level == level; }));
+        return static_cast<int>(std::count_if(allLogs_.begin(), allLogs_.end(),
+                                              [level](const ConsoleLog& log) { return log.level == level; }));
     };
     filteredLogs.set(allLogs_);
     logCount.set(static_cast<int>(allLogs_.size()));

@@ -24,7 +24,7 @@
 namespace corvessa {
 
 class CORVESSA_EXPORT ConsoleLogsViewModel : public platform::reactive::ObservableObject,
-                                              public std::enable_shared_from_this<ConsoleLogsViewModel> {
+                                             public std::enable_shared_from_this<ConsoleLogsViewModel> {
 public:
     // Not loaded: empty lists and zero counts. REQUIRES: `logger` is not null.
     explicit ConsoleLogsViewModel(std::shared_ptr<DebugConsoleLogger<ConsoleLog>> logger);

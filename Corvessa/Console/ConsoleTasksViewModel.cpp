@@ -12,13 +12,13 @@ ConsoleTasksViewModel::ConsoleTasksViewModel(std::shared_ptr<DebugConsoleLogger<
 
 void ConsoleTasksViewModel::load() {
     DISPATCH_ASSERT_MAIN_THREAD();
-    logger_->values([weak = weak_from_this(),
-                     generation = eraseGeneration_](std::vector<std::shared_ptr<ConsoleTask>> snapshot) {
-        platform::dispatch::DispatchQueue::main()->async([weak, generation, snapshot = std::move(snapshot)] {
-            auto self = weak.lock();
-            if (self && self->eraseGeneration_ == generation) self->tasks.set(snapshot);
+    logger_->values(
+        [weak = weak_from_this(), generation = eraseGeneration_](std::vector<std::shared_ptr<ConsoleTask>> snapshot) {
+            platform::dispatch::DispatchQueue::main()->async([weak, generation, snapshot = std::move(snapshot)] {
+                auto self = weak.lock();
+                if (self && self->eraseGeneration_ == generation) self->tasks.set(snapshot);
+            });
         });
-    });
 }
 
 void ConsoleTasksViewModel::eraseAll() {

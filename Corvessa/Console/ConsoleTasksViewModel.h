@@ -19,7 +19,7 @@
 namespace corvessa {
 
 class CORVESSA_EXPORT ConsoleTasksViewModel : public platform::reactive::ObservableObject,
-                                               public std::enable_shared_from_this<ConsoleTasksViewModel> {
+                                              public std::enable_shared_from_this<ConsoleTasksViewModel> {
 public:
     // REQUIRES: `logger` is not null.
     explicit ConsoleTasksViewModel(std::shared_ptr<DebugConsoleLogger<ConsoleTask>> logger);

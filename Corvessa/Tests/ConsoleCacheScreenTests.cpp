@@ -129,8 +129,9 @@ TEST_F(ModuleCacheScreenTest, SearchIgnoresLetterCaseKeepsBlanksAndReadsTheStore
         {"üNÏ", {"Zeta/Ünïcode"}},
         {"label/", {"@quorvane/label/common EN-US", "@quorvane/label/common FR-FR", "@quorvane/label/root NONE"}},
         {"main ", {}},
-        {"", {"@quorvane/label/common EN-US", "@quorvane/label/common FR-FR", "@quorvane/label/root NONE",
-              "Zeta/Ünïcode", "app/main"}},
+        {"",
+         {"@quorvane/label/common EN-US", "@quorvane/label/common FR-FR", "@quorvane/label/root NONE", "Zeta/Ünïcode",
+          "app/main"}},
     };
     for (const auto& c : cases) {
         browse<ModuleCacheView>(modules);
@@ -162,7 +163,8 @@ protected:
         }
         return std::nullopt;
     }
-    std::shared_ptr<testing::InMemoryKeyValueStore> cache = std::make_shared<testing::InMemoryKeyValueStore>("BinaryCache");
+    std::shared_ptr<testing::InMemoryKeyValueStore> cache =
+        std::make_shared<testing::InMemoryKeyValueStore>("BinaryCache");
 };
 
 TEST_F(BinaryCacheScreenTest, KeysInCanonicalOrderAndAnAllUndecodableStoreStillShowsTheList) {
@@ -185,9 +187,10 @@ TEST_F(BinaryCacheScreenTest, DetailsShowExpiryAtAndAfterNowAndPreviewOnlyRealPN
     const auto now = scope.clock().now();
     const auto png = testsupport::kTwoByThreePNG;
     const auto jpeg = ui::ImageCodec::encodeJPEG(*ui::ImageCodec::decode(png), 0.9);
-    const std::string gif("GIF89a\x01\x00\x01\x00\x80\x00\x00\x00\x00\x00\xff\xff\xff\x21\xf9\x04\x01\x00\x00\x00\x00"
-                          "\x2c\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00\x3b",
-                          43);
+    const std::string gif(
+        "GIF89a\x01\x00\x01\x00\x80\x00\x00\x00\x00\x00\xff\xff\xff\x21\xf9\x04\x01\x00\x00\x00\x00"
+        "\x2c\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00\x3b",
+        43);
     const struct {
         const char* key;
         std::string bytes;

@@ -22,13 +22,24 @@ TEST(ConsoleLogsToolbarTest, TheCountTextNamesOnlyTheCountsAboveZero) {
         int logs, warnings, errors;
         std::string text;
     } cases[] = {
-        {12, 3, 0, "\U0001FAB5" "12  \u26A0\uFE0F" "3"},
-        {5, 0, 2, "\U0001FAB5" "5  \U0001F4A5" "2"},
+        {12, 3, 0,
+         "\U0001FAB5"
+         "12  \u26A0\uFE0F"
+         "3"},
+        {5, 0, 2,
+         "\U0001FAB5"
+         "5  \U0001F4A5"
+         "2"},
         {0, 0, 0, ""},
-        {1, 1, 1, "\U0001FAB5" "1  \u26A0\uFE0F" "1  \U0001F4A5" "1"},
+        {1, 1, 1,
+         "\U0001FAB5"
+         "1  \u26A0\uFE0F"
+         "1  \U0001F4A5"
+         "1"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(warningErrorString(c.logs, c.warnings, c.errors), c.text) << c.logs << " " << c.warnings << " " << c.errors;
+        EXPECT_EQ(warningErrorString(c.logs, c.warnings, c.errors), c.text)
+            << c.logs << " " << c.warnings << " " << c.errors;
     }
 }
 
@@ -40,7 +51,8 @@ protected:
         for (auto& entry : logs) ConsoleCapture::logLogger()->log(std::move(entry));
     }
     void showLogs() {
-        show(d::navigationStack(d::component<ConsoleLogsView>(std::make_shared<ConsoleLogsViewModel>(ConsoleCapture::logLogger()))));
+        show(d::navigationStack(
+            d::component<ConsoleLogsView>(std::make_shared<ConsoleLogsViewModel>(ConsoleCapture::logLogger()))));
         settleLoads();
     }
     // The messages of the rows, in order.
@@ -67,12 +79,17 @@ TEST_F(ConsoleLogScreenTest, FiltersReverseAndCopyWorkOnTheShownRowsWithOneHighl
     showLogs();
     const auto all = ConsoleCapture::logLogger()->values();
     EXPECT_EQ(rows().size(), 4u);
-    EXPECT_EQ(countText(), "\U0001FAB5" "4  \u26A0\uFE0F" "1  \U0001F4A5" "2");
+    EXPECT_EQ(countText(),
+              "\U0001FAB5"
+              "4  \u26A0\uFE0F"
+              "1  \U0001F4A5"
+              "2");
     EXPECT_EQ(ui().navigationTitle(), "Logs");
 
     ui().tap(ui().findText("Error"));
     auto driver = ui();
-    for (const char* name : {"All", "Warning", "Error", "Performance", "Bootstrap", "Module", "Binary", "Worker", "MHC"}) {
+    for (const char* name :
+         {"All", "Warning", "Error", "Performance", "Bootstrap", "Module", "Binary", "Worker", "MHC"}) {
         EXPECT_EQ(driver.style(driver.findText(name)).foreground,
                   std::string(name) == "Error" ? ui::Color::white() : ui::Color::black())
             << name;
@@ -84,11 +101,17 @@ TEST_F(ConsoleLogScreenTest, FiltersReverseAndCopyWorkOnTheShownRowsWithOneHighl
     ui().tap(ui().findText("Reverse order"));
     EXPECT_NE(rows()[0].find("worse"), std::string::npos);
     ui().tapToolbarItem("copy");
-    EXPECT_EQ(ui::Application::shared().pasteboard().string(), all[3].description() + "\n" + all[1].description() + "\n");
+    EXPECT_EQ(ui::Application::shared().pasteboard().string(),
+              all[3].description() + "\n" + all[1].description() + "\n");
 
     ui().tap(ui().findText("All"));
     EXPECT_NE(rows()[0].find("boot"), std::string::npos) << "any filter starts again from the stored order";
-    EXPECT_EQ(countText(), "\U0001FAB5" "4  \u26A0\uFE0F" "1  \U0001F4A5" "2") << "counts describe the snapshot";
+    EXPECT_EQ(countText(),
+              "\U0001FAB5"
+              "4  \u26A0\uFE0F"
+              "1  \U0001F4A5"
+              "2")
+        << "counts describe the snapshot";
 
     auto row = ui().findComponents<LogRowView>().at(2).children().at(0);
     EXPECT_EQ(ui().contextMenu(row), std::vector<std::string>{"Copy"});
@@ -115,7 +138,8 @@ TEST_F(ConsoleLogScreenTest, RowsShowTheLevelSignColourAndTags) {
 
 TEST_F(ConsoleLogScreenTest, TrashEmptiesAtOnceAndNoLoadBringsTheRecordsBack) {
     log({ConsoleLog("erased", LogLevel::warning, S::bootstrap, C::unspecified)});
-    show(d::navigationStack(d::component<ConsoleLogsView>(std::make_shared<ConsoleLogsViewModel>(ConsoleCapture::logLogger()))));
+    show(d::navigationStack(
+        d::component<ConsoleLogsView>(std::make_shared<ConsoleLogsViewModel>(ConsoleCapture::logLogger()))));
     ConsoleCapture::logLogger()->values();  // the load's snapshot waits on the main queue
     ui().tapToolbarItem("trash");
     settleLoads();

@@ -27,10 +27,10 @@ struct Switches {
 };
 
 BootstrapConfiguration configuration(Switches s) {
-    return BootstrapConfiguration::standard(VWRConfiguration(*URL::fromString("https://org.example.test/"), s.version, "app"),
-                                            s.bundling, 3600, false, s.disableOfflineImages, s.disableBinaryCache,
-                                            s.disableImagePrefetch, s.disableStaticResourceCache, s.useProxy,
-                                            s.disableStaticResourcePrefetch);
+    return BootstrapConfiguration::standard(
+        VWRConfiguration(*URL::fromString("https://org.example.test/"), s.version, "app"), s.bundling, 3600, false,
+        s.disableOfflineImages, s.disableBinaryCache, s.disableImagePrefetch, s.disableStaticResourceCache, s.useProxy,
+        s.disableStaticResourcePrefetch);
 }
 
 TEST(SummaryViewModelTest, EnabledFeaturesNameWhatTheConfigurationTurnsOn) {
@@ -39,24 +39,33 @@ TEST(SummaryViewModelTest, EnabledFeaturesNameWhatTheConfigurationTurnsOn) {
         Switches switches;
         const char* features;
     } cases[] = {
-        {"bundling, nothing disabled", {.bundling = true},
+        {"bundling, nothing disabled",
+         {.bundling = true},
          "module bundling, webview offline image, binary cache, offline image prefetch, static resource (prefetch)"},
-        {"no binary cache: no image prefetch either", {.bundling = true, .disableBinaryCache = true},
+        {"no binary cache: no image prefetch either",
+         {.bundling = true, .disableBinaryCache = true},
          "module bundling, webview offline image, static resource (prefetch)"},
-        {"image prefetch off", {.disableImagePrefetch = true},
+        {"image prefetch off",
+         {.disableImagePrefetch = true},
          "webview offline image, binary cache, static resource (prefetch)"},
-        {"proxy asked for below v59", {.useProxy = true},
+        {"proxy asked for below v59",
+         {.useProxy = true},
          "webview offline image, binary cache, offline image prefetch, static resource (prefetch)"},
-        {"proxy at v59", {.version = ServerAPIVersion::v59, .useProxy = true},
+        {"proxy at v59",
+         {.version = ServerAPIVersion::v59, .useProxy = true},
          "webview offline image, binary cache, offline image prefetch, static resource (proxy+prefetch)"},
-        {"proxy without prefetch", {.version = ServerAPIVersion::v60, .useProxy = true, .disableStaticResourcePrefetch = true},
+        {"proxy without prefetch",
+         {.version = ServerAPIVersion::v60, .useProxy = true, .disableStaticResourcePrefetch = true},
          "webview offline image, binary cache, offline image prefetch, static resource (proxy)"},
-        {"cache without proxy or prefetch", {.disableStaticResourcePrefetch = true},
+        {"cache without proxy or prefetch",
+         {.disableStaticResourcePrefetch = true},
          "webview offline image, binary cache, offline image prefetch, static resource cache"},
-        {"static resource cache off", {.version = ServerAPIVersion::v59, .disableStaticResourceCache = true, .useProxy = true},
+        {"static resource cache off",
+         {.version = ServerAPIVersion::v59, .disableStaticResourceCache = true, .useProxy = true},
          "webview offline image, binary cache, offline image prefetch"},
         {"everything off",
-         {.disableOfflineImages = true, .disableBinaryCache = true, .disableStaticResourceCache = true}, ""},
+         {.disableOfflineImages = true, .disableBinaryCache = true, .disableStaticResourceCache = true},
+         ""},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(SummaryViewModel(kEndpoint, configuration(c.switches)).enabledFeatures, c.features) << c.what;
@@ -95,8 +104,8 @@ TEST(SummaryViewModelTest, VersionsComeFromTheConfigurationAndTheFrameworksOwnBu
 class ConsoleRootScreenTest : public testing::ConsoleScreenTest {
 protected:
     void showConsole(std::optional<std::vector<DebugConsoleAction>> actions = std::nullopt) {
-        show(d::component(std::make_shared<const DebugConsoleView>(kEndpoint, configuration({.bundling = true}), resources,
-                                                                   modules, binaries, std::move(actions))));
+        show(d::component(std::make_shared<const DebugConsoleView>(kEndpoint, configuration({.bundling = true}),
+                                                                   resources, modules, binaries, std::move(actions))));
     }
     // The titles of the "Insight" section's rows, in order.
     std::vector<std::string> insightRows() {
@@ -108,7 +117,8 @@ protected:
 
     std::shared_ptr<DuoCacheStore> resources = storePair();
     std::shared_ptr<DuoCacheStore> modules = storePair();
-    std::shared_ptr<testing::InMemoryKeyValueStore> binaries = std::make_shared<testing::InMemoryKeyValueStore>("BinaryCache");
+    std::shared_ptr<testing::InMemoryKeyValueStore> binaries =
+        std::make_shared<testing::InMemoryKeyValueStore>("BinaryCache");
 };
 
 TEST_F(ConsoleRootScreenTest, TheSwitchWritesTheDefaultMakesOrDropsTheLoggersAndShowsOrHidesTheirLinks) {
@@ -121,8 +131,8 @@ TEST_F(ConsoleRootScreenTest, TheSwitchWritesTheDefaultMakesOrDropsTheLoggersAnd
     EXPECT_TRUE(UserDefaults::standard()->boolForKey("isLogCollectionEnabled"));
     EXPECT_TRUE(ConsoleCapture::logLogger());
     EXPECT_TRUE(ConsoleCapture::taskLogger());
-    EXPECT_EQ(insightRows(), (std::vector<std::string>{"Logs", "Tasks", "Resource cache 0", "Module cache 0",
-                                                       "Binary data cache 0"}));
+    EXPECT_EQ(insightRows(),
+              (std::vector<std::string>{"Logs", "Tasks", "Resource cache 0", "Module cache 0", "Binary data cache 0"}));
     EXPECT_EQ(controller->host().lastAnimation(), d::AnimationSpec{}) << "the links come in with the default animation";
 
     ui().tap(ui().findText("Log Collection"));
@@ -182,8 +192,9 @@ TEST_F(ConsoleRootScreenTest, TheSummaryShowsTheURLVersionsAndFeatures) {
     EXPECT_TRUE(shows("api v58.0"));
     EXPECT_TRUE(shows("vsdk v" + vsdkShortVersion()));
     EXPECT_EQ(driver.style(driver.findText("api v58.0")).foreground, platform::ui::Color::white());
-    EXPECT_TRUE(shows("module bundling, webview offline image, binary cache, offline image prefetch, "
-                      "static resource (prefetch)"));
+    EXPECT_TRUE(
+        shows("module bundling, webview offline image, binary cache, offline image prefetch, "
+              "static resource (prefetch)"));
 }
 
 }  // namespace

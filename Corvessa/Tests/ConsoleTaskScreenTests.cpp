@@ -34,7 +34,8 @@ protected:
     std::vector<std::pair<std::string, std::vector<std::string>>> rows() {
         auto driver = ui();
         std::vector<std::pair<std::string, std::vector<std::string>>> found;
-        for (const auto& row : driver.findComponents<TaskRowView>()) found.emplace_back(driver.text(row), testing::symbolsIn(row));
+        for (const auto& row : driver.findComponents<TaskRowView>())
+            found.emplace_back(driver.text(row), testing::symbolsIn(row));
         return found;
     }
 };
@@ -52,9 +53,10 @@ TEST_F(ConsoleTaskScreenTest, TreesStartCollapsedAndEachRowMarksItsOwnOutcome) {
 
     auto collapsed = rows();
     ASSERT_EQ(collapsed.size(), 2u);
-    EXPECT_EQ(collapsed[1].first, "Generate HTML  never ended  " + ConsoleCapture::taskLogger()->values()[1]->timestamp());
-    EXPECT_EQ(collapsed[1].second,
-              (std::vector<std::string>{"xmark.diamond.fill", "hourglass", "clock"})) << "an empty error is a failure";
+    EXPECT_EQ(collapsed[1].first,
+              "Generate HTML  never ended  " + ConsoleCapture::taskLogger()->values()[1]->timestamp());
+    EXPECT_EQ(collapsed[1].second, (std::vector<std::string>{"xmark.diamond.fill", "hourglass", "clock"}))
+        << "an empty error is a failure";
 
     ui().expand(ui().findComponents<TaskRowView>().at(0));
     auto expanded = rows();

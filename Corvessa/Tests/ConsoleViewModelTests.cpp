@@ -37,7 +37,8 @@ protected:
     }
 
     testing::TemporaryDataRoot root;
-    std::shared_ptr<DebugConsoleLogger<ConsoleLog>> logger = DebugConsoleLogger<ConsoleLog>::make(500, 10, root.consoleFolder());
+    std::shared_ptr<DebugConsoleLogger<ConsoleLog>> logger =
+        DebugConsoleLogger<ConsoleLog>::make(500, 10, root.consoleFolder());
     std::shared_ptr<ConsoleLogsViewModel> vm = std::make_shared<ConsoleLogsViewModel>(logger);
 };
 

@@ -58,7 +58,8 @@ protected:
         });
         server.start();
         host = std::make_shared<corvessa::testing::NetworkTestHostApp>(
-            server.certificateAuthorityPEM(), corvessa::testing::NetworkTestHostApp::encryptedFileStores("ConsoleEndToEnd"));
+            server.certificateAuthorityPEM(),
+            corvessa::testing::NetworkTestHostApp::encryptedFileStores("ConsoleEndToEnd"));
     }
     void TearDown() override { ConsoleCapture::destroyDebugConsoleLoggers(); }
 
@@ -69,8 +70,10 @@ protected:
             corvessa::VWRConfiguration(*URL::fromString(server.baseURL()), corvessa::ServerAPIVersion::v58,
                                        "velmoramobileruntime/app"),
             true, 3600, true, false, false, false, false, false, false);
-        manager = BootstrapManager::make(host, outside::observability::InMemoryInstrumentedSession::make(), configuration);
-        auto downloaded = awaitAnswer<platform::foundation::Result<bool>>([&](auto done) { manager->downloadApp(nullptr, done); });
+        manager =
+            BootstrapManager::make(host, outside::observability::InMemoryInstrumentedSession::make(), configuration);
+        auto downloaded =
+            awaitAnswer<platform::foundation::Result<bool>>([&](auto done) { manager->downloadApp(nullptr, done); });
         ASSERT_TRUE(downloaded.isSuccess());
         manager->promoteCachesIfReady();
         const auto manifest = manager->resourceStore()->manifest(corvessa::CacheType::production);
@@ -78,8 +81,8 @@ protected:
         std::set<std::string> roots;
         for (const auto& reference : manifest->requiredBootstrapModules()) roots.insert(reference.specifier);
         auto labels = awaitAnswer<std::optional<corvessa::ModuleManagerError>>([&](auto done) {
-            manager->moduleManager()->downloadLabelModules(roots, corvessa::Locale("fr-fr"), corvessa::CacheType::production,
-                                                           nullptr, done);
+            manager->moduleManager()->downloadLabelModules(roots, corvessa::Locale("fr-fr"),
+                                                           corvessa::CacheType::production, nullptr, done);
         });
         ASSERT_FALSE(labels);
         cacheImages();
@@ -95,10 +98,12 @@ protected:
             ASSERT_TRUE(fetched.isSuccess()) << path;
         }
         const auto later = platform::foundation::Clock::system().now().addingSeconds(3600);
-        const std::string gif("GIF89a\x01\x00\x01\x00\x80\x00\x00\x00\x00\x00\xff\xff\xff\x21\xf9\x04\x01\x00\x00\x00"
-                              "\x00\x2c\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00\x3b",
-                              43);
-        binaries->cacheBinaryData(BinaryData(gif, "image/gif", later, false), *URL::fromString("https://images.test/a.gif"));
+        const std::string gif(
+            "GIF89a\x01\x00\x01\x00\x80\x00\x00\x00\x00\x00\xff\xff\xff\x21\xf9\x04\x01\x00\x00\x00"
+            "\x00\x2c\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00\x3b",
+            43);
+        binaries->cacheBinaryData(BinaryData(gif, "image/gif", later, false),
+                                  *URL::fromString("https://images.test/a.gif"));
         binaries->cacheBinaryData(BinaryData("<html>not an image</html>", "image/png", later, false),
                                   *URL::fromString("https://images.test/lies.png"));
         binaries->cacheBinaryData(BinaryData(jpeg, "image/jpeg", later.addingSeconds(-7200), false),
@@ -107,9 +112,11 @@ protected:
 
     void logFromScript() {
         auto context = platform::script::ScriptContext::create("test.console-script");
-        auto bridge = outside::cumulex::BridgeBuilder::createBridge(context, {std::make_shared<corvessa::JSLoggerPlugin>()});
-        context->queue()->sync(
-            [&] { context->evaluate("__cumulex.plugins.JSLoggerPlugin.logWarning('script says hello');", "console.js"); });
+        auto bridge =
+            outside::cumulex::BridgeBuilder::createBridge(context, {std::make_shared<corvessa::JSLoggerPlugin>()});
+        context->queue()->sync([&] {
+            context->evaluate("__cumulex.plugins.JSLoggerPlugin.logWarning('script says hello');", "console.js");
+        });
     }
 
     // Shows `view` as the window's screen.
@@ -126,12 +133,15 @@ protected:
     }
     // The dump with the server's address, times and the log count made fixed.
     std::string readable(std::string dump) const {
-        dump = std::regex_replace(dump, std::regex(std::regex_replace(server.baseURL(), std::regex(R"([.^$|()\[\]*+?\\/])"), R"(\$&)")),
-                                  "https://server/");
+        dump = std::regex_replace(
+            dump, std::regex(std::regex_replace(server.baseURL(), std::regex(R"([.^$|()\[\]*+?\\/])"), R"(\$&)")),
+            "https://server/");
         dump = std::regex_replace(dump, std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3})"), "<time>");
         return std::regex_replace(dump, std::regex("\U0001FAB5[0-9]+"), "\U0001FAB5<n>");
     }
-    bool shows(const std::string& text) { return console().dump({.modifiers = false}).find("\"" + text + "\"") != std::string::npos; }
+    bool shows(const std::string& text) {
+        return console().dump({.modifiers = false}).find("\"" + text + "\"") != std::string::npos;
+    }
 
     testsupport::TemporaryDataRoot root{"console-e2e-"};
     std::string jpeg = ui::ImageCodec::encodeJPEG(*ui::ImageCodec::decode(testsupport::kTwoByThreePNG), 0.9);
@@ -302,8 +312,10 @@ TEST_F(ConsoleEndToEndTest, ConsoleEndToEndEveryScreenOfARealBoot) {
     const struct {
         std::string key;
         bool preview;
-    } records[] = {{server.baseURL() + "resource/1700000000000/logo.png", true}, {server.baseURL() + "photo.jpg", true},
-                   {"https://images.test/a.gif", false}, {"https://images.test/lies.png", false},
+    } records[] = {{server.baseURL() + "resource/1700000000000/logo.png", true},
+                   {server.baseURL() + "photo.jpg", true},
+                   {"https://images.test/a.gif", false},
+                   {"https://images.test/lies.png", false},
                    {"https://images.test/old.jpg", true}};
     for (const auto& record : records) {
         console().tap(console().findText(record.key));

@@ -25,19 +25,19 @@ std::vector<std::pair<std::string, BinaryData>> BinaryDataCacheView::dataItems()
         if (!json) continue;
         try {
             items.emplace_back(std::move(key), BinaryData::fromJSON(*json));
-        } catch (const platform::foundation::JSON::exception&) {
-        }
+        } catch (const platform::foundation::JSON::exception&) {}
     }
     return items;
 }
 
 d::Element BinaryDataCacheView::body(d::BuildContext&) const {
     if (cache_->isEmpty()) return d::text(consoleString("Cache is empty."));
-    auto rows = d::forEach(dataItems(), [](const auto& item) { return item.first; }, [](const auto& item) {
-        return d::navigationLink(d::label(item.first, ui::Image::system("doc.plaintext")), [item] {
-            return d::component<BinaryDataDetailView>(item.first, item.second);
+    auto rows = d::forEach(
+        dataItems(), [](const auto& item) { return item.first; },
+        [](const auto& item) {
+            return d::navigationLink(d::label(item.first, ui::Image::system("doc.plaintext")),
+                                     [item] { return d::component<BinaryDataDetailView>(item.first, item.second); });
         });
-    });
     return d::list(std::move(rows))
         .listStyle(d::ListStyle::plain)
         .navigationTitle(consoleString("Binary Data Cache"), d::TitleDisplayMode::inlineMode)

@@ -28,12 +28,14 @@ bool BinaryDataDetailView::isPreviewable() const {
 
 d::Element BinaryDataDetailView::information() const {
     const bool expired = binaryData_.isExpired(platform::dispatch::currentClock().now());
-    auto expiry = d::hstack({}, tintedLabel(VSDKFormatters::dateTime(binaryData_.expiryDate), "clock.fill",
-                                            expired ? ui::SystemColor::red : ui::SystemColor::green),
+    auto expiry = d::hstack({},
+                            tintedLabel(VSDKFormatters::dateTime(binaryData_.expiryDate), "clock.fill",
+                                        expired ? ui::SystemColor::red : ui::SystemColor::green),
                             d::text(consoleString("(expired)"))
                                 .foregroundColor(ui::Color::system(ui::SystemColor::red))
                                 .opacity(expired ? 1 : 0));
-    return d::vstack({d::Alignment::leading}, tintedLabel(url_, "link.circle.fill", ui::SystemColor::blue), d::divider(),
+    return d::vstack({d::Alignment::leading}, tintedLabel(url_, "link.circle.fill", ui::SystemColor::blue),
+                     d::divider(),
                      tintedLabel(consoleString(binaryData_.mimeType + " " + binaryData_.size), "info.circle.fill",
                                  ui::SystemColor::purple),
                      d::divider(), std::move(expiry))

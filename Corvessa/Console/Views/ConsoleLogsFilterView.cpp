@@ -35,17 +35,16 @@ d::Element FilterButtonStyle::makeBody(const d::ButtonStyleConfiguration& config
 
 d::Element ConsoleLogsFilterView::body(d::BuildContext& ctx) const {
     auto selected = ctx.state<ConsoleLogFilter>("selectedFilter", selectedFilter_);
-    auto buttons = d::forEach(allConsoleLogFilters(), [](ConsoleLogFilter filter) { return rawValue(filter); },
-                              [&](ConsoleLogFilter filter) {
-                                  auto press = [selected, filter, action = filterAction_] {
-                                      d::withAnimation(d::AnimationSpec::spring(0.5, 1.0, 0).atSpeed(1.5),
-                                                       [&] { selected.set(filter); });
-                                      action(filter);
-                                  };
-                                  return d::button(press, d::text(filterLabel(filter))
-                                                              .font(ui::Font::style(ui::TextStyle::subheadline)))
-                                      .buttonStyle(std::make_shared<FilterButtonStyle>(selected.get() == filter));
-                              });
+    auto buttons = d::forEach(
+        allConsoleLogFilters(), [](ConsoleLogFilter filter) { return rawValue(filter); },
+        [&](ConsoleLogFilter filter) {
+            auto press = [selected, filter, action = filterAction_] {
+                d::withAnimation(d::AnimationSpec::spring(0.5, 1.0, 0).atSpeed(1.5), [&] { selected.set(filter); });
+                action(filter);
+            };
+            return d::button(press, d::text(filterLabel(filter)).font(ui::Font::style(ui::TextStyle::subheadline)))
+                .buttonStyle(std::make_shared<FilterButtonStyle>(selected.get() == filter));
+        });
     return d::scrollView({ui::Axis::horizontal, false}, d::lazyHStack({}, std::move(buttons)))
         .padding(ui::Edges::vertical, 5);
 }

@@ -22,9 +22,10 @@ std::string warningErrorString(int logCount, int warningCount, int errorCount) {
 
 d::Element ConsoleLogsToolbar::body(d::BuildContext&) const {
     const int logs = logCount_.get(), warnings = warningCount_.get(), errors = errorCount_.get();
-    auto counts = logs != 0 || warnings != 0 || errors != 0 ? d::text(warningErrorString(logs, warnings, errors))
-                                                           : d::empty();
-    auto reverse = d::button(reverseAction_, d::label("Reverse order", ui::Image::system("arrow.up.arrow.down.circle")));
+    auto counts =
+        logs != 0 || warnings != 0 || errors != 0 ? d::text(warningErrorString(logs, warnings, errors)) : d::empty();
+    auto reverse =
+        d::button(reverseAction_, d::label("Reverse order", ui::Image::system("arrow.up.arrow.down.circle")));
     return d::hstack({}, std::move(counts), d::spacer(), std::move(reverse))
         .padding()
         .font(ui::Font::style(ui::TextStyle::subheadline))

@@ -21,7 +21,8 @@ using Count = platform::reactive::Published<int> ConsoleLogsViewModel::*;
 
 // A two-way binding on one of the model's counts; it keeps the model alive.
 d::Binding<int> countBinding(const std::shared_ptr<ConsoleLogsViewModel>& vm, Count count) {
-    return d::Binding<int>([vm, count] { return ((*vm).*count).get(); }, [vm, count](int value) { ((*vm).*count).set(value); });
+    return d::Binding<int>([vm, count] { return ((*vm).*count).get(); },
+                           [vm, count](int value) { ((*vm).*count).set(value); });
 }
 
 }  // namespace
@@ -29,14 +30,14 @@ d::Binding<int> countBinding(const std::shared_ptr<ConsoleLogsViewModel>& vm, Co
 d::Element ConsoleLogsView::body(d::BuildContext& ctx) const {
     ctx.observe(viewModel_);
     auto vm = viewModel_;
-    auto rows = d::forEach(vm->filteredLogs.get(), [](const ConsoleLog& log) { return log.id.uuidString(); },
-                           [](const ConsoleLog& log) { return d::component<LogRowView>(log); });
-    auto filterBar =
-        d::component<ConsoleLogsFilterView>(ConsoleLogFilter::all, [vm](ConsoleLogFilter filter) { vm->filterLogs(filter); });
-    auto toolbar = d::component<ConsoleLogsToolbar>(countBinding(vm, &ConsoleLogsViewModel::logCount),
-                                                    countBinding(vm, &ConsoleLogsViewModel::warningCount),
-                                                    countBinding(vm, &ConsoleLogsViewModel::errorCount),
-                                                    [vm] { vm->reverseLogs(); });
+    auto rows = d::forEach(
+        vm->filteredLogs.get(), [](const ConsoleLog& log) { return log.id.uuidString(); },
+        [](const ConsoleLog& log) { return d::component<LogRowView>(log); });
+    auto filterBar = d::component<ConsoleLogsFilterView>(ConsoleLogFilter::all,
+                                                         [vm](ConsoleLogFilter filter) { vm->filterLogs(filter); });
+    auto toolbar = d::component<ConsoleLogsToolbar>(
+        countBinding(vm, &ConsoleLogsViewModel::logCount), countBinding(vm, &ConsoleLogsViewModel::warningCount),
+        countBinding(vm, &ConsoleLogsViewModel::errorCount), [vm] { vm->reverseLogs(); });
     auto copy = d::button([vm] { ui::Application::shared().pasteboard().setString(vm->filteredLogString()); },
                           d::image(ui::Image::system("doc.on.doc")))
                     .accessibilityIdentifier("copy");

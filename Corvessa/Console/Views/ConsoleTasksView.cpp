@@ -22,7 +22,8 @@ d::Element ConsoleTasksView::body(d::BuildContext& ctx) const {
         [](const std::shared_ptr<ConsoleTask>& task) {
             return d::component<TaskRowView>(task).padding(ui::Edges::vertical, 5);
         });
-    auto trash = d::button([vm] { vm->eraseAll(); }, d::image(ui::Image::system("trash"))).accessibilityIdentifier("trash");
+    auto trash =
+        d::button([vm] { vm->eraseAll(); }, d::image(ui::Image::system("trash"))).accessibilityIdentifier("trash");
     return d::list(std::move(rows))
         .listStyle(d::ListStyle::insetGrouped)
         .navigationTitle("Tasks", d::TitleDisplayMode::inlineMode)

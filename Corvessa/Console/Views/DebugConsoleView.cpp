@@ -34,7 +34,8 @@ d::Element footnote(std::string text) {
 }
 
 d::Element enabledFeaturesRow(const std::string& features) {
-    return d::hstack({}, d::vstack({d::Alignment::leading}, d::text("Enabled Features"), footnote(features)), d::spacer(),
+    return d::hstack({}, d::vstack({d::Alignment::leading}, d::text("Enabled Features"), footnote(features)),
+                     d::spacer(),
                      d::image(ui::Image::system("list.bullet.clipboard.fill"))
                          .foregroundColor(ui::Color::system(ui::SystemColor::green))
                          .font(ui::Font::style(ui::TextStyle::title)));
@@ -63,7 +64,8 @@ d::Element DebugConsoleView::configurationSection(d::BuildContext& ctx) const {
     auto isEnabled = ctx.bindUserDefault(platform::foundation::UserDefaults::standard(), kLogCollectionKey, false);
     auto showMenus = ctx.state<bool>("showLogInspectionMenus", showLogInspectionMenus_);
     std::vector<d::Element> rows{d::component<SummaryView>(summaryViewModel_)};
-    if (!summaryViewModel_.enabledFeatures.empty()) rows.push_back(enabledFeaturesRow(summaryViewModel_.enabledFeatures));
+    if (!summaryViewModel_.enabledFeatures.empty())
+        rows.push_back(enabledFeaturesRow(summaryViewModel_.enabledFeatures));
     auto switchLabel = d::vstack(
         {d::Alignment::leading}, d::text("Log Collection"),
         footnote("only affects current session, on next launch, it will go back to the configuration setting."));
@@ -105,11 +107,12 @@ d::Element DebugConsoleView::insightSection(d::BuildContext& ctx) const {
 
 d::Element DebugConsoleView::customActionsSection() const {
     if (!customActions_ || customActions_->empty()) return d::empty();
-    auto buttons = d::forEach(*customActions_, [](const DebugConsoleAction& action) { return action.id(); },
-                              [](const DebugConsoleAction& action) {
-                                  auto bolt = ui::Image::system("bolt").withTint(ui::Color::system(ui::SystemColor::yellow));
-                                  return d::button(action.action, d::label(action.title, std::move(bolt)));
-                              });
+    auto buttons = d::forEach(
+        *customActions_, [](const DebugConsoleAction& action) { return action.id(); },
+        [](const DebugConsoleAction& action) {
+            auto bolt = ui::Image::system("bolt").withTint(ui::Color::system(ui::SystemColor::yellow));
+            return d::button(action.action, d::label(action.title, std::move(bolt)));
+        });
     return d::section(d::text("Custom Actions"), std::move(buttons));
 }
 

@@ -79,9 +79,8 @@ d::Element LogRowView::body(d::BuildContext&) const {
                        .font(ui::Font::system(16))
                        .foregroundColor(messageColor(log_.level))
                        .padding(ui::Edges::vertical, 3);
-    auto copy = d::button("Copy", [description = log_.description()] {
-        ui::Application::shared().pasteboard().setString(description);
-    });
+    auto copy = d::button(
+        "Copy", [description = log_.description()] { ui::Application::shared().pasteboard().setString(description); });
     return d::vstack({d::Alignment::leading}, d::component<LogRowHeaderView>(log_.level, log_.timestamp()), d::spacer(),
                      std::move(message), d::spacer(), d::component<LogRowFooterView>(log_.subsystem, log_.category))
         .padding(ui::Edges::vertical, 3)

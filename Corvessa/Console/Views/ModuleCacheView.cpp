@@ -69,7 +69,8 @@ ModuleCacheView::ModuleCacheView(std::shared_ptr<DuoCacheStore> moduleStore)
       rootModuleList_(moduleStore_->productionCache()->rootModules(std::nullopt).value_or(std::set<std::string>{})) {
     const auto locale = foundation::currentLocale();
     foldedSpecifiers_.reserve(modules_.size());
-    for (const auto& item : modules_) foldedSpecifiers_.push_back(foundation::foldedCase(item.definition.specifier, locale));
+    for (const auto& item : modules_)
+        foldedSpecifiers_.push_back(foundation::foldedCase(item.definition.specifier, locale));
 }
 
 std::vector<ModuleCacheView::ModuleItem> ModuleCacheView::filteredModules(const std::string& searchText) const {
@@ -98,9 +99,8 @@ ui::Image ModuleCacheView::moduleIcon(const std::string& specifier) const {
 
 d::Element ModuleCacheView::row(const ModuleItem& item) const {
     const auto& specifier = item.definition.specifier;
-    auto title = isLabelModule(specifier)
-                     ? d::hstack({}, d::text(specifier), d::spacer(), localeBadge(item.locale))
-                     : d::hstack({}, d::text(specifier));
+    auto title = isLabelModule(specifier) ? d::hstack({}, d::text(specifier), d::spacer(), localeBadge(item.locale))
+                                          : d::hstack({}, d::text(specifier));
     return d::navigationLink(d::label(std::move(title), moduleIcon(specifier)), [code = item.definition.code] {
         return d::component<CacheItemContentView>("Module Code", code);
     });
@@ -116,7 +116,8 @@ d::Element ModuleCacheView::body(d::BuildContext& ctx) const {
         .id(foundation::UUID::random().uuidString())
         .navigationTitle(consoleString("Module Cache"), d::TitleDisplayMode::inlineMode)
         .tint(ui::Color::system(ui::SystemColor::primary))
-        .searchable(searchText.binding(), d::SearchPlacement::navigationBarDrawerAlways, consoleString("Search modules"))
+        .searchable(searchText.binding(), d::SearchPlacement::navigationBarDrawerAlways,
+                    consoleString("Search modules"))
         .textInputAutocapitalization(d::Autocapitalization::never);
 }
 

@@ -43,15 +43,15 @@ d::Element ResourceCacheView::row(const std::string& key) const {
     const auto manifest = resourceStore_->manifest(CacheType::production);
     auto json = manifest ? prettyJSONString(*manifest) : std::nullopt;
     if (!json) return plain;
-    return d::navigationLink(std::move(plain), [json = *json] {
-        return d::component<CacheItemContentView>("Manifest", json);
-    });
+    return d::navigationLink(std::move(plain),
+                             [json = *json] { return d::component<CacheItemContentView>("Manifest", json); });
 }
 
 d::Element ResourceCacheView::body(d::BuildContext&) const {
     const auto keys = resources();
     if (keys.empty()) return d::text(consoleString("Cache is empty."));
-    auto rows = d::forEach(keys, [](const std::string& key) { return key; }, [this](const std::string& key) { return row(key); });
+    auto rows = d::forEach(
+        keys, [](const std::string& key) { return key; }, [this](const std::string& key) { return row(key); });
     return d::list(std::move(rows))
         .listStyle(d::ListStyle::plain)
         .navigationTitle(consoleString("Resource Cache"), d::TitleDisplayMode::inlineMode)

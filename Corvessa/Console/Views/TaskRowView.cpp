@@ -28,7 +28,8 @@ d::Element timings(const ConsoleTask& task) {
 }  // namespace
 
 d::Element TaskRowView::body(d::BuildContext&) const {
-    std::vector<d::Element> details{d::text(task_->name()).font(ui::Font::style(ui::TextStyle::title3)), timings(*task_)};
+    std::vector<d::Element> details{d::text(task_->name()).font(ui::Font::style(ui::TextStyle::title3)),
+                                    timings(*task_)};
     if (auto note = task_->note(); note && !note->empty()) {
         details.push_back(d::spacer());
         details.push_back(d::text(*note)
