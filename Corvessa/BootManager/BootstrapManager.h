@@ -35,6 +35,7 @@
 #include "Corvessa/Common/HostApp.h"
 #include "Corvessa/Common/Locale.h"
 #include "Corvessa/Console/ConsoleTask.h"
+#include "Corvessa/Console/DebugConsoleAction.h"
 #include "Corvessa/Export.h"
 #include "Corvessa/Local/NativeImageSchemeHandler.h"
 #include "Corvessa/Local/SchemeHandlerBinaryDelegate.h"
@@ -65,6 +66,8 @@ class WebView;
 }
 
 namespace corvessa {
+
+class DebugConsoleView;
 
 class CORVESSA_EXPORT BootstrapManager : public std::enable_shared_from_this<BootstrapManager>,
                                          public SchemeHandlerBinaryDelegate,
@@ -166,6 +169,14 @@ public:
         const std::vector<std::shared_ptr<outside::cumulex::Plugin>>& extra);
     // The web view's plugins, made on first use and the same objects after that.
     std::vector<std::shared_ptr<outside::cumulex::Plugin>> plugins();
+
+    // --- Developer console ---
+
+    // The console's root screen over this manager's manifest URL, configuration, resource store pair,
+    // module store pair and binary cache store, with the host's `customActions` (none or an empty list:
+    // no "Custom Actions" section). Built on the caller's thread, which must be the main thread.
+    std::shared_ptr<const DebugConsoleView> debugConsoleView(
+        std::optional<std::vector<DebugConsoleAction>> customActions) const;
 
     // --- The binary cache, passed through to the binary data manager for the host ---
 

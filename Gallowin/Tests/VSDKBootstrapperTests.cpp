@@ -49,6 +49,10 @@ public:
     }
     void setAlternateLocale(std::optional<corvessa::Locale>, std::shared_ptr<platform::web::WebView>,
                             corvessa::BootstrapManager::ErrorCompletion) override {}
+    std::shared_ptr<const corvessa::DebugConsoleView> debugConsoleView(
+        std::optional<std::vector<corvessa::DebugConsoleAction>>) override {
+        return nullptr;
+    }
 
     // Answers the oldest request of `list`.
     template <class Completion, class Value>

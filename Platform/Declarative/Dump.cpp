@@ -217,6 +217,7 @@ const char* curveName(AnimationSpec::Curve curve) {
         case AnimationSpec::Curve::easeIn: return "easeIn";
         case AnimationSpec::Curve::easeOut: return "easeOut";
         case AnimationSpec::Curve::easeInOut: return "easeInOut";
+        case AnimationSpec::Curve::spring: return "spring";
     }
     return "";
 }

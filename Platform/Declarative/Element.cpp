@@ -157,6 +157,20 @@ AnimationSpec AnimationSpec::easeOut(double duration) { return {Curve::easeOut, 
 AnimationSpec AnimationSpec::easeInOut(double duration) { return {Curve::easeInOut, duration}; }
 AnimationSpec AnimationSpec::linear(double duration) { return {Curve::linear, duration}; }
 
+AnimationSpec AnimationSpec::spring(double response, double dampingFraction, double blendDuration) {
+    AnimationSpec spec{Curve::spring, response};
+    spec.response = response;
+    spec.dampingFraction = dampingFraction;
+    spec.blendDuration = blendDuration;
+    return spec;
+}
+
+AnimationSpec AnimationSpec::atSpeed(double speed) const {
+    AnimationSpec faster = *this;
+    faster.speed = speed;
+    return faster;
+}
+
 AnimationSpec AnimationSpec::repeatingForever(bool reverses) const {
     AnimationSpec repeating = *this;
     repeating.repeatForever = true;

@@ -42,17 +42,23 @@ enum class ChildBehavior : uint8_t { ignore, contain, combine };
 
 // An animation as data: recorded with the change it animates, never run.
 struct PLATFORM_DECLARATIVE_EXPORT AnimationSpec {
-    enum class Curve : uint8_t { defaultCurve, linear, easeIn, easeOut, easeInOut };
+    enum class Curve : uint8_t { defaultCurve, linear, easeIn, easeOut, easeInOut, spring };
     Curve curve = Curve::defaultCurve;
     double duration = 0.35;
     bool repeatForever = false;
     bool autoreverses = true;
+    // A spring's response (seconds), damping fraction and blend duration; 0 for the other curves.
+    double response = 0, dampingFraction = 0, blendDuration = 0;
+    // How many times faster than normal it plays.
+    double speed = 1;
     bool operator==(const AnimationSpec&) const = default;
 
     static AnimationSpec easeOut(double duration);
     static AnimationSpec easeInOut(double duration);
     static AnimationSpec linear(double duration = 0.35);
+    static AnimationSpec spring(double response, double dampingFraction, double blendDuration);
     AnimationSpec repeatingForever(bool autoreverses = true) const;
+    AnimationSpec atSpeed(double speed) const;
 };
 
 }  // namespace platform::declarative

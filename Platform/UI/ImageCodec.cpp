@@ -122,24 +122,45 @@ bool isJPEGWithoutEnd(const foundation::Data& bytes) {
     return end == foundation::Data::npos || (lastScan != foundation::Data::npos && end < lastScan);
 }
 
-}  // namespace
-
-std::optional<Size> ImageCodec::headerPixelSize(const foundation::Data& bytes) {
-    return internal::headerPixelSize(bytes);
+// Whether the bytes begin with the signature of `format`.
+bool hasSignature(const foundation::Data& bytes, ImageFormat format) {
+    static const unsigned char png[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    static const unsigned char jpeg[] = {0xFF, 0xD8, 0xFF};
+    const auto* signature = format == ImageFormat::png ? png : jpeg;
+    const size_t length = format == ImageFormat::png ? sizeof(png) : sizeof(jpeg);
+    if (bytes.size() < length) return false;
+    for (size_t i = 0; i < length; ++i) {
+        if (static_cast<unsigned char>(bytes[i]) != signature[i]) return false;
+    }
+    return true;
 }
 
-std::optional<Image> ImageCodec::decode(const foundation::Data& bytes, double scale) {
-    if (bytes.empty() || scale <= 0 || isJPEGWithoutEnd(bytes)) {
-        return std::nullopt;
+// Told the image's size before its pixels are made: an image over the limit is shrunk to one pixel (so
+// nothing large is allocated) and marked refused.
+struct SizeLimit {
+    std::int64_t maxPixels;
+    bool refused = false;
+};
+
+void limitSize(GdkPixbufLoader* loader, gint width, gint height, gpointer data) {
+    auto* limit = static_cast<SizeLimit*>(data);
+    if (width <= 0 || height <= 0 || std::int64_t(width) * std::int64_t(height) > limit->maxPixels) {
+        limit->refused = true;
+        gdk_pixbuf_loader_set_size(loader, 1, 1);
     }
-    GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+}
+
+// Feeds `bytes` to `loader` and frees it. No image when the loader fails, when `limit` refused the declared
+// size, or when a file cut short leaves rows the loader never delivered (it hands those over blank).
+std::optional<Image> load(GdkPixbufLoader* loader, const foundation::Data& bytes, double scale,
+                          const SizeLimit* limit) {
     int rowsDelivered = 0;
     g_signal_connect(loader, "area-updated", G_CALLBACK(countRowsDelivered), &rowsDelivered);
     const bool written =
         gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(bytes.data()), bytes.size(), nullptr);
     const bool closed = gdk_pixbuf_loader_close(loader, nullptr);
-    GdkPixbuf* pixbuf = written && closed ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
-    // The loader hands over a file cut short as a picture whose missing rows are blank: no image.
+    const bool refused = limit != nullptr && limit->refused;
+    GdkPixbuf* pixbuf = written && closed && !refused ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
     if (pixbuf != nullptr && rowsDelivered < gdk_pixbuf_get_height(pixbuf)) pixbuf = nullptr;
     std::optional<Image> image;
     if (pixbuf != nullptr && gdk_pixbuf_get_colorspace(pixbuf) == GDK_COLORSPACE_RGB &&
@@ -148,6 +169,29 @@ std::optional<Image> ImageCodec::decode(const foundation::Data& bytes, double sc
     }
     g_object_unref(loader);
     return image;
+}
+
+}  // namespace
+
+std::optional<Size> ImageCodec::headerPixelSize(const foundation::Data& bytes) {
+    return internal::headerPixelSize(bytes);
+}
+
+std::optional<Image> ImageCodec::decode(const foundation::Data& bytes, ImageFormat format, std::int64_t maxPixels,
+                                        double scale) {
+    if (scale <= 0 || !hasSignature(bytes, format) || isJPEGWithoutEnd(bytes)) return std::nullopt;
+    GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type(format == ImageFormat::png ? "png" : "jpeg", nullptr);
+    if (loader == nullptr) return std::nullopt;
+    SizeLimit limit{maxPixels};
+    g_signal_connect(loader, "size-prepared", G_CALLBACK(limitSize), &limit);
+    return load(loader, bytes, scale, &limit);
+}
+
+std::optional<Image> ImageCodec::decode(const foundation::Data& bytes, double scale) {
+    if (bytes.empty() || scale <= 0 || isJPEGWithoutEnd(bytes)) {
+        return std::nullopt;
+    }
+    return load(gdk_pixbuf_loader_new(), bytes, scale, nullptr);
 }
 
 foundation::Data ImageCodec::encodePNG(const Image& image) {

@@ -9,9 +9,13 @@
 #include "Platform/UI/Export.h"
 #include "Platform/UI/Image.h"
 
+#include <cstdint>
 #include <optional>
 
 namespace platform::ui {
+
+// An encoded format that a caller holds the decoder to.
+enum class ImageFormat : uint8_t { png, jpeg };
 
 class PLATFORM_UI_EXPORT ImageCodec {
 public:
@@ -24,6 +28,11 @@ public:
     // without decoding anything (a guard before decoding untrusted bytes); none for other bytes and for
     // a header cut short.
     static std::optional<Size> headerPixelSize(const foundation::Data& bytes);
+    // A bitmap image of `bytes` decoded by the decoder of `format` alone, for bytes whose origin is not
+    // trusted: none unless they begin with that format's signature, decode whole, and declare at most
+    // `maxPixels` pixels (a larger image is refused before its pixels are allocated).
+    static std::optional<Image> decode(const foundation::Data& bytes, ImageFormat format, std::int64_t maxPixels,
+                                       double scale = 1);
     // The bitmap as PNG, alpha kept; empty when the image has no bitmap or encoding fails.
     static foundation::Data encodePNG(const Image& image);
     // The bitmap as JPEG at `quality` (0 smallest to 1 best, clamped) over black where it is transparent,

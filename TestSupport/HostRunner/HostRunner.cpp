@@ -31,6 +31,7 @@
 #include "Platform/Web/MainLoop.h"
 #include "Platform/Web/WebView.h"
 #include "Quintarel/Classes/Presentation/Download/PrimingProgressStatus.h"
+#include "TestSupport/HostRunner/ConsoleDumps.h"
 #include "TestSupport/HostRunner/RunFailure.h"
 #include "TestSupport/PlatformServer/DemoMode.h"
 #include "TestSupport/PlatformServer/ServerSignIn.h"
@@ -521,6 +522,14 @@ void HostRunner::startUp() {
     state.out << "record: " << route(kDemoRecordTypes[0], demoRecordId(kDemoRecordTypes[0], 1)) << std::endl;
     state.writeShot("quick-action");
     state.scanFromPage("scan");
+    // The developer console of this boot, as its root and log screens' dumps.
+    try {
+        writeConsoleDumps(state.assembly->manager()->bootstrapper()->bootstrapManager()->debugConsoleView(std::nullopt),
+                          screensFolder());
+    } catch (const std::exception& error) {
+        throw RunFailure("console", error.what());
+    }
+    state.out << "console: " << (screensFolder() / "console-root.txt").string() << std::endl;
 }
 
 RunSummary HostRunner::finish() {

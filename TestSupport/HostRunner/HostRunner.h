@@ -10,8 +10,9 @@
 // page's ready report with the main queue idle, prints the screen dump, writes the page as PNG to
 // "<run folder>/screens/" with a picture of the native screen beside it (the window drawn by the renderer,
 // the page's snapshot in its place: "<name>.native.png"), routes a quick-action page of a primed record
-// and writes that page too, then has the page scan a printed picture through the document scanner and
-// prints the first line read.
+// and writes that page too, has the page scan a printed picture through the document scanner and prints
+// the first line read, and writes the developer console's root and log screens there as dumps
+// ("console-root.txt", "console-logs.txt").
 // finish() runs the rest: stops the server, boots a second manager and container from the caches,
 // answers a primed record from the store, writes the SDK logger's components to "<run folder>/logs/" and
 // prints the summary line.

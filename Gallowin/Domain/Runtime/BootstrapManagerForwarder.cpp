@@ -36,4 +36,9 @@ void BootstrapManagerForwarder::setAlternateLocale(std::optional<corvessa::Local
     manager_->setAlternateLocale(std::move(locale), std::move(webView), std::move(completion));
 }
 
+std::shared_ptr<const corvessa::DebugConsoleView> BootstrapManagerForwarder::debugConsoleView(
+    std::optional<std::vector<corvessa::DebugConsoleAction>> customActions) {
+    return manager_->debugConsoleView(std::move(customActions));
+}
+
 }  // namespace gallowin

@@ -26,6 +26,8 @@ public:
     void webViewHTML(corvessa::BootstrapManager::PageCompletion completion) override;
     void setAlternateLocale(std::optional<corvessa::Locale> locale, std::shared_ptr<platform::web::WebView> webView,
                             corvessa::BootstrapManager::ErrorCompletion completion) override;
+    std::shared_ptr<const corvessa::DebugConsoleView> debugConsoleView(
+        std::optional<std::vector<corvessa::DebugConsoleAction>> customActions) override;
 
     const std::shared_ptr<corvessa::BootstrapManager>& manager() const { return manager_; }
 

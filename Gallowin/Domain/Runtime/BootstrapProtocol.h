@@ -1,5 +1,6 @@
 // What the runtime service manager and its bootstrapper need of the boot manager: downloads, worker
-// environments and their boot, the page, the page's plugins, the alternate locale and clearing the caches.
+// environments and their boot, the page, the page's plugins, the alternate locale, clearing the caches and
+// the developer console's root screen.
 // BootstrapManagerForwarder serves it over the runtime's boot manager; tests script it.
 //
 // Thread safety: as the boot manager's operations (any thread; see corvessa::BootstrapManager for where
@@ -19,6 +20,10 @@
 
 namespace platform::web {
 class WebView;
+}
+
+namespace corvessa {
+class DebugConsoleView;
 }
 
 namespace gallowin {
@@ -43,6 +48,9 @@ public:
     virtual void setAlternateLocale(std::optional<corvessa::Locale> locale,
                                     std::shared_ptr<platform::web::WebView> webView,
                                     corvessa::BootstrapManager::ErrorCompletion completion) = 0;
+    // The developer console's root screen with the host's custom actions. REQUIRES: the main thread.
+    virtual std::shared_ptr<const corvessa::DebugConsoleView> debugConsoleView(
+        std::optional<std::vector<corvessa::DebugConsoleAction>> customActions) = 0;
 };
 
 }  // namespace gallowin

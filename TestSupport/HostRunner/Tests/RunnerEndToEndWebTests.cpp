@@ -121,6 +121,10 @@ TEST(RunnerEndToEndWebTest, ColdThenWarmInOneDataRootThenOfflineWithTheSummary) 
     expectPNG(folder.path() / "screens" / "first-page.native.png");
     EXPECT_NE(cold.output.find("first-page.native.png"), std::string::npos) << "the native screen's path is printed";
     EXPECT_NE(cold.output.find("WebView \""), std::string::npos) << "the screen dump shows the page";
+    const auto consoleRoot = testing::readFile(folder.path() / "screens" / "console-root.txt");
+    EXPECT_NE(consoleRoot.find("List title \"Debug Console\""), std::string::npos) << consoleRoot;
+    EXPECT_NE(testing::readFile(folder.path() / "screens" / "console-logs.txt").find("BootstrapManager initialized: "),
+              std::string::npos);
     EXPECT_NE(cold.output.find("offline: Account-1 answered from the store: Account 1\n"), std::string::npos);
     EXPECT_NE(cold.output.find("scan: \"The quick brown fox\""), std::string::npos) << "the page scans a picture";
     expectSummaryLine(cold.output, "cold", 60);
