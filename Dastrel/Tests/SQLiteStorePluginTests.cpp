@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <vector>
+
 namespace dastrel {
 namespace {
 
@@ -35,6 +38,34 @@ TEST_F(SQLiteStorePluginTest, QueryBindsEachParameterKind) {
     EXPECT_EQ(*onResult->lastValue(), JSON::parse(R"json({"columns": ["typeof(?1)", "typeof(?2)", "?3", "typeof(?4)"],
                                   "rows": [["text", "real", 1.0, "null"]]})json"));
     EXPECT_EQ(onError->callCount(), 0u);
+}
+
+TEST(SQLiteResultSetTextTest, TextIsTheTextOfTheJSONForm) {
+    const double infinity = std::numeric_limits<double>::infinity();
+    const std::vector<SQLiteValue> values{
+        SQLiteValue::string(R"({"id":"001","fields":{"Name":{"value":"A \"b\" \\ c","displayValue":null}}})"),
+        SQLiteValue::string("bad \xFF byte, control \x01, caf\xC3\xA9"),
+        SQLiteValue::string(""),
+        SQLiteValue::number(-0.0),
+        SQLiteValue::number(9007199254740993.0),
+        SQLiteValue::number(1e308),
+        SQLiteValue::number(0.1),
+        SQLiteValue::number(3.0),
+        SQLiteValue::number(std::numeric_limits<double>::quiet_NaN()),
+        SQLiteValue::number(infinity),
+        SQLiteValue::number(-infinity),
+        SQLiteValue::boolean(true),
+        SQLiteValue::boolean(false),
+        SQLiteValue::null(),
+    };
+    const std::vector<SQLiteResultSet> cases{
+        {},
+        {{"data"}, {}},
+        {{"key", "data", "z\"column"}, {values, {}, {SQLiteValue::null()}, values}},
+    };
+    for (const auto& resultSet : cases) {
+        EXPECT_EQ(toJSONText(resultSet), platform::foundation::toJSONString(JSON(resultSet)));
+    }
 }
 
 TEST_F(SQLiteStorePluginTest, MalformedBatchAnswersTheBridgeFailureAndWritesNothing) {

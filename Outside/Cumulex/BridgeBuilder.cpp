@@ -35,6 +35,16 @@ public:
         });
     }
 
+    void sendJSONText(std::string text) override {
+        auto context = function_.context();
+        if (!context) return;
+        context->perform([function = function_, text = std::move(text)] {
+            auto context = function.context();
+            if (!context) return;
+            function.call({ScriptValue::fromJSONText(*context, text)});
+        });
+    }
+
     void sendArguments(std::vector<std::optional<JSON>> values) override {
         auto context = function_.context();
         if (!context) return;

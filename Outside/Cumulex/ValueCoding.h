@@ -21,6 +21,7 @@
 #include <optional>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -36,6 +37,13 @@ template <class T>
 struct HoldsIntegers : std::bool_constant<platform::foundation::JSONInteger<T>> {};
 template <class T>
 struct HoldsIntegers<std::vector<T>> : HoldsIntegers<T> {};
+
+// Whether T has a `std::string toJSONText(const T&)` found by argument-dependent lookup: the text
+// toJSONString(JSON(value)) gives, written without building the JSON value.
+template <class T, class = void>
+struct HasJSONText : std::false_type {};
+template <class T>
+struct HasJSONText<T, std::void_t<decltype(std::string(toJSONText(std::declval<const T&>())))>> : std::true_type {};
 
 // The text of a decoding failure without the JSON library's "[json.exception...] " prefix.
 OUTSIDE_CUMULEX_EXPORT std::string decodingFailureText(const std::exception& error);

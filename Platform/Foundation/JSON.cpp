@@ -1,5 +1,8 @@
 #include "Platform/Foundation/JSON.h"
 
+#include "Platform/Foundation/UTF8.h"
+
+#include <algorithm>
 #include <utility>
 
 namespace platform::foundation {
@@ -115,6 +118,27 @@ void JSONTextWriter::key(std::string_view name) {
 void JSONTextWriter::value(const JSON& value) {
     beforeValue();
     text_ += toJSONString(value);
+}
+
+void JSONTextWriter::stringValue(std::string_view text) {
+    beforeValue();
+    const bool plain = std::none_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+    if (!plain || !isValidUTF8(text)) {
+        // Control characters and invalid sequences take the serializer's own escapes and replacements.
+        text_ += toJSONString(JSON(std::string(text)));
+        return;
+    }
+    text_.reserve(text_.size() + text.size() + 2);
+    text_ += '"';
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '"' && text[i] != '\\') continue;
+        text_.append(text, start, i - start);
+        text_ += '\\';
+        start = i;
+    }
+    text_.append(text, start, text.size() - start);
+    text_ += '"';
 }
 
 std::string JSONTextWriter::take() {

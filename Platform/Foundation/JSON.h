@@ -53,6 +53,9 @@ public:
     void endArray();
     void key(std::string_view name);
     void value(const JSON& value);
+    // Writes a string value as value(JSON(std::string(text))) would, without building the JSON value
+    // for the common text (valid UTF-8 without control characters).
+    void stringValue(std::string_view text);
     // The text written, leaving the writer empty.
     std::string take();
 

@@ -93,6 +93,33 @@ TEST(JSONTest, TextWrittenPieceByPieceIsTheTextOfTheWholeValue) {
     EXPECT_EQ(writer.take(), "[]");
 }
 
+TEST(JSONTest, StringValuesAreWrittenAsTheSerializerWritesThem) {
+    const std::string cases[] = {
+        "",
+        "plain",
+        R"({"id":"001","fields":{"Name":{"value":"A \"quoted\" name"}}})",
+        "back\\slash at the end\\",
+        "\"",
+        "line\nbreak\ttab\x01\x1F",
+        std::string("nul\0inside", 11),
+        "del \x7F and caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80",
+        "bad \xFF byte",
+        "cut \xE2\x82",
+        "overlong \xC0\xAF",
+        "surrogate \xED\xA0\x80",
+        "beyond \xF4\x90\x80\x80",
+        "bad then quote \xFE\"",
+    };
+    for (const auto& text : cases) {
+        JSONTextWriter writer;
+        writer.beginArray();
+        writer.stringValue(text);
+        writer.stringValue(text);
+        writer.endArray();
+        EXPECT_EQ(writer.take(), toJSONString(JSON::array({text, text}))) << text;
+    }
+}
+
 TEST(JSONTest, RefusesNestingDeeperThanTheLimitLikeMalformedText) {
     using testsupport::nestedJSON;
     struct Case {
