@@ -75,7 +75,11 @@ std::optional<std::string> bridgeArguments(const std::vector<ScriptValue>& value
             argument.callback = std::make_shared<ScriptCallbackChannel>(values[i]);
         } else {
             try {
-                argument.value = values[i].toJSON();
+                argument.text = values[i].toJSONText();
+                // The same refusal as toJSON's, without building the value here.
+                if (argument.text && !platform::foundation::isJSON(*argument.text)) {
+                    throw ScriptException("The script value did not give valid JSON.");
+                }
             } catch (const ScriptException& error) {
                 if (!failure) {
                     failure = "Argument " + std::to_string(i + 1) + " of \"" + method +

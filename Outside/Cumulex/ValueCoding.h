@@ -20,6 +20,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -44,6 +45,16 @@ template <class T, class = void>
 struct HasJSONText : std::false_type {};
 template <class T>
 struct HasJSONText<T, std::void_t<decltype(std::string(toJSONText(std::declval<const T&>())))>> : std::true_type {};
+
+// Whether T has a `std::optional<T> fromJSONText(std::string_view, std::type_identity<T>)` found by
+// argument-dependent lookup: T read straight from JSON text, or nothing to have the parsed value decoded
+// instead (which then reports any failure).
+template <class T, class = void>
+struct HasJSONTextReader : std::false_type {};
+template <class T>
+struct HasJSONTextReader<T, std::void_t<decltype(std::optional<T>(
+                                fromJSONText(std::declval<std::string_view>(), std::type_identity<T>())))>>
+    : std::true_type {};
 
 // The text of a decoding failure without the JSON library's "[json.exception...] " prefix.
 OUTSIDE_CUMULEX_EXPORT std::string decodingFailureText(const std::exception& error);
@@ -99,6 +110,16 @@ T decodeValue(const std::optional<platform::foundation::JSON>& json) {
         if (!json) throw CumulexError(CumulexError::Code::decodingFailed, "the value is missing");
         return decodePresentValue<T>(*json);
     }
+}
+
+// As decodeValue for the value that `text` (accepted by parseJSON) holds; a type with a text reader reads
+// the text directly. Throws CumulexError (decodingFailed) when the value does not fit T.
+template <class T>
+T decodeText(const std::string& text) {
+    if constexpr (HasJSONTextReader<T>::value) {
+        if (auto read = fromJSONText(std::string_view(text), std::type_identity<T>())) return std::move(*read);
+    }
+    return decodeValue<T>(platform::foundation::parseJSON(text));
 }
 
 }  // namespace outside::cumulex

@@ -59,7 +59,43 @@ bool parseInto(std::string_view text, JSON& result, bool allowExceptions) {
                            /*ignore_comments=*/false);
 }
 
+// Accepts what DepthLimitedBuilder accepts, building nothing.
+class DepthLimitedAcceptor {
+public:
+    bool null() { return true; }
+    bool boolean(bool) { return true; }
+    bool number_integer(JSON::number_integer_t) { return true; }
+    bool number_unsigned(JSON::number_unsigned_t) { return true; }
+    bool number_float(JSON::number_float_t, const JSON::string_t&) { return true; }
+    bool string(JSON::string_t&) { return true; }
+    bool binary(JSON::binary_t&) { return true; }
+    bool key(JSON::string_t&) { return true; }
+    bool start_object(std::size_t) { return ++depth_ <= kMaxJSONDepth; }
+    bool end_object() {
+        --depth_;
+        return true;
+    }
+    bool start_array(std::size_t) { return ++depth_ <= kMaxJSONDepth; }
+    bool end_array() {
+        --depth_;
+        return true;
+    }
+    template <class Exception>
+    bool parse_error(std::size_t, const std::string&, const Exception&) {
+        return false;
+    }
+
+private:
+    std::size_t depth_ = 0;
+};
+
 }  // namespace
+
+bool isJSON(std::string_view text) {
+    DepthLimitedAcceptor acceptor;
+    return JSON::sax_parse(text.begin(), text.end(), &acceptor, JSON::input_format_t::json, /*strict=*/true,
+                           /*ignore_comments=*/false);
+}
 
 std::optional<JSON> parseJSON(std::string_view text, bool requireContainer) {
     JSON value;

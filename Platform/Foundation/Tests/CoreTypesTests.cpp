@@ -50,10 +50,15 @@ TEST(UUIDTest, ParsesEitherCaseAndRejectsOtherForms) {
 
 TEST(JSONTest, ParsesStrictJSONOnly) {
     EXPECT_TRUE(parseJSON(R"({"a":[1,2,{"b":null}]})"));
+    EXPECT_TRUE(isJSON(R"({"a":[1,2,{"b":null}]})"));
+    EXPECT_TRUE(isJSON("42"));
     const char* rejected[] = {
         "", "{\"a\":1,}", "[1,2,]", "{\"a\":1} // comment", "/* comment */ {}", "{'a':1}", "{\"a\":1} trailing", "NaN",
     };
-    for (const char* text : rejected) EXPECT_FALSE(parseJSON(text)) << text;
+    for (const char* text : rejected) {
+        EXPECT_FALSE(parseJSON(text)) << text;
+        EXPECT_FALSE(isJSON(text)) << text;
+    }
 
     EXPECT_EQ(parseJSON("42"), JSON(42));
     EXPECT_EQ(parseJSON("\"text\""), JSON("text"));
@@ -141,6 +146,7 @@ TEST(JSONTest, RefusesNestingDeeperThanTheLimitLikeMalformedText) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(parseJSON(c.text).has_value(), c.accepted) << c.text.size();
+        EXPECT_EQ(isJSON(c.text), c.accepted) << c.text.size();
         if (c.accepted) {
             EXPECT_EQ(parseJSONOrThrow(c.text), *parseJSON(c.text));
         } else {
