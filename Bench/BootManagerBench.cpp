@@ -5,9 +5,11 @@
 //   ready binding has run, and webViewHTML; its floor GETs, with plain requests, every target the
 //   runtime fetched (once each, in the same three waves: manifest; resources and mapping; bundles);
 // - warm: a new manager over the filled stores runs the last two steps; its floor reads every value of
-//   the same stores.
-// Runs of each kind alternate in one run; the counters are the medians (ms), their ratios, and the slowest
-// cold run and cold floor as a multiple of their median (a stall shows there).
+//   the same stores, then evaluates the worker's script texts in order in a fresh bare context until
+//   its stand-in for the ready binding has run (as WorkerBootBench's floor does).
+// Runs of each kind alternate in one run; the counters are the medians (ms), their ratios, the warm
+// floor's two parts, and the slowest cold run and cold floor as a multiple of their median (a stall
+// shows there).
 #include "Corvessa/BootManager/BootstrapManager.h"
 #include "Corvessa/Common/Logger.h"
 #include "Outside/Observability/InMemoryInstrumentedSession.h"
@@ -20,6 +22,7 @@
 #include "TestSupport/PlatformServer/WebRuntimeApp.h"
 #include "TestSupport/Worker/WorkerFixture.h"
 
+#include "Bench/BareWorkerScript.h"
 #include "Bench/BenchTiming.h"
 #include "Bench/PlainSession.h"
 #include "Bench/StoreReadFloor.h"
@@ -89,7 +92,9 @@ BootstrapManagerParts benchParts() {
 
 class BootBench {
 public:
-    explicit BootBench(int moduleCount) : app_(benchApp(moduleCount)) {
+    explicit BootBench(int moduleCount)
+        : app_(benchApp(moduleCount)),
+          floorTexts_(bench::workerFloorTexts(testsupport::WorkerFixture::load().withApp(app_))) {
         server_.start();
         testsupport::serveWebRuntimeApp(server_, app_);
         plainSession_ = bench::plainSession(server_.certificateAuthorityPEM());
@@ -129,7 +134,7 @@ public:
     }
 
     // Every value of the stores the cold boot made, read through the host's kind of store.
-    double warmFloor() const {
+    double storeReadFloor() const {
         const auto keys = bench::storeKeys(kAppName, *storeIDs_);
         const auto start = Clock::now();
         const auto bytes = bench::readEveryValue(kAppName, keys);
@@ -137,6 +142,9 @@ public:
         if (bytes == 0) throw std::runtime_error("the stores are empty");
         return seconds;
     }
+
+    // The worker's script texts evaluated in a fresh bare context.
+    double scriptFloor() const { return bench::evaluateInBareContext(floorTexts_); }
 
 private:
 
@@ -203,6 +211,7 @@ private:
     }
 
     const WebRuntimeApp app_;
+    const std::vector<bench::ScriptText> floorTexts_;
     testsupport::PlatformServer server_;
     std::shared_ptr<platform::net::URLSession> plainSession_;
     std::unique_ptr<testsupport::TemporaryDataRoot> root_;
@@ -213,12 +222,14 @@ private:
 void BM_BootManagerBoot(benchmark::State& state) {
     Logger::setLogAction(nullptr);
     BootBench bench(static_cast<int>(state.range(0)));
-    std::vector<double> cold, coldFloor, warm, warmFloor;
+    std::vector<double> cold, coldFloor, warm, warmFloor, storeFloor, scriptFloor;
     for (auto _ : state) {
         cold.push_back(bench.coldBoot());
         coldFloor.push_back(bench.coldFloor());
         warm.push_back(bench.warmBoot());
-        warmFloor.push_back(bench.warmFloor());
+        storeFloor.push_back(bench.storeReadFloor());
+        scriptFloor.push_back(bench.scriptFloor());
+        warmFloor.push_back(storeFloor.back() + scriptFloor.back());
     }
     state.counters["cold_ms"] = median(cold) * 1000;
     state.counters["cold_floor_ms"] = median(coldFloor) * 1000;
@@ -226,6 +237,8 @@ void BM_BootManagerBoot(benchmark::State& state) {
     state.counters["warm_ms"] = median(warm) * 1000;
     state.counters["warm_floor_ms"] = median(warmFloor) * 1000;
     state.counters["warm_ratio"] = median(warm) / median(warmFloor);
+    state.counters["warm_floor_store_ms"] = median(storeFloor) * 1000;
+    state.counters["warm_floor_script_ms"] = median(scriptFloor) * 1000;
     state.counters["cold_max_to_median"] = *std::max_element(cold.begin(), cold.end()) / median(cold);
     state.counters["cold_floor_max_to_median"] =
         *std::max_element(coldFloor.begin(), coldFloor.end()) / median(coldFloor);

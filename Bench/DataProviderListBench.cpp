@@ -1,13 +1,24 @@
 // A record-list query of 200 stored records through the record data provider, the worker's data
-// service, the fixture worker's "graphql" adapter and the encrypted store, beside the floor: the same
-// 200 rows read by one raw SQLCipher query on the same file with the same key. Queries of each kind
-// alternate in one run; the counters are both medians (ms) and their ratio.
+// service, the fixture worker's "graphql" adapter and the encrypted store, beside two floors: the same
+// 200 rows read by one raw SQLCipher query on the same file with the same key; and that raw read
+// followed by the same script work in a bare script context (the rows handed in as one JSON text, the
+// fixture worker's own "graphql" adapter script answering, its answer taken out as text). Queries of
+// the three kinds alternate in one run; the counters are the medians (ms) and both ratios.
+#include "Dastrel/Sources/SqliteStore/SQLiteResultSet.h"
 #include "Dastrel/Sources/SqliteStore/SQLiteStore.h"
 #include "Gallowin/Domain/Service/DastrelDataProvider.h"
+#include "Gallowin/Domain/Service/GraphQLListQuery.h"
+#include "Kestrimo/UVM/FreeJSONCoding.h"
+#include "Platform/Script/ScriptContext.h"
+#include "Platform/Script/ScriptValue.h"
 #include "TestSupport/WorkerServicesManager.h"
 #include "TestSupport/Worker/FixtureRecordWorker.h"
+#include "TestSupport/Worker/WorkerFixture.h"
 
+#include "Bench/BareWorkerScript.h"
 #include "Bench/BenchTiming.h"
+
+#include <nlohmann/json.hpp>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -70,6 +81,52 @@ private:
     sqlite3* db_ = nullptr;
 };
 
+// The fixture worker booted in a bare script context behind the bench's stand-in bridge, whose store
+// answers every query with the result set the floor hands in.
+class BareScriptFloor {
+public:
+    BareScriptFloor() : context_(platform::script::ScriptContext::create("bench.list-floor")) {
+        auto texts = bench::workerFloorTexts(testsupport::WorkerFixture::load());
+        texts.insert(texts.begin() + 1, {kStoreStandIn, "benchStore.js"});
+        context_->queue()->sync([&] {
+            for (const auto& [script, name] : texts) context_->evaluate(script, name);
+            api_ = context_->evaluate("globalThis.benchEnv.dastrelWorkerApi");
+            callback_ = platform::script::ScriptValue::makeFunction(
+                *context_, "answer", [this](const std::vector<platform::script::ScriptValue>& arguments) {
+                    answer_ = arguments.at(0).toJSONText();
+                    return platform::script::ScriptValue();
+                });
+        });
+    }
+
+    // The answer text of the "graphql" adapter for `config` over `rows` (one "data" column each).
+    std::string answer(std::vector<std::string> rows, const std::string& config) {
+        dastrel::SQLiteResultSet resultSet{{"data"}, {}};
+        resultSet.rows.reserve(rows.size());
+        for (auto& row : rows) resultSet.rows.push_back({dastrel::SQLiteValue::string(std::move(row))});
+        return context_->queue()->sync([&] {
+            using platform::script::ScriptValue;
+            context_->globalObject().setProperty(
+                "benchResultSet", ScriptValue::fromJSONText(*context_, dastrel::toJSONText(resultSet)));
+            api_.invokeMethodOrThrow("invokeAdapter", {ScriptValue::makeString(*context_, "graphql"),
+                                                       ScriptValue::makeString(*context_, config), callback_});
+            return answer_.value_or("");
+        });
+    }
+
+private:
+    static constexpr const char* kStoreStandIn =
+        "var benchReady = globalThis.onEnvironmentReady;\n"
+        "globalThis.onEnvironmentReady = function (env) { globalThis.benchEnv = env; benchReady(env); };\n"
+        "globalThis.__cumulex.plugins.DastrelSqliteStore.query = function (sql, params, ok) {\n"
+        "  ok(globalThis.benchResultSet); };\n";
+
+    std::shared_ptr<platform::script::ScriptContext> context_;
+    platform::script::ScriptValue api_;
+    platform::script::ScriptValue callback_;
+    std::optional<std::string> answer_;
+};
+
 std::size_t edgesOf(const kestrimo::FreeJSONObject& answer) {
     const auto& account = *answer.at("uiapi").objectValue()->at("query").objectValue()->at("Account").objectValue();
     return account.at("edges").arrayValue()->size();
@@ -104,24 +161,34 @@ void BM_ListQueryAgainstRawRead(benchmark::State& state) {
                                     kRecords,
                                     std::vector<std::map<std::string, std::string>>{{{"Name", "ASC"}}},
                                     std::nullopt};
-    if (queryThroughProvider(*provider, query) != kRecords || raw.readRecords().size() != kRecords) {
+    const auto config = nlohmann::ordered_json{{"query", gallowin::graphql::buildQuery(query)},
+                                               {"variables", nlohmann::ordered_json::object()}}
+                            .dump();
+    BareScriptFloor scriptFloor;
+    if (queryThroughProvider(*provider, query) != kRecords || raw.readRecords().size() != kRecords ||
+        edgesOf(kestrimo::FreeJSONCoding::decodeObject(
+            nlohmann::json::parse(scriptFloor.answer(raw.readRecords(), config)).at("data"))) != kRecords) {
         state.SkipWithError("the store does not hold the records");
         return;
     }
-    std::vector<double> providerMs, rawMs;
+    std::vector<double> providerMs, rawMs, scriptFloorMs;
+    auto timed = [](std::vector<double>& samples, auto work) {
+        const auto start = Clock::now();
+        benchmark::DoNotOptimize(work());
+        samples.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    };
     for (auto _ : state) {
         for (int i = 0; i < kQueriesPerIteration; ++i) {
-            auto start = Clock::now();
-            benchmark::DoNotOptimize(queryThroughProvider(*provider, query));
-            providerMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-            start = Clock::now();
-            benchmark::DoNotOptimize(raw.readRecords());
-            rawMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+            timed(providerMs, [&] { return queryThroughProvider(*provider, query); });
+            timed(rawMs, [&] { return raw.readRecords(); });
+            timed(scriptFloorMs, [&] { return scriptFloor.answer(raw.readRecords(), config); });
         }
     }
     state.counters["provider_median_ms"] = median(providerMs);
     state.counters["raw_median_ms"] = median(rawMs);
+    state.counters["script_floor_median_ms"] = median(scriptFloorMs);
     state.counters["provider_to_raw"] = median(providerMs) / median(rawMs);
+    state.counters["provider_to_script_floor"] = median(providerMs) / median(scriptFloorMs);
     std::filesystem::remove_all(folder);
 }
 BENCHMARK(BM_ListQueryAgainstRawRead)->Iterations(10)->Unit(benchmark::kMillisecond);

@@ -476,6 +476,43 @@ TEST_F(DataServiceTest, BatchingServiceForwardsCallsAfterTheHandOver) {
     EXPECT_EQ(configs, (std::vector<JSON>{"late", "later"}));
 }
 
+// Records each unmapped answer as its text (null when it has none) beside what it maps to.
+AdapterAnswerCallback collectAnswers(const std::shared_ptr<Events>& events) {
+    return [events, mapped = collect(events)](AdapterAnswer answer) {
+        const auto* text = answer.answerText();
+        events->add(JSON{{"text", text ? JSON(*text) : JSON()}});
+        mapped(std::move(answer).result());
+    };
+}
+
+// Unmapped answers carry the library's text when it answered, the made result otherwise; both map to
+// what invokeAdapter gives. The substitute replays a recorded call as a made result and forwards later
+// calls unmapped.
+TEST_F(DataServiceTest, UnmappedAnswersCarryTheLibraryTextOrTheMadeResult) {
+    auto batching = BatchingDataService::create();
+    auto recorded = std::make_shared<Events>();
+    batching->invokeAdapterForAnswer("answer", "early", std::nullopt, collectAnswers(recorded));
+    auto service = makeService(batching->takeState());
+    batching->forwardTo(service);
+    const std::vector<std::pair<std::string, std::vector<JSON>>> cases = {
+        {"answer", {{{"text", R"({"data":{"config":"{}"}})"}}, {{"ok", {{"config", "{}"}}}}}},
+        {"error", {{{"text", R"({"error":"bad"})"}}, {{"error", "executeAdapter error - bad"}}}},
+        {"throw", {{{"text", nullptr}}, {{"error", "executeAdapter error - boom"}}}},
+    };
+    for (const auto& [adapterId, expected] : cases) {
+        for (auto* answering : std::vector<AdapterAnswerProviding*>{service.get(), batching.get()}) {
+            auto events = std::make_shared<Events>();
+            answering->invokeAdapterForAnswer(adapterId, "{}", std::nullopt, collectAnswers(events));
+            ASSERT_TRUE(events->waitFor(2)) << adapterId;
+            flush();
+            service->callbackQueue()->sync([] {});
+            EXPECT_EQ(events->values(), expected) << adapterId;
+        }
+    }
+    ASSERT_TRUE(recorded->waitFor(2));
+    EXPECT_EQ(recorded->values(), (std::vector<JSON>{{{"text", nullptr}}, {{"ok", {{"config", "early"}}}}}));
+}
+
 // Calls from several threads while the substitute hands over: each reaches the successor, recorded and
 // replayed or forwarded, and none is left in the substitute where nobody would replay it.
 TEST(BatchingDataServiceTest, ConcurrentCallersDuringTheHandOverAllReachTheSuccessor) {

@@ -1,6 +1,7 @@
 // The record data provider over a scripted data service: the three adapter configurations, the request
 // context (cache policies and observability context), conversion of the answers, its failures, and how
 // it finds the runtime service manager.
+#include "Dastrel/Sources/Core/AdapterAnswerProviding.h"
 #include "Dastrel/Sources/Core/DataServiceProtocol.h"
 #include "Gallowin/Domain/Service/DastrelDataProvider.h"
 #include "TestSupport/WorkerServicesManager.h"
@@ -223,6 +224,66 @@ TEST(DastrelDataProviderTest, AnswersConvertOrFailWithTheAdapterError) {
         fixture.provider->query("query {}", std::nullopt, recordInto(outcome, answer));
         ASSERT_TRUE(answer);
         EXPECT_EQ(*answer, kestrimo::FreeJSONCoding::decodeObject(fixture.dataService->answer.value()));
+    }
+}
+
+// A data service that hands invoke answers over unmapped, as the worker's does: the library's text.
+class TextAnsweringDataService : public ScriptedDataService, public dastrel::AdapterAnswerProviding {
+public:
+    void invokeAdapterForAnswer(const std::string& adapterId, const std::string& config,
+                                const std::optional<dastrel::AdapterRequestContext>& context,
+                                dastrel::AdapterAnswerCallback callback) override {
+        calls.push_back({adapterId, config, context});
+        callback(dastrel::AdapterAnswer::text(answerText));
+    }
+
+    std::optional<std::string> answerText;
+};
+
+// A query answer read straight from the library's text is what mapping the parsed answer and decoding
+// its "data" object gives, for every value kind, failures and fallbacks included.
+TEST(DastrelDataProviderTest, QueryAnswerTextReadsAsTheMappedAnswer) {
+    const std::optional<std::string> cases[] = {
+        R"({"data":{"uiapi":{"query":{"Account":{"edges":[{"node":{"Id":"001","Name":{"value":"A \"b\""}}}]}}}}})",
+        R"({"data":{"big":18446744073709551615,"min":-9223372036854775808,"z":-0,"zf":-0.0,"f":7.0,"h":0.1,
+            "list":[-0,7,null,{"n":null}],"n":null,"u":"caf\u00e9 \ud83d\ude00","order":{"b":1,"a":2,"C":3}}})",
+        R"({"data":{"k":1,"k":2},"data":{"k":3}})",
+        R"({"data":{"k":1},"data":null})",
+        R"({"data":{}})",
+        R"({"data":null,"error":"Record not cached"})",
+        R"({"data":[1],"errors":[{"message":"bad"}]})",
+        R"({"error":{"errorType":"networkAdapterError","message":"offline"}})",
+        R"({"error":null})",
+        R"({})",
+        R"([{"data":{}}])",
+        R"({"data":{"lone":"\ud800"}})",
+        "{\"data\":{\"bad\":\"\xFF\"}}",
+        "not json",
+        std::nullopt,
+    };
+    for (const auto& text : cases) {
+        SCOPED_TRACE(text.value_or("(no answer)"));
+        auto dataService = std::make_shared<TextAnsweringDataService>();
+        dataService->answerText = text;
+        auto provider = std::make_shared<DastrelDataProvider>();
+        provider->configureWithService(std::make_shared<testsupport::WorkerServicesManager>(dataService));
+        CallOutcome outcome;
+        std::optional<kestrimo::FreeJSONObject> answer;
+        provider->query("query {}", std::nullopt, recordInto(outcome, answer));
+
+        auto mapped = dastrel::AdapterAnswer::text(text).result();
+        ASSERT_EQ(outcome.calls, 1);
+        if (mapped.isFailure()) {
+            EXPECT_EQ(outcome.error, mapped.error()->description());
+        } else if (!mapped.value().is_object()) {
+            EXPECT_TRUE(outcome.error);
+        } else {
+            ASSERT_TRUE(answer);
+            const auto expected = kestrimo::FreeJSONCoding::decodeObject(mapped.value());
+            EXPECT_EQ(*answer, expected);
+            EXPECT_EQ(kestrimo::FreeJSONCoding::encodeObject(*answer, {}).dump(),
+                      kestrimo::FreeJSONCoding::encodeObject(expected, {}).dump());
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 #include "Kestrimo/UVM/DecodingError.h"
 #include "Kestrimo/UVM/EncodingError.h"
 #include "Kestrimo/UVM/FreeJSONCoding.h"
+#include "Kestrimo/UVM/FreeJSONText.h"
 #include "Kestrimo/UVM/UVMAppType.h"
 #include "Kestrimo/UVM/UVMError.h"
 #include "Kestrimo/UVM/UVMRoot.h"
@@ -207,6 +208,47 @@ TEST(FreeJSONCodingTest, ObjectMembersAndArrayElementsReadByTheirOwnRules) {
     EXPECT_EQ(properties.at("o"), FreeJSONValue(FreeJSONObject{{"k", 2}}));
     EXPECT_EQ(properties.at("z"), FreeJSONValue(FreeJSONArray{1.0}));
     EXPECT_EQ(properties.at("w"), FreeJSONValue(FreeJSONArray{FreeJSONArray{1.0, 2.0}, FreeJSONArray{3.0}}));
+}
+
+// The object read straight from text is the one decodeObject reads from the parsed value, for every
+// value kind; text the parser refuses, and a top level that is no object, give nothing on both paths.
+TEST(FreeJSONTextTest, ReadsWhatDecodingTheParsedValueReads) {
+    using testsupport::nestedJSON;
+    const std::string cases[] = {
+        "{}",
+        R"({"data": {"uiapi": {"query": {"Account": {"edges": [{"node": {"Id": "001", "Name": {"value": "A"}}}]}}}}})",
+        R"({"i": 9223372036854775807, "j": -9223372036854775808, "u": 9223372036854775808,
+            "m": 18446744073709551615, "big": 18446744073709551616, "e": 1e400, "ne": -1e400})",
+        R"({"z": -0, "zf": -0.0, "f": 7.0, "g": 7e0, "h": 0.1, "a": [-0, -0.0, 7, 9223372036854775807, 1e400]})",
+        R"({"n": null, "a": [null, 1, null, [null], {"n": null}], "o": {"n": null, "k": 2}})",
+        R"({"k": 1, "k": 2, "d": {"x": 1}, "d": null, "c": [1], "c": {"y": true}, "v": null, "v": "last"})",
+        R"({"s": "caf\u00e9 \ud83d\ude00 \"q\" \\ \n \u0000 end", "\u00e9": "key", "": "empty key"})",
+        R"({"t": true, "f": false, "b": "x", "order": {"b": 1, "a": 2, "C": 3, "_": 4}})",
+        R"({"lone": "\ud800"})",
+        "{\"bad\": \"\xFF\"}",
+        R"({"a": 1} trailing)",
+        R"({"a": 1,})",
+        R"([{"a": 1}])",
+        R"("text")",
+        "null",
+        "",
+        nestedJSON(255, R"({"k":)", "}", "1"),
+        nestedJSON(256, R"({"k":)", "}", "1"),
+        R"({"k":)" + nestedJSON(255, "[", "]", "1") + "}",
+        R"({"k":)" + nestedJSON(256, "[", "]", "1") + "}",
+    };
+    for (const auto& text : cases) {
+        const auto json = platform::foundation::parseJSON(text);
+        const auto expected =
+            json && json->is_object() ? std::optional<FreeJSONObject>(FreeJSONCoding::decodeObject(*json)) : std::nullopt;
+        const auto read = parseFreeJSONObject(text);
+        ASSERT_EQ(read.has_value(), expected.has_value()) << text;
+        if (!read) continue;
+        EXPECT_EQ(*read, *expected) << text;
+        // Written back, the texts match too: a double's sign (-0.0) shows there, not in ==.
+        EXPECT_EQ(FreeJSONCoding::encodeObject(*read, {}).dump(), FreeJSONCoding::encodeObject(*expected, {}).dump())
+            << text;
+    }
 }
 
 TEST(FreeJSONCodingTest, WritesNestingAndExplicitNullAndRefusesHostObjects) {

@@ -72,6 +72,11 @@ public:
     const FreeJSONObject* objectValue() const { return std::get_if<FreeJSONObject>(&storage_); }
     const FreeJSONArray* arrayValue() const { return std::get_if<FreeJSONArray>(&storage_); }
     const HostObject* hostObject() const { return std::get_if<HostObject>(&storage_); }
+    // The object moved out when the value holds one (an empty object stays behind); nothing otherwise.
+    std::optional<FreeJSONObject> takeObjectValue() {
+        auto* object = std::get_if<FreeJSONObject>(&storage_);
+        return object ? std::optional<FreeJSONObject>(std::move(*object)) : std::nullopt;
+    }
 
     bool operator==(const FreeJSONValue&) const = default;
 

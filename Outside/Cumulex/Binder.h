@@ -62,6 +62,7 @@ T decodeArgument(const std::vector<BridgeArgument>& arguments, std::size_t index
     } else {
         if (argument && argument->callback) throw ArgumentFailure{where + " is a function, not a value"};
         try {
+            if (argument && argument->text) return decodeText<T>(*argument->text);
             return decodeValue<T>(argument ? argument->value : std::nullopt);
         } catch (const CumulexError& error) {
             throw ArgumentFailure{where + ": " + error.description()};

@@ -20,6 +20,9 @@ namespace outside::cumulex {
 struct OUTSIDE_CUMULEX_EXPORT BridgeArgument {
     // The argument as JSON; nothing for undefined and for functions.
     std::optional<platform::foundation::JSON> value;
+    // Instead of `value`, the argument as JSON text that parseJSON accepts, when the connection has it
+    // so (the script bridge): decoding reads the text once, into the parameter's type.
+    std::optional<std::string> text;
     // Set when the argument is a function.
     std::shared_ptr<CallbackChannel> callback;
 };

@@ -35,6 +35,16 @@ public:
         });
     }
 
+    void sendJSONText(std::string text) override {
+        auto context = function_.context();
+        if (!context) return;
+        context->perform([function = function_, text = std::move(text)] {
+            auto context = function.context();
+            if (!context) return;
+            function.call({ScriptValue::fromJSONText(*context, text)});
+        });
+    }
+
     void sendArguments(std::vector<std::optional<JSON>> values) override {
         auto context = function_.context();
         if (!context) return;
@@ -65,7 +75,11 @@ std::optional<std::string> bridgeArguments(const std::vector<ScriptValue>& value
             argument.callback = std::make_shared<ScriptCallbackChannel>(values[i]);
         } else {
             try {
-                argument.value = values[i].toJSON();
+                argument.text = values[i].toJSONText();
+                // The same refusal as toJSON's, without building the value here.
+                if (argument.text && !platform::foundation::isJSON(*argument.text)) {
+                    throw ScriptException("The script value did not give valid JSON.");
+                }
             } catch (const ScriptException& error) {
                 if (!failure) {
                     failure = "Argument " + std::to_string(i + 1) + " of \"" + method +

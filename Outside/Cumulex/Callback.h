@@ -24,7 +24,14 @@ public:
     explicit Callback(std::shared_ptr<CallbackChannel> channel) : channel_(std::move(channel)) {}
 
     // Encodes `value` (an empty optional as undefined) and delivers it. Throws what to_json throws.
-    void operator()(const T& value) const { channel_->send(encodeValue(value)); }
+    // A type with a JSON text writer (HasJSONText) goes as that text.
+    void operator()(const T& value) const {
+        if constexpr (HasJSONText<T>::value) {
+            channel_->sendJSONText(toJSONText(value));
+        } else {
+            channel_->send(encodeValue(value));
+        }
+    }
 
 private:
     std::shared_ptr<CallbackChannel> channel_;

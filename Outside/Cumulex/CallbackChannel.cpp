@@ -10,4 +10,6 @@ void CallbackChannel::sendArguments(std::vector<std::optional<platform::foundati
     send(std::move(list));
 }
 
+void CallbackChannel::sendJSONText(std::string text) { send(platform::foundation::parseJSONOrThrow(text)); }
+
 }  // namespace outside::cumulex

@@ -9,6 +9,7 @@
 #include "Platform/Foundation/JSONFwd.h"
 
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace outside::cumulex {
@@ -23,6 +24,11 @@ public:
     // Delivers one call with several arguments, in order (nothing stands for undefined). Channels that
     // take one value only get them as one array, undefined written as null.
     virtual void sendArguments(std::vector<std::optional<platform::foundation::JSON>> values);
+
+    // Delivers one call whose argument is already written as JSON text (the text toJSONString gives),
+    // so a script channel hands it to the engine without building the value first. Channels without a
+    // faster way parse it and send the value.
+    virtual void sendJSONText(std::string text);
 };
 
 }  // namespace outside::cumulex

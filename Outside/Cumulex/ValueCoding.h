@@ -20,7 +20,9 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <type_traits>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -36,6 +38,23 @@ template <class T>
 struct HoldsIntegers : std::bool_constant<platform::foundation::JSONInteger<T>> {};
 template <class T>
 struct HoldsIntegers<std::vector<T>> : HoldsIntegers<T> {};
+
+// Whether T has a `std::string toJSONText(const T&)` found by argument-dependent lookup: the text
+// toJSONString(JSON(value)) gives, written without building the JSON value.
+template <class T, class = void>
+struct HasJSONText : std::false_type {};
+template <class T>
+struct HasJSONText<T, std::void_t<decltype(std::string(toJSONText(std::declval<const T&>())))>> : std::true_type {};
+
+// Whether T has a `std::optional<T> fromJSONText(std::string_view, std::type_identity<T>)` found by
+// argument-dependent lookup: T read straight from JSON text, or nothing to have the parsed value decoded
+// instead (which then reports any failure).
+template <class T, class = void>
+struct HasJSONTextReader : std::false_type {};
+template <class T>
+struct HasJSONTextReader<T, std::void_t<decltype(std::optional<T>(
+                                fromJSONText(std::declval<std::string_view>(), std::type_identity<T>())))>>
+    : std::true_type {};
 
 // The text of a decoding failure without the JSON library's "[json.exception...] " prefix.
 OUTSIDE_CUMULEX_EXPORT std::string decodingFailureText(const std::exception& error);
@@ -91,6 +110,16 @@ T decodeValue(const std::optional<platform::foundation::JSON>& json) {
         if (!json) throw CumulexError(CumulexError::Code::decodingFailed, "the value is missing");
         return decodePresentValue<T>(*json);
     }
+}
+
+// As decodeValue for the value that `text` (accepted by parseJSON) holds; a type with a text reader reads
+// the text directly. Throws CumulexError (decodingFailed) when the value does not fit T.
+template <class T>
+T decodeText(const std::string& text) {
+    if constexpr (HasJSONTextReader<T>::value) {
+        if (auto read = fromJSONText(std::string_view(text), std::type_identity<T>())) return std::move(*read);
+    }
+    return decodeValue<T>(platform::foundation::parseJSON(text));
 }
 
 }  // namespace outside::cumulex

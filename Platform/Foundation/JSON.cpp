@@ -1,5 +1,8 @@
 #include "Platform/Foundation/JSON.h"
 
+#include "Platform/Foundation/UTF8.h"
+
+#include <algorithm>
 #include <utility>
 
 namespace platform::foundation {
@@ -56,7 +59,43 @@ bool parseInto(std::string_view text, JSON& result, bool allowExceptions) {
                            /*ignore_comments=*/false);
 }
 
+// Accepts what DepthLimitedBuilder accepts, building nothing.
+class DepthLimitedAcceptor {
+public:
+    bool null() { return true; }
+    bool boolean(bool) { return true; }
+    bool number_integer(JSON::number_integer_t) { return true; }
+    bool number_unsigned(JSON::number_unsigned_t) { return true; }
+    bool number_float(JSON::number_float_t, const JSON::string_t&) { return true; }
+    bool string(JSON::string_t&) { return true; }
+    bool binary(JSON::binary_t&) { return true; }
+    bool key(JSON::string_t&) { return true; }
+    bool start_object(std::size_t) { return ++depth_ <= kMaxJSONDepth; }
+    bool end_object() {
+        --depth_;
+        return true;
+    }
+    bool start_array(std::size_t) { return ++depth_ <= kMaxJSONDepth; }
+    bool end_array() {
+        --depth_;
+        return true;
+    }
+    template <class Exception>
+    bool parse_error(std::size_t, const std::string&, const Exception&) {
+        return false;
+    }
+
+private:
+    std::size_t depth_ = 0;
+};
+
 }  // namespace
+
+bool isJSON(std::string_view text) {
+    DepthLimitedAcceptor acceptor;
+    return JSON::sax_parse(text.begin(), text.end(), &acceptor, JSON::input_format_t::json, /*strict=*/true,
+                           /*ignore_comments=*/false);
+}
 
 std::optional<JSON> parseJSON(std::string_view text, bool requireContainer) {
     JSON value;
@@ -115,6 +154,27 @@ void JSONTextWriter::key(std::string_view name) {
 void JSONTextWriter::value(const JSON& value) {
     beforeValue();
     text_ += toJSONString(value);
+}
+
+void JSONTextWriter::stringValue(std::string_view text) {
+    beforeValue();
+    const bool plain = std::none_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+    if (!plain || !isValidUTF8(text)) {
+        // Control characters and invalid sequences take the serializer's own escapes and replacements.
+        text_ += toJSONString(JSON(std::string(text)));
+        return;
+    }
+    text_.reserve(text_.size() + text.size() + 2);
+    text_ += '"';
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '"' && text[i] != '\\') continue;
+        text_.append(text, start, i - start);
+        text_ += '\\';
+        start = i;
+    }
+    text_.append(text, start, text.size() - start);
+    text_ += '"';
 }
 
 std::string JSONTextWriter::take() {

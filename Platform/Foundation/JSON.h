@@ -30,6 +30,9 @@ inline constexpr std::size_t kMaxJSONDepth = 256;
 // is not an object or an array is refused too, as the platform's JSON reader does without options.
 PLATFORM_FOUNDATION_EXPORT std::optional<JSON> parseJSON(std::string_view text, bool requireContainer = false);
 
+// Whether parseJSON (without `requireContainer`) accepts `text`, checked without building the value.
+PLATFORM_FOUNDATION_EXPORT bool isJSON(std::string_view text);
+
 // As parseJSON without `requireContainer`, for readers whose errors are exceptions: throws
 // JSON::parse_error (a JSON::exception) for the text parseJSON refuses.
 PLATFORM_FOUNDATION_EXPORT JSON parseJSONOrThrow(std::string_view text);
@@ -53,6 +56,9 @@ public:
     void endArray();
     void key(std::string_view name);
     void value(const JSON& value);
+    // Writes a string value as value(JSON(std::string(text))) would, without building the JSON value
+    // for the common text (valid UTF-8 without control characters).
+    void stringValue(std::string_view text);
     // The text written, leaving the writer empty.
     std::string take();
 

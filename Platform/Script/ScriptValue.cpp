@@ -167,10 +167,14 @@ ScriptValue ScriptValue::makeError(ScriptContext& context, const std::string& me
 }
 
 ScriptValue ScriptValue::fromJSON(ScriptContext& context, const foundation::JSON& json) {
-    const auto& core = coreOf(context);
     // The dumped text is valid UTF-8 (bad sequences are replaced) and escapes NUL, so the engine can take
     // it as it is, without a UTF-16 copy.
-    JSStringRef text = JSStringCreateWithUTF8CString(foundation::toJSONString(json).c_str());
+    return fromJSONText(context, foundation::toJSONString(json));
+}
+
+ScriptValue ScriptValue::fromJSONText(ScriptContext& context, const std::string& json) {
+    const auto& core = coreOf(context);
+    JSStringRef text = JSStringCreateWithUTF8CString(json.c_str());
     JSValueRef value = JSValueMakeFromJSONString(core->context(), text);
     JSStringRelease(text);
     if (!value) throw ScriptException("The JSON value cannot be made into a script value.");

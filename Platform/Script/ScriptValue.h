@@ -60,6 +60,10 @@ public:
     static ScriptValue makeError(ScriptContext& context, const std::string& message);
     // The script form of a JSON value (objects, arrays, strings, numbers, booleans, null).
     static ScriptValue fromJSON(ScriptContext& context, const foundation::JSON& json);
+    // The value the engine parses from `text` in one step, for text written as JSON already.
+    // REQUIRES: well-formed UTF-8 without NUL (escaped as JSON writes it). Throws ScriptException when
+    // the text is not JSON.
+    static ScriptValue fromJSONText(ScriptContext& context, const std::string& text);
     // A script function that runs `body` on the context's queue each time script calls it. `body` is
     // kept until the function is garbage collected or the context goes, and is destroyed on the
     // context's queue. The function inherits from Function.prototype (call, apply, bind work).

@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 
 namespace testsupport {
 
@@ -26,6 +27,13 @@ public:
     static std::filesystem::path defaultFolder();
 
     const WebRuntimeApp& app() const { return app_; }
+    // The same manifest with `app` serving its resources and modules (the fixture grown by generated
+    // modules, say).
+    WorkerFixture withApp(WebRuntimeApp app) const {
+        WorkerFixture fixture = *this;
+        fixture.app_ = std::move(app);
+        return fixture;
+    }
     const corvessa::Manifest& manifest() const { return manifest_; }
 
     // The resource's text by its source, nothing when the application has no such resource.

@@ -72,6 +72,26 @@ void BatchingDataService::invokeAdapter(const std::string& adapterId, const std:
         [&] { callback(unknownFailure()); });
 }
 
+void BatchingDataService::invokeAdapterForAnswer(const std::string& adapterId, const std::string& config,
+                                                 const std::optional<AdapterRequestContext>& requestContext,
+                                                 AdapterAnswerCallback callback) {
+    auto asResult = [](AdapterAnswerCallback callback) {
+        return [callback = std::move(callback)](AdapterResult result) { callback(AdapterAnswer(std::move(result))); };
+    };
+    route(
+        [&] {
+            state_.mutatingSubscriptions.push_back(std::make_shared<MutatingWireSubscription>(
+                adapterId, config, std::nullopt, requestContext, asResult(std::move(callback))));
+        },
+        [&](DataServiceProtocol& next) {
+            if (auto* answering = dynamic_cast<AdapterAnswerProviding*>(&next)) {
+                return answering->invokeAdapterForAnswer(adapterId, config, requestContext, std::move(callback));
+            }
+            next.invokeAdapter(adapterId, config, requestContext, asResult(std::move(callback)));
+        },
+        [&] { callback(AdapterAnswer(unknownFailure())); });
+}
+
 void BatchingDataService::invokeAdapterWithMetadata(const std::string& adapterId, const std::string& config,
                                                     const Metadata& metadata, AdapterCallback callback) {
     route(

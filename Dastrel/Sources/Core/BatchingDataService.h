@@ -11,6 +11,7 @@
 #pragma once
 
 #include "Dastrel/Export.h"
+#include "Dastrel/Sources/Core/AdapterAnswerProviding.h"
 #include "Dastrel/Sources/Core/DataServiceProtocol.h"
 #include "Dastrel/Sources/Core/DataServiceStateProviding.h"
 
@@ -20,7 +21,9 @@
 
 namespace dastrel {
 
-class DASTREL_EXPORT BatchingDataService final : public DataServiceProtocol, public DataServiceStateProviding {
+class DASTREL_EXPORT BatchingDataService final : public DataServiceProtocol,
+                                                 public DataServiceStateProviding,
+                                                 public AdapterAnswerProviding {
 public:
     static std::shared_ptr<BatchingDataService> create();
     BatchingDataService() = default;
@@ -38,6 +41,11 @@ public:
                                          ExecuteCallback callback) override;
     void invokeAdapter(const std::string& adapterId, const std::string& config,
                        const std::optional<AdapterRequestContext>& requestContext, AdapterCallback callback) override;
+    // Recorded, and replayed, as an invoke whose result is the answer; after the hand-over, forwarded unmapped
+    // to a successor that hands answers over so.
+    void invokeAdapterForAnswer(const std::string& adapterId, const std::string& config,
+                                const std::optional<AdapterRequestContext>& requestContext,
+                                AdapterAnswerCallback callback) override;
     void invokeAdapterWithMetadata(const std::string& adapterId, const std::string& config, const Metadata& metadata,
                                    AdapterCallback callback) override;
     void invokeAdapterWithDraftToReplace(const std::string& adapterId, const std::string& config,

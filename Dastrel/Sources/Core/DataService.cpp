@@ -29,7 +29,7 @@ using platform::script::ScriptException;
 using platform::script::ScriptValue;
 
 struct DataService::PendingInvoke {
-    PendingInvoke(std::uint64_t token, std::string adapterId, AdapterCallback callback)
+    PendingInvoke(std::uint64_t token, std::string adapterId, AdapterAnswerCallback callback)
         : token(token),
           adapterId(std::move(adapterId)),
           callback(std::move(callback)),
@@ -38,7 +38,7 @@ struct DataService::PendingInvoke {
     // Names the invoke to the native callback; never reused by the service.
     const std::uint64_t token;
     const std::string adapterId;
-    const AdapterCallback callback;
+    const AdapterAnswerCallback callback;
     const Duration preparedDate;
     std::weak_ptr<AdapterInvokeOperation> operation;
     // Runs the delivery of the first answer only: the library may answer more than once.
@@ -47,7 +47,7 @@ struct DataService::PendingInvoke {
 
 // The invokes that wait for their first answer, by token.
 struct DataService::PendingInvokes {
-    std::shared_ptr<PendingInvoke> add(const std::string& adapterId, AdapterCallback callback) {
+    std::shared_ptr<PendingInvoke> add(const std::string& adapterId, AdapterAnswerCallback callback) {
         std::lock_guard lock(mutex);
         auto pending = std::make_shared<PendingInvoke>(nextToken++, adapterId, std::move(callback));
         byToken.emplace(pending->token, pending);
@@ -108,8 +108,6 @@ AdapterResult failure(DataServiceError error) {
     return AdapterResult::failure(platform::foundation::makeError(std::move(error)));
 }
 
-AdapterResult emptySuccess() { return AdapterResult::success(JSON::object()); }
-
 // The one object the library passes to a subscription's native callback; anything else counts as an
 // empty answer.
 JSON answerObject(const std::vector<ScriptValue>& arguments) {
@@ -130,12 +128,6 @@ std::optional<std::string> answerText(const std::vector<ScriptValue>& arguments)
     } catch (const ScriptException&) {
         return std::nullopt;
     }
-}
-
-// The result of an invoke answered with `text`: the mapping of its object, an empty success for anything else.
-AdapterResult answerResult(const std::optional<std::string>& text) {
-    auto json = text ? platform::foundation::parseJSON(*text) : std::nullopt;
-    return json ? DataService::mapResult(std::move(*json), emptySuccess()) : emptySuccess();
 }
 
 ScriptValue serializedAdapterRequestContext(const std::optional<AdapterRequestContext>& requestContext,
@@ -159,9 +151,14 @@ void finishOperation(const std::shared_ptr<DataService::PendingInvoke>& pending)
     if (operation->isExecuting()) operation->adapterDidEmit();
 }
 
+// An answer callback that maps the answer for `callback`.
+AdapterAnswerCallback mapping(AdapterCallback callback) {
+    return [callback = std::move(callback)](AdapterAnswer answer) { callback(std::move(answer).result()); };
+}
+
 // Completes an invoke whose service is gone: on the calling thread, once.
-void completeDetached(const std::shared_ptr<DataService::PendingInvoke>& pending, AdapterResult result) {
-    pending->firstAnswer([&] { pending->callback(std::move(result)); });
+void completeDetached(const std::shared_ptr<DataService::PendingInvoke>& pending, AdapterAnswer answer) {
+    pending->firstAnswer([&] { pending->callback(std::move(answer)); });
     finishOperation(pending);
 }
 
@@ -281,7 +278,7 @@ void DataService::replayInvokes(const std::shared_ptr<DataServiceState>& state, 
     std::weak_ptr<DataService> weak = self();
     // The next recorded invoke is queued once this one has called the library, so the library sees
     // them in recorded order while each takes a slot of the shared queue like any call.
-    enqueueInvoke(replayed(*recorded), recorded->callback, [weak, state, next] {
+    enqueueInvoke(replayed(*recorded), mapping(recorded->callback), [weak, state, next] {
         if (auto service = weak.lock()) return service->replayInvokes(state, next + 1);
         DataServiceState rest{state->subscriptions, {}, state->contentVersionOperations, std::nullopt, std::nullopt};
         rest.mutatingSubscriptions.assign(state->mutatingSubscriptions.begin() + static_cast<std::ptrdiff_t>(next + 1),
@@ -313,7 +310,8 @@ void DataService::replayUploadsAndSubscriptions(const std::shared_ptr<DataServic
                                                   upload->metadata, upload->callback);
             }
             if (request)
-                service->callLibrary(*context, *request, service->registerInvoke(request->adapterId, upload->callback));
+                service->callLibrary(*context, *request,
+                                     service->registerInvoke(request->adapterId, mapping(upload->callback)));
         }
         for (const auto& subscription : state->subscriptions) {
             service->prepareSnapshotSubscription(subscription, *context);
@@ -333,16 +331,20 @@ void DataService::failState(DataServiceState state) {
 // MARK: - Invokes
 
 std::shared_ptr<DataService::PendingInvoke> DataService::registerInvoke(const std::string& adapterId,
-                                                                        AdapterCallback callback) {
+                                                                        AdapterAnswerCallback callback) {
     return pendingInvokes_->add(adapterId, std::move(callback));
 }
 
 void DataService::completeInvoke(const std::shared_ptr<PendingInvoke>& pending, AdapterResult result) {
-    deliverFirst(pending, [pending, result = std::move(result)]() mutable { pending->callback(std::move(result)); });
+    deliverFirst(pending, [pending, result = std::move(result)]() mutable {
+        pending->callback(AdapterAnswer(std::move(result)));
+    });
 }
 
 void DataService::answerInvoke(const std::shared_ptr<PendingInvoke>& pending, std::optional<std::string> answer) {
-    deliverFirst(pending, [pending, answer = std::move(answer)] { pending->callback(answerResult(answer)); });
+    deliverFirst(pending, [pending, answer = std::move(answer)]() mutable {
+        pending->callback(AdapterAnswer::text(std::move(answer)));
+    });
 }
 
 void DataService::deliverFirst(const std::shared_ptr<PendingInvoke>& pending, DispatchQueue::Block delivery) {
@@ -367,7 +369,7 @@ ScriptValue DataService::invokeCallback(ScriptContext& context, const PendingInv
                     service->answerInvoke(pending, std::move(answer));
                 } else {
                     invokes->remove(*pending);
-                    completeDetached(pending, answerResult(answer));
+                    completeDetached(pending, AdapterAnswer::text(std::move(answer)));
                 }
                 return ScriptValue();
             });
@@ -410,7 +412,8 @@ void DataService::callLibrary(ScriptContext& context, const InvokeRequest& reque
     }
 }
 
-void DataService::enqueueInvoke(InvokeRequest request, AdapterCallback callback, std::function<void()> afterCall) {
+void DataService::enqueueInvoke(InvokeRequest request, AdapterAnswerCallback callback,
+                                std::function<void()> afterCall) {
     auto pending = registerInvoke(request.adapterId, std::move(callback));
     const bool special = request.kind != InvokeRequest::Kind::plain;
     auto operation = AdapterInvokeOperation::make(priorityOf(request.requestContext));
@@ -437,7 +440,7 @@ void DataService::enqueueInvoke(InvokeRequest request, AdapterCallback callback,
         };
         auto service = weak.lock();
         if (!service) {
-            completeDetached(pending, failure(DataServiceError::unknown()));
+            completeDetached(pending, AdapterAnswer(failure(DataServiceError::unknown())));
             finishSpecial();
             return;
         }
@@ -452,7 +455,7 @@ void DataService::enqueueInvoke(InvokeRequest request, AdapterCallback callback,
             auto service = weak.lock();
             auto context = weakContext.lock();
             if (!service || !context) {
-                completeDetached(pending, failure(DataServiceError::unknown()));
+                completeDetached(pending, AdapterAnswer(failure(DataServiceError::unknown())));
             } else if (!pending->firstAnswer.called()) {
                 service->callLibrary(*context, request, pending);
             }
@@ -464,18 +467,26 @@ void DataService::enqueueInvoke(InvokeRequest request, AdapterCallback callback,
 
 void DataService::invokeAdapter(const std::string& adapterId, const std::string& config,
                                 const std::optional<AdapterRequestContext>& requestContext, AdapterCallback callback) {
+    enqueueInvoke({InvokeRequest::Kind::plain, adapterId, config, requestContext, {}, {}},
+                  mapping(std::move(callback)));
+}
+
+void DataService::invokeAdapterForAnswer(const std::string& adapterId, const std::string& config,
+                                         const std::optional<AdapterRequestContext>& requestContext,
+                                         AdapterAnswerCallback callback) {
     enqueueInvoke({InvokeRequest::Kind::plain, adapterId, config, requestContext, {}, {}}, std::move(callback));
 }
 
 void DataService::invokeAdapterWithMetadata(const std::string& adapterId, const std::string& config,
                                             const Metadata& metadata, AdapterCallback callback) {
-    enqueueInvoke({InvokeRequest::Kind::metadata, adapterId, config, std::nullopt, metadata, {}}, std::move(callback));
+    enqueueInvoke({InvokeRequest::Kind::metadata, adapterId, config, std::nullopt, metadata, {}},
+                  mapping(std::move(callback)));
 }
 
 void DataService::invokeAdapterWithDraftToReplace(const std::string& adapterId, const std::string& config,
                                                   const std::string& draftIdToReplace, AdapterCallback callback) {
     enqueueInvoke({InvokeRequest::Kind::replaceDraft, adapterId, config, std::nullopt, {}, draftIdToReplace},
-                  std::move(callback));
+                  mapping(std::move(callback)));
 }
 
 // MARK: - Subscriptions
@@ -713,13 +724,13 @@ std::optional<DataService::InvokeRequest> DataService::prepareContent(const char
 void DataService::createContentDocumentAndVersion(const CreateContentDocumentAndVersionConfig& config,
                                                   const std::optional<Metadata>& metadata, AdapterCallback callback) {
     auto request = prepareContent("createContentDocumentAndVersion", config, std::nullopt, metadata, callback);
-    if (request) enqueueInvoke(std::move(*request), std::move(callback));
+    if (request) enqueueInvoke(std::move(*request), mapping(std::move(callback)));
 }
 
 void DataService::createContentVersion(const CreateContentVersionConfig& config,
                                        const std::optional<Metadata>& metadata, AdapterCallback callback) {
     auto request = prepareContent("createContentVersion", config, config.contentDocumentId, metadata, callback);
-    if (request) enqueueInvoke(std::move(*request), std::move(callback));
+    if (request) enqueueInvoke(std::move(*request), mapping(std::move(callback)));
 }
 
 // MARK: - Result mapping

@@ -19,6 +19,7 @@
 #pragma once
 
 #include "Dastrel/Export.h"
+#include "Dastrel/Sources/Core/AdapterAnswerProviding.h"
 #include "Dastrel/Sources/Core/DataServiceProtocol.h"
 #include "Dastrel/Sources/Core/DataServiceStateProviding.h"
 #include "Dastrel/Sources/CumulexPluginDastrel/Binary/BinaryStore.h"
@@ -37,7 +38,9 @@
 
 namespace dastrel {
 
-class DASTREL_EXPORT DataService final : public DataServiceProtocol, public DataServiceStateProviding {
+class DASTREL_EXPORT DataService final : public DataServiceProtocol,
+                                         public DataServiceStateProviding,
+                                         public AdapterAnswerProviding {
 public:
     static constexpr double defaultWatchdogTimeout = 180.0;
 
@@ -65,6 +68,9 @@ public:
                                          ExecuteCallback callback) override;
     void invokeAdapter(const std::string& adapterId, const std::string& config,
                        const std::optional<AdapterRequestContext>& requestContext, AdapterCallback callback) override;
+    void invokeAdapterForAnswer(const std::string& adapterId, const std::string& config,
+                                const std::optional<AdapterRequestContext>& requestContext,
+                                AdapterAnswerCallback callback) override;
     void invokeAdapterWithMetadata(const std::string& adapterId, const std::string& config, const Metadata& metadata,
                                    AdapterCallback callback) override;
     void invokeAdapterWithDraftToReplace(const std::string& adapterId, const std::string& config,
@@ -128,7 +134,7 @@ private:
     void remove(const Subscription& subscription);
     // REQUIRES: on the context queue.
     void prepareSnapshotSubscription(const Subscription& subscription, platform::script::ScriptContext& context);
-    std::shared_ptr<PendingInvoke> registerInvoke(const std::string& adapterId, AdapterCallback callback);
+    std::shared_ptr<PendingInvoke> registerInvoke(const std::string& adapterId, AdapterAnswerCallback callback);
     // REQUIRES: on the context queue. The script function the library calls back with the answer of
     // `pending`: the service's one native callback, bound to the invoke's token.
     platform::script::ScriptValue invokeCallback(platform::script::ScriptContext& context,
@@ -143,7 +149,7 @@ private:
     void callLibrary(platform::script::ScriptContext& context, const InvokeRequest& request,
                      const std::shared_ptr<PendingInvoke>& pending);
     // `afterCall`, when given, runs once the library was called or the invoke failed without calling it.
-    void enqueueInvoke(InvokeRequest request, AdapterCallback callback, std::function<void()> afterCall = {});
+    void enqueueInvoke(InvokeRequest request, AdapterAnswerCallback callback, std::function<void()> afterCall = {});
     // The request of a call the batching service recorded.
     static InvokeRequest replayed(const MutatingWireSubscription& recorded);
     template <class Config>

@@ -1,5 +1,6 @@
 # The data service, draft manager and their recording substitutes (paths relative to Dastrel/).
 list(APPEND DASTREL_SOURCES
+  Sources/Core/AdapterAnswer.cpp
   Sources/Core/AdapterInvokeOperation.cpp
   Sources/Core/AdapterRequestContext.cpp
   Sources/Core/BatchingDataService.cpp

@@ -15,4 +15,36 @@ void from_json(const platform::foundation::JSON& json, SQLiteResultSet& resultSe
     resultSet.rows = json.at("rows").get<std::vector<std::vector<SQLiteValue>>>();
 }
 
+namespace {
+
+void writeValue(platform::foundation::JSONTextWriter& writer, const SQLiteValue& value) {
+    switch (value.kind()) {
+        case SQLiteValue::Kind::string: return writer.stringValue(value.stringValue());
+        case SQLiteValue::Kind::number: return writer.value(value.numberValue());
+        case SQLiteValue::Kind::boolean: return writer.value(value.booleanValue());
+        case SQLiteValue::Kind::null: return writer.value(nullptr);
+    }
+}
+
+}  // namespace
+
+std::string toJSONText(const SQLiteResultSet& resultSet) {
+    platform::foundation::JSONTextWriter writer;
+    writer.beginObject();
+    writer.key("columns");
+    writer.beginArray();
+    for (const auto& column : resultSet.columns) writer.stringValue(column);
+    writer.endArray();
+    writer.key("rows");
+    writer.beginArray();
+    for (const auto& row : resultSet.rows) {
+        writer.beginArray();
+        for (const auto& value : row) writeValue(writer, value);
+        writer.endArray();
+    }
+    writer.endArray();
+    writer.endObject();
+    return writer.take();
+}
+
 }  // namespace dastrel

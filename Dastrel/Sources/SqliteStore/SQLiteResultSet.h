@@ -20,5 +20,8 @@ struct DASTREL_EXPORT SQLiteResultSet {
 
 DASTREL_EXPORT void to_json(platform::foundation::JSON& json, const SQLiteResultSet& resultSet);
 DASTREL_EXPORT void from_json(const platform::foundation::JSON& json, SQLiteResultSet& resultSet);
+// The JSON form as text, the same text toJSONString gives for it, written without building the JSON
+// value: the bridge hands query answers to script this way.
+DASTREL_EXPORT std::string toJSONText(const SQLiteResultSet& resultSet);
 
 }  // namespace dastrel

@@ -2,6 +2,8 @@
 // of the same meaning. Answers reach script through the callbacks, from the store's queues.
 #include "Dastrel/Sources/SqliteStore/SQLiteStore.h"
 
+#include "Dastrel/Sources/SqliteStore/SQLiteOperationText.h"
+
 #include "Outside/Cumulex/Binder.h"
 
 namespace dastrel {

@@ -5,6 +5,7 @@ list(APPEND DASTREL_SOURCES
   Sources/SqliteStore/Migrations.cpp
   Sources/SqliteStore/SQLiteConnection.cpp
   Sources/SqliteStore/SQLiteOperation.cpp
+  Sources/SqliteStore/SQLiteOperationText.cpp
   Sources/SqliteStore/SQLiteResult.cpp
   Sources/SqliteStore/SQLiteResultSet.cpp
   Sources/SqliteStore/SQLiteStatement.cpp

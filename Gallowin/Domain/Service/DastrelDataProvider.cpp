@@ -1,6 +1,7 @@
 #include "Gallowin/Domain/Service/DastrelDataProvider.h"
 
 #include "Corvessa/Instrumentation/ObservabilityContextConversion.h"
+#include "Dastrel/Sources/Core/AdapterAnswerProviding.h"
 #include "Dastrel/Sources/Core/DataServiceProtocol.h"
 #include "Gallowin/Domain/Service/DastrelDataProviderServiceError.h"
 #include "Gallowin/Domain/Service/GraphQLListQuery.h"
@@ -9,6 +10,7 @@
 #include "Gallowin/Domain/Service/RVLModelExtensions/RecordRepresentationFromDastrel.h"
 #include "Kestrimo/UVM/EncodingError.h"
 #include "Kestrimo/UVM/FreeJSONCoding.h"
+#include "Kestrimo/UVM/FreeJSONText.h"
 #include "Platform/Foundation/JSON.h"
 #include "Platform/Reactive/Future.h"
 #include "Tessaline/PlatformAPI.h"
@@ -25,6 +27,10 @@ using ErrorKind = DastrelDataProviderServiceError::Kind;
 
 ErrorPtr providerError(ErrorKind kind) { return platform::foundation::makeError(DastrelDataProviderServiceError(kind)); }
 
+dastrel::AdapterResult missingService() {
+    return dastrel::AdapterResult::failure(providerError(ErrorKind::DastrelServiceMissingError));
+}
+
 // The success value converted by `convert`, DastrelDataProviderAdapterError when it gives nothing, or
 // the adapter's failure unchanged.
 template <class T, class Convert>
@@ -38,6 +44,21 @@ Result<T> converted(const dastrel::AdapterResult& result, Convert convert) {
 std::optional<kestrimo::FreeJSONObject> answerMap(const platform::foundation::JSON& data) {
     if (!data.is_object()) return std::nullopt;
     return kestrimo::FreeJSONCoding::decodeObject(data);
+}
+
+// A query's "data" object read once, straight from the library's answer text; any other answer (a
+// failure, no "data" object) as its mapped result gives it.
+Result<kestrimo::FreeJSONObject> queryAnswer(dastrel::AdapterAnswer answer) {
+    if (const auto* text = answer.answerText()) {
+        if (auto object = kestrimo::parseFreeJSONObject(*text)) {
+            if (auto data = object->find("data"); data != object->end()) {
+                if (auto map = data->second.takeObjectValue()) {
+                    return Result<kestrimo::FreeJSONObject>::success(std::move(*map));
+                }
+            }
+        }
+    }
+    return converted<kestrimo::FreeJSONObject>(std::move(answer).result(), answerMap);
 }
 
 // A publisher whose work starts now: `start` runs with the provider and the promise, or the promise
@@ -111,20 +132,24 @@ std::optional<dastrel::ObservabilityContext> DastrelDataProvider::observabilityC
 }
 
 void DastrelDataProvider::invoke(const char* adapterId, std::string config, ravensel::RavenselCachePolicy cachePolicy,
-                                 const std::optional<std::string>& transactionId, dastrel::AdapterCallback callback) {
+                                 const std::optional<std::string>& transactionId,
+                                 dastrel::AdapterAnswerCallback callback) {
     dastrel::AdapterRequestContext context{dastrelCachePolicy(cachePolicy), std::nullopt,
                                            observabilityContext(transactionId)};
     auto requesting = vsdkServiceRequesting();
     if (!requesting) {
-        return callback(dastrel::AdapterResult::failure(providerError(ErrorKind::DastrelServiceMissingError)));
+        return callback(dastrel::AdapterAnswer(missingService()));
     }
     requesting->requestDataService([adapter = std::string(adapterId), config = std::move(config),
                                     context = std::move(context),
                                     callback = std::move(callback)](auto dataService, auto /*error*/) {
-        if (!dataService) {
-            return callback(dastrel::AdapterResult::failure(providerError(ErrorKind::DastrelServiceMissingError)));
+        if (!dataService) return callback(dastrel::AdapterAnswer(missingService()));
+        if (auto* answering = dynamic_cast<dastrel::AdapterAnswerProviding*>(dataService.get())) {
+            return answering->invokeAdapterForAnswer(adapter, config, context, callback);
         }
-        dataService->invokeAdapter(adapter, config, context, callback);
+        dataService->invokeAdapter(adapter, config, context, [callback](dastrel::AdapterResult result) {
+            callback(dastrel::AdapterAnswer(std::move(result)));
+        });
     });
 }
 
@@ -135,8 +160,8 @@ void DastrelDataProvider::record(const std::string& objectType, const std::strin
     nlohmann::ordered_json config{{"recordId", recordId}, {"fields", nlohmann::ordered_json::array()}};
     for (const auto& field : fields) config["fields"].push_back(objectType + "." + field);
     invoke(Constants::GET_RECORD_ADAPTER, config.dump(), cachePolicy, transactionId,
-           [completion = std::move(completion)](dastrel::AdapterResult result) {
-               completion(converted<ravensel::RecordRepresentation>(result, recordRepresentation));
+           [completion = std::move(completion)](dastrel::AdapterAnswer answer) {
+               completion(converted<ravensel::RecordRepresentation>(std::move(answer).result(), recordRepresentation));
            });
 }
 
@@ -167,8 +192,8 @@ void DastrelDataProvider::objectInfo(const std::string& objectType, ravensel::Ra
                                      Completion<ravensel::ObjectRepresentation> completion) {
     const nlohmann::ordered_json config{{"objectApiName", objectType}};
     invoke(Constants::GET_OBJECT_INFO_ADAPTER, config.dump(), cachePolicy, transactionId,
-           [completion = std::move(completion)](dastrel::AdapterResult result) {
-               completion(converted<ravensel::ObjectRepresentation>(result, objectRepresentation));
+           [completion = std::move(completion)](dastrel::AdapterAnswer answer) {
+               completion(converted<ravensel::ObjectRepresentation>(std::move(answer).result(), objectRepresentation));
            });
 }
 
@@ -203,8 +228,8 @@ void DastrelDataProvider::query(const std::string& graphQL, ravensel::RavenselCa
                                 Completion<kestrimo::FreeJSONObject> completion) {
     const nlohmann::ordered_json config{{"query", graphQL}, {"variables", nlohmann::ordered_json::object()}};
     invoke(Constants::GRAPHQL_ADAPTER, config.dump(), cachePolicy, transactionId,
-           [completion = std::move(completion)](dastrel::AdapterResult result) {
-               completion(converted<kestrimo::FreeJSONObject>(result, answerMap));
+           [completion = std::move(completion)](dastrel::AdapterAnswer answer) {
+               completion(queryAnswer(std::move(answer)));
            });
 }
 

@@ -22,6 +22,7 @@
 
 #include "Gallowin/Domain/Service/GallowinRequesting.h"
 #include "Gallowin/Export.h"
+#include "Dastrel/Sources/Core/AdapterAnswer.h"
 #include "Dastrel/Sources/Core/AdapterResult.h"
 #include "Dastrel/Sources/Core/CachePolicy.h"
 #include "Dastrel/Sources/CumulexPluginDastrel/NetworkAdapter/ObservabilityContext.h"
@@ -116,9 +117,10 @@ public:
         const std::optional<std::string>& transactionId) const;
 
 private:
-    // Sends one adapter call with the request context of `cachePolicy` and `transactionId`.
+    // Sends one adapter call with the request context of `cachePolicy` and `transactionId`. The answer
+    // comes unmapped when the data service hands answers over so, else as its mapped result.
     void invoke(const char* adapterId, std::string config, ravensel::RavenselCachePolicy cachePolicy,
-                const std::optional<std::string>& transactionId, dastrel::AdapterCallback callback);
+                const std::optional<std::string>& transactionId, dastrel::AdapterAnswerCallback callback);
 
     mutable std::mutex mutex_;
     std::shared_ptr<GallowinRequesting> vsdkServiceRequesting_;

@@ -50,10 +50,15 @@ TEST(UUIDTest, ParsesEitherCaseAndRejectsOtherForms) {
 
 TEST(JSONTest, ParsesStrictJSONOnly) {
     EXPECT_TRUE(parseJSON(R"({"a":[1,2,{"b":null}]})"));
+    EXPECT_TRUE(isJSON(R"({"a":[1,2,{"b":null}]})"));
+    EXPECT_TRUE(isJSON("42"));
     const char* rejected[] = {
         "", "{\"a\":1,}", "[1,2,]", "{\"a\":1} // comment", "/* comment */ {}", "{'a':1}", "{\"a\":1} trailing", "NaN",
     };
-    for (const char* text : rejected) EXPECT_FALSE(parseJSON(text)) << text;
+    for (const char* text : rejected) {
+        EXPECT_FALSE(parseJSON(text)) << text;
+        EXPECT_FALSE(isJSON(text)) << text;
+    }
 
     EXPECT_EQ(parseJSON("42"), JSON(42));
     EXPECT_EQ(parseJSON("\"text\""), JSON("text"));
@@ -93,6 +98,33 @@ TEST(JSONTest, TextWrittenPieceByPieceIsTheTextOfTheWholeValue) {
     EXPECT_EQ(writer.take(), "[]");
 }
 
+TEST(JSONTest, StringValuesAreWrittenAsTheSerializerWritesThem) {
+    const std::string cases[] = {
+        "",
+        "plain",
+        R"({"id":"001","fields":{"Name":{"value":"A \"quoted\" name"}}})",
+        "back\\slash at the end\\",
+        "\"",
+        "line\nbreak\ttab\x01\x1F",
+        std::string("nul\0inside", 11),
+        "del \x7F and caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80",
+        "bad \xFF byte",
+        "cut \xE2\x82",
+        "overlong \xC0\xAF",
+        "surrogate \xED\xA0\x80",
+        "beyond \xF4\x90\x80\x80",
+        "bad then quote \xFE\"",
+    };
+    for (const auto& text : cases) {
+        JSONTextWriter writer;
+        writer.beginArray();
+        writer.stringValue(text);
+        writer.stringValue(text);
+        writer.endArray();
+        EXPECT_EQ(writer.take(), toJSONString(JSON::array({text, text}))) << text;
+    }
+}
+
 TEST(JSONTest, RefusesNestingDeeperThanTheLimitLikeMalformedText) {
     using testsupport::nestedJSON;
     struct Case {
@@ -114,6 +146,7 @@ TEST(JSONTest, RefusesNestingDeeperThanTheLimitLikeMalformedText) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(parseJSON(c.text).has_value(), c.accepted) << c.text.size();
+        EXPECT_EQ(isJSON(c.text), c.accepted) << c.text.size();
         if (c.accepted) {
             EXPECT_EQ(parseJSONOrThrow(c.text), *parseJSON(c.text));
         } else {

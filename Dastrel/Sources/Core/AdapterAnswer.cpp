@@ -1,0 +1,24 @@
+#include "Dastrel/Sources/Core/AdapterAnswer.h"
+
+#include "Dastrel/Sources/Core/DataService.h"
+
+namespace dastrel {
+
+AdapterAnswer AdapterAnswer::text(std::optional<std::string> answerText) {
+    return AdapterAnswer(Text{std::move(answerText)});
+}
+
+const std::string* AdapterAnswer::answerText() const {
+    const auto* text = std::get_if<Text>(&answer_);
+    return text && text->text ? &*text->text : nullptr;
+}
+
+AdapterResult AdapterAnswer::result() && {
+    if (auto* result = std::get_if<AdapterResult>(&answer_)) return std::move(*result);
+    const auto* text = answerText();
+    auto emptySuccess = AdapterResult::success(platform::foundation::JSON::object());
+    auto json = text ? platform::foundation::parseJSON(*text) : std::nullopt;
+    return json ? DataService::mapResult(std::move(*json), emptySuccess) : emptySuccess;
+}
+
+}  // namespace dastrel
