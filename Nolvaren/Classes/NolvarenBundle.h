@@ -6,8 +6,10 @@
 #pragma once
 
 #include "Nolvaren/Export.h"
+#include "Platform/UI/Image.h"
 
 #include <memory>
+#include <string>
 
 namespace platform::foundation {
 class Bundle;
@@ -16,5 +18,8 @@ class Bundle;
 namespace nolvaren {
 
 NOLVAREN_EXPORT std::shared_ptr<const platform::foundation::Bundle> nolvarenBundle();
+
+// The image `name` of Nolvaren's bundle; the empty image when the bundle has none.
+NOLVAREN_EXPORT platform::ui::Image nolvarenImage(const std::string& name);
 
 }  // namespace nolvaren
