@@ -336,13 +336,18 @@ TEST_F(FeedbackFlowTest, ThePromptIs370WideOnAPadAndFollowsThePhonesWidth) {
     }
 }
 
-TEST_F(FeedbackFlowTest, APromptWithoutADesignSystemIconShowsWithoutIcon) {
+TEST_F(FeedbackFlowTest, ThePromptShowsTheStandardIconOfItsCustomization) {
     auto controller = makeController();
     controller->showFeedbackAreYouEnjoyingPrompt({"Enjoying it?", 3, ui::Color::white()}, std::nullopt, false, false,
                                                  "PromptAnswer");
     driver.settle();
     ASSERT_TRUE(shownPrompt());
-    EXPECT_TRUE(shownPrompt()->iconView()->image().has_value());
+    const auto icon = shownPrompt()->iconView()->image();
+    ASSERT_TRUE(icon && icon->designSystemIcon());
+    EXPECT_EQ(icon->designSystemIcon()->family, ui::DesignSystemIcon::Family::standard);
+    EXPECT_EQ(icon->designSystemIcon()->number, 3);
+    EXPECT_EQ(icon->designSystemIcon()->size, 44);
+    EXPECT_EQ(shownPrompt()->iconView()->backgroundColor(), ui::Color::white());
 }
 
 TEST_F(FeedbackFlowTest, AComposerSwipedAwayReportsAClose) {

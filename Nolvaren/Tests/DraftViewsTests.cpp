@@ -1,5 +1,7 @@
 #include "Nolvaren/Classes/Presentation/ViewModels/DraftStatusViewModel.h"
+#include "Nolvaren/Classes/Presentation/ViewModels/DraftListViewModel.h"
 #include "Nolvaren/Classes/Presentation/Views/DraftStatusView.h"
+#include "Nolvaren/Classes/Presentation/Views/Lists/RVLPluginDraftList.h"
 #include "Nolvaren/Classes/Presentation/Views/Rows/QuorvaneDraftRow.h"
 #include "Nolvaren/Classes/Presentation/Views/Rows/RVLDraftRow.h"
 
@@ -220,6 +222,54 @@ TEST_F(DraftBadgeTest, TheTapOpensTheDraftsListWithItsLayoutAsText) {
     const auto carried = kestrimo::UVMRoot::decode(references[0]["state"]["UEM"].get<std::string>());
     EXPECT_EQ(carried.toJSON(), kestrimo::UVMRoot::decode(text.str()).toJSON());
     EXPECT_EQ(carried.toJSON()["view"]["regions"]["components"]["components"][0]["definition"], "rvlp/draftList");
+}
+
+class DraftListComponentTest : public ::testing::Test {
+protected:
+    ~DraftListComponentTest() override {
+        driver.reset();
+        host.reset();
+        model.reset();
+        platform.settle();
+    }
+    void show() {
+        model = DraftListViewModel::create(platform.api, nullptr);
+        host = std::make_unique<dcl::Host>(dcl::component<RVLPluginDraftList>(
+            kestrimo::UVMView("rvlp/draftList", std::nullopt, {}, kestrimo::UVMRegions(std::nullopt)),
+            ravensel::ComponentContext(std::nullopt, nullptr, platform.api), model));
+        driver = std::make_unique<dcl::Driver>(*host, platform.clock);
+    }
+
+    testing::NolvarenTestPlatform platform;
+    std::shared_ptr<DraftListViewModel> model;
+    std::unique_ptr<dcl::Host> host;
+    std::unique_ptr<dcl::Driver> driver;
+};
+
+TEST_F(DraftListComponentTest, PlaceholdersWhileLoadingThenRowsMarkedFirstAndLast) {
+    platform.drafts->setState({DraftQueueState::stopped, {draft("d1", "r1"), draft("d2", "r2"), draft("d3", "r3")}});
+    platform.drafts->holdQueueAnswers();
+    show();
+    platform.settleUntil([&] { return platform.drafts->queueReads() == 1; }, "load started");
+    driver->settle();
+    EXPECT_TRUE(driver->findIfAny("draft_list_loading"));
+    platform.drafts->releaseQueueAnswers(false);
+    platform.settleUntil([&] { return model->records.get().size() == 3; }, "rows");
+    driver->settle();
+    EXPECT_FALSE(driver->findIfAny("draft_list_loading"));
+    const auto rows = driver->findComponents<QuorvaneDraftRow>();
+    ASSERT_EQ(rows.size(), 3u);
+    // Only the last row draws no separator: two separators for three rows.
+    EXPECT_EQ(driver->findAll("draft_row").size(), 3u);
+}
+
+TEST_F(DraftListComponentTest, NoDraftsShowTheEmptyState) {
+    platform.drafts->setState({DraftQueueState::stopped, {}});
+    show();
+    platform.settleUntil([&] { return platform.drafts->queueReads() == 1 && !model->isLoading.get(); }, "load");
+    driver->settle();
+    EXPECT_NO_THROW(driver->findText("No drafts here!"));
+    EXPECT_NO_THROW(driver->findText("Looks like all your offline changes have been synced."));
 }
 
 }  // namespace

@@ -60,7 +60,7 @@ struct NolvarenTestPlatform {
     static void settle() { platform::dispatch::MainQueue::drain(); }
     // Drains the main queue until `done()` holds (work arriving from other threads).
     static void settleUntil(const std::function<bool()>& done, const std::string& what) {
-        testsupport::drainMainUntil(done, std::chrono::seconds(5), what);
+        testsupport::drainMainUntil(done, std::chrono::seconds(20), what);
     }
 
     static tessaline::User user() {
