@@ -2,7 +2,7 @@
 // body, from the component's first getDraftRows() until the list is rendered (the driver settled),
 // beside the draft manager's getQueue of the same queue alone. The manager answers getQueue the way the
 // worker's does, by decoding the queue's JSON text; object metadata comes from memory. Runs alternate in
-// one process; the counters are the medians and their ratio.
+// one process; the counters are the medians, their ratio and the load part of the list time.
 #include "Nolvaren/Classes/Presentation/ViewModels/DraftListViewModel.h"
 #include "Nolvaren/Classes/Presentation/Views/Lists/RVLPluginDraftList.h"
 
@@ -112,7 +112,7 @@ void BM_DraftsListBesideGetQueue(benchmark::State& state) {
         tessaline::User("005", tessaline::Org("00D", std::nullopt), "u@example.com", "U", std::nullopt, std::nullopt),
         nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, registry);
     auto provider = std::make_shared<MemoryObjectInfo>();
-    std::vector<double> lists, queues;
+    std::vector<double> lists, queues, loads;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
         std::size_t read = 0;
@@ -129,6 +129,7 @@ void BM_DraftsListBesideGetQueue(benchmark::State& state) {
         while (model->records.read([](const auto& rows) { return rows.size(); }) != kDrafts || model->isLoading.get()) {
             if (platform::dispatch::MainQueue::drain() == 0) std::this_thread::yield();
         }
+        loads.push_back(secondsSince(start));
         driver.settle();
         lists.push_back(secondsSince(start));
         benchmark::DoNotOptimize(host);
@@ -136,6 +137,9 @@ void BM_DraftsListBesideGetQueue(benchmark::State& state) {
     state.counters["list_ms_median"] = median(lists) * 1000;
     state.counters["getQueue_ms_median"] = median(queues) * 1000;
     state.counters["list_to_getQueue_ratio"] = median(lists) / median(queues);
+    // Where the time goes: the load until the rows are published (queue, metadata, row records with their
+    // error bodies), the rest is the render.
+    state.counters["load_ms_median"] = median(loads) * 1000;
     registry->removeAll();
     platform::dispatch::resetClock();
 }
