@@ -7,6 +7,7 @@
 #include "Lorrimel/ViewControllers/FeedbackPrivacyViewController.h"
 
 #include "Ivrendale/Mail.h"
+#include "Jorvale/Extensions/Palette.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/UI/Application.h"
 #include "Platform/UI/LayoutConstraint.h"
@@ -234,6 +235,26 @@ TEST_F(FeedbackFlowTest, AnUntouchedOrEmptiedTextBoxSendsNoTextProvided) {
         root->dismiss(false);
         driver.settle();
     }
+}
+
+TEST_F(FeedbackFlowTest, ThePlaceholderGoesAtTheFirstEditAndNeverComesBack) {
+    auto box = ui::make<FeedbackTextboxView>(ui::Rect{});
+    root->view()->addSubview(box);
+    const auto& text = *box->textView();
+    EXPECT_EQ(text.text(), "Feedback");
+    EXPECT_EQ(text.textColor, jorvale::UIColorPalette::gray9());
+    EXPECT_TRUE(box->becomeFirstResponder());
+    EXPECT_FALSE(box->isPlaceholderPresent());
+    EXPECT_EQ(text.text(), "");
+    driver.type(*box->textView(), "Kept");
+    box->textView()->resignFirstResponder();
+    box->becomeFirstResponder();  // a second edit keeps what was typed
+    EXPECT_EQ(text.text(), "Kept");
+    EXPECT_EQ(text.textColor, jorvale::UIColorPalette::gray9());
+    box->textView()->setText("");
+    box->textView()->resignFirstResponder();
+    EXPECT_EQ(text.text(), "");  // emptied and left: no placeholder again
+    EXPECT_FALSE(ui::make<FeedbackToggleView>(ui::Rect{})->toggle()->isOn());
 }
 
 TEST(FeedbackPayloadTest, OptionsAreQuotedAndEscapedOnOneLine) {
