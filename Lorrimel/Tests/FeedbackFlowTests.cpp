@@ -17,6 +17,7 @@
 #include "Platform/UI/Testing/Driver.h"
 #include "Platform/UI/Window.h"
 #include "TestSupport/ContractDoubles/RecordingInstrumentation.h"
+#include "TestSupport/ContractDoubles/ServiceRegistry.h"
 #include "TestSupport/Navigation/RecordingNavigation.h"
 #include "Tessaline/PlatformAPI.h"
 
@@ -87,12 +88,15 @@ protected:
         driver.settle();
     }
 
+    ~FeedbackFlowTest() override { registry->removeAll(); }
+
     std::shared_ptr<FeedbackController> makeController(bool withNavigation = true) {
         auto api = std::make_shared<tessaline::PlatformAPI>(
             tessaline::User("005", tessaline::Org("00D", std::nullopt), "u@example.com", "U", std::nullopt, std::nullopt),
             withNavigation ? navigation : nullptr, nullptr, nullptr, instrumentation, nullptr, nullptr, nullptr);
-        service.configure(api);
-        return service.createFeedbackController(root, host);
+        registry->registerService(service, api);
+        auto found = registry->service<FeedbackService>();
+        return found ? found->createFeedbackController(root, host) : nullptr;
     }
     std::shared_ptr<FeedbackComposerViewController> shownComposer() const {
         auto presented = root->presentedViewController();
@@ -121,7 +125,8 @@ protected:
     std::shared_ptr<testsupport::RecordingNavigation> navigation = std::make_shared<testsupport::RecordingNavigation>();
     std::shared_ptr<testsupport::RecordingInstrumentation> instrumentation =
         std::make_shared<testsupport::RecordingInstrumentation>();
-    FeedbackService service{std::make_shared<DeviceContext>()};
+    std::shared_ptr<FeedbackService> service = std::make_shared<FeedbackService>(std::make_shared<DeviceContext>());
+    std::shared_ptr<testsupport::ServiceRegistry> registry = std::make_shared<testsupport::ServiceRegistry>();
 };
 
 TEST_F(FeedbackFlowTest, FeedbackFlowsReportToTheHostInOrder) {
