@@ -14,20 +14,32 @@ struct FormatPiece {
     std::size_t length = 1;    // bytes taken, the "%" included
 };
 
+// The length of the conversion that begins `rest`: "@", "d" or "ld" (integers come as decimal texts), or
+// 0 for any other.
+std::size_t conversionLength(std::string_view rest) {
+    if (rest.starts_with('@') || rest.starts_with('d')) return 1;
+    if (rest.starts_with("ld")) return 2;
+    return 0;
+}
+
 FormatPiece pieceAt(std::string_view format, std::size_t at) {
     const auto rest = format.substr(at + 1);
     if (rest.starts_with('%')) return {FormatPiece::Kind::percent, 0, 2};
-    if (rest.starts_with('@')) return {FormatPiece::Kind::next, 0, 2};
+    if (const auto conversion = conversionLength(rest); conversion > 0) {
+        return {FormatPiece::Kind::next, 0, 1 + conversion};
+    }
     std::size_t digits = 0;
     std::size_t position = 0;
     while (digits < rest.size() && rest[digits] >= '0' && rest[digits] <= '9' && position <= kMaximumPosition) {
         position = position * 10 + static_cast<std::size_t>(rest[digits] - '0');
         ++digits;
     }
-    if (digits == 0 || position == 0 || position > kMaximumPosition || !rest.substr(digits).starts_with("$@")) {
+    const auto afterDigits = rest.substr(digits);
+    const auto conversion = afterDigits.starts_with('$') ? conversionLength(afterDigits.substr(1)) : 0;
+    if (digits == 0 || position == 0 || position > kMaximumPosition || conversion == 0) {
         return {FormatPiece::Kind::none};
     }
-    return {FormatPiece::Kind::position, position, digits + 3};
+    return {FormatPiece::Kind::position, position, digits + 2 + conversion};
 }
 
 }  // namespace

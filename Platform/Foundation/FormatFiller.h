@@ -2,7 +2,9 @@
 // arguments; no format text ever reaches printf.
 //
 // A format knows three forms: "%@" takes the next argument in order, "%N$@" takes argument N (counted
-// from 1, any number of times), and "%%" gives "%". No argument is ever read that was not given.
+// from 1, any number of times), and "%%" gives "%". The integer conversions "%d" and "%ld" (and "%N$d",
+// "%N$ld") read like "%@": the caller passes integers as decimal texts. No argument is ever read that
+// was not given.
 //
 // Thread safety: pure functions; any thread.
 #pragma once

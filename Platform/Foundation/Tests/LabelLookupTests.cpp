@@ -22,11 +22,11 @@ protected:
         writeTable(folder_.path() / "host", R"({
             "both": "Host text", "onlyMain": "Main only", "dollar": "$not an answer", "": "empty key",
             "format": "H\u00F4te : %1$@", "refused": "%s and %@", "dollarFormat": "%@ from the host",
-            "tooMany": "%@ and %@", "refusedOnlyMain": "%d left"})");
+            "tooMany": "%@ and %@", "refusedOnlyMain": "%s left"})");
         writeTable(folder_.path() / "own", R"({
             "both": "Own text", "onlyOwn": "Own only", "dollar": "Own for dollar", "ownDollar": "$own",
             "format": "Own: %@", "refused": "Own %@", "dollarFormat": "Own %@", "tooMany": "Own %@",
-            "ownRefused": "%d of %@"})");
+            "ownRefused": "%s of %@"})");
         Bundle::setMain(folder_.path() / "host");
         own_ = std::make_unique<Bundle>(folder_.path() / "own");
     }
@@ -88,7 +88,7 @@ TEST_F(LabelLookupTest, AFormattedLabelFallsBackWhenTheHostsTextIsRefusedOrFills
         {"dollarFormat", {"$5"}, "Own $5"},      // the filled text begins with "$"
         {"%@ left", {"3"}, "3 left"},            // no table has the key: it is the format
         {"refusedOnlyMain", {"3"}, "refusedOnlyMain"},
-        {"ownRefused", {"x"}, "%d of x"},        // the last resort is filled as far as it can be
+        {"ownRefused", {"x"}, "%s of x"},        // the last resort is filled as far as it can be
         {"format", {}, "Own: "},                 // too few arguments for every text
     };
     for (const auto& c : cases) {

@@ -1,0 +1,107 @@
+#include "Nolvaren/Classes/Presentation/Views/Lists/RVLPluginDraftList.h"
+
+#include "Nolvaren/Classes/Extensions/StringLocalized.h"
+#include "Nolvaren/Classes/NolvarenBundle.h"
+#include "Nolvaren/Classes/Presentation/ViewModels/DraftListViewModel.h"
+#include "Nolvaren/Classes/Presentation/Views/Rows/RVLDraftRow.h"
+#include "Platform/Declarative/BuildContext.h"
+#include "Platform/Declarative/Builders.h"
+#include "Platform/Declarative/Lists.h"
+#include "Platform/Foundation/Bundle.h"
+#include "Ravensel/BaseComponents/QuorvaneCard.h"
+#include "Ravensel/Extensions/ColorHex.h"
+#include "Ravensel/Extensions/Palette.h"
+
+namespace nolvaren {
+
+namespace dcl = platform::declarative;
+namespace ui = platform::ui;
+using ravensel::ColorPalette;
+
+namespace {
+
+constexpr int kPlaceholderRows = 10;
+
+// One grey placeholder line of the loading card.
+dcl::Element placeholderRow() {
+    return dcl::roundedRectangle(4).fill(ColorPalette::gray3()).frame({.height = 16, .maxWidth = dcl::FrameSpec::infinity});
+}
+
+}  // namespace
+
+RVLPluginDraftList::RVLPluginDraftList(kestrimo::UVMView model, ravensel::ComponentContext context,
+                                       std::shared_ptr<DraftListViewModel> viewModel)
+    : model_(std::move(model)),
+      context_(std::move(context)),
+      viewModel_(std::move(viewModel)),
+      backgroundColor_(ravensel::colorFromHex("#f3f2f2")) {
+    viewModel_->getDraftRows();
+}
+
+dcl::Element RVLPluginDraftList::loading() const {
+    return dcl::component<ravensel::QuorvaneCard>(std::nullopt, std::string(), std::nullopt, [] {
+               return dcl::stack(dcl::ElementKind::vstack, {dcl::Alignment::leading, 12},
+                                 dcl::forEachIndex(kPlaceholderRows, [](size_t) { return placeholderRow(); }))
+                   .accessibilityIdentifier("draft_list_loading")
+                   .padding(ui::Edges::all, 16);
+           });
+}
+
+dcl::Element RVLPluginDraftList::draftsList() const {
+    const auto records = viewModel_->records.get();
+    std::vector<dcl::Element> rows;
+    for (const auto& record : records) {
+        rows.push_back(dcl::component<RVLDraftRow>(record, context_, viewModel_, record == records.front(),
+                                                   record == records.back())
+                           .id(record.recordId())
+                           .listRowSeparator(dcl::Visibility::hidden, dcl::VerticalEdges::all)
+                           .listRowInsets(ui::EdgeInsets{0, 0, 0, 0})
+                           .listRowBackground(dcl::rectangle().fill(backgroundColor_)));
+    }
+    return dcl::vstack({dcl::Alignment::leading, 0},
+                       dcl::listOf(dcl::ElementKind::list, std::move(rows))
+                           .listStyle(dcl::ListStyle::plain)
+                           .background(backgroundColor_));
+}
+
+dcl::Element RVLPluginDraftList::emptyState() const {
+    return dcl::vstack({dcl::Alignment::center, std::nullopt},
+                       dcl::image(nolvarenImage("downloading"))
+                           .resizable()
+                           .frame({.width = 160, .height = 160})
+                           .padding(ui::Edges::bottom, 16),
+                       dcl::text(localized("draft_empty_list_title", "No drafts here!"))
+                           .font(ui::Font::system(18, ui::FontWeight::bold))
+                           .foregroundColor(ColorPalette::gray13())
+                           .multilineTextAlignment(dcl::TextAlignment::center)
+                           .lineSpacing(5)
+                           .padding(ui::Edges::horizontal, 16)
+                           .padding(ui::Edges::bottom, 4),
+                       dcl::text(localized("draft_empty_list_text", "Looks like all your offline changes have been synced."))
+                           .font(ui::Font::system(16, ui::FontWeight::regular))
+                           .foregroundColor(ColorPalette::gray11())
+                           .multilineTextAlignment(dcl::TextAlignment::center)
+                           .lineSpacing(5)
+                           .padding(ui::Edges::horizontal, 16))
+        .padding(ui::Edges::vertical, 100)
+        .frame({.maxWidth = dcl::FrameSpec::infinity, .maxHeight = dcl::FrameSpec::infinity})
+        .background(ColorPalette::gray3(), ui::Edges::all);
+}
+
+dcl::Element RVLPluginDraftList::body(dcl::BuildContext& ctx) const {
+    ctx.observe(viewModel_);
+    const bool isLoading = viewModel_->isLoading.get();
+    const bool hasRecords = !viewModel_->records.read([](const auto& records) { return records.empty(); });
+    dcl::Element content = isLoading ? loading() : hasRecords ? draftsList() : emptyState();
+    const double outer = isLoading || hasRecords ? 16 : 0;
+    return dcl::vstack({dcl::Alignment::center, 0}, std::move(content))
+        .padding(ui::Edges::horizontal, outer)
+        .padding(ui::Edges::top, outer)
+        .background(backgroundColor_, ui::Edges::all)
+        .navigationTitle(platform::foundation::Bundle::main()->localizedString("Drafts").value_or("Drafts"),
+                         dcl::TitleDisplayMode::inlineMode)
+        .accessibilityElement(dcl::ChildBehavior::contain)
+        .accessibilityIdentifier("draft_list");
+}
+
+}  // namespace nolvaren
