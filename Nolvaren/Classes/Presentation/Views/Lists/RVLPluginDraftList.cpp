@@ -11,6 +11,7 @@
 #include "Ravensel/BaseComponents/QuorvaneCard.h"
 #include "Ravensel/Extensions/ColorHex.h"
 #include "Ravensel/Extensions/Palette.h"
+#include "Ravensel/Utilities/QuorvaneListStencil.h"
 
 namespace nolvaren {
 
@@ -21,11 +22,6 @@ using ravensel::ColorPalette;
 namespace {
 
 constexpr int kPlaceholderRows = 10;
-
-// One grey placeholder line of the loading card.
-dcl::Element placeholderRow() {
-    return dcl::roundedRectangle(4).fill(ColorPalette::gray3()).frame({.height = 16, .maxWidth = dcl::FrameSpec::infinity});
-}
 
 }  // namespace
 
@@ -40,8 +36,7 @@ RVLPluginDraftList::RVLPluginDraftList(kestrimo::UVMView model, ravensel::Compon
 
 dcl::Element RVLPluginDraftList::loading() const {
     return dcl::component<ravensel::QuorvaneCard>(std::nullopt, std::string(), std::nullopt, [] {
-               return dcl::stack(dcl::ElementKind::vstack, {dcl::Alignment::leading, 12},
-                                 dcl::forEachIndex(kPlaceholderRows, [](size_t) { return placeholderRow(); }))
+               return dcl::component<ravensel::QuorvaneListStencil>(kPlaceholderRows)
                    .accessibilityIdentifier("draft_list_loading")
                    .padding(ui::Edges::all, 16);
            });
