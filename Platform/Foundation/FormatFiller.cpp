@@ -14,18 +14,20 @@ struct FormatPiece {
     std::size_t length = 1;    // bytes taken, the "%" included
 };
 
-// The length of the conversion that begins `rest`: "@", "d" or "ld" (integers come as decimal texts), or
-// 0 for any other.
-std::size_t conversionLength(std::string_view rest) {
-    if (rest.starts_with('@') || rest.starts_with('d')) return 1;
+// The length of the conversion that begins `rest`: "@", or with integers "d" or "ld" (integers come as
+// decimal texts); 0 for any other.
+std::size_t conversionLength(std::string_view rest, FormatConversions conversions) {
+    if (rest.starts_with('@')) return 1;
+    if (conversions == FormatConversions::objects) return 0;
+    if (rest.starts_with('d')) return 1;
     if (rest.starts_with("ld")) return 2;
     return 0;
 }
 
-FormatPiece pieceAt(std::string_view format, std::size_t at) {
+FormatPiece pieceAt(std::string_view format, std::size_t at, FormatConversions conversions) {
     const auto rest = format.substr(at + 1);
     if (rest.starts_with('%')) return {FormatPiece::Kind::percent, 0, 2};
-    if (const auto conversion = conversionLength(rest); conversion > 0) {
+    if (const auto conversion = conversionLength(rest, conversions); conversion > 0) {
         return {FormatPiece::Kind::next, 0, 1 + conversion};
     }
     std::size_t digits = 0;
@@ -35,7 +37,7 @@ FormatPiece pieceAt(std::string_view format, std::size_t at) {
         ++digits;
     }
     const auto afterDigits = rest.substr(digits);
-    const auto conversion = afterDigits.starts_with('$') ? conversionLength(afterDigits.substr(1)) : 0;
+    const auto conversion = afterDigits.starts_with('$') ? conversionLength(afterDigits.substr(1), conversions) : 0;
     if (digits == 0 || position == 0 || position > kMaximumPosition || conversion == 0) {
         return {FormatPiece::Kind::none};
     }
@@ -44,11 +46,11 @@ FormatPiece pieceAt(std::string_view format, std::size_t at) {
 
 }  // namespace
 
-bool isFillableFormat(std::string_view format, std::size_t argumentCount) {
+bool isFillableFormat(std::string_view format, std::size_t argumentCount, FormatConversions conversions) {
     std::size_t next = 0;
     for (std::size_t i = 0; i < format.size(); ++i) {
         if (format[i] != '%') continue;
-        const auto piece = pieceAt(format, i);
+        const auto piece = pieceAt(format, i, conversions);
         if (piece.kind == FormatPiece::Kind::none) return false;
         if (piece.kind == FormatPiece::Kind::next && ++next > argumentCount) return false;
         if (piece.kind == FormatPiece::Kind::position && piece.position > argumentCount) return false;
@@ -57,7 +59,8 @@ bool isFillableFormat(std::string_view format, std::size_t argumentCount) {
     return true;
 }
 
-std::string fillFormat(std::string_view format, const std::vector<std::string>& arguments) {
+std::string fillFormat(std::string_view format, const std::vector<std::string>& arguments,
+                       FormatConversions conversions) {
     std::string text;
     text.reserve(format.size());
     std::size_t next = 0;
@@ -66,7 +69,7 @@ std::string fillFormat(std::string_view format, const std::vector<std::string>& 
             text += format[i];
             continue;
         }
-        const auto piece = pieceAt(format, i);
+        const auto piece = pieceAt(format, i, conversions);
         switch (piece.kind) {
             case FormatPiece::Kind::percent: text += '%'; break;
             case FormatPiece::Kind::next:

@@ -43,11 +43,13 @@ std::string localizedLabel(std::string_view key, const Bundle& ownBundle, std::s
 
 std::string localizedLabelWithFormat(std::string_view key, const Bundle& ownBundle,
                                      const std::vector<std::string>& arguments) {
-    if (auto format = Bundle::main()->localizedString(key); format && isFillableFormat(*format, arguments.size())) {
-        auto text = fillFormat(*format, arguments);
+    constexpr auto integers = FormatConversions::objectsAndIntegers;
+    if (auto format = Bundle::main()->localizedString(key);
+        format && isFillableFormat(*format, arguments.size(), integers)) {
+        auto text = fillFormat(*format, arguments, integers);
         if (!isToken(text)) return text;
     }
-    return fillFormat(ownBundle.localizedString(key).value_or(std::string(key)), arguments);
+    return fillFormat(ownBundle.localizedString(key).value_or(std::string(key)), arguments, integers);
 }
 
 }  // namespace platform::foundation

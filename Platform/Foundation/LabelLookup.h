@@ -37,9 +37,10 @@ PLATFORM_FOUNDATION_EXPORT std::string localizedToken(std::string_view token, co
 PLATFORM_FOUNDATION_EXPORT std::string localizedLabel(std::string_view key, const Bundle& ownBundle,
                                                       std::string_view defaultValue);
 
-// The main bundle's text for `key` filled with `arguments` (FormatFiller.h). When the main bundle has
-// no text, one the filler refuses, or one whose filled form begins with "$", the own bundle's text
-// filled instead, the key itself being the format when the own bundle has none either.
+// The main bundle's text for `key` filled with `arguments` (FormatFiller.h, integer conversions
+// included). When the main bundle has no text, one the filler refuses, or one whose filled form begins
+// with "$", the own bundle's text filled instead, the key itself being the format when the own bundle has
+// none either.
 PLATFORM_FOUNDATION_EXPORT std::string localizedLabelWithFormat(std::string_view key, const Bundle& ownBundle,
                                                                 const std::vector<std::string>& arguments);
 

@@ -24,20 +24,16 @@ TEST(FormatFillerTest, FillsPlainAndPositionalPlaceholdersAndReadsNoMissingArgum
         {"%%@", {"x"}, "%@", true},
         {"no placeholder", {"unused"}, "no placeholder", true},
         {"%10$@", {"1", "2", "3", "4", "5", "6", "7", "8", "9", "ten"}, "ten", true},
-        // Integer conversions take their argument as a decimal text.
-        {"%d items", {"3"}, "3 items", true},
-        {"%1$ld and %2$d, %ld", {"5", "6"}, "5 and 6, 5", true},
-        {"%d%%", {"40"}, "40%", true},
         // Too few arguments: the placeholders past them stay empty.
         {"%@ and %@", {"one"}, "one and ", false},
         {"%2$@!", {"one"}, "!", false},
         {"%@", {}, "", false},
         {"%999999$@", {}, "", false},
         // Other conversions, and a "%" that begins nothing, stay as written.
+        {"%d items", {"3"}, "%d items", false},  // integers only where the caller asks for them
         {"%s", {"x"}, "%s", false},
         {"%1$s", {"x"}, "%1$s", false},
-        {"%ld %n %x", {"x"}, "x %n %x", false},
-        {"%lld %1$lu", {"x"}, "%lld %1$lu", false},
+        {"%ld %n %x", {"x"}, "%ld %n %x", false},
         {"%-10@", {"x"}, "%-10@", false},
         {"%0$@", {"x"}, "%0$@", false},
         {"%1$", {"x"}, "%1$", false},
@@ -48,6 +44,29 @@ TEST(FormatFillerTest, FillsPlainAndPositionalPlaceholdersAndReadsNoMissingArgum
     for (const auto& c : cases) {
         EXPECT_EQ(fillFormat(c.format, c.arguments), c.filled) << c.format;
         EXPECT_EQ(isFillableFormat(c.format, c.arguments.size()), c.fillable) << c.format;
+    }
+}
+
+TEST(FormatFillerTest, IntegerConversionsAskedForTakeTheirArgumentsAsDecimalTexts) {
+    struct Case {
+        std::string format;
+        std::vector<std::string> arguments;
+        std::string filled;
+        bool fillable;
+    };
+    const Case cases[] = {
+        {"%d items", {"3"}, "3 items", true},
+        {"%1$ld and %2$d, %ld", {"5", "6"}, "5 and 6, 5", true},
+        {"%d%%", {"40"}, "40%", true},
+        {"%@ of %d", {"a", "2"}, "a of 2", true},
+        {"%d and %d", {"1"}, "1 and ", false},
+        {"%ld %n %x", {"x"}, "x %n %x", false},
+        {"%lld %1$lu %i", {"x"}, "%lld %1$lu %i", false},
+    };
+    constexpr auto integers = FormatConversions::objectsAndIntegers;
+    for (const auto& c : cases) {
+        EXPECT_EQ(fillFormat(c.format, c.arguments, integers), c.filled) << c.format;
+        EXPECT_EQ(isFillableFormat(c.format, c.arguments.size(), integers), c.fillable) << c.format;
     }
 }
 
