@@ -283,7 +283,7 @@ void QVVaultlyn::removeEntriesByQuery(const QVQuerySpec& spec, const std::string
     std::lock_guard lock(mutex_);
     const auto table = tableOf(soup);
     if (!table) throw VaultlynError(VaultlynError::Kind::unknownSoup);
-    soupPathExpression(*table, spec.orderPath);  // the spec must be valid as a whole
+    soupPathExpression(*table, spec.orderPath);  // the query must be valid as a whole
     auto remove =
         prepare(database_, "DELETE FROM " + *table + " WHERE " + soupPathExpression(*table, spec.path) + " = ?");
     bindValue(remove.get(), 1, JSON(spec.matchKey));

@@ -65,7 +65,7 @@ public:
     // new entry's; an entry without that value is added. All or nothing. Throws VaultlynError.
     void upsertEntries(const std::vector<platform::foundation::JSON>& entries, const std::string& soup,
                        const std::string& externalIdPath);
-    // Removes every entry the spec selects, over all its pages (the page size bounds one page of an answer,
+    // Removes every entry the query selects, over all its pages (the page size bounds one page of an answer,
     // not the removal). Throws VaultlynError.
     void removeEntriesByQuery(const QVQuerySpec& spec, const std::string& soup);
 
