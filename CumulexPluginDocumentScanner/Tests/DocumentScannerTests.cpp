@@ -90,7 +90,11 @@ protected:
         scope.window()->setRootViewController(host);
         driver.settle();
     }
-    void TearDown() override { resetDevice(); }
+    // A picker's dismissal still animating holds its controllers (and so the host) until it ends.
+    void TearDown() override {
+        driver.settle();
+        resetDevice();
+    }
 
     DocumentScanner::Presenter presentOverHost() {
         return [this](auto controller, bool animated) { host->present(controller, animated); };

@@ -195,7 +195,9 @@ TEST_F(NetworkMonitorTest, TheButtonsToggleClearAndShowTheListWithoutChangingEna
     inspector.record(request("https://org.example/a"));
 
     driver.tap(driver.findText("show-network-monitoring"));
-    EXPECT_NE(root->presentedViewController(), nullptr);
+    driver.advance(ui::Seconds{1});  // the list finishes appearing
+    ASSERT_NE(root->presentedViewController(), nullptr);
+    EXPECT_FALSE(root->presentedViewController()->isBeingPresented());
     driver.tap(driver.findText("clear-network-monitoring"));
     EXPECT_TRUE(inspector.records().empty());
     EXPECT_TRUE(monitor->enabled.get());

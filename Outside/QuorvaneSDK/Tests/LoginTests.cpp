@@ -109,7 +109,8 @@ TEST_F(LoginTest, AUserSignsInThroughTheScreenAfterAWrongPassword) {
     QVSDKAuthHelper::loginIfRequired([&] { ++completions; });  // waits for the same screen
     EXPECT_EQ(loginScreen(), screen);
     d::Driver driver(screen->host(), scope.clock());
-    driver.settle();
+    driver.advance(platform::ui::Seconds{1});  // the screen finishes appearing
+    EXPECT_FALSE(screen->isBeingPresented());
 
     typeCredentials(driver, "wrong-password");
     ASSERT_TRUE(waitFor(driver, [&] { return driver.findIfAny("login.message").has_value(); })) << driver.dump();
@@ -121,6 +122,8 @@ TEST_F(LoginTest, AUserSignsInThroughTheScreenAfterAWrongPassword) {
     driver.replaceText(driver.find("login.password"), testUser::kPassword);
     driver.tap(driver.find("login.submit"));
     ASSERT_TRUE(waitFor(driver, [&] { return completions == 2; }));
+    driver.advance(platform::ui::Seconds{1});  // the screen finishes leaving
+    EXPECT_EQ(root->presentedViewController(), nullptr);
     const auto account = QVUserAccountManager::shared().currentUser();
     ASSERT_TRUE(account);
     EXPECT_EQ(account->userId(), testUser::kUserId);
