@@ -286,8 +286,9 @@ TEST_F(DraftListViewModelTest, AChangeReloadsAndAReleasedModelUnsubscribesOnce) 
     platform.drafts->change({DraftQueueState::stopped, {draft("d1", "r1")}},
                             dastrel::DraftQueueItemOperationType::ItemAdded, draft("d1", "r1"));
     platform.settleUntil([&] { return rows().size() == 1; }, "reload on change");
-    model.reset();
-    platform.settle();
+    std::weak_ptr<DraftListViewModel> released = model;
+    model.reset();  // the reload's worker may still hold it a moment
+    platform.settleUntil([&] { return released.expired(); }, "the model's release");
     EXPECT_EQ(platform.drafts->unsubscribes(), 1);
     const auto reads = platform.drafts->queueReads();
     platform.drafts->change({DraftQueueState::stopped, {}}, dastrel::DraftQueueItemOperationType::ItemDeleted,
