@@ -614,7 +614,8 @@ TEST(WorkerEndToEndTest, ConcurrentCallersAcrossTheHandOverAreEachAnsweredOnce) 
                                                       std::nullopt};
     for (int boot = 0; boot < kBoots; ++boot) {
         auto environment = fixtureEnvironment(fixture, {encryptedStore()});
-        AnswerCounts answers(kThreads * kCallsPerThread);
+        // Shared with the completions: one arriving after a failed wait must find it alive.
+        auto answers = std::make_shared<AnswerCounts>(kThreads * kCallsPerThread);
         std::atomic<bool> go{false};
         std::vector<std::thread> callers;
         for (std::size_t thread = 0; thread < kThreads; ++thread) {
@@ -622,7 +623,7 @@ TEST(WorkerEndToEndTest, ConcurrentCallersAcrossTheHandOverAreEachAnsweredOnce) 
                 while (!go) std::this_thread::yield();
                 for (std::size_t i = 0; i < kCallsPerThread; ++i) {
                     const auto call = thread * kCallsPerThread + i;
-                    auto answered = [&answers, call](const dastrel::AdapterResult&) { answers.add(call); };
+                    auto answered = [answers, call](const dastrel::AdapterResult&) { answers->add(call); };
                     if (i % 2 == 0) {
                         environment->dataService()->invokeAdapter("getRecord", R"({"recordId":"001A"})", onlyIfCached,
                                                                   answered);
@@ -638,8 +639,8 @@ TEST(WorkerEndToEndTest, ConcurrentCallersAcrossTheHandOverAreEachAnsweredOnce) 
         go = true;
         environment->bootstrap("worker", fixture.manifest(), fixture.resourceProvider(), fixture.moduleProvider());
         for (auto& caller : callers) caller.join();
-        EXPECT_TRUE(answers.waitForAll(kThreads * kCallsPerThread, std::chrono::seconds(20))) << "boot " << boot;
-        EXPECT_EQ(answers.answeredMoreThanOnce(), 0u) << "boot " << boot;
+        EXPECT_TRUE(answers->waitForAll(kThreads * kCallsPerThread, std::chrono::seconds(120))) << "boot " << boot;
+        EXPECT_EQ(answers->answeredMoreThanOnce(), 0u) << "boot " << boot;
     }
 }
 

@@ -74,7 +74,11 @@ std::vector<std::string> errorsOf(const RecordRepresentation& row) {
 class DraftListViewModelTest : public ::testing::Test {
 protected:
     ~DraftListViewModelTest() override {
+        // A load still unwinding on a worker may hold the model a moment longer: its release (and its
+        // unsubscription) ends within the test.
+        std::weak_ptr<DraftListViewModel> released = model;
         model.reset();
+        platform.settleUntil([&] { return released.expired(); }, "the model's release");
         platform.settle();
     }
 
@@ -87,8 +91,17 @@ protected:
         linesBefore = platform.logger->lines().size();
         auto watch = model->records.publisher().sink([this](const auto&) { published = true; });
         published = false;
+        // A failure is logged on a worker before the flag's drop reaches the main queue: wait for the drop.
+        bool loading = false;
+        bool loadEnded = false;
+        auto watchLoading = model->isLoading.publisher().sink([&](bool value) {
+            if (value) loading = true;
+            if (!value && loading) loadEnded = true;
+        });
         model->getDraftRows();
-        platform.settleUntil([&] { return published.load() || platform.logger->lines().size() > linesBefore; }, "a load");
+        platform.settleUntil(
+            [&] { return published.load() || (platform.logger->lines().size() > linesBefore && loadEnded); },
+            "a load");
         platform.settle();
     }
     std::vector<RecordRepresentation> rows() const { return model->records.get(); }
@@ -273,8 +286,9 @@ TEST_F(DraftListViewModelTest, AChangeReloadsAndAReleasedModelUnsubscribesOnce) 
     platform.drafts->change({DraftQueueState::stopped, {draft("d1", "r1")}},
                             dastrel::DraftQueueItemOperationType::ItemAdded, draft("d1", "r1"));
     platform.settleUntil([&] { return rows().size() == 1; }, "reload on change");
-    model.reset();
-    platform.settle();
+    std::weak_ptr<DraftListViewModel> released = model;
+    model.reset();  // the reload's worker may still hold it a moment
+    platform.settleUntil([&] { return released.expired(); }, "the model's release");
     EXPECT_EQ(platform.drafts->unsubscribes(), 1);
     const auto reads = platform.drafts->queueReads();
     platform.drafts->change({DraftQueueState::stopped, {}}, dastrel::DraftQueueItemOperationType::ItemDeleted,

@@ -1,6 +1,7 @@
 // A draft manager for the drafts UI's tests: answers getQueue with the state a test sets (or an error),
 // records starts, stops, merges and removals, and lets the test send change events to the listeners it
-// holds. Answers come at once on the calling thread unless a test holds them.
+// holds. Answers come at once on the calling thread unless a test holds them. Like the real manager's, a
+// listener's handle may outlive the manager (held only through a shared_ptr): it then does nothing.
 //
 // Thread safety: any thread; the recorded calls are guarded.
 #pragma once
@@ -9,13 +10,14 @@
 #include "Platform/Foundation/Error.h"
 
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 namespace nolvaren::testing {
 
-class FakeDraftManager : public dastrel::DraftManagerProtocol {
+class FakeDraftManager : public dastrel::DraftManagerProtocol, public std::enable_shared_from_this<FakeDraftManager> {
 public:
     using State = dastrel::DraftManagerState;
 
@@ -99,10 +101,12 @@ public:
         std::lock_guard lock(mutex_);
         const auto key = nextListener_++;
         listeners_[key] = std::move(listener);
-        return std::make_shared<dastrel::DraftManagerUnsubscribe>([this, key] {
-            std::lock_guard lock(mutex_);
-            listeners_.erase(key);
-            ++unsubscribes_;
+        return std::make_shared<dastrel::DraftManagerUnsubscribe>([weak = weak_from_this(), key] {
+            auto self = weak.lock();
+            if (!self) return;
+            std::lock_guard lock(self->mutex_);
+            self->listeners_.erase(key);
+            ++self->unsubscribes_;
         });
     }
     void startQueue() override {
