@@ -67,8 +67,10 @@ TEST_F(RecordListViewTest, PlaceholdersWhileLoadingEmbeddedAndFullscreen) {
 
     provider->answerAll(numberedRows(1));
     testing::waitFor([&] { return provider->heldCount() == 2; }, "both queries");
+    // The two lists' queries arrive in either order: answer both.
+    provider->release(0);
     provider->release(1);
-    awaitLoads(1);
+    awaitLoads(2);
     EXPECT_EQ(driver->find("list_viewmore").element().modifier<d::BlockingDrag>(), nullptr);
     EXPECT_EQ(rowTexts(), std::vector<std::string>{"0011"});
 }
