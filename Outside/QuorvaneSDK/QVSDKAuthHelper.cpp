@@ -9,6 +9,7 @@
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/UI/Application.h"
+#include "Platform/UI/TransitionCoordinator.h"
 #include "Platform/UI/Window.h"
 
 #include <mutex>
@@ -40,6 +41,19 @@ std::shared_ptr<platform::ui::ViewController> topmostController() {
     return top;
 }
 
+// Dismisses the login screen. The layer refuses a dismissal while the screen's presentation is still
+// under way (a sign-in can end that soon when typed by a script), so such a screen goes once it has ended.
+void dismissLogin(const std::shared_ptr<platform::ui::ViewController>& shown) {
+    const auto coordinator = shown->transitionCoordinator();
+    const auto dismissLater = [weak = std::weak_ptr(shown)](const platform::ui::TransitionCoordinatorContext&) {
+        platform::dispatch::DispatchQueue::main()->async([weak] {
+            if (auto screen = weak.lock()) screen->dismiss(true);
+        });
+    };
+    if (shown->isBeingPresented() && coordinator && coordinator->animateAlongside({}, dismissLater)) return;
+    shown->dismiss(true);
+}
+
 // Ends the screen: every caller that waited for it goes on.
 void signedIn(const std::shared_ptr<QVUserAccount>& account, const std::weak_ptr<platform::ui::ViewController>& screen) {
     QVAccountStore::save(*account);
@@ -51,7 +65,7 @@ void signedIn(const std::shared_ptr<QVUserAccount>& account, const std::weak_ptr
         state.showing = false;
         waiting.swap(state.waiting);
     }
-    if (auto shown = screen.lock()) shown->dismiss(true);
+    if (auto shown = screen.lock()) dismissLogin(shown);
     for (auto& completion : waiting) completion();
 }
 

@@ -232,6 +232,9 @@ struct HostRunner::State {
         driver.type(driver.find("login.password"), testuser::kPassword);
         driver.tap(driver.find("login.submit"));
         waitFor("sign-in", std::chrono::seconds(30), [&] { return *signedIn; });
+        // The screen goes with its own dismissal; the run's screens take the window after it.
+        waitFor("sign-in", std::chrono::seconds(30),
+                [&] { return window->rootViewController()->presentedViewController() == nullptr; });
         user = QVUserAccountManager::shared().currentUser();
         token = user->credentials()->accessToken().value_or("");
         refreshToken = user->credentials()->refreshToken().value_or("");

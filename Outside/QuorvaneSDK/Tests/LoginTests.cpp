@@ -159,6 +159,21 @@ TEST_F(LoginTest, AUserSignsInThroughTheScreenAfterAWrongPassword) {
     EXPECT_FALSE(std::filesystem::exists(QVAccountStore::file()));
 }
 
+TEST_F(LoginTest, ASignInThatEndsWhileTheScreenStillAppearsDismissesItOnceItHasAppeared) {
+    int completions = 0;
+    QVSDKAuthHelper::loginIfRequired([&] { ++completions; });
+    const auto screen = loginScreen();
+    ASSERT_TRUE(screen);
+    d::Driver driver(screen->host(), scope.clock());
+    typeCredentials(driver, testUser::kPassword);  // no time passes: the screen is still appearing
+    ASSERT_TRUE(waitFor(driver, [&] { return completions == 1; }));
+    EXPECT_TRUE(screen->isBeingPresented());
+    driver.advance(platform::ui::Seconds{1});  // it finishes appearing
+    EXPECT_FALSE(screen->isBeingPresented());
+    driver.advance(platform::ui::Seconds{1});  // then leaves
+    EXPECT_EQ(root->presentedViewController(), nullptr);
+}
+
 TEST_F(LoginTest, OnlyAnHttpsServerIsAskedAndEmptyFieldsAreRefused) {
     auto model = std::make_shared<QVLoginModel>(QVRestAPI::shared(), "http://127.0.0.1:1/", nullptr);
     model->userName = "someone";
