@@ -248,6 +248,56 @@ TEST_F(HalfSheetTest, RotationResizesBackgroundAndSheet) {
     EXPECT_EQ(mask->path->bounds(), (ui::Rect{{0, 0}, {844, 390}}));
 }
 
+TEST_F(HalfSheetTest, DelegateAndDragKeepNeitherControllerAlive) {
+    auto presenting = ui::make<ui::ViewController>();
+    auto presented = ui::make<SheetController>();
+    std::weak_ptr<ui::ViewController> weakPresenting = presenting;
+    std::weak_ptr<SheetController> weakPresented = presented;
+    auto held = std::make_shared<DrellickTransitioningDelegate>(presented, presenting);
+    EXPECT_EQ(held->presented(), presented);
+    EXPECT_EQ(held->presenting(), presenting);
+    EXPECT_EQ(held->dismissInteractive()->viewController(), presented);
+    presenting.reset();
+    presented.reset();
+    EXPECT_TRUE(weakPresenting.expired());
+    EXPECT_TRUE(weakPresented.expired());
+    EXPECT_EQ(held->presented(), nullptr);
+    EXPECT_EQ(held->presenting(), nullptr);
+
+    auto drag = held->dismissInteractive();
+    EXPECT_EQ(drag->viewController(), nullptr);
+    drag->onPan();
+    EXPECT_EQ(drag->lastProgress, std::nullopt);
+    EXPECT_FALSE(drag->shouldIgnoreDragging());
+    EXPECT_DOUBLE_EQ(drag->maxViewCenterY(), drag->fullSizedFrame.origin.y);
+    bool completed = false;
+    drag->updateTransitioning(DrellickTransitionState::half, [&](bool) { completed = true; });
+    driver.settle();
+    EXPECT_FALSE(completed);
+    const auto animations = scope.app().animations().records().size();
+    drag->updateTransitioning(DrellickTransitionState::empty, {});
+    EXPECT_EQ(scope.app().animations().records().size(), animations);
+}
+
+TEST(HalfSheetDelegateAlone, AsksTheSheetItWasMadeForOrElseThePresentedOne) {
+    ui::testing::ApplicationScope scope;
+    auto presenting = ui::make<ui::ViewController>();
+    auto made = ui::make<SheetController>();
+    made->initialHeight = 0.2;
+    auto other = ui::make<SheetController>();
+    other->initialHeight = 0.3;
+    auto held = std::make_shared<DrellickTransitioningDelegate>(made, presenting);
+    auto heightFor = [&](std::shared_ptr<ui::ViewController> presented) {
+        auto presentation = std::dynamic_pointer_cast<DrellickModalPresentationController>(
+            held->presentationController(std::move(presented), presenting, presenting));
+        return presentation ? presentation->initialHeight() : -1.0;
+    };
+    EXPECT_EQ(heightFor(other), 0.2);
+    made.reset();
+    EXPECT_EQ(heightFor(other), 0.3);
+    EXPECT_EQ(held->presentationController(ui::make<ui::ViewController>(), presenting, presenting), nullptr);
+}
+
 TEST(HalfSheetWithoutContainer, ReportsZeroFrameAndDoesNothing) {
     ui::testing::ApplicationScope scope;
     auto sheet = ui::make<SheetController>();

@@ -15,10 +15,10 @@ namespace ui = platform::ui;
 std::shared_ptr<DrellickInteractiveTransitioning> DrellickInteractiveTransitioning::make(
     std::shared_ptr<DrellickPresentable> presentedViewController, DrellickTransitionState intialState) {
     std::shared_ptr<DrellickInteractiveTransitioning> transition(
-        new DrellickInteractiveTransitioning(std::move(presentedViewController), intialState));
+        new DrellickInteractiveTransitioning(presentedViewController, intialState));
     auto recognizer = transition->panGestureRecognizer();
-    transition->viewController_->view()->addGestureRecognizer(recognizer);
-    recognizer->delegate = std::static_pointer_cast<ui::GestureRecognizerDelegate>(transition->viewController_);
+    presentedViewController->view()->addGestureRecognizer(recognizer);
+    recognizer->delegate = std::static_pointer_cast<ui::GestureRecognizerDelegate>(presentedViewController);
     return transition;
 }
 
@@ -26,7 +26,7 @@ DrellickInteractiveTransitioning::DrellickInteractiveTransitioning(
     std::shared_ptr<DrellickPresentable> presentedViewController, DrellickTransitionState intialState)
     : fullSizedFrame(presentedViewController->halfSheetFrame(0.8)),
       currentState(intialState),
-      viewController_(std::move(presentedViewController)) {}
+      viewController_(presentedViewController) {}
 
 std::shared_ptr<ui::PanGestureRecognizer> DrellickInteractiveTransitioning::panGestureRecognizer() {
     if (!panGestureRecognizer_) {
@@ -41,12 +41,17 @@ std::shared_ptr<ui::PanGestureRecognizer> DrellickInteractiveTransitioning::panG
 }
 
 double DrellickInteractiveTransitioning::maxViewCenterY() {
-    if (!maxViewCenterY_) maxViewCenterY_ = fullSizedFrame.origin.y + viewController_->view()->frame().size.height / 2;
+    if (maxViewCenterY_) return *maxViewCenterY_;
+    auto viewController = viewController_.lock();
+    if (!viewController) return fullSizedFrame.origin.y;
+    maxViewCenterY_ = fullSizedFrame.origin.y + viewController->view()->frame().size.height / 2;
     return *maxViewCenterY_;
 }
 
 float DrellickInteractiveTransitioning::progress() const {
-    const ui::Rect frame = viewController_->view()->frame();
+    auto viewController = viewController_.lock();
+    if (!viewController) return 0.0f;
+    const ui::Rect frame = viewController->view()->frame();
     const float p = static_cast<float>((frame.origin.y - fullSizedFrame.origin.y) / frame.size.height);
     if (std::isnan(p)) return 0.0f;
     return std::clamp(p, 0.0f, 1.0f);
@@ -54,6 +59,8 @@ float DrellickInteractiveTransitioning::progress() const {
 
 void DrellickInteractiveTransitioning::onPan() {
     DISPATCH_ASSERT_MAIN_THREAD();
+    auto viewController = viewController_.lock();
+    if (!viewController) return;
     auto& recognizer = *panGestureRecognizer();
     const auto recognizerView = recognizer.view();
     const double translationY = recognizer.translation(recognizerView.get()).y;
@@ -61,29 +68,29 @@ void DrellickInteractiveTransitioning::onPan() {
     switch (recognizer.state()) {
         case ui::GestureState::began:
         case ui::GestureState::changed:
-            if (viewController_->shouldIgnoreHalfSheetPaning()) {
+            if (viewController->shouldIgnoreHalfSheetPaning()) {
                 recognizer.setTranslation({}, recognizerView.get());
                 return;
             }
-            onPanMoved(p, translationY);
+            onPanMoved(*viewController, p, translationY);
             lastProgress = p;
             return;
         case ui::GestureState::ended:
         case ui::GestureState::cancelled:
-            updateTransitioning(currentState, swipeGestureDirection, viewController_, {});
+            updateTransitioning(currentState, swipeGestureDirection, viewController, {});
             lastProgress = p;
             return;
         default: lastProgress = p; return;
     }
 }
 
-void DrellickInteractiveTransitioning::onPanMoved(float p, double translationY) {
+void DrellickInteractiveTransitioning::onPanMoved(DrellickPresentable& viewController, float p, double translationY) {
     if (currentState == DrellickTransitionState::full) {
         if (translationY > 0) currentState = DrellickTransitionState::closeToFull;
         return;
     }
     auto& recognizer = *panGestureRecognizer();
-    auto view = viewController_->view();
+    auto view = viewController.view();
     swipeGestureDirection =
         recognizer.velocity(view.get()).y > 0 ? DrellickSwipeGestureDirection::down : DrellickSwipeGestureDirection::up;
     currentState = stateForProgress(p);
@@ -93,7 +100,8 @@ void DrellickInteractiveTransitioning::onPanMoved(float p, double translationY) 
 }
 
 bool DrellickInteractiveTransitioning::shouldIgnoreDragging() {
-    if (!viewController_->shouldIgnoreHalfSheetPaning()) return false;
+    auto viewController = viewController_.lock();
+    if (!viewController || !viewController->shouldIgnoreHalfSheetPaning()) return false;
     auto& recognizer = *panGestureRecognizer();
     recognizer.setTranslation({}, recognizer.view().get());
     return true;
@@ -126,16 +134,18 @@ void DrellickInteractiveTransitioning::updateTransitioning(DrellickTransitionSta
 }
 
 void DrellickInteractiveTransitioning::updateTransitioning(DrellickTransitionState state, Completion completion) {
+    auto viewController = viewController_.lock();
+    if (!viewController) return;
     switch (state) {
-        case DrellickTransitionState::empty: dismissPresented(viewController_, completion); return;
+        case DrellickTransitionState::empty: dismissPresented(viewController, completion); return;
         case DrellickTransitionState::half:
-            animate(DrellickConstants::animateToSizeDuration, viewController_, 0.5, std::move(completion));
-            viewController_->didChangeToSize(DrellickPresentationSize::half);
+            animate(DrellickConstants::animateToSizeDuration, viewController, 0.5, std::move(completion));
+            viewController->didChangeToSize(DrellickPresentationSize::half);
             return;
         case DrellickTransitionState::closeToFull:
         case DrellickTransitionState::full:
-            animate(DrellickConstants::animateToSizeDuration, viewController_, 0.8, std::move(completion));
-            viewController_->didChangeToSize(DrellickPresentationSize::full);
+            animate(DrellickConstants::animateToSizeDuration, viewController, 0.8, std::move(completion));
+            viewController->didChangeToSize(DrellickPresentationSize::full);
             return;
     }
 }
@@ -159,8 +169,10 @@ DrellickSwipeGestureDirection DrellickInteractiveTransitioning::swipeGestureDire
 
 DrellickSwipeGestureDirection DrellickInteractiveTransitioning::swipeDirection(
     ui::PanGestureRecognizer& recognizer) const {
-    return recognizer.velocity(viewController_->view().get()).y > 0 ? DrellickSwipeGestureDirection::down
-                                                                    : DrellickSwipeGestureDirection::up;
+    auto viewController = viewController_.lock();
+    const auto view = viewController ? viewController->view() : recognizer.view();
+    return recognizer.velocity(view.get()).y > 0 ? DrellickSwipeGestureDirection::down
+                                                 : DrellickSwipeGestureDirection::up;
 }
 
 }  // namespace drellick

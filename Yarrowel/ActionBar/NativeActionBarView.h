@@ -9,8 +9,8 @@
 // slot arithmetic works on real frames.
 //
 // Ownership: the delegate, data source and onboarding delegate are held weakly; the appearance and the
-// providers strongly, as is the transitioning delegate of the last sheet shown. Thread safety: main
-// thread only.
+// providers strongly, as is the transitioning delegate of the last sheet shown (which refers to the sheet
+// and to the presenting controller, whose view holds the bar, weakly). Thread safety: main thread only.
 #pragma once
 
 #include "Platform/UI/SelectionFeedbackGenerator.h"

@@ -3,7 +3,8 @@
 // (116 points), animated.
 //
 // Ownership: the data source and the delegate are held weakly; the transitioning delegate of the last
-// sheet shown strongly. Thread safety: main thread only.
+// sheet shown strongly (it refers to the sheet and to the presenting controller, whose view holds the
+// button, weakly). Thread safety: main thread only.
 #pragma once
 
 #include "Platform/UI/Button.h"

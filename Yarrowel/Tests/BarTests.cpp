@@ -1,3 +1,4 @@
+#include "Drellick/Presentation/DrellickTransitioningDelegate.h"
 #include "Platform/Dispatch/MainQueue.h"
 #include "Platform/UI/Application.h"
 #include "Platform/UI/Button.h"
@@ -143,6 +144,29 @@ TEST_F(BarTest, SheetOpensWithExplicitSourceAndKeepsOnlyTheLastDelegate) {
     bar->showMoreActionsHalfSheet(other, other);
     EXPECT_NE(bar->halfSheetTransitioningDelegate(), first);
     EXPECT_TRUE(root->presentedViewController());
+}
+
+TEST_F(BarTest, TheKeptDelegateHoldsNeitherThePresenterNorTheSheet) {
+    show(5);
+    driver.tap(*entry(3)->coverButton());
+    driver.settle();
+    std::weak_ptr<ui::ViewController> sheet = root->presentedViewController();
+    ASSERT_TRUE(sheet.lock());
+    auto kept = bar->halfSheetTransitioningDelegate();
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->presenting(), root);
+    EXPECT_EQ(kept->presented(), sheet.lock());
+    root->dismiss(false);
+    driver.settle();
+    EXPECT_TRUE(sheet.expired());
+    EXPECT_EQ(kept->presented(), nullptr);
+    std::weak_ptr<ui::ViewController> presenter = root;
+    scope.window()->setRootViewController(ui::make<ui::ViewController>());
+    driver.settle();  // the old root's appearance end lets it go
+    root.reset();
+    EXPECT_TRUE(presenter.expired());  // its view holds the bar, which holds the delegate
+    EXPECT_EQ(bar->halfSheetTransitioningDelegate(), kept);
+    EXPECT_EQ(kept->presenting(), nullptr);
 }
 
 TEST_F(BarTest, BottomBorderOnlyWhenAsked) {

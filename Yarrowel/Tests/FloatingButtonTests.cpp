@@ -1,3 +1,4 @@
+#include "Drellick/Presentation/DrellickTransitioningDelegate.h"
 #include "Platform/UI/Application.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/LayoutConstraint.h"
@@ -72,6 +73,27 @@ TEST_F(FloatingButtonTest, TapOpensTheSheetOnlyWithSourceAndDelegate) {
     driver.settle();
     driver.tap(*button);
     EXPECT_NE(button->halfSheetTransitioningDelegate(), first);
+}
+
+TEST_F(FloatingButtonTest, TheKeptDelegateHoldsNeitherThePresenterNorTheSheet) {
+    button->dataSource = host;
+    button->delegate = host;
+    driver.tap(*button);
+    driver.settle();
+    std::weak_ptr<ui::ViewController> sheet = root->presentedViewController();
+    ASSERT_TRUE(sheet.lock());
+    auto kept = button->halfSheetTransitioningDelegate();
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->presenting(), root);
+    root->dismiss(false);
+    driver.settle();
+    EXPECT_TRUE(sheet.expired());
+    std::weak_ptr<ui::ViewController> presenter = root;
+    scope.window()->setRootViewController(ui::make<ui::ViewController>());
+    driver.settle();  // the old root's appearance end lets it go
+    root.reset();
+    EXPECT_TRUE(presenter.expired());  // its view holds the button, which holds the delegate
+    EXPECT_EQ(kept->presenting(), nullptr);
 }
 
 TEST_F(FloatingButtonTest, DefaultPresenterIsInNoWindowSoThePresentationIsRefused) {

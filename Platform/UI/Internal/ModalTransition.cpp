@@ -21,6 +21,13 @@ ModalTransition::ModalTransition(bool presenting, std::shared_ptr<ViewController
       animated_(animated),
       completion_([completion = std::move(completion)] { postCompletion(completion); }) {}
 
+ModalTransition::~ModalTransition() {
+    if (ended_ || !coordinator_) return;
+    for (const auto& each : {from_, to_}) {
+        if (each && each->transitionCoordinator_ == coordinator_) each->transitionCoordinator_.reset();
+    }
+}
+
 void ModalTransition::postCompletion(std::function<void()> completion) {
     if (completion) dispatch::DispatchQueue::main()->async(std::move(completion));
 }

@@ -31,6 +31,10 @@ class ModalTransition : public std::enable_shared_from_this<ModalTransition> {
 public:
     ModalTransition(const ModalTransition&) = delete;
     ModalTransition& operator=(const ModalTransition&) = delete;
+    // A transition dropped before its end (its pending end discarded, as when the animations are cleared)
+    // takes its coordinator back from the controllers, which would otherwise keep each other alive through
+    // it; nothing else of the end runs.
+    ~ModalTransition();
 
     // Presents `presented` over `host`. REQUIRES: host's view is in a window and host presents nothing.
     static void present(std::shared_ptr<ViewController> host, std::shared_ptr<ViewController> presented,

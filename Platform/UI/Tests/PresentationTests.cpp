@@ -233,6 +233,22 @@ TEST_F(PresentationTest, GoneTransitioningDelegateIsSkipped) {
     EXPECT_EQ(presenter->presentedViewController(), drawer);
 }
 
+TEST_F(PresentationTest, ATransitionDroppedBeforeItsEndLeavesNoCoordinatorOnItsControllers) {
+    auto sheet = make<ViewController>();
+    std::weak_ptr<ViewController> weakSheet = sheet;
+    presenter->present(sheet, true);
+    ASSERT_TRUE(sheet->transitionCoordinator());
+    ASSERT_EQ(presenter->transitionCoordinator(), sheet->transitionCoordinator());
+    scope.app().animations().clear();  // the pending end goes, as when the application is torn down
+    EXPECT_EQ(sheet->transitionCoordinator(), nullptr);
+    EXPECT_EQ(presenter->transitionCoordinator(), nullptr);
+    sheet.reset();
+    scope.window()->setRootViewController(make<ViewController>());
+    driver.settle();  // the old root's appearance end lets it go
+    presenter.reset();
+    EXPECT_TRUE(weakSheet.expired());  // the coordinator no longer holds it in a cycle
+}
+
 TEST_F(PresentationTest, DismissWithNothingToDismissStillAnswersOnce) {
     presenter->dismiss(true, [this] { ++completions; });
     EXPECT_EQ(completions, 0);  // on the main queue, never inside the call
