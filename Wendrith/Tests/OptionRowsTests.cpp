@@ -47,7 +47,7 @@ struct CountedOptions {
 class OptionRowsTest : public ::testing::Test {
 protected:
     void show(dc::Element content) {
-        controller = std::make_shared<dc::HostingController>(std::move(content));
+        controller = ui::make<dc::HostingController>(std::move(content));
         scope.window()->setRootViewController(controller);
         screen.settle();
     }

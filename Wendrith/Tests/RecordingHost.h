@@ -1,6 +1,6 @@
 // The host's side of the profile menu for tests: managers and a host delegate that write each call, in
-// order, into one shared log, so a test sees what was called and in which order (the menu's dismiss
-// action writes "dismiss" there too).
+// order, into one shared log, so a test sees what was called and in which order. A test may set what is
+// noted with each call (such as whether the menu is closing by then).
 #pragma once
 
 #include "Tessaline/Destination.h"
@@ -12,15 +12,26 @@
 #include "Wendrith/Classes/UserManaging.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace wendrith::testing {
 
-using CallLog = std::shared_ptr<std::vector<std::string>>;
+struct Calls {
+    std::vector<std::string> calls;
+    // Appended to each call's name when set.
+    std::function<std::string()> note;
 
-inline long countOf(const CallLog& log, const std::string& call) { return std::count(log->begin(), log->end(), call); }
+    void push_back(std::string call) { calls.push_back(note ? call + note() : std::move(call)); }
+};
+using CallLog = std::shared_ptr<Calls>;
+
+inline CallLog makeCallLog() { return std::make_shared<Calls>(); }
+inline long countOf(const CallLog& log, const std::string& call) {
+    return std::count(log->calls.begin(), log->calls.end(), call);
+}
 
 class RecordingUserManager : public UserManaging {
 public:

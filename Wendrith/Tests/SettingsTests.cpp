@@ -3,6 +3,7 @@
 #include "Platform/Declarative/ScreenDriver.h"
 #include "Platform/Foundation/Error.h"
 #include "Platform/UI/Application.h"
+#include "Platform/UI/Make.h"
 #include "Platform/UI/Testing/ApplicationScope.h"
 #include "Platform/UI/Window.h"
 #include "Quintarel/Classes/Presentation/Download/QuintarelPrimer.h"
@@ -64,7 +65,7 @@ protected:
             std::make_shared<testsupport::RecordingLogger>(), std::move(provider));
     }
     void show(std::shared_ptr<tessaline::ServiceProvider> provider) {
-        controller = std::make_shared<dc::HostingController>(dc::component<SettingsView>(api(std::move(provider)), host));
+        controller = ui::make<dc::HostingController>(dc::component<SettingsView>(api(std::move(provider)), host));
         scope.window()->setRootViewController(controller);
         screen.settle();
     }
@@ -92,7 +93,7 @@ protected:
 
     ui::testing::ApplicationScope scope;
     dc::ScreenDriver screen{scope};
-    CallLog log = std::make_shared<std::vector<std::string>>();
+    CallLog log = testing::makeCallLog();
     std::shared_ptr<testing::RecordingHostDelegate> host = std::make_shared<testing::RecordingHostDelegate>(log);
     std::shared_ptr<testsupport::ServiceRegistry> registry = std::make_shared<testsupport::ServiceRegistry>();
     std::shared_ptr<dc::HostingController> controller;
