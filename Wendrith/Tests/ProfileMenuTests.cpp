@@ -9,7 +9,13 @@
 #include "Platform/UI/Testing/ApplicationScope.h"
 #include "Platform/UI/Window.h"
 #include "Tessaline/PlatformAPI.h"
+#include "Corvessa/Console/Views/DebugConsoleView.h"
+#include "Outside/QuorvaneSDK/QVUserAccountManager.h"
 #include "TestSupport/ContractDoubles/ServiceRegistry.h"
+#include "TestSupport/ContractDoubles/TemporaryDataRoot.h"
+#include "TestSupport/PlatformServer/PlatformServer.h"
+#include "TestSupport/PlatformServer/ServerSignIn.h"
+#include "TestSupport/Priming/PrimingAssembly.h"
 #include "TestSupport/Navigation/RecordingNavigation.h"
 #include "Wendrith/Classes/Presentation/ProfileMenu/ProfileMenuDrawer.h"
 #include "Wendrith/Classes/Presentation/ProfileMenu/ProfileMenuOptionsView.h"
@@ -297,6 +303,32 @@ TEST_F(ProfileMenuTest, ClosingEitherSheetClosesTheMenu) {
         screen.settle();
         EXPECT_EQ(menu(), nullptr);
     }
+}
+
+// The runtime service manager of a signed-in user, unbooted, behind the console option.
+TEST_F(ProfileMenuTest, DebugConsoleShowsTheRuntimeConsoleOverTheMenu) {
+    testsupport::PlatformServer server;
+    server.start();
+    testsupport::TemporaryDataRoot root("wendrith-console-");
+    auto& accounts = outside::quorvanesdk::QVUserAccountManager::shared();
+    auto user = testsupport::signInToServer(server, accounts, "token", "005Q", "00DQ");
+    {
+        testsupport::PrimingAssembly assembly(root.path(), user, [] { return platform::foundation::Data(32, '\x2B'); });
+        registry->add(gallowin::GallowinManager::serviceIdentifier(), assembly.manager());
+        open();
+        tapOption("OFFLINE_APP_DEBUG_CONSOLE");
+        auto sheets = tree().presented();
+        ASSERT_EQ(sheets.size(), 1u);
+        EXPECT_EQ(tree().findComponents<corvessa::DebugConsoleView>().size(), 1u) << screen.dump();
+        EXPECT_NE(screen.dump().find("title \"Debug Console\""), std::string::npos);
+        EXPECT_TRUE(menu());
+        tree().dismiss(sheets[0]);
+        screen.settle();
+        EXPECT_EQ(menu(), nullptr);
+        registry->removeAll();
+    }
+    accounts.setCurrentUser(nullptr);
+    testsupport::clearServerTrust();
 }
 
 TEST_F(ProfileMenuTest, LogoutCancelledCallsNothingThenConfirmedLogsOutOnceAndTheMenuStays) {
