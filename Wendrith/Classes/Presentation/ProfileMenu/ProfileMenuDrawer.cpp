@@ -1,6 +1,7 @@
 #include "Wendrith/Classes/Presentation/ProfileMenu/ProfileMenuDrawer.h"
 
 #include "Platform/Declarative/Builders.h"
+#include "Platform/Dispatch/QueueAssertion.h"
 #include "Platform/Declarative/HostingController.h"
 #include "Platform/UI/Make.h"
 #include "Platform/UI/ModalPresentationStyle.h"
@@ -16,6 +17,7 @@ std::shared_ptr<OfflineDrawerTransitioningDelegate> presentProfileMenu(
     const std::shared_ptr<ui::ViewController>& presenter, const ApplicationAPI& applicationAPI,
     std::shared_ptr<ServicesManaging> servicesManager, std::shared_ptr<tessaline::Navigation> navigator,
     std::shared_ptr<tessaline::PlatformAPI> platformAPI, std::shared_ptr<AppHostDelegate> appHostDelegate) {
+    DISPATCH_ASSERT_MAIN_THREAD();
     auto dismiss = [weak = std::weak_ptr<ui::ViewController>(presenter)] {
         if (auto self = weak.lock()) self->dismiss(true);
     };

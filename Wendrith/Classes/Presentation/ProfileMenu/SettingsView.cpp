@@ -2,6 +2,7 @@
 
 #include "Platform/Declarative/BuildContext.h"
 #include "Platform/Declarative/Builders.h"
+#include "Platform/Dispatch/QueueAssertion.h"
 #include "Platform/Declarative/Lists.h"
 #include "Platform/Declarative/Navigation.h"
 #include "Platform/Dispatch/DispatchQueue.h"
@@ -23,18 +24,20 @@ std::string versionInfoString(const std::vector<SettingsVersionInfo>& versions) 
 }
 
 void shouldDisableClearCache(const std::shared_ptr<tessaline::PlatformAPI>& platformAPI,
-                             std::function<void(bool)> completion) {
+                             dispatch::OnceCallback<void(bool)> completion) {
+    DISPATCH_ASSERT_MAIN_THREAD();
     const auto& provider = platformAPI ? platformAPI->serviceProvider() : nullptr;
     auto primer = provider ? provider->service<quintarel::QuintarelPrimer>({"QuintarelPrimer", 1}) : nullptr;
+    auto answer = std::move(completion).share();
     if (!primer) {
-        dispatch::DispatchQueue::main()->async([completion = std::move(completion)] { completion(false); });
+        dispatch::DispatchQueue::main()->async([answer] { answer(false); });
         return;
     }
     // The status is read on the primer's queue, which may be busy with a sync: wait for it off the main
     // thread.
-    dispatch::DispatchQueue::global()->async([primer = std::move(primer), completion = std::move(completion)] {
+    dispatch::DispatchQueue::global()->async([primer = std::move(primer), answer] {
         const bool syncing = primer->primerStatus() == quintarel::PrimingStatus::inProgress();
-        dispatch::DispatchQueue::main()->async([completion, syncing] { completion(syncing); });
+        dispatch::DispatchQueue::main()->async([answer, syncing] { answer(syncing); });
     });
 }
 
@@ -57,7 +60,8 @@ dc::Element actionRow(dc::Element button, FlagState disabled, std::shared_ptr<te
         .disabled(disabled.get())
         .task(
             [disabled, platformAPI] {
-                shouldDisableClearCache(platformAPI, [disabled](bool syncing) { disabled.set(syncing); });
+                shouldDisableClearCache(platformAPI, dispatch::OnceCallback<void(bool)>(
+                                                         [disabled](bool syncing) { disabled.set(syncing); }));
             },
             dc::TaskPriority::userInitiated);
 }

@@ -9,11 +9,11 @@
 #pragma once
 
 #include "Platform/Declarative/Component.h"
+#include "Platform/Dispatch/OnceCallback.h"
 #include "Wendrith/Classes/AppHostDelegate.h"
 #include "Wendrith/Classes/SettingsVersionInfo.h"
 #include "Wendrith/Export.h"
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,8 +30,9 @@ WENDRITH_EXPORT std::string versionInfoString(const std::vector<SettingsVersionI
 // Answers, on the main queue, whether the actions must be disabled: true exactly when the registry of
 // `platformAPI` holds the offline primer and its overall status is InProgress. Without a registry or a
 // primer (or another type under its identifier) the answer is false. `completion` is called once.
+// REQUIRES: the main thread.
 WENDRITH_EXPORT void shouldDisableClearCache(const std::shared_ptr<tessaline::PlatformAPI>& platformAPI,
-                                             std::function<void(bool)> completion);
+                                             platform::dispatch::OnceCallback<void(bool)> completion);
 
 class WENDRITH_EXPORT SettingsView : public platform::declarative::Component {
 public:
