@@ -1,3 +1,4 @@
+#include "Platform/Declarative/Builders.h"
 #include "Platform/Declarative/Driver.h"
 #include "Platform/Declarative/HostingController.h"
 #include "Platform/Declarative/ScreenDriver.h"
