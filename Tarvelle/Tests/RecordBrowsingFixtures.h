@@ -72,6 +72,27 @@ private:
     std::vector<Request> requests_;
 };
 
+// The store provider over a real store, answering each query at once on the caller's thread, so screens
+// settle with the main queue alone.
+class ImmediateStoreProvider : public VaultlynProvider {
+public:
+    using VaultlynProvider::VaultlynProvider;
+
+    std::optional<SmartSqlPublisher> publisherForSmartSql(const std::string& smartSql,
+                                                          const std::vector<std::string>& arguments) override {
+        if (!store) return std::nullopt;
+        std::vector<platform::foundation::JSON> bound(arguments.begin(), arguments.end());
+        return [store = store, smartSql, bound](Completion completion) {
+            try {
+                completion(platform::foundation::Result<Rows>::success(store->query(smartSql, bound)));
+            } catch (const platform::foundation::Error& error) {
+                completion(platform::foundation::Result<Rows>::failure(
+                    std::make_shared<platform::foundation::GenericError>(error.description())));
+            }
+        };
+    }
+};
+
 // An encrypted store file with the soups "KObjects", "Records" and "QuickActions", removed at the end.
 class StoreFile {
 public:
@@ -92,6 +113,9 @@ public:
     StoreFile& operator=(const StoreFile&) = delete;
 
     std::shared_ptr<VaultlynProvider> provider() const { return std::make_shared<VaultlynProvider>(store); }
+    std::shared_ptr<VaultlynProvider> immediateProvider() const {
+        return std::make_shared<ImmediateStoreProvider>(store);
+    }
     outside::quorvanesdk::QVVaultlyn::Rows rows(const std::string& smartSql) const { return store->query(smartSql, {}); }
 
     std::shared_ptr<outside::quorvanesdk::QVVaultlyn> store;

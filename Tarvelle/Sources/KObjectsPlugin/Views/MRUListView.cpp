@@ -67,7 +67,7 @@ d::Element MRUListView::body(d::BuildContext& ctx) const {
                     .padding(ui::Edges::horizontal, 16)
                     .accessibilityIdentifier("listview_records");
     auto screen = d::scrollView(d::ScrollSpec{}, std::move(card));
-    if (ready && !records.empty()) screen = std::move(screen).refreshable(fetch);
+    if (ready && !records.empty()) screen.refreshable(fetch);
     const auto message = viewModel->errorMessage.get().value_or("");
     return std::move(screen)
         .background(backgroundColor, ui::Edges::all)
