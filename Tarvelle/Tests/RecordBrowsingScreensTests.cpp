@@ -26,6 +26,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace tarvelle {
 namespace {
 
@@ -147,6 +149,14 @@ protected:
         driver->settle();
     }
     std::string text() const { return driver->text(driver->root()); }
+    // Settles the screen until `done()` holds: work off the main queue (store reads, parses) may take a moment.
+    void settleUntil(const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        for (driver->settle(); !done(); driver->settle()) {
+            if (std::chrono::steady_clock::now() > deadline) throw std::runtime_error("the screen did not settle");
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
     std::string shortDump() const { return driver->dump({.modifiers = false}); }
 
     void answerKObjects() {
@@ -321,6 +331,97 @@ TEST_F(RecordBrowsingScreensTest, ATypeLeadsToItsRecordsAndARecordToItsQuickActi
     EXPECT_EQ(visits[0], JSON::parse(R"({"type":"standard__quickAction","attributes":{"actionName":"Account.Hello"},
         "state":{"recordId":"001002003004005006","objectApiName":"Account"}})"));
     EXPECT_FALSE(navigation->visits()[0].replace);
+}
+
+}  // namespace
+}  // namespace tarvelle
+
+namespace tarvelle {
+namespace {
+
+d::Element recordsScreen(const std::shared_ptr<tessaline::PlatformAPI>& api, RecordBrowsingProviders providers) {
+    return d::navigationStack(d::component<MRUListView>(listNode(), api, "Account", "Account", "Accounts",
+                                                        ui::Color::white(), std::move(providers)));
+}
+
+TEST_F(RecordBrowsingScreensTest, AFailedFirstLoadAlertsOverTheSkeletonUntilALaterLoadSucceeds) {
+    rest->fail("v58.0/ui-api/mru-list-records/Account", 500, R"([{"message":"Down","errorCode":"E"}])");
+    show(recordsScreen(api, providers()));
+    ASSERT_EQ(driver->presented().size(), 1u);
+    const auto alert = driver->presented()[0];
+    EXPECT_EQ(alert.info().kind, d::PresentationInfo::Kind::alert);
+    EXPECT_EQ(alert.info().title, "error");
+    EXPECT_EQ(alert.info().message, "error_code_message");
+    driver->choose(alert, "ok");
+    driver->settle();
+    EXPECT_TRUE(driver->presented().empty());
+    EXPECT_EQ(driver->findComponents<ravensel::QuorvaneListStencil>().size(), 1u);
+}
+
+TEST_F(RecordBrowsingScreensTest, AnEmptyAnswerShowsTheEmptyStateWhoseRetryLoadsAgain) {
+    rest->answer("v58.0/ui-api/mru-list-records/Account", R"({"records":[]})");
+    show(recordsScreen(api, providers()));
+    EXPECT_EQ(driver->text(driver->root()), "empty-mru-text-title empty-mru-text-body retry-label");
+    answerRecords();
+    driver->tap(driver->findText("retry-label"));
+    driver->settle();
+    EXPECT_NO_THROW(driver->findText("Edge & Sons"));
+}
+
+d::Element actionsScreen(const std::shared_ptr<tessaline::PlatformAPI>& api, RecordBrowsingProviders providers,
+                         MruRecord record) {
+    return d::navigationStack(d::component<QuickActionListView>(listNode(), api, std::move(record), "Account",
+                                                                "Accounts", "Account", ui::Color::white(),
+                                                                std::move(providers)));
+}
+
+TEST_F(RecordBrowsingScreensTest, ASwipeOpensThePlaygroundWithTheActionsPageReference) {
+    answerActions();
+    show(actionsScreen(api, providers(), MruRecord{"001002003004005006", "Account", std::nullopt}));
+    // A record without name shows its id alone under the title.
+    EXPECT_EQ(driver->text(driver->root()), "Account 001002003004005006 Say Hello Account.Hello");
+    const auto buttons = driver->findAll(d::ElementKind::button);
+    const auto row = *std::find_if(buttons.begin(), buttons.end(), [&](const d::ElementHandle& button) {
+        return driver->text(button) == "Say Hello Account.Hello";
+    });
+    const auto swipes = driver->swipeActions(row, d::HorizontalEdge::trailing);
+    ASSERT_EQ(swipes.size(), 1u);
+    EXPECT_EQ(driver->text(swipes[0]), "Page Ref Playground");
+    driver->fullSwipe(row, d::HorizontalEdge::trailing);  // full swipe is off
+    EXPECT_TRUE(driver->presented().empty());
+    driver->tap(swipes[0]);
+    driver->settle();
+    ASSERT_EQ(driver->presented().size(), 1u);
+    EXPECT_EQ(driver->findComponents<PageRefsPlaygroundView>().size(), 1u);
+    // The seed is parsed off the main queue; the screen settles once the footer clears.
+    settleUntil([&] { return driver->isEnabled(driver->findText("page-ref-action-navigate")); });
+    const auto dump = shortDump();
+    for (const char* line : {"\n  \"attributes\": {\n    \"actionName\": \"Account.Hello\"\n  },",
+                             "\"objectApiName\": \"Account\"", "\"recordId\": \"001002003004005006\"",
+                             "\"type\": \"standard__quickAction\""}) {
+        EXPECT_NE(dump.find(line), std::string::npos) << line << dump;
+    }
+    EXPECT_NE(dump.find("footer: Text \"\""), std::string::npos) << dump;
+    EXPECT_TRUE(navigation->visits().empty());
+
+    driver->tap(driver->find("close"));
+    driver->settle();
+    EXPECT_TRUE(driver->presented().empty());
+}
+
+TEST_F(RecordBrowsingScreensTest, NoActionShowsTheEmptyStateAndNoStoreKeepsTheSkeleton) {
+    rest->answer("v58.0/kobjects/Account/quickActions", "[]");
+    show(actionsScreen(api, providers(), MruRecord{"001", "Account", "Acme"}));
+    EXPECT_EQ(driver->text(driver->root()),
+              "Account Acme 001 empty-quickaction-text-title empty-quickaction-text-body retry-label");
+    driver->tap(driver->findText("retry-label"));
+    driver->settle();
+    EXPECT_EQ(rest->requests().size(), 2u);
+
+    show(actionsScreen(api, RecordBrowsingProviders{rest, std::make_shared<VaultlynProvider>(nullptr)},
+                       MruRecord{"001", "Account", "Acme"}));
+    EXPECT_EQ(driver->findComponents<ravensel::QuorvaneListStencil>().size(), 1u);
+    EXPECT_EQ(rest->requests().size(), 2u);
 }
 
 }  // namespace
