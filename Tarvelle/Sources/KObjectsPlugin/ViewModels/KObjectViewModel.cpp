@@ -6,7 +6,7 @@
 #include "Tarvelle/Sources/AppLogger.h"
 #include "Tarvelle/Sources/Constants.h"
 #include "Tarvelle/Sources/Extensions/AsDictionary.h"
-#include "Tarvelle/Sources/Extensions/TextOrdering.h"
+#include "Platform/Foundation/UnicodeText.h"
 #include "Tarvelle/Sources/KObjectsPlugin/ViewModels/StoreRows.h"
 
 #include <algorithm>
@@ -120,9 +120,14 @@ void KObjectViewModel::saveKObjects(const std::vector<KObject>& kobjects) {
 }
 
 void KObjectViewModel::updateKObjects(const std::vector<KObject>& kobjects) {
-    auto sorted = kobjects;
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const KObject& left, const KObject& right) { return scalarOrderLess(left.label, right.label); });
+    // Each label is composed once, not at every comparison.
+    std::vector<std::pair<std::string, const KObject*>> keyed;
+    keyed.reserve(kobjects.size());
+    for (const auto& kobject : kobjects) keyed.emplace_back(platform::foundation::normalizedNFC(kobject.label), &kobject);
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& left, const auto& right) { return left.first < right.first; });
+    std::vector<KObject> sorted;
+    sorted.reserve(keyed.size());
+    for (const auto& entry : keyed) sorted.push_back(*entry.second);
     this->kobjects.set({});
     this->kobjects.set(sorted);
 }

@@ -4,11 +4,11 @@
 #include "Platform/Foundation/JSON.h"
 #include "Platform/Foundation/URL.h"
 #include "Platform/Foundation/UnicodeLowercase.h"
+#include "Platform/Foundation/UnicodeText.h"
 #include "Tarvelle/Sources/AppLogger.h"
 #include "Tarvelle/Sources/Constants.h"
 #include "Tarvelle/Sources/Extensions/AsDictionary.h"
 #include "Tarvelle/Sources/Extensions/LikePattern.h"
-#include "Tarvelle/Sources/Extensions/TextOrdering.h"
 #include "Tarvelle/Sources/KObjectsPlugin/ViewModels/StoreRows.h"
 
 #include <algorithm>
@@ -36,12 +36,15 @@ std::vector<QuickAction> quickActionsOfRows(const VaultlynProviderProtocol::Rows
     return actions;
 }
 
-// `actions` sorted stably by their lower-cased labels.
+// `actions` sorted stably by their lower-cased labels, compared by Unicode scalars after composition (the
+// UTF-8 of composed text orders bytewise as its scalars).
 std::vector<QuickAction> sortedByLowerLabel(std::vector<QuickAction> actions) {
     std::vector<std::pair<std::string, QuickAction>> keyed;
-    for (auto& action : actions) keyed.emplace_back(platform::foundation::lowercased(action.label), std::move(action));
-    std::stable_sort(keyed.begin(), keyed.end(),
-                     [](const auto& left, const auto& right) { return scalarOrderLess(left.first, right.first); });
+    for (auto& action : actions) {
+        keyed.emplace_back(platform::foundation::normalizedNFC(platform::foundation::lowercased(action.label)),
+                           std::move(action));
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& left, const auto& right) { return left.first < right.first; });
     std::vector<QuickAction> sorted;
     for (auto& [key, action] : keyed) sorted.push_back(std::move(action));
     return sorted;

@@ -9,7 +9,7 @@
 #include "Ravensel/Mapper/UVMMap.h"
 #include "Ravensel/Utilities/QuorvaneListStencil.h"
 #include "Tarvelle/Sources/Extensions/StringLocalization.h"
-#include "Tarvelle/Sources/Extensions/TextOrdering.h"
+#include "Tarvelle/Sources/Extensions/TextSearch.h"
 #include "Tarvelle/Sources/KObjectsPlugin/ViewModels/KObjectViewModel.h"
 #include "Tarvelle/Sources/KObjectsPlugin/Views/MRUListView.h"
 #include "Tarvelle/Sources/Views/ErrorView.h"

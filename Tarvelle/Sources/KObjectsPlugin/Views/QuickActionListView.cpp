@@ -51,7 +51,8 @@ std::optional<std::string> QuickActionListView::getPageRefJson(const QuickAction
     return formatJSONString(*written);
 }
 
-void QuickActionListView::navigateToQuickAction(const QuickAction& quickAction, const MruRecord& record) const {
+void QuickActionListView::navigateToQuickAction(const std::shared_ptr<tessaline::PlatformAPI>& platformAPI,
+                                                const QuickAction& quickAction, const MruRecord& record) {
     const auto pageRef = getPageRefJson(quickAction, record);
     const auto destination = pageRef ? tessaline::DestinationFactory::create(*pageRef, std::nullopt, std::nullopt)
                                      : tessaline::AnyDestination();
@@ -82,7 +83,9 @@ d::Element QuickActionListView::body(d::BuildContext& ctx) const {
     } else if (!actions.empty()) {
         std::vector<d::Element> rows;
         for (const auto& action : actions) {
-            auto row = d::button([this, action] { navigateToQuickAction(action, record); },
+            auto row = d::button([platformAPI = platformAPI, action, record = record] {
+                                     navigateToQuickAction(platformAPI, action, record);
+                                 },
                                  d::component<RecordView>(action.id, action.label, action.name, action.name))
                            .buttonStyle(d::BuiltinButtonStyle::borderless)
                            .frame({.maxHeight = 40})

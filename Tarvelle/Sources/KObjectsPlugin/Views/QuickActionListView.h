@@ -49,7 +49,11 @@ public:
     static std::optional<std::string> formatJSONString(const std::string& json);
     // Hands the action's destination to the platform API's navigation (not replacing); logs and does
     // nothing when there is no page reference, destination or navigation.
-    void navigateToQuickAction(const QuickAction& quickAction, const MruRecord& record) const;
+    void navigateToQuickAction(const QuickAction& quickAction, const MruRecord& record) const {
+        navigateToQuickAction(platformAPI, quickAction, record);
+    }
+    static void navigateToQuickAction(const std::shared_ptr<tessaline::PlatformAPI>& platformAPI,
+                                      const QuickAction& quickAction, const MruRecord& record);
 
     const kestrimo::UVMView model;
     const std::shared_ptr<tessaline::PlatformAPI> platformAPI;
