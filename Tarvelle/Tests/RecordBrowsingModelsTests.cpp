@@ -225,6 +225,39 @@ TEST_F(KObjectViewModelTest, WithoutStoreNothingIsRequested) {
     EXPECT_TRUE(testing::logged(KObjectViewModel::kLogType, "Could not obtain smart sql publisher"));
 }
 
+// Keeps each request's completion until the test answers it.
+class HeldRestProvider : public RestProviderProtocol {
+public:
+    void publisherForGetRequest(const std::string&, const std::optional<std::map<std::string, std::string>>&,
+                                Completion completion) override {
+        held.push_back(std::move(completion));
+    }
+    static platform::foundation::Result<outside::quorvanesdk::RestResponse> answer(const std::string& name) {
+        return platform::foundation::Result<outside::quorvanesdk::RestResponse>::success(outside::quorvanesdk::RestResponse(
+            R"({"kobjects":[{"name":")" + name + R"(","label":")" + name +
+                R"(","labelPlural":"s","layoutable":true,"mruEnabled":true}]})",
+            platform::foundation::HTTPURLResponse(platform::foundation::URL::fromString("https://o.example/").value(),
+                                                  200, {})));
+    }
+    std::vector<Completion> held;
+};
+
+TEST_F(KObjectViewModelTest, ANewerFetchSupersedesTheRequestStillRunning) {
+    auto held = std::make_shared<HeldRestProvider>();
+    auto model = std::make_shared<KObjectViewModel>(held, storeFile.immediateProvider());
+    model->fetchKObjects();
+    platform::dispatch::MainQueue::drain();
+    model->fetchKObjects();
+    platform::dispatch::MainQueue::drain();
+    ASSERT_EQ(held->held.size(), 2u);
+    held->held[1](HeldRestProvider::answer("Newer"));
+    held->held[0](HeldRestProvider::answer("Older"));
+    platform::dispatch::MainQueue::drain();
+    ASSERT_EQ(model->kobjects.get().size(), 1u);
+    EXPECT_EQ(model->kobjects.get()[0].name, "Newer");
+    EXPECT_EQ(storeFile.rows("select {KObjects:name} from {KObjects}"), (QVVaultlyn::Rows{{"Newer"}}));
+}
+
 // ---- The recently viewed records' model ----
 
 class MRUListModelTest : public ::testing::Test {
