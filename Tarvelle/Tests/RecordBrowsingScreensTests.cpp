@@ -344,7 +344,7 @@ d::Element recordsScreen(const std::shared_ptr<tessaline::PlatformAPI>& api, Rec
                                                         ui::Color::white(), std::move(providers)));
 }
 
-TEST_F(RecordBrowsingScreensTest, AFailedFirstLoadAlertsOverTheSkeletonUntilALaterLoadSucceeds) {
+TEST_F(RecordBrowsingScreensTest, AFailedFirstLoadAlertsOverTheSkeletonUntilDismissed) {
     rest->fail("v58.0/ui-api/mru-list-records/Account", 500, R"([{"message":"Down","errorCode":"E"}])");
     show(recordsScreen(api, providers()));
     ASSERT_EQ(driver->presented().size(), 1u);
