@@ -19,8 +19,10 @@
 #include "Platform/Foundation/Error.h"
 #include "Platform/Foundation/URLRequest.h"
 
+#include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace outside::quorvanesdk {
 
@@ -46,6 +48,13 @@ public:
 
     std::string description() const override;
 
+    // One element of the platform's error list: its members, all texts ("message", "errorCode").
+    using ErrorListEntry = std::map<std::string, std::string>;
+    static constexpr const char* kErrorListKey = "error";
+    // The error's user info. For httpStatus, kErrorListKey holds the answer's error list when the body is a
+    // JSON array of objects whose members are all texts; otherwise, and for the other kinds, it is empty.
+    const std::map<std::string, std::vector<ErrorListEntry>>& userInfo() const { return userInfo_; }
+
 private:
     RestClientError(Kind kind, int code) : kind_(kind), code_(code) {}
 
@@ -54,6 +63,7 @@ private:
     platform::foundation::ErrorPtr underlying_;
     std::optional<platform::foundation::HTTPURLResponse> response_;
     std::optional<platform::foundation::Data> data_;
+    std::map<std::string, std::vector<ErrorListEntry>> userInfo_;
 };
 
 }  // namespace outside::quorvanesdk

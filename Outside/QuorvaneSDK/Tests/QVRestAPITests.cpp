@@ -135,6 +135,35 @@ TEST_F(QVRestAPITest, NonSuccessAnswersAreErrorsWithStatusResponseAndBody) {
     EXPECT_EQ(server.uploads().size(), 0u);  // the redirect was not followed
 }
 
+TEST_F(QVRestAPITest, ThePlatformsErrorListOfAFailedAnswerIsTheUserInfoError) {
+    ASSERT_EQ(send(QVRestRequest::requestWithMethod(QVRestMethod::PUT, "/test/recordbrowsing/mode/serverError"))
+                  .isSuccess(),
+              true);
+    const auto error = errorOf(send(QVRestRequest::requestWithMethod(QVRestMethod::GET, "/services/data/v58.0/kobjects")));
+    ASSERT_EQ(error->userInfo().count(RestClientError::kErrorListKey), 1u);
+    const auto& list = error->userInfo().at(RestClientError::kErrorListKey);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].at("errorCode"), "UNKNOWN_EXCEPTION");
+    EXPECT_EQ(list[0].at("message"), "An unexpected error occurred.");
+}
+
+TEST(RestClientErrorTest, OnlyAnArrayOfTextObjectsBecomesTheErrorList) {
+    const platform::foundation::HTTPURLResponse response(URL::fromString("https://org.example/x").value(), 400, {});
+    const std::pair<const char*, bool> cases[] = {
+        {R"([{"message":"m","errorCode":"E"}])", true},
+        {R"([])", true},
+        {R"([{"message":"m","errorCode":7}])", false},
+        {R"({"message":"m"})", false},
+        {R"([{"message":"m"}, "text"])", false},
+        {"<html>", false},
+    };
+    for (const auto& [body, listed] : cases) {
+        const auto error = RestClientError::httpStatus(response, body);
+        EXPECT_EQ(error.userInfo().count(RestClientError::kErrorListKey), listed ? 1u : 0u) << body;
+    }
+    EXPECT_TRUE(RestClientError::notSignedIn().userInfo().empty());
+}
+
 TEST_F(QVRestAPITest, FailuresWithoutAnswer) {
     server.setFailureMode(PlatformServer::FailureMode::dropConnection);
     const auto dropped = errorOf(send(QVRestRequest::requestWithMethod(QVRestMethod::GET, "/test/echo")));

@@ -41,6 +41,7 @@ void addFixtureRoutes(RouteTable& table, const FixtureContext& context) {
     addPrimingRoutes(table, context);
     addRecordRoutes(table, context);
     addOAuthRoutes(table, context);
+    addRecordBrowsingRoutes(table, context);
 }
 
 std::string readFixture(const std::filesystem::path& file) {

@@ -75,6 +75,10 @@ void addRecordRoutes(RouteTable& table, const FixtureContext& context);
 // one at the end of its type; each answers {"id": "<id>"} (404 for an id not listed). Registered before
 // the record routes.
 void addPrimingRoutes(RouteTable& table, const FixtureContext& context);
+// Record browsing: GET /services/data/v58.0/kobjects (object types with "layoutable" and "mruEnabled") and
+// GET /services/data/v58.0/ui-api/mru-list-records/<object> (its recently viewed records, at most
+// "pageSize" of them); PUT /test/recordbrowsing/mode/serverError makes both answer 500 with an error list.
+void addRecordBrowsingRoutes(RouteTable& table, const FixtureContext& context);
 
 // The fixture file's bytes; throws std::runtime_error when the file is missing.
 std::string readFixture(const std::filesystem::path& file);

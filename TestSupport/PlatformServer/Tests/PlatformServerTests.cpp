@@ -106,6 +106,24 @@ TEST_F(PlatformServerTest, QuickActionTemplatesCarryTheRequestedObjectDecoded) {
         400);
 }
 
+TEST_F(PlatformServerTest, RecordBrowsingRoutesAnswerObjectTypesAndPagedRecentRecordsOfTheDecodedType) {
+    auto kobjects = fetchJSON(server.url("/services/data/v58.0/kobjects"));
+    ASSERT_EQ(kobjects["kobjects"].size(), 5u);
+    EXPECT_EQ(kobjects["kobjects"][0]["mruEnabled"], true);
+
+    const std::string object = "My Type__c";
+    auto records = fetchJSON(server.url("/services/data/v58.0/ui-api/mru-list-records/" +
+                                        percentEncode(object, URLPosition::pathSegment) + "?pageSize=2"));
+    ASSERT_EQ(records["records"].size(), 2u);
+    EXPECT_EQ(records["records"][1]["apiName"], object);
+    EXPECT_EQ(fetchJSON(server.url("/services/data/v58.0/ui-api/mru-list-records/Account"))["records"].size(), 3u);
+
+    EXPECT_EQ(fetch(server.url("/test/recordbrowsing/mode/serverError"), "PUT").value().response.statusCode(), 200);
+    auto failed = fetch(server.url("/services/data/v58.0/kobjects")).value();
+    EXPECT_EQ(failed.response.statusCode(), 500);
+    EXPECT_EQ(platform::foundation::parseJSON(failed.body).value()[0]["errorCode"], "UNKNOWN_EXCEPTION");
+}
+
 TEST_F(PlatformServerTest, IconsAreServedAsBytesAndUnknownOnesAsHTMLNotFound) {
     auto icon = fetch(server.url("/icons/action.png"));
     ASSERT_TRUE(icon.isSuccess());

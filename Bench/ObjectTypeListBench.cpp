@@ -1,0 +1,240 @@
+// The object type list of the record browsing plugin, two paths beside their floors, alternating in one
+// run over the same encrypted store and the same local platform server:
+// - appearance: from the screen's first render until it shows the 500 object types of the store (the REST
+//   refresh is held, so only the store read shows), beside the same smart query on the same store with the
+//   rows decoded into object types;
+// - refresh: the view model's REST refresh of 500 object types (GET through the SDK's REST client, decode,
+//   filter, store write, publish) with an empty store read before it, beside a plain GET of the same answer
+//   with Platform/Net and its decode.
+// Counters: the medians (ms) and both ratios (goal: at most 3 each).
+#include "Bench/BenchTiming.h"
+#include "Bench/PlainSession.h"
+#include "Kestrimo/UVM/UVMComponents.h"
+#include "Kestrimo/UVM/UVMRegions.h"
+#include "Outside/QuorvaneSDK/QVRestAPI.h"
+#include "Outside/QuorvaneSDK/QVUserAccountManager.h"
+#include "Outside/QuorvaneSDK/QVVaultlyn.h"
+#include "Platform/Declarative/Builders.h"
+#include "Platform/Declarative/Driver.h"
+#include "Platform/Declarative/Host.h"
+#include "Platform/Dispatch/MainQueue.h"
+#include "Platform/Foundation/JSON.h"
+#include "Platform/Foundation/PercentEncoding.h"
+#include "Platform/UI/Testing/ApplicationScope.h"
+#include "Ravensel/Providers/ViewProviders/ViewProviderService.h"
+#include "Tarvelle/Sources/AppLogger.h"
+#include "Tarvelle/Sources/KObjectsPlugin/KObjectsViewProvider.h"
+#include "Tarvelle/Sources/KObjectsPlugin/Models/KObject.h"
+#include "Tarvelle/Sources/KObjectsPlugin/ViewModels/KObjectViewModel.h"
+#include "Tarvelle/Sources/KObjectsPlugin/Views/KObjectsListView.h"
+#include "Tarvelle/Sources/Providers/QuorvaneRequestProvider.h"
+#include "Tarvelle/Sources/Providers/VaultlynProvider.h"
+#include "TestSupport/ContractDoubles/ServiceRegistry.h"
+#include "TestSupport/PlatformServer/PlatformServer.h"
+#include "TestSupport/PlatformServer/ServerSignIn.h"
+#include "Tessaline/PlatformAPI.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using platform::foundation::JSON;
+namespace d = platform::declarative;
+
+constexpr int kTypes = 500;
+constexpr int kRuns = 9;
+
+JSON kobjectsAnswer() {
+    JSON kobjects = JSON::array();
+    for (int index = 0; index < kTypes; ++index) {
+        const auto number = std::to_string(1000 + index);
+        kobjects.push_back(JSON{{"name", "Type" + number + "__c"},
+                                {"label", "Type " + number},
+                                {"labelPlural", "Types " + number},
+                                {"layoutable", true},
+                                {"mruEnabled", index % 10 != 0 || index == 0}});
+    }
+    return JSON{{"kobjects", kobjects}};
+}
+
+// Stored labels as the store keeps them: some with an encoded blank, as the platform sends them.
+std::vector<JSON> storedEntries() {
+    std::vector<JSON> entries;
+    for (int index = 0; index < kTypes; ++index) {
+        const auto number = std::to_string(1000 + index);
+        entries.push_back(JSON{{"name", "Stored" + number + "__c"},
+                               {"label", (index % 2 ? "Stored%20" : "Stored ") + number},
+                               {"labelPlural", "Stored%20" + number + "s"}});
+    }
+    return entries;
+}
+
+// A REST provider whose requests never complete: the screen shows the store's list alone.
+class HeldRest : public tarvelle::RestProviderProtocol {
+public:
+    void publisherForGetRequest(const std::string&, const std::optional<std::map<std::string, std::string>>&,
+                                Completion) override {}
+};
+
+// A store provider whose reads answer no row at once, and whose writes go to the real store.
+class EmptyReadStore : public tarvelle::VaultlynProvider {
+public:
+    using VaultlynProvider::VaultlynProvider;
+    std::optional<SmartSqlPublisher> publisherForSmartSql(const std::string&, const std::vector<std::string>&) override {
+        return [](Completion completion) { completion(platform::foundation::Result<Rows>::success({})); };
+    }
+};
+
+std::filesystem::path freshFolder() {
+    const auto folder = std::filesystem::temp_directory_path() / "object-type-list-bench";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
+kestrimo::UVMView listNode() {
+    std::vector<kestrimo::UVMView> rows;
+    rows.emplace_back("kobjects/kobject", std::nullopt, kestrimo::FreeJSONObject{}, kestrimo::UVMRegions(std::nullopt));
+    return kestrimo::UVMView("kobjects/list", std::nullopt, {},
+                             kestrimo::UVMRegions(kestrimo::UVMComponents(std::nullopt, std::move(rows))));
+}
+
+void waitUntil(const std::function<bool()>& done) {
+    const auto deadline = Clock::now() + std::chrono::seconds(60);
+    while (!done()) {
+        if (platform::dispatch::MainQueue::drain() == 0) std::this_thread::yield();
+        if (Clock::now() > deadline) throw std::runtime_error("no answer in time");
+    }
+}
+
+struct Medians {
+    double appearance = 0, query = 0, refresh = 0, plainGet = 0;
+};
+
+class Bench {
+public:
+    Bench() {
+        server_.on("GET", "/services/data/v58.0/kobjects",
+                   [answer = kobjectsAnswer().dump()](const testsupport::RecordedRequest&) {
+                       return testsupport::ServerResponse::json(answer);
+                   });
+        server_.start();
+        testsupport::signInToServer(server_, outside::quorvanesdk::QVUserAccountManager::shared(), "token", "005B", "00DB");
+        store_ = outside::quorvanesdk::QVVaultlyn::open(folder_ / "store.db", std::string(32, '\x5A'));
+        store_->registerSoup("KObjects", {"name", "label"});
+        store_->upsertEntries(storedEntries(), "KObjects", "name");
+        refreshStore_ = outside::quorvanesdk::QVVaultlyn::open(folder_ / "refresh.db", std::string(32, '\x5B'));
+        refreshStore_->registerSoup("KObjects", {"name", "label"});
+        registry_->add(ravensel::ViewProviderService::serviceIdentifier(), views_);
+        views_->registerProvider(std::make_shared<tarvelle::KObjectsViewProvider>());
+        session_ = bench::plainSession(server_.certificateAuthorityPEM());
+    }
+    ~Bench() {
+        registry_->removeAll();
+        outside::quorvanesdk::QVUserAccountManager::shared().setCurrentUser(nullptr);
+        testsupport::clearServerTrust();
+        store_.reset();
+        refreshStore_.reset();
+        std::filesystem::remove_all(folder_);
+    }
+
+    double appearance() {
+        platform::ui::testing::ApplicationScope scope;
+        tarvelle::RecordBrowsingProviders providers{std::make_shared<HeldRest>(),
+                                                    std::make_shared<tarvelle::VaultlynProvider>(store_)};
+        d::Host host(d::component<tarvelle::KObjectsListView>(listNode(), api_, providers));
+        d::Driver driver(host, scope.clock());
+        const auto start = Clock::now();
+        host.render();
+        for (driver.settle(); !driver.findIfAny("row_Stored1499__c"); driver.settle()) std::this_thread::yield();
+        const auto seconds = bench::secondsSince(start);
+        if (driver.findAll(d::ElementKind::navigationLink).size() != kTypes) throw std::runtime_error("rows missing");
+        return seconds;
+    }
+
+    double query() {
+        const auto start = Clock::now();
+        std::vector<tarvelle::KObject> kobjects;
+        for (const auto& row : store_->query(tarvelle::KObjectViewModel::kStoreQuery, {})) {
+            kobjects.push_back(tarvelle::KObject{row[0].get<std::string>(),
+                                                 platform::foundation::percentDecode(row[1].get<std::string>()).value_or(""),
+                                                 platform::foundation::percentDecode(row[2].get<std::string>()).value_or(""),
+                                                 true, true});
+        }
+        const auto seconds = bench::secondsSince(start);
+        if (kobjects.size() != kTypes) throw std::runtime_error("rows missing");
+        return seconds;
+    }
+
+    double refresh() {
+        auto model = std::make_shared<tarvelle::KObjectViewModel>(
+            std::make_shared<tarvelle::QuorvaneRequestProvider>(outside::quorvanesdk::QVRestAPI::shared()),
+            std::make_shared<EmptyReadStore>(refreshStore_));
+        const auto start = Clock::now();
+        model->fetchKObjects();
+        waitUntil([&] { return !model->kobjects.get().empty(); });
+        return bench::secondsSince(start);
+    }
+
+    double plainGet() {
+        platform::foundation::URLRequest request(platform::foundation::URL::fromString(
+                                                     server_.url("/services/data/v58.0/kobjects"))
+                                                     .value());
+        request.setValue("Bearer token", "Authorization");
+        const auto start = Clock::now();
+        const auto response = bench::sendAndWait(*session_, request, std::chrono::seconds(30));
+        auto kobjects = tarvelle::KObjectResponse::decode(response.body).kobjects;
+        std::erase_if(kobjects, [](const tarvelle::KObject& kobject) { return !(kobject.layoutable && kobject.mruEnabled); });
+        benchmark::DoNotOptimize(kobjects);
+        return bench::secondsSince(start);
+    }
+
+private:
+    const std::filesystem::path folder_ = freshFolder();
+    testsupport::PlatformServer server_;
+    std::shared_ptr<outside::quorvanesdk::QVVaultlyn> store_, refreshStore_;
+    std::shared_ptr<testsupport::ServiceRegistry> registry_ = std::make_shared<testsupport::ServiceRegistry>();
+    std::shared_ptr<ravensel::ViewProviderService> views_ = std::make_shared<ravensel::ViewProviderService>();
+    std::shared_ptr<tessaline::PlatformAPI> api_ = std::make_shared<tessaline::PlatformAPI>(
+        tessaline::User("005B", tessaline::Org("00DB", std::nullopt), "u", "U", std::nullopt, std::nullopt), nullptr,
+        nullptr, nullptr, nullptr, nullptr, nullptr, registry_);
+    std::shared_ptr<platform::net::URLSession> session_;
+};
+
+void BM_ObjectTypeListAgainstItsFloors(benchmark::State& state) {
+    Bench bench;
+    // One warm-up of each path: the first render and the first connection pay one-time costs.
+    bench.appearance();
+    bench.query();
+    bench.refresh();
+    bench.plainGet();
+    for (auto _ : state) {
+        std::vector<double> appearance, query, refresh, plainGet;
+        for (int run = 0; run < kRuns; ++run) {
+            appearance.push_back(bench.appearance());
+            query.push_back(bench.query());
+            refresh.push_back(bench.refresh());
+            plainGet.push_back(bench.plainGet());
+        }
+        const Medians medians{bench::median(appearance), bench::median(query), bench::median(refresh),
+                              bench::median(plainGet)};
+        state.counters["appearance_ms"] = medians.appearance * 1000;
+        state.counters["store_query_ms"] = medians.query * 1000;
+        state.counters["appearance_to_query"] = medians.appearance / medians.query;
+        state.counters["refresh_ms"] = medians.refresh * 1000;
+        state.counters["plain_get_ms"] = medians.plainGet * 1000;
+        state.counters["refresh_to_get"] = medians.refresh / medians.plainGet;
+    }
+}
+BENCHMARK(BM_ObjectTypeListAgainstItsFloors)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
