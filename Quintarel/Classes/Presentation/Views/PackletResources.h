@@ -1,0 +1,29 @@
+// What the offline screens take from Quintarel's own bundle (the folder registered as "Quintarel", else
+// "Quintarel.bundle" beside the executable): image assets by name and texts with a fallback. The ring
+// colours the offline screens share live here too.
+//
+// Thread safety: any thread (bundles are immutable).
+#pragma once
+
+#include "Platform/UI/Color.h"
+#include "Platform/UI/Image.h"
+#include "Quintarel/Export.h"
+
+#include <memory>
+#include <string>
+
+namespace platform::foundation {
+class Bundle;
+}
+
+namespace quintarel {
+
+QUINTAREL_EXPORT std::shared_ptr<const platform::foundation::Bundle> packletBundle();
+
+// The image asset `name` of Quintarel's bundle; the empty image when the bundle has none.
+QUINTAREL_EXPORT platform::ui::Image packletImage(const std::string& name);
+
+// The arc colour of every offline progress ring: sRGB (69, 198, 90), opaque.
+QUINTAREL_EXPORT const platform::ui::Color& packletProgressColor();
+
+}  // namespace quintarel
