@@ -728,6 +728,9 @@ AccessibilityNode Driver::accessibility(const ElementHandle& element) const {
         (grouping != nullptr && grouping->children == ChildBehavior::combine)) {
         result.label = internal::treeText(node);
     }
+    if (const auto* label = node.modifier<AccessibilityLabel>()) {
+        result.label = label->label;
+    }
     result.traits = node.kind() == ElementKind::button  ? ui::AccessibilityTraits::button
                     : node.kind() == ElementKind::text  ? ui::AccessibilityTraits::staticText
                     : node.kind() == ElementKind::image ? ui::AccessibilityTraits::image

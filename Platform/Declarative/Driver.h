@@ -67,8 +67,8 @@ private:
     PresentationInfo info_;
 };
 
-// What assistive technology reads for an element: its label (the texts of a text, a button or an element
-// that combines its children), identifier, traits (its kind's and those added) and whether it or an
+// What assistive technology reads for an element: its label (its accessibility label, else the texts of a
+// text, a button or an element that combines its children), identifier, traits (its kind's and those added) and whether it or an
 // ancestor is hidden.
 struct AccessibilityNode {
     std::optional<std::string> label, identifier;

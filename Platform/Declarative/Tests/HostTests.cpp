@@ -317,5 +317,31 @@ TEST_F(HostTest, ABodyThatWritesOnEveryBuildIsARenderLoop) {
     }
 }
 
+TEST_F(HostTest, AWeakStateHandleWritesWhileItsIdentityIsMountedAndNothingAfterItLeft) {
+    std::optional<StateRef<bool>> shown;
+    std::optional<WeakStateRef<int>> weakCount;
+    Host host(parent([&](BuildContext& ctx) {
+        shown = ctx.state<bool>("shown", true);
+        return shown->get() ? child([&](BuildContext& inner) {
+                                  auto count = inner.state<int>("count", 0);
+                                  weakCount = WeakStateRef<int>(count);
+                                  return text(std::to_string(count.get())).accessibilityIdentifier("count");
+                              })
+                            : empty();
+    }));
+    Driver driver(host, clock);
+    driver.settle();
+
+    ASSERT_TRUE(weakCount->lock());
+    weakCount->lock()->set(5);
+    driver.settle();
+    EXPECT_EQ(driver.text(driver.find("count")), "5");
+
+    const WeakStateRef<int> heldByATimer = *weakCount;
+    shown->set(false);
+    driver.settle();
+    EXPECT_FALSE(heldByATimer.lock());
+}
+
 }  // namespace
 }  // namespace platform::declarative::testing
