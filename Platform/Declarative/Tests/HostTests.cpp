@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <thread>
 
 namespace platform::declarative::testing {
 namespace {
@@ -132,6 +133,22 @@ TEST_F(HostTest, EveryWillChangeRebuildsTheObserverOnceThoughWritesBeforeADrainC
         EXPECT_EQ(host.bodyCount(path), 1 + c.rebuilds) << c.what;
         EXPECT_EQ(driver.text(driver.root()), std::to_string(model->value.get())) << c.what;
     }
+}
+
+TEST_F(HostTest, AWriteOnAnotherThreadRebuildsTheObserverOnTheMainQueue) {
+    auto model = std::make_shared<Model>();
+    Host host(parent([model](BuildContext& ctx) {
+        ctx.observe(model);
+        return text(std::to_string(model->value.get()));
+    }));
+    Driver driver(host, clock);
+    driver.settle();
+    std::thread writer([model] { model->value.set(7); });
+    writer.join();
+    EXPECT_FALSE(host.isDirty());
+    EXPECT_EQ(driver.text(driver.root()), "0");
+    driver.settle();
+    EXPECT_EQ(driver.text(driver.root()), "7");
 }
 
 TEST_F(HostTest, OnChangeRunsOnceAfterTheRebuildOnlyWhenTheValueChanged) {
