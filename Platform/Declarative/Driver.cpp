@@ -478,6 +478,11 @@ void Driver::tapToolbarItem(std::string_view identifierOrTitle) {
     DISPATCH_ASSERT_MAIN_THREAD();
     for (const ToolbarItem& item : toolbarItems()) {
         if (const Element* button = findButton(item.content, identifierOrTitle)) {
+            const auto* disabled = button->modifier<Disabled>();
+            const auto* itemDisabled = item.content.modifier<Disabled>();
+            if ((disabled != nullptr && disabled->isDisabled) || (itemDisabled != nullptr && itemDisabled->isDisabled)) {
+                return;
+            }
             runButton(*button);
             host_.render();
             return;

@@ -133,7 +133,7 @@ public:
     std::optional<TitleDisplayMode> navigationTitleDisplayMode() const;
     std::vector<ToolbarItem> toolbarItems() const;
     // Runs the button with that identifier or text among the toolbar items (menu items included), then
-    // renders; throws when there is none.
+    // renders; a disabled one does nothing. Throws when there is none.
     void tapToolbarItem(std::string_view identifierOrTitle);
     // The texts of the items of the nearest context menu at or above the element; throws when there is none.
     std::vector<std::string> contextMenu(const ElementHandle& element) const;
