@@ -11,6 +11,10 @@
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Net/ManualPathSource.h"
 #include "Platform/Net/PathSource.h"
+#include "Quintarel/Classes/Presentation/Download/PrimerViewModel.h"
+#include "Quintarel/Classes/Presentation/Download/PrimingProgressStatus.h"
+#include "Quintarel/Classes/Presentation/Download/QuintarelPrimer.h"
+#include "Quintarel/Tests/MainQueueSettle.h"
 #include "TestSupport/ContractDoubles/RecordingLogger.h"
 #include "TestSupport/ContractDoubles/ServiceRegistry.h"
 #include "TestSupport/Navigation/RecordingNavigation.h"
@@ -43,6 +47,33 @@ protected:
         driver = std::make_unique<platform::declarative::Driver>(*host, clock);
         driver->settle();
         return *driver;
+    }
+
+    // A view model whose primer is already gone: it shows what a test publishes into it, and its
+    // performSync() does nothing.
+    std::shared_ptr<PrimerViewModel> detachedModel() {
+        auto primer = QuintarelPrimer::make(std::make_shared<platform::foundation::ManualClock>());
+        auto model = PrimerViewModel::make(primer);
+        std::weak_ptr<QuintarelPrimer> gone = primer;
+        primer.reset();
+        EXPECT_TRUE(drainUntil([&] { return gone.expired(); }));
+        platform::dispatch::MainQueue::drain();
+        return model;
+    }
+
+    // Publishes a progress object of `objects` with `overall` into `model`.
+    static void publishProgress(PrimerViewModel& model, PrimingProgressStatus::Objects objects, PrimingStatus overall) {
+        auto progress = std::make_shared<PrimingProgressStatus>(std::move(objects));
+        progress->overallStatus.set(std::move(overall));
+        model.progressStatus.set(std::move(progress));
+    }
+
+    // Reports the device's connection through the path source and waits until `model` shows it.
+    void setConnection(PrimerViewModel& model, QuintarelStatus status) {
+        path->setPath(platform::net::NetworkPath{status == QuintarelStatus::online
+                                                     ? platform::net::PathStatus::satisfied
+                                                     : platform::net::PathStatus::unsatisfied});
+        EXPECT_TRUE(drainUntil([&] { return model.connectivityStatus.get() == status; }));
     }
 
     static tessaline::User user() {
