@@ -63,17 +63,17 @@ std::optional<kestrimo::UVMRoot> UEMPageReferenceUtils::getPackletSearchUEM(cons
 }
 
 tessaline::AnyDestination UEMPageReferenceUtils::quintarelPageReferenceDestination() const {
-    return destination(pageReferenceText(kHomeType, JSON::object()));
+    return destination(pageReferenceText(PackletPageRefTypes::home, JSON::object()));
 }
 
 tessaline::AnyDestination UEMPageReferenceUtils::packletObjectHomeDestination(const std::string& objectType,
                                                                               const std::string& labelPlural) const {
     return destination(
-        pageReferenceText(kObjectHomeType, JSON{{"objectType", objectType}, {"labelPlural", labelPlural}}));
+        pageReferenceText(PackletPageRefTypes::objectHome, JSON{{"objectType", objectType}, {"labelPlural", labelPlural}}));
 }
 
 std::optional<std::string> UEMPageReferenceUtils::packletSearchPageReferenceString(const std::string& entityType) const {
-    return pageReferenceText(kSearchType, JSON{{"objectType", entityType}});
+    return pageReferenceText(PackletPageRefTypes::search, JSON{{"objectType", entityType}});
 }
 
 std::optional<kestrimo::UVMRoot> UEMPageReferenceUtils::readDocument(const std::string& fileName,

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "Kestrimo/UVM/UVMRoot.h"
+#include "Quintarel/Classes/Domain/Models/PackletPageRefTypes.h"
 #include "Quintarel/Export.h"
 #include "Tessaline/Destination.h"
 
@@ -26,10 +27,6 @@ namespace quintarel {
 
 class QUINTAREL_EXPORT UEMPageReferenceUtils {
 public:
-    static constexpr const char* kHomeType = "native__packletHome";
-    static constexpr const char* kObjectHomeType = "native__packletObjectHome";
-    static constexpr const char* kSearchType = "native__packletSearch";
-
     explicit UEMPageReferenceUtils(std::shared_ptr<tessaline::PlatformAPI> platformAPI);
 
     // The home document as decoded.
