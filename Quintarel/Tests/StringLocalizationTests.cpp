@@ -1,28 +1,21 @@
 #include "Quintarel/Classes/Presentation/Extensions/StringLocalization.h"
 
-#include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/UnicodeText.h"
+#include "Quintarel/Tests/TemporaryBundles.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace quintarel {
 namespace {
 
-using platform::foundation::Bundle;
-
 // A main bundle and a Quintarel bundle with the tables below, replacing the real ones for one test.
 class StringLocalizationTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        realMain_ = Bundle::main()->bundlePath();
-        folder_ = std::filesystem::temp_directory_path() / ("quintarel-strings-" + std::to_string(::getpid()));
-        write(folder_ / "main", R"({
+        bundles_.write(bundles_.mainFolder() / "Localizable.strings.json", R"({
             "BOTH": "From the host",
             "TOKEN": "$TOKEN",
             "MAIN_FORMAT": "Host says %@",
@@ -30,7 +23,7 @@ protected:
             "DOLLAR_FORMAT": "%@ host",
             "Record_Numbers.one": "%d host record"
         })");
-        write(folder_ / "own", R"({
+        bundles_.write(bundles_.ownFolder() / "Localizable.strings.json", R"({
             "BOTH": "From Quintarel",
             "OWN": "Quintarel only",
             "TOKEN": "Quintarel token",
@@ -43,24 +36,11 @@ protected:
             "PRIMED_RECORDS_PROGRESS_PLURAL.other": "%d of %d records",
             "RECORD_COUNT_COMPACT": "%@ Records"
         })");
-        Bundle::setMain(folder_ / "main");
-        Bundle::registerNamed("Quintarel", folder_ / "own");
     }
-    void TearDown() override {
-        Bundle::setMain(realMain_);
-        Bundle::registerNamed("Quintarel", realMain_ / "Quintarel.bundle");
-        platform::foundation::setCurrentLocale(locale_);
-        std::filesystem::remove_all(folder_);
-    }
-
-    static void write(const std::filesystem::path& folder, const std::string& table) {
-        std::filesystem::create_directories(folder);
-        std::ofstream(folder / "Localizable.strings.json") << table;
-    }
+    void TearDown() override { platform::foundation::setCurrentLocale(locale_); }
 
 private:
-    std::filesystem::path realMain_;
-    std::filesystem::path folder_;
+    testing::TemporaryBundles bundles_;
     std::string locale_ = platform::foundation::currentLocale();
 };
 
