@@ -6,6 +6,7 @@
 #include "Platform/Declarative/Transaction.h"
 #include "Platform/Dispatch/DispatchClock.h"
 #include "Platform/Dispatch/DispatchQueue.h"
+#include "Quintarel/Classes/Domain/Models/UEMPageReferenceUtils.h"
 #include "Quintarel/Classes/Presentation/Download/PrimingCategoryProgressStatus.h"
 #include "Quintarel/Classes/Presentation/Views/PackletChevron.h"
 #include "Quintarel/Classes/Presentation/Views/PackletResources.h"
@@ -13,8 +14,6 @@
 #include "Ravensel/BaseComponents/QuorvaneButtonStyle.h"
 #include "Ravensel/Extensions/ColorHex.h"
 #include "Ravensel/Extensions/Palette.h"
-#include "Platform/Foundation/JSON.h"
-#include "Tessaline/DestinationFactory.h"
 #include "Tessaline/Navigation.h"
 #include "Tessaline/PlatformAPI.h"
 
@@ -56,15 +55,6 @@ void reactToStatus(const PrimingStatus& status, const dcl::StateRef<bool>& compl
     }
 }
 
-// The destination of a type's offline records page.
-tessaline::AnyDestination packletObjectHomeDestination(const std::string& objectType, const std::string& labelPlural) {
-    const platform::foundation::JSON pageReference{
-        {"type", "native__packletObjectHome"},
-        {"attributes", {{"objectType", objectType}, {"labelPlural", labelPlural}}},
-        {"state", platform::foundation::JSON::object()}};
-    return tessaline::DestinationFactory::create(pageReference.dump(), std::nullopt, {});
-}
-
 dcl::Element progressRing(float progress) {
     return dcl::component<CircularProgressBarView>(progress, 3.0f, ColorPalette::gray5(), packletProgressColor())
         .frame({.width = 16, .height = 16});
@@ -84,8 +74,8 @@ float PackletObjectRow::progress() const {
 void PackletObjectRow::navigateToObjectHome() const {
     if (!platformAPI) return;
     const auto info = categoryStatus->objectInfo.get();
-    auto destination =
-        packletObjectHomeDestination(categoryStatus->objectType(), info ? info->labelPlural : std::string());
+    auto destination = UEMPageReferenceUtils(platformAPI).packletObjectHomeDestination(
+        categoryStatus->objectType(), info ? info->labelPlural : std::string());
     if (!destination || !platformAPI->navigation()) return;
     platformAPI->navigation()->go(*destination);
 }
