@@ -1,5 +1,6 @@
 #include "Quintarel/Classes/Presentation/Views/PackletResources.h"
 
+#include "Jorvale/Extensions/Palette.h"
 #include "Platform/Foundation/Bundle.h"
 
 namespace quintarel {
@@ -15,6 +16,12 @@ platform::ui::Image packletImage(const std::string& name) {
 const platform::ui::Color& packletProgressColor() {
     static const platform::ui::Color color(0.27058823529411763, 0.7764705882352941, 0.35294117647058826, 1);
     return color;
+}
+
+const platform::ui::Color& packletTrackColor() { return jorvale::ColorPalette::gray5(); }
+
+std::string mainBundleText(const std::string& key) {
+    return platform::foundation::Bundle::main()->localizedString(key).value_or(key);
 }
 
 }  // namespace quintarel

@@ -56,7 +56,7 @@ void reactToStatus(const PrimingStatus& status, const dcl::StateRef<bool>& compl
 }
 
 dcl::Element progressRing(float progress) {
-    return dcl::component<CircularProgressBarView>(progress, 3.0f, ColorPalette::gray5(), packletProgressColor())
+    return dcl::component<CircularProgressBarView>(progress, 3.0f, packletTrackColor(), packletProgressColor())
         .frame({.width = 16, .height = 16});
 }
 
@@ -112,11 +112,11 @@ dcl::Element PackletObjectRow::syncStatusView(bool completedSync) const {
     } else if (status.kind() == PrimingStatus::Kind::Completed) {
         indicator = completedStatusView(completedSync);
     } else if (status.kind() == PrimingStatus::Kind::NeverPrimed) {
-        indicator = progressRing(0).accessibilityLabel("downloading records");
+        indicator = progressRing(0).accessibilityLabel(mainBundleText("downloading records"));
     } else if (status.kind() == PrimingStatus::Kind::InProgress && categoryStatus->recordsCompleted.get() == 0) {
-        indicator = dcl::progressView().frame({.width = 16, .height = 16}).accessibilityLabel("downloading records");
+        indicator = dcl::progressView().frame({.width = 16, .height = 16}).accessibilityLabel(mainBundleText("downloading records"));
     } else {
-        indicator = progressRing(progress()).accessibilityLabel("downloading records");
+        indicator = progressRing(progress()).accessibilityLabel(mainBundleText("downloading records"));
     }
     return std::move(indicator).padding(ui::Edges::trailing, -4);
 }
