@@ -6,6 +6,10 @@
 #include "Quintarel/Classes/Presentation/Download/PrimerViewModel.h"
 #include "Quintarel/Classes/Presentation/Providers/PackletViewProvider.h"
 #include "Quintarel/Classes/Presentation/ViewModels/PackletSearchListViewModel.h"
+#include "Quintarel/Classes/Presentation/Views/Lists/PackletObjectsList.h"
+#include "Quintarel/Classes/Presentation/Views/Lists/PackletRecordsList.h"
+#include "Quintarel/Classes/Presentation/Views/Status/PackletStatusCard.h"
+#include "Quintarel/Classes/Presentation/Views/Status/PackletSummaryCard.h"
 
 #include "Platform/Declarative/ElementPayload.h"
 #include "Platform/Dispatch/MainQueue.h"
@@ -211,6 +215,38 @@ TEST_F(OfflinePluginTest, ComponentsRenderEmptyWithoutTheRequiredAPIAndTheSearch
     const auto again = provider.getView(node, ravensel::ComponentContext(std::nullopt, nullptr, platform.api()));
     EXPECT_NE(dynamic_cast<const ravensel::RVLSearchList*>(again.spec<d::ComponentSpec>().component.get())->viewModel,
               list->viewModel);
+}
+
+// The component a provider view is made of, as a `T`.
+template <class T>
+const T* componentOf(const d::Element& view) {
+    if (view.kind() != d::ElementKind::component) return nullptr;
+    return dynamic_cast<const T*>(view.spec<d::ComponentSpec>().component.get());
+}
+
+TEST_F(OfflinePluginTest, EveryOfflineComponentButTheSummaryShowsTheSharedViewModel) {
+    const auto shared = PrimerViewModel::make(platform.primer);
+    const PackletViewProvider provider(shared);
+    const ravensel::ComponentContext context(std::nullopt, nullptr, platform.api());
+    const auto view = [&](const char* definition) {
+        return provider.getView(
+            kestrimo::UVMView(definition, std::nullopt, {{"entityType", "Account"}}, kestrimo::UVMRegions(std::nullopt)),
+            context);
+    };
+    const auto objects = view("packlet/objectList");
+    const auto records = view("packlet/recordsList");
+    const auto status = view("packlet/status");
+    const auto summary = view("packlet/summary");
+    ASSERT_TRUE(componentOf<PackletObjectsList>(objects));
+    EXPECT_EQ(componentOf<PackletObjectsList>(objects)->primerVM, shared);
+    ASSERT_TRUE(componentOf<PackletRecordsList>(records));
+    EXPECT_EQ(componentOf<PackletRecordsList>(records)->primerVM, shared);
+    EXPECT_EQ(componentOf<PackletRecordsList>(records)->entityType, "Account");
+    ASSERT_TRUE(componentOf<PackletStatusCard>(status));
+    EXPECT_EQ(componentOf<PackletStatusCard>(status)->primerViewModel, shared);
+    ASSERT_TRUE(componentOf<PackletSummaryCard>(summary));
+    EXPECT_NE(componentOf<PackletSummaryCard>(summary)->primerVM, shared);
+    EXPECT_TRUE(componentOf<PackletSummaryCard>(summary)->primerVM);
 }
 
 }  // namespace

@@ -169,6 +169,8 @@ TEST_F(PrimerViewModelTest, ConnectivityFollowsTheMonitorAndStaysOnlineUntilItRe
     EXPECT_TRUE(testing::drainUntil([&] { return model->connectivityStatus.get() == QuintarelStatus::offline; }));
 }
 
+// The model's end stops its monitor and clears the handler, so a later path change reaches nothing that is
+// gone (the sanitizer builds would report a use after its end).
 TEST_F(PrimerViewModelTest, AMonitorReportAfterTheModelEndedChangesNothing) {
     auto model = PrimerViewModel::make(makePrimer());
     model.reset();

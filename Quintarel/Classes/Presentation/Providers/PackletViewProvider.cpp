@@ -3,6 +3,10 @@
 #include "Platform/Declarative/Builders.h"
 #include "Quintarel/Classes/Plugin/RequiredAPI.h"
 #include "Quintarel/Classes/Presentation/ViewModels/PackletSearchListViewModel.h"
+#include "Quintarel/Classes/Presentation/Views/Lists/PackletObjectsList.h"
+#include "Quintarel/Classes/Presentation/Views/Lists/PackletRecordsList.h"
+#include "Quintarel/Classes/Presentation/Views/Status/PackletStatusCard.h"
+#include "Quintarel/Classes/Presentation/Views/Status/PackletSummaryCard.h"
 #include "Ravensel/RVLComponents/RVLSearchList.h"
 
 #include <algorithm>
@@ -41,6 +45,12 @@ d::Element PackletViewProvider::getView(const kestrimo::UVMView& model,
     const auto required = requiredAPI(componentContext);
     if (!required) return d::empty();
     const auto& definition = model.definition;
+    if (definition == "packlet/objectList") return d::component<PackletObjectsList>(primerVM_, componentContext);
+    if (definition == "packlet/recordsList")
+        return d::component<PackletRecordsList>(model, componentContext, primerVM_);
+    if (definition == "packlet/summary")
+        return d::component<PackletSummaryCard>(required->quintarelPrimer, componentContext.platformAPI);
+    if (definition == "packlet/status") return d::component<PackletStatusCard>(primerVM_);
     if (definition == "packlet/searchList") {
         auto search = std::make_shared<PackletSearchListViewModel>(model, componentContext, primerVM_);
         return d::component<ravensel::RVLSearchList>(model, componentContext, std::move(search));

@@ -103,17 +103,21 @@ void PackletSearchListViewModel::updateResults() {
                              : (empty ? SearchState::noRecentSearchResults : SearchState::recentSearchResults));
 }
 
-// The keys are made once per model; each search folds only its term.
+// The keys are made once per model; each search folds only its term. Matches are counted before they are
+// copied, so the result list is allocated once.
 std::vector<RecordRepresentation> PackletSearchListViewModel::filterResults() {
     const auto term = searchKey(searchTerm(), platform::foundation::currentLocale());
     const auto& records = allRecords();
     const auto& keys = searchKeys();
-    std::vector<RecordRepresentation> results;
+    std::vector<std::size_t> matches;
     for (std::size_t i = 0; i < records.size(); ++i) {
         if (!isOfEntityType(records[i])) continue;
         if (keys[i].name.find(term) != std::string::npos || keys[i].subtitle.find(term) != std::string::npos)
-            results.push_back(records[i]);
+            matches.push_back(i);
     }
+    std::vector<RecordRepresentation> results;
+    results.reserve(matches.size());
+    for (const auto i : matches) results.push_back(records[i]);
     return results;
 }
 
