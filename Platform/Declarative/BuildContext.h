@@ -53,7 +53,8 @@ public:
     }
 
     // Rebuilds this component after each will-change of `object`, and keeps the object alive; the set of
-    // observed objects is the one asked for during the latest build.
+    // observed objects is the one asked for during the latest build. A will-change announced on another
+    // thread marks the component dirty through the main queue.
     void observe(std::shared_ptr<reactive::ObservableObject> object);
 
     // A two-way binding to the boolean under `key` in `defaults` (`defaultValue` while the key is missing).

@@ -15,5 +15,7 @@ Element& Element::textSelection(bool isEnabled) & { return add(TextSelection{isE
 Element&& Element::textSelection(bool isEnabled) && { return std::move(textSelection(isEnabled)); }
 Element& Element::accessibilityHidden(bool isHidden) & { return add(AccessibilityHidden{isHidden}); }
 Element&& Element::accessibilityHidden(bool isHidden) && { return std::move(accessibilityHidden(isHidden)); }
+Element& Element::accessibilityLabel(std::string label) & { return add(AccessibilityLabel{std::move(label)}); }
+Element&& Element::accessibilityLabel(std::string label) && { return std::move(accessibilityLabel(std::move(label))); }
 
 }  // namespace platform::declarative

@@ -10,6 +10,7 @@
 #include "Platform/UI/Color.h"
 
 #include <optional>
+#include <string>
 
 namespace platform::declarative {
 
@@ -30,6 +31,11 @@ struct TextSelection {
 };
 struct AccessibilityHidden {
     bool isHidden = true;
+};
+
+// What assistive technology reads for the element in place of its texts (an icon that tells a state).
+struct AccessibilityLabel {
+    std::string label{};
 };
 
 }  // namespace platform::declarative

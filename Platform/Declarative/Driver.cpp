@@ -478,6 +478,11 @@ void Driver::tapToolbarItem(std::string_view identifierOrTitle) {
     DISPATCH_ASSERT_MAIN_THREAD();
     for (const ToolbarItem& item : toolbarItems()) {
         if (const Element* button = findButton(item.content, identifierOrTitle)) {
+            const auto* disabled = button->modifier<Disabled>();
+            const auto* itemDisabled = item.content.modifier<Disabled>();
+            if ((disabled != nullptr && disabled->isDisabled) || (itemDisabled != nullptr && itemDisabled->isDisabled)) {
+                return;
+            }
             runButton(*button);
             host_.render();
             return;
@@ -727,6 +732,9 @@ AccessibilityNode Driver::accessibility(const ElementHandle& element) const {
     if (node.kind() == ElementKind::text || node.kind() == ElementKind::button ||
         (grouping != nullptr && grouping->children == ChildBehavior::combine)) {
         result.label = internal::treeText(node);
+    }
+    if (const auto* label = node.modifier<AccessibilityLabel>()) {
+        result.label = label->label;
     }
     result.traits = node.kind() == ElementKind::button  ? ui::AccessibilityTraits::button
                     : node.kind() == ElementKind::text  ? ui::AccessibilityTraits::staticText

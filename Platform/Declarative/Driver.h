@@ -67,8 +67,8 @@ private:
     PresentationInfo info_;
 };
 
-// What assistive technology reads for an element: its label (the texts of a text, a button or an element
-// that combines its children), identifier, traits (its kind's and those added) and whether it or an
+// What assistive technology reads for an element: its label (its accessibility label, else the texts of a
+// text, a button or an element that combines its children), identifier, traits (its kind's and those added) and whether it or an
 // ancestor is hidden.
 struct AccessibilityNode {
     std::optional<std::string> label, identifier;
@@ -133,7 +133,7 @@ public:
     std::optional<TitleDisplayMode> navigationTitleDisplayMode() const;
     std::vector<ToolbarItem> toolbarItems() const;
     // Runs the button with that identifier or text among the toolbar items (menu items included), then
-    // renders; throws when there is none.
+    // renders; a disabled one does nothing. Throws when there is none.
     void tapToolbarItem(std::string_view identifierOrTitle);
     // The texts of the items of the nearest context menu at or above the element; throws when there is none.
     std::vector<std::string> contextMenu(const ElementHandle& element) const;

@@ -350,6 +350,7 @@ std::string inputModifierText(const TextCaseChoice& m) {
 }
 std::string inputModifierText(const TextSelection& m) { return m.isEnabled ? "selectable" : ""; }
 std::string inputModifierText(const AccessibilityHidden& m) { return m.isHidden ? "a11y(hidden)" : ""; }
+std::string inputModifierText(const AccessibilityLabel& m) { return "a11y(\"" + m.label + "\")"; }
 template <class M>
 concept HasInputText = requires(const M& m) { inputModifierText(m); };
 

@@ -263,6 +263,8 @@ public:
     Element&& textSelection(bool isEnabled) &&;
     Element& accessibilityHidden(bool isHidden = true) &;
     Element&& accessibilityHidden(bool isHidden = true) &&;
+    Element& accessibilityLabel(std::string label) &;
+    Element&& accessibilityLabel(std::string label) &&;
 
 private:
     friend struct internal::ElementAccess;

@@ -86,7 +86,16 @@ void Boundary::observe(std::shared_ptr<reactive::ObservableObject> object) {
         return;
     }
     auto subscription = object->objectWillChange().sink([weak = weak_from_this()](const std::monostate&) {
-        DISPATCH_ASSERT_MAIN_THREAD();
+        // A model written on another queue (a shared progress object) is announced there: the owner is
+        // marked dirty on the main queue, after the write.
+        if (!dispatch::MainQueue::isMainThread()) {
+            dispatch::DispatchQueue::main()->async([weak] {
+                if (auto boundary = weak.lock()) {
+                    boundary->markDirty();
+                }
+            });
+            return;
+        }
         if (auto boundary = weak.lock()) {
             boundary->markDirty();
         }

@@ -40,6 +40,11 @@ const Element* firstButton(const Element& element) {
     return nullptr;
 }
 
+bool declaresDisabled(const Element& element) {
+    const auto* disabled = element.modifier<Disabled>();
+    return disabled != nullptr && disabled->isDisabled;
+}
+
 std::shared_ptr<ui::BarButtonItem> barButtonItem(const ToolbarItem& item, const std::shared_ptr<Host>& host) {
     const Element* button = firstButton(item.content);
     std::function<void()> action = button == nullptr ? nullptr : button->spec<ButtonSpec>().action;
@@ -52,6 +57,10 @@ std::shared_ptr<ui::BarButtonItem> barButtonItem(const ToolbarItem& item, const 
     if (const auto* identifier = identified.modifier<AccessibilityIdentifier>()) {
         barItem->accessibilityIdentifier = identifier->identifier;
     }
+    if (const auto* label = identified.modifier<AccessibilityLabel>()) {
+        barItem->accessibilityLabel = label->label;
+    }
+    barItem->isEnabled = !declaresDisabled(item.content) && !(button != nullptr && declaresDisabled(*button));
     return barItem;
 }
 

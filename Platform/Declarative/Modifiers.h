@@ -162,7 +162,8 @@ struct Modifier
                    // presentations, input and pure data
                    Sheet, PresentationDetents, Alert, ConfirmationDialog, SwipeActions, Searchable, OnSubmit,
                    TextFieldStyleChoice, KeyboardTypeChoice, AutocorrectionDisabled, TextInputAutocapitalization,
-                   BlockingDrag, Tint, ContentShape, TextCaseChoice, TextSelection, AccessibilityHidden> {
+                   BlockingDrag, Tint, ContentShape, TextCaseChoice, TextSelection, AccessibilityHidden,
+                   AccessibilityLabel> {
     using variant::variant;
 };
 

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <typeinfo>
 #include <utility>
 
@@ -60,6 +61,9 @@ private:
 };
 
 template <class T>
+class WeakStateRef;
+
+template <class T>
 class StateRef {
 public:
     // The present value; valid until the next write.
@@ -75,7 +79,27 @@ public:
     explicit StateRef(std::shared_ptr<internal::StateCell> cell) : cell_(std::move(cell)) {}
 
 private:
+    friend class WeakStateRef<T>;
     std::shared_ptr<internal::StateCell> cell_;
+};
+
+// A state handle that does not keep its slot alive, for actions that may outlive the identity (a delayed
+// write): once the identity has left the tree, lock() gives none and nothing is written.
+template <class T>
+class WeakStateRef {
+public:
+    explicit WeakStateRef(const StateRef<T>& state) : cell_(state.cell_) {}
+
+    // The slot while its identity is mounted; none afterwards.
+    std::optional<StateRef<T>> lock() const {
+        if (auto cell = cell_.lock()) {
+            return StateRef<T>(std::move(cell));
+        }
+        return std::nullopt;
+    }
+
+private:
+    std::weak_ptr<internal::StateCell> cell_;
 };
 
 }  // namespace platform::declarative

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <thread>
 
 namespace platform::declarative::testing {
 namespace {
@@ -132,6 +133,22 @@ TEST_F(HostTest, EveryWillChangeRebuildsTheObserverOnceThoughWritesBeforeADrainC
         EXPECT_EQ(host.bodyCount(path), 1 + c.rebuilds) << c.what;
         EXPECT_EQ(driver.text(driver.root()), std::to_string(model->value.get())) << c.what;
     }
+}
+
+TEST_F(HostTest, AWriteOnAnotherThreadRebuildsTheObserverOnTheMainQueue) {
+    auto model = std::make_shared<Model>();
+    Host host(parent([model](BuildContext& ctx) {
+        ctx.observe(model);
+        return text(std::to_string(model->value.get()));
+    }));
+    Driver driver(host, clock);
+    driver.settle();
+    std::thread writer([model] { model->value.set(7); });
+    writer.join();
+    EXPECT_FALSE(host.isDirty());
+    EXPECT_EQ(driver.text(driver.root()), "0");
+    driver.settle();
+    EXPECT_EQ(driver.text(driver.root()), "7");
 }
 
 TEST_F(HostTest, OnChangeRunsOnceAfterTheRebuildOnlyWhenTheValueChanged) {
@@ -315,6 +332,32 @@ TEST_F(HostTest, ABodyThatWritesOnEveryBuildIsARenderLoop) {
         }
         dispatch::MainQueue::drain();
     }
+}
+
+TEST_F(HostTest, AWeakStateHandleWritesWhileItsIdentityIsMountedAndNothingAfterItLeft) {
+    std::optional<StateRef<bool>> shown;
+    std::optional<WeakStateRef<int>> weakCount;
+    Host host(parent([&](BuildContext& ctx) {
+        shown = ctx.state<bool>("shown", true);
+        return shown->get() ? child([&](BuildContext& inner) {
+                                  auto count = inner.state<int>("count", 0);
+                                  weakCount = WeakStateRef<int>(count);
+                                  return text(std::to_string(count.get())).accessibilityIdentifier("count");
+                              })
+                            : empty();
+    }));
+    Driver driver(host, clock);
+    driver.settle();
+
+    ASSERT_TRUE(weakCount->lock());
+    weakCount->lock()->set(5);
+    driver.settle();
+    EXPECT_EQ(driver.text(driver.find("count")), "5");
+
+    const WeakStateRef<int> heldByATimer = *weakCount;
+    shown->set(false);
+    driver.settle();
+    EXPECT_FALSE(heldByATimer.lock());
 }
 
 }  // namespace

@@ -219,7 +219,9 @@ TEST_F(DeclarativeTest, AccessibilityReadsLabelsTraitsAndHiddenBranches) {
                          .accessibilityElement(ChildBehavior::combine)
                          .accessibilityAddTraits(ui::AccessibilityTraits::header)
                          .accessibilityIdentifier("row"),
-                     vstack({}, text("decor").accessibilityIdentifier("decor")).accessibilityHidden()));
+                     vstack({}, text("decor").accessibilityIdentifier("decor")).accessibilityHidden(),
+                     image(ui::Image()).accessibilityLabel("downloading").accessibilityIdentifier("state"),
+                     button("Sync", [] {}).accessibilityLabel("Refresh").accessibilityIdentifier("sync")));
     host.render();
     Driver ui(host, clock);
     struct Case {
@@ -230,7 +232,9 @@ TEST_F(DeclarativeTest, AccessibilityReadsLabelsTraitsAndHiddenBranches) {
     };
     for (const Case& c : {Case{"save", "Save", ui::AccessibilityTraits::button, false},
                           Case{"row", "Acme Boston", ui::AccessibilityTraits::header, false},
-                          Case{"decor", "decor", ui::AccessibilityTraits::staticText, true}}) {
+                          Case{"decor", "decor", ui::AccessibilityTraits::staticText, true},
+                          Case{"state", "downloading", ui::AccessibilityTraits::image, false},
+                          Case{"sync", "Refresh", ui::AccessibilityTraits::button, false}}) {
         SCOPED_TRACE(c.identifier);
         const AccessibilityNode node = ui.accessibility(ui.find(c.identifier));
         EXPECT_EQ(node.label, c.label);

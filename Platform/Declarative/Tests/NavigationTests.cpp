@@ -220,5 +220,38 @@ TEST(HostedNavigationTest, AHostingControllerMirrorsTheTitleAndToolbarOfItsTree)
     EXPECT_EQ(page->navigationItem().title, "Accounts");
 }
 
+// A disabled toolbar button does nothing when tapped, in the tree and in the bar that mirrors it.
+TEST(HostedNavigationTest, ADisabledToolbarButtonIsMirroredDisabledAndTapsDoNothing) {
+    ui::testing::ApplicationScope scope;
+    ScreenDriver driver(scope);
+    int syncs = 0;
+    std::optional<StateRef<bool>> busy;
+    auto page = ui::make<HostingController>(parent([&](BuildContext& ctx) {
+        busy = ctx.state<bool>("busy", true);
+        return text("rows").toolbar({{ToolbarItem::Placement::navigationBarTrailing,
+                                      button("Sync", [&syncs] { ++syncs; })
+                                          .disabled(busy->get())
+                                          .accessibilityLabel("Refresh")
+                                          .accessibilityIdentifier("sync")}});
+    }));
+    scope.window()->setRootViewController(ui::make<ui::NavigationController>(page));
+    driver.settle();
+    Driver tree(page->host(), scope.clock());
+
+    const auto mirrored = page->navigationItem().rightBarButtonItems.at(0);
+    EXPECT_FALSE(mirrored->isEnabled);
+    EXPECT_EQ(mirrored->accessibilityLabel, "Refresh");
+    mirrored->trigger();
+    tree.tapToolbarItem("sync");
+    EXPECT_EQ(syncs, 0);
+
+    busy->set(false);
+    driver.settle();
+    EXPECT_TRUE(page->navigationItem().rightBarButtonItems.at(0)->isEnabled);
+    page->navigationItem().rightBarButtonItems.at(0)->trigger();
+    tree.tapToolbarItem("sync");
+    EXPECT_EQ(syncs, 2);
+}
+
 }  // namespace
 }  // namespace platform::declarative::testing

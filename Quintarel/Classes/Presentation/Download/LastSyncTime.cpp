@@ -1,7 +1,7 @@
 #include "Quintarel/Classes/Presentation/Download/LastSyncTime.h"
 
 #include "Platform/Foundation/CivilDate.h"
-#include "Quintarel/Classes/Presentation/LocalizedWithFormat.h"
+#include "Quintarel/Classes/Presentation/Extensions/StringLocalization.h"
 
 #include <array>
 #include <bit>

@@ -145,6 +145,14 @@ void QuintarelPrimer::addListener(const std::shared_ptr<PrimerListener>& listene
     });
 }
 
+void QuintarelPrimer::addListenerWithCurrentState(const std::shared_ptr<PrimerListener>& listener) {
+    queue_->async([self = shared_from_this(), listener] {
+        self->listeners_.push_back(listener);
+        listener->primedRecordsUpdated(self->primedRecords_);
+        listener->lastUpdatedAt(self->lastSyncTime_->formatted(self->zone_));
+    });
+}
+
 PrimingStatus QuintarelPrimer::primerStatus() const {
     return onQueue([this] { return progress_->overallStatus.get(); });
 }

@@ -84,6 +84,11 @@ public:
     // Adds a listener, held weakly; it hears of every later change. Returns at once.
     void addListener(const std::shared_ptr<PrimerListener>& listener);
 
+    // Adds a listener as addListener() does and then, on the queue, tells it the primed records and the
+    // last sync time as they are then: a listener that read them before registering misses no change
+    // made in between. Returns at once.
+    void addListenerWithCurrentState(const std::shared_ptr<PrimerListener>& listener);
+
     // These read the state on the primer's queue (directly when called on it).
     PrimingStatus primerStatus() const;
     std::string formattedLastSyncTime() const;

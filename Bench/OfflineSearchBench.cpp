@@ -1,0 +1,122 @@
+// One keystroke of the offline search: updateResults() of the offline search model over 50,000 primed
+// records of 10 object types, for a one-letter and a five-letter search text, beside a plain loop that
+// applies the same folding (composition, then the current locale's case folding) and containment to the
+// same names and subtitles; runs alternate, medians and ratios in one run. The model's first search, which
+// converts and folds every primed record once, is reported apart, and so is one copy of the results list
+// (the published list is a list of record values).
+#include "Platform/Dispatch/MainQueue.h"
+#include "Platform/Foundation/UnicodeText.h"
+#include "Quintarel/Classes/Presentation/Download/PrimerViewModel.h"
+#include "Quintarel/Classes/Presentation/ViewModels/PackletSearchListViewModel.h"
+
+#include "Bench/BenchTiming.h"
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using bench::median;
+using bench::secondsSince;
+
+constexpr int kTypes = 10;
+constexpr int kRecordsPerType = 5000;
+
+// Names and subtitles from small word lists, so that one letter matches many records and five letters a few.
+quintarel::PrimedRecords::Records primedRecords() {
+    static constexpr std::array<const char*, 8> kWords{"Acme",   "Globex", "Initech", "Umbrella",
+                                                       "Stark",  "Wayne",  "Hooli",   "Vandelay"};
+    static constexpr std::array<const char*, 6> kCities{"Oslo", "Lyon", "Turku", "Porto", "Gent", "Brno"};
+    quintarel::PrimedRecords::Records records;
+    for (int type = 0; type < kTypes; ++type) {
+        auto& list = records["Type" + std::to_string(type) + "__c"];
+        for (int i = 0; i < kRecordsPerType; ++i) {
+            const auto n = std::to_string(type * kRecordsPerType + i);
+            list.push_back({"a0" + n, std::string(kWords[i % kWords.size()]) + " " + kWords[(i / 8) % kWords.size()] +
+                                          " " + n,
+                            std::string(kCities[i % kCities.size()]) + " Street " + n, {}});
+        }
+    }
+    return records;
+}
+
+std::string searchKey(std::string_view text, const std::string& locale) {
+    return platform::foundation::foldedCase(platform::foundation::normalizedNFC(text), locale);
+}
+
+// The baseline: the matching records' positions, folding every name and subtitle afresh.
+std::vector<std::size_t> plainSearch(const std::vector<const quintarel::PrimedRecordModel*>& records,
+                                     const std::string& term) {
+    const auto locale = platform::foundation::currentLocale();
+    const auto key = searchKey(term, locale);
+    std::vector<std::size_t> found;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        if (searchKey(records[i]->name, locale).find(key) != std::string::npos ||
+            searchKey(records[i]->subtitle, locale).find(key) != std::string::npos)
+            found.push_back(i);
+    }
+    return found;
+}
+
+void BM_KeystrokeBesidePlainLoop(benchmark::State& state) {
+    platform::dispatch::MainQueue::drain();
+    auto primer = quintarel::PrimerViewModel::make(nullptr);
+    platform::dispatch::MainQueue::drain();
+    primer->primedRecords = std::make_shared<quintarel::PrimedRecords>(primedRecords());
+    std::vector<const quintarel::PrimedRecordModel*> flat;
+    primer->primedRecords.get()->records.read([&](const auto& records) {
+        for (const auto& [type, list] : records)
+            for (const auto& record : list) flat.push_back(&record);
+    });
+
+    const kestrimo::UVMView node("packlet/searchList", std::nullopt, {}, kestrimo::UVMRegions(std::nullopt));
+    quintarel::PackletSearchListViewModel model(node, ravensel::ComponentContext(), primer);
+    auto start = std::chrono::steady_clock::now();
+    model.setSearchTerm("a");
+    model.updateResults();
+    const double firstSearch = secondsSince(start);
+
+    const std::array<std::string, 2> terms{"a", "stark"};
+    std::array<std::vector<double>, 2> modelSeconds, loopSeconds, copySeconds;
+    std::array<std::size_t, 2> matches{};
+    for (auto _ : state) {
+        for (std::size_t t = 0; t < terms.size(); ++t) {
+            start = std::chrono::steady_clock::now();
+            model.setSearchTerm(terms[t]);
+            model.updateResults();
+            modelSeconds[t].push_back(secondsSince(start));
+            auto results = model.records();
+            matches[t] = results.size();
+            start = std::chrono::steady_clock::now();
+            auto copy = results;
+            copySeconds[t].push_back(secondsSince(start));
+            benchmark::DoNotOptimize(copy.data());
+
+            start = std::chrono::steady_clock::now();
+            const auto found = plainSearch(flat, terms[t]);
+            loopSeconds[t].push_back(secondsSince(start));
+            benchmark::DoNotOptimize(found.data());
+            if (found.size() != matches[t]) state.SkipWithError("the model and the loop found different records");
+        }
+    }
+    state.counters["first_search_ms"] = firstSearch * 1000;
+    for (std::size_t t = 0; t < terms.size(); ++t) {
+        const auto prefix = std::to_string(terms[t].size()) + "_letter_";
+        state.counters[prefix + "model_ms"] = median(modelSeconds[t]) * 1000;
+        state.counters[prefix + "loop_ms"] = median(loopSeconds[t]) * 1000;
+        state.counters[prefix + "ratio"] = median(modelSeconds[t]) / median(loopSeconds[t]);
+        state.counters[prefix + "results_copy_ms"] = median(copySeconds[t]) * 1000;
+        state.counters[prefix + "matches"] = static_cast<double>(matches[t]);
+    }
+}
+
+BENCHMARK(BM_KeystrokeBesidePlainLoop)->Iterations(9)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,79 @@
+// The offline search of primed records: finds, among the records the primer has primed, those whose
+// name or secondary text contains the search text (case folded by the current locale, accents counting),
+// optionally limited to one object type, and remembers the records the user opened ("recent picks") in
+// the platform cache under "recentlySearchedRecords", most recent first, shared by all object types.
+//
+// At creation it takes the node's "searchHint" and non-empty "entityType" texts, loads the recent picks,
+// drops (and saves without) those no longer primed, and computes the results once. The primed records
+// are converted once, at their first use, and kept: later syncs do not reach an existing model.
+//
+// Thread safety: main queue; it takes no lock and starts no work.
+#pragma once
+
+#include "Kestrimo/UVM/UVMView.h"
+#include "Quintarel/Export.h"
+#include "Ravensel/BaseComponents/ViewModels/QuorvaneSearchListViewModel.h"
+#include "Ravensel/Mapper/ComponentContext.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tessaline {
+class Cache;
+}
+
+namespace quintarel {
+
+class PrimerViewModel;
+
+class QUINTAREL_EXPORT PackletSearchListViewModel final : public ravensel::QuorvaneSearchListViewModel {
+public:
+    static constexpr const char* kRecentlySearchedCacheKey = "recentlySearchedRecords";
+
+    PackletSearchListViewModel(const kestrimo::UVMView& model, const ravensel::ComponentContext& context,
+                               std::shared_ptr<PrimerViewModel> viewModel);
+
+    // A non-empty search text: the primed records whose "Name", else "Subtitle", contains it, in primed
+    // order (state searchResults, or noSearchResults when none). An empty one: the recent picks (state
+    // recentSearchResults, or noRecentSearchResults). Both limited to `entityType` when it is set.
+    void updateResults() override;
+    // Moves `record` to the front of the recent picks (or adds it there), saves them and updates the
+    // results.
+    void onSearchResultTapped(const ravensel::RecordRepresentation& record) override;
+
+    // Every primed record, converted at the first read.
+    const std::vector<ravensel::RecordRepresentation>& allRecords();
+    void setAllRecords(std::vector<ravensel::RecordRepresentation> records);
+    const std::vector<ravensel::RecordRepresentation>& recentlySearchedRecords() const { return recentlySearchedRecords_; }
+    void setRecentlySearchedRecords(std::vector<ravensel::RecordRepresentation> records) {
+        recentlySearchedRecords_ = std::move(records);
+    }
+    const std::optional<std::string>& entityType() const { return entityType_; }
+    void setEntityType(std::optional<std::string> entityType) { entityType_ = std::move(entityType); }
+
+private:
+    // A record's name and secondary text, case folded for matching.
+    struct SearchKeys {
+        std::string name;
+        std::string subtitle;
+    };
+
+    std::vector<ravensel::RecordRepresentation> filterResults();
+    std::vector<ravensel::RecordRepresentation> getRecentSearchResults() const;
+    bool loadRecentlySearchedRecords();
+    void removeNonPackletRecords();
+    void cacheRecentlySearchedRecords() const;
+    bool isOfEntityType(const ravensel::RecordRepresentation& record) const;
+    const std::vector<SearchKeys>& searchKeys();
+
+    const std::shared_ptr<PrimerViewModel> viewModel_;
+    const std::shared_ptr<tessaline::Cache> cache_;
+    std::vector<ravensel::RecordRepresentation> recentlySearchedRecords_;
+    std::optional<std::vector<ravensel::RecordRepresentation>> allRecords_;
+    std::optional<std::vector<SearchKeys>> searchKeys_;  // parallel to allRecords_, made with it
+    std::optional<std::string> entityType_;
+};
+
+}  // namespace quintarel

@@ -1,0 +1,35 @@
+// A fixed list of records for a record list: the rows, their height and the loading state as plain
+// stored values. Changing them notifies nobody; a list that should show other rows is given a new model.
+// reload() does nothing, as the model has no source to load from.
+//
+// Thread safety: main queue, like every list view model.
+#pragma once
+
+#include "Quintarel/Export.h"
+#include "Ravensel/BaseComponents/ViewModels/ListViewModelRepresentation.h"
+
+#include <vector>
+
+namespace quintarel {
+
+class QUINTAREL_EXPORT RecordsListViewModel final : public ravensel::ListViewModelRepresentation {
+public:
+    RecordsListViewModel(std::vector<ravensel::RecordRepresentation> records, double rowHeight,
+                         ravensel::LoadingState loadingState)
+        : records_(std::move(records)), rowHeight_(rowHeight), loadingState_(loadingState) {}
+
+    std::vector<ravensel::RecordRepresentation> records() const override { return records_; }
+    void setRecords(std::vector<ravensel::RecordRepresentation> records) override { records_ = std::move(records); }
+    double rowHeight() const override { return rowHeight_; }
+    void setRowHeight(double rowHeight) override { rowHeight_ = rowHeight; }
+    ravensel::LoadingState loadingState() const override { return loadingState_; }
+    void setLoadingState(ravensel::LoadingState loadingState) override { loadingState_ = loadingState; }
+    void reload() override {}
+
+private:
+    std::vector<ravensel::RecordRepresentation> records_;
+    double rowHeight_;
+    ravensel::LoadingState loadingState_;
+};
+
+}  // namespace quintarel
