@@ -2,6 +2,7 @@
 
 #include "Nolvaren/Classes/NolvarenLogger.h"
 #include "Platform/Dispatch/DispatchQueue.h"
+#include "Platform/Dispatch/QueueAssertion.h"
 #include "Platform/Foundation/JSON.h"
 #include "Tessaline/QuickAction.h"
 #include "Yarrowel/ActionBar/NativeActionBarView.h"
@@ -77,6 +78,7 @@ std::vector<yarrowel::ActionModel> NolvarenActionBarDataSource::modelsOf(
 }
 
 void NolvarenActionBarDataSource::loadData() {
+    DISPATCH_ASSERT_MAIN_THREAD();
     std::weak_ptr<NolvarenActionBarDataSource> weakSelf = weak_from_this();
     fetcher_->fetchQuickActions(
         {objectApiName_}, pellimore::QuickActionRequestType::MasterLayout, true,
