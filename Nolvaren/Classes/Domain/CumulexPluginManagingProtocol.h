@@ -1,21 +1,17 @@
-// The host's source of bridge plugins: the plugins that the runtime plugin's hybrid container exposes to
-// its web page beside its own. The host implements it and hands it to the runtime plugin at creation.
+// The host application's source of the bridge plugins that the runtime plugin's hybrid container exposes
+// to its page besides its own.
 //
-// Thread safety: getPlugins() is called on the main queue, when the hybrid container is made.
+// Thread safety: called on the main queue, once, when the container is made.
 #pragma once
 
+#include "Evrander/CumulexLogger.h"
 #include "Nolvaren/Export.h"
+#include "Outside/Cumulex/Plugin.h"
 
 #include <functional>
 #include <memory>
 #include <vector>
 
-namespace evrander {
-class CumulexLogger;
-}
-namespace outside::cumulex {
-class Plugin;
-}
 namespace platform::ui {
 class ViewController;
 }
@@ -24,14 +20,13 @@ namespace nolvaren {
 
 class NOLVAREN_EXPORT CumulexPluginManagingProtocol {
 public:
-    // Shows a plugin's screen: the view controller and whether to animate. The runtime plugin's presenter
-    // puts it over the most recent live hybrid page, and drops it when there is none.
-    using Presenter = std::function<void(std::shared_ptr<platform::ui::ViewController>, bool animated)>;
+    // Shows a plugin's screen (the controller, animated or not) over the plugin's pages.
+    using Presenter = std::function<void(std::shared_ptr<platform::ui::ViewController>, bool)>;
 
     virtual ~CumulexPluginManagingProtocol() = default;
 
-    // The host's bridge plugins in the host's order. `logger` (may be null) is handed to each plugin for
-    // its log lines; each plugin shows its own screens through `presenter`.
+    // The host's bridge plugins in the host's order; each reports through `logger` (when given) and
+    // presents its screens through `presenter`.
     virtual std::vector<std::shared_ptr<outside::cumulex::Plugin>> getPlugins(
         std::shared_ptr<evrander::CumulexLogger> logger, Presenter presenter) = 0;
 };
