@@ -1,0 +1,91 @@
+#include "Nolvaren/Classes/Domain/NolvarenNavigation.h"
+
+#include "Nolvaren/Classes/Domain/Data/NolvarenActionBarDataSource.h"
+#include "Nolvaren/Classes/Domain/NolvarenHostingViewController.h"
+#include "Nolvaren/Classes/Presentation/NolvarenViewController.h"
+#include "Nolvaren/Classes/Presentation/NolvarenViewControllerWrapper.h"
+#include "Pellimore/Services/QuickActionService/QuickActionServicing.h"
+#include "Platform/Declarative/Representable.h"
+#include "Platform/UI/Make.h"
+#include "Platform/Dispatch/QueueAssertion.h"
+#include "Tessaline/DestinationController.h"
+#include "Tessaline/PageReferenceRepresentable.h"
+#include "Tessaline/ServiceProvider.h"
+
+#include <algorithm>
+
+namespace nolvaren {
+
+namespace {
+
+using Presentation = tessaline::DestinationController::Presentation;
+
+bool endsWith(const std::string& text, std::string_view suffix) {
+    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+const tessaline::PageReference* quickActionReference(const tessaline::Destination& destination) {
+    const auto* representable = dynamic_cast<const tessaline::PageReferenceRepresentable*>(&destination);
+    if (!representable || representable->pageReference().type() != "standard__quickAction") return nullptr;
+    return &representable->pageReference();
+}
+
+// The text under `key` in `object` (a JSON object or nothing); nothing when absent or not text.
+std::optional<std::string> textIn(const std::optional<platform::foundation::JSON>& object, const std::string& key) {
+    if (!object || !object->is_object()) return std::nullopt;
+    auto found = object->find(key);
+    if (found == object->end() || !found->is_string()) return std::nullopt;
+    return found->get<std::string>();
+}
+
+Presentation presentationFor(const std::optional<std::string>& actionName) {
+    if (actionName && (endsWith(*actionName, ".edit") || endsWith(*actionName, ".create"))) return Presentation::modal;
+    return Presentation::push;
+}
+
+}  // namespace
+
+bool NolvarenNavigation::canHandle(const tessaline::Destination& destination) {
+    return quickActionReference(destination) != nullptr;
+}
+
+std::optional<tessaline::DestinationController> NolvarenNavigation::destinationController(
+    const tessaline::Destination& destination) {
+    DISPATCH_ASSERT_MAIN_THREAD();
+    const auto* pageReference = quickActionReference(destination);
+    if (!pageReference) return std::nullopt;
+    const auto objectType = textIn(pageReference->state(), "objectApiName").value_or("");
+    const auto actionName = textIn(pageReference->attributes(), "actionName");
+    const auto recordId = textIn(pageReference->state(), "recordId");
+
+    auto page = platform::ui::make<NolvarenViewController>(*pageReference, instrumentation);
+    page->setServiceProvider(serviceProvider);
+    auto quickActions =
+        serviceProvider ? serviceProvider->service<pellimore::QuickActionServicing>({"QuickActionService", 1}) : nullptr;
+    if (actionName && endsWith(*actionName, ".view") && quickActions)
+        page->setActionsDataSource(std::make_shared<NolvarenActionBarDataSource>(quickActions, objectType));
+    page->setHybridContainer(hybridContainer);
+    page->setNavigation(navigation);
+    page->setO11yChildContextProvider(o11yChildContextProvider);
+    addToViewControllerStack(page);
+
+    auto rootView = platform::declarative::representable(std::make_shared<NolvarenViewControllerWrapper>(page));
+    auto hosting =
+        NolvarenHostingViewController::make(std::move(rootView), objectType, recordId, serviceProvider, page->navRootID());
+    return tessaline::DestinationController(hosting, presentationFor(actionName));
+}
+
+std::shared_ptr<NolvarenViewController> NolvarenNavigation::lastViewController() {
+    std::erase_if(viewControllers_, [](const auto& entry) { return entry.expired(); });
+    return viewControllers_.empty() ? nullptr : viewControllers_.back().lock();
+}
+
+void NolvarenNavigation::present(std::shared_ptr<platform::ui::ViewController> viewController, bool animated) {
+    if (auto last = lastViewController()) last->present(std::move(viewController), animated, nullptr);
+}
+
+void NolvarenNavigation::addToViewControllerStack(const std::shared_ptr<NolvarenViewController>& viewController) {
+    viewControllers_.push_back(viewController);
+}
+
+}  // namespace nolvaren
