@@ -4,8 +4,10 @@
 #include "Nolvaren/Classes/Domain/NolvarenHostingViewController.h"
 #include "Nolvaren/Classes/Presentation/NolvarenViewController.h"
 #include "Nolvaren/Classes/Presentation/NolvarenViewControllerWrapper.h"
+#include "Nolvaren/Classes/Presentation/NolvarenViewModel.h"
+#include "Nolvaren/Classes/Presentation/Views/NolvarenView.h"
 #include "Pellimore/Services/QuickActionService/QuickActionServicing.h"
-#include "Platform/Declarative/Representable.h"
+#include "Platform/Declarative/Builders.h"
 #include "Platform/UI/Make.h"
 #include "Platform/Dispatch/QueueAssertion.h"
 #include "Tessaline/DestinationController.h"
@@ -69,7 +71,9 @@ std::optional<tessaline::DestinationController> NolvarenNavigation::destinationC
     page->setO11yChildContextProvider(o11yChildContextProvider);
     addToViewControllerStack(page);
 
-    auto rootView = platform::declarative::representable(std::make_shared<NolvarenViewControllerWrapper>(page));
+    auto viewModel = std::make_shared<NolvarenViewModel>(serviceProvider, *pageReference);
+    auto rootView = platform::declarative::component<NolvarenView>(std::make_shared<NolvarenViewControllerWrapper>(page),
+                                                                   viewModel);
     auto hosting =
         NolvarenHostingViewController::make(std::move(rootView), objectType, recordId, serviceProvider, page->navRootID());
     return tessaline::DestinationController(hosting, presentationFor(actionName));

@@ -1,5 +1,6 @@
 // The runtime plugin's navigation: answers "standard__quickAction" page references with a hybrid page of
-// the plugin's container inside a hosting controller titled with the record's name. Action names ending ".edit" or ".create" are presented
+// the plugin's container, wrapped in the record page view (with its draft-error drawer) inside a hosting
+// controller titled with the record's name. Action names ending ".edit" or ".create" are presented
 // modally, the others pushed; ".view" pages get an action bar over the quick-action service. The object
 // type and record id are read from the page reference's state.
 //
