@@ -6,6 +6,10 @@
 #include "Nolvaren/Classes/Domain/Nolvaren.h"
 
 #include "Almsbury/AggregatorService/DestinationPrimerAggregatorService.h"
+#include "Dastrel/Sources/Core/DataServiceProtocol.h"
+#include "Dastrel/Sources/Core/DraftManagerProtocol.h"
+#include "Dastrel/Sources/CumulexPluginDastrel/DraftQueue/DraftQueue.h"
+#include "Dastrel/Sources/SqliteStore/SQLiteStore.h"
 #include "Corvessa/Container/HybridContainer.h"
 #include "Gallowin/Domain/Runtime/GallowinAppProtocol.h"
 #include "Gallowin/Domain/Service/DastrelDataProvider.h"
@@ -15,12 +19,17 @@
 #include "Nolvaren/Classes/Domain/NolvarenHybridContainerManager.h"
 #include "Nolvaren/Classes/Domain/NolvarenNavigation.h"
 #include "Nolvaren/Classes/Presentation/NolvarenViewController.h"
+#include "Nolvaren/Classes/Presentation/Views/NolvarenStatusView.h"
 #include "Nolvaren/Tests/HostBridgePlugins.h"
 #include "Nolvaren/Tests/PrimingDoubles.h"
 #include "Nolvaren/Tests/RuntimeWebFixture.h"
 #include "Outside/TessalineImplementation/NetworkProvider.h"
 #include "Pellimore/Services/QuickActionService/QuickActionService.h"
+#include "Platform/Declarative/Driver.h"
+#include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/JSON.h"
+#include "Platform/Net/ManualPathSource.h"
+#include "Platform/Net/PathSource.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/Make.h"
 #include "Platform/UI/NavigationController.h"
@@ -30,6 +39,7 @@
 #include "TestSupport/ContractDoubles/RecordingInstrumentation.h"
 #include "TestSupport/ContractDoubles/ServiceRegistry.h"
 #include "TestSupport/Navigation/TestNavigator.h"
+#include "TestSupport/Worker/FixtureRecordWorker.h"
 #include "Tessaline/DestinationFactory.h"
 #include "Tessaline/Record.h"
 #include "Venhallow/FeatureFlagManager.h"
@@ -83,6 +93,12 @@ void serveQuickActions(testsupport::PlatformServer& server) {
     });
 }
 
+// The server's answer to the record's edit: a draft-error body with a record error and a field error.
+constexpr const char* kEditedRecordPath = "/services/data/v58.0/ui-api/records/001A";
+constexpr const char* kDraftErrorBody =
+    R"([{"output":{"errors":[{"message":"Name is <b>required</b>","errorCode":"REQUIRED_FIELD_MISSING"}],)"
+    R"("fieldErrors":{"Phone":[{"field":"Phone","fieldLabel":"Phone","message":"Phone &amp; fax differ"}]}}}])";
+
 tessaline::AnyDestination destination(const std::string& json) {
     return tessaline::DestinationFactory::create(json, std::nullopt, std::nullopt);
 }
@@ -90,6 +106,8 @@ tessaline::AnyDestination destination(const std::string& json) {
 class RuntimePluginEndToEndTest : public testing::RuntimeWebFixture {
 protected:
     RuntimePluginEndToEndTest() {
+        platform::net::setPathSource(path);
+        seedStore();
         serveQuickActions(server);
         server.putRecord("001A", account("001A", "Acme"));
         server.putRecord("001B", account("001B", "Bolt"));
@@ -107,6 +125,7 @@ protected:
     ~RuntimePluginEndToEndTest() override {
         plugin.reset();
         registry->removeAll();
+        platform::net::resetPathSource();
     }
 
     // Boots the runtime, creates the plugin, and waits for its container's page.
@@ -119,6 +138,41 @@ protected:
     }
     RuntimeState::Kind containerState() const {
         return plugin->hybridContainerManager()->hybridContainer()->runtimeController()->state().kind;
+    }
+    // The record in the store the manager opens at boot, so that its offline edit applies to it.
+    void seedStore() {
+        const auto folder = root.path() / "records";
+        std::filesystem::create_directories(folder);
+        auto store = dastrel::SQLiteStore::open(
+            {folder, dastrel::SQLiteStore::EncryptionOption::key([] { return std::string(32, '\x2B'); })});
+        testsupport::FixtureRecordWorker::putRows(
+            *store, {{testsupport::FixtureRecordWorker::recordKey("001A"), account("001A", "Acme")}});
+    }
+    // Edits the record offline through the worker, then uploads the draft, which the server refuses with
+    // the draft-error body: the queue keeps a failed draft for the record.
+    void failAnEdit() {
+        server.on("PATCH", kEditedRecordPath, [](const auto&) {
+            return testsupport::ServerResponse{400, kDraftErrorBody, "application/json", {}};
+        });
+        std::shared_ptr<dastrel::DataServiceProtocol> dataService;
+        services->requestDataService([&](auto service, auto) { dataService = service; });
+        ASSERT_NE(dataService, nullptr);
+        std::atomic<int> edited{0};
+        dataService->invokeAdapter("updateRecord", R"({"recordId":"001A","fields":{"Phone":"555 0199"}})",
+                                   [&](dastrel::AdapterResult result) { edited = result.isSuccess() ? 1 : 2; });
+        ASSERT_TRUE(eventually([&] { return edited.load() != 0; }));
+        ASSERT_EQ(edited.load(), 1);
+        std::shared_ptr<dastrel::DraftQueue> queue;
+        std::atomic<bool> queueAnswered{false};
+        services->requestDraftQueue([&](auto found, auto) {
+            queue = found;
+            queueAnswered = true;
+        });
+        ASSERT_TRUE(eventually([&] { return queueAnswered.load(); }));
+        ASSERT_NE(queue, nullptr);
+        std::atomic<bool> processed{false};
+        queue->processNextAction([&](auto) { processed = true; });
+        ASSERT_TRUE(eventually([&] { return processed.load(); }));
     }
     // Shows the top screen of the stack as the window would: loads its view and lets it appear.
     std::shared_ptr<ui::ViewController> showTop() {
@@ -147,9 +201,11 @@ protected:
         return labels;
     }
 
+    std::shared_ptr<platform::net::ManualPathSource> path = std::make_shared<platform::net::ManualPathSource>(
+        platform::net::NetworkPath{platform::net::PathStatus::unsatisfied});
     std::shared_ptr<testsupport::ServiceRegistry> registry = std::make_shared<testsupport::ServiceRegistry>();
-    std::shared_ptr<ui::ViewController> root = ui::make<ui::ViewController>();
-    std::shared_ptr<ui::NavigationController> stack = ui::make<ui::NavigationController>(root);
+    std::shared_ptr<ui::ViewController> home = ui::make<ui::ViewController>();
+    std::shared_ptr<ui::NavigationController> stack = ui::make<ui::NavigationController>(home);
     std::shared_ptr<testsupport::TestNavigator> navigator = std::make_shared<testsupport::TestNavigator>(stack);
     std::shared_ptr<testsupport::RecordingInstrumentation> instrumentation =
         std::make_shared<testsupport::RecordingInstrumentation>();
@@ -171,6 +227,8 @@ protected:
 
 TEST_F(RuntimePluginEndToEndTest, RuntimePluginEndToEndOpensARecordPageAnswersItsPageAndPrimesQuickActions) {
     start();
+    failAnEdit();
+    path->setPath({platform::net::PathStatus::satisfied});
 
     // The record's view page through the navigation: pushed, routed, titled with the record's name.
     navigator->go(*destination(
@@ -182,8 +240,26 @@ TEST_F(RuntimePluginEndToEndTest, RuntimePluginEndToEndOpensARecordPageAnswersIt
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(eventually([&] { return page->navigationIsSucess() == true; }));
     EXPECT_EQ(shownText(), "standard__quickActionAccount.view001A");
-    ASSERT_TRUE(eventually([&] { return screen->title() == std::optional<std::string>("Acme"); }));
+    ASSERT_TRUE(eventually([&] { return screen->title() == std::optional<std::string>("Acme"); }))
+        << screen->title().value_or("<none>");
     EXPECT_NE(screen->navigationItem().rightBarButtonItem(), nullptr);
+
+    // The failed draft shows in the strip and in the drawer, which opens and closes. (The hosting view does
+    // not pass appearance on to the controller it hosts, so the page is told as a window would.)
+    page->viewWillAppear(false);
+    ASSERT_TRUE(eventually([&] { return page->statusViewWrapper() && !page->statusViewWrapper()->isHidden(); }));
+    EXPECT_TRUE(page->statusView()->messageView()->text().value_or("").starts_with("Last updated "));
+    platform::foundation::ManualClock driverClock;
+    platform::declarative::Driver drawer(screen->host(), driverClock);
+    ASSERT_TRUE(eventually([&] { return drawer.findAll("draft_error_row").size() == 2; }));
+    std::vector<std::string> messages;
+    for (const auto& row : drawer.findAll("draft_error_row")) messages.push_back(drawer.text(row));
+    EXPECT_EQ(messages, (std::vector<std::string>{"Name is required", "Phone & fax differ"}));
+    EXPECT_EQ(drawer.text(drawer.find("draft_error_toggle")), "Show");
+    drawer.tap(drawer.find("draft_error_toggle"));
+    EXPECT_EQ(drawer.text(drawer.find("draft_error_toggle")), "Hide");
+    drawer.tap(drawer.find("draft_error_toggle"));
+    EXPECT_EQ(drawer.text(drawer.find("draft_error_toggle")), "Show");
 
     // The bar shows the layout's actions without view and create, then More.
     ASSERT_NE(page->actionBar(), nullptr);
