@@ -157,6 +157,11 @@ TEST_F(NolvarenViewControllerWebTest, AViewPageShowsItsStripAndBarRoutesAndAnswe
     bootstrapper()->app()->onIdle(1);
     ASSERT_TRUE(eventually([&] { return instrumentation->stoppedWithEvent().size() == 1; }));
     EXPECT_FALSE(page->navRootID());
+
+    // Nothing the page handed out (bar, delegates, idle report) keeps it alive once it is closed.
+    std::weak_ptr<NolvarenViewController> closed = page;
+    page.reset();
+    EXPECT_TRUE(closed.expired());
 }
 
 TEST_F(NolvarenViewControllerWebTest, APageTheRuntimeCannotRouteFillsTheViewAndIsReplacedByNotFound) {

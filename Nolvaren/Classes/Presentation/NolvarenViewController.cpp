@@ -48,7 +48,7 @@ tessaline::InstrumentationEvent navigationStartEvent() {
 }
 
 // The values of `object` when all of them are texts; none otherwise.
-std::optional<std::map<std::string, std::string>> textMap(const JSON& object) {
+std::optional<std::map<std::string, std::string>> pageTextMap(const JSON& object) {
     if (!object.is_object()) return std::nullopt;
     std::map<std::string, std::string> texts;
     for (const auto& [key, value] : object.items()) {
@@ -58,14 +58,14 @@ std::optional<std::map<std::string, std::string>> textMap(const JSON& object) {
     return texts;
 }
 
-std::string describe(const outside::observability::InstrumentationContext& context) {
+std::string describeContext(const outside::observability::InstrumentationContext& context) {
     return JSON{{"traceId", context.traceId},
                 {"parentActivityId", context.parentActivityId ? JSON(*context.parentActivityId) : JSON(nullptr)},
                 {"isRootActivitySampled", context.isRootActivitySampled}}
         .dump();
 }
 
-void pinToEdges(ui::View& view, ui::View& container) {
+void pinToAllEdges(ui::View& view, ui::View& container) {
     ui::LayoutConstraint::activate({
         view.topAnchor().constraint(container.topAnchor()),
         view.leadingAnchor().constraint(container.leadingAnchor()),
@@ -106,10 +106,10 @@ std::weak_ptr<NolvarenViewController> NolvarenViewController::weakSelf() {
 bool NolvarenViewController::isViewPage() const { return pellimore::isViewAction(destinationPageRef_); }
 
 std::optional<corvessa::PageReferenceRoute> NolvarenViewController::pageRefRoute() const {
-    auto attributes = textMap(destinationPageRef_.attributes());
+    auto attributes = pageTextMap(destinationPageRef_.attributes());
     if (!attributes) return std::nullopt;
     const auto& state = destinationPageRef_.state();
-    auto texts = state ? textMap(*state) : std::nullopt;
+    auto texts = state ? pageTextMap(*state) : std::nullopt;
     return corvessa::PageReferenceRoute{
         corvessa::PageRef{destinationPageRef_.type(), std::move(*attributes), texts.value_or(std::map<std::string, std::string>{})}};
 }
@@ -153,7 +153,7 @@ std::optional<outside::observability::InstrumentationContext> NolvarenViewContro
         NolvarenLogger::log("Check why NavigationContext is nil!!!", tessaline::LogLevel::info);
         return std::nullopt;
     }
-    NolvarenLogger::log("NavigationContext Context = " + describe(*context), tessaline::LogLevel::info);
+    NolvarenLogger::log("NavigationContext Context = " + describeContext(*context), tessaline::LogLevel::info);
     return *context;
 }
 
@@ -171,7 +171,7 @@ void NolvarenViewController::layoutAlone() {
     auto web = hybridViewController_->view();
     web->setTranslatesAutoresizingMaskIntoConstraints(false);
     view()->addSubview(web);
-    pinToEdges(*web, *view());
+    pinToAllEdges(*web, *view());
 }
 
 void NolvarenViewController::layoutWithActionBar() {
@@ -191,7 +191,7 @@ void NolvarenViewController::layoutWithActionBar() {
         web->widthAnchor().constraint(stack->widthAnchor()),
     });
     // The layer has no safe-area guide; the hosting screen places this view inside the safe area.
-    pinToEdges(*stack, *view());
+    pinToAllEdges(*stack, *view());
     view()->setBackgroundColor(ravensel::UIColorPalette::gray3());
 }
 

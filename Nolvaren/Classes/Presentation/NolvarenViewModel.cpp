@@ -25,44 +25,44 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-const JSON& member(const JSON& object, const char* key) {
+const JSON& requiredMember(const JSON& object, const char* key) {
     if (!object.is_object() || !object.contains(key)) throw BodyShapeError(std::string("missing key \"") + key + "\"");
     return object.at(key);
 }
 
-std::optional<std::string> optionalText(const JSON& object, const char* key) {
+std::optional<std::string> optionalErrorText(const JSON& object, const char* key) {
     auto found = object.find(key);
     if (found == object.end() || found->is_null()) return std::nullopt;
     if (!found->is_string()) throw BodyShapeError(std::string("\"") + key + "\" is not text");
     return found->get<std::string>();
 }
 
-NolvarenViewModel::DraftErrorItem decodeItem(const JSON& item) {
-    const auto& message = member(item, "message");
+NolvarenViewModel::DraftErrorItem decodeErrorItem(const JSON& item) {
+    const auto& message = requiredMember(item, "message");
     if (!message.is_string()) throw BodyShapeError("\"message\" is not text");
-    return {optionalText(item, "field"), optionalText(item, "fieldLabel"), message.get<std::string>()};
+    return {optionalErrorText(item, "field"), optionalErrorText(item, "fieldLabel"), message.get<std::string>()};
 }
 
-std::vector<NolvarenViewModel::DraftErrorItem> decodeItems(const JSON& array, const char* what) {
+std::vector<NolvarenViewModel::DraftErrorItem> decodeErrorItems(const JSON& array, const char* what) {
     if (!array.is_array()) throw BodyShapeError(std::string(what) + " is not an array");
     std::vector<NolvarenViewModel::DraftErrorItem> items;
-    for (const auto& item : array) items.push_back(decodeItem(item));
+    for (const auto& item : array) items.push_back(decodeErrorItem(item));
     return items;
 }
 
 NolvarenViewModel::DraftErrorEnvelope decodeEnvelope(const JSON& envelope) {
-    const auto& output = member(envelope, "output");
+    const auto& output = requiredMember(envelope, "output");
     NolvarenViewModel::DraftErrorEnvelope decoded;
-    decoded.output.errors = decodeItems(member(output, "errors"), "\"errors\"");
-    const auto& fieldErrors = member(output, "fieldErrors");
+    decoded.output.errors = decodeErrorItems(requiredMember(output, "errors"), "\"errors\"");
+    const auto& fieldErrors = requiredMember(output, "fieldErrors");
     if (!fieldErrors.is_object()) throw BodyShapeError("\"fieldErrors\" is not an object");
     for (const auto& [field, items] : fieldErrors.items()) {
-        decoded.output.fieldErrors.emplace_back(field, decodeItems(items, "a field's errors"));
+        decoded.output.fieldErrors.emplace_back(field, decodeErrorItems(items, "a field's errors"));
     }
     return decoded;
 }
 
-void logFailure(const platform::foundation::Error& error) {
+void logLoadFailure(const platform::foundation::Error& error) {
     NolvarenLogger::log(error.description(), tessaline::LogLevel::error);
 }
 
@@ -123,7 +123,7 @@ void NolvarenViewModel::readQueue() {
     auto requesting =
         serviceProvider_ ? serviceProvider_->service<gallowin::GallowinRequesting>({"GallowinManager", 1}) : nullptr;
     if (!requesting) {
-        logFailure(NolvarenViewModelError::vsdkServiceNotAvailable());
+        logLoadFailure(NolvarenViewModelError::vsdkServiceNotAvailable());
         return;
     }
     std::weak_ptr<NolvarenViewModel> weak = weak_from_this();
@@ -131,12 +131,12 @@ void NolvarenViewModel::readQueue() {
                                            platform::foundation::ErrorPtr error) {
         auto self = weak.lock();
         if (error || !manager || !self) {
-            logFailure(NolvarenViewModelError::draftManagerNotAvailable());
+            logLoadFailure(NolvarenViewModelError::draftManagerNotAvailable());
             return;
         }
         manager->getQueue([self](platform::foundation::Result<dastrel::DraftManagerState> result) {
             if (result.isFailure()) {
-                logFailure(NolvarenViewModelError::draftQueueNotAvailable(result.error()));
+                logLoadFailure(NolvarenViewModelError::draftQueueNotAvailable(result.error()));
                 return;
             }
             platform::dispatch::DispatchQueue::main()->async([self, items = result.value().items] {

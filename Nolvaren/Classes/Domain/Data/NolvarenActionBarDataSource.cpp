@@ -13,45 +13,45 @@ using platform::foundation::Result;
 
 namespace {
 
-std::optional<std::string> textAttribute(const JSON& attributes, const char* key) {
+std::optional<std::string> quickActionText(const JSON& attributes, const char* key) {
     auto found = attributes.find(key);
     if (found == attributes.end() || !found->is_string()) return std::nullopt;
     return found->get<std::string>();
 }
 
-std::optional<int64_t> integerAttribute(const JSON& attributes, const char* key) {
+std::optional<int64_t> quickActionInteger(const JSON& attributes, const char* key) {
     auto found = attributes.find(key);
     if (found == attributes.end() || !found->is_number_integer()) return std::nullopt;
     return found->get<int64_t>();
 }
 
-std::optional<platform::foundation::URL> iconURL(const JSON& attributes) {
-    auto text = textAttribute(attributes, "imageURL");
+std::optional<platform::foundation::URL> quickActionIconURL(const JSON& attributes) {
+    auto text = quickActionText(attributes, "imageURL");
     if (!text || text->empty()) return std::nullopt;
     return platform::foundation::URL::fromString(*text);
 }
 
 // "#" and the colour's text; the empty text when the colour is absent, null or empty, so that no bare
 // "#" reaches the bar.
-std::string primaryColor(const JSON& attributes) {
+std::string quickActionColor(const JSON& attributes) {
     auto found = attributes.find("primaryColor");
     if (found == attributes.end() || found->is_null()) return "";
     auto text = found->is_string() ? found->get<std::string>() : found->dump();
     return text.empty() ? "" : "#" + text;
 }
 
-bool isLeftOut(const std::string& actionName) {
+bool isViewOrCreateAction(const std::string& actionName) {
     return actionName.ends_with(".view") || actionName.ends_with(".create");
 }
 
 yarrowel::ActionModel actionModel(const tessaline::QuickAction& action, const std::string& objectApiName) {
     const auto& attributes = action.attributes().is_object() ? action.attributes() : JSON::object();
     const auto& target = action.target();
-    return yarrowel::ActionModel(iconURL(attributes), objectApiName, textAttribute(attributes, "label").value_or(""),
-                                 primaryColor(attributes), std::nullopt, "",
+    return yarrowel::ActionModel(quickActionIconURL(attributes), objectApiName, quickActionText(attributes, "label").value_or(""),
+                                 quickActionColor(attributes), std::nullopt, "",
                                  target ? target->type() : std::nullopt, action.actionName(),
                                  target ? std::optional(target->id()) : std::nullopt,
-                                 integerAttribute(attributes, "iconWidth"), integerAttribute(attributes, "iconHeight"));
+                                 quickActionInteger(attributes, "iconWidth"), quickActionInteger(attributes, "iconHeight"));
 }
 
 }  // namespace
@@ -64,7 +64,7 @@ std::vector<yarrowel::ActionModel> NolvarenActionBarDataSource::makeActionModels
     const std::vector<tessaline::QuickAction>& quickActions, const std::string& objectApiName) {
     std::vector<yarrowel::ActionModel> models;
     for (const auto& action : quickActions) {
-        if (!isLeftOut(action.actionName())) models.push_back(actionModel(action, objectApiName));
+        if (!isViewOrCreateAction(action.actionName())) models.push_back(actionModel(action, objectApiName));
     }
     return models;
 }
