@@ -8,7 +8,7 @@ namespace nolvaren {
 namespace {
 
 // The object's members when all of them are texts.
-std::optional<std::map<std::string, std::string>> textMap(const platform::foundation::JSON& json) {
+std::optional<std::map<std::string, std::string>> textValues(const platform::foundation::JSON& json) {
     if (!json.is_object()) return std::nullopt;
     std::map<std::string, std::string> values;
     for (const auto& [key, value] : json.items()) {
@@ -24,10 +24,10 @@ std::optional<corvessa::PageRef> convertToVSDKPageRef(const tessaline::Destinati
     const auto* representable = dynamic_cast<const tessaline::PageReferenceRepresentable*>(&destination);
     if (!representable) return std::nullopt;
     const auto& pageReference = representable->pageReference();
-    auto attributes = textMap(pageReference.attributes());
+    auto attributes = textValues(pageReference.attributes());
     if (!attributes || pageReference.type() != "standard__quickAction") return std::nullopt;
     const auto& state = pageReference.state();
-    auto stateValues = state ? textMap(*state) : std::nullopt;
+    auto stateValues = state ? textValues(*state) : std::nullopt;
     return corvessa::PageRef{pageReference.type(), std::move(*attributes),
                              stateValues.value_or(std::map<std::string, std::string>{})};
 }

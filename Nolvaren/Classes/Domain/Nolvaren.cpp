@@ -27,7 +27,7 @@ namespace nolvaren {
 namespace {
 
 // What the creation checks found, once all of them passed.
-struct Requirements {
+struct PluginRequirements {
     RequiredAPI api;
     std::shared_ptr<gallowin::GallowinManaging> serviceManager;
     std::shared_ptr<gallowin::VSDKBootstrapper> bootstrapper;
@@ -36,7 +36,7 @@ struct Requirements {
 };
 
 // Checks what the plugin requires, in order, and throws at the first that fails.
-Requirements checkRequirements(const std::shared_ptr<tessaline::PlatformAPI>& platformAPI) {
+PluginRequirements checkRequirements(const std::shared_ptr<tessaline::PlatformAPI>& platformAPI) {
     const auto require = [](bool present) {
         if (!present) throw NolvarenError(NolvarenError::Kind::missingRequiredApi);
     };
@@ -47,7 +47,7 @@ Requirements checkRequirements(const std::shared_ptr<tessaline::PlatformAPI>& pl
     require(beta->primingService() != nullptr);
     const auto& registry = beta->serviceProvider();
     require(registry != nullptr);
-    Requirements found{{beta->network(), beta->navigation(), beta->primingService(), registry}, nullptr, nullptr,
+    PluginRequirements found{{beta->network(), beta->navigation(), beta->primingService(), registry}, nullptr, nullptr,
                        nullptr, nullptr};
     found.serviceManager = registry->service<gallowin::GallowinManaging>({"GallowinManager", 1});
     require(found.serviceManager != nullptr);
@@ -60,7 +60,7 @@ Requirements checkRequirements(const std::shared_ptr<tessaline::PlatformAPI>& pl
     return found;
 }
 
-void registerViewProvider(const std::shared_ptr<tessaline::PlatformAPI>& platformAPI, const Requirements& found) {
+void registerDraftViewProvider(const std::shared_ptr<tessaline::PlatformAPI>& platformAPI, const PluginRequirements& found) {
     auto statusModel = DraftStatusViewModel::create(found.serviceManager, found.featureFlags, found.api.navigation,
                                                     platformAPI->instrumentation(), found.api.serviceProvider);
     auto viewProviders =
@@ -79,7 +79,7 @@ Nolvaren::Nolvaren(std::shared_ptr<tessaline::PlatformAPI> platformAPI,
     DISPATCH_ASSERT_MAIN_THREAD();
     const auto found = checkRequirements(platformAPI);
     api_ = found.api;
-    registerViewProvider(platformAPI, found);
+    registerDraftViewProvider(platformAPI, found);
     NolvarenLogger::setProvidedLogger(platformAPI->logger());
     primer_ = VSDKRecordPrimer::make(api_.primingService, api_.serviceProvider, found.quickActions,
                                      platformAPI->instrumentation(), o11yChildContextProvider);

@@ -20,51 +20,47 @@ namespace nolvaren {
 
 namespace {
 
-using Presentation = tessaline::DestinationController::Presentation;
-
-bool endsWith(const std::string& text, std::string_view suffix) {
-    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
-const tessaline::PageReference* quickActionReference(const tessaline::Destination& destination) {
+const tessaline::PageReference* quickActionPageReference(const tessaline::Destination& destination) {
     const auto* representable = dynamic_cast<const tessaline::PageReferenceRepresentable*>(&destination);
     if (!representable || representable->pageReference().type() != "standard__quickAction") return nullptr;
     return &representable->pageReference();
 }
 
 // The text under `key` in `object` (a JSON object or nothing); nothing when absent or not text.
-std::optional<std::string> textIn(const std::optional<platform::foundation::JSON>& object, const std::string& key) {
+std::optional<std::string> pageReferenceText(const std::optional<platform::foundation::JSON>& object, const std::string& key) {
     if (!object || !object->is_object()) return std::nullopt;
     auto found = object->find(key);
     if (found == object->end() || !found->is_string()) return std::nullopt;
     return found->get<std::string>();
 }
 
-Presentation presentationFor(const std::optional<std::string>& actionName) {
-    if (actionName && (endsWith(*actionName, ".edit") || endsWith(*actionName, ".create"))) return Presentation::modal;
+// Edit and create pages are presented modally, every other page pushed.
+tessaline::DestinationController::Presentation presentationForAction(const std::optional<std::string>& actionName) {
+    using Presentation = tessaline::DestinationController::Presentation;
+    if (actionName && (actionName->ends_with(".edit") || actionName->ends_with(".create"))) return Presentation::modal;
     return Presentation::push;
 }
 
 }  // namespace
 
 bool NolvarenNavigation::canHandle(const tessaline::Destination& destination) {
-    return quickActionReference(destination) != nullptr;
+    return quickActionPageReference(destination) != nullptr;
 }
 
 std::optional<tessaline::DestinationController> NolvarenNavigation::destinationController(
     const tessaline::Destination& destination) {
     DISPATCH_ASSERT_MAIN_THREAD();
-    const auto* pageReference = quickActionReference(destination);
+    const auto* pageReference = quickActionPageReference(destination);
     if (!pageReference) return std::nullopt;
-    const auto objectType = textIn(pageReference->state(), "objectApiName").value_or("");
-    const auto actionName = textIn(pageReference->attributes(), "actionName");
-    const auto recordId = textIn(pageReference->state(), "recordId");
+    const auto objectType = pageReferenceText(pageReference->state(), "objectApiName").value_or("");
+    const auto actionName = pageReferenceText(pageReference->attributes(), "actionName");
+    const auto recordId = pageReferenceText(pageReference->state(), "recordId");
 
     auto page = platform::ui::make<NolvarenViewController>(*pageReference, instrumentation);
     page->setServiceProvider(serviceProvider);
     auto quickActions =
         serviceProvider ? serviceProvider->service<pellimore::QuickActionServicing>({"QuickActionService", 1}) : nullptr;
-    if (actionName && endsWith(*actionName, ".view") && quickActions)
+    if (actionName && actionName->ends_with(".view") && quickActions)
         page->setActionsDataSource(std::make_shared<NolvarenActionBarDataSource>(quickActions, objectType));
     page->setHybridContainer(hybridContainer);
     page->setNavigation(navigation);
@@ -76,7 +72,7 @@ std::optional<tessaline::DestinationController> NolvarenNavigation::destinationC
                                                                    viewModel);
     auto hosting =
         NolvarenHostingViewController::make(std::move(rootView), objectType, recordId, serviceProvider, page->navRootID());
-    return tessaline::DestinationController(hosting, presentationFor(actionName));
+    return tessaline::DestinationController(hosting, presentationForAction(actionName));
 }
 
 std::shared_ptr<NolvarenViewController> NolvarenNavigation::lastViewController() {

@@ -20,7 +20,7 @@ using platform::dispatch::Duration;
 using tessaline::LogLevel;
 using Errors = PageRefPrefetcher::Errors;
 
-Duration uptime() { return platform::dispatch::currentClock().uptime(); }
+Duration dispatchUptime() { return platform::dispatch::currentClock().uptime(); }
 
 // One run: its completion, whether one of its own page references was rejected, and the time of its
 // last report, which the silence timer compares against.
@@ -28,12 +28,12 @@ class PrefetchRun : public std::enable_shared_from_this<PrefetchRun> {
 public:
     PrefetchRun(PageRefPrefetcher::Completion completion, Duration silenceTimeout)
         : completion_(makeCompletion(std::move(completion))), silenceTimeout_(silenceTimeout),
-          lastReport_(uptime().count()) {}
+          lastReport_(dispatchUptime().count()) {}
 
     void finish(std::optional<Errors> error) { completion_(error); }
     void noteRejection() { rejected_ = true; }
     bool rejected() const { return rejected_; }
-    void noteReport() { lastReport_ = uptime().count(); }
+    void noteReport() { lastReport_ = dispatchUptime().count(); }
 
     // Arms the timer that fails the run once it has reported nothing for the silence timeout.
     void armSilenceTimer(Duration delay) {
@@ -55,7 +55,7 @@ private:
 
     void checkSilence() {
         if (completion_.called()) return;
-        const auto silent = uptime() - Duration(lastReport_.load());
+        const auto silent = dispatchUptime() - Duration(lastReport_.load());
         if (silent < silenceTimeout_) {
             armSilenceTimer(silenceTimeout_ - silent);
             return;
@@ -70,7 +70,7 @@ private:
     std::atomic<bool> rejected_{false};
 };
 
-void handleState(PrefetchRun& run, const corvessa::PrefetchStatus& status) {
+void handlePrefetchState(PrefetchRun& run, const corvessa::PrefetchStatus& status) {
     run.noteReport();
     switch (status.state) {
         case corvessa::PrefetchStatusState::error: run.finish(Errors::prefetchFailed); break;
@@ -83,26 +83,26 @@ void handleState(PrefetchRun& run, const corvessa::PrefetchStatus& status) {
     NolvarenLogger::log("Prefetch service is " + corvessa::rawValue(status.state), LogLevel::info);
 }
 
-std::string valueOrNil(const std::map<std::string, std::string>& values, const std::string& key) {
+std::string entryOrNil(const std::map<std::string, std::string>& values, const std::string& key) {
     auto found = values.find(key);
     return found == values.end() ? "nil" : found->second;
 }
 
-void handleAddress(PrefetchRun& run, const corvessa::AddressStatus& status) {
+void handleAddressStatus(PrefetchRun& run, const corvessa::AddressStatus& status) {
     run.noteReport();
     if (status.state == corvessa::AddressStatusState::rejected) run.noteRejection();
     NolvarenLogger::log("Address Status " + corvessa::rawValue(status.state) + " " +
-                            valueOrNil(status.address.attributes, "actionName") + "-" +
-                            valueOrNil(status.address.state, "recordId") + " ",
+                            entryOrNil(status.address.attributes, "actionName") + "-" +
+                            entryOrNil(status.address.state, "recordId") + " ",
                         LogLevel::info);
 }
 
-std::string describe(const outside::observability::InstrumentationContext& context) {
+std::string describeContext(const outside::observability::InstrumentationContext& context) {
     return "traceId: " + context.traceId + ", parentActivityId: " + context.parentActivityId.value_or("nil") +
            ", sampled: " + (context.isRootActivitySampled ? "true" : "false");
 }
 
-std::string describe(const std::vector<corvessa::PageRef>& pageRefs) {
+std::string describePageRefs(const std::vector<corvessa::PageRef>& pageRefs) {
     return platform::foundation::JSON(pageRefs).dump();
 }
 
@@ -134,7 +134,7 @@ void PageRefPrefetcher::prefetchPageRefs(const std::vector<corvessa::PageRef>& p
     auto provider = o11yChildContextProvider_.lock();
     if (transactionID && provider) {
         if (auto found = provider->context(*transactionID)) {
-            NolvarenLogger::log("Primer Context in PageRefPrefetcher = " + describe(*found), LogLevel::info);
+            NolvarenLogger::log("Primer Context in PageRefPrefetcher = " + describeContext(*found), LogLevel::info);
             context = *found;
         }
     }
@@ -154,12 +154,12 @@ void PageRefPrefetcher::prefetchPageRefs(const std::vector<corvessa::PageRef>& p
             run->finish(Errors::missingPrefetchService);
             return;
         }
-        NolvarenLogger::log("Primer will now pre-fetch " + describe(pageRefs) +
+        NolvarenLogger::log("Primer will now pre-fetch " + describePageRefs(pageRefs) +
                                 " count = " + std::to_string(pageRefs.size()),
                             LogLevel::info);
         corvessa::PrefetchConfig config(
-            [self, run](const corvessa::PrefetchStatus& status) { handleState(*run, status); },
-            [self, run](const corvessa::AddressStatus& status) { handleAddress(*run, status); }, 10, context, false);
+            [self, run](const corvessa::PrefetchStatus& status) { handlePrefetchState(*run, status); },
+            [self, run](const corvessa::AddressStatus& status) { handleAddressStatus(*run, status); }, 10, context, false);
         run->noteReport();
         run->armSilenceTimer(self->silenceTimeout_);
         service->prefetch(pageRefs, std::move(config));

@@ -7,7 +7,7 @@ namespace nolvaren {
 
 namespace {
 
-constexpr std::array<std::pair<PageRefPrefetcherErrors, std::string_view>, 7> kNames{{
+constexpr std::array<std::pair<PageRefPrefetcherErrors, std::string_view>, 7> kPrefetcherErrorNames{{
     {PageRefPrefetcherErrors::missingGallowinRequesting, "missingGallowinRequesting"},
     {PageRefPrefetcherErrors::missingPrefetchService, "missingPrefetchService"},
     {PageRefPrefetcherErrors::prefetchFailed, "prefetchFailed"},
@@ -20,13 +20,13 @@ constexpr std::array<std::pair<PageRefPrefetcherErrors, std::string_view>, 7> kN
 }  // namespace
 
 std::string rawValue(PageRefPrefetcherErrors error) {
-    for (const auto& [kind, name] : kNames)
+    for (const auto& [kind, name] : kPrefetcherErrorNames)
         if (kind == error) return std::string(name);
     return {};
 }
 
 std::optional<PageRefPrefetcherErrors> pageRefPrefetcherErrorsFromRawValue(std::string_view text) {
-    for (const auto& [kind, name] : kNames)
+    for (const auto& [kind, name] : kPrefetcherErrorNames)
         if (name == text) return kind;
     return std::nullopt;
 }

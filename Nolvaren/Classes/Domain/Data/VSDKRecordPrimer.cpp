@@ -45,33 +45,29 @@ struct RecordPrimingJob {
 
 namespace {
 
-void onMain(std::function<void()> block) {
+void onMainQueue(std::function<void()> block) {
     if (platform::dispatch::MainQueue::isMainThread())
         block();
     else
         platform::dispatch::DispatchQueue::main()->async(std::move(block));
 }
 
-void report(const RecordPrimingJob& job, ivrendale::PrimingStatus status) {
+void reportStatus(const RecordPrimingJob& job, ivrendale::PrimingStatus status) {
     if (job.callback) job.callback(status);
 }
 
-bool endsWith(const std::string& text, std::string_view suffix) {
-    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
-std::string describe(const std::vector<std::string>& objectTypes) {
+std::string describeObjectTypes(const std::vector<std::string>& objectTypes) {
     return platform::foundation::JSON(objectTypes).dump();
 }
 
-bool hasViewAction(const QuickActionsByType& quickActions) {
+bool hasAnyViewAction(const QuickActionsByType& quickActions) {
     for (const auto& [type, actions] : quickActions)
         for (const auto& action : actions)
-            if (endsWith(action.actionName(), ".view")) return true;
+            if (action.actionName().ends_with(".view")) return true;
     return false;
 }
 
-bool containsAll(const QuickActionsByType& cached, const std::vector<std::string>& objectTypes) {
+bool cacheHoldsTypes(const QuickActionsByType& cached, const std::vector<std::string>& objectTypes) {
     for (const auto& type : objectTypes)
         if (!cached.contains(type)) return false;
     return true;
@@ -79,7 +75,7 @@ bool containsAll(const QuickActionsByType& cached, const std::vector<std::string
 
 // One page reference per record and quick action of its object type; a create action gives one page
 // reference for the type, without a record id.
-std::vector<corvessa::PageRef> buildPageRefs(const ivrendale::RecordParams& params,
+std::vector<corvessa::PageRef> quickActionPageRefs(const ivrendale::RecordParams& params,
                                             const QuickActionsByType& quickActions) {
     std::vector<corvessa::PageRef> pageRefs;
     for (const auto& entry : params.primingEntries()) {
@@ -87,7 +83,7 @@ std::vector<corvessa::PageRef> buildPageRefs(const ivrendale::RecordParams& para
         if (actions == quickActions.end()) continue;
         for (const auto& action : actions->second) {
             const std::map<std::string, std::string> attributes{{"actionName", action.actionName()}};
-            if (endsWith(action.actionName(), ".create")) {
+            if (action.actionName().ends_with(".create")) {
                 pageRefs.push_back({"standard__quickAction", attributes, {{"objectApiName", entry->objectType()}}});
                 continue;
             }
@@ -101,7 +97,7 @@ std::vector<corvessa::PageRef> buildPageRefs(const ivrendale::RecordParams& para
     return pageRefs;
 }
 
-std::shared_ptr<const ivrendale::RecordParams> recordParams(const std::vector<tessaline::AnyDestination>& destinations) {
+std::shared_ptr<const ivrendale::RecordParams> recordParamsOf(const std::vector<tessaline::AnyDestination>& destinations) {
     std::vector<std::string> order;
     std::map<std::string, std::vector<std::string>> idsByType;
     for (const auto& destination : destinations) {
@@ -173,7 +169,7 @@ VSDKRecordPrimer::~VSDKRecordPrimer() {
 
 void VSDKRecordPrimer::prime(const std::vector<tessaline::AnyDestination>& destinations,
                              const std::optional<std::string>& transactionID, Completion completion) {
-    auto params = recordParams(destinations);
+    auto params = recordParamsOf(destinations);
     if (!params) {
         completion(Result<void>::success());
         return;
@@ -202,7 +198,7 @@ void VSDKRecordPrimer::prime(std::shared_ptr<const ivrendale::PrimingParams> par
     job->params = std::move(recordParams);
     job->transactionID = std::move(transactionID);
     job->callback = std::move(callback);
-    onMain([self = shared_from_this(), job] { self->primeOnMain(job); });
+    onMainQueue([self = shared_from_this(), job] { self->primeOnMain(job); });
 }
 
 void VSDKRecordPrimer::primeOnMain(const std::shared_ptr<RecordPrimingJob>& job) {
@@ -230,7 +226,7 @@ void VSDKRecordPrimer::requestLayoutIcons(const std::shared_ptr<RecordPrimingJob
     fetcher_->fetchQuickActions(
         job->objectTypes, pellimore::QuickActionRequestType::MasterLayout, false,
         [weakSelf = weak_from_this(), job, icons, markerKey](Result<pellimore::QuickActionFetchResult> answer) {
-            onMain([weakSelf, job, icons, markerKey, answer = std::move(answer)] {
+            onMainQueue([weakSelf, job, icons, markerKey, answer = std::move(answer)] {
                 if (answer.isSuccess() && icons)
                     for (const auto& [type, actions] : answer.value().quickActions)
                         for (const auto& action : actions)
@@ -249,14 +245,14 @@ void VSDKRecordPrimer::requestQuickActions(const std::shared_ptr<RecordPrimingJo
     if (job->transactionID)
         if (auto found = quickActionsCache_.find(*job->transactionID); found != quickActionsCache_.end())
             cached = found->second;
-    if (cached && containsAll(*cached, job->objectTypes)) {
+    if (cached && cacheHoldsTypes(*cached, job->objectTypes)) {
         handleQuickActions(job, Result<pellimore::QuickActionFetchResult>::success({false, std::move(*cached)}));
         return;
     }
     fetcher_->fetchQuickActions(
         job->objectTypes, pellimore::QuickActionRequestType::All, false,
         [weakSelf = weak_from_this(), job, cached](Result<pellimore::QuickActionFetchResult> answer) {
-            onMain([weakSelf, job, cached, answer = std::move(answer)] {
+            onMainQueue([weakSelf, job, cached, answer = std::move(answer)] {
                 auto self = weakSelf.lock();
                 if (!self) {
                     job->error = PageRefPrefetcherErrors::aborted;
@@ -276,7 +272,7 @@ void VSDKRecordPrimer::requestQuickActions(const std::shared_ptr<RecordPrimingJo
 void VSDKRecordPrimer::handleQuickActions(const std::shared_ptr<RecordPrimingJob>& job,
                                           const Result<pellimore::QuickActionFetchResult>& answer) {
     if (!answer.isSuccess()) {
-        NolvarenLogger::log("Primer failed to fetch Quick Actions for object types: " + describe(job->objectTypes) +
+        NolvarenLogger::log("Primer failed to fetch Quick Actions for object types: " + describeObjectTypes(job->objectTypes) +
                                 ", error: " + (answer.error() ? answer.error()->description() : std::string("nil")),
                             LogLevel::info);
         job->error = PageRefPrefetcherErrors::fetchQuickActionsFailed;
@@ -284,19 +280,19 @@ void VSDKRecordPrimer::handleQuickActions(const std::shared_ptr<RecordPrimingJob
         return;
     }
     const auto& quickActions = answer.value().quickActions;
-    if (!hasViewAction(quickActions)) {
+    if (!hasAnyViewAction(quickActions)) {
         job->error = PageRefPrefetcherErrors::missingViewAction;
         job->group.leave();
         return;
     }
-    report(*job, ivrendale::PrimingStatus::Progress{0.3F});
+    reportStatus(*job, ivrendale::PrimingStatus::Progress{0.3F});
     NolvarenLogger::log("Primer fetched " + std::to_string(quickActions.size()) +
-                            " Quick Actions for object types: " + describe(job->objectTypes),
+                            " Quick Actions for object types: " + describeObjectTypes(job->objectTypes),
                         LogLevel::info);
-    auto pageRefs = buildPageRefs(*job->params, quickActions);
+    auto pageRefs = quickActionPageRefs(*job->params, quickActions);
     job->pageRefCount = pageRefs.size();
     pageRefPrefetcher_->prefetchPageRefs(pageRefs, job->transactionID, [job](std::optional<PageRefPrefetcherErrors> error) {
-        onMain([job, error] {
+        onMainQueue([job, error] {
             job->error = error;
             job->group.leave();
         });
@@ -305,9 +301,9 @@ void VSDKRecordPrimer::handleQuickActions(const std::shared_ptr<RecordPrimingJob
 
 void VSDKRecordPrimer::finish(const std::shared_ptr<RecordPrimingJob>& job) {
     if (job->error)
-        report(*job, ivrendale::PrimingStatus::Error{platform::foundation::makeError(PageRefPrefetcherError(*job->error))});
+        reportStatus(*job, ivrendale::PrimingStatus::Error{platform::foundation::makeError(PageRefPrefetcherError(*job->error))});
     else
-        report(*job, ivrendale::PrimingStatus::Success{});
+        reportStatus(*job, ivrendale::PrimingStatus::Success{});
     logPrimingEvent(*job);
 }
 

@@ -10,8 +10,8 @@ namespace nolvaren {
 
 namespace {
 
-constexpr const char* kDraftList = "rvlp/draftList";
-constexpr const char* kDraftStatus = "nolvaren/draftStatus";
+constexpr const char* kDraftListDefinition = "rvlp/draftList";
+constexpr const char* kDraftStatusDefinition = "nolvaren/draftStatus";
 
 }  // namespace
 
@@ -19,19 +19,19 @@ NolvarenViewProvider::NolvarenViewProvider(std::shared_ptr<DraftStatusViewModel>
     : draftStatusViewModel_(std::move(draftStatusViewModel)) {}
 
 bool NolvarenViewProvider::canHandle(const std::string& definition) const {
-    return definition == kDraftList || definition == kDraftStatus;
+    return definition == kDraftListDefinition || definition == kDraftStatusDefinition;
 }
 
 platform::declarative::Element NolvarenViewProvider::getView(const kestrimo::UVMView& model,
                                                              const ravensel::ComponentContext& componentContext) const {
-    if (model.definition == kDraftList) {
+    if (model.definition == kDraftListDefinition) {
         if (!componentContext.platformAPI || !componentContext.dataProvider) return {};
         auto viewModel = DraftListViewModel::create(componentContext.platformAPI, componentContext.dataProvider);
         auto list = platform::declarative::component<RVLPluginDraftList>(model, componentContext, viewModel);
         viewModel->getDraftRows();
         return list;
     }
-    if (model.definition == kDraftStatus)
+    if (model.definition == kDraftStatusDefinition)
         return platform::declarative::component<DraftStatusView>(draftStatusViewModel_, componentContext);
     return {};
 }
