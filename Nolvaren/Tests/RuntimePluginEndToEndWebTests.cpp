@@ -33,6 +33,7 @@
 #include "Platform/UI/Label.h"
 #include "Platform/UI/Make.h"
 #include "Platform/UI/NavigationController.h"
+#include "Platform/UI/Window.h"
 #include "Ravensel/Providers/ViewProviders/ViewProviderService.h"
 #include "Skelmira/O11yCustomSchemaService.h"
 #include "TestSupport/ContractDoubles/InMemoryCache.h"
@@ -45,6 +46,7 @@
 #include "Venhallow/FeatureFlagManager.h"
 #include "Yarrowel/ActionBar/NativeActionBarView.h"
 #include "Yarrowel/ActionBar/NativeActionView.h"
+#include "Yarrowel/MoreActions/MoreActionsViewController.h"
 
 #include <regex>
 
@@ -132,6 +134,8 @@ protected:
     void start() {
         ASSERT_EQ(bootRuntime(), "none");
         ASSERT_TRUE(eventually([&] { return bootstrapper()->isVWRBootstrapped(); }));
+        window->setRootViewController(stack);
+        window->makeKeyAndVisible();
         plugin = std::make_unique<Nolvaren>(api, host, nullptr);
         navigator->addPluginNavigation(plugin->navigation());
         ASSERT_TRUE(eventually([&] { return containerState() == RuntimeState::Kind::ready; }));
@@ -174,12 +178,10 @@ protected:
         queue->processNextAction([&](auto) { processed = true; });
         ASSERT_TRUE(eventually([&] { return processed.load(); }));
     }
-    // Shows the top screen of the stack as the window would: loads its view and lets it appear.
+    // Shows the top screen of the stack: loads its view and lets it appear.
     std::shared_ptr<ui::ViewController> showTop() {
         auto top = stack->topViewController();
         top->view();
-        top->viewWillAppear(false);
-        top->viewDidAppear(false);
         return top;
     }
     std::string shownText() {
@@ -204,6 +206,7 @@ protected:
     std::shared_ptr<platform::net::ManualPathSource> path = std::make_shared<platform::net::ManualPathSource>(
         platform::net::NetworkPath{platform::net::PathStatus::unsatisfied});
     std::shared_ptr<testsupport::ServiceRegistry> registry = std::make_shared<testsupport::ServiceRegistry>();
+    std::shared_ptr<ui::Window> window = ui::make<ui::Window>(ui::Rect{{0, 0}, {390, 844}});
     std::shared_ptr<ui::ViewController> home = ui::make<ui::ViewController>();
     std::shared_ptr<ui::NavigationController> stack = ui::make<ui::NavigationController>(home);
     std::shared_ptr<testsupport::TestNavigator> navigator = std::make_shared<testsupport::TestNavigator>(stack);
@@ -244,9 +247,7 @@ TEST_F(RuntimePluginEndToEndTest, RuntimePluginEndToEndOpensARecordPageAnswersIt
         << screen->title().value_or("<none>");
     EXPECT_NE(screen->navigationItem().rightBarButtonItem(), nullptr);
 
-    // The failed draft shows in the strip and in the drawer, which opens and closes. (The hosting view does
-    // not pass appearance on to the controller it hosts, so the page is told as a window would.)
-    page->viewWillAppear(false);
+    // The failed draft shows in the strip and in the drawer, which opens and closes.
     ASSERT_TRUE(eventually([&] { return page->statusViewWrapper() && !page->statusViewWrapper()->isHidden(); }));
     EXPECT_TRUE(page->statusView()->messageView()->text().value_or("").starts_with("Last updated "));
     platform::foundation::ManualClock driverClock;
@@ -270,9 +271,26 @@ TEST_F(RuntimePluginEndToEndTest, RuntimePluginEndToEndOpensARecordPageAnswersIt
     EXPECT_EQ(names, (std::vector<std::string>{"Account.LogACall", "Account.PlanVisit", "Account.SendNote",
                                                "Account.Call", "Account.Email"}));
 
-    // An action opens its quick action for the record, pushed by the navigator, and routes the container.
-    page->didSelectAction(0);
-    ASSERT_FALSE(navigator->pageReferences().empty());
+    // More opens the sheet of every action; a row there opens its quick action for the record.
+    auto bar = page->actionBar();
+    ASSERT_EQ(bar->moreActionIndex(), 3);
+    bar->didSelectImage(*bar->getActionViews()[3]);
+    auto sheet = std::dynamic_pointer_cast<yarrowel::MoreActionsViewController>(page->presentedViewController());
+    ASSERT_NE(sheet, nullptr);
+    sheet->view();
+    ASSERT_EQ(sheet->numberOfRows(*sheet->table(), 0), 5);
+    const auto asked = navigator->visits().size();
+    sheet->didSelectRow(*sheet->table(), {0, 4});
+    ASSERT_TRUE(eventually([&] { return navigator->visits().size() == asked + 1; }));
+    EXPECT_EQ(navigator->pageReferences().back(),
+              (JSON{{"type", "standard__quickAction"},
+                    {"attributes", {{"actionName", "Account.Email"}}},
+                    {"state", {{"recordId", "001A"}, {"objectApiName", "Account"}}}}));
+    ASSERT_EQ(stack->viewControllers().size(), 3u);
+    stack->pop(false);
+
+    // An entry of the bar opens its quick action, pushed by the navigator, and routes the container.
+    bar->didSelectImage(*bar->getActionViews()[0]);
     EXPECT_EQ(navigator->pageReferences().back(),
               (JSON{{"type", "standard__quickAction"},
                     {"attributes", {{"actionName", "Account.LogACall"}}},
