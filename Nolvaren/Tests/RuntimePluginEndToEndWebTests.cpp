@@ -26,12 +26,15 @@
 #include "Outside/TessalineImplementation/NetworkProvider.h"
 #include "Pellimore/Services/QuickActionService/QuickActionService.h"
 #include "Platform/Declarative/Driver.h"
+#include "Platform/Declarative/Dump.h"
+#include "Platform/Declarative/HostingView.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/JSON.h"
 #include "Platform/Net/ManualPathSource.h"
 #include "Platform/Net/PathSource.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/Make.h"
+#include "Platform/UI/Testing/Dump.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/Window.h"
 #include "Ravensel/Providers/ViewProviders/ViewProviderService.h"
@@ -100,6 +103,69 @@ constexpr const char* kEditedRecordPath = "/services/data/v58.0/ui-api/records/0
 constexpr const char* kDraftErrorBody =
     R"([{"output":{"errors":[{"message":"Name is <b>required</b>","errorCode":"REQUIRED_FIELD_MISSING"}],)"
     R"("fieldErrors":{"Phone":[{"field":"Phone","fieldLabel":"Phone","message":"Phone &amp; fax differ"}]}}}])";
+
+// The record page with its title and home button, the strip of the failed draft, the bar and the
+// collapsed drawer.
+constexpr const char* kRecordPage = R"(Window 390x844
+  NavigationController > top: NolvarenHostingViewController "Acme"
+    NavigationBar @0,0 390x44
+      right: BarButtonItem image List Home
+    HostingView > NolvarenView > GeometryReader bg #F3F2F2
+      ZStack
+        VStack(leading, 0)
+          Representable(NolvarenViewControllerWrapper)
+          Spacer
+        VStack(leading, 0)
+          Spacer
+          VStack(center, 6) [draft_error_drawer] bg #BA0517
+            HStack(center, 8)
+              Image "error" #FFFFFF
+              Text "Errors in this record" 16 bold #FFFFFF
+              Spacer
+              Button [draft_error_toggle] "Show"
+                Text "Show" 16 #FFFFFF
+            VStack(center, 5)
+              HStack(top) [draft_error_row]
+                Circle
+                Text "Name is required" #BA0517 16
+                Spacer
+              HStack(top) [draft_error_row]
+                Circle
+                Text "Phone & fax differ" #BA0517 16
+                Spacer
+            Spacer
+      NolvarenViewController bg #F3F2F2
+        StackView bg #00000000
+          View bg #00000000
+            NolvarenStatusView bg #FFFFFF
+              StackView
+                ImageView image info
+                Label "Last updated <time>"
+          NativeActionBarView [quorvane1:actionBar] bg #F3F2F2
+            ScrollView
+              View
+                NativeActionView [quorvane1:actionBar:Log a Call]
+                  ImageView
+                  Label "Log a Call"
+                  Button a11y "Log a Call"
+                NativeActionView [quorvane1:actionBar:Plan Visit]
+                  ImageView
+                  Label "Plan Visit"
+                  Button a11y "Plan Visit"
+                NativeActionView [quorvane1:actionBar:Send Note]
+                  ImageView
+                  Label "Send Note"
+                  Button a11y "Send Note"
+                NativeActionView [quorvane1:actionBar:More]
+                  ImageView
+                  Label "MORE_TITLE"
+                  Button a11y "MORE_TITLE"
+                NativeActionView [quorvane1:actionBar:Email]
+                  ImageView
+                  Label "Email"
+                  Button
+          HybridViewController @0,0 390x844
+)";
 
 tessaline::AnyDestination destination(const std::string& json) {
     return tessaline::DestinationFactory::create(json, std::nullopt, std::nullopt);
@@ -177,6 +243,16 @@ protected:
         std::atomic<bool> processed{false};
         queue->processNextAction([&](auto) { processed = true; });
         ASSERT_TRUE(eventually([&] { return processed.load(); }));
+    }
+    // The window as a person reads it, hosting views' trees in place (short form), with the strip's time
+    // (which moves with the clock) left out.
+    std::string screenDump() const {
+        auto text = ui::testing::dump(*window, [](const ui::View& view) -> std::optional<std::string> {
+            const auto* hosting = dynamic_cast<const platform::declarative::HostingView*>(&view);
+            if (!hosting) return std::nullopt;
+            return platform::declarative::dump(hosting->host(), {.modifiers = false});
+        });
+        return std::regex_replace(text, std::regex(R"("Last updated [^"]*")"), R"("Last updated <time>")");
     }
     // Shows the top screen of the stack: loads its view and lets it appear.
     std::shared_ptr<ui::ViewController> showTop() {
@@ -261,6 +337,7 @@ TEST_F(RuntimePluginEndToEndTest, RuntimePluginEndToEndOpensARecordPageAnswersIt
     EXPECT_EQ(drawer.text(drawer.find("draft_error_toggle")), "Hide");
     drawer.tap(drawer.find("draft_error_toggle"));
     EXPECT_EQ(drawer.text(drawer.find("draft_error_toggle")), "Show");
+    EXPECT_EQ(screenDump(), kRecordPage);
 
     // The bar shows the layout's actions without view and create, then More.
     ASSERT_NE(page->actionBar(), nullptr);
