@@ -58,6 +58,7 @@ public:
     using QuickActionsByType = std::map<std::string, std::vector<tessaline::QuickAction>>;
 
     // Makes the primer and its prefetcher and registers the primer with `primingService` (when given).
+    // REQUIRES: `qaFetcher` is not null.
     static std::shared_ptr<VSDKRecordPrimer> make(
         std::shared_ptr<ivrendale::PrimingService> primingService,
         std::shared_ptr<tessaline::ServiceProvider> serviceProvider,
