@@ -2,8 +2,9 @@
 // server: a record's view page (the plugin's page controller with its action-bar data source over the
 // quick action service, warm from its cache) from its creation until the route succeeded and the bar
 // shows the layout's actions, beside a bare hybrid view controller routing the same page reference on
-// the same container until its route succeeded. Runs alternate; the counters are the medians (ms) and
-// their ratio. Runs under xvfb-run.
+// the same container until its route succeeded. Runs alternate, each after the previous one's leftover
+// work (the bar's network refresh) has ended; the counters are the medians (ms) and their ratio. Runs
+// under xvfb-run.
 #include "Corvessa/Container/HybridContainer.h"
 #include "Corvessa/Container/HybridViewController.h"
 #include "Gallowin/Domain/Runtime/VSDKBootstrapper.h"
@@ -114,6 +115,9 @@ public:
         return secondsSince(start);
     }
 
+    // Lets the work a page leaves behind (the bar's network refresh) end before the next run.
+    void settle() { loop_.runUntil([] { return false; }, std::chrono::milliseconds(30)); }
+
     // A bare hybrid view controller routing the same page reference until its route succeeded.
     double bareController() {
         const auto start = Clock::now();
@@ -174,14 +178,16 @@ void BM_PageOpen(benchmark::State& state) {
     std::vector<double> plugin, bare;
     for (auto _ : state) {
         bare.push_back(bench.bareController());
+        bench.settle();
         plugin.push_back(bench.pluginPage());
+        bench.settle();
     }
     state.counters["plugin_page_ms"] = median(plugin) * 1000;
     state.counters["bare_route_ms"] = median(bare) * 1000;
     state.counters["ratio"] = median(plugin) / median(bare);
 }
 
-BENCHMARK(BM_PageOpen)->Iterations(21)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PageOpen)->Iterations(31)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

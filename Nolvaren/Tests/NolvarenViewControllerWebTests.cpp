@@ -16,6 +16,7 @@
 #include "Platform/UI/Make.h"
 #include "Platform/UI/StackView.h"
 #include "Ravensel/Extensions/Palette.h"
+#include "Skelmira/O11yChildContextProvider.h"
 #include "Skelmira/O11yCustomSchemaService.h"
 #include "TestSupport/ContractDoubles/RecordingInstrumentation.h"
 #include "TestSupport/ContractDoubles/ServiceRegistry.h"
@@ -49,6 +50,17 @@ public:
 private:
     std::shared_ptr<gallowin::GallowinManager> real_;
     std::shared_ptr<testing::FakeDraftManager> drafts_;
+};
+
+// Answers every child with one context.
+class FixedContextProvider : public skelmira::O11yChildContextProvider {
+public:
+    std::shared_ptr<const outside::observability::InstrumentationContext> context(const std::string& name) override {
+        asked.push_back(name);
+        return std::make_shared<outside::observability::InstrumentationContext>(
+            outside::observability::InstrumentationContext{"trace-1", "activity-1", true});
+    }
+    std::vector<std::string> asked;
 };
 
 class NolvarenViewControllerWebTest : public testing::RuntimeWebFixture {
@@ -162,6 +174,32 @@ TEST_F(NolvarenViewControllerWebTest, AViewPageShowsItsStripAndBarRoutesAndAnswe
     std::weak_ptr<NolvarenViewController> closed = page;
     page.reset();
     EXPECT_TRUE(closed.expired());
+}
+
+// The runtime has not booted when the plugin starts: the first page boots the container, which gets the
+// runtime's page once the runtime boots, and the route carries the page's navigation context.
+TEST_F(NolvarenViewControllerWebTest, TheFirstPageBootsTheContainerAndRoutesOnceTheRuntimeIsUp) {
+    manager = NolvarenHybridContainerManager::make(bootstrapper(), navigation, nullptr, [](auto, bool) {});
+    const auto& container = manager->hybridContainer();
+    auto contexts = std::make_shared<FixedContextProvider>();
+    auto page = makePage(R"({"type":"standard__quickAction","attributes":{"actionName":"Account.edit"},"state":{"recordId":"001A"}})");
+    page->setO11yChildContextProvider(contexts);
+
+    page->view();
+    EXPECT_EQ(logger->count("Calling container bootstrap as runtime is not in ready state!", tessaline::LogLevel::info), 1u);
+    EXPECT_EQ(container->runtimeController()->state().kind, RuntimeState::Kind::busy);
+    EXPECT_EQ(contexts->asked, std::vector<std::string>{*page->navRootID()});
+    EXPECT_EQ(logger->count("NavigationContext Context = {"), 1u);
+
+    ASSERT_EQ(bootRuntime(), "none");
+    ASSERT_TRUE(eventually([&] { return page->navigationIsSucess().has_value(); }));
+    EXPECT_EQ(page->navigationIsSucess(), true);
+    EXPECT_EQ(shownText(), "standard__quickActionAccount.edit001A");
+    auto options = platform::web::testing::runScript(loop, *container->webView(), "JSON.stringify(VWR.lastRouteOptions)");
+    ASSERT_TRUE(options.isSuccess());
+    auto context = JSON::parse(options.value().get<std::string>()).at("observabilityContext");
+    EXPECT_EQ(context.at("rootId"), "trace-1");
+    EXPECT_EQ(context.at("traceId"), "activity-1");
 }
 
 TEST_F(NolvarenViewControllerWebTest, APageTheRuntimeCannotRouteFillsTheViewAndIsReplacedByNotFound) {

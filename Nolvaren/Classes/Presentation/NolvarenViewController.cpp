@@ -134,6 +134,7 @@ void NolvarenViewController::viewWillAppear(bool animated) {
 }
 
 void NolvarenViewController::initializeHybridViewController() {
+    DISPATCH_ASSERT_MAIN_THREAD();
     auto route = pageRefRoute();
     if (!hybridContainer_ || !route || hybridViewController_) return;
     hybridViewController_ =

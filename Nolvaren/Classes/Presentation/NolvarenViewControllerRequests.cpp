@@ -1,13 +1,15 @@
 // The page controller's answers to its page: routing reports, navigation requests, toasts, the idle
 // report, action-bar picks, and the end of the "Navigation" transaction.
+#include "Nolvaren/Classes/Presentation/NolvarenViewController.h"
+
 #include "Nolvaren/Classes/Domain/Data/NolvarenActionBarDataSource.h"
 #include "Nolvaren/Classes/Domain/NolvarenWebViewNavigationDelegate.h"
 #include "Nolvaren/Classes/NolvarenLogger.h"
-#include "Nolvaren/Classes/Presentation/NolvarenViewController.h"
 #include "Outside/Observability/SchemaData.h"
 #include "Pellimore/Services/QuickActionService/PageReferenceQuickAction.h"
 #include "Pellimore/Services/QuickActionService/StandardQuickActionJSON.h"
 #include "Platform/Dispatch/DispatchQueue.h"
+#include "Platform/Dispatch/QueueAssertion.h"
 #include "Platform/Foundation/JSON.h"
 #include "Platform/UI/Make.h"
 #include "Platform/UI/NavigationController.h"
@@ -76,12 +78,14 @@ void NolvarenViewController::routeDidStart(corvessa::HybridViewController&, cons
 }
 
 void NolvarenViewController::routeDidSucceed(corvessa::HybridViewController&, const corvessa::PageReferenceRoute&) {
+    DISPATCH_ASSERT_MAIN_THREAD();
     NolvarenLogger::log("Route successfully navigated", tessaline::LogLevel::info);
     navigationIsSucess_ = true;
 }
 
 void NolvarenViewController::routeDidFail(corvessa::HybridViewController&, const corvessa::PageReferenceRoute&,
                                           platform::foundation::ErrorPtr) {
+    DISPATCH_ASSERT_MAIN_THREAD();
     NolvarenLogger::log("Route failed to navigate!!", tessaline::LogLevel::info);
     navigationIsSucess_ = false;
     stopNavigationEvent(false);
@@ -110,6 +114,7 @@ void NolvarenViewController::stopNavigationEvent(bool success) {
 }
 
 void NolvarenViewController::navigate(corvessa::HybridViewController&, const std::string& pageReference, bool replace) {
+    DISPATCH_ASSERT_MAIN_THREAD();
     auto destination = tessaline::DestinationFactory::create(pageReference, std::nullopt, std::nullopt);
     if (!destination) return;
     if (auto link = destination.as<tessaline::Link>(); link && !isWebURL(link->url())) {
@@ -156,6 +161,7 @@ void NolvarenViewController::replacementFallback(const tessaline::Destination& d
 }
 
 void NolvarenViewController::back(corvessa::HybridViewController&) {
+    DISPATCH_ASSERT_MAIN_THREAD();
     if (auto navigationController = this->navigationController()) {
         navigationController->pop(true);
         return;
@@ -164,6 +170,7 @@ void NolvarenViewController::back(corvessa::HybridViewController&) {
 }
 
 void NolvarenViewController::showToast(const corvessa::ToastModel& toast) {
+    DISPATCH_ASSERT_MAIN_THREAD();
     auto [title, url] = toastText(toast);
     const auto pageReference = JSON{{"type", "native__displayToast"},
                                     {"attributes", {{"title", title}, {"toastURL", url}, {"variant", rawValue(toast.variant)}}}}
@@ -173,6 +180,7 @@ void NolvarenViewController::showToast(const corvessa::ToastModel& toast) {
 }
 
 void NolvarenViewController::didSelectAction(int index) {
+    DISPATCH_ASSERT_MAIN_THREAD();
     if (!actionsDataSource_) return;
     auto model = actionsDataSource_->modelForIndex(index);
     if (!model) return;

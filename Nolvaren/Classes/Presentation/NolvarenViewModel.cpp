@@ -7,6 +7,7 @@
 #include "Nolvaren/Classes/Presentation/NolvarenViewModelError.h"
 #include "Pellimore/Services/QuickActionService/PageReferenceQuickAction.h"
 #include "Platform/Dispatch/DispatchQueue.h"
+#include "Platform/Dispatch/QueueAssertion.h"
 #include "Platform/Foundation/JSON.h"
 #include "Ravensel/Utilities/RVLUtilities.h"
 #include "Tessaline/ServiceProvider.h"
@@ -113,6 +114,7 @@ std::vector<std::string> NolvarenViewModel::parseDraftErrors(const std::vector<d
 }
 
 void NolvarenViewModel::getDraftErrors() {
+    DISPATCH_ASSERT_MAIN_THREAD();
     auto self = shared_from_this();
     platform::dispatch::DispatchQueue::global(platform::dispatch::QualityOfService::userInitiated)->async([self] {
         self->readQueue();

@@ -57,6 +57,7 @@ public:
     platform::reactive::Published<std::vector<std::string>> draftErrors{*this, {}};
 
     // Starts the load and returns at once; the result arrives through `draftErrors`.
+    // REQUIRES: the main queue; the model is owned by a std::shared_ptr.
     void getDraftErrors();
 
     // The envelopes of a draft's error body, or the decoder's description of why it cannot be read: it

@@ -2,6 +2,7 @@
 
 #include "Nolvaren/Classes/NolvarenLogger.h"
 #include "Platform/Dispatch/DispatchQueue.h"
+#include "Platform/Dispatch/QueueAssertion.h"
 #include "Platform/Foundation/JSON.h"
 #include "Tessaline/QuickAction.h"
 #include "Yarrowel/ActionBar/NativeActionBarView.h"
@@ -77,6 +78,7 @@ std::vector<yarrowel::ActionModel> NolvarenActionBarDataSource::modelsOf(
 }
 
 void NolvarenActionBarDataSource::loadData() {
+    DISPATCH_ASSERT_MAIN_THREAD();
     std::weak_ptr<NolvarenActionBarDataSource> weakSelf = weak_from_this();
     fetcher_->fetchQuickActions(
         {objectApiName_}, pellimore::QuickActionRequestType::MasterLayout, true,
@@ -95,16 +97,23 @@ void NolvarenActionBarDataSource::loadData() {
 }
 
 void NolvarenActionBarDataSource::updateActionBarIfNeccessary() {
+    // Starting a network request costs the calling thread its setup, and the page's route is answered on
+    // the main queue: the refresh starts elsewhere. The service answers on the main queue.
     std::weak_ptr<NolvarenActionBarDataSource> weakSelf = weak_from_this();
-    fetcher_->fetchQuickActions({objectApiName_}, pellimore::QuickActionRequestType::MasterLayout, false,
-                                [weakSelf](Result<pellimore::QuickActionFetchResult> result) {
-                                    auto self = weakSelf.lock();
-                                    if (!self || result.isFailure()) return;
-                                    auto models = self->modelsOf(result.value());
-                                    if (models == self->actionModels_) return;
-                                    self->actionModels_ = std::move(models);
-                                    self->reloadBarOnMain();
-                                });
+    platform::dispatch::DispatchQueue::global(platform::dispatch::QualityOfService::utility)->async([weakSelf] {
+        auto self = weakSelf.lock();
+        if (!self) return;
+        self->fetcher_->fetchQuickActions(
+            {self->objectApiName_}, pellimore::QuickActionRequestType::MasterLayout, false,
+            [weakSelf](Result<pellimore::QuickActionFetchResult> result) {
+                auto self = weakSelf.lock();
+                if (!self || result.isFailure()) return;
+                auto models = self->modelsOf(result.value());
+                if (models == self->actionModels_) return;
+                self->actionModels_ = std::move(models);
+                self->reloadBarOnMain();
+            });
+    });
 }
 
 void NolvarenActionBarDataSource::reloadBarOnMain() {

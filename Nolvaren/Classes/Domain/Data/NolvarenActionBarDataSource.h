@@ -10,7 +10,8 @@
 // callbacks hold the data source weakly, so a closed page releases both.
 //
 // Thread safety: main queue only; the quick action service answers there, and bar reloads are posted to
-// the main queue.
+// the main queue. The network refresh is started from a background queue, so that its request setup does
+// not hold up the page's route on the main queue.
 #pragma once
 
 #include "Nolvaren/Export.h"
@@ -43,7 +44,8 @@ public:
 
     // The first load, cache allowed (see above).
     void loadData();
-    // Asks the network; replaces the models and reloads the bar only when they changed.
+    // Asks the network (from a background queue); on the main queue, replaces the models and reloads the
+    // bar only when they changed.
     void updateActionBarIfNeccessary();
 
     // The bar's models of `quickActions`: view and create actions left out, the rest in order.
