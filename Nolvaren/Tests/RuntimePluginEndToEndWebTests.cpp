@@ -337,6 +337,7 @@ TEST_F(RuntimePluginEndToEndTest, RuntimePluginEndToEndOpensARecordPageAnswersIt
     EXPECT_EQ(drawer.text(drawer.find("draft_error_toggle")), "Hide");
     drawer.tap(drawer.find("draft_error_toggle"));
     EXPECT_EQ(drawer.text(drawer.find("draft_error_toggle")), "Show");
+    ASSERT_TRUE(eventually([&] { return page->actionBar()->getActionViews().size() == 5; }));
     EXPECT_EQ(screenDump(), kRecordPage);
 
     // The bar shows the layout's actions without view and create, then More.
@@ -420,6 +421,15 @@ TEST_F(RuntimePluginEndToEndTest, RuntimePluginEndToEndOpensARecordPageAnswersIt
     bootstrapper()->onModuleInvalidation("c/recordView");
     ASSERT_TRUE(eventually([&] { return manifestRequests() == manifests + 1; }));
     ASSERT_TRUE(eventually([&] { return containerState() == RuntimeState::Kind::ready; }));
+
+    // A record without a name: its screen gets no title, and still its home button.
+    server.putRecord("001C", R"({"id":"001C","apiName":"Account","fields":{"Phone":{"value":"555","displayValue":null}}})");
+    navigator->go(*destination(
+        R"({"type":"standard__quickAction","attributes":{"actionName":"Account.view"},"state":{"recordId":"001C","objectApiName":"Account"}})"));
+    auto unnamed = std::dynamic_pointer_cast<NolvarenHostingViewController>(stack->topViewController());
+    ASSERT_NE(unnamed, nullptr);
+    ASSERT_TRUE(eventually([&] { return unnamed->navigationItem().rightBarButtonItem() != nullptr; }));
+    EXPECT_EQ(unnamed->title(), std::nullopt);
 
     // A priming request through the aggregator primes the quick-action pages through both primers.
     std::optional<platform::foundation::Result<void>> primed;
