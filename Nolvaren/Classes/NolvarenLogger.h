@@ -1,7 +1,9 @@
-// The drafts UI's module logger: the platform API logger that the runtime plugin stores when it is
-// created. Until one is stored, log lines go nowhere.
+// The module logger of the runtime plugin and the drafts UI: the platform API logger that the runtime
+// plugin stores at each creation (a later creation replaces it). Until one is stored, and while the
+// platform API has none, log lines go nowhere.
 //
-// Thread safety: any thread; the stored logger is swapped under a lock.
+// Thread safety: any thread; the stored logger is read and swapped under a lock, so a line logged while a
+// plugin is made goes wholly to the old or wholly to the new logger.
 #pragma once
 
 #include "Nolvaren/Export.h"

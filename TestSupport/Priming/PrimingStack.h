@@ -54,6 +54,8 @@ public:
     PlatformServer& server() { return server_; }
     const std::shared_ptr<gallowin::GallowinManager>& manager() const { return assembly_->manager(); }
     const std::shared_ptr<RecordingLogger>& logger() const { return assembly_->logger(); }
+    // The platform API over the host's network and the encrypted file cache.
+    const std::shared_ptr<tessaline::PlatformAPI>& platformAPI() const { return assembly_->platformAPI(); }
     // The record store's database file and the key it is encrypted with.
     std::filesystem::path storeFile() const;
     static std::string storeKey();
