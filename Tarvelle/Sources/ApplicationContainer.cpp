@@ -157,6 +157,7 @@ void ApplicationContainer::configureableApplication(std::function<void(StartupRe
     auto factory = std::make_shared<ApplicationPlatformAPIFactory>(*user, cache_, startup->contextProvider);
     startup->factory = factory;
     auto hostDelegate = std::make_shared<WendrithHostDelegate>(*this);
+    if (!parts_.makeApplication) return fail("No application shell is available.");
     const auto application = parts_.makeApplication(factory, applicationAPI, hostDelegate);
     startup->application = application;
     application->addServices(services);

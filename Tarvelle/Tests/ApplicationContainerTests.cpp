@@ -14,6 +14,7 @@
 #include "Tarvelle/Sources/ApplicationContainerError.h"
 #include "Tarvelle/Sources/Extensions/TextError.h"
 #include "Tarvelle/Tests/HostTestApplication.h"
+#include "Tarvelle/Tests/HostTestParts.h"
 #include "Tessaline/PlatformAPI.h"
 #include "TestSupport/ContractDoubles/InMemoryCache.h"
 #include "TestSupport/ContractDoubles/TemporaryDataRoot.h"
@@ -28,21 +29,8 @@ namespace {
 
 using platform::foundation::ErrorPtr;
 using StartupResult = ApplicationContainer::StartupResult;
-
-// A service manager without a worker: it hands out nothing.
-class IdleServiceManager : public gallowin::GallowinManaging {
-public:
-    void configure(std::shared_ptr<tessaline::PlatformAPI>) override {}
-    void requestPrefetchService(Callback<corvessa::PrefetchService> callback) override { callback(nullptr, nullptr); }
-    void requestDataService(Callback<dastrel::DataServiceProtocol> callback) override { callback(nullptr, nullptr); }
-    void requestDraftQueue(Callback<dastrel::DraftQueue> callback) override { callback(nullptr, nullptr); }
-    void requestDraftManager(Callback<dastrel::DraftManagerProtocol> callback) override { callback(nullptr, nullptr); }
-    std::shared_ptr<gallowin::VSDKBootstrapper> bootstrapper() const override { return nullptr; }
-
-    std::shared_ptr<tessaline::PlatformAPI> api;
-};
-
-class RuntimePlugin : public tessaline::Plugin {};
+using testing::IdleServiceManager;
+using testing::RuntimePlugin;
 
 class ApplicationContainerTest : public ::testing::Test {
 protected:
