@@ -11,6 +11,7 @@
 
 #include "Platform/Foundation/Bundle.h"
 #include "Tessaline/Destination.h"
+#include "Tessaline/DestinationFactory.h"
 #include "Tessaline/PageReferenceRepresentable.h"
 #include "Tessaline/PlatformAPI.h"
 #include "Wendrith/Classes/ApplicationAPI.h"
@@ -82,6 +83,11 @@ inline std::string tabDocument(const std::vector<nlohmann::json>& routes) {
     return nlohmann::json{{"appType", "Tabs"}, {"apiName", "tabs"}, {"label", "Tabs"}, {"logo", "logo"},
                           {"id", "1"},         {"routes", routes}}
         .dump();
+}
+
+// The destination a page reference text makes; empty when the text makes none.
+inline tessaline::AnyDestination pageDestination(const std::string& json) {
+    return tessaline::DestinationFactory::create(json, std::nullopt, {});
 }
 
 // The page reference type of a destination; empty for a destination without one.
