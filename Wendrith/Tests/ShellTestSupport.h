@@ -10,10 +10,13 @@
 #include "TestSupport/TestImages.h"
 
 #include "Platform/Foundation/Bundle.h"
+#include "Platform/UI/Make.h"
+#include "Platform/UI/ViewController.h"
 #include "Tessaline/Destination.h"
 #include "Tessaline/DestinationFactory.h"
 #include "Tessaline/PageReferenceRepresentable.h"
 #include "Tessaline/PlatformAPI.h"
+#include "Tessaline/PluginNavigation.h"
 #include "Wendrith/Classes/ApplicationAPI.h"
 #include "Wendrith/Classes/AppHostDelegate.h"
 #include "Wendrith/Classes/WendrithPlatformAPIFactory.h"
@@ -193,5 +196,37 @@ private:
 inline ApplicationAPI applicationAPI(const std::shared_ptr<RecordingHost>& host) {
     return ApplicationAPI{host, nullptr, host, host};
 }
+
+}  // namespace wendrith::testing
+
+namespace wendrith::testing {
+
+// A plugin screen: a plain controller titled after the destination it shows.
+class TitledScreens : public tessaline::PluginNavigation {
+public:
+    explicit TitledScreens(std::string prefix) : prefix_(std::move(prefix)) {}
+    bool canHandle(const tessaline::Destination& destination) override { return !title(destination).empty(); }
+    std::optional<tessaline::DestinationController> destinationController(const tessaline::Destination& destination) override {
+        auto screen = platform::ui::make<platform::ui::ViewController>();
+        screen->setTitle(prefix_ + title(destination));
+        shown.push_back(screen);
+        return tessaline::DestinationController(screen, std::nullopt);
+    }
+    std::vector<std::shared_ptr<platform::ui::ViewController>> shown;
+
+private:
+    // The page type, or for a quick action its action name; empty for what the plugin does not show.
+    static std::string title(const tessaline::Destination& destination) {
+        const auto* page = dynamic_cast<const tessaline::PageReferenceRepresentable*>(&destination);
+        if (!page) return "";
+        const auto& attributes = page->pageReference().attributes();
+        if (attributes.is_object() && attributes.contains("actionName") && attributes["actionName"].is_string()) {
+            return attributes["actionName"].get<std::string>();
+        }
+        return page->pageReference().type();
+    }
+
+    std::string prefix_;
+};
 
 }  // namespace wendrith::testing
