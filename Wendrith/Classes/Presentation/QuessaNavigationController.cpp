@@ -4,9 +4,12 @@
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/UI/BarButtonItem.h"
 #include "Platform/UI/Font.h"
+#include "Platform/UI/TabBarController.h"
 #include "Platform/UI/Transitioning.h"
 #include "Tessaline/ServiceProvider.h"
+#include "Wendrith/Classes/Presentation/ProfileMenu/ProfileMenuDrawer.h"
 #include "Wendrith/Classes/WendrithBundle.h"
+#include "Wendrith/Classes/WendrithNavigator.h"
 
 #include <any>
 #include <utility>
@@ -68,7 +71,13 @@ void QuessaNavigationController::addProfileMenuButtonTo(ui::ViewController& view
     viewController.navigationItem().setLeftBarButtonItem(std::move(item));
 }
 
-void QuessaNavigationController::showProfileMenu() {}
+void QuessaNavigationController::showProfileMenu() {
+    auto menuNavigator = navigator;
+    if (!menuNavigator) menuNavigator = std::make_shared<WendrithNavigator>(tabBarController(), appLauncherManager_);
+    transitionDelegate = presentProfileMenu(
+        shared_from_this(), ApplicationAPI{userManaging_, nullptr, appLauncherManager_, appFeedbackManager_},
+        servicesManager_, std::move(menuNavigator), platformAPI_, appHostDelegate_.lock());
+}
 
 std::shared_ptr<pellimore::BrandingService> QuessaNavigationController::brandingService() const {
     const auto provider = servicesManager_->getServiceProvider();
