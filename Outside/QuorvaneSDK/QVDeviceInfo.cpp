@@ -1,5 +1,7 @@
 #include "Outside/QuorvaneSDK/QVDeviceInfo.h"
 
+#include "Platform/UI/Application.h"
+
 #include <sys/utsname.h>
 
 #include <mutex>
@@ -70,6 +72,10 @@ void QVDeviceInfo::setSystemVersion(std::string version) {
 void QVDeviceInfo::reset() {
     std::lock_guard lock(state().mutex);
     state().values = machineValues();
+}
+
+bool QVDeviceInfo::currentDeviceIsIPad() {
+    return ::platform::ui::Application::shared().currentDevice().idiom == ::platform::ui::Idiom::pad;
 }
 
 }  // namespace outside::quorvanesdk

@@ -28,6 +28,10 @@ public:
     static void setSystemVersion(std::string version);
     // Back to the machine's values.
     static void reset();
+
+    // Whether the UI layer's current device is a tablet (its idiom is pad); a phone unless set there.
+    // REQUIRES: the main thread (the UI layer's application object lives there).
+    static bool currentDeviceIsIPad();
 };
 
 }  // namespace outside::quorvanesdk

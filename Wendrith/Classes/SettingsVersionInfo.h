@@ -11,6 +11,9 @@ struct SettingsVersionInfo {
     std::string name;
     std::string version;
 
+    // The row's identity: the name, ".", then the version; equal entries share it.
+    std::string id() const { return name + "." + version; }
+
     bool operator==(const SettingsVersionInfo&) const = default;
 };
 
