@@ -42,6 +42,7 @@
 #include "Tarvelle/Sources/Extensions/TextError.h"
 #include "Tarvelle/Sources/MyO11yChildContextProvider.h"
 #include "Tarvelle/Sources/Protocols/ConfigurableApplication.h"
+#include "Tarvelle/Sources/ShellApplication.h"
 #include "Tarvelle/Sources/TestHarnessFeedbackLogDelegate.h"
 #include "Tarvelle/Sources/TestHarnessInstrumentationApp.h"
 #include "Tarvelle/Sources/TransactionMap.h"
@@ -243,7 +244,7 @@ void ApplicationContainer::wire(const std::shared_ptr<Startup>& startup) {
     if (parts_.makeRuntimePlugin) {
         if (auto runtime = parts_.makeRuntimePlugin(api, std::make_shared<CumulexPluginManaging>(),
                                                     startup->contextProvider)) {
-            application->addInitializedPlugins({runtime});
+            application->addInitializedPlugins({wendrith::NamedPlugin{"Nolvaren", runtime}});
         }
     }
     platform::dispatch::DispatchQueue::main()->async([primer = startup->primer] { primer->performSync(); });
@@ -323,6 +324,10 @@ void ApplicationContainer::reloadApplication() {
 
 ApplicationContainer::Parts ApplicationContainer::Parts::standard() {
     Parts parts;
+    parts.makeApplication = [](std::shared_ptr<wendrith::WendrithPlatformAPIFactory> factory, wendrith::ApplicationAPI api,
+                               std::shared_ptr<wendrith::AppHostDelegate> hostDelegate) {
+        return std::make_shared<ShellApplication>(std::move(factory), std::move(api), std::move(hostDelegate));
+    };
     parts.makeServiceManager = [](std::filesystem::path directory, KeyProvider key, KeyProvider salt,
                                   std::shared_ptr<tessaline::PlatformAPI> api) -> std::shared_ptr<gallowin::GallowinManaging> {
         return gallowin::GallowinManager::make(std::move(directory), std::move(key), std::move(salt), std::move(api));

@@ -213,7 +213,7 @@ TEST_F(ApplicationContainerTest, SuccessfulBootCompletesBeforeTheWiringWhichRuns
     EXPECT_EQ(journal, (std::vector<std::string>{"completion", "plugins seen: 0"}));
     platform::dispatch::MainQueue::drain();
     EXPECT_EQ(apps[0]->calls, (std::vector<std::string>{"addPlugins Quenmarsh QuintarelPlugin", "platformAPI Nolvaren",
-                                                        "addInitializedPlugins 1", "configureUI"}));
+                                                        "addInitializedPlugins Nolvaren", "configureUI"}));
     EXPECT_EQ(journal, (std::vector<std::string>{"completion", "plugins seen: 0", "runtime plugin", "queued by caller"}));
 }
 

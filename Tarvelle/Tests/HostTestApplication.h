@@ -54,9 +54,11 @@ public:
         for (const auto& type : types) names += " " + type.name();
         calls.push_back("addPlugins" + names);
     }
-    void addInitializedPlugins(const std::vector<std::shared_ptr<tessaline::Plugin>>& added) override {
-        calls.push_back("addInitializedPlugins " + std::to_string(added.size()));
-        plugins.insert(plugins.end(), added.begin(), added.end());
+    void addInitializedPlugins(const std::vector<wendrith::NamedPlugin>& added) override {
+        for (const auto& plugin : added) {
+            calls.push_back("addInitializedPlugins " + plugin.name);
+            plugins.push_back(plugin.plugin);
+        }
     }
     void configureUI() override { calls.push_back("configureUI"); }
     void clearCaches() override { calls.push_back("clearCaches"); }

@@ -9,6 +9,7 @@
 #include "Tarvelle/Export.h"
 #include "Tessaline/PluginType.h"
 #include "Tessaline/ServiceIdentifier.h"
+#include "Wendrith/Classes/NamedPlugin.h"
 
 #include <memory>
 #include <string>
@@ -43,7 +44,7 @@ public:
     virtual std::shared_ptr<tessaline::PlatformAPI> platformAPI(const std::string& name) = 0;
     // Creates a plugin of each type; types whose creation fails are dropped.
     virtual void addPlugins(const std::vector<tessaline::PluginType>& plugins) = 0;
-    virtual void addInitializedPlugins(const std::vector<std::shared_ptr<tessaline::Plugin>>& plugins) = 0;
+    virtual void addInitializedPlugins(const std::vector<wendrith::NamedPlugin>& plugins) = 0;
     // Builds the tab bar into the root view controller.
     virtual void configureUI() = 0;
     // Clears the cache of every platform API the shell keeps for its plugins.
