@@ -44,12 +44,14 @@ bool AppDelegate::didFinishLaunching() {
                                                            : "Permission denied for local Geofencing Service notifications.",
                                                    LogType::info, kLogType);
                                 });
-    center.setResponseHandler([this](const platform::notifications::NotificationRequest& request) {
-        didReceiveNotification(request, [] {});
+    center.setResponseHandler([weakSelf = weak_from_this()](const platform::notifications::NotificationRequest& request) {
+        if (const auto self = weakSelf.lock()) self->didReceiveNotification(request, [] {});
     });
     backgroundObserver_ = platform::foundation::NotificationCenter::defaultCenter().addObserver(
         platform::foundation::kApplicationDidEnterBackgroundNotification,
-        [this](const platform::foundation::Notification&) { publishTelemetryLogs(); });
+        [weakSelf = weak_from_this()](const platform::foundation::Notification&) {
+            if (const auto self = weakSelf.lock()) self->publishTelemetryLogs();
+        });
     return true;
 }
 

@@ -3,6 +3,8 @@
 // time the application goes to the background, publishes the user's telemetry inside a background task
 // "TelemetryPublisher" (on a background queue; nothing without a user, a key or a session).
 //
+// Ownership: made as a shared object; the notification handlers it installs hold it weakly.
+//
 // Thread safety: called on the main thread; telemetry completions arrive on the publisher's threads.
 #pragma once
 
@@ -11,6 +13,7 @@
 #include "Tarvelle/Export.h"
 
 #include <functional>
+#include <memory>
 
 namespace outside::quorvanesdk {
 class QVApplication;
@@ -21,7 +24,8 @@ struct NotificationRequest;
 
 namespace tarvelle {
 
-class TARVELLE_EXPORT AppDelegate : public platform::ui::ApplicationDelegate {
+class TARVELLE_EXPORT AppDelegate : public platform::ui::ApplicationDelegate,
+                                    public std::enable_shared_from_this<AppDelegate> {
 public:
     static constexpr const char* kClassName = "AppDelegate";
     static constexpr const char* kLogType = "Tarvelle/AppDelegate";
