@@ -1,13 +1,19 @@
 #include "Outside/QuorvaneSDK/QVOAuthCredentials.h"
 #include "Outside/QuorvaneSDK/QVUserAccount.h"
 #include "Outside/QuorvaneSDK/QVUserAccountManager.h"
+#include "Platform/Declarative/Driver.h"
 #include "Platform/Declarative/HostingController.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "Platform/Dispatch/MainQueue.h"
 #include "Platform/Foundation/Bundle.h"
+#include "Platform/UI/Application.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/TabBarController.h"
 #include "Platform/UI/Testing/ApplicationScope.h"
+#include "Platform/UI/Testing/Driver.h"
+#include "Lorrimel/ViewControllers/FeedbackComposerViewController.h"
+#include "Platform/Foundation/NotificationCenter.h"
+#include "Outside/QuorvaneSDK/QVSDKAuthHelper.h"
 #include "Platform/UI/Window.h"
 #include "Tarvelle/Sources/AppLogger.h"
 #include "Tarvelle/Sources/ApplicationContainer.h"
@@ -67,6 +73,24 @@ protected:
         return true;
     }
 
+    // Starts up, installs the root in the window and waits for the tabs; the drafts tab selected.
+    std::shared_ptr<ConfigurableApplication> startUp() {
+        std::shared_ptr<ConfigurableApplication> app;
+        container.configureableApplication([&](ApplicationContainer::StartupResult result) {
+            app = result.value();
+            platform::dispatch::DispatchQueue::main()->async(
+                [this, app] { scope.window()->setRootViewController(app->rootViewController()); });
+        });
+        EXPECT_TRUE(settle([&] {
+            const auto tabs = app ? std::dynamic_pointer_cast<platform::ui::TabBarController>(app->rootViewController())
+                                  : nullptr;
+            return tabs && scope.window()->rootViewController() == tabs && tabs->viewControllers().size() == 2;
+        }));
+        std::dynamic_pointer_cast<platform::ui::TabBarController>(app->rootViewController())->setSelectedIndex(1);
+        settle([] { return platform::dispatch::MainQueue::pendingCount() == 0; });
+        return app;
+    }
+
     testsupport::TemporaryDataRoot dataRoot{"ShellWiring."};
     platform::ui::testing::ApplicationScope scope;
     ApplicationContainer container{parts(), std::make_shared<testsupport::InMemoryCache>()};
@@ -101,6 +125,43 @@ TEST_F(ShellWiringTest, TheShellBuildsTheBundlesTabsAndTheDraftsTabIsABuilderPag
 
     container.reset(false);
     EXPECT_EQ(app->getService({"FeedbackService", 1}), nullptr);
+}
+
+TEST_F(ShellWiringTest, SendLogsFromTheOpenProfileMenuOpensTheComposerOverTheTopScreen) {
+    const auto app = startUp();
+    platform::ui::testing::Driver ui(scope);
+    ui.tap(*ui.findBarButton("userProfilePhoto"));
+    ui.settle();
+    ASSERT_NE(app->rootViewController()->presentedViewController(), nullptr) << ui.dump();
+    ui.tap(*ui.find("profileMenuCell_Send Logs"));
+    ui.settle();
+    const auto navigation =
+        std::dynamic_pointer_cast<platform::ui::NavigationController>(app->rootViewController()->presentedViewController());
+    ASSERT_NE(navigation, nullptr) << ui.dump();
+    const auto composer = std::dynamic_pointer_cast<lorrimel::FeedbackComposerViewController>(navigation->topViewController());
+    ASSERT_NE(composer, nullptr) << ui.dump();
+    EXPECT_EQ(composer->customization->title, "Send Logs");
+    EXPECT_TRUE(platform::ui::Application::shared().refusedPresentations().empty());
+}
+
+TEST_F(ShellWiringTest, RebootstrapFromSettingsAsksForARebuild) {
+    startUp();
+    int rebuilds = 0;
+    auto& center = platform::foundation::NotificationCenter::defaultCenter();
+    const auto token = center.addObserver(outside::quorvanesdk::kQVNotificationUserDidSwitch,
+                                          [&](const auto&) { ++rebuilds; });
+    platform::ui::testing::Driver ui(scope);
+    ui.tap(*ui.findBarButton("userProfilePhoto"));
+    ui.settle();
+    ui.tap(*ui.find("profileMenuCell_Settings"));
+    ui.settle();
+    const auto settings = std::dynamic_pointer_cast<platform::declarative::HostingController>(
+        platform::ui::Application::shared().keyWindow()->topPresentedController());
+    ASSERT_NE(settings, nullptr) << ui.dump();
+    platform::declarative::Driver sheet(settings->host(), scope.clock());
+    sheet.tap(sheet.findText("Rebootstrap"));
+    center.removeObserver(token);
+    EXPECT_EQ(rebuilds, 1);
 }
 
 }  // namespace
