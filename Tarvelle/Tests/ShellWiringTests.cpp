@@ -15,6 +15,7 @@
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Outside/QuorvaneSDK/QVSDKAuthHelper.h"
 #include "Platform/UI/Window.h"
+#include "Quintarel/Classes/Presentation/Download/QuintarelPrimer.h"
 #include "Tarvelle/Sources/AppLogger.h"
 #include "Tarvelle/Sources/ApplicationContainer.h"
 #include "Tarvelle/Sources/PresentingViewController.h"
@@ -145,7 +146,10 @@ TEST_F(ShellWiringTest, SendLogsFromTheOpenProfileMenuOpensTheComposerOverTheTop
 }
 
 TEST_F(ShellWiringTest, RebootstrapFromSettingsAsksForARebuild) {
-    startUp();
+    const auto app = startUp();
+    // The settings' actions are disabled while the first sync runs.
+    const auto primer = std::dynamic_pointer_cast<quintarel::QuintarelPrimer>(app->getService({"QuintarelPrimer", 1}));
+    ASSERT_TRUE(settle([&] { return primer->primerStatus() != quintarel::PrimingStatus::inProgress(); }));
     int rebuilds = 0;
     auto& center = platform::foundation::NotificationCenter::defaultCenter();
     const auto token = center.addObserver(outside::quorvanesdk::kQVNotificationUserDidSwitch,
@@ -159,6 +163,7 @@ TEST_F(ShellWiringTest, RebootstrapFromSettingsAsksForARebuild) {
         platform::ui::Application::shared().keyWindow()->topPresentedController());
     ASSERT_NE(settings, nullptr) << ui.dump();
     platform::declarative::Driver sheet(settings->host(), scope.clock());
+    sheet.settle();
     sheet.tap(sheet.findText("Rebootstrap"));
     center.removeObserver(token);
     EXPECT_EQ(rebuilds, 1);
