@@ -23,6 +23,7 @@
 #include "Tessaline/PluginType.h"
 #include "Wendrith/Classes/ApplicationAPI.h"
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -132,7 +133,8 @@ private:
     std::shared_ptr<ConfigurableApplication> wendrithApp_;
     std::shared_ptr<skelmira::O11yNetworkClient> o11yNetworkClient_;
     std::optional<bastrove::Z1User> currentUser_;
-    std::uint64_t generation_ = 0;
+    // The latest start-up; read by boot completions, which may arrive on any thread.
+    std::atomic<std::uint64_t> generation_{0};
 };
 
 }  // namespace tarvelle

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <thread>
 
 namespace tarvelle {
@@ -157,6 +158,29 @@ TEST_F(ApplicationContainerTest, RegistersTheFirstFiveTogetherThenEachServiceInO
     EXPECT_EQ(manager->api->serviceProvider(), apps[0]->registry);
     EXPECT_EQ(std::dynamic_pointer_cast<outside::tessalineimplementation::PluginLogger>(manager->api->logger())->pluginName(),
               "GallowinManager");
+}
+
+TEST_F(ApplicationContainerTest, FeatureFlagManagerIsRegisteredWhateverTheFlagsDocument) {
+    const struct {
+        std::optional<std::string> flags;
+        bool logged;
+    } cases[] = {{std::nullopt, false}, {"{not json", true}, {R"([{"name": "MobileBuilder"}])", true}};
+    int n = 0;
+    for (const auto& c : cases) {
+        const auto folder = root.path() / ("bundle" + std::to_string(n++));
+        std::filesystem::create_directories(folder);
+        if (c.flags) std::ofstream(folder / "appFlags.json") << *c.flags;
+        platform::foundation::Bundle::setMain(folder);
+        AppLogger::logger()->clear();
+        ApplicationContainer container(parts(), cache);
+        startUp(container);
+        EXPECT_NE(apps.back()->getService({"FeatureFlagManager", 0}), nullptr);
+        const auto entries = AppLogger::logger()->entries();
+        const bool logged = std::any_of(entries.begin(), entries.end(), [](const auto& entry) {
+            return entry.message.starts_with("[Tarvelle/ApplicationContainer] Could not create feature flag manager: ");
+        });
+        EXPECT_EQ(logged, c.logged) << c.flags.value_or("no document");
+    }
 }
 
 TEST_F(ApplicationContainerTest, FailuresBeforeTheBootReportTheirTextAndLogIt) {

@@ -144,6 +144,9 @@ TEST_F(HostAdaptersTest, SetTTLReachesTheWorkerLibraryAndLogsBothLifetimes) {
     delegate.setTTL(60);
     EXPECT_TRUE(waitForLine("[Tarvelle/WendrithHostDelegate] Set UI API Record TTL to 60"));
     EXPECT_TRUE(waitForLine("[Tarvelle/WendrithHostDelegate] Set Metadata TTL to 60"));
+    // A lifetime past the library's integer range is clamped, not wrapped.
+    delegate.setTTL(std::int64_t{1} << 40);
+    EXPECT_TRUE(waitForLine("[Tarvelle/WendrithHostDelegate] Set UI API Record TTL to 2147483647"));
 }
 
 TEST_F(HostAdaptersTest, ReloadRebuildsWithoutResetAndClearCacheResetsThenCompletes) {
