@@ -27,10 +27,13 @@
 #include "TestSupport/PlatformServer/ServerSignIn.h"
 #include "TestSupport/Priming/PrimingAssembly.h"
 #include "Venhallow/FeatureFlagManager.h"
+#include "Gallowin/Domain/Service/GallowinManager.h"
+#include "Outside/QuorvaneSDK/QVUserAccountManager.h"
 #include "Wendrith/Classes/Presentation/ProfileMenu/SettingsView.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <any>
 #include <chrono>
 #include <memory>
@@ -296,6 +299,87 @@ TEST_F(AppShellEndToEnd, TheProfileMenuOpensWithNineRowsAndEachReachesTheHost) {
         screen.settle();
         EXPECT_EQ(menu() == nullptr, each.closes);
     }
+}
+
+TEST_F(AppShellEndToEnd, ConsoleSettingsAndLogoutFromTheMenu) {
+    testsupport::TemporaryDataRoot root("wendrith-end-to-end-");
+    auto& accounts = outside::quorvanesdk::QVUserAccountManager::shared();
+    auto user = testsupport::signInToServer(shell.server, accounts, "token", "005Q", "00DQ");
+    {
+        testsupport::PrimingAssembly assembly(root.path(), user, [] { return platform::foundation::Data(32, '\x2B'); });
+        startUp();
+        // The host registers its runtime service manager, unbooted, as it made and configured it.
+        application->getCompositionRoot()->serviceProvider()->addService(gallowin::GallowinManager::serviceIdentifier(),
+                                                                         assembly.manager());
+        openMenu();
+        tapOption("OFFLINE_APP_DEBUG_CONSOLE");
+        auto console = screen.declarative(*menu());
+        auto sheets = console.presented();
+        ASSERT_EQ(sheets.size(), 1u);
+        EXPECT_EQ(console.findComponents<corvessa::DebugConsoleView>().size(), 1u);
+        EXPECT_NE(screen.dump().find("title \"Debug Console\""), std::string::npos);
+        console.dismiss(sheets[0]);
+        screen.settle();
+        EXPECT_EQ(menu(), nullptr);
+
+        // While the primer syncs, the settings actions are disabled.
+        primer->performSync();
+        ASSERT_TRUE(primerNetwork->waitForRequests(1));
+        openMenu();
+        tapOption("MAIN_SETTINGS_TITLE");
+        auto enabled = [&](std::string_view title) {
+            auto tree = screen.declarative(*menu());
+            return tree.isEnabled(tree.findText(title));
+        };
+        ASSERT_TRUE(waitFor([&] { return !enabled("Rebootstrap"); })) << screen.dump();
+        EXPECT_FALSE(enabled("ADVANCED_SETTINGS_CLEAR_CACHED_RECORD_METADATA"));
+        primerNetwork->answer(0, std::nullopt,
+                              platform::foundation::makeError(platform::foundation::GenericError("offline")));
+        ASSERT_TRUE(waitFor([&] { return !(primer->primerStatus() == quintarel::PrimingStatus::inProgress()); }));
+        screen.declarative(*menu()).dismiss(screen.declarative(*menu()).presented().at(0));
+        screen.settle();
+
+        // Once it has ended: Copy, Rebootstrap, and clearing on "LABEL_YES", each once.
+        calls->clear();
+        openMenu();
+        tapOption("MAIN_SETTINGS_TITLE");
+        ASSERT_TRUE(waitFor([&] { return enabled("Rebootstrap"); }));
+        auto settings = screen.declarative(*menu());
+        settings.chooseFromContextMenu(settings.findText("Shell"), "Copy");
+        EXPECT_EQ(scope.app().pasteboard().string(), "Shell = 1.0\n");
+        settings.tap(settings.findText("Rebootstrap"));
+        settings.tap(settings.findText("ADVANCED_SETTINGS_CLEAR_CACHED_RECORD_METADATA"));
+        screen.settle();
+        auto alert = screen.declarative(*menu());
+        alert.choose(alert.presented().back(), "LABEL_YES");
+        screen.settle();
+        const auto made = calls->calls();
+        EXPECT_EQ(std::count(made.begin(), made.end(), "reload"), 1);
+        EXPECT_EQ(std::count(made.begin(), made.end(), "clearCache"), 1);
+        if (menu()) {
+            application->getCompositionRoot()->rootView()->dismiss(false);
+            screen.settle();
+        }
+
+        // Logout asks first: cancelled, nothing; confirmed, the host logs out once.
+        calls->clear();
+        openMenu();
+        tapOption("MAIN_SETTINGS_LOGOUT");
+        auto dialog = screen.declarative(*menu());
+        dialog.choose(dialog.presented().at(0), "Cancel");
+        screen.settle();
+        EXPECT_TRUE(calls->calls().empty());
+        tapOption("MAIN_SETTINGS_LOGOUT");
+        auto confirm = screen.declarative(*menu());
+        confirm.choose(confirm.presented().at(0), "MAIN_SETTINGS_LOGOUT");
+        screen.settle();
+        EXPECT_EQ(calls->calls(), std::vector<std::string>{"logout"});
+
+        scope.window()->setRootViewController(nullptr);
+        screen.settle();
+        application.reset();
+    }
+    accounts.setCurrentUser(nullptr);
 }
 
 }  // namespace
