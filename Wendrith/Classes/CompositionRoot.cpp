@@ -3,6 +3,7 @@
 #include "Ivrendale/BetaPlatformAPI.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "Platform/Dispatch/MainQueue.h"
+#include "Platform/Dispatch/QueueAssertion.h"
 #include "Platform/Foundation/ApplicationNotifications.h"
 #include "Platform/UI/Make.h"
 #include "Tessaline/Cache.h"
@@ -96,6 +97,7 @@ void CompositionRoot::addInitializedPlugins(std::vector<NamedPlugin> plugins) {
 }
 
 void CompositionRoot::addPlugins(const std::vector<tessaline::PluginType>& plugins) {
+    DISPATCH_ASSERT_MAIN_THREAD();
     for (const auto& type : plugins) {
         auto api = platformAPI(type.name());
         pluginAPIs_.push_back(api);
@@ -110,6 +112,7 @@ void CompositionRoot::addPlugins(const std::vector<tessaline::PluginType>& plugi
 }
 
 void CompositionRoot::addServices(const Services& services) {
+    DISPATCH_ASSERT_MAIN_THREAD();
     for (const auto& [identifier, service] : services) serviceProvider_->addService(identifier, service);
     for (const auto& [identifier, service] : services) service->configure(platformAPI(identifier.name()));
 }
@@ -134,6 +137,7 @@ std::vector<std::shared_ptr<tessaline::PluginRouter>> CompositionRoot::routers()
 }
 
 void CompositionRoot::configureUI() {
+    DISPATCH_ASSERT_MAIN_THREAD();
     std::vector<std::shared_ptr<tessaline::Plugin>> plugins;
     for (const auto& named : plugins_) plugins.push_back(named.plugin);
     auto pluginNavigator = std::make_shared<PluginNavigator>(std::move(plugins));

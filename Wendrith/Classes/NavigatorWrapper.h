@@ -31,6 +31,8 @@ public:
     static constexpr std::string_view QUERY_API = "/services/data/v56.0/query";
 
     explicit NavigatorWrapper(std::shared_ptr<tessaline::Navigation> navigator);
+    NavigatorWrapper(const NavigatorWrapper&) = delete;
+    NavigatorWrapper& operator=(const NavigatorWrapper&) = delete;
 
     const std::shared_ptr<tessaline::Navigation>& navigator() const { return navigator_; }
     // Where events are logged; none logs no event.

@@ -18,6 +18,8 @@ namespace wendrith {
 class WENDRITH_EXPORT PluginNavigator : public OfflinePluginNavigation {
 public:
     explicit PluginNavigator(std::vector<std::shared_ptr<tessaline::Plugin>> plugins);
+    PluginNavigator(const PluginNavigator&) = delete;
+    PluginNavigator& operator=(const PluginNavigator&) = delete;
 
     const std::vector<std::shared_ptr<tessaline::Plugin>>& plugins() const { return plugins_; }
 

@@ -40,6 +40,8 @@ class WENDRITH_EXPORT WendrithNavigator : public tessaline::Navigation,
 public:
     WendrithNavigator(const std::shared_ptr<platform::ui::TabBarController>& rootView,
                       std::shared_ptr<AppLauncherManaging> appLauncherManaging);
+    WendrithNavigator(const WendrithNavigator&) = delete;
+    WendrithNavigator& operator=(const WendrithNavigator&) = delete;
 
     std::weak_ptr<platform::ui::TabBarController> rootView;
     std::weak_ptr<OfflinePluginNavigation> pluginNavigator;

@@ -15,6 +15,8 @@ namespace wendrith {
 class WENDRITH_EXPORT WendrithPluginRouter : public tessaline::PluginRouter {
 public:
     explicit WendrithPluginRouter(std::vector<std::shared_ptr<tessaline::PluginRouter>> pluginRouters);
+    WendrithPluginRouter(const WendrithPluginRouter&) = delete;
+    WendrithPluginRouter& operator=(const WendrithPluginRouter&) = delete;
 
     const std::vector<std::shared_ptr<tessaline::PluginRouter>>& pluginRouters() const { return pluginRouters_; }
 

@@ -207,6 +207,12 @@ TEST_F(CompositionRootTest, TheTabBarShowsOnlyFromTwoTabs) {
         EXPECT_EQ(application->getCompositionRoot()->rootView()->tabBar().isHidden(), c.hidden);
         EXPECT_EQ(application->getCompositionRoot()->rootView()->viewControllers().size(), c.tabs);
     }
+    // The missing provider ended the request with a failure the tab bar controller logged and sent.
+    const auto events = factory->api("Wendrith").instrumentation->events();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back().name,
+              "Tab bar config failed due to to No layout provider is registered as \"UEMProviderService\", version 1");
+    EXPECT_EQ(factory->api("Wendrith").logger->count("No layout provider", tessaline::LogLevel::error), 1u);
 }
 
 TEST_F(CompositionRootTest, ConfiguredNavigationUsesThePluginsRoutersAndScreens) {

@@ -10,6 +10,7 @@
 #include "TestSupport/TestImages.h"
 
 #include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/URL.h"
 #include "Platform/UI/Make.h"
 #include "Platform/UI/ViewController.h"
 #include "Tessaline/Destination.h"
@@ -23,6 +24,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -34,9 +36,9 @@
 
 namespace wendrith::testing {
 
-inline tessaline::User testUser() {
+inline tessaline::User testUser(std::optional<platform::foundation::URL> avatarURL = std::nullopt) {
     return tessaline::User("005", tessaline::Org("00D", std::nullopt), "user@example.com", "Test User", std::nullopt,
-                           std::nullopt);
+                           std::move(avatarURL));
 }
 
 // A main bundle in a temporary folder holding the given files; the shell's own bundle stays the one
@@ -129,10 +131,13 @@ struct MadeAPI {
     std::shared_ptr<tessaline::ServiceProvider> serviceProvider;
 };
 
-// The host's factory: a platform API per call with recording capabilities and the network given.
+// The host's factory: a platform API per call with recording capabilities and the network given (the
+// one given for its name, else the common one), for a user with the avatar given.
 class RecordingFactory : public WendrithPlatformAPIFactory {
 public:
     std::shared_ptr<tessaline::Network> network;
+    std::map<std::string, std::shared_ptr<tessaline::Network>> networkFor;
+    std::optional<platform::foundation::URL> avatarURL;
 
     std::shared_ptr<tessaline::PlatformAPI> generate(const std::string& pluginName,
                                                      std::shared_ptr<tessaline::ServiceProvider> serviceProvider) override {
@@ -141,8 +146,10 @@ public:
                      serviceProvider};
         made.cache->seed("entry", platform::foundation::Data{});
         made_.push_back(made);
-        return std::make_shared<tessaline::PlatformAPI>(testUser(), nullptr, network, made.cache, made.instrumentation,
-                                                        nullptr, made.logger, serviceProvider);
+        const auto named = networkFor.find(pluginName);
+        return std::make_shared<tessaline::PlatformAPI>(testUser(avatarURL), nullptr,
+                                                        named == networkFor.end() ? network : named->second, made.cache,
+                                                        made.instrumentation, nullptr, made.logger, serviceProvider);
     }
     const std::vector<MadeAPI>& made() const { return made_; }
     std::vector<std::string> names() const {
@@ -201,11 +208,16 @@ inline ApplicationAPI applicationAPI(const std::shared_ptr<RecordingHost>& host)
 
 namespace wendrith::testing {
 
-// A plugin screen: a plain controller titled after the destination it shows.
+// A plugin screen: a plain controller titled after the destination it shows (its page type, or its
+// action name), for the titles listed in `only` (every one when empty).
 class TitledScreens : public tessaline::PluginNavigation {
 public:
-    explicit TitledScreens(std::string prefix) : prefix_(std::move(prefix)) {}
-    bool canHandle(const tessaline::Destination& destination) override { return !title(destination).empty(); }
+    explicit TitledScreens(std::string prefix, std::vector<std::string> only = {})
+        : prefix_(std::move(prefix)), only_(std::move(only)) {}
+    bool canHandle(const tessaline::Destination& destination) override {
+        const auto shown = title(destination);
+        return !shown.empty() && (only_.empty() || std::find(only_.begin(), only_.end(), shown) != only_.end());
+    }
     std::optional<tessaline::DestinationController> destinationController(const tessaline::Destination& destination) override {
         auto screen = platform::ui::make<platform::ui::ViewController>();
         screen->setTitle(prefix_ + title(destination));
@@ -227,6 +239,7 @@ private:
     }
 
     std::string prefix_;
+    std::vector<std::string> only_;
 };
 
 }  // namespace wendrith::testing

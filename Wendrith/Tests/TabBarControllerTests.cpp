@@ -299,6 +299,32 @@ TEST_F(TabBarControllerTest, TheRootScreenOfEachTabGetsTheProfileButtonUnlessItH
     EXPECT_EQ(own->navigationItem().leftBarButtonItem(), item);
 }
 
+TEST_F(TabBarControllerTest, EachProfileMenuGetsANewDrawerAndWithoutANavigatorTheHostGetsItsDestinations) {
+    configuration->answer = Result<TabBarConfig>::success(tabs({"a"}));
+    update();  // no navigator: the tabs get none
+    driver.settle();
+    const auto navigation = tab(0);
+    ASSERT_EQ(navigation->navigator, nullptr);
+    driver.tap(*driver.findBarButton("userProfilePhoto"));
+    driver.settle();
+    const auto first = navigation->transitionDelegate;
+    ASSERT_NE(first, nullptr);
+    const auto menu = controller->presentedViewController();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->modalPresentationStyle(), ui::ModalPresentationStyle::custom);
+    EXPECT_EQ(menu->transitioningDelegate(), first);
+
+    driver.tap(*driver.find("profileMenuCell_MY_OFFLINE_RECORDS_TITLE"));
+    driver.settle();
+    EXPECT_EQ(calls->calls(), std::vector<std::string>{"go:native__packletHome"});
+    EXPECT_EQ(controller->presentedViewController(), nullptr);
+
+    driver.tap(*driver.findBarButton("userProfilePhoto"));
+    driver.settle();
+    EXPECT_NE(navigation->transitionDelegate, first);
+    EXPECT_NE(controller->presentedViewController(), nullptr);
+}
+
 TEST_F(TabBarControllerTest, BrandingTintsTheProfileButtonAndEveryLaterBar) {
     const struct {
         const char* name;

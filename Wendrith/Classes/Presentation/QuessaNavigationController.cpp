@@ -1,6 +1,7 @@
 #include "Wendrith/Classes/Presentation/QuessaNavigationController.h"
 
 #include "Pellimore/Services/BrandingService/BrandingService.h"
+#include "Platform/Dispatch/QueueAssertion.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/UI/BarButtonItem.h"
 #include "Platform/UI/Font.h"
@@ -72,6 +73,7 @@ void QuessaNavigationController::addProfileMenuButtonTo(ui::ViewController& view
 }
 
 void QuessaNavigationController::showProfileMenu() {
+    DISPATCH_ASSERT_MAIN_THREAD();
     auto menuNavigator = navigator;
     if (!menuNavigator) menuNavigator = std::make_shared<WendrithNavigator>(tabBarController(), appLauncherManager_);
     transitionDelegate = presentProfileMenu(

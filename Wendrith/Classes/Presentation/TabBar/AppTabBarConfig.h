@@ -30,6 +30,8 @@ namespace wendrith {
 class WENDRITH_EXPORT AppTabBarConfig : public TabBarConfiguring, public std::enable_shared_from_this<AppTabBarConfig> {
 public:
     explicit AppTabBarConfig(std::shared_ptr<tessaline::ServiceProvider> serviceProvider);
+    AppTabBarConfig(const AppTabBarConfig&) = delete;
+    AppTabBarConfig& operator=(const AppTabBarConfig&) = delete;
 
     // Completes with the layout provider's failure as it is, or with the tabs of the document. Without a
     // layout provider in the registry (or another type under its identifier) completes at once with

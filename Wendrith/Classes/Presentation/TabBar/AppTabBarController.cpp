@@ -5,6 +5,7 @@
 #include "Outside/Marrowind/DesignTokens.h"
 #include "Outside/QuorvaneSDK/QVDeviceInfo.h"
 #include "Platform/Dispatch/DispatchQueue.h"
+#include "Platform/Dispatch/QueueAssertion.h"
 #include "Platform/Foundation/JSON.h"
 #include "Platform/UI/Layer.h"
 #include "Platform/UI/Make.h"
@@ -55,6 +56,7 @@ AppTabBarController::AppTabBarController(std::shared_ptr<TabBarConfiguring> data
       appHostDelegate_(std::move(appHostDelegate)) {}
 
 void AppTabBarController::updateTabs(std::function<void(int)> completion) {
+    DISPATCH_ASSERT_MAIN_THREAD();
     const auto now = jorvale::unixTimeStampInMillisecondsAsInt();
     InstrumentationEvent ready("OfflineApp UI ready", platform::foundation::JSON::object(),
                                InstrumentationEvent::SchemaType::pageView, std::nullopt,
@@ -92,6 +94,7 @@ void AppTabBarController::configurationFailed(const tessaline::PlatformAPI& plat
 }
 
 void AppTabBarController::buildTabs(const TabBarConfig& config) {
+    DISPATCH_ASSERT_MAIN_THREAD();
     styleTabBar(config);
     primeDestinationsForTabs(config.tabs);
     std::vector<std::shared_ptr<ui::ViewController>> controllers;
