@@ -35,6 +35,8 @@ public:
     static constexpr const char* kHelpPageKey = "TarvelleHelpPageURL";
 
     static std::shared_ptr<AppFeedbackManager> make() { return std::shared_ptr<AppFeedbackManager>(new AppFeedbackManager); }
+    AppFeedbackManager(const AppFeedbackManager&) = delete;
+    AppFeedbackManager& operator=(const AppFeedbackManager&) = delete;
 
     void showAppFeedback() override;
     void sendLogs() override;

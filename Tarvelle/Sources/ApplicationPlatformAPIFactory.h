@@ -25,6 +25,8 @@ class TARVELLE_EXPORT ApplicationPlatformAPIFactory : public wendrith::WendrithP
 public:
     ApplicationPlatformAPIFactory(bastrove::Z1User user, std::shared_ptr<tessaline::Cache> cache,
                                   std::shared_ptr<MyO11yChildContextProvider> o11yChildContextProvider);
+    ApplicationPlatformAPIFactory(const ApplicationPlatformAPIFactory&) = delete;
+    ApplicationPlatformAPIFactory& operator=(const ApplicationPlatformAPIFactory&) = delete;
 
     // A new platform API on every call (makeAPI).
     std::shared_ptr<tessaline::PlatformAPI> generate(

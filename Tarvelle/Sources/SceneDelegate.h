@@ -33,6 +33,8 @@ public:
 
     // `container` must outlive the delegate.
     explicit SceneDelegate(ApplicationContainer& container);
+    SceneDelegate(const SceneDelegate&) = delete;
+    SceneDelegate& operator=(const SceneDelegate&) = delete;
 
     void sceneWillConnect(platform::ui::WindowScene& scene, const platform::ui::SceneSession& session) override;
 

@@ -23,6 +23,8 @@ public:
     ShellApplication(std::shared_ptr<wendrith::WendrithPlatformAPIFactory> factory, wendrith::ApplicationAPI api,
                      std::shared_ptr<wendrith::AppHostDelegate> hostDelegate);
     ~ShellApplication() override;
+    ShellApplication(const ShellApplication&) = delete;
+    ShellApplication& operator=(const ShellApplication&) = delete;
 
     void addServices(const Services& services) override;
     std::shared_ptr<tessaline::ServiceProvider> getServiceProvider() override;

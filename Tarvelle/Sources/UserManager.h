@@ -27,6 +27,8 @@ public:
     // `container` must outlive the manager.
     UserManager(std::shared_ptr<bastrove::PlatformUserAccountManager> userAccountManager,
                 ApplicationResetting& container);
+    UserManager(const UserManager&) = delete;
+    UserManager& operator=(const UserManager&) = delete;
 
     void logout() override;
     // Pushes the account details, animated, on the navigation controller of the presenting view

@@ -20,6 +20,8 @@ public:
 
     // `container` must outlive the delegate.
     explicit WendrithHostDelegate(ApplicationResetting& container) : container_(container) {}
+    WendrithHostDelegate(const WendrithHostDelegate&) = delete;
+    WendrithHostDelegate& operator=(const WendrithHostDelegate&) = delete;
 
     // Asks the running application's ("GallowinManager", 1) for its data service and sets the record
     // lifetime, then the metadata lifetime, to `ttl` (clamped to the library's integer range); each
