@@ -33,10 +33,12 @@ LoginState& loginState() {
     return *shared;
 }
 
-std::shared_ptr<platform::ui::ViewController> topmostController() {
-    const auto window = platform::ui::Application::shared().keyWindow();
-    auto top = window ? window->rootViewController() : nullptr;
-    if (!top) throw std::logic_error("There is no window to show the login screen on");
+// The screen to present the login over; null when the key window has no root yet (the login then is
+// the root until it ends).
+std::shared_ptr<platform::ui::ViewController> topmostController(const std::shared_ptr<platform::ui::Window>& window) {
+    if (!window) throw std::logic_error("There is no window to show the login screen on");
+    auto top = window->rootViewController();
+    if (!top) return nullptr;
     while (auto presented = top->presentedViewController()) top = presented;
     return top;
 }
@@ -44,6 +46,11 @@ std::shared_ptr<platform::ui::ViewController> topmostController() {
 // Dismisses the login screen. The layer refuses a dismissal while the screen's presentation is still
 // under way (a sign-in can end that soon when typed by a script), so such a screen goes once it has ended.
 void dismissLogin(const std::shared_ptr<platform::ui::ViewController>& shown) {
+    if (const auto window = platform::ui::Application::shared().keyWindow();
+        window && window->rootViewController() == shown) {
+        window->setRootViewController(nullptr);
+        return;
+    }
     const auto coordinator = shown->transitionCoordinator();
     const auto dismissLater = [weak = std::weak_ptr(shown)](const platform::ui::TransitionCoordinatorContext&) {
         platform::dispatch::DispatchQueue::main()->async([weak] {
@@ -70,7 +77,8 @@ void signedIn(const std::shared_ptr<QVUserAccount>& account, const std::weak_ptr
 }
 
 void presentLogin() {
-    const auto presenter = topmostController();
+    const auto window = platform::ui::Application::shared().keyWindow();
+    const auto presenter = topmostController(window);
     auto screen = std::make_shared<std::weak_ptr<platform::ui::ViewController>>();
     std::string serverURL;
     {
@@ -83,6 +91,10 @@ void presentLogin() {
     auto controller = std::make_shared<platform::declarative::HostingController>(
         platform::declarative::component<QVLoginView>(std::move(model)));
     *screen = controller;
+    if (!presenter) {
+        window->setRootViewController(controller);
+        return;
+    }
     presenter->present(controller, true);
     if (presenter->presentedViewController() != controller) {
         throw std::logic_error("The login screen could not be presented");

@@ -1,5 +1,6 @@
 #include "Outside/QuorvaneSDK/QVUserAccountManager.h"
 
+#include "Outside/QuorvaneSDK/QVAccountStore.h"
 #include "Platform/Foundation/NotificationCenter.h"
 
 #include <utility>
@@ -32,6 +33,7 @@ void QVUserAccountManager::logout(const std::shared_ptr<QVUserAccount>& account)
         if (!account || currentUser_ != account) return;
         currentUser_.reset();
     }
+    QVAccountStore::remove();  // a logged-out user is not signed in again from the kept account
     reportChange();
 }
 

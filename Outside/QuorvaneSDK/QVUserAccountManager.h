@@ -32,8 +32,8 @@ public:
     std::shared_ptr<QVUserAccount> currentUser() const;
     // Makes `account` the signed-in account; null signs out. Reports the change when the account differs.
     void setCurrentUser(std::shared_ptr<QVUserAccount> account);
-    // Logs `account` out: when it is the signed-in account, nobody is signed in afterwards and the change
-    // is reported; another account (or null) changes nothing.
+    // Logs `account` out: when it is the signed-in account, nobody is signed in afterwards, the kept
+    // account is forgotten and the change is reported; another account (or null) changes nothing.
     void logout(const std::shared_ptr<QVUserAccount>& account);
 
 private:

@@ -16,6 +16,8 @@ using platform::security::AESGCM;
 using platform::security::KeyStore;
 
 constexpr const char* kKeyService = "com.quorvane.tessaline.filecache";
+// Starts a file written through a cryptor.
+constexpr std::string_view kCryptorMarker = "FCPC1:";
 
 bool isEntryFileName(const std::string& name) {
     if (name.size() != 64) return false;
@@ -27,7 +29,8 @@ bool isEntryFileName(const std::string& name) {
 
 }  // namespace
 
-FileCacheProvider::FileCacheProvider(std::filesystem::path folder) : folder_(std::filesystem::absolute(folder)) {}
+FileCacheProvider::FileCacheProvider(std::filesystem::path folder, std::optional<Cryptor> cryptor)
+    : folder_(std::filesystem::absolute(folder)), cryptor_(std::move(cryptor)) {}
 
 std::filesystem::path FileCacheProvider::defaultFolder() {
     return platform::foundation::ApplicationData::root() / "Caches" / "FileCacheProvider";
@@ -52,9 +55,15 @@ std::optional<std::string> FileCacheProvider::sealingKey(bool create) {
 
 bool FileCacheProvider::save(const platform::foundation::Data& data, const std::string& key) {
     try {
-        const auto sealing = sealingKey(true);
         const auto file = fileFor(key);
-        platform::security::writePrivateFileAtomically(file, AESGCM::seal(data, *sealing, file.filename().string()));
+        const auto name = file.filename().string();
+        if (cryptor_) {
+            platform::security::writePrivateFileAtomically(
+                file, std::string(kCryptorMarker) + cryptor_->encrypt(name + data));
+            return true;
+        }
+        const auto sealing = sealingKey(true);
+        platform::security::writePrivateFileAtomically(file, AESGCM::seal(data, *sealing, name));
         return true;
     } catch (const std::exception&) {
         return false;
@@ -66,12 +75,24 @@ std::optional<platform::foundation::Data> FileCacheProvider::load(const std::str
         const auto file = fileFor(key);
         const auto sealed = platform::security::readPrivateFile(file);
         if (!sealed) return std::nullopt;
+        const auto name = file.filename().string();
+        if (cryptor_) {
+            if (auto opened = openWithCryptor(*sealed, name)) return opened;
+        }
         const auto sealing = sealingKey(false);
         if (!sealing) return std::nullopt;
-        return AESGCM::open(*sealed, *sealing, file.filename().string());
+        return AESGCM::open(*sealed, *sealing, name);
     } catch (const std::exception&) {
         return std::nullopt;
     }
+}
+
+std::optional<platform::foundation::Data> FileCacheProvider::openWithCryptor(const std::string& sealed,
+                                                                          const std::string& name) const {
+    if (!sealed.starts_with(kCryptorMarker)) return std::nullopt;
+    auto opened = cryptor_->decrypt(std::string_view(sealed).substr(kCryptorMarker.size()));
+    if (!opened || !opened->starts_with(name)) return std::nullopt;
+    return opened->substr(name.size());
 }
 
 bool FileCacheProvider::remove(const std::string& key) {

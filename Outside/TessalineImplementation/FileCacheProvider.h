@@ -9,6 +9,10 @@
 //
 // A file that does not open (altered, or the key is gone) loads as nothing.
 //
+// With a cryptor, entries are written through it instead: a marker, then the cryptor's output for the file
+// name followed by the data (so the name stays bound to the contents). Files sealed by the cache's own key
+// before a cryptor was given still open.
+//
 // Thread safety: all methods may be called from any thread at the same time.
 #pragma once
 
@@ -16,6 +20,7 @@
 #include "Tessaline/Cache.h"
 
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -24,8 +29,15 @@ namespace outside::tessalineimplementation {
 
 class OUTSIDE_TESSALINE_IMPLEMENTATION_EXPORT FileCacheProvider : public tessaline::Cache {
 public:
-    // A cache in `folder` (made when first written).
-    explicit FileCacheProvider(std::filesystem::path folder);
+    // Encrypts and decrypts entry contents. `encrypt` may throw (no key); `decrypt` answers nothing for
+    // bytes it did not make. Both may be called from any thread.
+    struct Cryptor {
+        std::function<platform::foundation::Data(std::string_view)> encrypt;
+        std::function<std::optional<platform::foundation::Data>(std::string_view)> decrypt;
+    };
+
+    // A cache in `folder` (made when first written), sealing with its own key, or through `cryptor`.
+    explicit FileCacheProvider(std::filesystem::path folder, std::optional<Cryptor> cryptor = std::nullopt);
     FileCacheProvider(const FileCacheProvider&) = delete;
     FileCacheProvider& operator=(const FileCacheProvider&) = delete;
 
@@ -45,8 +57,10 @@ public:
 
 private:
     std::optional<std::string> sealingKey(bool create);
+    std::optional<platform::foundation::Data> openWithCryptor(const std::string& sealed, const std::string& name) const;
 
     const std::filesystem::path folder_;
+    const std::optional<Cryptor> cryptor_;
     std::mutex keyMutex_;  // guards making the sealing key
     std::optional<std::string> key_;
 };

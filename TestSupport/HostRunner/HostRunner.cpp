@@ -32,6 +32,7 @@
 #include "Platform/Web/WebView.h"
 #include "Quintarel/Classes/Presentation/Download/PrimingProgressStatus.h"
 #include "TestSupport/HostRunner/ConsoleDumps.h"
+#include "TestSupport/HostRunner/DemoShell.h"
 #include "TestSupport/HostRunner/RunFailure.h"
 #include "TestSupport/PlatformServer/DemoMode.h"
 #include "TestSupport/PlatformServer/ServerSignIn.h"
@@ -142,6 +143,8 @@ struct HostRunner::State {
     std::unique_ptr<PrimingAssembly> assembly;
     std::shared_ptr<quintarel::QuintarelPrimer> primer;
     std::shared_ptr<platform::ui::Window> window;
+    // The app shell around the page: the window's root.
+    std::unique_ptr<DemoShell> shell;
     std::shared_ptr<RouteOutcomes> routes = std::make_shared<RouteOutcomes>();
     Screen screen;
     std::shared_ptr<gallowin::GallowinManager> offlineManager;
@@ -272,8 +275,12 @@ struct HostRunner::State {
         bootstrapper->setWebView(std::make_shared<gallowin::PlatformRuntimeWebView>(screen.container->webView()));
         auto home = makeController(screen.container, homePage());
         screen.controllers.push_back(home);
-        screen.navigation = platform::ui::make<platform::ui::NavigationController>(home);
-        window->setRootViewController(screen.navigation);
+        // The page is the home tab of the app shell; its tab's navigation controller takes the routes.
+        shell = std::make_unique<DemoShell>(assembly->platformAPI(), home);
+        window->setRootViewController(shell->rootViewController());
+        waitFor("shell", kPageLimit, [&] { return shell->selectedNavigation() != nullptr; });
+        screen.navigation = shell->selectedNavigation();
+        out << shell->tabBarLine() << std::endl;
         home->view();
         screen.container->bootstrap();
     }

@@ -1,18 +1,18 @@
 // The host runner: the start-up road wired by hand over the built components, for scripts/run (program
 // tarvelle-run) and its tests. It ships nothing; the host program's entry takes its place later.
 //
-// startUp() runs the first steps: the platform server in its demo mode on 127.0.0.1 (port kept in
-// "<run folder>/port" so the instance URL, and so the caches, stay the same across runs); the data root
-// "<run folder>/data" (mode 0700, kept between runs); the demo user signed in with a fresh random token;
-// the priming assembly over "<data>/vsdk_db" keyed by the SDK key of the label "Gallowin"; the runtime
-// booted from the cache if available into a hybrid container shown by a hybrid view controller in a
-// navigation controller, root of a 390 x 844 window; one sync of the primer; then it waits for the
-// page's ready report with the main queue idle, prints the screen dump, writes the page as PNG to
-// "<run folder>/screens/" with a picture of the native screen beside it (the window drawn by the renderer,
-// the page's snapshot in its place: "<name>.native.png"), routes a quick-action page of a primed record
-// and writes that page too, has the page scan a printed picture through the document scanner and prints
-// the first line read, and writes the developer console's root and log screens there as dumps
-// ("console-root.txt", "console-logs.txt").
+// startUp() runs the first steps: the platform server in its demo mode on 127.0.0.1 (port kept in "<run
+// folder>/port" so the instance URL, and so the caches, stay the same across runs); the data root "<run
+// folder>/data" (mode 0700, kept between runs); the demo user signed in with a fresh random token; the priming
+// assembly over "<data>/vsdk_db" keyed by the SDK key of the label "Gallowin"; the runtime booted from the
+// cache if available into a hybrid container shown by a hybrid view controller, the home tab of the app shell
+// (DemoShell.h; the tab bar is printed), root of a 390 x 844 window; one sync of the primer; then it waits for
+// the page's ready report with the main queue idle, prints the screen dump, writes the page as PNG to "<run
+// folder>/screens/" with a picture of the native screen beside it (the window drawn by the renderer, the
+// page's snapshot in its place: "<name>.native.png"), routes a quick-action page of a primed record and writes
+// that page too, has the page scan a printed picture through the document scanner and prints the first line
+// read, and writes the developer console's root and log screens there as dumps ("console-root.txt",
+// "console-logs.txt").
 // finish() runs the rest: stops the server, boots a second manager and container from the caches,
 // answers a primed record from the store, writes the SDK logger's components to "<run folder>/logs/" and
 // prints the summary line.

@@ -1,5 +1,6 @@
 #include "Outside/TessalineImplementation/FileCacheProvider.h"
 
+#include "Platform/Security/AESGCM.h"
 #include "Platform/Security/SHA256.h"
 #include "TestSupport/ContractDoubles/TemporaryDataRoot.h"
 
@@ -117,6 +118,65 @@ TEST_F(FileCacheProviderTest, ConcurrentWritersAndReadersSeeWholeValues) {
     EXPECT_EQ(torn.load(), 0);
     const auto last = cache.load("shared");
     EXPECT_TRUE(last == a || last == b);
+}
+
+// A cryptor over a key of its own, counting what it is asked to encrypt.
+struct CountingCryptor {
+    std::string key = platform::security::AESGCM::makeKey();
+    std::shared_ptr<int> encrypted = std::make_shared<int>(0);
+
+    FileCacheProvider::Cryptor cryptor() const {
+        return {[key = key, encrypted = encrypted](std::string_view bytes) {
+                    ++*encrypted;
+                    return platform::security::AESGCM::seal(bytes, key);
+                },
+                [key = key](std::string_view bytes) -> std::optional<platform::foundation::Data> {
+                    try {
+                        return platform::security::AESGCM::open(bytes, key);
+                    } catch (const std::exception&) {
+                        return std::nullopt;
+                    }
+                }};
+    }
+};
+
+TEST_F(FileCacheProviderTest, CryptorSealsNewEntriesAndEarlierFilesStillOpen) {
+    {
+        FileCacheProvider before(root / "cache");
+        ASSERT_TRUE(before.save("sealed before", "old"));
+    }
+    CountingCryptor counting;
+    FileCacheProvider cache(root / "cache", counting.cryptor());
+    EXPECT_EQ(cache.load("old"), "sealed before");
+
+    ASSERT_TRUE(cache.save("through the cryptor", "new"));
+    EXPECT_EQ(*counting.encrypted, 1);
+    EXPECT_EQ(readFile(cache.fileFor("new")).find("cryptor"), std::string::npos);
+    EXPECT_EQ(cache.load("new"), "through the cryptor");
+
+    // Another cache over the same folder with another cryptor's key does not read it.
+    FileCacheProvider stranger(root / "cache", CountingCryptor{}.cryptor());
+    EXPECT_EQ(stranger.load("new"), std::nullopt);
+}
+
+TEST_F(FileCacheProviderTest, CryptorEntryCopiedUnderAnotherKeyDoesNotOpen) {
+    FileCacheProvider cache(root / "cache", CountingCryptor{}.cryptor());
+    ASSERT_TRUE(cache.save("mine", "a"));
+    ASSERT_TRUE(cache.save("theirs", "b"));
+    fs::copy_file(cache.fileFor("a"), cache.fileFor("b"), fs::copy_options::overwrite_existing);
+    EXPECT_EQ(cache.load("b"), std::nullopt);
+    EXPECT_EQ(cache.load("a"), "mine");
+}
+
+TEST_F(FileCacheProviderTest, CryptorThatCannotEncryptLeavesTheOldEntry) {
+    CountingCryptor counting;
+    FileCacheProvider cache(root / "cache", counting.cryptor());
+    ASSERT_TRUE(cache.save("kept", "key"));
+    FileCacheProvider failing(root / "cache", FileCacheProvider::Cryptor{
+        [](std::string_view) -> platform::foundation::Data { throw std::runtime_error("no key"); },
+        counting.cryptor().decrypt});
+    EXPECT_FALSE(failing.save("lost", "key"));
+    EXPECT_EQ(failing.load("key"), "kept");
 }
 
 }  // namespace

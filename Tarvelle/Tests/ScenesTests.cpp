@@ -1,0 +1,295 @@
+#include "Outside/Observability/VelmoraInstrumentation.h"
+#include "Outside/QuorvaneSDK/QVAccountStore.h"
+#include "Outside/QuorvaneSDK/QVApplication.h"
+#include "Outside/QuorvaneSDK/QVNetworkConfiguration.h"
+#include "Outside/QuorvaneSDK/QVSDKAuthHelper.h"
+#include "Outside/QuorvaneSDK/QVUserAccount.h"
+#include "Outside/QuorvaneSDK/QVUserAccountManager.h"
+#include "Platform/Declarative/Driver.h"
+#include "Platform/Declarative/Dump.h"
+#include "Platform/Declarative/HostingController.h"
+#include "Platform/Dispatch/DispatchQueue.h"
+#include "Platform/Dispatch/MainQueue.h"
+#include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/Notifications/NotificationRequest.h"
+#include "Platform/UI/AlertController.h"
+#include "Platform/UI/Scene.h"
+#include "Platform/UI/Testing/ApplicationScope.h"
+#include "Platform/UI/Window.h"
+#include "Tarvelle/Sources/AppDelegate.h"
+#include "Tarvelle/Sources/AppLogger.h"
+#include "Tarvelle/Sources/ApplicationContainer.h"
+#include "Tarvelle/Sources/SceneDelegate.h"
+#include "Tarvelle/Tests/HostTestApplication.h"
+#include "Tarvelle/Tests/HostTestParts.h"
+#include "TestSupport/ContractDoubles/InMemoryCache.h"
+#include "TestSupport/ContractDoubles/TemporaryDataRoot.h"
+#include "TestSupport/PlatformServer/PlatformServer.h"
+#include "TestSupport/PlatformServer/TestUser.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+namespace tarvelle {
+namespace {
+
+using outside::quorvanesdk::QVSDKAuthHelper;
+using outside::quorvanesdk::QVUserAccountManager;
+using platform::foundation::ErrorPtr;
+
+// Drains the main queue on the real clock, advancing the test clock too, until `done` holds (30 s at most).
+bool waitFor(platform::ui::testing::ApplicationScope& scope, const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        scope.clock().advanceSeconds(0.5);
+        platform::dispatch::MainQueue::drain();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+std::shared_ptr<outside::quorvanesdk::QVUserAccount> signedInAccount(const std::string& instanceURL) {
+    auto credentials = std::make_shared<outside::quorvanesdk::QVOAuthCredentials>(
+        outside::quorvanesdk::QVOAuthCredentials::Endpoints{platform::foundation::URL::fromString(instanceURL),
+                                                            std::nullopt, std::nullopt, "vx.example.test", std::nullopt,
+                                                            std::nullopt},
+        "token");
+    return std::make_shared<outside::quorvanesdk::QVUserAccount>(
+        "005A", "00DA", credentials,
+        outside::quorvanesdk::QVIdentityData{std::nullopt, "ada@example.test", "Ada Lovelace", "Ada"});
+}
+
+class ScenesTest : public ::testing::Test {
+protected:
+    ScenesTest() {
+        platform::foundation::Bundle::setMain(TARVELLE_BUNDLE_PATH);
+        AppLogger::logger()->clear();
+        unsetenv(SceneDelegate::kTestRunEnvironmentKey);
+        QVUserAccountManager::shared().setCurrentUser(nullptr);
+    }
+    ~ScenesTest() override {
+        unsetenv(SceneDelegate::kTestRunEnvironmentKey);
+        delegate.reset();
+        QVUserAccountManager::shared().setCurrentUser(nullptr);
+        platform::dispatch::MainQueue::drain();
+        for (const auto& app : apps) app->registry->removeAll();
+    }
+
+    ApplicationContainer::Parts parts() {
+        ApplicationContainer::Parts parts;
+        parts.makeApplication = [this](auto factory, auto, auto) {
+            apps.push_back(std::make_shared<testing::HostTestApplication>(factory));
+            return apps.back();
+        };
+        parts.makeServiceManager = [](auto, auto, auto, auto) { return std::make_shared<testing::IdleServiceManager>(); };
+        parts.boot = [this](gallowin::GallowinManaging&, std::function<void(ErrorPtr)> completion) {
+            platform::dispatch::DispatchQueue::main()->async([this, completion] {
+                completion(bootFails ? std::make_shared<platform::foundation::GenericError>("no manifest") : nullptr);
+            });
+            return true;
+        };
+        parts.clearBootstrapData = [](gallowin::GallowinManaging&) {};
+        parts.makeRuntimePlugin = [](auto, auto, auto) { return std::make_shared<testing::RuntimePlugin>(); };
+        return parts;
+    }
+
+    // Connects a window scene to the delegate, as the application does at launch.
+    void connect() {
+        scenes.push_back(std::make_shared<platform::ui::WindowScene>(
+            platform::ui::SceneSession{"scene-" + std::to_string(scenes.size() + 1),
+                                       platform::ui::kWindowApplicationSessionRole},
+            platform::ui::Rect{{0, 0}, {390, 844}}));
+        delegate->sceneWillConnect(*scenes.back(), scenes.back()->session());
+    }
+
+    std::shared_ptr<platform::ui::ViewController> root() const { return delegate->window->rootViewController(); }
+
+    bool installed(std::size_t index) {
+        return waitFor(scope, [&] { return apps.size() > index && root() == apps[index]->tabBar; });
+    }
+
+    testsupport::TemporaryDataRoot dataRoot{"Scenes."};
+    platform::ui::testing::ApplicationScope scope;
+    std::vector<std::shared_ptr<testing::HostTestApplication>> apps;
+    std::shared_ptr<testsupport::InMemoryCache> cache = std::make_shared<testsupport::InMemoryCache>();
+    ApplicationContainer container{parts(), cache};
+    std::shared_ptr<SceneDelegate> delegate = std::make_shared<SceneDelegate>(container);
+    std::vector<std::shared_ptr<platform::ui::WindowScene>> scenes;
+    bool bootFails = false;
+};
+
+TEST_F(ScenesTest, AUserSignsInOnAFreshRootAndTheTabsBecomeTheRoot) {
+    testsupport::PlatformServer server;
+    server.start();
+    outside::quorvanesdk::QVNetworkConfiguration::setExtraTrustAnchorPEM(server.certificateAuthorityPEM());
+    QVSDKAuthHelper::setLoginServerURL(server.baseURL());
+    outside::quorvanesdk::QVAccountStore::remove();
+
+    connect();
+    EXPECT_TRUE(delegate->window->isKeyWindow());
+    const auto login = std::dynamic_pointer_cast<platform::declarative::HostingController>(root());
+    ASSERT_NE(login, nullptr);
+    platform::declarative::Driver driver(login->host(), scope.clock());
+    driver.advance(platform::ui::Seconds{1});
+    driver.type(driver.find("login.username"), testsupport::testuser::kUserName);
+    driver.type(driver.find("login.password"), testsupport::testuser::kPassword);
+    driver.tap(driver.find("login.submit"));
+    ASSERT_TRUE(installed(0)) << platform::declarative::dump(login->host());
+    platform::dispatch::MainQueue::drain();
+    EXPECT_EQ(apps.size(), 1u);  // the sign-in's user change and the login's completion start one start-up
+    EXPECT_NE(QVUserAccountManager::shared().currentUser(), nullptr);
+    outside::quorvanesdk::QVNetworkConfiguration::setExtraTrustAnchorPEM(std::nullopt);
+}
+
+TEST_F(ScenesTest, UnderATestRunTheSceneGetsAWindowAndNoRoot) {
+    QVUserAccountManager::shared().setCurrentUser(signedInAccount("https://org.example.test/"));
+    setenv(SceneDelegate::kTestRunEnvironmentKey, "/tmp/config.xctestconfiguration", 1);
+    connect();
+    waitFor(scope, [] { return platform::dispatch::MainQueue::pendingCount() == 0; });
+    ASSERT_NE(delegate->window, nullptr);
+    EXPECT_EQ(delegate->window->bounds().size.width, 390);
+    EXPECT_EQ(root(), nullptr);
+    EXPECT_TRUE(apps.empty());
+    EXPECT_NE(delegate->userChangeNotificationHandler, nullptr);
+}
+
+TEST_F(ScenesTest, ASecondConnectionNeitherLogsInNorRegistersAgain) {
+    QVUserAccountManager::shared().setCurrentUser(signedInAccount("https://org.example.test/"));
+    connect();
+    ASSERT_TRUE(installed(0));
+    const auto firstWindow = delegate->window;
+    connect();
+    EXPECT_NE(delegate->window, firstWindow);
+    platform::dispatch::MainQueue::drain();
+    EXPECT_EQ(apps.size(), 1u);
+
+    platform::foundation::NotificationCenter::defaultCenter().post(outside::quorvanesdk::kQVNotificationUserDidSwitch);
+    waitFor(scope, [&] { return apps.size() >= 2 && platform::dispatch::MainQueue::pendingCount() == 0; });
+    EXPECT_EQ(apps.size(), 2u);  // one handler: one start-up per switch
+}
+
+TEST_F(ScenesTest, AUserChangeWithASheetUpDismissesItThenStartsOver) {
+    QVUserAccountManager::shared().setCurrentUser(signedInAccount("https://org.example.test/"));
+    connect();
+    ASSERT_TRUE(installed(0));
+    auto sheet = platform::ui::make<platform::ui::ViewController>();
+    root()->present(sheet, true);
+    waitFor(scope, [&] { return !sheet->isBeingPresented(); });
+    ASSERT_EQ(root()->presentedViewController(), sheet);
+
+    platform::foundation::NotificationCenter::defaultCenter().post(outside::quorvanesdk::kQVNotificationUserDidSwitch);
+    ASSERT_TRUE(installed(1));
+    EXPECT_EQ(apps[0]->tabBar->presentedViewController(), nullptr);
+}
+
+TEST_F(ScenesTest, FirstLaunchFailureShowsTheErrorScreenAndALaterOneAnAlert) {
+    QVUserAccountManager::shared().setCurrentUser(signedInAccount("https://org.example.test/"));
+    bootFails = true;
+    connect();
+    ASSERT_TRUE(waitFor(scope, [&] { return root() != nullptr; }));
+    const auto errorScreen = std::dynamic_pointer_cast<platform::declarative::HostingController>(root());
+    ASSERT_NE(errorScreen, nullptr);
+    errorScreen->host().render();
+    const auto text = platform::declarative::dump(errorScreen->host());
+    EXPECT_NE(text.find("The app could not start: The operation could not be completed.. Please restart the app."),
+              std::string::npos)
+        << text;
+    const auto entries = AppLogger::logger()->entries();
+    EXPECT_TRUE(std::any_of(entries.begin(), entries.end(), [](const auto& entry) {
+        return entry.message ==
+               "[Tarvelle/SceneDelegate] Unable to bootstrap configurable app: The operation could not be completed.";
+    }));
+
+    bootFails = false;
+    platform::foundation::NotificationCenter::defaultCenter().post(outside::quorvanesdk::kQVNotificationUserDidSwitch);
+    ASSERT_TRUE(installed(1));
+    bootFails = true;
+    platform::foundation::NotificationCenter::defaultCenter().post(outside::quorvanesdk::kQVNotificationUserDidSwitch);
+    ASSERT_TRUE(waitFor(scope, [&] { return root()->presentedViewController() != nullptr; }));
+    EXPECT_EQ(root(), apps[1]->tabBar);
+    const auto alert = std::dynamic_pointer_cast<platform::ui::AlertController>(root()->presentedViewController());
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->title(), "Error");
+    EXPECT_EQ(alert->message(), "The app could not start. Your previous screens are still shown.");
+    ASSERT_EQ(alert->actions().size(), 1u);
+    EXPECT_EQ(alert->actions()[0]->title(), "OK");
+}
+
+TEST_F(ScenesTest, ALogoutShowsTheLoginOverTheOldScreens) {
+    QVUserAccountManager::shared().setCurrentUser(signedInAccount("https://org.example.test/"));
+    connect();
+    ASSERT_TRUE(installed(0));
+    QVUserAccountManager::shared().logout(QVUserAccountManager::shared().currentUser());
+    ASSERT_TRUE(waitFor(scope, [&] { return root()->presentedViewController() != nullptr; }));
+    EXPECT_NE(std::dynamic_pointer_cast<platform::declarative::HostingController>(root()->presentedViewController()),
+              nullptr);
+    EXPECT_EQ(apps.size(), 1u);  // no start-up without a user
+}
+
+class AppDelegateTest : public ::testing::Test {
+protected:
+    AppDelegateTest() {
+        platform::foundation::Bundle::setMain(TARVELLE_BUNDLE_PATH);
+        AppLogger::logger()->clear();
+    }
+    ~AppDelegateTest() override { QVUserAccountManager::shared().setCurrentUser(nullptr); }
+
+    std::vector<std::string> lines() const {
+        std::vector<std::string> found;
+        for (const auto& entry : AppLogger::logger()->entries()) found.push_back(entry.message);
+        return found;
+    }
+
+    testsupport::TemporaryDataRoot dataRoot{"AppDelegate."};
+    outside::quorvanesdk::QVApplication application;
+    std::shared_ptr<AppDelegate> delegate = std::make_shared<AppDelegate>(application);
+};
+
+TEST_F(AppDelegateTest, AnswersTheSceneConfigurationNotificationsAndURLs) {
+    const auto configuration = delegate->configurationForConnecting(
+        platform::ui::SceneSession{"s", platform::ui::kWindowApplicationSessionRole});
+    EXPECT_EQ(configuration.name, "Default Configuration");
+    EXPECT_EQ(configuration.sessionRole, platform::ui::kWindowApplicationSessionRole);
+    EXPECT_FALSE(delegate->open("https://example.test/"));
+    EXPECT_EQ(delegate->willPresentNotification({}), 26u);
+
+    int completed = 0;
+    platform::notifications::NotificationRequest tapped;
+    tapped.content.userInfo = {{"CumulexGeofenceId", "fence-7"}};
+    delegate->didReceiveNotification(tapped, [&] { ++completed; });
+    EXPECT_EQ(completed, 1);
+    EXPECT_EQ(lines().back(),
+              "[Tarvelle/AppDelegate] Notification clicked on by the user.  NotificationMode: nil and GeofenceId: fence-7");
+}
+
+TEST_F(AppDelegateTest, BackgroundPublishesTelemetryOnlyWithASession) {
+    ASSERT_TRUE(delegate->didFinishLaunching());
+    application.enterBackground();  // nobody signed in
+    EXPECT_TRUE(application.runningBackgroundTasks().empty());
+
+    auto account = signedInAccount("https://127.0.0.1:9/");
+    QVUserAccountManager::shared().setCurrentUser(account);
+    ApplicationContainer container({}, std::make_shared<testsupport::InMemoryCache>());
+    container.configureableApplication([](auto) {});  // registers the user's session, then stops: no shell
+    application.enterBackground();
+    EXPECT_EQ(application.runningBackgroundTasks(), (std::vector<std::string>{"TelemetryPublisher"}));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!application.runningBackgroundTasks().empty() && std::chrono::steady_clock::now() < deadline) {
+        platform::dispatch::MainQueue::drain();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_TRUE(application.runningBackgroundTasks().empty());
+    const auto found = lines();
+    EXPECT_TRUE(std::any_of(found.begin(), found.end(), [](const std::string& line) {
+        return line.starts_with("[Tarvelle/AppDelegate] Instrumentation publishing error: ") ||
+               line.starts_with("[Tarvelle/AppDelegate] Instrumentation published successfully? ");
+    }));
+}
+
+}  // namespace
+}  // namespace tarvelle
