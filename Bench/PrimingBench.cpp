@@ -144,6 +144,14 @@ std::size_t primedCount(const quintarel::QuintarelPrimer& primer) {
     return count;
 }
 
+// Processor time of the whole process (every thread, the in-process server's too), in seconds.
+double processorSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& time) { return static_cast<double>(time.tv_sec) + time.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 double peakResidentMegabytes() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -157,14 +165,18 @@ void BM_PrimingAgainstRawInserts(benchmark::State& state) {
     double chunkedSeconds = 0;
     double chunkFloorSeconds = 0;
     double peakMegabytes = 0;
+    double primingProcessorSeconds = 0;
+    double chunkFloorProcessorSeconds = 0;
     for (auto _ : state) {
         testsupport::PrimingStack stack("PrimingBench.");
         stack.setRecordSet({{"Account", count}}, kPageSize);
         stack.boot();
         auto primer = stack.makePrimer();
         const auto start = Clock::now();
+        const auto processorStart = processorSeconds();
         stack.sync(*primer);
         primingSeconds += std::chrono::duration<double>(Clock::now() - start).count();
+        primingProcessorSeconds += processorSeconds() - processorStart;
         // Before the floor's rows are read back, which would add their own copies.
         peakMegabytes = peakResidentMegabytes();
         const auto rows = storedRecords(stack.storeFile());
@@ -180,10 +192,12 @@ void BM_PrimingAgainstRawInserts(benchmark::State& state) {
         platform::net::URLSessionConfiguration configuration;
         configuration.extraTrustAnchorPEM = stack.server().certificateAuthorityPEM();
         const auto session = platform::net::URLSession::make(configuration);
+        const auto floorProcessorStart = processorSeconds();
         chunkFloorSeconds += insertRaw(rawFile.parent_path() / "chunk-floor.db", rows,
                                        quintarel::ChunkedPriming::kChunkSize, [&](auto begin, auto end) {
                                            fetchBatch(*session, stack.server(), begin, end);
                                        });
+        chunkFloorProcessorSeconds += processorSeconds() - floorProcessorStart;
     }
     const double records = static_cast<double>(count) * static_cast<double>(state.iterations());
     state.counters["e2e_records_per_s"] = records / primingSeconds;
@@ -193,6 +207,10 @@ void BM_PrimingAgainstRawInserts(benchmark::State& state) {
     state.counters["chunk_floor_records_per_s"] = records / chunkFloorSeconds;
     state.counters["e2e_to_chunk_floor"] = chunkFloorSeconds / primingSeconds;
     state.counters["peak_rss_MB"] = peakMegabytes;
+    // Processor time a chunk costs, all threads together: unlike the rates, little moved by other load.
+    const double chunks = records / static_cast<double>(quintarel::ChunkedPriming::kChunkSize);
+    state.counters["e2e_cpu_ms_per_chunk"] = primingProcessorSeconds * 1000 / chunks;
+    state.counters["chunk_floor_cpu_ms_per_chunk"] = chunkFloorProcessorSeconds * 1000 / chunks;
 }
 BENCHMARK(BM_PrimingAgainstRawInserts)->Arg(10'000)->Arg(100'000)->Iterations(1)->Unit(benchmark::kSecond);
 

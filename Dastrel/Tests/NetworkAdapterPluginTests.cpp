@@ -11,6 +11,7 @@
 
 #include <condition_variable>
 #include <future>
+#include <limits>
 
 namespace dastrel {
 namespace {
@@ -71,6 +72,34 @@ TEST(NetworkRecordsTest, EncodingLeavesOutAbsentFieldsExceptTheResponseBody) {
               JSON::parse(R"({"type": "unspecified"})"));
     EXPECT_EQ(JSON::parse(R"({"type": "timeout", "message": "slow", "x": 1})").get<NetworkError>(),
               NetworkError(NetworkErrorType::timeout, "slow"));
+}
+
+// The response's own text writer and the coded value written out give the same text, byte for byte,
+// for every kind of body and header: escapes, controls, invalid UTF-8 and key order included.
+TEST(NetworkRecordsTest, ResponseTextIsTheCodedValuesText) {
+    const std::string records = [] {
+        std::string text = "{\"results\":[";
+        for (int i = 0; i < 20000; ++i) text += (i ? "," : "") + std::string(R"({"id":"001","name":"a \"b\" \\ c"})");
+        return text + "]}";
+    }();
+    const std::vector<std::pair<const char*, Response>> cases = {
+        {"no body", Response(204, {}, std::nullopt)},
+        {"empty body", Response(200, {}, std::string())},
+        {"quotes and backslashes", Response(200, {}, std::string(R"({"a":"x\"y\\z/"})"))},
+        {"controls", Response(200, {}, std::string("l1\nl2\tt\r\b\f\x01\x1f\x7f", 13) + std::string(1, '\0') + "end")},
+        {"invalid UTF-8", Response(200, {}, std::string("a\xFF b\xE2\x82 c\xC0\xAF d\xED\xA0\x80 e\xF4\x90\x80\x80"))},
+        {"multibyte", Response(200, {}, std::string("\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80 \xE2\x80\xA8"))},
+        {"headers", Response(301, {{"b", "2"}, {"Content-Type", "application/json"}, {"a", "x\"\\y"}, {"Z", "\n"}},
+                             std::string("x"))},
+        {"invalid UTF-8 in headers", Response(200, {{"k\xFF", "v\xC3"}, {"e\xC3\xA9", ""}}, std::nullopt)},
+        {"negative status", Response(-1, {}, std::nullopt)},
+        {"largest status", Response(std::numeric_limits<int>::max(), {}, std::nullopt)},
+        {"large body", Response(200, {{"Content-Type", "application/json"}}, records)},
+    };
+    for (const auto& [name, response] : cases) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(toJSONText(response), platform::foundation::toJSONString(JSON(response)));
+    }
 }
 
 // --- Plugin ---

@@ -158,20 +158,33 @@ void JSONTextWriter::value(const JSON& value) {
 
 void JSONTextWriter::stringValue(std::string_view text) {
     beforeValue();
-    const bool plain = std::none_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
-    if (!plain || !isValidUTF8(text)) {
-        // Control characters and invalid sequences take the serializer's own escapes and replacements.
+    // One pass: quotes and backslashes escaped, runs of non-ASCII bytes checked as they come. Control
+    // characters and invalid sequences take the serializer's own escapes and replacements instead.
+    const auto mark = text_.size();
+    const auto bySerializer = [&] {
+        text_.resize(mark);
         text_ += toJSONString(JSON(std::string(text)));
-        return;
-    }
-    text_.reserve(text_.size() + text.size() + 2);
+    };
+    text_.reserve(mark + text.size() + 2);
     text_ += '"';
     std::size_t start = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '"' && text[i] != '\\') continue;
-        text_.append(text, start, i - start);
-        text_ += '\\';
-        start = i;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte >= 0x80) {
+            // A valid sequence is all bytes of 0x80 and above, so each such run must be valid on its own.
+            auto end = i + 1;
+            while (end < text.size() && static_cast<unsigned char>(text[end]) >= 0x80) ++end;
+            if (!isValidUTF8(text.substr(i, end - i))) return bySerializer();
+            i = end;
+            continue;
+        }
+        if (byte < 0x20) return bySerializer();
+        if (byte == '"' || byte == '\\') {
+            text_.append(text, start, i - start);
+            text_ += '\\';
+            start = i;
+        }
+        ++i;
     }
     text_.append(text, start, text.size() - start);
     text_ += '"';

@@ -31,6 +31,17 @@ void drainUntil(const std::function<bool()>& done, const std::string& what) {
     drainMainUntil(done, PrimingStack::kTimeout, what);
 }
 
+// Drains the main queue until the sync has ended, polling each millisecond: a sync takes seconds, and
+// the 200 µs poll of the other waits would wake this thread some 5,000 times a second on the cores the
+// sync itself runs on.
+void drainUntilEnded(const PrimingAssembly::SyncEnd& end) {
+    const auto deadline = Clock::now() + PrimingStack::kTimeout;
+    while (!end.ended()) {
+        if (platform::dispatch::MainQueue::drain() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (Clock::now() > deadline) throw std::runtime_error("sync: no answer in time");
+    }
+}
+
 template <class T, class Start>
 T awaitOnMain(Start start, const std::string& what) {
     return testsupport::awaitOnMain(futureOf<T>(std::move(start)), PrimingStack::kTimeout, what);
@@ -90,7 +101,7 @@ std::shared_ptr<quintarel::QuintarelPrimer> PrimingStack::makePrimer() {
 
 void PrimingStack::sync(quintarel::QuintarelPrimer& primer) {
     const auto end = PrimingAssembly::startSync(primer);
-    drainUntil([&] { return end->ended(); }, "sync");
+    drainUntilEnded(*end);
 }
 
 std::filesystem::path PrimingStack::storeFile() const {

@@ -114,6 +114,10 @@ TEST(JSONTest, StringValuesAreWrittenAsTheSerializerWritesThem) {
         "surrogate \xED\xA0\x80",
         "beyond \xF4\x90\x80\x80",
         "bad then quote \xFE\"",
+        "quote \"and\" caf\xC3\xA9 then bad \xFF",
+        "\"q\" \xE2\x82\xAC then\ttab",
+        "valid run then stray \xC3\xA9\xE2\x82\xAC\x80 end",
+        "run cut at the end \xF0\x9F\x98",
     };
     for (const auto& text : cases) {
         JSONTextWriter writer;

@@ -14,6 +14,28 @@ void to_json(JSON& json, const Response& response) {
     json["body"] = response.body ? JSON(*response.body) : JSON(nullptr);
 }
 
+std::string toJSONText(const Response& response) {
+    platform::foundation::JSONTextWriter writer;
+    writer.beginObject();
+    writer.key("body");
+    if (response.body) {
+        writer.stringValue(*response.body);
+    } else {
+        writer.value(nullptr);
+    }
+    writer.key("headers");
+    writer.beginObject();
+    for (const auto& [name, value] : response.headers) {
+        writer.key(name);
+        writer.stringValue(value);
+    }
+    writer.endObject();
+    writer.key("status");
+    writer.value(response.status);
+    writer.endObject();
+    return writer.take();
+}
+
 void from_json(const JSON& json, Response& response) {
     response.status = platform::foundation::integerMember<int>(json, "status");
     const auto& headers = json.at("headers");

@@ -28,4 +28,9 @@ struct DASTREL_EXPORT Response {
 DASTREL_EXPORT void to_json(platform::foundation::JSON& json, const Response& response);
 DASTREL_EXPORT void from_json(const platform::foundation::JSON& json, Response& response);
 
+// The text toJSONString gives for the coded response, written straight from it: the body is escaped
+// once into the text instead of being copied into a JSON value first. The bridge hands a response to
+// script as this text.
+DASTREL_EXPORT std::string toJSONText(const Response& response);
+
 }  // namespace dastrel
