@@ -229,6 +229,21 @@ TEST_F(NavigatorTest, ToastsShowAfterTheMainQueueRunsAndTheFirstRemovalTakesWhat
     EXPECT_EQ(navigator->toastView(), second);
 }
 
+TEST_F(NavigatorTest, TheQueuedToastKeepsTheNavigatorAliveAndTheRemovalDoesNot) {
+    const std::weak_ptr<WendrithNavigator> weak = navigator;
+    navigator->go(*testing::pageDestination(R"({"type":"native__displayToast","attributes":{"title":"Hi"}})"));
+    navigator.reset();
+    EXPECT_FALSE(weak.expired());
+    platform::dispatch::MainQueue::drain();
+    EXPECT_TRUE(weak.expired());
+    const auto& shown = selected()->topViewController()->view()->subviews();
+    ASSERT_FALSE(shown.empty());
+    const auto toast = std::dynamic_pointer_cast<OfflineToastView>(shown.back());
+    ASSERT_NE(toast, nullptr);
+    driver.advance(std::chrono::seconds(5));  // nobody is left to remove it
+    EXPECT_EQ(toast->superview(), selected()->topViewController()->view());
+}
+
 TEST_F(NavigatorTest, ToastVariantsAndLinks) {
     const struct {
         const char* attributes;
