@@ -5,6 +5,7 @@
 #include "Platform/Foundation/UnicodeText.h"
 #include "Quintarel/Classes/Presentation/Views/Status/CircularProgressBarView.h"
 #include "Quintarel/Tests/OfflineViewsTestPlatform.h"
+#include "Quintarel/Tests/TemporaryBundles.h"
 
 namespace quintarel {
 namespace {
@@ -176,6 +177,29 @@ TEST_F(OfflineCards, TheSummaryCardFollowsASyncAndItsTapOpensTheOfflineHome) {
 
     PackletSummaryCard(model, nullptr).navigateToQuintarel();
     EXPECT_EQ(navigation->visits().size(), 1u);
+}
+
+TEST_F(OfflineCards, TheApplicationsTranslationsReplaceTheCardsTextsAndPattern) {
+    testing::TemporaryBundles bundles;
+    testing::TemporaryBundles::write(bundles.mainFolder() / "Localizable.strings.json", R"({
+        "%@ \u2022 %@%@": "%2$@ in %1$@%3$@",
+        "MY_OFFLINE_RECORDS_TITLE": "Offline set",
+        "ONLINE_CONNECTION_STATUS": "$ONLINE_CONNECTION_STATUS",
+        "\u00B7": "|"})");
+    testing::TemporaryBundles::write(bundles.ownFolder() / "Localizable.strings.json", R"({
+        "Object_Numbers.other": "%d types",
+        "Record_Numbers.other": "%d items",
+        "ONLINE_CONNECTION_STATUS": "Reachable"})");
+    auto model = detachedModel();
+    publishProgress(*model,
+                    {{"Account", entry("Account", 3, 3, PrimingStatus::completed({}))},
+                     {"Contact", entry("Contact", 0, 0, PrimingStatus::completed({}))}},
+                    PrimingStatus::completed({}));
+    model->lastUpdatedAt.set("today");
+    show(dcl::vstack({}, dcl::component<PackletSummaryCard>(model, api), dcl::component<PackletStatusCard>(model)));
+    EXPECT_EQ(textOf("packlet_summary_title"), "Offline set");
+    EXPECT_EQ(textOf("packlet_summary_text"), "3 items in 2 types");
+    EXPECT_EQ(textOf("packlet_status"), "Reachable | today");
 }
 
 }  // namespace

@@ -50,6 +50,18 @@ std::optional<ObjectTypeInfo> infoOf(const PrimerViewModel& model, const std::st
     return entry ? entry->objectInfo.get() : std::nullopt;
 }
 
+// The type's plural label, else its name.
+std::string labelOf(const PrimerViewModel& model, const std::string& entityType) {
+    const auto info = infoOf(model, entityType);
+    return info ? info->labelPlural : entityType;
+}
+
+// Whether the type's information allows creating records; false without it.
+bool creatableOf(const PrimerViewModel& model, const std::string& entityType) {
+    const auto info = infoOf(model, entityType);
+    return info && info->createable;
+}
+
 // The node with the search bar's hint and, when the platform API is at hand, the page reference of the
 // type's offline search (removed when it cannot be made).
 kestrimo::UVMView withSearchBar(kestrimo::UVMView model, const ravensel::ComponentContext& context) {
@@ -81,8 +93,8 @@ PackletRecordsList::PackletRecordsList(kestrimo::UVMView model, ravensel::Compon
       context(std::move(context)),
       primerVM(std::move(primerVM)),
       entityType(entityTypeOf(this->model)),
-      entityLabel(infoOf(*this->primerVM, entityType) ? infoOf(*this->primerVM, entityType)->labelPlural : entityType),
-      creatable(infoOf(*this->primerVM, entityType) ? infoOf(*this->primerVM, entityType)->createable : false) {}
+      entityLabel(labelOf(*this->primerVM, entityType)),
+      creatable(creatableOf(*this->primerVM, entityType)) {}
 
 std::map<std::string, std::string> PackletRecordsList::errorMessage(const QuintarelError& packletError) {
     const auto& wrapped = packletError.wrapped();
