@@ -53,9 +53,13 @@ RecordRepresentation::RecordRepresentation(std::string recordId, std::string obj
       objectType_(std::move(objectType)),
       iconUrl_(std::move(iconUrl)),
       iconColor_(std::move(iconColor)),
-      displayFields_(std::move(displayFields)),
-      fields_(std::move(fields)),
-      fieldmap_(std::move(fieldmap)) {}
+      contents_(std::make_shared<const Contents>(
+          Contents{std::move(displayFields), std::move(fields), std::move(fieldmap)})) {}
+
+const RecordRepresentation::Contents& RecordRepresentation::contents() const {
+    static const Contents empty;
+    return contents_ ? *contents_ : empty;
+}
 
 RecordRepresentation RecordRepresentation::fromJSON(const JSON& value, const kestrimo::CodingPath& path) {
     const auto& object = jr::expectObject(value, path);
@@ -76,15 +80,15 @@ JSON RecordRepresentation::toJSON() const {
     object["iconUrl"] = optionalJSON(iconUrl_);
     object["iconColor"] = optionalJSON(iconColor_);
     JSON columns = JSON::array();
-    for (const auto& column : displayFields_) columns.push_back(column.toJSON());
+    for (const auto& column : contents().displayFields) columns.push_back(column.toJSON());
     object["displayFields"] = std::move(columns);
-    kestrimo::FreeJSONCoding::encodeObject(object, "fields", fields_, kestrimo::CodingPath());
-    object["fieldmap"] = fieldmap_ ? JSON(*fieldmap_) : JSON(nullptr);
+    kestrimo::FreeJSONCoding::encodeObject(object, "fields", contents().fields, kestrimo::CodingPath());
+    object["fieldmap"] = contents().fieldmap ? JSON(*contents().fieldmap) : JSON(nullptr);
     return object;
 }
 
 std::optional<FreeJSONValue> RecordRepresentation::getValueForFieldAPI(std::string_view path) const {
-    const FreeJSONObject* current = &fields_;
+    const FreeJSONObject* current = &contents().fields;
     std::size_t start = 0;
     while (true) {
         const auto dot = path.find('.', start);
@@ -108,10 +112,10 @@ std::optional<FreeJSONValue> RecordRepresentation::getValueForFieldAPI(std::stri
 }
 
 std::optional<FreeJSONValue> RecordRepresentation::getValueForMappedField(std::string_view key) const {
-    if (fieldmap_) {
-        if (auto mapped = fieldmap_->find(std::string(key)); mapped != fieldmap_->end()) {
-            auto entry = fields_.find(mapped->second);
-            if (entry == fields_.end()) return std::nullopt;
+    if (contents().fieldmap) {
+        if (auto mapped = contents().fieldmap->find(std::string(key)); mapped != contents().fieldmap->end()) {
+            auto entry = contents().fields.find(mapped->second);
+            if (entry == contents().fields.end()) return std::nullopt;
             return entry->second;
         }
     }

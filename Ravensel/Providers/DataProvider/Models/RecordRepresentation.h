@@ -15,7 +15,10 @@
 // JSON form: {"recordId", "objectType", "iconUrl", "iconColor", "displayFields", "fields", "fieldmap"}
 // (this order when written; "fieldmap" all lower case). Absent optionals are written as null.
 //
-// Thread safety: a value type.
+// Copies share the display columns, fields and field map, which never change once the record is made, so
+// copying a record costs a few small strings; lists copy records often.
+//
+// Thread safety: a value type; copies that share contents may be used on different threads.
 #pragma once
 
 #include "Kestrimo/UVM/CodingPath.h"
@@ -25,6 +28,7 @@
 #include "Ravensel/Providers/DataProvider/Models/ListDisplayColumns.h"
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -53,9 +57,9 @@ public:
     void setIconUrl(std::optional<std::string> iconUrl) { iconUrl_ = std::move(iconUrl); }
     const std::optional<std::string>& iconColor() const { return iconColor_; }
     void setIconColor(std::optional<std::string> iconColor) { iconColor_ = std::move(iconColor); }
-    const std::vector<ListDisplayColumns>& displayFields() const { return displayFields_; }
-    const kestrimo::FreeJSONObject& fields() const { return fields_; }
-    const std::optional<std::map<std::string, std::string>>& fieldmap() const { return fieldmap_; }
+    const std::vector<ListDisplayColumns>& displayFields() const { return contents().displayFields; }
+    const kestrimo::FreeJSONObject& fields() const { return contents().fields; }
+    const std::optional<std::map<std::string, std::string>>& fieldmap() const { return contents().fieldmap; }
 
     // The value at a dotted field path in the nested shape ("Owner.Name"): each component's entry must be
     // an object with a "value"; a "value" that is a record object (one with a "fields" object) leads on
@@ -74,9 +78,15 @@ private:
     std::string objectType_;
     std::optional<std::string> iconUrl_;
     std::optional<std::string> iconColor_;
-    std::vector<ListDisplayColumns> displayFields_;
-    kestrimo::FreeJSONObject fields_;
-    std::optional<std::map<std::string, std::string>> fieldmap_;
+    struct Contents {
+        std::vector<ListDisplayColumns> displayFields;
+        kestrimo::FreeJSONObject fields;
+        std::optional<std::map<std::string, std::string>> fieldmap;
+    };
+    // The shared contents; empty ones for a record that was moved from.
+    const Contents& contents() const;
+
+    std::shared_ptr<const Contents> contents_;
 };
 
 }  // namespace ravensel
