@@ -160,6 +160,14 @@ std::string foldedCase(std::string_view text, std::string_view locale) {
     }));
 }
 
+std::string lowercased(std::string_view text) {
+    if (isASCII(text)) return foldedCase(text);  // ASCII lower-cases as it folds
+    const auto utf16 = toUTF16(text);
+    return toUTF8(written(utf16.size(), [&](UChar* buffer, int32_t capacity, UErrorCode* error) {
+        return u_strToLower(buffer, capacity, utf16.data(), static_cast<int32_t>(utf16.size()), "", error);
+    }));
+}
+
 std::weak_ordering localizedCompare(std::string_view left, std::string_view right, std::string_view locale) {
     thread_local PerThreadCache<UCollator, ucol_close> collators;
     UCollator* collator = collators.get(locale, openCollator);

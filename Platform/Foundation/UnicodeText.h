@@ -34,6 +34,10 @@ PLATFORM_FOUNDATION_EXPORT std::string foldedCase(std::string_view text);
 // "I" to dotless "ı" and "İ" to "i".
 PLATFORM_FOUNDATION_EXPORT std::string foldedCase(std::string_view text, std::string_view locale);
 
+// `text` lower-cased by the default rules (root locale): "ÉCOLE" gives "école", "Straße" stays "straße"
+// (unlike folding). For stored sort keys that must not depend on the user's locale.
+PLATFORM_FOUNDATION_EXPORT std::string lowercased(std::string_view text);
+
 // How `left` orders against `right` by the collation of `locale` with no options: canonically
 // equivalent texts are equivalent; case and accents count.
 PLATFORM_FOUNDATION_EXPORT std::weak_ordering localizedCompare(std::string_view left, std::string_view right,

@@ -1,4 +1,4 @@
-#include "Platform/Foundation/UnicodeLowercase.h"
+#include "Platform/Foundation/UnicodeText.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,6 @@
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "Platform/Foundation/JSON.h"
 #include "Platform/Foundation/URL.h"
-#include "Platform/Foundation/UnicodeLowercase.h"
 #include "Platform/Foundation/UnicodeText.h"
 #include "Tarvelle/Sources/AppLogger.h"
 #include "Tarvelle/Sources/Constants.h"
