@@ -59,14 +59,16 @@ protected:
         return shown;
     }
 
-    const pellimore::QuorvaneBarButtonStyle& syncStyle() const {
+    // The sync button's style; it shares ownership with the tree, so it outlives the items read here.
+    std::shared_ptr<const pellimore::QuorvaneBarButtonStyle> syncStyle() const {
         const auto items = driver->toolbarItems();
         EXPECT_EQ(items.size(), 1u);
         const auto* style = items.at(0).content.modifier<dcl::ButtonStyleChoice>();
-        return dynamic_cast<const pellimore::QuorvaneBarButtonStyle&>(*style->custom);
+        return std::dynamic_pointer_cast<const pellimore::QuorvaneBarButtonStyle>(style->custom);
     }
     bool syncDisabled() const {
-        const auto* disabled = driver->toolbarItems().at(0).content.modifier<dcl::Disabled>();
+        const auto items = driver->toolbarItems();  // the modifier lives in these items
+        const auto* disabled = items.at(0).content.modifier<dcl::Disabled>();
         return disabled != nullptr && disabled->isDisabled;
     }
 };
@@ -127,7 +129,8 @@ TEST_F(OfflineObjectsList, TheRefreshButtonIsDisabledWhileASyncRunsOrTheDeviceIs
         setConnection(*model, c.connection);
         showList(model);
         EXPECT_EQ(syncDisabled(), c.disabled);
-        const auto& image = std::get<pellimore::BrandedBarButtonImage::SyncIcon>(syncStyle().brandedBarButtonImage().kind);
+        const auto image =
+            std::get<pellimore::BrandedBarButtonImage::SyncIcon>(syncStyle()->brandedBarButtonImage().kind);
         EXPECT_EQ(image.disabled, c.disabled);
         EXPECT_EQ(image.imageName, "icon_sync");
     }
