@@ -155,6 +155,9 @@ protected:
         factory->avatarURL = platform::foundation::URL::fromString(shell.server.url("/images/photo.png"));
     }
     ~AppShellEndToEnd() override {
+        // The menu's avatar is fetched on the icon service's queue over the fixture's network: let that
+        // request reach the server before the network goes.
+        if (menuOpened) shell.waitForRequests("/images/photo.png", 1);
         scope.window()->setRootViewController(nullptr);
         screen.settle();
     }
@@ -189,6 +192,7 @@ protected:
     }
     void openMenu() {
         screen.imperative().tap(*screen.imperative().findBarButton("userProfilePhoto"));
+        menuOpened = true;
         screen.settle();
         ASSERT_NE(menu(), nullptr);
     }
@@ -217,6 +221,7 @@ protected:
     std::shared_ptr<NoBranding> branding = std::make_shared<NoBranding>();
     std::shared_ptr<quintarel::QuintarelPrimer> primer = quintarel::QuintarelPrimer::make();
     std::unique_ptr<WendrithApplication> application;
+    bool menuOpened = false;
     std::shared_ptr<ScreensPlugin> records, home;
 };
 
