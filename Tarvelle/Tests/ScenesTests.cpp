@@ -277,18 +277,23 @@ TEST_F(AppDelegateTest, BackgroundPublishesTelemetryOnlyWithASession) {
     ApplicationContainer container({}, std::make_shared<testsupport::InMemoryCache>());
     container.configureableApplication([](auto) {});  // registers the user's session, then stops: no shell
     application.enterBackground();
-    EXPECT_EQ(application.runningBackgroundTasks(), (std::vector<std::string>{"TelemetryPublisher"}));
+    // The publish may end before a look at the running tasks (the server's port refuses at once), so
+    // the test waits for its outcome line and then for the task to have ended.
+    const auto published = [&] {
+        const auto found = lines();
+        return std::any_of(found.begin(), found.end(), [](const std::string& line) {
+            return line.starts_with("[Tarvelle/AppDelegate] Instrumentation publishing error: ") ||
+                   line.starts_with("[Tarvelle/AppDelegate] Instrumentation published successfully? ");
+        });
+    };
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!application.runningBackgroundTasks().empty() && std::chrono::steady_clock::now() < deadline) {
+    while ((!published() || !application.runningBackgroundTasks().empty()) &&
+           std::chrono::steady_clock::now() < deadline) {
         platform::dispatch::MainQueue::drain();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+    EXPECT_TRUE(published());
     EXPECT_TRUE(application.runningBackgroundTasks().empty());
-    const auto found = lines();
-    EXPECT_TRUE(std::any_of(found.begin(), found.end(), [](const std::string& line) {
-        return line.starts_with("[Tarvelle/AppDelegate] Instrumentation publishing error: ") ||
-               line.starts_with("[Tarvelle/AppDelegate] Instrumentation published successfully? ");
-    }));
 }
 
 }  // namespace
