@@ -39,6 +39,7 @@
 #include "Tarvelle/Sources/ApplicationContainerError.h"
 #include "Tarvelle/Sources/ApplicationPlatformAPIFactory.h"
 #include "Tarvelle/Sources/CumulexPluginManaging.h"
+#include "Tarvelle/Sources/KObjectsPlugin/KObjectsPlugin.h"
 #include "Tarvelle/Sources/Extensions/TextError.h"
 #include "Tarvelle/Sources/MyO11yChildContextProvider.h"
 #include "Tarvelle/Sources/Protocols/ConfigurableApplication.h"
@@ -342,6 +343,7 @@ ApplicationContainer::Parts ApplicationContainer::Parts::standard() {
         if (const auto bootstrapper = manager.bootstrapper()) bootstrapper->bootstrapManager()->clearBootstrapData();
     };
     parts.pluginTypes = {tessaline::PluginType::of<outside::quenmarsh::Quenmarsh>()};
+    parts.pluginTypes.push_back(tessaline::PluginType::of<KObjectsPlugin>());
     return parts;
 }
 
