@@ -1,6 +1,11 @@
 #include "TestSupport/HostRunner/EntryRunner.h"
 
+#include "Corvessa/Container/HybridContainer.h"
 #include "Corvessa/Container/HybridViewController.h"
+#include "Nolvaren/Classes/Domain/Nolvaren.h"
+#include "Nolvaren/Classes/Domain/NolvarenHybridContainerManager.h"
+#include "Nolvaren/Classes/Domain/NolvarenNavigation.h"
+#include "Nolvaren/Classes/Presentation/NolvarenViewController.h"
 #include "Outside/QuorvaneSDK/QVApplication.h"
 #include "Outside/QuorvaneSDK/QVSDKAuthHelper.h"
 #include "Outside/QuorvaneSDK/QVSDKLogger.h"
@@ -37,6 +42,7 @@
 #include <fstream>
 #include <iomanip>
 #include <optional>
+#include <regex>
 #include <sstream>
 
 namespace testsupport {
@@ -49,6 +55,7 @@ using outside::quorvanesdk::QVApplication;
 constexpr const char* kRedacted = "<redacted>";
 constexpr const char* kBootComplete = "VSDK BOOTSTRAP COMPLETE";
 constexpr const char* kOfflineTab = "Offline";
+constexpr const char* kRecordsTab = "Records";
 constexpr std::chrono::milliseconds kWaitSlice{50};
 constexpr std::chrono::seconds kStepLimit{30};
 constexpr std::chrono::seconds kTelemetryLimit{60};
@@ -350,6 +357,7 @@ void EntryRunner::tour() {
     tourSync();
     tourOfflineRecord();
     tourProfileMenu();
+    tourRecords();
     tourOfflineReload();
 }
 
@@ -412,6 +420,71 @@ void EntryRunner::tourProfileMenu() {
     state.out << "profile menu:\n" << state.screens->dump() << std::endl;
     state.screens->back();
     state.waitForScreen("profile menu");
+}
+
+namespace {
+
+// The first row (its accessibility identifier) of the record browsing list `list` in `dump`, if any.
+std::optional<std::string> firstBrowsingRow(const std::string& dump, const std::string& list) {
+    const auto at = dump.find("[" + list + "]");
+    if (at == std::string::npos) return std::nullopt;
+    static const std::regex row(R"(\[(row_[^\]]+)\])");
+    std::smatch match;
+    const auto rest = dump.substr(at);
+    if (!std::regex_search(rest, match, row)) return std::nullopt;
+    return match[1].str();
+}
+
+// Waits for the first row of `list` and returns it, having printed the screen under `heading`.
+std::string showBrowsingList(EntryRunner& runner, const std::function<void(const std::function<bool()>&)>& waitFor,
+                             std::ostream& out, const std::string& list, const std::string& heading) {
+    std::optional<std::string> first;
+    waitFor([&] {
+        first = firstBrowsingRow(runner.screens().dump(), list);
+        return first.has_value();
+    });
+    out << heading << ":\n" << runner.screens().dump() << std::endl;
+    return *first;
+}
+
+}  // namespace
+
+void EntryRunner::tourRecords() {
+    auto& state = *state_;
+    state.screens->selectTab(state.tabIndex(kRecordsTab));
+    state.waitForScreen("records");
+    const auto waitFor = [&](const std::function<bool()>& done) { state.waitFor("records", kStepLimit, done); };
+    state.screens->tap(showBrowsingList(*this, waitFor, state.out, "listview_kobjects", "object types"));
+    state.screens->tap(showBrowsingList(*this, waitFor, state.out, "listview_records", "records"));
+    const auto action = showBrowsingList(*this, waitFor, state.out, "listview_quickactions", "quick actions");
+
+    // The action's hybrid page, shown by the runtime plugin once its navigation succeeded.
+    const auto shell = std::dynamic_pointer_cast<tarvelle::ShellApplication>(
+        tarvelle::ApplicationContainer::shared().wendrithApp());
+    const auto runtime = shell ? std::dynamic_pointer_cast<nolvaren::Nolvaren>(
+                                     shell->wendrithApplication()->getPluginWithName(nolvaren::Nolvaren::name()))
+                               : nullptr;
+    if (!runtime) throw RunFailure("records", "no runtime plugin");
+    const auto before = runtime->nolvarenNavigation()->lastViewController();
+    state.screens->tap(action);
+    state.waitFor("records", kTabLimit, [&] {
+        const auto page = runtime->nolvarenNavigation()->lastViewController();
+        return page && page != before && page->navigationIsSucess().has_value() &&
+               platform::dispatch::MainQueue::pendingCount() == 0;
+    });
+    if (runtime->nolvarenNavigation()->lastViewController()->navigationIsSucess() != true) {
+        throw RunFailure("records", "the quick action's page did not open");
+    }
+    auto png = std::make_shared<std::optional<platform::foundation::Result<platform::foundation::Data>>>();
+    runtime->hybridContainerManager()->hybridContainer()->webView()->snapshot(platform::web::WebView::SnapshotCompletion(
+        [png](platform::foundation::Result<platform::foundation::Data> result) { *png = std::move(result); }));
+    state.waitFor("records", kTabLimit, [&] { return png->has_value(); });
+    if ((*png)->isFailure()) throw RunFailure("records", (*png)->error()->description());
+    const auto file = state.options.runFolder / "screens" / "records-quick-action.png";
+    std::ofstream(file, std::ios::binary) << (*png)->value();
+    state.out << "screen: " << file.string() << std::endl;
+    state.screens->selectTab(0);
+    state.waitForScreen("records");
 }
 
 void EntryRunner::tourOfflineReload() {
