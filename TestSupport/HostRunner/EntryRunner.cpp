@@ -447,6 +447,26 @@ std::string showBrowsingList(EntryRunner& runner, const std::function<void(const
     return *first;
 }
 
+// The application's runtime plugin, or null.
+std::shared_ptr<nolvaren::Nolvaren> runtimePlugin() {
+    const auto shell =
+        std::dynamic_pointer_cast<tarvelle::ShellApplication>(tarvelle::ApplicationContainer::shared().wendrithApp());
+    if (!shell) return nullptr;
+    return std::dynamic_pointer_cast<nolvaren::Nolvaren>(
+        shell->wendrithApplication()->getPluginWithName(nolvaren::Nolvaren::name()));
+}
+
+// Writes `view`'s snapshot as PNG to `file`; throws RunFailure when the snapshot fails.
+void writeSnapshot(platform::web::WebView& view, const std::filesystem::path& file,
+                   const std::function<void(const std::function<bool()>&)>& waitFor) {
+    auto png = std::make_shared<std::optional<platform::foundation::Result<platform::foundation::Data>>>();
+    view.snapshot(platform::web::WebView::SnapshotCompletion(
+        [png](platform::foundation::Result<platform::foundation::Data> result) { *png = std::move(result); }));
+    waitFor([&] { return png->has_value(); });
+    if ((*png)->isFailure()) throw RunFailure("records", (*png)->error()->description());
+    std::ofstream(file, std::ios::binary) << (*png)->value();
+}
+
 }  // namespace
 
 void EntryRunner::tourRecords() {
@@ -459,11 +479,7 @@ void EntryRunner::tourRecords() {
     const auto action = showBrowsingList(*this, waitFor, state.out, "listview_quickactions", "quick actions");
 
     // The action's hybrid page, shown by the runtime plugin once its navigation succeeded.
-    const auto shell = std::dynamic_pointer_cast<tarvelle::ShellApplication>(
-        tarvelle::ApplicationContainer::shared().wendrithApp());
-    const auto runtime = shell ? std::dynamic_pointer_cast<nolvaren::Nolvaren>(
-                                     shell->wendrithApplication()->getPluginWithName(nolvaren::Nolvaren::name()))
-                               : nullptr;
+    const auto runtime = runtimePlugin();
     if (!runtime) throw RunFailure("records", "no runtime plugin");
     const auto before = runtime->nolvarenNavigation()->lastViewController();
     state.screens->tap(action);
@@ -475,13 +491,9 @@ void EntryRunner::tourRecords() {
     if (runtime->nolvarenNavigation()->lastViewController()->navigationIsSucess() != true) {
         throw RunFailure("records", "the quick action's page did not open");
     }
-    auto png = std::make_shared<std::optional<platform::foundation::Result<platform::foundation::Data>>>();
-    runtime->hybridContainerManager()->hybridContainer()->webView()->snapshot(platform::web::WebView::SnapshotCompletion(
-        [png](platform::foundation::Result<platform::foundation::Data> result) { *png = std::move(result); }));
-    state.waitFor("records", kTabLimit, [&] { return png->has_value(); });
-    if ((*png)->isFailure()) throw RunFailure("records", (*png)->error()->description());
     const auto file = state.options.runFolder / "screens" / "records-quick-action.png";
-    std::ofstream(file, std::ios::binary) << (*png)->value();
+    writeSnapshot(*runtime->hybridContainerManager()->hybridContainer()->webView(), file,
+                  [&](const std::function<bool()>& done) { state.waitFor("records", kTabLimit, done); });
     state.out << "screen: " << file.string() << std::endl;
     state.screens->selectTab(0);
     state.waitForScreen("records");
