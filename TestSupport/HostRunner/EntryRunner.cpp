@@ -495,6 +495,9 @@ void EntryRunner::tourRecords() {
     writeSnapshot(*runtime->hybridContainerManager()->hybridContainer()->webView(), file,
                   [&](const std::function<bool()>& done) { state.waitFor("records", kTabLimit, done); });
     state.out << "screen: " << file.string() << std::endl;
+    // Closes the page, so no hybrid page outlives the run.
+    state.screens->back();
+    state.waitForScreen("records");
     state.screens->selectTab(0);
     state.waitForScreen("records");
 }
