@@ -11,6 +11,7 @@
 #include "Platform/Foundation/ApplicationData.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/JSON.h"
+#include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/TabBarController.h"
 #include "Platform/UI/Window.h"
@@ -211,6 +212,9 @@ struct EntryRunner::State {
     // kept by an earlier run holds tokens of an earlier server, so it is signed out first.
     void launch() {
         ::unsetenv(tarvelle::SceneDelegate::kTestRunEnvironmentKey);
+        // The notification centre is made before the shared application and its delegates, so it outlives
+        // them when the process's statics are destroyed (their screens sign off from it).
+        platform::foundation::NotificationCenter::defaultCenter();
         outside::quorvanesdk::QVNetworkConfiguration::setExtraTrustAnchorPEM(server.certificateAuthorityPEM());
         outside::quorvanesdk::QVSDKAuthHelper::logout();
         platform::foundation::Bundle::setMain(tarvelle::mainBundleFolder());
