@@ -1,5 +1,6 @@
 // The program's entry: it reads no command line. It limits the allocator's arenas before any thread
-// exists, makes "Tarvelle.app" the main bundle (the libraries' bundles beside it) and runs the SDK's application with the host's delegate.
+// exists, makes "Tarvelle.app" the main bundle (the libraries' bundles beside it) and runs the SDK's
+// application with the host's delegate.
 
 #include "Outside/QuorvaneSDK/QVApplication.h"
 #include "Platform/Dispatch/MainQueue.h"
