@@ -414,8 +414,8 @@ void EntryRunner::tour() {
     tourTabs();
     tourSync();
     tourOfflineRecord();
-    tourProfileMenu();
     tourRecords();
+    tourProfileMenu();
     tourOfflineReload();
 }
 

@@ -7,7 +7,7 @@
 // types the server URL, user and password and signs in; it waits for the first tab screen (the window's
 // root is the shell's tab bar controller, the selected tab's screen is shown, the main queue is idle),
 // prints its dump and the time of each step (login, services, boot, wiring, first tab).
-// tour(): each step a function of its own (tabs, sync, offline record, profile menu, records, offline reload), run
+// tour(): each step a function of its own (tabs, sync, offline record, records, profile menu, offline reload), run
 // in order; later tabs add theirs.
 // finish(): posts did-enter-background, waits for its telemetry to reach the server and prints the summary.
 //
