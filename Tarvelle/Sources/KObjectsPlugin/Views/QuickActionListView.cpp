@@ -8,6 +8,7 @@
 #include "Ravensel/Extensions/Palette.h"
 #include "Ravensel/Utilities/QuorvaneListStencil.h"
 #include "Tarvelle/Sources/AppLogger.h"
+#include "Tarvelle/Sources/ApplicationContainer.h"
 #include "Tarvelle/Sources/DebugPlugin/Model/DebugPluginModel.h"
 #include "Tarvelle/Sources/DebugPlugin/Views/PageRefsPlaygroundView.h"
 #include "Tarvelle/Sources/Extensions/StringLocalization.h"
@@ -29,6 +30,11 @@ namespace d = platform::declarative;
 namespace ui = platform::ui;
 
 namespace {
+
+// The playground's model; its cache clearing resets the host's application in place.
+std::shared_ptr<DebugPluginModel> playgroundModel(const std::shared_ptr<tessaline::PlatformAPI>& platformAPI) {
+    return DebugPluginModel::make(platformAPI, [] { ApplicationContainer::shared().reset(false); });
+}
 
 void logQuickActionList(const std::string& message, LogType level) {
     AppLogger::log(message, level, QuickActionListView::kLogType);
@@ -118,7 +124,7 @@ d::Element QuickActionListView::body(d::BuildContext& ctx) const {
                                 const auto pageRef = getPageRefJson(action, record);
                                 if (!pageRef) return d::Element();
                                 return d::component<PageRefsPlaygroundView>(
-                                    model, NetworkMonitor::shared(), DebugPluginModel::make(platformAPI), *pageRef,
+                                    model, NetworkMonitor::shared(), playgroundModel(platformAPI), *pageRef,
                                     [selectedQA] { selectedQA.set(std::nullopt); });
                             })
         .frame({.maxWidth = d::FrameSpec::infinity, .alignment = d::Alignment::leading})
