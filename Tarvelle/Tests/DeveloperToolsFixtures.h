@@ -7,7 +7,10 @@
 #include "Dastrel/Sources/Core/DraftManagerUnsubscribe.h"
 #include "Platform/Foundation/JSON.h"
 #include "Tarvelle/Sources/AppLogger.h"
+#include "TestSupport/ContractDoubles/InMemoryCache.h"
+#include "TestSupport/ContractDoubles/ScriptedNetwork.h"
 #include "TestSupport/ContractDoubles/ServiceRegistry.h"
+#include "TestSupport/Navigation/RecordingNavigation.h"
 #include "TestSupport/WorkerServicesManager.h"
 #include "Tessaline/PlatformAPI.h"
 
@@ -139,19 +142,29 @@ public:
     std::vector<std::string> ttlCalls;
 };
 
+// The platform capabilities a plugin checks for.
+struct Capabilities {
+    bool navigation = false, network = false, cache = false, registry = true;
+};
+inline constexpr Capabilities kAllCapabilities{true, true, true, true};
+
 // A registry holding, when asked, the runtime service manager over the given draft manager and data service.
 struct DeveloperToolsServices {
     std::shared_ptr<QueueDraftManager> draftManager = std::make_shared<QueueDraftManager>();
     std::shared_ptr<TableDataService> dataService = std::make_shared<TableDataService>();
     std::shared_ptr<testsupport::ServiceRegistry> registry = std::make_shared<testsupport::ServiceRegistry>();
 
-    std::shared_ptr<tessaline::PlatformAPI> api(bool withManager = true) {
+    std::shared_ptr<tessaline::PlatformAPI> api(bool withManager = true, Capabilities capabilities = Capabilities{}) {
         if (withManager) {
             registry->add(tessaline::ServiceIdentifier("GallowinManager", 1),
                           std::make_shared<testsupport::WorkerServicesManager>(dataService, draftManager));
         }
-        return std::make_shared<tessaline::PlatformAPI>(tessaline::User("005", tessaline::Org("00D", {}), "u", "U", {}, {}),
-                                                        nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, registry);
+        return std::make_shared<tessaline::PlatformAPI>(
+            tessaline::User("005", tessaline::Org("00D", {}), "u", "U", {}, {}),
+            capabilities.navigation ? std::make_shared<testsupport::RecordingNavigation>() : nullptr,
+            capabilities.network ? std::make_shared<testsupport::ScriptedNetwork>() : nullptr,
+            capabilities.cache ? std::make_shared<testsupport::InMemoryCache>() : nullptr, nullptr, nullptr, nullptr,
+            capabilities.registry ? registry : nullptr);
     }
     ~DeveloperToolsServices() { registry->removeAll(); }
 };
