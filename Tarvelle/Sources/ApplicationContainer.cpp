@@ -23,6 +23,7 @@
 #include "Outside/QuorvaneSDK/QVUserAccount.h"
 #include "Outside/QuorvaneSDK/QVUserAccountManager.h"
 #include "Outside/TessalineImplementation/FileCacheProvider.h"
+#include "Nolvaren/Classes/Domain/Nolvaren.h"
 #include "Pellimore/Services/QuickActionService/QuickActionService.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "Platform/Dispatch/MainQueue.h"
@@ -30,6 +31,7 @@
 #include "Platform/Foundation/Base64.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/NotificationCenter.h"
+#include "Quintarel/Classes/Plugin/QuintarelPlugin.h"
 #include "Quintarel/Classes/Presentation/Download/QuintarelPrimer.h"
 #include "Ravensel/Providers/ViewProviders/ViewProviderService.h"
 #include "Skelmira/O11yCustomSchemaService.h"
@@ -241,14 +243,32 @@ void ApplicationContainer::wire(const std::shared_ptr<Startup>& startup) {
     const auto& application = startup->application;
     application->addPlugins(parts_.pluginTypes);
     const auto api = application->platformAPI("Nolvaren");
-    if (parts_.makeRuntimePlugin) {
-        if (auto runtime = parts_.makeRuntimePlugin(api, std::make_shared<CumulexPluginManaging>(),
-                                                    startup->contextProvider)) {
-            application->addInitializedPlugins({wendrith::NamedPlugin{"Nolvaren", runtime}});
-        }
+    if (auto runtime = makeRuntimePlugin(api, startup->contextProvider)) {
+        application->addInitializedPlugins({wendrith::NamedPlugin{"Nolvaren", runtime}});
     }
     platform::dispatch::DispatchQueue::main()->async([primer = startup->primer] { primer->performSync(); });
     application->configureUI();
+}
+
+std::shared_ptr<tessaline::Plugin> ApplicationContainer::makeRuntimePlugin(
+    const std::shared_ptr<tessaline::PlatformAPI>& api,
+    const std::shared_ptr<skelmira::O11yChildContextProvider>& contextProvider) {
+    // Every service the runtime plugin needs was registered before the boot, so a failure here is a
+    // programming error: it is logged and the wiring goes on without runtime pages rather than ending
+    // the process.
+    std::string reason = "no runtime plugin part";
+    try {
+        if (parts_.makeRuntimePlugin) {
+            if (auto runtime = parts_.makeRuntimePlugin(api, std::make_shared<CumulexPluginManaging>(), contextProvider)) {
+                return runtime;
+            }
+            reason = "no plugin made";
+        }
+    } catch (const std::exception& error) {
+        reason = error.what();
+    }
+    AppLogger::log("Failed to create the Nolvaren plugin. This should not happen. " + reason, LogType::error, kLogType);
+    return nullptr;
 }
 
 void ApplicationContainer::registerInstrumentationSession(const bastrove::Z1User& user) {
@@ -341,7 +361,16 @@ ApplicationContainer::Parts ApplicationContainer::Parts::standard() {
     parts.clearBootstrapData = [](gallowin::GallowinManaging& manager) {
         if (const auto bootstrapper = manager.bootstrapper()) bootstrapper->bootstrapManager()->clearBootstrapData();
     };
-    parts.pluginTypes = {tessaline::PluginType::of<outside::quenmarsh::Quenmarsh>()};
+    parts.makeRuntimePlugin = [](std::shared_ptr<tessaline::PlatformAPI> api,
+                                 std::shared_ptr<nolvaren::CumulexPluginManagingProtocol> managing,
+                                 std::shared_ptr<skelmira::O11yChildContextProvider> contexts)
+        -> std::shared_ptr<tessaline::Plugin> {
+        return std::make_shared<nolvaren::Nolvaren>(std::move(api), std::move(managing), contexts);
+    };
+    parts.pluginTypes = {
+        tessaline::PluginType::of<outside::quenmarsh::Quenmarsh>(),
+        tessaline::PluginType::of<quintarel::QuintarelPlugin>(),
+    };
     return parts;
 }
 

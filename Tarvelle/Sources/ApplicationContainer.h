@@ -5,7 +5,8 @@
 //
 // Start-ups are serialised: a newer start-up supersedes a running one, whose boot completion (and so its
 // wiring and its caller's completion) is dropped. A service manager without a bootstrapper fails the
-// start-up with a logged text error.
+// start-up with a logged text error. A runtime plugin that cannot be made is logged as an error; the
+// wiring goes on without it.
 //
 // The reset's steps that touch the application run on the main queue (at once when called there); its
 // completion runs on the main queue after them. The primer's in-memory clearing is not waited for.
@@ -126,6 +127,10 @@ private:
     void continueStartup(const std::shared_ptr<Startup>& startup);
     void bootCompleted(const std::shared_ptr<Startup>& startup, platform::foundation::ErrorPtr error);
     void wire(const std::shared_ptr<Startup>& startup);
+    // The runtime plugin from the Parts, or null after logging why none could be made.
+    std::shared_ptr<tessaline::Plugin> makeRuntimePlugin(
+        const std::shared_ptr<tessaline::PlatformAPI>& api,
+        const std::shared_ptr<skelmira::O11yChildContextProvider>& contextProvider);
     void resetSteps(bool shouldReload);
 
     const Parts parts_;

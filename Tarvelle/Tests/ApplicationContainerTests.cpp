@@ -1,4 +1,5 @@
 #include "Gallowin/Domain/Service/GallowinManaging.h"
+#include "Nolvaren/Classes/Domain/NolvarenError.h"
 #include "Outside/Observability/VelmoraInstrumentation.h"
 #include "Outside/QuorvaneSDK/QVKeyForUserAndScope.h"
 #include "Outside/QuorvaneSDK/QVSDKAuthHelper.h"
@@ -239,6 +240,38 @@ TEST_F(ApplicationContainerTest, SuccessfulBootCompletesBeforeTheWiringWhichRuns
     EXPECT_EQ(apps[0]->calls, (std::vector<std::string>{"addPlugins Quenmarsh QuintarelPlugin", "platformAPI Nolvaren",
                                                         "addInitializedPlugins Nolvaren", "configureUI"}));
     EXPECT_EQ(journal, (std::vector<std::string>{"completion", "plugins seen: 0", "runtime plugin", "queued by caller"}));
+}
+
+TEST_F(ApplicationContainerTest, RuntimePluginThatCannotBeMadeIsLoggedAndTheTabsAreStillBuilt) {
+    using MakeRuntimePlugin = decltype(ApplicationContainer::Parts::makeRuntimePlugin);
+    const struct {
+        MakeRuntimePlugin make;
+        std::string reason;
+    } cases[] = {
+        {[](auto, auto, auto) -> std::shared_ptr<tessaline::Plugin> { throw nolvaren::NolvarenError(nolvaren::NolvarenError::Kind::missingRequiredApi); },
+         "missingRequiredApi"},
+        {[](auto, auto, auto) { return std::shared_ptr<tessaline::Plugin>(); }, "no plugin made"},
+        {nullptr, "no runtime plugin part"},
+    };
+    for (const auto& c : cases) {
+        auto withFailingPlugin = parts();
+        withFailingPlugin.makeRuntimePlugin = c.make;
+        AppLogger::logger()->clear();
+        ApplicationContainer container(withFailingPlugin, cache);
+        startUp(container);
+        apps.back()->calls.clear();
+        boots.back()(nullptr);
+        platform::dispatch::MainQueue::drain();
+        EXPECT_EQ(apps.back()->calls, (std::vector<std::string>{"addPlugins Quenmarsh QuintarelPlugin",
+                                                                "platformAPI Nolvaren", "configureUI"}))
+            << c.reason;
+        const auto entries = AppLogger::logger()->entries();
+        EXPECT_TRUE(std::any_of(entries.begin(), entries.end(), [&](const auto& entry) {
+            return entry.message ==
+                   "[Tarvelle/ApplicationContainer] Failed to create the Nolvaren plugin. This should not happen. " +
+                       c.reason;
+        })) << c.reason;
+    }
 }
 
 TEST_F(ApplicationContainerTest, BootFailureCarriesTheApplicationAndAddsNoPlugin) {

@@ -1,7 +1,11 @@
-// tarvelle-run: runs the start-up road over the local platform server in its demo mode (see
+// tarvelle-run: runs the host program's own entry over the local platform server in its demo mode and
+// plays the user (see EntryRunner.h); --hand-wired runs the earlier hand-wired start-up road instead (see
 // HostRunner.h). Usage: tarvelle-run --run-folder DIR [--fresh] [--records N] [--interactive]
-// [--arena-max N] (the benchmark compares arena limits; 0 leaves the allocator's default).
-// Exits 0 after the summary line (or "quit"), 1 with the failing step, its error and the log's tail.
+// [--arena-max N] [--hand-wired] (the benchmark compares arena limits; 0 leaves the allocator's default).
+// Exits 0 after the summary line (or "quit"), 1 with the failing step, its error and the log's tail (on
+// the entry's road also the error screen's dump).
+#include "TestSupport/HostRunner/EntryRunner.h"
+#include "TestSupport/HostRunner/EntrySession.h"
 #include "TestSupport/HostRunner/HostRunner.h"
 #include "TestSupport/HostRunner/InteractiveSession.h"
 #include "TestSupport/HostRunner/RunFailure.h"
@@ -39,6 +43,7 @@ void installSignalHandlers() {
 struct Arguments {
     testsupport::HostRunner::Options options;
     bool interactive = false;
+    bool handWired = false;
     int arenaLimit = kArenaLimit;
 };
 
@@ -60,6 +65,8 @@ std::optional<Arguments> parse(int argc, char** argv) {
             arguments.options.fresh = true;
         } else if (argument == "--interactive") {
             arguments.interactive = true;
+        } else if (argument == "--hand-wired") {
+            arguments.handWired = true;
         } else if (argument == "--run-folder" && hasValue) {
             arguments.options.runFolder = argv[++index];
         } else if (argument == "--records" && hasValue) {
@@ -85,21 +92,21 @@ int fail(const testsupport::HostRunner& runner, const std::string& step, const s
     return 1;
 }
 
-}  // namespace
+// The entry's failure: the step, the screen the window shows (the error screen when the start-up failed)
+// and the log's tail.
+int fail(const testsupport::EntryRunner& runner, const std::string& step, const std::string& error) {
+    std::cout << "run failed at step \"" << step << "\": " << error << "\nscreen:\n" << runner.errorScreen()
+              << "\nlog tail:\n";
+    for (const auto& line : runner.logTail(kLogTailLines)) std::cout << "  " << line << "\n";
+    std::cout << std::flush;
+    return 1;
+}
 
-int main(int argc, char** argv) {
-    auto arguments = parse(argc, argv);
-    if (!arguments) {
-        std::cerr << "usage: tarvelle-run --run-folder DIR [--fresh] [--records N] [--interactive] [--arena-max N]\n";
-        return 2;
-    }
-    if (arguments->arenaLimit > 0) mallopt(M_ARENA_MAX, arguments->arenaLimit);
-    installSignalHandlers();
-    arguments->options.interrupted = [] { return signalled != 0; };
-    testsupport::HostRunner runner(arguments->options, std::cout);
+int runHandWired(const Arguments& arguments) {
+    testsupport::HostRunner runner(arguments.options, std::cout);
     try {
         runner.startUp();
-        if (arguments->interactive) {
+        if (arguments.interactive) {
             testsupport::runInteractive(runner, std::cin, std::cout);
             if (signalled) return fail(runner, "interactive", "interrupted by a signal");
             return 0;
@@ -111,4 +118,41 @@ int main(int argc, char** argv) {
     } catch (const std::exception& error) {
         return fail(runner, "run", error.what());
     }
+}
+
+testsupport::EntryRunner::Options entryOptions(const testsupport::HostRunner::Options& options) {
+    return {options.runFolder, options.recordsPerType, options.fresh, options.interrupted, options.serverStarted};
+}
+
+int runEntry(const Arguments& arguments) {
+    testsupport::EntryRunner runner(entryOptions(arguments.options), std::cout);
+    try {
+        runner.startUp();
+        if (arguments.interactive) {
+            testsupport::runEntryInteractive(runner, std::cin, std::cout);
+            if (signalled) return fail(runner, "interactive", "interrupted by a signal");
+            return 0;
+        }
+        runner.tour();
+        runner.finish();
+        return 0;
+    } catch (const testsupport::RunFailure& failure) {
+        return fail(runner, failure.step(), failure.what());
+    } catch (const std::exception& error) {
+        return fail(runner, "run", error.what());
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    auto arguments = parse(argc, argv);
+    if (!arguments) {
+        std::cerr << "usage: tarvelle-run --run-folder DIR [--fresh] [--records N] [--interactive] [--arena-max N] [--hand-wired]\n";
+        return 2;
+    }
+    if (arguments->arenaLimit > 0) mallopt(M_ARENA_MAX, arguments->arenaLimit);
+    installSignalHandlers();
+    arguments->options.interrupted = [] { return signalled != 0; };
+    return arguments->handWired ? runHandWired(*arguments) : runEntry(*arguments);
 }

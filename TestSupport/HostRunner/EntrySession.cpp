@@ -1,0 +1,110 @@
+#include "TestSupport/HostRunner/EntrySession.h"
+
+#include "TestSupport/HostRunner/EntryRunner.h"
+#include "TestSupport/HostRunner/RunFailure.h"
+
+#include <istream>
+#include <optional>
+#include <ostream>
+#include <sstream>
+#include <string>
+
+namespace testsupport {
+
+namespace {
+
+constexpr std::size_t kLogLines = 20;
+constexpr double kLongestWait = 600;
+constexpr const char* kHelp =
+    "commands: dump, tabs, tab N, tap ID|\"text\", type ID TEXT, back, refresh, wait S, shot, sync, "
+    "server stop|start, reload, log, quit";
+
+// The rest of the line after the words read so far, without its leading blanks.
+std::string rest(std::istringstream& words) {
+    std::string text;
+    std::getline(words >> std::ws, text);
+    return text;
+}
+
+std::optional<double> number(const std::string& text, double lowest, double highest) {
+    try {
+        std::size_t used = 0;
+        const double value = std::stod(text, &used);
+        if (used == text.size() && value >= lowest && value <= highest) return value;
+    } catch (const std::exception&) {
+    }
+    return std::nullopt;
+}
+
+// Runs one command; false for "quit".
+bool runCommand(EntryRunner& runner, const std::string& line, std::ostream& output, int& shots) {
+    std::istringstream words(line);
+    std::string command;
+    words >> command;
+    if (command == "quit") return false;
+    if (command == "dump") {
+        output << runner.dump() << "\n";
+    } else if (command == "tabs") {
+        const auto titles = runner.tabs();
+        for (std::size_t index = 0; index < titles.size(); ++index) output << index << " " << titles[index] << "\n";
+    } else if (command == "tab") {
+        const auto index = number(rest(words), 0, 1000);
+        if (!index) throw RunFailure("tab", "tab N takes a tab's number");
+        runner.selectTab(static_cast<std::size_t>(*index));
+    } else if (command == "tap") {
+        runner.tap(rest(words));
+    } else if (command == "type") {
+        std::string target;
+        words >> target;
+        runner.type(target, rest(words));
+    } else if (command == "back") {
+        runner.back();
+    } else if (command == "refresh") {
+        runner.refresh();
+    } else if (command == "wait") {
+        const auto seconds = number(rest(words), 0, kLongestWait);
+        if (!seconds) throw RunFailure("wait", "wait S takes seconds");
+        runner.wait(*seconds);
+    } else if (command == "shot") {
+        runner.shot("shot-" + std::to_string(++shots));
+    } else if (command == "sync") {
+        runner.sync();
+    } else if (command == "server") {
+        const auto what = rest(words);
+        if (what == "stop") {
+            runner.stopServer();
+            output << "server: stopped\n";
+        } else if (what == "start") {
+            runner.startServer();
+            output << "server: running\n";
+        } else {
+            output << kHelp << "\n";
+        }
+    } else if (command == "reload") {
+        runner.reload();
+    } else if (command == "log") {
+        for (const auto& entry : runner.logTail(kLogLines)) output << entry << "\n";
+    } else {
+        output << kHelp << "\n";
+    }
+    output << std::flush;
+    return true;
+}
+
+}  // namespace
+
+void runEntryInteractive(EntryRunner& runner, std::istream& input, std::ostream& output) {
+    int shots = 0;
+    output << kHelp << std::endl;
+    for (std::string line; output << "> " << std::flush, std::getline(input, line);) {
+        if (line.empty()) continue;
+        try {
+            if (!runCommand(runner, line, output, shots)) return;
+        } catch (const RunFailure& failure) {
+            if (failure.isInterruption()) throw;
+            output << "failed: " << failure.step() << ": " << failure.what() << std::endl;
+        }
+    }
+}
+
+}  // namespace testsupport

@@ -1,0 +1,224 @@
+#include "TestSupport/HostRunner/WindowScreens.h"
+
+#include "Platform/Declarative/Driver.h"
+#include "Platform/Declarative/Dump.h"
+#include "Platform/Declarative/HostingView.h"
+#include "Platform/Render/Renderer.h"
+#include "Platform/UI/BarButtonItem.h"
+#include "Platform/UI/NavigationController.h"
+#include "Platform/UI/TabBarController.h"
+#include "Platform/UI/Testing/Dump.h"
+#include "Platform/UI/View.h"
+#include "Platform/UI/Window.h"
+
+#include <fstream>
+#include <optional>
+#include <set>
+#include <stdexcept>
+
+namespace testsupport {
+
+namespace {
+
+namespace dc = platform::declarative;
+namespace ui = platform::ui;
+
+// The presented controllers, topmost first.
+std::vector<std::shared_ptr<ui::ViewController>> presentedChain(const ui::Window& window) {
+    std::vector<std::shared_ptr<ui::ViewController>> chain;
+    for (auto each = window.topPresentedController(); each && each != window.rootViewController();
+         each = each->presentingViewController()) {
+        chain.push_back(each);
+    }
+    return chain;
+}
+
+void collectHosting(const std::shared_ptr<ui::View>& view, const std::set<const ui::View*>& skipped,
+                    std::vector<std::shared_ptr<dc::HostingView>>& into) {
+    if (!view || skipped.count(view.get())) return;
+    if (auto hosting = std::dynamic_pointer_cast<dc::HostingView>(view)) into.push_back(hosting);
+    for (const auto& subview : view->subviews()) collectHosting(subview, skipped, into);
+}
+
+// The hosting views on screen, those of the topmost presentation first.
+std::vector<std::shared_ptr<dc::HostingView>> hostingViews(const std::shared_ptr<ui::Window>& window) {
+    const auto chain = presentedChain(*window);
+    std::set<const ui::View*> presentedRoots;
+    for (const auto& presented : chain) presentedRoots.insert(presented->view().get());
+    std::vector<std::shared_ptr<dc::HostingView>> found;
+    for (const auto& presented : chain) {
+        presentedRoots.erase(presented->view().get());
+        collectHosting(presented->view(), presentedRoots, found);
+        presentedRoots.insert(presented->view().get());
+    }
+    collectHosting(window, presentedRoots, found);
+    return found;
+}
+
+// The navigation controllers on screen under `controller` (the selected tab only), deepest last.
+void collectNavigations(const std::shared_ptr<ui::ViewController>& controller,
+                        std::vector<std::shared_ptr<ui::NavigationController>>& into) {
+    if (!controller) return;
+    if (auto tabs = std::dynamic_pointer_cast<ui::TabBarController>(controller)) {
+        collectNavigations(tabs->selectedViewController(), into);
+        return;
+    }
+    if (auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(controller)) {
+        into.push_back(navigation);
+        collectNavigations(navigation->topViewController(), into);
+        return;
+    }
+    for (const auto& child : controller->children()) collectNavigations(child, into);
+}
+
+std::vector<std::shared_ptr<ui::NavigationController>> shownNavigations(const ui::Window& window) {
+    std::vector<std::shared_ptr<ui::NavigationController>> navigations;
+    collectNavigations(window.rootViewController(), navigations);
+    auto chain = presentedChain(window);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) collectNavigations(*it, navigations);
+    return navigations;
+}
+
+bool isQuoted(std::string_view target) {
+    return target.size() >= 2 && target.front() == '"' && target.back() == '"';
+}
+
+}  // namespace
+
+struct WindowScreens::Found {
+    std::shared_ptr<dc::HostingView> hosting;
+    std::optional<dc::ElementHandle> element;
+    std::shared_ptr<ui::BarButtonItem> barButton;
+};
+
+WindowScreens::WindowScreens(std::shared_ptr<ui::Window> window) : window_(std::move(window)) {}
+
+std::shared_ptr<ui::TabBarController> WindowScreens::tabBar() const {
+    return std::dynamic_pointer_cast<ui::TabBarController>(window_->rootViewController());
+}
+
+std::shared_ptr<ui::ViewController> WindowScreens::selectedScreen() const {
+    const auto tabs = tabBar();
+    if (!tabs) return nullptr;
+    auto selected = tabs->selectedViewController();
+    if (auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(selected)) {
+        return navigation->topViewController();
+    }
+    return selected;
+}
+
+bool WindowScreens::selectedScreenShown() const {
+    const auto screen = selectedScreen();
+    return screen && screen->isViewLoaded() && screen->view()->window() && presentedChain(*window_).empty();
+}
+
+std::vector<std::string> WindowScreens::tabTitles() const {
+    std::vector<std::string> titles;
+    if (const auto tabs = tabBar()) {
+        for (const auto& controller : tabs->viewControllers()) titles.push_back(controller->tabBarItem().title.value_or(""));
+    }
+    return titles;
+}
+
+void WindowScreens::selectTab(std::size_t index) {
+    const auto tabs = tabBar();
+    if (!tabs || index >= tabs->viewControllers().size()) throw std::out_of_range("no tab " + std::to_string(index));
+    tabs->setSelectedIndex(index);
+}
+
+std::vector<WindowScreens::Found> WindowScreens::findAll(std::string_view target) const {
+    std::vector<Found> found;
+    const bool byText = isQuoted(target);
+    const std::string key(byText ? target.substr(1, target.size() - 2) : target);
+    for (const auto& navigation : shownNavigations(*window_)) {
+        const auto& item = navigation->topViewController()->navigationItem();
+        for (const auto* items : {&item.leftBarButtonItems, &item.rightBarButtonItems}) {
+            for (const auto& button : *items) {
+                if ((byText ? button->title.value_or("") : button->accessibilityIdentifier) == key) {
+                    found.push_back(Found{nullptr, std::nullopt, button});
+                }
+            }
+        }
+    }
+    for (const auto& hosting : hostingViews(window_)) {
+        dc::Driver driver(hosting->host(), clock_);
+        if (byText) {
+            try {
+                found.push_back(Found{hosting, driver.findText(key), nullptr});
+            } catch (const std::logic_error&) {
+                continue;  // not in this tree
+            }
+        } else {
+            for (auto& element : driver.findAll(key)) found.push_back(Found{hosting, std::move(element), nullptr});
+        }
+    }
+    return found;
+}
+
+WindowScreens::Found WindowScreens::findOne(std::string_view target) const {
+    auto found = findAll(target);
+    if (found.empty()) throw std::runtime_error("nothing matches " + std::string(target) + " in\n" + dump());
+    return found.front();
+}
+
+bool WindowScreens::contains(std::string_view target) const { return !findAll(target).empty(); }
+
+void WindowScreens::tap(std::string_view target) {
+    auto found = findOne(target);
+    if (found.barButton) {
+        found.barButton->trigger();
+        return;
+    }
+    dc::Driver(found.hosting->host(), clock_).tap(*found.element);
+}
+
+void WindowScreens::type(std::string_view target, std::string_view text) {
+    auto found = findOne(target);
+    if (!found.element) throw std::runtime_error(std::string(target) + " is not a text field");
+    dc::Driver(found.hosting->host(), clock_).type(*found.element, text);
+}
+
+void WindowScreens::back() {
+    const auto chain = presentedChain(*window_);
+    if (!chain.empty()) {
+        chain.front()->dismiss(false);
+        return;
+    }
+    const auto navigations = shownNavigations(*window_);
+    for (auto it = navigations.rbegin(); it != navigations.rend(); ++it) {
+        if ((*it)->viewControllers().size() > 1) {
+            (*it)->pop(false);
+            return;
+        }
+    }
+    throw std::runtime_error("nothing to go back from");
+}
+
+void WindowScreens::refresh() {
+    for (const auto& hosting : hostingViews(window_)) {
+        dc::Driver driver(hosting->host(), clock_);
+        try {
+            driver.pullToRefresh(driver.root());
+            return;
+        } catch (const std::logic_error&) {
+            continue;  // this tree has no refresh action
+        }
+    }
+    throw std::runtime_error("no screen to refresh");
+}
+
+std::string WindowScreens::dump() const {
+    return ui::testing::dump(*window_, [](const ui::View& view) -> std::optional<std::string> {
+        const auto* hosting = dynamic_cast<const dc::HostingView*>(&view);
+        if (!hosting) return std::nullopt;
+        return dc::dump(hosting->host());
+    });
+}
+
+void WindowScreens::picture(const std::filesystem::path& file) const {
+    const auto png = platform::render::renderPNG(*window_);
+    if (png.isFailure()) throw std::runtime_error("picture not drawn: " + png.error()->description());
+    std::ofstream(file, std::ios::binary) << png.value();
+}
+
+}  // namespace testsupport
