@@ -90,6 +90,9 @@ public:
     void tourOfflineRecord();
     void tourProfileMenu();
     void tourOfflineReload();
+    // The developer tools: the draft queue controls and list, then cache lifetimes set on the Tools tab.
+    void tourDrafts();
+    void tourTools();
 
     // What an interactive session drives, after startUp(). Each throws RunFailure when it fails.
     std::string dump();
