@@ -244,8 +244,11 @@ TEST_F(DeveloperToolsScreensTest, TheListDrawsOneRowPerDraftThroughItsTemplateWi
                 draftItem("d" + std::to_string(index), "001", index == 1 ? std::nullopt : std::optional<std::string>("Account"),
                           index == 2 ? dastrel::DraftActionOperationType::delete_ : dastrel::DraftActionOperationType::update));
         }
-        show(d::component<DraftsListView>(draftsListNode(), services.api(), model()));
+        const auto listModel = model();
+        const auto listeners = services.draftManager->listeners.size();
+        show(d::component<DraftsListView>(draftsListNode(), services.api(), listModel));
         EXPECT_EQ(driver->findComponents<RVLRowView>().size(), count);
+        EXPECT_EQ(services.draftManager->listeners.size(), listeners) << "rows read no queue of their own";
         const auto separators = driver->findAll(d::ElementKind::shape);
         EXPECT_EQ(separators.size(), count - 1);
     }

@@ -26,12 +26,17 @@ d::Element DraftControlViewProvider::getView(const kestrimo::UVMView& model,
         AppLogger::log("Could not obtain platformAPI.", LogType::error, kLogType);
         return d::empty();
     }
-    const auto draftModel = DraftModel::make(platformAPI);
-    if (model.definition == "testharness/draftsList") return d::component<DraftsListView>(model, platformAPI, draftModel);
+    // Only the two screens that read the queue get a model: a model per list row would subscribe to the
+    // draft manager and read the whole queue once per row.
+    if (model.definition == "testharness/draftsList") {
+        return d::component<DraftsListView>(model, platformAPI, DraftModel::make(platformAPI));
+    }
     if (model.definition == "testharness/draftItemRow") {
         return componentContext.record ? d::component<RVLRowView>(*componentContext.record) : d::empty();
     }
-    if (model.definition == "testharness/draftControl") return d::component<DraftControlView>(model, draftModel);
+    if (model.definition == "testharness/draftControl") {
+        return d::component<DraftControlView>(model, DraftModel::make(platformAPI));
+    }
     if (model.definition == "testharness/rebootstrap") {
         return d::component<RebootstrapView>(std::make_shared<VSDKModel>(platformAPI));
     }

@@ -1,6 +1,6 @@
 // The draft-control plugin's view provider: "testharness/draftsList", "testharness/draftItemRow",
-// "testharness/draftControl" and "testharness/rebootstrap" (exact, case-sensitive). Each rendering makes a
-// new DraftModel. A context without platform API logs "Could not obtain platformAPI." and gives the empty
+// "testharness/draftControl" and "testharness/rebootstrap" (exact, case-sensitive). Each rendering of the
+// list or the controls makes a new DraftModel. A context without platform API logs "Could not obtain platformAPI." and gives the empty
 // view; so does a row without record (no log) and an unknown definition.
 //
 // Thread safety: stateless; asked on the main thread.
