@@ -91,7 +91,7 @@ std::string lineStarting(const std::string& text, const std::string& prefix) {
 // line, after the sign-in opened the record store), "start" (the first page written) and "whole" (the
 // summary line); and the summary's step times. Nothing (after printing why) when it did not get there.
 std::optional<Times> runnerStart(const std::filesystem::path& folder, bool fresh) {
-    std::vector<std::string> arguments{"--run-folder", folder.string(), "--records",
+    std::vector<std::string> arguments{"--hand-wired", "--run-folder", folder.string(), "--records",
                                        std::to_string(kStartRecordsPerType)};
     if (fresh) arguments.push_back("--fresh");
     const auto start = Clock::now();
@@ -135,7 +135,7 @@ std::optional<Times> floorStart(const std::filesystem::path& inputs, bool cold, 
 
 // The summary line of a whole run with the arena limit `limit` (0: the default).
 std::string wholeRun(const std::filesystem::path& folder, int limit, long recordsPerType) {
-    testsupport::ChildRun child(TARVELLE_RUN_PATH, {"--run-folder", folder.string(), "--fresh", "--records",
+    testsupport::ChildRun child(TARVELLE_RUN_PATH, {"--hand-wired", "--run-folder", folder.string(), "--fresh", "--records",
                                                     std::to_string(recordsPerType), "--arena-max",
                                                     std::to_string(limit)});
     if (!child.waitForLine("summary: ", kRunLimit)) return "no summary:\n" + child.text();

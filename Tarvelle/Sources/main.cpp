@@ -1,5 +1,6 @@
 // The program's entry: it reads no command line. It limits the allocator's arenas before any thread
-// exists, makes "Tarvelle.app" the main bundle and runs the SDK's application with the host's delegate.
+// exists, makes "Tarvelle.app" the main bundle (the libraries' bundles beside it) and runs the SDK's
+// application with the host's delegate.
 
 #include "Outside/QuorvaneSDK/QVApplication.h"
 #include "Platform/Dispatch/MainQueue.h"
@@ -20,6 +21,7 @@ int main() {
     mallopt(M_ARENA_MAX, kArenaLimit);
     platform::dispatch::MainQueue::setMainThread();
     platform::foundation::Bundle::setMain(tarvelle::mainBundleFolder());
+    tarvelle::registerLibraryBundles();
     tarvelle::registerApplicationClasses();
     return outside::quorvanesdk::QVApplication::main(outside::quorvanesdk::QVApplication::kClassName,
                                                      tarvelle::AppDelegate::kClassName);

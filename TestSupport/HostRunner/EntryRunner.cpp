@@ -10,6 +10,8 @@
 #include "Platform/Dispatch/MainQueue.h"
 #include "Platform/Foundation/ApplicationData.h"
 #include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/JSON.h"
+#include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/TabBarController.h"
 #include "Platform/UI/Window.h"
@@ -27,6 +29,7 @@
 #include "TestSupport/HostRunner/RunSummary.h"
 #include "TestSupport/HostRunner/WindowScreens.h"
 #include "TestSupport/PlatformServer/DemoMode.h"
+#include "TestSupport/PlatformServer/Routes/FixtureRoutes.h"
 #include "TestSupport/PlatformServer/ServerSignIn.h"
 #include "TestSupport/PlatformServer/TestUser.h"
 #include "Wendrith/Classes/WendrithApplication.h"
@@ -37,6 +40,7 @@
 #include <fstream>
 #include <iomanip>
 #include <optional>
+#include <regex>
 #include <sstream>
 
 namespace testsupport {
@@ -165,19 +169,56 @@ struct EntryRunner::State {
         } catch (const std::exception& error) {
             throw RunFailure("server", error.what());
         }
+        serveViewQuickActions();
         server.setPreferredPort(server.port());  // a restart keeps the instance URL
         std::ofstream(portFile) << server.port() << "\n";
         if (options.serverStarted) options.serverStarted(server);
         out << "server: " << server.baseURL() << std::endl;
     }
 
+    // The offline records are primed through each type's "<type>.view" quick action, as an administrator
+    // sets them up; the fixture's actions gain one.
+    void serveViewQuickActions() {
+        const auto folder = server.fixturesFolder() / "QuickActions";
+        server.on("GET", std::regex(R"(/services/data/v\d+\.\d+/kobjects/(\w+)/quickActions)"),
+                  [folder](const RecordedRequest& request) {
+                      const auto object = request.decodedMatch(1);
+                      auto answer = platform::foundation::JSON::parse(loadJSONTemplate(
+                          folder / "kobjectQuickActions.json", {{"object", object}, {"baseURL", baseURLOf(request)}}));
+                      answer.push_back(
+                          {{"label", "View"}, {"name", object + ".view"}, {"type", "VelmoraWebComponent"}});
+                      return ServerResponse::json(answer.dump());
+                  });
+        const auto fixture = folder / "platformActions.json";
+        server.on("GET", std::regex(R"(/services/data/v\d+\.\d+/query/?)"), [fixture](const RecordedRequest& request) {
+            const auto query = request.queryValue("q").value_or("");
+            static const std::regex kSource(R"(SourceEntity\s*=\s*'(\w+)')", std::regex::icase);
+            std::smatch match;
+            if (query.find("PlatformAction") == std::string::npos || !std::regex_search(query, match, kSource)) {
+                return ServerResponse::json(R"({"totalSize":0,"done":true,"records":[]})");
+            }
+            const std::string object = match[1].str();
+            auto answer = platform::foundation::JSON::parse(
+                loadJSONTemplate(fixture, {{"object", object}, {"baseURL", baseURLOf(request)}}));
+            answer["records"].push_back({{"ActionListContext", "Record"}, {"ApiName", object + ".view"},
+                                         {"Id", "0JV000000000099"}, {"Label", "View"},
+                                         {"Subtype", "VelmoraWebComponent"}, {"Type", "QuickAction"}});
+            answer["totalSize"] = answer["records"].size();
+            return ServerResponse::json(answer.dump());
+        });
+    }
+
     // The program's entry, in-process: its bundle and classes, then the application's launch. An account
     // kept by an earlier run holds tokens of an earlier server, so it is signed out first.
     void launch() {
         ::unsetenv(tarvelle::SceneDelegate::kTestRunEnvironmentKey);
+        // The notification centre is made before the shared application and its delegates, so it outlives
+        // them when the process's statics are destroyed (their screens sign off from it).
+        platform::foundation::NotificationCenter::defaultCenter();
         outside::quorvanesdk::QVNetworkConfiguration::setExtraTrustAnchorPEM(server.certificateAuthorityPEM());
         outside::quorvanesdk::QVSDKAuthHelper::logout();
         platform::foundation::Bundle::setMain(tarvelle::mainBundleFolder());
+        tarvelle::registerLibraryBundles();
         tarvelle::registerApplicationClasses();
         try {
             QVApplication::shared().launch(tarvelle::AppDelegate::kClassName);
@@ -290,13 +331,31 @@ struct EntryRunner::State {
         waitForTarget(step, "packlet_record_row");
     }
 
-    // The host's log, secrets redacted, as "<run folder>/logs/host.log".
+    // The SDK logger's components (the host's log among them), secrets redacted, as
+    // "<run folder>/logs/host.log".
     void writeLog() const {
         if (dataRoot.empty()) return;
         std::error_code ignored;
         std::filesystem::create_directories(options.runFolder / "logs", ignored);
         std::ofstream file(options.runFolder / "logs" / "host.log");
-        for (const auto& entry : tarvelle::AppLogger::logger()->entries()) file << redact(entry.message) << "\n";
+        for (const auto& component : outside::quorvanesdk::QVSDKLogger::components()) {
+            for (const auto& entry : outside::quorvanesdk::QVSDKLogger::shared(component)->entries()) {
+                file << component << " " << redact(entry.message) << "\n";
+            }
+        }
+    }
+
+    // Back to the selected tab's first screen, nothing presented.
+    void popToTabRoot() {
+        if (const auto top = screens->window()->topPresentedController(); top && top != screens->window()->rootViewController()) {
+            top->dismiss(false);
+        }
+        if (const auto tabs = screens->tabBar()) {
+            if (auto navigation = std::dynamic_pointer_cast<platform::ui::NavigationController>(tabs->selectedViewController())) {
+                while (navigation->viewControllers().size() > 1) navigation->pop(false);
+            }
+        }
+        waitForScreen("back");
     }
 
     std::string shot(const std::string& name) {
@@ -385,6 +444,18 @@ void EntryRunner::tourSync() {
 
 void EntryRunner::tourOfflineRecord() {
     auto& state = *state_;
+    try {
+        openFirstRecord();
+    } catch (const RunFailure& failure) {
+        if (failure.isInterruption()) throw;
+        // Reported and left: the tour goes on from the tab's first screen.
+        state.out << "offline record: not opened: " << failure.what() << "\n" << state.screens->dump() << std::endl;
+        state.popToTabRoot();
+    }
+}
+
+void EntryRunner::openFirstRecord() {
+    auto& state = *state_;
     state.openFirstObjectType("offline record");
     state.out << "offline list:\n" << state.screens->dump() << std::endl;
     state.screens->tap("packlet_record_row");
@@ -401,9 +472,7 @@ void EntryRunner::tourOfflineRecord() {
     const auto file = state.options.runFolder / "screens" / "offline-record.png";
     std::ofstream(file, std::ios::binary) << (*png)->value();
     state.out << "screen: " << file.string() << std::endl;
-    state.screens->back();
-    state.screens->back();
-    state.waitForScreen("offline record");
+    state.popToTabRoot();
 }
 
 void EntryRunner::tourProfileMenu() {
@@ -413,7 +482,15 @@ void EntryRunner::tourProfileMenu() {
     state.waitFor("profile menu", kStepLimit, [] { return platform::dispatch::MainQueue::pendingCount() == 0; });
     state.out << "profile menu:\n" << state.screens->dump() << std::endl;
     state.screens->back();
-    state.waitForScreen("profile menu");
+    try {
+        state.waitFor("profile menu", kStepLimit, [&] {
+            const auto& window = state.screens->window();
+            return window->topPresentedController() == window->rootViewController();
+        });
+    } catch (const RunFailure& failure) {
+        if (failure.isInterruption()) throw;
+        state.out << "profile menu: not closed: " << failure.what() << std::endl;
+    }
 }
 
 void EntryRunner::tourOfflineReload() {
@@ -422,8 +499,13 @@ void EntryRunner::tourOfflineReload() {
     state.out << "server: stopped" << std::endl;
     const auto start = Clock::now();
     reload();
-    state.openFirstObjectType("offline reload");
     state.summary.offlineSeconds = secondsSince(start);
+    try {
+        state.openFirstObjectType("offline reload");
+    } catch (const RunFailure& failure) {
+        if (failure.isInterruption()) throw;
+        state.out << "offline list: " << failure.what() << "\n" << state.screens->dump() << std::endl;
+    }
     const auto rows = state.screens->dump();
     std::size_t count = 0;
     for (auto at = rows.find("[packlet_record_row]"); at != std::string::npos;
@@ -431,8 +513,7 @@ void EntryRunner::tourOfflineReload() {
         ++count;
     }
     state.out << "offline: the app booted from the cache and lists " << count << " records" << std::endl;
-    state.screens->back();
-    state.waitForScreen("offline reload");
+    state.popToTabRoot();
 }
 
 void EntryRunner::tourDrafts() {

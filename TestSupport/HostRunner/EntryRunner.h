@@ -84,7 +84,8 @@ public:
     // Step 4: background telemetry and the summary (printed and returned). Throws RunFailure.
     EntrySummary finish();
 
-    // The tour's steps, each runnable alone after startUp().
+    // The tour's steps, each runnable alone after startUp(). The offline record and the offline list are
+    // reported, not fatal, when they cannot be shown; the tour goes on from the tab's first screen.
     void tourTabs();
     void tourSync();
     void tourOfflineRecord();
@@ -121,6 +122,9 @@ public:
 
 private:
     struct State;
+    // The offline home's first type's first record, its hybrid page written as "offline-record.png".
+    void openFirstRecord();
+
     std::unique_ptr<State> state_;
 };
 

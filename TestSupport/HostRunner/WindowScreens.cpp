@@ -79,6 +79,20 @@ std::vector<std::shared_ptr<ui::NavigationController>> shownNavigations(const ui
     return navigations;
 }
 
+// Taps the nearest button at or above `element`, else the first one below it (a row whose button is
+// inside it); false when there is none.
+bool tapWithin(dc::Driver& driver, const dc::ElementHandle& element) {
+    try {
+        driver.tap(element);
+        return true;
+    } catch (const std::logic_error&) {
+    }
+    for (const auto& child : element.children()) {
+        if (tapWithin(driver, child)) return true;
+    }
+    return false;
+}
+
 bool isQuoted(std::string_view target) {
     return target.size() >= 2 && target.front() == '"' && target.back() == '"';
 }
@@ -169,7 +183,10 @@ void WindowScreens::tap(std::string_view target) {
         found.barButton->trigger();
         return;
     }
-    dc::Driver(found.hosting->host(), clock_).tap(*found.element);
+    dc::Driver driver(found.hosting->host(), clock_);
+    if (!tapWithin(driver, *found.element)) {
+        throw std::runtime_error("no button at, above or below " + std::string(target));
+    }
 }
 
 void WindowScreens::type(std::string_view target, std::string_view text) {

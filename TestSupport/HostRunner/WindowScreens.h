@@ -39,7 +39,8 @@ public:
     // Selects tab `index`; throws std::out_of_range for a tab that does not exist.
     void selectTab(std::size_t index);
 
-    // Taps the target: a bar button item, or the nearest button of the element. Of several matches (rows
+    // Taps the target: a bar button item, or the nearest button at or above the element, else the first
+    // below it. Of several matches (rows
     // of a list) the first is taken: bar buttons, then the topmost presentation's tree, in tree order.
     // Throws std::runtime_error, with the dump, when nothing matches.
     void tap(std::string_view target);

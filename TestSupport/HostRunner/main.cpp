@@ -13,6 +13,7 @@
 #include <malloc.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -154,5 +155,10 @@ int main(int argc, char** argv) {
     if (arguments->arenaLimit > 0) mallopt(M_ARENA_MAX, arguments->arenaLimit);
     installSignalHandlers();
     arguments->options.interrupted = [] { return signalled != 0; };
-    return arguments->handWired ? runHandWired(*arguments) : runEntry(*arguments);
+    if (arguments->handWired) return runHandWired(*arguments);
+    const int code = runEntry(*arguments);
+    // The launched application and the notification centre are process-wide statics whose destruction
+    // order is not defined; the run is over, so the process ends without destroying them.
+    std::cout << std::flush;
+    std::_Exit(code);
 }

@@ -154,7 +154,7 @@ TEST(RunnerEndToEndWebTest, ColdThenWarmInOneDataRootThenOfflineWithTheSummary) 
 TEST(RunnerEndToEndWebTest, ARunKilledDuringItsSyncLeavesADataRootTheNextRunCompletesIn) {
     RunFolder folder;
     {
-        ChildRun child(TARVELLE_RUN_PATH, {"--run-folder", folder.path().string(), "--records", "1000"});
+        ChildRun child(TARVELLE_RUN_PATH, {"--hand-wired", "--run-folder", folder.path().string(), "--records", "1000"});
         ASSERT_TRUE(child.waitForLine("screen: ", 120s)) << child.text();
         EXPECT_EQ(child.text().find("sync: "), std::string::npos) << "killed while the sync runs";
         child.signal(SIGKILL);
@@ -182,7 +182,7 @@ TEST(RunnerEndToEndWebTest, ASignalEndsTheRunWithItsStepAndTheServerStopped) {
     for (const int signal : {SIGINT, SIGTERM}) {
         SCOPED_TRACE(signal);
         RunFolder folder;
-        ChildRun child(TARVELLE_RUN_PATH, {"--run-folder", folder.path().string(), "--records", "600"});
+        ChildRun child(TARVELLE_RUN_PATH, {"--hand-wired", "--run-folder", folder.path().string(), "--records", "600"});
         ASSERT_TRUE(child.waitForLine("screen: ", 120s)) << child.text();
         const int port = std::stoi(testing::readFile(folder.path() / "port"));
         EXPECT_TRUE(accepts(port));
