@@ -518,6 +518,8 @@ void EntryRunner::tourOfflineReload() {
 
 void EntryRunner::tourDrafts() {
     auto& state = *state_;
+    // An earlier step may have left a screen pushed or presented.
+    state.popToTabRoot();
     state.screens->selectTab(state.tabIndex("Drafts"));
     state.waitForScreen("drafts");
     state.waitForTarget("drafts", "listview-drafts");
