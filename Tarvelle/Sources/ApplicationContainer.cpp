@@ -41,8 +41,10 @@
 #include "Tarvelle/Sources/ApplicationContainerError.h"
 #include "Tarvelle/Sources/ApplicationPlatformAPIFactory.h"
 #include "Tarvelle/Sources/CumulexPluginManaging.h"
-#include "Tarvelle/Sources/KObjectsPlugin/KObjectsPlugin.h"
+#include "Tarvelle/Sources/DebugPlugin/DebugPlugin.h"
+#include "Tarvelle/Sources/DraftControlPlugin/DraftControlPlugin.h"
 #include "Tarvelle/Sources/Extensions/TextError.h"
+#include "Tarvelle/Sources/KObjectsPlugin/KObjectsPlugin.h"
 #include "Tarvelle/Sources/MyO11yChildContextProvider.h"
 #include "Tarvelle/Sources/Protocols/ConfigurableApplication.h"
 #include "Tarvelle/Sources/ShellApplication.h"
@@ -373,6 +375,11 @@ ApplicationContainer::Parts ApplicationContainer::Parts::standard() {
         tessaline::PluginType::of<quintarel::QuintarelPlugin>(),
         tessaline::PluginType::of<KObjectsPlugin>(),
     };
+    // The developer tools follow the other plugin types; the clear-caches screen resets this container.
+    parts.pluginTypes.push_back(tessaline::PluginType::of<DraftControlPlugin>());
+    parts.pluginTypes.emplace_back(DebugPlugin::name(), [](std::shared_ptr<tessaline::PlatformAPI> api) {
+        return std::make_shared<DebugPlugin>(std::move(api), [] { ApplicationContainer::shared().reset(false); });
+    });
     return parts;
 }
 

@@ -85,7 +85,7 @@ protected:
         EXPECT_TRUE(settle([&] {
             const auto tabs = app ? std::dynamic_pointer_cast<platform::ui::TabBarController>(app->rootViewController())
                                   : nullptr;
-            return tabs && scope.window()->rootViewController() == tabs && tabs->viewControllers().size() == 3;
+            return tabs && scope.window()->rootViewController() == tabs && tabs->viewControllers().size() == 4;
         }));
         std::dynamic_pointer_cast<platform::ui::TabBarController>(app->rootViewController())->setSelectedIndex(1);
         settle([] { return platform::dispatch::MainQueue::pendingCount() == 0; });
@@ -107,10 +107,11 @@ TEST_F(ShellWiringTest, TheShellBuildsTheBundlesTabsAndTheDraftsTabIsABuilderPag
     ASSERT_TRUE(settle([&] { return app && scope.window()->rootViewController() == app->rootViewController(); }));
     const auto tabs = std::dynamic_pointer_cast<platform::ui::TabBarController>(app->rootViewController());
     ASSERT_NE(tabs, nullptr);
-    ASSERT_TRUE(settle([&] { return tabs->viewControllers().size() == 3; }));
+    ASSERT_TRUE(settle([&] { return tabs->viewControllers().size() == 4; }));
     EXPECT_EQ(tabs->viewControllers()[0]->tabBarItem().title, "Offline");
     EXPECT_EQ(tabs->viewControllers()[1]->tabBarItem().title, "Drafts");
     EXPECT_EQ(tabs->viewControllers()[2]->tabBarItem().title, "Records");
+    EXPECT_EQ(tabs->viewControllers()[3]->tabBarItem().title, "Tools");
 
     tabs->setSelectedIndex(1);
     settle([] { return platform::dispatch::MainQueue::pendingCount() == 0; });
@@ -124,9 +125,11 @@ TEST_F(ShellWiringTest, TheShellBuildsTheBundlesTabsAndTheDraftsTabIsABuilderPag
     EXPECT_NE(app->getService({"FeatureFlagManager", 0}), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<ShellApplication>(app)->wendrithApplication()->getPluginWithName("Quenmarsh"),
               nullptr);
-    EXPECT_NE(
-        std::dynamic_pointer_cast<ShellApplication>(app)->wendrithApplication()->getPluginWithName("KObjectsPlugin"),
-        nullptr);
+    for (const auto* plugin : {"KObjectsPlugin", "DraftControlPlugin", "DebugPlugin"}) {
+        EXPECT_NE(std::dynamic_pointer_cast<ShellApplication>(app)->wendrithApplication()->getPluginWithName(plugin),
+                  nullptr)
+            << plugin;
+    }
 
     container.reset(false);
     EXPECT_EQ(app->getService({"FeedbackService", 1}), nullptr);

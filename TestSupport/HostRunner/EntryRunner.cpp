@@ -416,6 +416,8 @@ void EntryRunner::tour() {
     tourOfflineRecord();
     tourRecords();
     tourProfileMenu();
+    tourDrafts();
+    tourTools();
     tourOfflineReload();
 }
 
@@ -599,6 +601,32 @@ void EntryRunner::tourOfflineReload() {
     }
     state.out << "offline: the app booted from the cache and lists " << count << " records" << std::endl;
     state.popToTabRoot();
+}
+
+void EntryRunner::tourDrafts() {
+    auto& state = *state_;
+    // An earlier step may have left a screen pushed or presented.
+    state.popToTabRoot();
+    state.screens->selectTab(state.tabIndex("Drafts"));
+    state.waitForScreen("drafts");
+    state.waitForTarget("drafts", "listview-drafts");
+    state.out << "drafts:\n" << state.screens->dump() << std::endl;
+    state.shot("drafts");
+}
+
+void EntryRunner::tourTools() {
+    auto& state = *state_;
+    state.screens->selectTab(state.tabIndex("Tools"));
+    state.waitForScreen("tools");
+    state.waitForTarget("tools", "ttl-metadata");
+    state.screens->type("ttl-metadata", "60");
+    state.screens->type("ttl-recorddata", "120");
+    state.screens->tap("\"update-ttl\"");
+    state.waitFor("tools", kStepLimit, [] { return platform::dispatch::MainQueue::pendingCount() == 0; });
+    state.out << "tools:\n" << state.screens->dump() << std::endl;
+    state.shot("tools");
+    state.screens->selectTab(0);
+    state.waitForScreen("tools");
 }
 
 EntrySummary EntryRunner::finish() {

@@ -94,6 +94,9 @@ public:
     // (its page as "<run folder>/screens/records-quick-action.png").
     void tourRecords();
     void tourOfflineReload();
+    // The developer tools: the draft queue controls and list, then cache lifetimes set on the Tools tab.
+    void tourDrafts();
+    void tourTools();
 
     // What an interactive session drives, after startUp(). Each throws RunFailure when it fails.
     std::string dump();

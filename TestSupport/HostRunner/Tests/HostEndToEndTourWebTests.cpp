@@ -31,11 +31,13 @@ TEST(HostEndToEndTour, SignsInOnAFreshRootToursTheTabsAndRebuildsOfflineFromTheC
     for (const std::string expected :
          {"data root: ", "(cold)", "AppTabBarController", "tab 0 \"Offline\":", "tab 1 \"Drafts\":",
           "sync: completed: Account 20/20, Contact 20/20, Opportunity 20/20 (60 records)", "profile menu:\n",
-          "[profileMenu]", "server: stopped",
-          "tab 2 \"Records\":", "quick actions:\n", "offline: the app booted from the cache", "summary: run=cold"}) {
+          "[profileMenu]", "tab 2 \"Records\":", "quick actions:\n", "drafts:\n", "[listview-drafts]", "tools:\n",
+          "[ttl-metadata] \"60\"", "[ttl-recorddata] \"120\"", "server: stopped",
+          "offline: the app booted from the cache", "summary: run=cold"}) {
         EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
     }
     EXPECT_TRUE(std::filesystem::exists(folder.path() / "run" / "screens" / "first-tab.png"));
+    EXPECT_TRUE(std::filesystem::exists(folder.path() / "run" / "screens" / "tools.png"));
 }
 
 }  // namespace
