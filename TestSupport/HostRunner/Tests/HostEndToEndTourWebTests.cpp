@@ -21,7 +21,7 @@ TEST(HostEndToEndTour, SignsInOnAFreshRootToursTheTabsAndRebuildsOfflineFromTheC
         runner.tour();
         const auto summary = runner.finish();
         EXPECT_FALSE(summary.warm);
-        EXPECT_EQ(summary.tabs, 3u);
+        EXPECT_EQ(summary.tabs, 4u);
         EXPECT_GE(summary.plugins, 2u);
         EXPECT_GE(summary.uploads, 1u);
     } catch (const RunFailure& failure) {
