@@ -14,7 +14,7 @@
 #include "Kestrimo/Service/UEMProvider.h"
 #include "Lorrimel/Classes/FeedbackService.h"
 #include "Orvessel/Classes/Orvessel.h"
-#include "Outside/Quenmarsh/Quenmarsh.h"
+#include "Tarvelle/Outside/Quenmarsh/Quenmarsh.h"
 #include "Outside/Observability/ProviderInstrumentedSession.h"
 #include "Outside/Observability/VelmoraInstrumentation.h"
 #include "Outside/QuorvaneSDK/QVKeyForUserAndScope.h"

@@ -1,4 +1,4 @@
-#include "Outside/Quenmarsh/Quenmarsh.h"
+#include "Tarvelle/Outside/Quenmarsh/Quenmarsh.h"
 
 #include "Kestrimo/UVM/UVMRoot.h"
 #include "Platform/Declarative/Builders.h"

@@ -8,7 +8,7 @@
 // Thread safety: created and asked on the main thread.
 #pragma once
 
-#include "Outside/Quenmarsh/Export.h"
+#include "Tarvelle/Outside/Quenmarsh/Export.h"
 #include "Tessaline/Plugin.h"
 
 #include <memory>

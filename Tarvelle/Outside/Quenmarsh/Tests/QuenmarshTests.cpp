@@ -1,4 +1,4 @@
-#include "Outside/Quenmarsh/Quenmarsh.h"
+#include "Tarvelle/Outside/Quenmarsh/Quenmarsh.h"
 
 #include "Platform/Declarative/Dump.h"
 #include "Platform/Declarative/Host.h"

@@ -1,4 +1,4 @@
-// Marks what the Outside/Quenmarsh library exports: the library is built with hidden visibility, so only
+// Marks what the Tarvelle/Outside/Quenmarsh library exports: the library is built with hidden visibility, so only
 // declarations marked OUTSIDE_QUENMARSH_EXPORT are visible to other libraries and to tests.
 //
 // Thread safety: a macro only.
