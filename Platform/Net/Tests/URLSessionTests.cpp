@@ -27,13 +27,14 @@ using namespace std::chrono_literals;
 
 URLRequest requestFor(const std::string& url) { return URLRequest(URL::fromString(url).value()); }
 
-// Runs one request and waits for its completion.
+// Runs one request and waits for its completion; the limit only guards against a hang, and is wide because
+// an 8 MiB upload under a thread sanitizer on a loaded machine can take tens of seconds.
 Result<Response> send(URLSession& session, URLRequest request) {
     auto promise = std::make_shared<std::promise<Result<Response>>>();
     auto future = promise->get_future();
     session.dataTask(std::move(request), [promise](Result<Response> result) { promise->set_value(std::move(result)); });
-    if (future.wait_for(10s) != std::future_status::ready) {
-        ADD_FAILURE() << "no completion within 10 s";
+    if (future.wait_for(60s) != std::future_status::ready) {
+        ADD_FAILURE() << "no completion within 60 s";
         return Result<Response>::failure(foundation::makeError(NetError(NetError::Kind::other)));
     }
     return future.get();
