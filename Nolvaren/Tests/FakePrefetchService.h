@@ -60,7 +60,8 @@ public:
         std::lock_guard lock(mutex_);
         return runs_.size();
     }
-    // Drops every run and its handlers (outside the lock, as a handler's owner may report on release).
+    // Drops every run and its handlers, outside the lock: a run dropped before its end still answers its
+    // caller, which may call back into this service.
     void releaseRuns() {
         std::vector<Run> released;
         {
