@@ -1,6 +1,10 @@
 // The runtime service manager's prefetch side for the runtime plugin's tests: a prefetch service that
 // keeps every run it is handed so a test can report on it (from any thread), optionally finishing each
 // run by itself, and a service manager that hands it out at once or when the test says.
+//
+// Unlike the real service, which lets a run's handlers go when the run ends, the held service keeps them
+// so a test can also report past the end. The handlers may own their caller, which owns the registry
+// that holds this service: a fixture calls releaseRuns() when its test ends to break that cycle.
 #pragma once
 
 #include "Corvessa/Prefetch/PrefetchService.h"
@@ -55,6 +59,15 @@ public:
     std::size_t count() const {
         std::lock_guard lock(mutex_);
         return runs_.size();
+    }
+    // Drops every run and its handlers, outside the lock: a run dropped before its end still answers its
+    // caller, which may call back into this service.
+    void releaseRuns() {
+        std::vector<Run> released;
+        {
+            std::lock_guard lock(mutex_);
+            released.swap(runs_);
+        }
     }
     // Every page reference handed over, in order.
     std::vector<corvessa::PageRef> allPageRefs() const {

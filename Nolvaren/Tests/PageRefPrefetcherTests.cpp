@@ -70,6 +70,7 @@ protected:
         registry->add({"GallowinManager", 1}, manager);
     }
     ~PageRefPrefetcherTest() override {
+        service->releaseRuns();
         NolvarenLogger::setProvidedLogger(nullptr);
         platform::dispatch::resetClock();
     }

@@ -56,6 +56,7 @@ protected:
     }
     ~RecordPrimerTest() override {
         platform::dispatch::MainQueue::drain();
+        prefetch->releaseRuns();
         NolvarenLogger::setProvidedLogger(nullptr);
     }
 
