@@ -23,7 +23,8 @@ void HeldNetwork::answer(std::size_t index, std::optional<platform::foundation::
     SendRequestCompletion completion;
     {
         std::lock_guard lock(mutex_);
-        completion = completions_.at(index);
+        // Let go of the answered completion: it may hold what holds this network.
+        completion = std::exchange(completions_.at(index), nullptr);
     }
     completion(std::move(data), std::move(error), std::nullopt);
 }

@@ -21,8 +21,8 @@ public:
     void sendRequest(const tessaline::NetRequest& request, SendRequestCompletion completion) override;
     void performNetworkRequest(const tessaline::NetworkRequest& request, PerformRequestCompletion completion) override;
 
-    // Completes request `index` (in sending order) with `data` and `error`.
-    // REQUIRES: that many requests have been sent.
+    // Completes request `index` (in sending order) with `data` and `error`, then lets go of its completion.
+    // REQUIRES: that many requests have been sent; request `index` not answered yet.
     void answer(std::size_t index, std::optional<platform::foundation::Data> data,
                 platform::foundation::ErrorPtr error = nullptr);
     // Every request sent so far, oldest first.

@@ -46,6 +46,9 @@ CompositionRoot::CompositionRoot(std::shared_ptr<WendrithPlatformAPIFactory> pla
 
 CompositionRoot::~CompositionRoot() {
     primerProvider_->setPrimers({});
+    // A service keeps the API it was configured with, and that API holds the registry: emptying the
+    // registry lets both go with the root.
+    serviceProvider_->setServicesById({});
     navigationService_->rootView.reset();
     if (notif_) platform::foundation::NotificationCenter::defaultCenter().removeObserver(*notif_);
 }

@@ -8,8 +8,9 @@
 // The shell's own platform API ("Wendrith") logs "OfflineApp Low Memory Warning" for each memory warning
 // while the root exists. Its own destination primer aggregator primes nothing: no primer is added to it.
 //
-// Thread safety: main thread only. Made with create(); destroyed, it empties the primer list, drops the
-// navigator's tab bar reference and removes its memory-warning observer.
+// Thread safety: main thread only. Made with create(); destroyed, it empties the primer list and the
+// registry (whose services hold the registry through their APIs), drops the navigator's tab bar
+// reference and removes its memory-warning observer.
 #pragma once
 
 #include "Almsbury/AggregatorService/DestinationPrimerAggregatorService.h"

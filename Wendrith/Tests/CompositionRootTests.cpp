@@ -265,5 +265,44 @@ TEST_F(CompositionRootTest, MemoryWarningsAreLoggedWhileTheRootExists) {
     EXPECT_TRUE(navigator->rootView.expired());
 }
 
+// What keeps its own API (a registry service, a plugin from addPlugins, one the host made over
+// platformAPI) holds the registry and the navigator through it: all of it goes with the root.
+TEST_F(CompositionRootTest, DroppingTheRootFreesItsRegistryAPIsAndNavigation) {
+    std::vector<std::shared_ptr<TestPlugin>> made;
+    auto service = std::make_shared<PeerService>(std::vector<std::string>{"A"});
+    application->addServices({{{"A", 1}, service}});
+    application->addPlugins({pluginType("First", &made)});
+    auto own = std::make_shared<TestPlugin>(application->platformAPI("Own"));
+    application->addInitializedPlugins({NamedPlugin{"Own", own}});
+    application->configureUI();
+    driver.settle();
+    const auto& root = application->getCompositionRoot();
+    const struct {
+        const char* name;
+        std::weak_ptr<const void> object;
+    } cases[] = {
+        {"root", root},
+        {"registry", root->serviceProvider()},
+        {"navigator", root->navigationService()},
+        {"tab bar controller", root->rootView()},
+        {"plugin navigator", root->rootView()->pluginNavigator},
+        {"service", service},
+        {"service's API", service->api},
+        {"plugin", made.at(0)},
+        {"plugin's API", made.at(0)->api},
+        {"host's plugin", own},
+        {"host's plugin's API", own->api},
+    };
+    made.clear();
+    own.reset();
+    service.reset();
+    application.reset();
+    driver.settle();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(c.object.expired());
+    }
+}
+
 }  // namespace
 }  // namespace wendrith

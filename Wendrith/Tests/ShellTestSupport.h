@@ -128,7 +128,8 @@ struct MadeAPI {
     std::shared_ptr<testsupport::RecordingInstrumentation> instrumentation;
     std::shared_ptr<testsupport::RecordingLogger> logger;
     std::shared_ptr<testsupport::InMemoryCache> cache;
-    std::shared_ptr<tessaline::ServiceProvider> serviceProvider;
+    // The registry the API was made over, held weakly: the shell owns it.
+    std::weak_ptr<tessaline::ServiceProvider> serviceProvider;
 };
 
 // The host's factory: a platform API per call with recording capabilities and the network given (the

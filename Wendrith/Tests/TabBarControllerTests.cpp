@@ -20,6 +20,7 @@
 
 #include <any>
 #include <chrono>
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -101,13 +102,15 @@ protected:
         driver.settle();
     }
 
+    // Asks for the tabs; answers the counts reported before it returns. Every count, also one a held
+    // configuration reports later, is kept in `reported` (the fixture outlives the held answers).
     std::vector<int> update() {
-        std::vector<int> counts;
-        controller->updateTabs([&](int count) {
-            EXPECT_TRUE(controller->viewControllers().empty() || counts.empty());
-            counts.push_back(count);
+        const auto before = reported.size();
+        controller->updateTabs([this, before](int count) {
+            EXPECT_TRUE(controller->viewControllers().empty() || reported.size() == before);
+            reported.push_back(count);
         });
-        return counts;
+        return {reported.begin() + static_cast<std::ptrdiff_t>(before), reported.end()};
     }
 
     std::shared_ptr<QuessaNavigationController> tab(size_t index) const {
@@ -130,6 +133,7 @@ protected:
     std::shared_ptr<testsupport::RecordingNavigation> navigator = std::make_shared<testsupport::RecordingNavigation>();
     std::shared_ptr<AppTabBarController> controller = ui::make<AppTabBarController>(
         configuration, testing::applicationAPI(host), registry, nullptr, primer, platformAPI, host);
+    std::vector<int> reported;
 };
 
 TEST_F(TabBarControllerTest, TabsShowThePluginsScreensOrEmptyScreensTitledFromTheirConfiguration) {
@@ -194,6 +198,7 @@ TEST_F(TabBarControllerTest, TheReadyEventMeasuresFromTheRequestToTheConfigurati
     EXPECT_TRUE(update().empty());
     scope.clock().advance(std::chrono::milliseconds(1500));
     configuration->held.at(0)();
+    EXPECT_EQ(reported, std::vector<int>{2});
     const auto events = instrumentation->events();
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].name, "OfflineApp UI ready");
