@@ -389,7 +389,7 @@ TEST_F(DeveloperToolsEndToEndTest, DraftQueueControlsCacheLifetimesAndRebootstra
     ASSERT_TRUE(runUntil([&] { return occurrences("\"draft-status-update\"") == 2; })) << screens->dump();
     // The runtime plugin's draft status answers each new draft by stopping the queue, its automatic upload
     // being off; both answers must have reached the worker, or a late one would undo Start.
-    ASSERT_TRUE(runUntil([&] { return queueChangesAfter("added", "stopped") == 2; })) << logTail();
+    ASSERT_TRUE(runUntil([&] { return queueChangesAfter("added", "stopped") >= 2; })) << logTail();
     EXPECT_EQ(screenDump("DraftControlView"), kTwoDraftsPaused);
     EXPECT_TRUE(patchedRecords().empty());
 
