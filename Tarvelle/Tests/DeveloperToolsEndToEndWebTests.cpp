@@ -1,11 +1,15 @@
 #include "Dastrel/Sources/Core/DataServiceProtocol.h"
-#include "Dastrel/Sources/CumulexPluginDastrel/DraftQueue/DraftQueue.h"
+#include "Dastrel/Sources/Core/DraftManagerProtocol.h"
+#include "Gallowin/Domain/Runtime/VSDKBootstrapper.h"
+#include "Gallowin/Domain/Service/GallowinManaging.h"
 #include "Gallowin/Domain/Service/GallowinRequesting.h"
 #include "Outside/QuorvaneSDK/QVApplication.h"
 #include "Outside/QuorvaneSDK/QVNetworkConfiguration.h"
 #include "Outside/QuorvaneSDK/QVSDKAuthHelper.h"
 #include "Platform/Declarative/Driver.h"
+#include "Platform/Declarative/Dump.h"
 #include "Platform/Declarative/HostingController.h"
+#include "Platform/Dispatch/DispatchQueue.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/JSON.h"
@@ -24,12 +28,17 @@
 #include "TestSupport/PlatformServer/PlatformServer.h"
 #include "TestSupport/PlatformServer/TestUser.h"
 #include "TestSupport/PlatformServer/WebRuntimeApp.h"
+#include "TestSupport/Worker/WorkerFixture.h"
+#include "Venhallow/FeatureFlagManager.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
+#include <mutex>
+#include <optional>
+#include <regex>
+#include <sstream>
 
 namespace tarvelle {
 namespace {
@@ -39,6 +48,111 @@ using platform::foundation::JSON;
 
 constexpr const char* kDraftsTab = "Drafts";
 constexpr const char* kToolsTab = "Tools";
+
+// The queue controls and the drafts list holding the two edited records' drafts, paused.
+constexpr const char* kTwoDraftsPaused = R"dump(  UVMMap > DraftControlView > VStack
+    HStack
+      StyledButton > HStack
+        Button "button-start-queue" bg #0176D3 #FFFFFF
+          HStack headline
+            Image "play_button"
+            Text "button-start-queue"
+      Spacer
+      Button [delete-all-button] "delete-all-button"
+        Text "delete-all-button" subheadline #0176D3
+    HStack
+      Text [num-draft-items] "num-draft-items" 14 #181818
+  UVMMap > DraftsListView > NavigationStack
+    VStack [listview-drafts] bg #FFFFFF title "Drafts" inline
+      VStack(leading, 0)
+        VStack(leading, 0)
+          LazyVStack(leading, 0)
+            Link "draft-status-update Account"
+              HStack
+                UVMMap > RVLRowView > HStack(top)
+                  VStack(leading, 0) [row_<draft 1>] 14
+                    Text "draft-status-update" 14 semibold #181818
+                    Spacer
+                    Text "Account" #747474
+                  Spacer
+                Spacer
+                Image "chevron.right" #8E8E93
+          Rectangle
+        VStack(leading, 0)
+          LazyVStack(leading, 0)
+            Link "draft-status-update Account"
+              HStack
+                UVMMap > RVLRowView > HStack(top)
+                  VStack(leading, 0) [row_<draft 2>] 14
+                    Text "draft-status-update" 14 semibold #181818
+                    Spacer
+                    Text "Account" #747474
+                  Spacer
+                Spacer
+                Image "chevron.right" #8E8E93
+)dump";
+
+// The detail of the draft whose upload the server refused.
+constexpr const char* kRefusedDraftDetail =
+    R"dump(    DraftDetailView title "Account" > ZStack title "draft-detail-navigation-title"
+      ScrollView
+        VStack(leading)
+          HStack(top)
+            HStack(top)
+              VStack(leading)
+                Text "draft-item-target-id" subheadline
+                Text "draft-item-op-type-label" subheadline
+                Text "draft-item-target-type-label" subheadline
+                Text "draft-item-error-label" subheadline #FF3B30
+              VStack(leading)
+                Text "001B" subheadline
+                Text "draft-status-update" subheadline
+                Text "Account" subheadline
+                Text "[{"errorCode":"INVALID_FIELD","message":"Phone is invalid"}]" subheadline #FF3B30
+            Spacer
+          VStack(leading)
+            Divider
+            Text "draft-details-section-raw" headline
+            Text "{
+  "error": {
+    "bodyString": "[{\"errorCode\":\"INVALID_FIELD\",\"message\":\"Phone is invalid\"}]",
+    "headers": {
+      "Content-Encoding": "br",
+      "Content-Length": "64",
+      "Content-Type": "application/json",
+      "Keep-Alive": "timeout=1, max=100"
+    },
+    "ok": false,
+    "status": 400,
+    "statusText": "Bad Request"
+  },
+  "id": "<draft 2>",
+  "metadata": {
+    "DASTREL_ACTION_METADATA_API_NAME": "Account"
+  },
+  "operationType": "update",
+  "state": "error",
+  "targetId": "001B",
+  "timestamp": <time>
+}" subheadline
+          VStack(leading)
+            Divider
+            Text "draft-details-section-record-data" headline
+            Text [draft-record-data] "{
+  "apiName": "Account",
+  "fields": {
+    "Name": {
+      "displayValue": null,
+      "value": "Bolt"
+    },
+    "Phone": {
+      "displayValue": null,
+      "value": "555 0199"
+    }
+  },
+  "id": "001B"
+}" subheadline
+)dump";
 
 // The program's own entry against the demo-mode server, signed in, with the developer tools on the Drafts
 // and Tools tabs driven as a user.
@@ -52,6 +166,7 @@ protected:
         registerApplicationClasses();
     }
     ~DeveloperToolsEndToEndTest() override {
+        if (queueChangesUnsubscribe) (*queueChangesUnsubscribe)();
         outside::quorvanesdk::QVNetworkConfiguration::setExtraTrustAnchorPEM(std::nullopt);
     }
 
@@ -102,36 +217,128 @@ protected:
         screens->selectTab(static_cast<std::size_t>(found - titles.begin()));
         ASSERT_TRUE(runUntil([&] { return screens->selectedScreenShown(); })) << screens->dump();
     }
-    // Edits the record through the worker's record-data library, which queues a draft for it.
-    void editThroughTheWorker(const std::string& recordId) {
-        const auto manager = std::dynamic_pointer_cast<gallowin::GallowinRequesting>(
-            ApplicationContainer::shared().wendrithApp()->getService(tessaline::ServiceIdentifier("GallowinManager", 1)));
+    // Turns the automatic draft upload off, as a developer does, so that only the Drafts tab's controls
+    // start and pause the queue.
+    void turnAutomaticDraftUploadOff() {
+        const auto flags = std::dynamic_pointer_cast<venhallow::FeatureFlagManager>(
+            ApplicationContainer::shared().wendrithApp()->getService(
+                venhallow::FeatureFlagManager::serviceIdentifier()));
+        ASSERT_NE(flags, nullptr);
+        flags->setDeveloperOverride(true, "Drafts.disableAutomaticQueue");
+    }
+    std::shared_ptr<gallowin::GallowinRequesting> serviceManager() const {
+        return std::dynamic_pointer_cast<gallowin::GallowinRequesting>(
+            ApplicationContainer::shared().wendrithApp()->getService(
+                tessaline::ServiceIdentifier("GallowinManager", 1)));
+    }
+    // Runs the worker adapter `adapterId` with `config`; fails the test unless it answers a value.
+    void invokeTheWorker(const std::string& adapterId, const JSON& config) {
+        const auto manager = serviceManager();
         ASSERT_NE(manager, nullptr);
         std::shared_ptr<dastrel::DataServiceProtocol> dataService;
         manager->requestDataService([&](auto service, auto) { dataService = service; });
         ASSERT_NE(dataService, nullptr);
-        auto edited = std::make_shared<std::atomic<int>>(0);
-        dataService->invokeAdapter("updateRecord", JSON{{"recordId", recordId}, {"fields", {{"Phone", "555 0199"}}}}.dump(),
-                                   [edited](dastrel::AdapterResult result) { *edited = result.isSuccess() ? 1 : 2; });
-        ASSERT_TRUE(runUntil([&] { return edited->load() != 0; })) << logTail();
-        ASSERT_EQ(edited->load(), 1) << logTail();
-    }
-    // Has the worker's draft queue upload its next action.
-    void uploadNextDraft() {
-        const auto manager = std::dynamic_pointer_cast<gallowin::GallowinRequesting>(
-            ApplicationContainer::shared().wendrithApp()->getService(tessaline::ServiceIdentifier("GallowinManager", 1)));
-        ASSERT_NE(manager, nullptr);
-        auto queue = std::make_shared<std::shared_ptr<dastrel::DraftQueue>>();
-        auto answered = std::make_shared<std::atomic<bool>>(false);
-        manager->requestDraftQueue([queue, answered](auto found, auto) {
-            *queue = found;
-            *answered = true;
+        const auto succeeded = awaitAnswer<bool>([&](auto done) {
+            dataService->invokeAdapter(adapterId, config.dump(),
+                                       [done](dastrel::AdapterResult result) { done(result.isSuccess()); });
         });
-        ASSERT_TRUE(runUntil([&] { return answered->load(); }));
-        ASSERT_NE(*queue, nullptr);
-        auto processed = std::make_shared<std::atomic<bool>>(false);
-        (*queue)->processNextAction([processed](auto) { *processed = true; });
-        ASSERT_TRUE(runUntil([&] { return processed->load(); })) << logTail();
+        ASSERT_EQ(succeeded, std::optional<bool>(true)) << adapterId << "\n" << logTail();
+    }
+    // Views the record through the worker's record-data library, which keeps it, then edits it there,
+    // which queues a draft for it.
+    void editThroughTheWorker(const std::string& recordId) {
+        ASSERT_NO_FATAL_FAILURE(invokeTheWorker("getRecord", JSON{{"recordId", recordId}}));
+        ASSERT_NO_FATAL_FAILURE(
+            invokeTheWorker("updateRecord", JSON{{"recordId", recordId}, {"fields", {{"Phone", "555 0199"}}}}));
+    }
+    // Hands `ask` a callback that may run on any thread, and runs the main loop until it has been called.
+    template <class T>
+    std::optional<T> awaitAnswer(const std::function<void(std::function<void(T)>)>& ask) {
+        struct Answer {
+            std::mutex lock;
+            std::optional<T> value;
+        };
+        auto box = std::make_shared<Answer>();
+        ask([box](T value) {
+            std::lock_guard guard(box->lock);
+            box->value = std::move(value);
+        });
+        std::optional<T> answer;
+        runUntil([&] {
+            std::lock_guard guard(box->lock);
+            answer = box->value;
+            return answer.has_value();
+        });
+        return answer;
+    }
+    std::shared_ptr<dastrel::DraftManagerProtocol> draftManager() const {
+        std::shared_ptr<dastrel::DraftManagerProtocol> found;
+        if (const auto manager = serviceManager())
+            manager->requestDraftManager([&](auto answer, auto) { found = answer; });
+        return found;
+    }
+    // The worker's draft queue as its draft manager reports it now. The answer comes through the main
+    // queue, so the screens have taken in every change the draft manager reported before it.
+    std::vector<dastrel::DraftQueueItem> queuedDrafts() {
+        const auto manager = draftManager();
+        if (!manager) return {};
+        const auto items = awaitAnswer<std::vector<dastrel::DraftQueueItem>>([&](auto done) {
+            manager->getQueue([done](platform::foundation::Result<dastrel::DraftManagerState> result) {
+                auto items = result.isSuccess() ? result.value().items : std::vector<dastrel::DraftQueueItem>{};
+                platform::dispatch::DispatchQueue::main()->async([done, items] { done(items); });
+            });
+        });
+        return items.value_or(std::vector<dastrel::DraftQueueItem>{});
+    }
+    // From now on, records the raw type of every change the worker's draft manager reports.
+    void recordQueueChanges() {
+        const auto manager = draftManager();
+        ASSERT_NE(manager, nullptr);
+        queueChangesUnsubscribe = manager->registerOnChangedListener(
+            [changes = queueChanges](const dastrel::DraftManagerState&, dastrel::DraftQueueItemOperationType type,
+                                     const std::optional<dastrel::DraftQueueItem>&) {
+                std::lock_guard guard(changes->lock);
+                changes->types.push_back(dastrel::toRawValue(type));
+            });
+    }
+    // How many times `type` was reported after the first report of `after`.
+    int queueChangesAfter(const std::string& after, const std::string& type) const {
+        std::lock_guard guard(queueChanges->lock);
+        const auto& types = queueChanges->types;
+        return static_cast<int>(std::count(std::find(types.begin(), types.end(), after), types.end(), type));
+    }
+    // The time-to-live values the worker's record-data library last received, as the worker keeps them.
+    std::string workerTimeToLive() {
+        const auto managing = std::dynamic_pointer_cast<gallowin::GallowinManaging>(serviceManager());
+        if (!managing || !managing->bootstrapper()) return "no runtime";
+        const auto environment = managing->bootstrapper()->workerEnvironment();
+        return awaitAnswer<std::string>([&](auto done) { testsupport::readFixtureTimeToLive(*environment, done); })
+            .value_or("no answer");
+    }
+    std::vector<std::string> patchedRecords() const {
+        std::vector<std::string> records;
+        for (const auto& request : server.requests()) {
+            if (request.method == "PATCH") records.push_back(request.path.substr(request.path.rfind('/') + 1));
+        }
+        return records;
+    }
+    // The selected tab's screen as a person reads it, from the line that contains `from` to the end, with
+    // the draft ids and times that change from run to run replaced.
+    std::string screenDump(const std::string& from) const {
+        const auto hosting =
+            std::dynamic_pointer_cast<platform::declarative::HostingController>(screens->selectedScreen());
+        if (!hosting) return "no hosted screen";
+        std::istringstream lines(platform::declarative::dump(hosting->host(), {.modifiers = false}));
+        std::string text;
+        bool found = false;
+        for (std::string line; std::getline(lines, line);) {
+            found = found || line.find(from) != std::string::npos;
+            if (found) text += line + "\n";
+        }
+        // Each draft id becomes "<draft N>", N its number in the order the worker made them.
+        const std::regex draftId(R"(DRAFT-[0-9a-z]+-([0-9]+))");
+        text = std::regex_replace(text, draftId, "<draft $1>");
+        return std::regex_replace(text, std::regex(R"(("timestamp": )[0-9]+)"), "$1<time>");
     }
     int occurrences(const std::string& text) const {
         const auto dump = screens->dump();
@@ -146,49 +353,75 @@ protected:
     platform::web::MainLoop loop;
     QVApplication application;
     std::unique_ptr<testsupport::WindowScreens> screens;
+    struct QueueChanges {
+        std::mutex lock;
+        std::vector<std::string> types;
+    };
+    std::shared_ptr<QueueChanges> queueChanges = std::make_shared<QueueChanges>();
+    std::shared_ptr<dastrel::DraftManagerUnsubscribe> queueChangesUnsubscribe;
 };
 
 TEST_F(DeveloperToolsEndToEndTest, DraftQueueControlsCacheLifetimesAndRebootstrapInTheHost) {
     ASSERT_NO_FATAL_FAILURE(signIn());
+    ASSERT_NO_FATAL_FAILURE(turnAutomaticDraftUploadOff());
 
-    // The Drafts tab: the queue controls and the list, empty at first.
+    // The Drafts tab: the queue controls and the list, empty at first; the queue starts and pauses.
     ASSERT_NO_FATAL_FAILURE(selectTab(kDraftsTab));
     ASSERT_TRUE(shows("empty-drafts-text-title")) << screens->dump();
     ASSERT_TRUE(shows("num-draft-items")) << screens->dump();
-    const auto startShown = screens->contains("\"button-start-queue\"");
-    screens->tap(startShown ? "\"button-start-queue\"" : "\"button-pause-queue\"");
-    EXPECT_TRUE(shows(startShown ? "button-pause-queue" : "button-start-queue")) << screens->dump();
-    screens->tap(startShown ? "\"button-pause-queue\"" : "\"button-start-queue\"");
-    EXPECT_TRUE(shows(startShown ? "button-start-queue" : "button-pause-queue")) << screens->dump();
+    screens->tap("\"button-start-queue\"");
+    ASSERT_TRUE(shows("button-pause-queue")) << screens->dump();
+    screens->tap("\"button-pause-queue\"");
+    ASSERT_TRUE(shows("button-start-queue")) << screens->dump();
 
-    // Two drafts made by the worker while the server holds one upload and refuses the other.
+    // Two drafts made by the worker while the queue is paused and the server holds uploads; the second
+    // record's upload will be refused.
     server.putRecord("001A", JSON{{"id", "001A"}, {"apiName", "Account"}, {"fields", {{"Name", {{"value", "Acme"}, {"displayValue", nullptr}}}}}}.dump());
     server.putRecord("001B", JSON{{"id", "001B"}, {"apiName", "Account"}, {"fields", {{"Name", {{"value", "Bolt"}, {"displayValue", nullptr}}}}}}.dump());
     server.on("PATCH", "/services/data/v58.0/ui-api/records/001B", [](const auto&) {
         return testsupport::ServerResponse{400, R"([{"errorCode":"INVALID_FIELD","message":"Phone is invalid"}])",
                                            "application/json", {}};
     });
-    server.holdRequests("/services/data/v58.0/ui-api/records/001A");
-    ASSERT_NO_FATAL_FAILURE(editThroughTheWorker("001B"));
+    ASSERT_NO_FATAL_FAILURE(recordQueueChanges());
     ASSERT_NO_FATAL_FAILURE(editThroughTheWorker("001A"));
+    ASSERT_NO_FATAL_FAILURE(editThroughTheWorker("001B"));
+    server.holdRequests("/services/data/v58.0/ui-api/records/001A");
     ASSERT_TRUE(runUntil([&] { return occurrences("\"draft-status-update\"") == 2; })) << screens->dump();
+    // The runtime plugin's draft status answers each new draft by stopping the queue, its automatic upload
+    // being off; both answers must have reached the worker, or a late one would undo Start.
+    ASSERT_TRUE(runUntil([&] { return queueChangesAfter("added", "stopped") >= 2; })) << logTail();
+    EXPECT_EQ(screenDump("DraftControlView"), kTwoDraftsPaused);
+    EXPECT_TRUE(patchedRecords().empty());
 
-    // The worker uploads the first draft, which the server refuses: its detail shows the error body.
-    ASSERT_NO_FATAL_FAILURE(uploadNextDraft());
+    // Start: the queue uploads the first draft, which the server holds, then the second, which it refuses.
+    screens->tap("\"button-start-queue\"");
+    ASSERT_TRUE(runUntil([&] { return server.waitForHeldRequests(1, std::chrono::milliseconds(0)); })) << logTail();
+    server.releaseHeldRequests();
+    ASSERT_TRUE(runUntil([&] { return patchedRecords().size() == 2 && occurrences("\"draft-status-update\"") == 1; }))
+        << screens->dump();
+    EXPECT_EQ(patchedRecords(), (std::vector<std::string>{"001A", "001B"}));
+    EXPECT_EQ(server.requests("/services/data/v58.0/ui-api/records/001A").back().body,
+              R"({"fields":{"Phone":"555 0199"}})");
+
+    // The refused draft's detail shows the error body.
     ASSERT_TRUE(runUntil([&] {
-        if (!screens->contains("\"draft-item-target-id\"")) screens->tap("\"draft-status-update\"");
-        const auto failed = screens->contains("\"draft-item-error-label\"");
-        if (!failed && screens->contains("\"draft-item-target-id\"")) screens->back();
-        return failed;
-    })) << screens->dump();
+        const auto drafts = queuedDrafts();
+        return drafts.size() == 1 && drafts[0].error.has_value();
+    })) << logTail();
+    screens->tap("\"draft-status-update\"");
+    ASSERT_TRUE(shows("draft-item-error-label")) << screens->dump();
     EXPECT_TRUE(shows(R"([{"errorCode":"INVALID_FIELD","message":"Phone is invalid"}])")) << screens->dump();
+    // The record block fills in once the worker has answered the record.
+    ASSERT_TRUE(runUntil([&] { return screenDump("DraftDetailView").find("555 0199") != std::string::npos; }))
+        << logTail();
+    EXPECT_EQ(screenDump("DraftDetailView"), kRefusedDraftDetail);
 
     // Copy puts the draft's JSON and its record section on the pasteboard; delete removes it from the queue
     // and closes the detail.
-    const auto drafts = std::dynamic_pointer_cast<platform::declarative::HostingController>(screens->selectedScreen());
-    ASSERT_NE(drafts, nullptr);
+    const auto detail = std::dynamic_pointer_cast<platform::declarative::HostingController>(screens->selectedScreen());
+    ASSERT_NE(detail, nullptr);
     platform::foundation::ManualClock clock;
-    platform::declarative::Driver driver(drafts->host(), clock);
+    platform::declarative::Driver driver(detail->host(), clock);
     driver.tapToolbarItem("draft-details-copy");
     const auto copied = platform::ui::Application::shared().pasteboard().string().value_or("");
     EXPECT_TRUE(copied.starts_with("    draft-details-section-raw\n    {")) << copied;
@@ -196,12 +429,17 @@ TEST_F(DeveloperToolsEndToEndTest, DraftQueueControlsCacheLifetimesAndRebootstra
     EXPECT_NE(copied.find("\n\n    draft-details-section-record-data\n    "), std::string::npos) << copied;
     driver.tapToolbarItem("button-delete-draft");
     driver.choose(driver.presented().at(0), "button-delete-draft");
-    ASSERT_TRUE(runUntil([&] { return occurrences("\"draft-status-update\"") == 1 && !screens->contains("\"draft-item-error-label\""); }))
-        << screens->dump();
+    ASSERT_TRUE(runUntil([&] {
+        return occurrences("\"draft-status-update\"") == 0 && !screens->contains("\"draft-item-error-label\"");
+    })) << screens->dump();
+    EXPECT_TRUE(shows("empty-drafts-text-title")) << screens->dump();
+    EXPECT_TRUE(queuedDrafts().empty());
 
-    // The Tools tab: lifetimes of 60 and 120 seconds reach the worker's record-data library.
+    // The Tools tab: lifetimes of 60 and 120 seconds reach the worker's record-data library in milliseconds.
     ASSERT_NO_FATAL_FAILURE(selectTab(kToolsTab));
     ASSERT_TRUE(shows("update-ttl")) << screens->dump();
+    const std::string lifetimes = R"({"uiApiRecord":120000,"metadata":60000})";
+    ASSERT_NE(workerTimeToLive(), lifetimes);
     screens->type("ttl-metadata", "60");
     screens->type("ttl-recorddata", "120");
     screens->tap("\"update-ttl\"");
@@ -209,6 +447,7 @@ TEST_F(DeveloperToolsEndToEndTest, DraftQueueControlsCacheLifetimesAndRebootstra
         return logged("[Tarvelle/DebugPluginModel] Metadata TTL set to 60 secs") &&
                logged("[Tarvelle/DebugPluginModel] Record Data TTL set to 120 secs");
     })) << logTail();
+    EXPECT_EQ(workerTimeToLive(), lifetimes);
 
     // Rebootstrap: the runtime's downloads are cleared and the rebuilt application downloads it again.
     const auto first = tabs();

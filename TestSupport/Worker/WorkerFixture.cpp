@@ -1,5 +1,7 @@
 #include "TestSupport/Worker/WorkerFixture.h"
 
+#include "Corvessa/Worker/WorkerContext.h"
+#include "Corvessa/Worker/WorkerEnvironment.h"
 #include "Platform/Foundation/JSON.h"
 
 #include <fstream>
@@ -101,6 +103,18 @@ std::string moduleCode(const WebRuntimeApp& app, const WebRuntimeModule& module,
     const auto at = code.find(placeholder);
     if (at != std::string::npos) code.replace(at, placeholder.size(), text->second);
     return code;
+}
+
+void readFixtureTimeToLive(const corvessa::WorkerEnvironment& environment, std::function<void(std::string)> done) {
+    const auto context = environment.boundContext();
+    if (!context) {
+        done("none");
+        return;
+    }
+    context->queue()->async([context, done = std::move(done)] {
+        const auto value = context->evaluate("JSON.stringify(globalThis.__fixtureTimeToLive)", std::nullopt);
+        done(value.isSuccess() && value.value() && value.value()->isString() ? value.value()->toString() : "none");
+    });
 }
 
 }  // namespace testsupport

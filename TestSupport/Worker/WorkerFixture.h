@@ -11,8 +11,13 @@
 #include "TestSupport/PlatformServer/WebRuntimeApp.h"
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <utility>
+
+namespace corvessa {
+class WorkerEnvironment;
+}  // namespace corvessa
 
 namespace testsupport {
 
@@ -49,5 +54,10 @@ private:
 
 // A module's code as served for `locale`: a label module's "{{text}}" replaced by its text.
 std::string moduleCode(const WebRuntimeApp& app, const WebRuntimeModule& module, const std::string& locale);
+
+// Hands `done`, on the worker's context queue, the time-to-live values in milliseconds that the fixture
+// worker bound in `environment` last received, as JSON text ({"uiApiRecord":0,"metadata":0} until set);
+// "none" when no worker is bound or it is not the fixture's. Never waits for the worker.
+void readFixtureTimeToLive(const corvessa::WorkerEnvironment& environment, std::function<void(std::string)> done);
 
 }  // namespace testsupport

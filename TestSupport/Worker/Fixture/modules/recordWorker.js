@@ -382,7 +382,8 @@ define("c/recordWorker", [], function () {
     };
   }
 
-  var ttl = { uiApiRecord: 0, metadata: 0 };
+  // The last time-to-live values received, in milliseconds; tests read them from the worker's context.
+  var ttl = globalThis.__fixtureTimeToLive = { uiApiRecord: 0, metadata: 0 };
   var dastrelWorkerApi = {
     invokeAdapter: function (adapterId, config, callback, requestContext) {
       runAdapter(adapterId, config, requestContext, callback);
@@ -511,6 +512,19 @@ define("c/recordWorker", [], function () {
       });
     }
 
+    // Once started, the queue uploads its actions from the head, one after another, until one does not
+    // succeed (an error blocks it, a network error waits for the next start), it is empty or stopped.
+    // Actions queued later wait for the next start or processNextAction.
+    var draining = false;
+    function drain() {
+      if (draining || queueState !== "started") return;
+      draining = true;
+      draftQueue.processNextAction().then(function (result) {
+        draining = false;
+        if (result === "SUCCESS") drain();
+      }, function () { draining = false; });
+    }
+
     var draftManager = {
       getQueue: function () { return settle(state()); },
       removeDraftAction: function (id) {
@@ -540,7 +554,7 @@ define("c/recordWorker", [], function () {
         item.metadata = Object.assign({}, metadata);
         return changed(item, "updated");
       },
-      startQueue: function () { queueState = "started"; notify("started"); },
+      startQueue: function () { queueState = "started"; notify("started"); drain(); },
       stopQueue: function () { queueState = "stopped"; notify("stopped"); },
       addCustomAction: function (handlerId, targetId, tag, metadata) {
         var item = newItem(targetId, "custom", Object.assign({}, metadata));
