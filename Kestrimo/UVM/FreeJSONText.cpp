@@ -33,21 +33,16 @@ public:
     bool boolean(bool value) { return put(FreeJSONValue(value)); }
     bool number_integer(JSON::number_integer_t value) { return number(JSON(value)); }
     bool number_unsigned(JSON::number_unsigned_t value) { return number(JSON(value)); }
-    bool number_float(JSON::number_float_t value, const JSON::string_t&) { return number(JSON(value)); }
+    bool number_float(JSON::number_float_t value) { return number(JSON(value)); }
     bool string(JSON::string_t& value) { return put(FreeJSONValue(std::move(value))); }
-    bool binary(JSON::binary_t&) { return false; }
     bool key(JSON::string_t& value) {
         key_ = std::move(value);
         return true;
     }
-    bool start_object(std::size_t) { return enter(FreeJSONObject()); }
-    bool start_array(std::size_t) { return enter(FreeJSONArray()); }
+    bool start_object() { return enter(FreeJSONObject()); }
+    bool start_array() { return enter(FreeJSONArray()); }
     bool end_object() { return leave(); }
     bool end_array() { return leave(); }
-    template <class Exception>
-    bool parse_error(std::size_t, const std::string&, const Exception&) {
-        return false;
-    }
 
     // The top level when it is an object.
     std::optional<FreeJSONObject> take() { return std::move(result_); }
@@ -115,6 +110,7 @@ public:
     JSONTextReader(std::string_view text, Builder& builder)
         : at_(text.data()), end_(text.data() + text.size()), builder_(builder) {}
 
+    // Whether the text holds one JSON value and the builder took every part of it.
     bool read() {
         static constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
         if (std::string_view(at_, static_cast<std::size_t>(end_ - at_)).starts_with(kByteOrderMark)) at_ += 3;
@@ -158,7 +154,7 @@ private:
 
     bool object() {
         ++at_;
-        if (!builder_.start_object(static_cast<std::size_t>(-1))) return false;
+        if (!builder_.start_object()) return false;
         skipWhitespace();
         if (at_ != end_ && *at_ == '}') {
             ++at_;
@@ -174,7 +170,7 @@ private:
 
     bool array() {
         ++at_;
-        if (!builder_.start_array(static_cast<std::size_t>(-1))) return false;
+        if (!builder_.start_array()) return false;
         skipWhitespace();
         if (at_ != end_ && *at_ == ']') {
             ++at_;
@@ -293,7 +289,7 @@ private:
             }
         }
         const double rounded = parsedDouble(start);
-        return std::isfinite(rounded) && builder_.number_float(rounded, text_);
+        return std::isfinite(rounded) && builder_.number_float(rounded);
     }
 
     // The double the C library's reader rounds from the number text [start, at_) (infinite beyond range,
