@@ -29,9 +29,9 @@ namespace {
 
 const auto newerNote = [](const PrimedRecordModel& a, const PrimedRecordModel& b) { return a > b; };
 
-}  // namespace
-
 std::size_t idHash(const std::string& id) { return std::hash<std::string>{}(id); }
+
+}  // namespace
 
 NoteIndex noteIndex(const PrimedRecordList& notes) {
     NoteIndex index;
