@@ -11,10 +11,12 @@
 // connection, each followed by a transaction of its rows; e2e_to_chunk_floor compares the sync with it.
 //
 // Run one N a process (--benchmark_filter=BM_PrimingAgainstRawInserts/10000/), so that the peak resident
-// set counter (taken when the sync ends) belongs to that N alone.
+// set counter (taken when the sync ends) belongs to that N alone. The program applies the allocator
+// settings of the host's entry (Platform/Foundation/AllocatorSettings.h) before anything else.
 #include "Dastrel/Sources/SqliteStore/Migrations.h"
 #include "Quintarel/Classes/Presentation/Download/ChunkedPriming.h"
 #include "Quintarel/Classes/Presentation/Download/QuintarelPrimer.h"
+#include "Platform/Foundation/AllocatorSettings.h"
 #include "Platform/Foundation/URL.h"
 #include "Platform/Foundation/URLRequest.h"
 #include "Platform/Net/URLSession.h"
@@ -216,4 +218,12 @@ BENCHMARK(BM_PrimingAgainstRawInserts)->Arg(10'000)->Arg(100'000)->Iterations(1)
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    // The allocator's settings of the programs whose sync this measures, before any thread starts.
+    platform::foundation::applyAllocatorSettings();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

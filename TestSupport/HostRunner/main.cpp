@@ -10,7 +10,7 @@
 #include "TestSupport/HostRunner/InteractiveSession.h"
 #include "TestSupport/HostRunner/RunFailure.h"
 
-#include <malloc.h>
+#include "Platform/Foundation/AllocatorSettings.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -22,7 +22,7 @@ namespace {
 
 // The allocator's arena limit, set before any thread starts: the priming benchmark found most of the
 // resident-set growth in per-thread arenas.
-constexpr int kArenaLimit = 2;
+constexpr int kArenaLimit = platform::foundation::kAllocatorArenaLimit;
 constexpr std::size_t kLogTailLines = 20;
 constexpr long kMaxRecordsPerType = 1000000;
 constexpr long kMaxArenaLimit = 64;
@@ -152,7 +152,7 @@ int main(int argc, char** argv) {
         std::cerr << "usage: tarvelle-run --run-folder DIR [--fresh] [--records N] [--interactive] [--arena-max N] [--hand-wired]\n";
         return 2;
     }
-    if (arguments->arenaLimit > 0) mallopt(M_ARENA_MAX, arguments->arenaLimit);
+    platform::foundation::applyAllocatorSettings(arguments->arenaLimit);
     installSignalHandlers();
     arguments->options.interrupted = [] { return signalled != 0; };
     if (arguments->handWired) return runHandWired(*arguments);

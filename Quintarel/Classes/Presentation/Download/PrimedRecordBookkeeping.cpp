@@ -29,11 +29,13 @@ namespace {
 
 const auto newerNote = [](const PrimedRecordModel& a, const PrimedRecordModel& b) { return a > b; };
 
+std::size_t idHash(const std::string& id) { return std::hash<std::string>{}(id); }
+
 }  // namespace
 
 NoteIndex noteIndex(const PrimedRecordList& notes) {
     NoteIndex index;
-    for (const auto& note : notes) ++index.counts[note.id];
+    for (const auto& note : notes) ++index.counts[idHash(note.id)];
     index.sorted = std::is_sorted(notes.begin(), notes.end(), newerNote);
     return index;
 }
@@ -46,14 +48,14 @@ void mergeInto(PrimedRecordList& notes, std::vector<PrimedRecordModel> fresh, No
     // Each fresh note replaces the first older note of its id still there.
     std::unordered_map<std::string, std::size_t> replacing;
     for (const auto& note : fresh)
-        if (!counts || counts->contains(note.id)) ++replacing[note.id];
+        if (!counts || counts->contains(idHash(note.id))) ++replacing[note.id];
     if (!replacing.empty()) {
         const auto kept = std::remove_if(notes.begin(), notes.end(), [&](const PrimedRecordModel& old) {
             const auto found = replacing.find(old.id);
             if (found == replacing.end() || found->second == 0) return false;
             --found->second;
             if (counts) {
-                if (const auto count = counts->find(old.id); count != counts->end() && --count->second == 0)
+                if (const auto count = counts->find(idHash(old.id)); count != counts->end() && --count->second == 0)
                     counts->erase(count);
             }
             return true;
@@ -61,7 +63,7 @@ void mergeInto(PrimedRecordList& notes, std::vector<PrimedRecordModel> fresh, No
         notes.erase(kept, notes.end());
     }
     if (counts)
-        for (const auto& note : fresh) ++(*counts)[note.id];
+        for (const auto& note : fresh) ++(*counts)[idHash(note.id)];
     // Removing notes keeps a sorted list sorted.
     if (!(index && index->sorted) && !std::is_sorted(notes.begin(), notes.end(), newerNote))
         std::stable_sort(notes.begin(), notes.end(), newerNote);

@@ -75,10 +75,12 @@ QUINTAREL_EXPORT std::vector<PrimedRecordModel> dastrelRecordModelsToPrimedRecor
     const std::vector<DastrelRecordModel>& dastrelRecords);
 
 // What a pass knows of one type's list between its chunks, so that keeping a chunk costs about the
-// chunk's size: how many notes carry each id (a chunk of ids the list lacks needs no scan for older
-// notes to replace) and whether the list is sorted newest first.
+// chunk's size: how many notes carry an id of each hash (std::hash of the id; a chunk of ids whose
+// hashes the list lacks needs no scan for older notes to replace, while a hash shared by another id only
+// costs that scan) and whether the list is sorted newest first. Keyed by hash rather than by id text, so
+// that the index of a large list is a fraction of the list's own size.
 struct QUINTAREL_EXPORT NoteIndex {
-    std::unordered_map<std::string, std::size_t> counts;
+    std::unordered_map<std::size_t, std::size_t> counts;
     bool sorted = false;
 };
 QUINTAREL_EXPORT NoteIndex noteIndex(const PrimedRecordList& notes);

@@ -63,6 +63,9 @@ const std::string& PrimedRecordsText::encode(const PrimedRecordMap& records) {
     std::string text;
     text.reserve(text_.size() + text_.size() / 8);
     std::vector<NoteText> notes;
+    std::size_t noteCount = 0;
+    for (const auto& [type, typeNotes] : records) noteCount += typeNotes.size();
+    notes.reserve(noteCount);
     text += "{\"records\":{";
     bool firstType = true;
     for (const auto& [type, typeNotes] : records) {
