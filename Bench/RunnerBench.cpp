@@ -12,6 +12,11 @@
 //   through EncryptedFileKeyValueStore, then the same two bare loads. The requests come from one cold run of the
 //   runner in this process before the starts (the platform server's request log when the first page is
 //   written); the page is the one a boot manager with the runner's configuration generates.
+// - the program's own entry (tarvelle-run without --hand-wired), started the same way right after each
+//   floor run, to its first tab screen (the "started in" line: the login typed on the login screen, the
+//   services, the boot, the wiring and the first tab's screen shown with the main queue idle), cold (an
+//   empty data root of its own) and warm (a second start on that data root), beside the same floor runs;
+//   the process's peak resident set when the first tab screen shows, then the run is ended by a signal.
 // - peak resident set of a whole run of about 10,000 records (3,334 per type) with the allocator's arena
 //   limit 1, 2 and the default, one after the other in this run.
 // Prints the medians, both ratios (start to page over floor) and each step's share.
@@ -32,7 +37,9 @@
 #include "TestSupport/PlatformServer/DemoMode.h"
 #include "TestSupport/Worker/WorkerFixture.h"
 
+#include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -113,6 +120,52 @@ std::optional<Times> runnerStart(const std::filesystem::path& folder, bool fresh
     times["whole"] = secondsSince(start);
     child.wait();
     times.merge(fieldsOf(lineStarting(child.text(), "summary: ")));
+    return times;
+}
+
+// The entry's step times in its "started in <s>s: login <s>s, services <s>s, boot <s>s, wiring <s>s, first
+// tab <s>s" line, named login, services, boot, wiring and tab.
+Times entrySteps(const std::string& line) {
+    static const std::regex step(R"((login|services|boot|wiring|first tab) ([0-9]+\.[0-9]+)s)");
+    Times times;
+    for (std::sregex_iterator match(line.begin(), line.end(), step), end; match != end; ++match) {
+        times[(*match)[1] == "first tab" ? "tab" : (*match)[1].str()] = std::stod((*match)[2]);
+    }
+    return times;
+}
+
+// The peak resident set of process `pid` so far, in MB (its "VmHWM"), or 0 when it cannot be read.
+double peakResidentMB(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("VmHWM:")) return std::stod(line.substr(6)) / 1024;
+    }
+    return 0;
+}
+
+// One start of the program's own entry, from the process's start: "serverLine", "signedIn" (the data root
+// line, printed once the login ended), "start" (the first tab screen: the "started in" line), the entry's
+// steps and "peakMB" (the peak resident set then). The run is then ended as a signal ends it: the tour is
+// no part of the start. Nothing (after printing why) when it did not get there.
+std::optional<Times> entryStart(const std::filesystem::path& folder, bool fresh) {
+    std::vector<std::string> arguments{"--run-folder", folder.string(), "--records", std::to_string(kStartRecordsPerType)};
+    if (fresh) arguments.push_back("--fresh");
+    const auto start = Clock::now();
+    testsupport::ChildRun child(TARVELLE_RUN_PATH, arguments);
+    Times times;
+    for (const auto& [prefix, name] : {std::pair{"server: ", "serverLine"}, {"data root: ", "signedIn"},
+                                       {"started in ", "start"}}) {
+        if (!child.waitForLine(prefix, kPageLimit)) {
+            std::cout << "an entry " << (fresh ? "cold" : "warm") << " start wrote no \"" << prefix << "\" line:\n"
+                      << child.text() << std::flush;
+            return std::nullopt;
+        }
+        times[name] = secondsSince(start);
+    }
+    times["peakMB"] = peakResidentMB(child.pid());
+    times.merge(entrySteps(lineStarting(child.text(), "started in ")));
+    child.signal(SIGTERM);
+    child.wait();
     return times;
 }
 
@@ -268,10 +321,45 @@ void report(const char* kind, const std::vector<Times>& runs, const std::vector<
                 share(floorRest, floor["start"]));
 }
 
+// The medians of the entry's starts of one kind beside the floor, with the steps' shares and the peak
+// resident sets.
+void reportEntry(const char* kind, const std::vector<Times>& runs, const std::vector<Times>& floors,
+                 const std::vector<double>& ratios) {
+    if (runs.empty() || floors.empty()) {
+        std::printf("entry %s: no complete start or floor\n", kind);
+        return;
+    }
+    auto run = medians(runs);
+    auto floor = medians(floors);
+    const double start = run["start"];
+    std::printf("entry %s: start to first tab screen %.3f s, floor %.3f s, ratio %.2f (medians of %zu starts, %zu floors; "
+                "median of the starts' own ratios %.2f)\n",
+                kind, start, floor["start"], start / floor["start"], runs.size(), floors.size(),
+                ratios.empty() ? 0.0 : median(ratios));
+    // The entry's steps run from the launch; before it: the process's start, the server, the data root.
+    const double beforeLaunch = start - (run["login"] + run["services"] + run["boot"] + run["wiring"] + run["tab"]);
+    std::printf("  steps (share of start to first tab): process start and server %.3f s %.0f%%, login %.3f s %.0f%%, "
+                "services %.3f s %.0f%%, boot %.3f s %.0f%%, wiring %.3f s %.0f%%, first tab %.3f s %.0f%%\n",
+                beforeLaunch, share(beforeLaunch, start), run["login"], share(run["login"], start), run["services"],
+                share(run["services"], start), run["boot"], share(run["boot"], start), run["wiring"],
+                share(run["wiring"], start), run["tab"], share(run["tab"], start));
+    std::vector<double> peaks;
+    for (const auto& each : runs) peaks.push_back(each.at("peakMB"));
+    std::printf("  peak resident set at the first tab screen: median %.1f MB (%.1f to %.1f MB)\n", median(peaks),
+                *std::min_element(peaks.begin(), peaks.end()), *std::max_element(peaks.begin(), peaks.end()));
+}
+
 std::string seconds(const std::optional<Times>& times, const char* name) {
     if (!times) return "-";
     char text[32];
     std::snprintf(text, sizeof text, "%.3f", times->at(name));
+    return text;
+}
+
+std::string megabytes(const std::optional<Times>& times) {
+    if (!times) return "-";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", times->at("peakMB"));
     return text;
 }
 
@@ -315,17 +403,27 @@ int main(int argc, char** argv) {
     inputs.write(inputsFile);
 
     const auto runFolder = folder / "run";
-    std::vector<Times> cold, coldFloor, warm, warmFloor;
-    std::vector<double> coldRatios, warmRatios;
+    const auto entryFolder = folder / "entry";
+    std::vector<Times> cold, coldFloor, warm, warmFloor, entryCold, entryWarm;
+    std::vector<double> coldRatios, warmRatios, entryColdRatios, entryWarmRatios;
     for (int index = 0; index < starts; ++index) {
         const auto coldRun = runnerStart(runFolder, true);
         const auto coldFloorRun = floorStart(inputsFile, true, {});
+        const auto entryColdRun = entryStart(entryFolder, true);
         const auto warmRun = runnerStart(runFolder, false);
         const auto warmFloorRun = floorStart(inputsFile, false, runFolder / "data");
+        const auto entryWarmRun = entryStart(entryFolder, false);
         std::printf("start %d: cold %s s (floor %s s), warm %s s (floor %s s)\n", index + 1,
                     seconds(coldRun, "start").c_str(), seconds(coldFloorRun, "start").c_str(),
                     seconds(warmRun, "start").c_str(), seconds(warmFloorRun, "start").c_str());
+        std::printf("  entry: cold %s s (peak %s MB), warm %s s (peak %s MB)\n", seconds(entryColdRun, "start").c_str(),
+                    megabytes(entryColdRun).c_str(), seconds(entryWarmRun, "start").c_str(),
+                    megabytes(entryWarmRun).c_str());
         std::fflush(stdout);
+        if (entryColdRun) entryCold.push_back(*entryColdRun);
+        if (entryWarmRun) entryWarm.push_back(*entryWarmRun);
+        if (entryColdRun && coldFloorRun) entryColdRatios.push_back(entryColdRun->at("start") / coldFloorRun->at("start"));
+        if (entryWarmRun && warmFloorRun) entryWarmRatios.push_back(entryWarmRun->at("start") / warmFloorRun->at("start"));
         if (coldRun) cold.push_back(*coldRun);
         if (coldFloorRun) coldFloor.push_back(*coldFloorRun);
         if (warmRun) warm.push_back(*warmRun);
@@ -335,6 +433,8 @@ int main(int argc, char** argv) {
     }
     report("cold", cold, coldFloor, coldRatios);
     report("warm", warm, warmFloor, warmRatios);
+    reportEntry("cold", entryCold, coldFloor, entryColdRatios);
+    reportEntry("warm", entryWarm, warmFloor, entryWarmRatios);
     std::cout << "load average after the starts: " << loadAverage() << std::endl;
     server.stop();
 
@@ -344,5 +444,7 @@ int main(int argc, char** argv) {
     }
     std::cout << "load average at the end: " << loadAverage() << std::endl;
     std::filesystem::remove_all(folder);
-    return cold.empty() || warm.empty() || coldFloor.empty() || warmFloor.empty() ? 1 : 0;
+    return cold.empty() || warm.empty() || coldFloor.empty() || warmFloor.empty() || entryCold.empty() || entryWarm.empty()
+               ? 1
+               : 0;
 }

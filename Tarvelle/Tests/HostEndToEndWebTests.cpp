@@ -9,19 +9,26 @@
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/UI/TabBarController.h"
+#include "Platform/UI/TableView.h"
+#include "Platform/UI/TableViewCell.h"
 #include "Platform/UI/Window.h"
 #include "Platform/Web/MainLoop.h"
+#include "Quintarel/Classes/Presentation/Download/QuintarelPrimer.h"
 #include "Tarvelle/Sources/AppLogger.h"
 #include "Tarvelle/Sources/ApplicationClasses.h"
 #include "Tarvelle/Sources/ApplicationContainer.h"
+#include "Tarvelle/Sources/Protocols/ConfigurableApplication.h"
 #include "Tarvelle/Sources/SceneDelegate.h"
 #include "TestSupport/ContractDoubles/TemporaryDataRoot.h"
+#include "TestSupport/HostRunner/WindowScreens.h"
 #include "TestSupport/PlatformServer/DemoMode.h"
 #include "TestSupport/PlatformServer/PlatformServer.h"
 #include "TestSupport/PlatformServer/TestUser.h"
+#include "TestSupport/PlatformServer/WebRuntimeApp.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 
 namespace tarvelle {
@@ -40,6 +47,8 @@ protected:
         outside::quorvanesdk::QVSDKAuthHelper::setLoginServerURL(server.baseURL());
         platform::foundation::Bundle::setMain(TARVELLE_BUNDLE_PATH);
         registerApplicationClasses();
+        // A user signed in by an earlier test of this process would skip the login screen.
+        outside::quorvanesdk::QVSDKAuthHelper::logout();
     }
     ~HostEndToEndTest() override {
         outside::quorvanesdk::QVNetworkConfiguration::setExtraTrustAnchorPEM(std::nullopt);
@@ -66,6 +75,71 @@ protected:
         std::string text;
         for (const auto& entry : AppLogger::logger()->entries()) text += entry.message + "\n";
         return text;
+    }
+
+    // Signs in on the SDK's login screen and waits for the first tab screen.
+    void signInToTheFirstTab() {
+        application.launch("AppDelegate");
+        const auto login = std::dynamic_pointer_cast<platform::declarative::HostingController>(window()->rootViewController());
+        ASSERT_NE(login, nullptr);
+        platform::foundation::ManualClock clock;
+        platform::declarative::Driver driver(login->host(), clock);
+        driver.type(driver.find("login.username"), testsupport::testuser::kUserName);
+        driver.type(driver.find("login.password"), testsupport::testuser::kPassword);
+        driver.tap(driver.find("login.submit"));
+        ASSERT_TRUE(runUntil([&] { return firstTabShown(); }, std::chrono::seconds(120))) << logTail();
+    }
+
+    bool firstTabShown() const {
+        return tabs() && !tabs()->viewControllers().empty() && testsupport::WindowScreens(window()).selectedScreenShown();
+    }
+
+    // Waits until `target` is on the screen, then taps it.
+    void tapWhenShown(testsupport::WindowScreens& screens, const std::string& target) {
+        ASSERT_TRUE(runUntil([&] { return screens.contains(target); }, std::chrono::seconds(30))) << screens.dump();
+        screens.tap(target);
+    }
+
+    // The row of the topmost presented menu whose cell has the accessibility identifier `identifier`, or null.
+    static std::shared_ptr<platform::ui::TableViewCell> menuRow(const std::shared_ptr<platform::ui::View>& view,
+                                                               const std::string& identifier) {
+        if (auto cell = std::dynamic_pointer_cast<platform::ui::TableViewCell>(view);
+            cell && cell->accessibility().identifier == identifier) {
+            return cell;
+        }
+        for (const auto& subview : view->subviews()) {
+            if (auto found = menuRow(subview, identifier)) return found;
+        }
+        return nullptr;
+    }
+
+    // Waits for the menu row `identifier` over the tabs and taps it: its table selects the row and tells
+    // its delegate, as a finger's tap does.
+    void tapMenuRow(const std::string& identifier) {
+        std::shared_ptr<platform::ui::TableViewCell> cell;
+        ASSERT_TRUE(runUntil(
+            [&] {
+                const auto top = window()->topPresentedController();
+                cell = top && top != window()->rootViewController() ? menuRow(top->view(), identifier) : nullptr;
+                return cell != nullptr;
+            },
+            std::chrono::seconds(30)))
+            << testsupport::WindowScreens(window()).dump();
+        const auto table = std::dynamic_pointer_cast<platform::ui::TableView>(cell->superview());
+        ASSERT_NE(table, nullptr);
+        const auto path = table->indexPath(*cell);
+        ASSERT_TRUE(path.has_value());
+        table->selectRow(*path, false);
+        if (const auto delegate = table->tableDelegate.lock()) delegate->didSelectRow(*table, *path);
+    }
+
+    // How many of the server's requests from `from` on fetched the runtime application's manifest.
+    int manifestDownloadsSince(std::size_t from) const {
+        const auto requests = server.requests();
+        return static_cast<int>(std::count_if(requests.begin() + static_cast<std::ptrdiff_t>(std::min(from, requests.size())),
+                                              requests.end(), [](const auto& request) {
+                                                  return request.path == testsupport::WebRuntimeApp::kManifestPath;
+                                              }));
     }
 
     testsupport::TemporaryDataRoot dataRoot{"HostEndToEnd."};
@@ -95,6 +169,36 @@ TEST_F(HostEndToEndTest, SignsInOnAFreshRootBootsToTheTabsAndRebuildsAfterACache
     ASSERT_TRUE(runUntil([&] { return *cleared && tabs() && tabs() != first && !tabs()->viewControllers().empty(); },
                          std::chrono::seconds(120)))
         << logTail();
+    application.enterBackground();
+    ASSERT_TRUE(runUntil([&] { return application.runningBackgroundTasks().empty(); }, std::chrono::seconds(60)));
+}
+
+// The user opens the profile menu, then Settings, and taps "Rebootstrap": the application is built again
+// (a new tab bar controller as the window's root), its boot asks the server for the runtime application,
+// and the first tab screen shows again.
+TEST_F(HostEndToEndTest, RebootstrapFromSettingsRebuildsTheApplication) {
+    ASSERT_NO_FATAL_FAILURE(signInToTheFirstTab());
+    // The settings' actions are disabled while the first sync runs.
+    const auto primer = std::dynamic_pointer_cast<quintarel::QuintarelPrimer>(
+        ApplicationContainer::shared().wendrithApp()->getService(quintarel::QuintarelPrimer::serviceIdentifier()));
+    ASSERT_NE(primer, nullptr);
+    ASSERT_TRUE(runUntil([&] { return primer->primerStatus() != quintarel::PrimingStatus::inProgress(); },
+                         std::chrono::seconds(120)));
+
+    testsupport::WindowScreens screens(window());
+    ASSERT_NO_FATAL_FAILURE(tapWhenShown(screens, "userProfilePhoto"));
+    ASSERT_NO_FATAL_FAILURE(tapMenuRow("profileMenuCell_Settings"));
+    ASSERT_TRUE(runUntil([&] { return screens.contains("\"Rebootstrap\""); }, std::chrono::seconds(30))) << screens.dump();
+    const auto first = tabs();
+    const auto requestsBefore = server.requests().size();
+    screens.tap("\"Rebootstrap\"");
+
+    ASSERT_TRUE(runUntil([&] { return tabs() != first && firstTabShown(); }, std::chrono::seconds(120)))
+        << testsupport::WindowScreens(window()).dump() << logTail();
+    EXPECT_EQ(window()->topPresentedController(), window()->rootViewController());
+    EXPECT_GE(manifestDownloadsSince(requestsBefore), 1);
+    EXPECT_NE(logTail().find("Triggering user-change notification which will rebuild app and VSDK!"), std::string::npos);
+
     application.enterBackground();
     ASSERT_TRUE(runUntil([&] { return application.runningBackgroundTasks().empty(); }, std::chrono::seconds(60)));
 }

@@ -64,6 +64,9 @@ public:
 
     void signal(int number) { ::kill(pid_, number); }
 
+    // The child's process id (for its /proc entries while it runs).
+    pid_t pid() const { return pid_; }
+
     // Waits for the child's end and returns its exit status (-signal when a signal ended it); reads the
     // rest of its output.
     int wait() {
