@@ -288,6 +288,16 @@ protected:
             server.putRecord(id, account(id, "Account " + std::to_string(index)));
         }
     }
+    // How many requests for the record quick actions ("All") and for the layout's ("MasterLayout") the
+    // server has received.
+    std::pair<std::size_t, std::size_t> quickActionFetches() const {
+        std::pair<std::size_t, std::size_t> fetches;
+        for (const auto& request : server.requests()) {
+            if (std::regex_search(request.path, std::regex(R"(/kobjects/[^/]+/quickActions$)"))) ++fetches.first;
+            if (std::regex_search(request.path, std::regex(R"(/query/?$)"))) ++fetches.second;
+        }
+        return fetches;
+    }
     // The id of the latest transaction started with the event `name`.
     std::optional<std::string> transactionOf(const std::string& name) const {
         const auto started = instrumentation->started();
@@ -489,6 +499,7 @@ TEST_F(RuntimePluginEndToEndTest, RuntimePluginEndToEndOpensARecordPageAnswersIt
     const auto prefetchRuns = logger->count("Primer will now pre-fetch ");
     const auto linesBefore = logger->messages().size();
     const auto primingEventsBefore = primingEvents().size();
+    const auto fetchesBefore = quickActionFetches();
     putPrimingRecords(2);
     auto engine = quintarel::QuintarelPrimer::make();
     engine->configure(api);
@@ -505,6 +516,7 @@ TEST_F(RuntimePluginEndToEndTest, RuntimePluginEndToEndOpensARecordPageAnswersIt
     for (const auto& identifier : engine->primedIds()->records.at("Account")) primedIds.push_back(identifier.id);
     std::sort(primedIds.begin(), primedIds.end());
     EXPECT_EQ(primedIds, (std::vector<std::string>{"Account-1", "Account-2"}));
+    EXPECT_EQ(quickActionFetches(), std::make_pair(fetchesBefore.first + 1, fetchesBefore.second + 1));
     EXPECT_EQ(logger->count("Primer will now pre-fetch "), prefetchRuns + 1);
     std::vector<std::string> addressLines;
     const auto lines = logger->messages();
