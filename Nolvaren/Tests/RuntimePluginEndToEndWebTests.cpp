@@ -1,8 +1,8 @@
 // The runtime plugin end to end: the fixture application booted from the local HTTPS platform server into
 // the plugin's container by the real runtime service manager; the real quick action service and data
-// provider against the server; the real aggregator; a test navigator showing what the plugin returns. The
-// test drives the record page as a user would, and makes the page follow links, toast and fail a route by
-// script.
+// provider against the server; the real aggregator, fed directly and by the offline engine's sync; a test
+// navigator showing what the plugin returns. The test drives the record page as a user would, and makes
+// the page follow links, toast and fail a route by script.
 #include "Nolvaren/Classes/Domain/Nolvaren.h"
 
 #include "Almsbury/AggregatorService/DestinationPrimerAggregatorService.h"
@@ -37,12 +37,14 @@
 #include "Platform/UI/Testing/Dump.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/Window.h"
+#include "Quintarel/Classes/Presentation/Download/QuintarelPrimer.h"
 #include "Ravensel/Providers/ViewProviders/ViewProviderService.h"
 #include "Skelmira/O11yCustomSchemaService.h"
 #include "TestSupport/ContractDoubles/InMemoryCache.h"
 #include "TestSupport/ContractDoubles/RecordingInstrumentation.h"
 #include "TestSupport/ContractDoubles/ServiceRegistry.h"
 #include "TestSupport/Navigation/TestNavigator.h"
+#include "TestSupport/Priming/PrimingAssembly.h"
 #include "TestSupport/Worker/FixtureRecordWorker.h"
 #include "Tessaline/DestinationFactory.h"
 #include "Tessaline/Record.h"
@@ -51,6 +53,7 @@
 #include "Yarrowel/ActionBar/NativeActionView.h"
 #include "Yarrowel/MoreActions/MoreActionsViewController.h"
 
+#include <algorithm>
 #include <regex>
 
 namespace nolvaren {
@@ -272,6 +275,49 @@ protected:
                         .isSuccess())
             << script;
     }
+    // Lists `count` Account records for priming ("Account-1", ...) and puts each in the record table, so
+    // that record requests for it find it.
+    void putPrimingRecords(long count) {
+        testsupport::RecordedRequest request;
+        request.method = "PUT";
+        request.path = "/test/priming/records";
+        request.body = JSON{{"types", {{"Account", count}}}, {"pageSize", 50}}.dump();
+        ASSERT_EQ(server.answerDirectly(std::move(request)).status, 200);
+        for (long index = 1; index <= count; ++index) {
+            const auto id = "Account-" + std::to_string(index);
+            server.putRecord(id, account(id, "Account " + std::to_string(index)));
+        }
+    }
+    // How many requests for the record quick actions ("All") and for the layout's ("MasterLayout") the
+    // server has received.
+    std::pair<std::size_t, std::size_t> quickActionFetches() const {
+        std::pair<std::size_t, std::size_t> fetches;
+        for (const auto& request : server.requests()) {
+            if (std::regex_search(request.path, std::regex(R"(/kobjects/[^/]+/quickActions$)"))) ++fetches.first;
+            if (std::regex_search(request.path, std::regex(R"(/query/?$)"))) ++fetches.second;
+        }
+        return fetches;
+    }
+    // The id of the latest transaction started with the event `name`.
+    std::optional<std::string> transactionOf(const std::string& name) const {
+        const auto started = instrumentation->started();
+        for (auto index = started.size(); index > 0; --index)
+            if (started[index - 1].name == name) return "transaction-" + std::to_string(index);
+        return std::nullopt;
+    }
+    // The schema data of the event that stopped `transaction`; empty when it stopped without one.
+    JSON stopEventData(const std::string& transaction) const {
+        for (const auto& [id, event] : instrumentation->stoppedWithEvent())
+            if (id == transaction && event && event->attributes) return event->attributes->at("schemaData");
+        return JSON::object();
+    }
+    // The schema data of each "Destination Priming" event, with its transaction, oldest first.
+    std::vector<std::pair<JSON, std::optional<std::string>>> primingEvents() const {
+        std::vector<std::pair<JSON, std::optional<std::string>>> events;
+        for (const auto& [event, transaction] : instrumentation->eventsInTransaction())
+            if (event.name == "Destination Priming") events.emplace_back(event.attributes->at("schemaData"), transaction);
+        return events;
+    }
     std::vector<std::string> barLabels(const NolvarenViewController& page) {
         std::vector<std::string> labels;
         for (const auto& action : page.actionBar()->getActionViews())
@@ -446,6 +492,52 @@ TEST_F(RuntimePluginEndToEndTest, RuntimePluginEndToEndOpensARecordPageAnswersIt
     EXPECT_TRUE(primed->isSuccess()) << (primed->error() ? primed->error()->description() : "");
     EXPECT_EQ(logger->count("Primer will now pre-fetch "), 2u);
     EXPECT_EQ(logger->count("Address Status completed Account."), 7u);
+
+    // An engine sync hands the server's priming records to the aggregator: the record primer prefetches
+    // the quick-action pages of each record through the worker, the quick-action primer passes the record
+    // destinations over, and the sync ends with every record's identifier kept for the next delta.
+    const auto prefetchRuns = logger->count("Primer will now pre-fetch ");
+    const auto linesBefore = logger->messages().size();
+    const auto primingEventsBefore = primingEvents().size();
+    const auto fetchesBefore = quickActionFetches();
+    putPrimingRecords(2);
+    auto engine = quintarel::QuintarelPrimer::make();
+    engine->configure(api);
+    const auto syncEnd = testsupport::PrimingAssembly::startSync(*engine);
+    ASSERT_TRUE(eventually([&] { return syncEnd->ended(); }));
+    const auto syncTransaction = transactionOf("PackletSync");
+    ASSERT_TRUE(syncTransaction.has_value());
+    EXPECT_EQ(stopEventData(*syncTransaction).value("isSuccess", false), true);
+    EXPECT_EQ(engine->primerStatus().kind(), quintarel::PrimingStatus::Kind::Completed);
+    const auto accountProgress = engine->progressStatus()->objects.get().at("Account");
+    EXPECT_EQ(accountProgress->primingStatus.get().kind(), quintarel::PrimingStatus::Kind::Completed);
+    EXPECT_EQ(accountProgress->recordsCompleted.get(), 2);
+    std::vector<std::string> primedIds;
+    for (const auto& identifier : engine->primedIds()->records.at("Account")) primedIds.push_back(identifier.id);
+    std::sort(primedIds.begin(), primedIds.end());
+    EXPECT_EQ(primedIds, (std::vector<std::string>{"Account-1", "Account-2"}));
+    EXPECT_EQ(quickActionFetches(), std::make_pair(fetchesBefore.first + 1, fetchesBefore.second + 1));
+    EXPECT_EQ(logger->count("Primer will now pre-fetch "), prefetchRuns + 1);
+    std::vector<std::string> addressLines;
+    const auto lines = logger->messages();
+    for (auto line = lines.begin() + static_cast<std::ptrdiff_t>(linesBefore); line != lines.end(); ++line)
+        if (line->starts_with("Address Status ")) addressLines.push_back(*line);
+    std::sort(addressLines.begin(), addressLines.end());
+    EXPECT_EQ(addressLines, (std::vector<std::string>{
+                                "Address Status completed Account.LogACall-Account-1 ",
+                                "Address Status completed Account.LogACall-Account-2 ",
+                                "Address Status completed Account.edit-Account-1 ",
+                                "Address Status completed Account.edit-Account-2 ",
+                                "Address Status completed Account.view-Account-1 ",
+                                "Address Status completed Account.view-Account-2 ",
+                            }));
+    const auto events = primingEvents();
+    ASSERT_EQ(events.size(), primingEventsBefore + 1);
+    EXPECT_EQ(events.back().second, syncTransaction);
+    EXPECT_EQ(events.back().first["isSuccess"], true);
+    EXPECT_EQ(events.back().first["totalRecords"], 2);
+    EXPECT_EQ(events.back().first["totalPageRefs"], 6);
+    EXPECT_EQ(events.back().first["objectsList"], JSON::array({"Account"}));
 }
 
 }  // namespace
