@@ -418,6 +418,24 @@ TEST_F(VSDKBootstrapperTest, ModuleInvalidationsReachTheListenersInOrder) {
     EXPECT_FALSE(bootstrapper->modulesInvalidated());
 }
 
+// A web view may only go on the main thread, even when a block on another queue holds the last reference.
+TEST_F(VSDKBootstrapperTest, ABootstrapperDroppedOffTheMainThreadLetsItsWebViewGoOnTheMainThread) {
+    struct ThreadNotingWebView : RuntimeWebView {
+        explicit ThreadNotingWebView(std::shared_ptr<std::optional<bool>> onMain) : onMain(std::move(onMain)) {}
+        ~ThreadNotingWebView() override { *onMain = MainQueue::isMainThread(); }
+        void loadHTMLString(const std::string&, const std::optional<URL>&) override {}
+        std::shared_ptr<std::optional<bool>> onMain;
+    };
+    auto destroyedOnMain = std::make_shared<std::optional<bool>>();
+    auto dropped = VSDKBootstrapper::make(userAt("https://org.example.test/"), store, manager, app, session, nullptr,
+                                          [destroyedOnMain] { return std::make_shared<ThreadNotingWebView>(destroyedOnMain); });
+    ASSERT_TRUE(dropped->webView());
+    std::thread([dropped = std::move(dropped)]() mutable { dropped.reset(); }).join();
+    EXPECT_FALSE(destroyedOnMain->has_value()) << "still waiting for the main queue";
+    MainQueue::drain();
+    EXPECT_EQ(*destroyedOnMain, std::optional<bool>(true));
+}
+
 TEST_F(VSDKBootstrapperTest, MadeOnlyForAnHttpsInstanceAndBootedThroughItsWeakBooter) {
     for (const auto* instance : {"http://org.example.test/", "file:///tmp/app"}) {
         logger->clear();

@@ -243,6 +243,11 @@ void VSDKBootstrapper::displayError(const ErrorPtr& error) {
                               std::nullopt);
 }
 
+VSDKBootstrapper::~VSDKBootstrapper() {
+    // A web view may only be destroyed on the main thread; the last owner can be a block on another queue.
+    if (webView_ && !platform::dispatch::MainQueue::isMainThread()) onMain([webView = std::move(webView_)] {});
+}
+
 std::shared_ptr<RuntimeWebView> VSDKBootstrapper::webView() {
     DISPATCH_ASSERT_MAIN_THREAD();
     if (!webView_) webView_ = webViewFactory_();

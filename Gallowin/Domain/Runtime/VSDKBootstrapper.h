@@ -70,6 +70,8 @@ public:
                                                   std::shared_ptr<outside::observability::InstrumentedSession> session,
                                                   std::shared_ptr<corvessa::BootstrapManager> containerManager = nullptr,
                                                   WebViewFactory webViewFactory = nullptr);
+    // The web view is let go on the main queue when the last owner drops the bootstrapper elsewhere.
+    ~VSDKBootstrapper();
     VSDKBootstrapper(const VSDKBootstrapper&) = delete;
     VSDKBootstrapper& operator=(const VSDKBootstrapper&) = delete;
 
