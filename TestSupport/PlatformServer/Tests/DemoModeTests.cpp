@@ -81,6 +81,10 @@ TEST(DemoModeTest, AnswersTheRequestsOfAHostRun) {
         {"/services/data/v58.0/ui-api/records/Contact-61", 404, {}, {}},
         {"/services/data/v50.0/kobjects", 200, {}, {}},
         {"/services/data/v58.0/kobjects/Account/quickActions", 200, {}, {}},
+        // The type icons the offline screens show, as the themes name them.
+        {"/icons/account_16.png", 200, {"PNG"}, {}},
+        {"/icons/contact_60.png", 200, {"PNG"}, {}},
+        {"/icons/opportunity_32.png", 200, {"PNG"}, {}},
     };
     const auto token = signIn(*session, server);
     ASSERT_FALSE(token.empty());
