@@ -470,18 +470,29 @@ std::shared_ptr<corvessa::HybridViewController> hybridPageIn(const std::shared_p
     return nullptr;
 }
 
+std::shared_ptr<nolvaren::Nolvaren> runtimePlugin();
+
 }  // namespace
 
 void EntryRunner::openFirstRecord() {
     auto& state = *state_;
     state.openFirstObjectType("offline record");
     state.out << "offline list:\n" << state.screens->dump() << std::endl;
+    // The record's page is shown by the runtime plugin once its navigation ended; the picture waits for it.
+    const auto runtime = runtimePlugin();
+    if (!runtime) throw RunFailure("offline record", "no runtime plugin");
+    const auto before = runtime->nolvarenNavigation()->lastViewController();
     state.screens->tap("packlet_record_row");
     std::shared_ptr<corvessa::HybridViewController> page;
     state.waitFor("offline record", kTabLimit, [&] {
         page = hybridPageIn(state.screens->selectedScreen());
-        return page && page->webView() && platform::dispatch::MainQueue::pendingCount() == 0;
+        const auto shown = runtime->nolvarenNavigation()->lastViewController();
+        return page && page->webView() && shown && shown != before && shown->navigationIsSucess().has_value() &&
+               platform::dispatch::MainQueue::pendingCount() == 0;
     });
+    if (runtime->nolvarenNavigation()->lastViewController()->navigationIsSucess() != true) {
+        throw RunFailure("offline record", "the record's page did not open");
+    }
     auto png = std::make_shared<std::optional<platform::foundation::Result<platform::foundation::Data>>>();
     page->webView()->snapshot(platform::web::WebView::SnapshotCompletion(
         [png](platform::foundation::Result<platform::foundation::Data> result) { *png = std::move(result); }));
