@@ -7,6 +7,8 @@
 #include "Platform/UI/Application.h"
 #include "Platform/UI/BarButtonItem.h"
 
+#include <algorithm>
+
 namespace platform::declarative {
 
 namespace {
@@ -104,13 +106,18 @@ void HostingController::updateNavigationItem() {
         mirrorsTitle_ = chrome.title != nullptr;
     }
     if (chrome.toolbar.empty() && !mirrorsToolbar_) return;
-    navigationItem().leftBarButtonItems.clear();
-    navigationItem().rightBarButtonItems.clear();
+    const auto mirrored = [this](const std::shared_ptr<ui::BarButtonItem>& item) {
+        return std::find(mirroredItems_.begin(), mirroredItems_.end(), item) != mirroredItems_.end();
+    };
+    std::erase_if(navigationItem().leftBarButtonItems, mirrored);
+    std::erase_if(navigationItem().rightBarButtonItems, mirrored);
+    mirroredItems_.clear();
     for (const ToolbarItem& item : chrome.toolbar) {
         auto& side = item.placement == ToolbarItem::Placement::navigationBarLeading
                          ? navigationItem().leftBarButtonItems
                          : navigationItem().rightBarButtonItems;
         side.push_back(barButtonItem(item, host_));
+        mirroredItems_.push_back(side.back());
     }
     mirrorsToolbar_ = !chrome.toolbar.empty();
 }

@@ -8,7 +8,8 @@
 //
 // The title and toolbar that the tree declares outside any navigation stack of its own are mirrored into
 // navigationItem() after each render: toolbar items become bar button items (leading placements on the
-// left, the others on the right) whose trigger() runs the item's button and renders.
+// left, the others on the right) whose trigger() runs the item's button and renders. Bar button items
+// that others put into navigationItem() (a navigation controller's menu button) stay where they are.
 //
 // Thread safety: main thread only.
 #pragma once
@@ -47,6 +48,8 @@ private:
 
     std::shared_ptr<Host> host_;
     bool mirrorsTitle_ = false, mirrorsToolbar_ = false;
+    // The bar button items the last mirroring put into navigationItem(); the next one replaces only these.
+    std::vector<std::shared_ptr<ui::BarButtonItem>> mirroredItems_;
 };
 
 }  // namespace platform::declarative

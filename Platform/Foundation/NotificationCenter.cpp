@@ -14,9 +14,11 @@ struct NotificationCenter::Registration {
     std::atomic<bool> removed{false};
 };
 
+// Never destroyed: objects that live in other process-wide statics sign off from it in their destructors,
+// whatever order the statics are destroyed in at exit.
 NotificationCenter& NotificationCenter::defaultCenter() {
-    static NotificationCenter center;
-    return center;
+    static auto* center = new NotificationCenter;
+    return *center;
 }
 
 NotificationCenter::Token NotificationCenter::addObserver(std::string name, Observer observer, const void* sender) {

@@ -5,6 +5,7 @@
 #include "Platform/UI/Internal/Format.h"
 #include "Platform/UI/Internal/ModalTransition.h"
 #include "Platform/UI/TabBarController.h"
+#include "Platform/Dispatch/DispatchQueue.h"
 #include "Platform/Dispatch/QueueAssertion.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/TransitionCoordinator.h"
@@ -141,11 +142,41 @@ void ViewController::dismiss(bool animated, std::function<void()> completion) {
     auto target = root->presented_              ? root->presented_
                   : root->presenting_.expired() ? nullptr
                                                 : root->shared_from_this();
-    if (!target || target->beingDismissed_ || target->beingPresented_) {
+    if (!target) {
         internal::ModalTransition::postCompletion(std::move(completion));
         return;
     }
+    if (target->beingDismissed_ || target->beingPresented_) {
+        deferDismissal(*target, animated, std::move(completion));
+        return;
+    }
     internal::ModalTransition::dismiss(std::move(target), animated, std::move(completion));
+}
+
+// A dismissal asked while `target`'s presentation runs is asked again once that presentation has ended
+// (then nothing is left to dismiss when it was undone); one asked while `target` is already being dismissed
+// completes when that dismissal has ended. Either way the completion runs once, after the fact.
+void ViewController::deferDismissal(ViewController& target, bool animated, std::function<void()> completion) {
+    const auto coordinator = target.transitionCoordinator();
+    if (!coordinator) {
+        internal::ModalTransition::postCompletion(std::move(completion));
+        return;
+    }
+    auto shared = std::make_shared<std::function<void()>>(std::move(completion));
+    auto again = [self = weak_from_this(), presenting = target.beingPresented_, animated, shared] {
+        auto controller = self.lock();
+        if (presenting && controller) {
+            controller->dismiss(animated, std::move(*shared));
+        } else {
+            internal::ModalTransition::postCompletion(std::move(*shared));
+        }
+    };
+    // The ended transition posts its own completion after its coordinator's blocks ran: two main-queue
+    // turns later, that completion has run before anything follows.
+    const bool waits = coordinator->animateAlongside({}, [again](const TransitionCoordinatorContext&) {
+        dispatch::DispatchQueue::main()->async([again] { dispatch::DispatchQueue::main()->async(again); });
+    });
+    if (!waits) internal::ModalTransition::postCompletion(std::move(*shared));
 }
 
 std::shared_ptr<TransitionCoordinator> ViewController::transitionCoordinator() const {

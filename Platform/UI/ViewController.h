@@ -106,8 +106,9 @@ public:
     void present(std::shared_ptr<ViewController> controller, bool animated, std::function<void()> completion = {});
     // Dismisses what this controller presents, else this controller when it is presented (with whatever it
     // presents in turn). The completion is posted to the main queue exactly once: when the dismissal ends,
-    // completed or undone, or at once when there is nothing to dismiss or that controller is still being
-    // presented or dismissed (then nothing else happens).
+    // completed or undone, or at once when there is nothing to dismiss. Asked while that controller is
+    // still being presented, the dismissal follows once the presentation has ended (nothing when it was
+    // undone); asked while it is being dismissed, the completion waits for that dismissal's end.
     void dismiss(bool animated, std::function<void()> completion = {});
     bool isBeingPresented() const { return beingPresented_; }
     bool isBeingDismissed() const { return beingDismissed_; }
@@ -171,6 +172,8 @@ private:
 
     ViewController* presentationRoot();
     const ViewController* presentationRoot() const;
+    // dismiss() asked while `target`'s presentation or dismissal runs: waits for that transition's end.
+    void deferDismissal(ViewController& target, bool animated, std::function<void()> completion);
     std::vector<std::shared_ptr<ViewController>> childrenInView() const;
     void viewDidMoveToWindow(bool inWindow);
 

@@ -5,11 +5,13 @@
 #include "Outside/Observability/VelmoraInstrumentation.h"
 #include "Outside/QuorvaneSDK/QVApplication.h"
 #include "Outside/QuorvaneSDK/QVKeyForUserAndScope.h"
+#include "Outside/QuorvaneSDK/QVNetworkConfiguration.h"
 #include "Outside/QuorvaneSDK/QVUserAccountManager.h"
 #include "Outside/QuorvaneSDK/VaultlynSDKManager.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "Platform/Foundation/ApplicationNotifications.h"
 #include "Platform/Notifications/UserNotificationCenter.h"
+#include "Platform/UI/HttpImageLoader.h"
 #include "Tarvelle/Sources/AppLogger.h"
 #include "Zarneth/GeofencingService.h"
 
@@ -25,6 +27,18 @@ std::string valueOrNil(const std::map<std::string, std::string>& userInfo, const
     return it == userInfo.end() ? "nil" : it->second;
 }
 
+// Remote images (type icons, photos) go over the SDK's session settings, so they trust what the SDK's
+// own requests trust; a setting no session can take leaves the default loader, logged.
+void loadImagesWithTheSDKSettings() {
+    try {
+        platform::ui::ImageLoader::setShared(std::make_shared<platform::ui::HttpImageLoader>(
+            outside::quorvanesdk::QVNetworkConfiguration::sessionConfiguration()));
+    } catch (const std::exception& error) {
+        AppLogger::log(std::string("Images keep the default session: ") + error.what(), LogType::error,
+                       AppDelegate::kLogType);
+    }
+}
+
 }  // namespace
 
 AppDelegate::AppDelegate(QVApplication& application) : application_(application) {
@@ -36,6 +50,7 @@ AppDelegate::~AppDelegate() {
 }
 
 bool AppDelegate::didFinishLaunching() {
+    loadImagesWithTheSDKSettings();
     auto& center = UserNotificationCenter::current();
     center.requestAuthorization(UserNotificationCenter::kBadge | UserNotificationCenter::kSound |
                                     UserNotificationCenter::kAlert,

@@ -1,5 +1,5 @@
-// The application's delegate: starts the SDK's document store, asks for the local-notification
-// permission, logs notification taps, picks the "Default Configuration" scene configuration and, each
+// The application's delegate: starts the SDK's document store, loads remote images over the SDK's session
+// settings from the launch on, asks for the local-notification permission, logs notification taps, picks the "Default Configuration" scene configuration and, each
 // time the application goes to the background, publishes the user's telemetry inside a background task
 // "TelemetryPublisher" (on a background queue; nothing without a user, a key or a session).
 //

@@ -14,6 +14,7 @@
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Notifications/NotificationRequest.h"
 #include "Platform/UI/AlertController.h"
+#include "Platform/UI/ImageLoader.h"
 #include "Platform/UI/Scene.h"
 #include "Platform/UI/Testing/ApplicationScope.h"
 #include "Platform/UI/Window.h"
@@ -294,6 +295,27 @@ TEST_F(AppDelegateTest, BackgroundPublishesTelemetryOnlyWithASession) {
     }
     EXPECT_TRUE(published());
     EXPECT_TRUE(application.runningBackgroundTasks().empty());
+}
+
+// The program's remote images (type icons on the offline screens) trust what the SDK's requests trust:
+// an icon of the local server, whose authority only the SDK's settings know, loads after the launch.
+TEST_F(AppDelegateTest, RemoteImagesLoadOverTheSDKSessionSettings) {
+    testsupport::PlatformServer server;
+    server.start();
+    outside::quorvanesdk::QVNetworkConfiguration::setExtraTrustAnchorPEM(server.certificateAuthorityPEM());
+    ASSERT_TRUE(delegate->didFinishLaunching());
+    std::optional<std::optional<platform::ui::Image>> answer;
+    platform::ui::ImageLoader::shared()->load(server.url("/icons/action.png"), {},
+                                              [&](std::optional<platform::ui::Image> image) { answer = image; });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!answer && std::chrono::steady_clock::now() < deadline) {
+        platform::dispatch::MainQueue::drain();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    outside::quorvanesdk::QVNetworkConfiguration::setExtraTrustAnchorPEM(std::nullopt);
+    platform::ui::ImageLoader::setShared(nullptr);
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_TRUE(answer->has_value());
 }
 
 }  // namespace

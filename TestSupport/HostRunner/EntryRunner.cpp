@@ -16,7 +16,6 @@
 #include "Platform/Foundation/ApplicationData.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/JSON.h"
-#include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/TabBarController.h"
 #include "Platform/UI/Window.h"
@@ -218,9 +217,6 @@ struct EntryRunner::State {
     // kept by an earlier run holds tokens of an earlier server, so it is signed out first.
     void launch() {
         ::unsetenv(tarvelle::SceneDelegate::kTestRunEnvironmentKey);
-        // The notification centre is made before the shared application and its delegates, so it outlives
-        // them when the process's statics are destroyed (their screens sign off from it).
-        platform::foundation::NotificationCenter::defaultCenter();
         outside::quorvanesdk::QVNetworkConfiguration::setExtraTrustAnchorPEM(server.certificateAuthorityPEM());
         outside::quorvanesdk::QVSDKAuthHelper::logout();
         platform::foundation::Bundle::setMain(tarvelle::mainBundleFolder());
@@ -461,16 +457,42 @@ void EntryRunner::tourOfflineRecord() {
     }
 }
 
+namespace {
+
+// The hybrid page shown by `screen`: the screen itself or a child it contains (the runtime's page screen
+// holds it as a child), depth first; null when there is none.
+std::shared_ptr<corvessa::HybridViewController> hybridPageIn(const std::shared_ptr<platform::ui::ViewController>& screen) {
+    if (!screen) return nullptr;
+    if (auto page = std::dynamic_pointer_cast<corvessa::HybridViewController>(screen)) return page;
+    for (const auto& child : screen->children()) {
+        if (auto page = hybridPageIn(child)) return page;
+    }
+    return nullptr;
+}
+
+std::shared_ptr<nolvaren::Nolvaren> runtimePlugin();
+
+}  // namespace
+
 void EntryRunner::openFirstRecord() {
     auto& state = *state_;
     state.openFirstObjectType("offline record");
     state.out << "offline list:\n" << state.screens->dump() << std::endl;
+    // The record's page is shown by the runtime plugin once its navigation ended; the picture waits for it.
+    const auto runtime = runtimePlugin();
+    if (!runtime) throw RunFailure("offline record", "no runtime plugin");
+    const auto before = runtime->nolvarenNavigation()->lastViewController();
     state.screens->tap("packlet_record_row");
     std::shared_ptr<corvessa::HybridViewController> page;
     state.waitFor("offline record", kTabLimit, [&] {
-        page = std::dynamic_pointer_cast<corvessa::HybridViewController>(state.screens->selectedScreen());
-        return page && page->webView() && platform::dispatch::MainQueue::pendingCount() == 0;
+        page = hybridPageIn(state.screens->selectedScreen());
+        const auto shown = runtime->nolvarenNavigation()->lastViewController();
+        return page && page->webView() && shown && shown != before && shown->navigationIsSucess().has_value() &&
+               platform::dispatch::MainQueue::pendingCount() == 0;
     });
+    if (runtime->nolvarenNavigation()->lastViewController()->navigationIsSucess() != true) {
+        throw RunFailure("offline record", "the record's page did not open");
+    }
     auto png = std::make_shared<std::optional<platform::foundation::Result<platform::foundation::Data>>>();
     page->webView()->snapshot(platform::web::WebView::SnapshotCompletion(
         [png](platform::foundation::Result<platform::foundation::Data> result) { *png = std::move(result); }));
@@ -494,6 +516,7 @@ void EntryRunner::tourProfileMenu() {
             const auto& window = state.screens->window();
             return window->topPresentedController() == window->rootViewController();
         });
+        state.out << "profile menu: closed" << std::endl;
     } catch (const RunFailure& failure) {
         if (failure.isInterruption()) throw;
         state.out << "profile menu: not closed: " << failure.what() << std::endl;

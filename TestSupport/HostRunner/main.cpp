@@ -156,9 +156,5 @@ int main(int argc, char** argv) {
     installSignalHandlers();
     arguments->options.interrupted = [] { return signalled != 0; };
     if (arguments->handWired) return runHandWired(*arguments);
-    const int code = runEntry(*arguments);
-    // The launched application and the notification centre are process-wide statics whose destruction
-    // order is not defined; the run is over, so the process ends without destroying them.
-    std::cout << std::flush;
-    std::_Exit(code);
+    return runEntry(*arguments);
 }

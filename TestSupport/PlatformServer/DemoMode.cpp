@@ -16,15 +16,25 @@ using platform::foundation::JSON;
 constexpr const char* kPageModule = "c/page";
 constexpr int kModulesPerBundle = 10;
 
-JSON fieldValue(std::string value) { return JSON{{"value", std::move(value)}, {"displayValue", nullptr}}; }
-
-// The record the priming batch route answers for the same id, for the record table.
-std::string demoRecordJSON(const std::string& type, long index) {
-    const auto number = std::to_string(index);
-    return platform::foundation::toJSONString(
-        JSON{{"id", demoRecordId(type, index)},
-             {"apiName", type},
-             {"fields", {{"Name", fieldValue(type + " " + number)}, {"Subtitle", fieldValue("Subtitle " + number)}}}});
+// Puts the records of `type` into the record table as the priming batch route answers them (with
+// their stamps), so a record GET answers what the batch did.
+void putBatchRecords(PlatformServer& server, const std::string& type, long recordsPerType) {
+    if (recordsPerType < 1) return;
+    RecordedRequest request;
+    request.method = "GET";
+    request.path = "/services/data/v58.0/ui-api/records/batch/";
+    for (long index = 1; index <= recordsPerType; ++index) {
+        request.path += (index > 1 ? "," : "") + demoRecordId(type, index);
+    }
+    const auto answer = server.answerDirectly(std::move(request));
+    const auto body = platform::foundation::parseJSON(answer.body);
+    if (answer.status != 200 || !body || !body->contains("results")) {
+        throw std::runtime_error("the demo records of " + type + " were not answered: " + answer.body);
+    }
+    for (const auto& entry : (*body)["results"]) {
+        const auto& record = entry.at("result");
+        server.putRecord(record.at("id").get<std::string>(), platform::foundation::toJSONString(record));
+    }
 }
 
 void setRecordSet(PlatformServer& server, long recordsPerType) {
@@ -49,11 +59,7 @@ void startDemoMode(PlatformServer& server, long recordsPerType) {
     serveWebRuntimeApp(server, WebRuntimeApp::generated(WorkerFixture::load().app(), kPageModule,
                                                         kDemoGeneratedModules, kModulesPerBundle));
     setRecordSet(server, recordsPerType);
-    for (const char* type : kDemoRecordTypes) {
-        for (long index = 1; index <= recordsPerType; ++index) {
-            server.putRecord(demoRecordId(type, index), demoRecordJSON(type, index));
-        }
-    }
+    for (const char* type : kDemoRecordTypes) putBatchRecords(server, type, recordsPerType);
 }
 
 }  // namespace testsupport

@@ -253,5 +253,53 @@ TEST(HostedNavigationTest, ADisabledToolbarButtonIsMirroredDisabledAndTapsDoNoth
     EXPECT_EQ(syncs, 2);
 }
 
+// Bar button items put on the page's navigation item by others (a navigation controller's menu button)
+// outlive the renders that mirror the tree's toolbar, on either side, also when the toolbar goes away.
+TEST(HostedNavigationTest, MirroringTheToolbarKeepsTheBarButtonItemsOthersPut) {
+    using Placement = ToolbarItem::Placement;
+    struct Case {
+        const char* name;
+        Placement toolbarSide;
+        bool othersOnLeft;
+    };
+    for (const Case& c : {Case{"trailing toolbar, menu on the left", Placement::navigationBarTrailing, true},
+                          Case{"leading toolbar, menu on the left", Placement::navigationBarLeading, true},
+                          Case{"trailing toolbar, menu on the right", Placement::navigationBarTrailing, false}}) {
+        SCOPED_TRACE(c.name);
+        ui::testing::ApplicationScope scope;
+        ScreenDriver driver(scope);
+        std::optional<StateRef<int>> syncs;
+        auto page = ui::make<HostingController>(parent([&](BuildContext& ctx) {
+            syncs = ctx.state<int>("syncs", 0);
+            std::vector<ToolbarItem> items;
+            if (syncs->get() < 2) {
+                items.push_back({c.toolbarSide, button("Sync " + std::to_string(syncs->get()), [] {})
+                                                    .accessibilityIdentifier("sync")});
+            }
+            return text("rows").toolbar(items);
+        }));
+        scope.window()->setRootViewController(ui::make<ui::NavigationController>(page));
+        driver.settle();
+        auto menu = std::make_shared<ui::BarButtonItem>(std::string("Menu"), ui::BarButtonStyle::plain, [] {});
+        auto& others = c.othersOnLeft ? page->navigationItem().leftBarButtonItems
+                                      : page->navigationItem().rightBarButtonItems;
+        others.insert(others.begin(), menu);
+        const auto identifiers = [&] {
+            std::vector<std::string> ids;
+            for (const auto* side : {&page->navigationItem().leftBarButtonItems,
+                                     &page->navigationItem().rightBarButtonItems}) {
+                for (const auto& item : *side) ids.push_back(item == menu ? "menu" : item->accessibilityIdentifier);
+            }
+            return ids;
+        };
+        syncs->set(1);  // a render that mirrors the toolbar again
+        driver.settle();
+        EXPECT_EQ(identifiers(), (std::vector<std::string>{"menu", "sync"}));
+        syncs->set(2);  // the toolbar goes away
+        driver.settle();
+        EXPECT_EQ(identifiers(), std::vector<std::string>{"menu"});
+    }
+}
+
 }  // namespace
 }  // namespace platform::declarative::testing

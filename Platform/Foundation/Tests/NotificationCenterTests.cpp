@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -79,6 +81,22 @@ TEST(NotificationCenterTest, ConcurrentPostsAndRegistrationsLoseNothing) {
 
 TEST(NotificationCenterTest, DefaultCenterIsOneInstance) {
     EXPECT_EQ(&NotificationCenter::defaultCenter(), &NotificationCenter::defaultCenter());
+}
+
+// The default centre outlives every other static: at exit its registrations are never torn down, so an
+// object destroyed with the statics may still sign off from it. The observer's capture would end the
+// process with code 3 if the centre were destroyed.
+TEST(NotificationCenterDeathTest, TheDefaultCentreIsNotDestroyedAtExit) {
+    struct EndsTheProcessWhenDestroyed {
+        ~EndsTheProcessWhenDestroyed() { std::_Exit(3); }
+    };
+    EXPECT_EXIT(
+        {
+            NotificationCenter::defaultCenter().addObserver(
+                "exit.probe", [probe = std::make_shared<EndsTheProcessWhenDestroyed>()](const Notification&) {});
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

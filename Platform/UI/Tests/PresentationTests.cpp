@@ -256,6 +256,49 @@ TEST_F(PresentationTest, DismissWithNothingToDismissStillAnswersOnce) {
     EXPECT_EQ(completions, 1);
 }
 
+// A dismissal asked while the presentation or a dismissal still runs waits for its end: the drawer
+// leaves once it has arrived (nothing is left when its presentation was undone), and each completion
+// runs once, after the transitions it waited for.
+TEST_F(PresentationTest, DismissalAskedMidTransitionFollowsItsEnd) {
+    struct Case {
+        const char* name;
+        bool presentationCompletes;
+        bool duringDismissal;
+        Log atTheEnd;
+    };
+    const Case cases[] = {
+        {"while presented", true, false,
+         {"didEnd", "Drawer didAppear", "alongside ended", "presented", "dismissalWillBegin", "Drawer willDisappear",
+          "dismissalDidEnd", "Drawer didDisappear", "dismissed"}},
+        {"while its presentation is undone", false, false,
+         {"didEnd undone", "Drawer willDisappear", "Drawer didDisappear", "alongside ended cancelled", "presented",
+          "dismissed"}},
+        {"while dismissed", true, true,
+         {"dismissalDidEnd", "Drawer didDisappear", "first dismissed", "dismissed"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        delegate->animatorsComplete = c.presentationCompletes;
+        if (c.duringDismissal) {
+            presentDrawer();
+            presenter->dismiss(true, [this] { log->push_back("first dismissed"); });
+        } else {
+            presenter->present(drawer, true, [this] { log->push_back("presented"); });
+        }
+        taken();
+        int dismissals = 0;
+        drawer->dismiss(false, [this, &dismissals] {
+            ++dismissals;
+            log->push_back("dismissed");
+        });
+        driver.settle();
+        EXPECT_EQ(taken(), c.atTheEnd);
+        EXPECT_EQ(dismissals, 1);
+        EXPECT_EQ(presenter->presentedViewController(), nullptr);
+        EXPECT_FALSE(drawer->isBeingPresented() || drawer->isBeingDismissed());
+    }
+}
+
 class SwipeDelegate : public AdaptivePresentationControllerDelegate {
 public:
     explicit SwipeDelegate(std::shared_ptr<Log> log) : log_(std::move(log)) {}

@@ -81,6 +81,10 @@ TEST(DemoModeTest, AnswersTheRequestsOfAHostRun) {
         {"/services/data/v58.0/ui-api/records/Contact-61", 404, {}, {}},
         {"/services/data/v50.0/kobjects", 200, {}, {}},
         {"/services/data/v58.0/kobjects/Account/quickActions", 200, {}, {}},
+        // The type icons the offline screens show, as the themes name them.
+        {"/icons/account_16.png", 200, {"PNG"}, {}},
+        {"/icons/contact_60.png", 200, {"PNG"}, {}},
+        {"/icons/opportunity_32.png", 200, {"PNG"}, {}},
     };
     const auto token = signIn(*session, server);
     ASSERT_FALSE(token.empty());
@@ -93,6 +97,16 @@ TEST(DemoModeTest, AnswersTheRequestsOfAHostRun) {
         for (const auto& text : testCase.contains) EXPECT_NE(result.value().body.find(text), std::string::npos) << text;
         for (const auto& text : testCase.lacks) EXPECT_EQ(result.value().body.find(text), std::string::npos) << text;
     }
+
+    // A record GET answers the record as the batch did, its stamp with it (the primer names records by it).
+    const auto batch = platform::foundation::parseJSON(
+        fetch(*session, server.url("/services/data/v58.0/ui-api/records/batch/Contact-9"), token).value().body);
+    const auto single = platform::foundation::parseJSON(
+        fetch(*session, server.url("/services/data/v58.0/ui-api/records/Contact-9"), token).value().body);
+    ASSERT_TRUE(batch && single);
+    const auto& batchRecord = (*batch)["results"][0]["result"];
+    ASSERT_TRUE(batchRecord.contains("systemModstamp"));
+    EXPECT_EQ(single->value("systemModstamp", ""), batchRecord["systemModstamp"].get<std::string>());
 }
 
 TEST(DemoModeTest, APreferredPortIsBoundAgainAndATakenOneFallsBackToAFreePort) {
