@@ -22,6 +22,7 @@
 #include "Tarvelle/Sources/ApplicationContainer.h"
 #include "Tarvelle/Sources/Protocols/ConfigurableApplication.h"
 #include "Tarvelle/Sources/SceneDelegate.h"
+#include "Tarvelle/Tests/LoginScreen.h"
 #include "TestSupport/ContractDoubles/TemporaryDataRoot.h"
 #include "TestSupport/HostRunner/WindowScreens.h"
 #include "TestSupport/PlatformServer/DemoMode.h"
@@ -199,13 +200,7 @@ protected:
 
     void signIn() {
         application.launch("AppDelegate");
-        const auto login = std::dynamic_pointer_cast<platform::declarative::HostingController>(window()->rootViewController());
-        ASSERT_NE(login, nullptr);
-        platform::foundation::ManualClock clock;
-        platform::declarative::Driver driver(login->host(), clock);
-        driver.type(driver.find("login.username"), testsupport::testuser::kUserName);
-        driver.type(driver.find("login.password"), testsupport::testuser::kPassword);
-        driver.tap(driver.find("login.submit"));
+        ASSERT_TRUE(tarvelle::testing::signInOnTheLoginScreen(*window()));
         ASSERT_TRUE(runUntil([&] { return tabs() && tabs()->viewControllers().size() >= 3; }, std::chrono::seconds(120)))
             << logTail();
         screens = std::make_unique<testsupport::WindowScreens>(window());

@@ -19,6 +19,7 @@
 #include "Tarvelle/Sources/ApplicationContainer.h"
 #include "Tarvelle/Sources/Protocols/ConfigurableApplication.h"
 #include "Tarvelle/Sources/SceneDelegate.h"
+#include "Tarvelle/Tests/LoginScreen.h"
 #include "TestSupport/ContractDoubles/TemporaryDataRoot.h"
 #include "TestSupport/HostRunner/WindowScreens.h"
 #include "TestSupport/PlatformServer/DemoMode.h"
@@ -80,13 +81,7 @@ protected:
     // Signs in on the SDK's login screen and waits for the first tab screen.
     void signInToTheFirstTab() {
         application.launch("AppDelegate");
-        const auto login = std::dynamic_pointer_cast<platform::declarative::HostingController>(window()->rootViewController());
-        ASSERT_NE(login, nullptr);
-        platform::foundation::ManualClock clock;
-        platform::declarative::Driver driver(login->host(), clock);
-        driver.type(driver.find("login.username"), testsupport::testuser::kUserName);
-        driver.type(driver.find("login.password"), testsupport::testuser::kPassword);
-        driver.tap(driver.find("login.submit"));
+        ASSERT_TRUE(tarvelle::testing::signInOnTheLoginScreen(*window()));
         ASSERT_TRUE(runUntil([&] { return firstTabShown(); }, std::chrono::seconds(120))) << logTail();
     }
 
@@ -150,13 +145,7 @@ protected:
 
 TEST_F(HostEndToEndTest, SignsInOnAFreshRootBootsToTheTabsAndRebuildsAfterACacheClear) {
     application.launch("AppDelegate");
-    const auto login = std::dynamic_pointer_cast<platform::declarative::HostingController>(window()->rootViewController());
-    ASSERT_NE(login, nullptr);
-    platform::foundation::ManualClock clock;
-    platform::declarative::Driver driver(login->host(), clock);
-    driver.type(driver.find("login.username"), testsupport::testuser::kUserName);
-    driver.type(driver.find("login.password"), testsupport::testuser::kPassword);
-    driver.tap(driver.find("login.submit"));
+    ASSERT_TRUE(tarvelle::testing::signInOnTheLoginScreen(*window()));
 
     ASSERT_TRUE(runUntil([&] { return tabs() && !tabs()->viewControllers().empty(); }, std::chrono::seconds(120)))
         << logTail();

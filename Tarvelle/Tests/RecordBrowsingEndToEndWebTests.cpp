@@ -25,6 +25,7 @@
 #include "Tarvelle/Sources/DebugPlugin/Views/PageRefsPlaygroundView.h"
 #include "Tarvelle/Sources/SceneDelegate.h"
 #include "Tarvelle/Sources/ShellApplication.h"
+#include "Tarvelle/Tests/LoginScreen.h"
 #include "TestSupport/ContractDoubles/TemporaryDataRoot.h"
 #include "TestSupport/PlatformServer/DemoMode.h"
 #include "TestSupport/PlatformServer/PlatformServer.h"
@@ -96,12 +97,7 @@ protected:
     // Signs the test user in on the login screen and waits for the shell's tabs.
     void signIn() {
         application.launch("AppDelegate");
-        const auto login = std::dynamic_pointer_cast<d::HostingController>(window()->rootViewController());
-        ASSERT_NE(login, nullptr);
-        d::Driver driver(login->host(), clock);
-        driver.type(driver.find("login.username"), testsupport::testuser::kUserName);
-        driver.type(driver.find("login.password"), testsupport::testuser::kPassword);
-        driver.tap(driver.find("login.submit"));
+        ASSERT_TRUE(tarvelle::testing::signInOnTheLoginScreen(*window()));
         ASSERT_TRUE(runUntil([&] { return tabs() && !tabs()->viewControllers().empty(); }, std::chrono::seconds(120)))
             << logTail();
     }
