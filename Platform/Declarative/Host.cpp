@@ -31,6 +31,13 @@ bool hasLifecycle(const Element& element) {
            element.kind() == ElementKind::navigationStack || element.kind() == ElementKind::disclosureGroup;
 }
 
+// Whether the element declares a modifier that contextFor reads.
+bool changesContext(const Element& element) {
+    return std::any_of(element.modifiers().begin(), element.modifiers().end(), [](const Modifier& modifier) {
+        return std::holds_alternative<Disabled>(modifier) || std::holds_alternative<ButtonStyleChoice>(modifier);
+    });
+}
+
 // The context for an element's own content: `.disabled(true)` clears isEnabled; the innermost button style
 // choice (the first declared) wins.
 ExpansionContext contextFor(const Element& element, const ExpansionContext& inherited) {
@@ -347,7 +354,12 @@ std::shared_ptr<Boundary> HostCore::boundaryFor(Tracked& record, Boundary::Kind 
 }
 
 void HostCore::expand(Element& element, const std::string& key, const ExpansionContext& inherited, Pass& pass) {
-    ExpansionContext context = contextFor(element, inherited);
+    // Most elements pass their context on unchanged; only those that change it get a copy.
+    std::optional<ExpansionContext> own;
+    if (changesContext(element)) {
+        own = contextFor(element, inherited);
+    }
+    const ExpansionContext& context = own ? *own : inherited;
     const bool isComponent = element.kind() == ElementKind::component;
     const bool isStyledButton = element.kind() == ElementKind::button && context.buttonStyle != nullptr;
     prepareChildren(element, key, context);
@@ -376,7 +388,7 @@ void HostCore::expand(Element& element, const std::string& key, const ExpansionC
     std::shared_ptr<Boundary> boundary =
         boundaryFor(record, isComponent ? Boundary::Kind::component : Boundary::Kind::styledButton, key);
     boundary->element = &element;
-    boundary->context = std::move(context);
+    boundary->context = context;
     if (isStyledButton) {
         boundary->label = element.children().empty() ? Element() : element.children().front();
     }
