@@ -82,6 +82,7 @@ public:
         views_->registerProvider(std::make_shared<tarvelle::DraftControlViewProvider>());
         draftManager_ = requested<dastrel::DraftManagerProtocol>(
             [&](auto done) { stack_.manager()->requestDraftManager(std::move(done)); }, "the draft manager");
+        draftManager_->stopQueue();
         queueDrafts();
         const auto queue = queueOf(*draftManager_);
         if (queue.items.size() != kDrafts) throw std::runtime_error("the queue does not hold every draft");
@@ -111,7 +112,7 @@ public:
     }
 
 private:
-    // 1,000 edits through the worker's "updateRecord"; the fixture's queue stays stopped, so none uploads.
+    // 1,000 edits through the worker's "updateRecord"; the queue is stopped, so none uploads.
     void queueDrafts() {
         const auto dataService = requested<dastrel::DataServiceProtocol>(
             [&](auto done) { stack_.manager()->requestDataService(std::move(done)); }, "the data service");
