@@ -23,12 +23,17 @@ namespace {
 
 constexpr int kMaxPasses = 16;
 
+// One pass over the modifiers: every element of every build asks.
 bool hasLifecycle(const Element& element) {
-    return element.modifier<OnAppear>() != nullptr || element.modifier<OnDisappear>() != nullptr ||
-           element.modifier<OnChange>() != nullptr ||
-           // tasks, preference watchers, navigation stacks and disclosure groups (HostScreens.cpp)
-           element.modifier<Task>() != nullptr || element.modifier<OnPreferenceChange>() != nullptr ||
-           element.kind() == ElementKind::navigationStack || element.kind() == ElementKind::disclosureGroup;
+    // navigation stacks and disclosure groups, tasks and preference watchers (HostScreens.cpp)
+    if (element.kind() == ElementKind::navigationStack || element.kind() == ElementKind::disclosureGroup) {
+        return true;
+    }
+    return std::any_of(element.modifiers().begin(), element.modifiers().end(), [](const Modifier& modifier) {
+        return std::holds_alternative<OnAppear>(modifier) || std::holds_alternative<OnDisappear>(modifier) ||
+               std::holds_alternative<OnChange>(modifier) || std::holds_alternative<Task>(modifier) ||
+               std::holds_alternative<OnPreferenceChange>(modifier);
+    });
 }
 
 // Whether the element declares a modifier that contextFor reads.
