@@ -5,6 +5,7 @@
 #include "Platform/Declarative/Modifiers.h"
 
 #include <cstdio>
+#include <optional>
 #include <string_view>
 #include <typeindex>
 #include <unordered_map>
@@ -41,7 +42,11 @@ std::string segment(const Element& child, size_t index) {
     std::string text;
     if (id != nullptr) {
         text += '#';
-        appendEscaped(text, id->identity.debugString());
+        if (const std::string* name = id->identity.get<std::string>()) {
+            appendEscaped(text, *name);
+        } else {
+            appendEscaped(text, id->identity.debugString());
+        }
     } else {
         text = std::to_string(index);
     }
@@ -58,13 +63,16 @@ std::vector<std::string> childSegments(const Element& parent, bool reportDuplica
     const std::vector<Element>& children = parent.children();
     std::vector<std::string> segments;
     segments.reserve(children.size());
-    // Keyed by views of the segments above: the vector is reserved, so they stay put; a duplicate's own
-    // text (changed by its suffix) is never a key.
-    std::unordered_map<std::string_view, int> seen;
+    // Made at the first explicit id (most parents have none), keyed by views of the segments above: the
+    // vector is reserved, so they stay put; a duplicate's own text (changed by its suffix) is never a key.
+    std::optional<std::unordered_map<std::string_view, int>> seen;
     for (size_t index = 0; index < children.size(); ++index) {
         std::string& text = segments.emplace_back(segment(children[index], index));
         if (text.front() == '#') {
-            const int count = seen[text]++;
+            if (!seen) {
+                seen.emplace().reserve(children.size() - index);
+            }
+            const int count = (*seen)[text]++;
             if (count > 0) {
                 if (reportDuplicates) {
                     std::fprintf(stderr, "declarative: duplicate id %s among siblings; the later one becomes %s~%d\n",
