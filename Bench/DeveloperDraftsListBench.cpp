@@ -1,13 +1,14 @@
 // The developer drafts list ("testharness/draftsList" with "testharness/draftItemRow" rows) over a queue of
-// 1,000 drafts, beside getQueue of the same queue alone, alternating in one run:
+// 1,000 drafts, beside getQueue of the same queue alone, alternating in one run. The queue is the real one:
+// the fixture application's worker booted from the local platform server (PrimingStack), its draft manager
+// over the encrypted store, the 1,000 drafts made by the worker's "updateRecord" while the queue is stopped.
 // - appearance: from the screen's first render (its draft model made then, as the provider makes it) until
 //   the list shows all 1,000 rows with the driver settled;
-// - getQueue: the draft manager's answer for the same queue, which, like the worker's, is decoded from the
-//   queue's JSON text.
+// - getQueue: the worker draft manager's answer for the same queue alone.
 // Counters: the medians (ms) and their ratio (goal: at most 3).
 #include "Bench/BenchTiming.h"
+#include "Dastrel/Sources/Core/DataServiceProtocol.h"
 #include "Dastrel/Sources/Core/DraftManagerProtocol.h"
-#include "Dastrel/Sources/Core/DraftManagerUnsubscribe.h"
 #include "Kestrimo/UVM/UVMComponents.h"
 #include "Kestrimo/UVM/UVMRegions.h"
 #include "Platform/Declarative/Builders.h"
@@ -21,11 +22,14 @@
 #include "Tarvelle/Sources/DraftControlPlugin/Model/DraftModel.h"
 #include "Tarvelle/Sources/DraftControlPlugin/Views/DraftsListView.h"
 #include "TestSupport/ContractDoubles/ServiceRegistry.h"
-#include "TestSupport/WorkerServicesManager.h"
+#include "TestSupport/MainQueueWait.h"
+#include "TestSupport/Priming/PrimingStack.h"
 #include "Tessaline/PlatformAPI.h"
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <future>
 #include <stdexcept>
 #include <thread>
 
@@ -34,46 +38,33 @@ namespace {
 namespace d = platform::declarative;
 using Clock = std::chrono::steady_clock;
 using platform::foundation::JSON;
+using DraftState = platform::foundation::Result<dastrel::DraftManagerState>;
 
 constexpr int kDrafts = 1000;
 constexpr int kRuns = 9;
+constexpr auto kTimeout = std::chrono::seconds(300);
 
-// A draft manager whose queue is the JSON text of 1,000 queued edits; getQueue decodes it at once.
-class JsonQueueDraftManager : public dastrel::DraftManagerProtocol {
-public:
-    JsonQueueDraftManager() {
-        dastrel::DraftManagerState state{dastrel::DraftQueueState::stopped, {}};
-        for (int index = 0; index < kDrafts; ++index) {
-            dastrel::DraftQueueItem item;
-            item.id = "draft-" + std::to_string(index);
-            item.targetId = "001" + std::to_string(100000 + index);
-            item.operationType = dastrel::DraftActionOperationType::update;
-            item.timestamp = 1700000000000 + index;
-            item.metadata = std::map<std::string, std::string>{{"DASTREL_ACTION_METADATA_API_NAME", "Account"}};
-            state.items.push_back(std::move(item));
-        }
-        queueText_ = JSON(state).dump();
-    }
+template <class T>
+std::shared_ptr<T> requested(
+    const std::function<void(gallowin::GallowinRequesting::Callback<T>)>& request, const std::string& what) {
+    auto found = testsupport::awaitOnMain(testsupport::futureOf<std::shared_ptr<T>>([&](auto done) {
+                                              request([done](std::shared_ptr<T> service, auto) { done(service); });
+                                          }),
+                                          kTimeout, what);
+    if (!found) throw std::runtime_error(what + " not available");
+    return found;
+}
 
-    void getQueue(dastrel::DraftStateCallback response) override {
-        response(platform::foundation::Result<dastrel::DraftManagerState>::success(
-            JSON::parse(queueText_).get<dastrel::DraftManagerState>()));
-    }
-    void removeItem(const std::string&, dastrel::DraftStateCallback) override {}
-    void replaceItem(const std::string&, const std::string&, dastrel::DraftItemCallback) override {}
-    void mergeAction(const std::string&, const std::string&, dastrel::DraftItemCallback) override {}
-    void setMetadata(const std::string&, const dastrel::DraftMetadata&, dastrel::DraftItemCallback) override {}
-    std::shared_ptr<dastrel::DraftManagerUnsubscribe> registerOnChangedListener(dastrel::DraftChangeListener) override {
-        return std::make_shared<dastrel::DraftManagerUnsubscribe>([] {});
-    }
-    void startQueue() override {}
-    void stopQueue() override {}
-    void setExternalActionExecutor(dastrel::ExternalActionExecutor, dastrel::DraftVoidCallback) override {}
-    void addExternalAction(const std::string&, const dastrel::DraftMetadata&, dastrel::DraftItemCallback) override {}
-
-private:
-    std::string queueText_;
-};
+// The queue as the draft manager answers it, waited for off the main queue (its answers come on its own).
+dastrel::DraftManagerState queueOf(dastrel::DraftManagerProtocol& manager) {
+    std::promise<DraftState> answer;
+    auto future = answer.get_future();
+    manager.getQueue([&answer](DraftState result) { answer.set_value(std::move(result)); });
+    if (future.wait_for(kTimeout) != std::future_status::ready) throw std::runtime_error("getQueue: no answer");
+    auto result = future.get();
+    if (!result.isSuccess()) throw std::runtime_error("getQueue failed");
+    return std::move(result).value();
+}
 
 kestrimo::UVMView listNode() {
     return kestrimo::UVMView(
@@ -84,11 +75,18 @@ kestrimo::UVMView listNode() {
 
 class Bench {
 public:
-    Bench() {
-        registry_->add(tessaline::ServiceIdentifier("GallowinManager", 1),
-                       std::make_shared<testsupport::WorkerServicesManager>(nullptr, manager_));
+    Bench() : stack_("DeveloperDraftsListBench.") {
+        stack_.boot();
+        registry_->add(tessaline::ServiceIdentifier("GallowinManager", 1), stack_.manager());
         registry_->add(ravensel::ViewProviderService::serviceIdentifier(), views_);
         views_->registerProvider(std::make_shared<tarvelle::DraftControlViewProvider>());
+        draftManager_ = requested<dastrel::DraftManagerProtocol>(
+            [&](auto done) { stack_.manager()->requestDraftManager(std::move(done)); }, "the draft manager");
+        draftManager_->stopQueue();
+        queueDrafts();
+        const auto queue = queueOf(*draftManager_);
+        if (queue.items.size() != kDrafts) throw std::runtime_error("the queue does not hold every draft");
+        lastRow_ = "row_" + queue.items.back().id;
     }
     ~Bench() { registry_->removeAll(); }
 
@@ -98,7 +96,7 @@ public:
         d::Host host(d::component<tarvelle::DraftsListView>(listNode(), api_, tarvelle::DraftModel::make(api_)));
         d::Driver driver(host, scope.clock());
         host.render();
-        for (driver.settle(); !driver.findIfAny("row_draft-999"); driver.settle()) std::this_thread::yield();
+        for (driver.settle(); !driver.findIfAny(lastRow_); driver.settle()) std::this_thread::yield();
         const auto seconds = bench::secondsSince(start);
         if (driver.findAll(d::ElementKind::navigationLink).size() != kDrafts) throw std::runtime_error("rows missing");
         tarvelle::AppLogger::logger()->clear();
@@ -107,17 +105,34 @@ public:
 
     double getQueue() {
         const auto start = Clock::now();
-        std::size_t count = 0;
-        manager_->getQueue([&](platform::foundation::Result<dastrel::DraftManagerState> result) {
-            count = result.value().items.size();
-        });
+        const auto count = queueOf(*draftManager_).items.size();
         const auto seconds = bench::secondsSince(start);
         if (count != kDrafts) throw std::runtime_error("queue incomplete");
         return seconds;
     }
 
 private:
-    std::shared_ptr<JsonQueueDraftManager> manager_ = std::make_shared<JsonQueueDraftManager>();
+    // 1,000 edits through the worker's "updateRecord"; the queue is stopped, so none uploads.
+    void queueDrafts() {
+        const auto dataService = requested<dastrel::DataServiceProtocol>(
+            [&](auto done) { stack_.manager()->requestDataService(std::move(done)); }, "the data service");
+        auto answered = std::make_shared<std::atomic<int>>(0);
+        auto failed = std::make_shared<std::atomic<int>>(0);
+        for (int index = 0; index < kDrafts; ++index) {
+            const auto config = JSON{{"recordId", "001" + std::to_string(100000 + index)},
+                                     {"fields", {{"Phone", "555 " + std::to_string(1000 + index)}}}};
+            dataService->invokeAdapter("updateRecord", config.dump(), [answered, failed](dastrel::AdapterResult result) {
+                if (!result.isSuccess()) ++*failed;
+                ++*answered;
+            });
+        }
+        testsupport::drainMainUntil([&] { return answered->load() == kDrafts; }, kTimeout, "updateRecord");
+        if (failed->load() > 0) throw std::runtime_error("updateRecord failed");
+    }
+
+    testsupport::PrimingStack stack_;
+    std::shared_ptr<dastrel::DraftManagerProtocol> draftManager_;
+    std::string lastRow_;
     std::shared_ptr<testsupport::ServiceRegistry> registry_ = std::make_shared<testsupport::ServiceRegistry>();
     std::shared_ptr<ravensel::ViewProviderService> views_ = std::make_shared<ravensel::ViewProviderService>();
     std::shared_ptr<tessaline::PlatformAPI> api_ = std::make_shared<tessaline::PlatformAPI>(

@@ -38,6 +38,10 @@ std::string AnyValue::debugString() const {
     if (type == typeid(bool)) {
         return *static_cast<const bool*>(value) ? "true" : "false";
     }
+    // Texts are the most common identities; they print as themselves.
+    if (type == typeid(std::string)) {
+        return *static_cast<const std::string*>(value);
+    }
     std::ostringstream out;
     if (printAs<std::string>(type, value, out) || printAs<int>(type, value, out) ||
         printAs<int64_t>(type, value, out) || printAs<uint64_t>(type, value, out) ||

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <stdexcept>
+#include <unordered_map>
 
 namespace platform::declarative {
 
@@ -103,6 +104,59 @@ void walk(const Element& element, IdentityPath& path,
         path.segments.pop_back();
     }
 }
+
+// A depth-first search for matching elements that names only what it finds: the identity path of a match
+// is made from its ancestors' child segments, each parent's segments computed once per search, so a search
+// with few matches costs a plain traversal.
+class MatchSearch {
+public:
+    MatchSearch(const std::function<bool(const Element&)>& matches, std::vector<IdentityPath>& found)
+        : matches_(matches), found_(found) {}
+
+    void run(const Element& root, const IdentityPath& rootPath) {
+        rootPath_ = &rootPath;
+        visit(root);
+    }
+
+private:
+    void visit(const Element& element) {
+        if (matches_(element)) {
+            found_.push_back(currentPath());
+        }
+        const std::vector<Element>& children = element.children();
+        if (children.empty()) {
+            return;
+        }
+        chain_.push_back({&element, 0});
+        for (size_t index = 0; index < children.size(); ++index) {
+            chain_.back().index = index;
+            visit(children[index]);
+        }
+        chain_.pop_back();
+    }
+
+    IdentityPath currentPath() {
+        IdentityPath path = *rootPath_;
+        for (const auto& [parent, index] : chain_) {
+            auto [it, inserted] = segments_.try_emplace(parent);
+            if (inserted) {
+                it->second = internal::childSegments(*parent);
+            }
+            path.segments.push_back(it->second[index]);
+        }
+        return path;
+    }
+
+    struct Step {
+        const Element* parent;
+        size_t index;
+    };
+    const std::function<bool(const Element&)>& matches_;
+    std::vector<IdentityPath>& found_;
+    const IdentityPath* rootPath_ = nullptr;
+    std::vector<Step> chain_;
+    std::unordered_map<const Element*, std::vector<std::string>> segments_;
+};
 
 bool hasIdentifier(const Element& element, std::string_view identifier) {
     const auto* modifier = element.modifier<AccessibilityIdentifier>();
@@ -221,16 +275,14 @@ std::vector<ElementHandle> Driver::collect(const std::function<bool(const Elemen
     if (!core.hasRendered()) {
         return found;
     }
-    const auto visit = [&](const Element& element, const IdentityPath& at) {
-        if (matches(element)) {
-            found.emplace_back(host_, at);
-        }
-    };
-    IdentityPath path{{core.rootKey()}};
-    walk(core.tree(), path, visit);
+    std::vector<IdentityPath> paths;
+    MatchSearch(matches, paths).run(core.tree(), IdentityPath{{core.rootKey()}});
     for (const auto& open : core.presentations()) {
-        IdentityPath root = open->info.root;
-        walk(open->holder, root, visit);
+        MatchSearch(matches, paths).run(open->holder, open->info.root);
+    }
+    found.reserve(paths.size());
+    for (IdentityPath& path : paths) {
+        found.emplace_back(host_, std::move(path));
     }
     return found;
 }

@@ -26,6 +26,11 @@ Element& Element::operator=(Element&& other) noexcept = default;
 Element::~Element() = default;
 
 Element& Element::add(Modifier modifier) {
+    // Bodies chain several modifiers on most elements: start with room for a few, sparing the moves of the
+    // first growth steps.
+    if (modifiers_.capacity() == 0) {
+        modifiers_.reserve(4);
+    }
     modifiers_.push_back(std::move(modifier));
     return *this;
 }

@@ -23,12 +23,24 @@ namespace {
 
 constexpr int kMaxPasses = 16;
 
+// One pass over the modifiers: every element of every build asks.
 bool hasLifecycle(const Element& element) {
-    return element.modifier<OnAppear>() != nullptr || element.modifier<OnDisappear>() != nullptr ||
-           element.modifier<OnChange>() != nullptr ||
-           // tasks, preference watchers, navigation stacks and disclosure groups (HostScreens.cpp)
-           element.modifier<Task>() != nullptr || element.modifier<OnPreferenceChange>() != nullptr ||
-           element.kind() == ElementKind::navigationStack || element.kind() == ElementKind::disclosureGroup;
+    // navigation stacks and disclosure groups, tasks and preference watchers (HostScreens.cpp)
+    if (element.kind() == ElementKind::navigationStack || element.kind() == ElementKind::disclosureGroup) {
+        return true;
+    }
+    return std::any_of(element.modifiers().begin(), element.modifiers().end(), [](const Modifier& modifier) {
+        return std::holds_alternative<OnAppear>(modifier) || std::holds_alternative<OnDisappear>(modifier) ||
+               std::holds_alternative<OnChange>(modifier) || std::holds_alternative<Task>(modifier) ||
+               std::holds_alternative<OnPreferenceChange>(modifier);
+    });
+}
+
+// Whether the element declares a modifier that contextFor reads.
+bool changesContext(const Element& element) {
+    return std::any_of(element.modifiers().begin(), element.modifiers().end(), [](const Modifier& modifier) {
+        return std::holds_alternative<Disabled>(modifier) || std::holds_alternative<ButtonStyleChoice>(modifier);
+    });
 }
 
 // The context for an element's own content: `.disabled(true)` clears isEnabled; the innermost button style
@@ -347,7 +359,12 @@ std::shared_ptr<Boundary> HostCore::boundaryFor(Tracked& record, Boundary::Kind 
 }
 
 void HostCore::expand(Element& element, const std::string& key, const ExpansionContext& inherited, Pass& pass) {
-    ExpansionContext context = contextFor(element, inherited);
+    // Most elements pass their context on unchanged; only those that change it get a copy.
+    std::optional<ExpansionContext> own;
+    if (changesContext(element)) {
+        own = contextFor(element, inherited);
+    }
+    const ExpansionContext& context = own ? *own : inherited;
     const bool isComponent = element.kind() == ElementKind::component;
     const bool isStyledButton = element.kind() == ElementKind::button && context.buttonStyle != nullptr;
     prepareChildren(element, key, context);
@@ -376,7 +393,7 @@ void HostCore::expand(Element& element, const std::string& key, const ExpansionC
     std::shared_ptr<Boundary> boundary =
         boundaryFor(record, isComponent ? Boundary::Kind::component : Boundary::Kind::styledButton, key);
     boundary->element = &element;
-    boundary->context = std::move(context);
+    boundary->context = context;
     if (isStyledButton) {
         boundary->label = element.children().empty() ? Element() : element.children().front();
     }

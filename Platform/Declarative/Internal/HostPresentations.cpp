@@ -9,6 +9,7 @@
 #include "Platform/Declarative/Internal/TreeText.h"
 #include "Platform/Declarative/Modifiers.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace platform::declarative::internal {
@@ -106,8 +107,10 @@ void runActions(const std::vector<std::function<void()>>& actions) {
 }  // namespace
 
 bool HostCore::declaresPresentation(const Element& element) {
-    return element.modifier<Sheet>() != nullptr || element.modifier<Alert>() != nullptr ||
-           element.modifier<ConfirmationDialog>() != nullptr;
+    return std::any_of(element.modifiers().begin(), element.modifiers().end(), [](const Modifier& modifier) {
+        return std::holds_alternative<Sheet>(modifier) || std::holds_alternative<Alert>(modifier) ||
+               std::holds_alternative<ConfirmationDialog>(modifier);
+    });
 }
 
 const Element* HostCore::presentationHolder(const std::string& key) const {

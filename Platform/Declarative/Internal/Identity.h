@@ -21,7 +21,12 @@ std::string rootSegment(const Element& root);
 
 // The key of a child: the parent's key, "/", the segment.
 inline std::string childKey(const std::string& parentKey, const std::string& segment) {
-    return parentKey + '/' + segment;
+    std::string key;
+    key.reserve(parentKey.size() + 1 + segment.size());
+    key += parentKey;
+    key += '/';
+    key += segment;
+    return key;
 }
 
 }  // namespace platform::declarative::internal

@@ -146,5 +146,32 @@ TEST_F(DriverTest, FindersThrowWithTheDumpAndHandlesFollowIdentities) {
     EXPECT_THROW(driver.tap(driver.findText("a")), std::logic_error);  // no button there
 }
 
+// Siblings sharing an id, an id with "/" and "%", and an open sheet: each handle a search returns names its own
+// element, in tree order, then the sheet's.
+TEST_F(DriverTest, SearchesNameEachMatchByItsOwnIdentity) {
+    Host host(parent([](BuildContext& ctx) {
+        const auto sheetShown = ctx.state<bool>("sheetShown", true);
+        return vstack({}, text("first").id("row").accessibilityIdentifier("row"),
+                      text("second").id("row").accessibilityIdentifier("row"), text("plain"),
+                      text("third").id("a/b%").accessibilityIdentifier("row"))
+            .sheet(sheetShown.binding(), {}, [] { return text("in sheet").accessibilityIdentifier("row"); });
+    }));
+    Driver driver(host, clock);
+    driver.settle();
+
+    const std::vector<ElementHandle> rows = driver.findAll("row");
+    std::vector<std::string> texts;
+    std::vector<std::string> lastSegments;
+    for (const ElementHandle& row : rows) {
+        texts.push_back(driver.text(row));
+        lastSegments.push_back(row.path().segments.back());
+    }
+    EXPECT_THAT(texts, ::testing::ElementsAre("first", "second", "third", "in sheet"));
+    ASSERT_EQ(lastSegments.size(), 4u);
+    EXPECT_THAT(std::vector<std::string>(lastSegments.begin(), lastSegments.begin() + 3),
+                ::testing::ElementsAre("#row", "#row~1", "#a%2Fb%25"));
+    EXPECT_EQ(driver.findText("plain").path().segments.back(), "2");
+}
+
 }  // namespace
 }  // namespace platform::declarative::testing

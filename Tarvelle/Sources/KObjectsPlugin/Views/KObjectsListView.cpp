@@ -31,6 +31,14 @@ std::string withoutBlanks(std::string text) {
 
 d::Element kobjectsSkeleton() { return d::component<ravensel::QuorvaneListStencil>(10).padding(16); }
 
+// What every row's destination is made from, shared by the rows of one build.
+struct RowDestination {
+    kestrimo::UVMView model;
+    std::shared_ptr<tessaline::PlatformAPI> platformAPI;
+    RecordBrowsingProviders providers;
+    ui::Color background;
+};
+
 }  // namespace
 
 std::vector<KObject> KObjectsListView::filteredKobjects(const std::vector<KObject>& kobjects,
@@ -95,13 +103,14 @@ d::Element KObjectsListView::body(d::BuildContext& ctx) const {
                 d::component<ErrorView>("empty-kobjects-text-title", "empty-kobjects-search-text-body", std::nullopt,
                                         nullptr));
         }
-        const auto background = getBackgroundColor(model);
+        const auto destination =
+            std::make_shared<const RowDestination>(RowDestination{model, platformAPI, providers, getBackgroundColor(model)});
         for (const auto& kobject : shown) {
             auto link = d::navigationLink(
-                d::component<ravensel::UVMMap>(*rowView, getComponentContext(kobject)),
-                [model = model, platformAPI = platformAPI, providers = providers, kobject, background] {
-                    return d::component<MRUListView>(model, platformAPI, kobject.name, kobject.label,
-                                                     kobject.labelPlural, background, providers)
+                d::component<ravensel::UVMMap>(*rowView, getComponentContext(kobject)), [destination, kobject] {
+                    return d::component<MRUListView>(destination->model, destination->platformAPI, kobject.name,
+                                                     kobject.label, kobject.labelPlural, destination->background,
+                                                     destination->providers)
                         .navigationTitle(kobject.labelPlural);
                 });
             auto divider = kobject == shown.back()
