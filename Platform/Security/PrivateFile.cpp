@@ -51,8 +51,11 @@ std::filesystem::path folderOf(const std::filesystem::path& file) {
     return folder.empty() ? std::filesystem::path(".") : folder;
 }
 
-// Makes each missing folder of `folder` with mode 0700; existing folders keep their mode.
+// Makes each missing folder of `folder` with mode 0700; existing folders keep their mode. An existing
+// folder costs one call: its parents are walked only when it is missing.
 void makeFolders(const std::filesystem::path& folder) {
+    if (::mkdir(folder.c_str(), kFolderMode) == 0) return;
+    if (errno == EEXIST) return;
     std::filesystem::path prefix;
     for (const auto& part : folder) {
         prefix /= part;
@@ -121,6 +124,9 @@ void writePrivateFileAtomically(const std::filesystem::path& file, std::string_v
     Descriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
     if (fd.get() < 0) unavailable();
     bool ok = ::fchmod(fd.get(), kFileMode) == 0 && writeAll(fd.get(), contents) && (!flush || ::fsync(fd.get()) == 0);
+    // A deferred write starts its writeback at once (a hint: the later flush reports failures), so that
+    // flush finds most of it done.
+    if (ok && !flush) ::sync_file_range(fd.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
     ok = fd.close() && ok;
     if (!ok || ::rename(temporary.c_str(), file.c_str()) != 0) {
         ::unlink(temporary.c_str());
@@ -130,12 +136,8 @@ void writePrivateFileAtomically(const std::filesystem::path& file, std::string_v
 }
 
 void syncPrivateFiles(const std::vector<std::filesystem::path>& files) {
-    // Writeback of every file starts first; the flushes then run side by side, so the file system can
+    // Deferred writes started their writeback; the flushes run side by side, so the file system can
     // commit many of them at once instead of one after the other.
-    for (const auto& file : files) {
-        if (!withOpenFile(file, [](int fd) { return ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE) == 0; }))
-            unavailable();
-    }
     std::atomic<std::size_t> next{0};
     std::atomic<bool> failed{false};
     auto flushSome = [&] {
