@@ -171,6 +171,9 @@ void BM_PrimingAgainstRawInserts(benchmark::State& state) {
     double chunkFloorProcessorSeconds = 0;
     for (auto _ : state) {
         testsupport::PrimingStack stack("PrimingBench.");
+        // The sync reads none of the harness's logs; kept, they would count towards the peak.
+        stack.logger()->setKeepsLines(false);
+        stack.server().setKeepsRequests(false);
         stack.setRecordSet({{"Account", count}}, kPageSize);
         stack.boot();
         auto primer = stack.makePrimer();

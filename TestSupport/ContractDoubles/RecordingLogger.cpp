@@ -7,6 +7,7 @@ namespace testsupport {
 
 void RecordingLogger::log(const std::string& message, tessaline::LogLevel level) {
     std::lock_guard lock(mutex_);
+    if (!keepsLines_) return;
     lines_.emplace_back(message, level);
     changed_.notify_all();
 }
@@ -42,6 +43,11 @@ void RecordingLogger::clear() {
 bool RecordingLogger::waitForLines(std::size_t count) {
     std::unique_lock lock(mutex_);
     return changed_.wait_for(lock, std::chrono::seconds(10), [&] { return lines_.size() >= count; });
+}
+
+void RecordingLogger::setKeepsLines(bool keeps) {
+    std::lock_guard lock(mutex_);
+    keepsLines_ = keeps;
 }
 
 }  // namespace testsupport

@@ -35,10 +35,15 @@ public:
     // Waits (at most 10 s, as a safety net) until `count` lines are kept. Returns whether they are.
     bool waitForLines(std::size_t count);
 
+    // Whether `log` keeps the lines it is given (at first it does). A benchmark that reads no lines turns
+    // it off, so that what it measures holds no log.
+    void setKeepsLines(bool keeps);
+
 private:
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     std::vector<Line> lines_;
+    bool keepsLines_ = true;
 };
 
 }  // namespace testsupport

@@ -144,6 +144,8 @@ struct PlatformServer::Impl {
     int heldCount = 0;
     bool stopping = false;
     std::vector<RecordedRequest> log;
+    bool keepsRequests = true;
+    std::size_t requestCount = 0;
     std::vector<RecordedRequest> uploads;
     std::vector<ImageRequest> imageRequests;
 
@@ -175,7 +177,8 @@ void PlatformServer::Impl::answer(const httplib::Request& request, httplib::Resp
     FailureMode mode;
     {
         std::lock_guard lock(mutex);
-        log.push_back(recorded);
+        ++requestCount;
+        if (keepsRequests) log.push_back(recorded);
         mode = failureMode;
     }
     holdIfAsked(recorded.path);
@@ -391,6 +394,17 @@ void PlatformServer::clearRequests() {
     impl_->log.clear();
     impl_->uploads.clear();
     impl_->imageRequests.clear();
+    impl_->requestCount = 0;
+}
+
+void PlatformServer::setKeepsRequests(bool keeps) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->keepsRequests = keeps;
+}
+
+std::size_t PlatformServer::requestCount() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->requestCount;
 }
 
 }  // namespace testsupport

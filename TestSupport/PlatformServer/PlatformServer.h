@@ -166,6 +166,12 @@ public:
     // Empties the request log, the uploads and the image requests.
     void clearRequests();
 
+    // Whether the request log keeps each request (at first it does). When it does not, it keeps only
+    // their count: a benchmark that reads no requests turns it off, so that what it measures holds no log.
+    void setKeepsRequests(bool keeps);
+    // How many requests the server received since it started or was last cleared, kept or not.
+    std::size_t requestCount() const;
+
 private:
     struct Impl;
     std::shared_ptr<Impl> impl_;

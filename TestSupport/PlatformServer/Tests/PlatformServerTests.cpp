@@ -183,6 +183,21 @@ TEST_F(PlatformServerTest, RecordsRequestsAndUploads) {
     EXPECT_TRUE(server.uploads().empty());
 }
 
+TEST_F(PlatformServerTest, ALogThatKeepsNoRequestsStillCountsThemAndAnswers) {
+    server.setKeepsRequests(false);
+    ASSERT_TRUE(fetch(server.url("/test/echo"), "GET").isSuccess());
+    ASSERT_TRUE(fetch(server.url("/observability/upload?batch=1"), "POST", "payload-bytes").isSuccess());
+    EXPECT_TRUE(server.requests().empty());
+    EXPECT_EQ(server.uploads().size(), 1u);
+    EXPECT_EQ(server.requestCount(), 2u);
+    server.setKeepsRequests(true);
+    ASSERT_TRUE(fetch(server.url("/test/echo"), "GET").isSuccess());
+    EXPECT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(server.requestCount(), 3u);
+    server.clearRequests();
+    EXPECT_EQ(server.requestCount(), 0u);
+}
+
 TEST_F(PlatformServerTest, RecordRoutesAnswerSelectedFieldsAndApplyPatches) {
     server.putRecord("001%A", R"({"id":"001%A","apiName":"Account",
         "fields":{"Name":{"value":"Acme","displayValue":null},"Phone":{"value":"555","displayValue":null}}})");

@@ -91,7 +91,7 @@ void ChunkedPriming::startType(std::size_t index) {
         return;
     }
     typeIndex_ = index;
-    const auto& records = records_.at(order_[index]);
+    const auto records = std::move(records_.at(order_[index]));
     type_ = TypeRun{order_[index], chunked(records, kChunkSize), static_cast<std::int64_t>(records.size()), 0,
                     nowMilliseconds()};
     notes_ = context_.primedRecords->records.read([&](const PrimedRecordMap& records) {
@@ -127,8 +127,13 @@ void ChunkedPriming::chunkPrimed(std::size_t index, ErrorPtr error) {
         return primeChunk(index + 1);
     }
     type_.counted = type_.total;
-    nameChunk(type_.chunks[index], [self = shared_from_this()](ErrorPtr error) { self->lastChunkNamed(error); });
+    nameChunk(type_.chunks[index], [self = shared_from_this(), index](ErrorPtr error) {
+        self->releaseChunk(index);
+        self->lastChunkNamed(error);
+    });
 }
+
+void ChunkedPriming::releaseChunk(std::size_t index) { std::vector<PrimingRecord>().swap(type_.chunks[index]); }
 
 void ChunkedPriming::lastChunkNamed(ErrorPtr error) {
     if (error) return typeFailed(error);
@@ -147,7 +152,8 @@ void ChunkedPriming::runChunkGroup(std::size_t index, Done done) {
                                    queue->async([join, error = result.error()] { join->childFinished(error); });
                                });
     if (!named) return;
-    nameChunk(type_.chunks[index - 1], [self = shared_from_this(), join](ErrorPtr error) {
+    nameChunk(type_.chunks[index - 1], [self = shared_from_this(), join, index](ErrorPtr error) {
+        self->releaseChunk(index - 1);
         if (!error) self->saveRecords(true);
         join->childFinished(error);
     });

@@ -92,6 +92,8 @@ private:
     void lastChunkNamed(platform::foundation::ErrorPtr error);
     void runChunkGroup(std::size_t index, Done done);
     void nameChunk(const std::vector<PrimingRecord>& chunk, Done done);
+    // Frees the chunk's entries once it is named, so a pass holds only the chunks still in flight.
+    void releaseChunk(std::size_t index);
     // Saves the primed records: now, or when throttled only if the store's second has passed.
     void saveRecords(bool throttled);
     void typeFailed(platform::foundation::ErrorPtr error);
@@ -102,7 +104,8 @@ private:
     std::int64_t nowMilliseconds() const;
 
     const Context context_;
-    const std::map<std::string, std::vector<PrimingRecord>> records_;
+    // Each type's list moves into its run when the type starts.
+    std::map<std::string, std::vector<PrimingRecord>> records_;
     const std::optional<std::string> transactionID_;
     const std::function<void()> completion_;
     std::vector<std::string> order_;
