@@ -17,23 +17,26 @@ constexpr const char* kPageModule = "c/page";
 constexpr int kModulesPerBundle = 10;
 
 // Puts the records of `type` into the record table as the priming batch route answers them (with
-// their stamps), so a record GET answers what the batch did.
+// their stamps), so a record GET answers what the batch did. Asks in batches of 50, as the priming pages
+// are: the route's pattern matcher recurses over the path, so one path of every id could exhaust the stack.
 void putBatchRecords(PlatformServer& server, const std::string& type, long recordsPerType) {
-    if (recordsPerType < 1) return;
-    RecordedRequest request;
-    request.method = "GET";
-    request.path = "/services/data/v58.0/ui-api/records/batch/";
-    for (long index = 1; index <= recordsPerType; ++index) {
-        request.path += (index > 1 ? "," : "") + demoRecordId(type, index);
-    }
-    const auto answer = server.answerDirectly(std::move(request));
-    const auto body = platform::foundation::parseJSON(answer.body);
-    if (answer.status != 200 || !body || !body->contains("results")) {
-        throw std::runtime_error("the demo records of " + type + " were not answered: " + answer.body);
-    }
-    for (const auto& entry : (*body)["results"]) {
-        const auto& record = entry.at("result");
-        server.putRecord(record.at("id").get<std::string>(), platform::foundation::toJSONString(record));
+    constexpr long kBatch = 50;
+    for (long first = 1; first <= recordsPerType; first += kBatch) {
+        RecordedRequest request;
+        request.method = "GET";
+        request.path = "/services/data/v58.0/ui-api/records/batch/";
+        for (long index = first; index < first + kBatch && index <= recordsPerType; ++index) {
+            request.path += (index > first ? "," : "") + demoRecordId(type, index);
+        }
+        const auto answer = server.answerDirectly(std::move(request));
+        const auto body = platform::foundation::parseJSON(answer.body);
+        if (answer.status != 200 || !body || !body->contains("results")) {
+            throw std::runtime_error("the demo records of " + type + " were not answered: " + answer.body);
+        }
+        for (const auto& entry : (*body)["results"]) {
+            const auto& record = entry.at("result");
+            server.putRecord(record.at("id").get<std::string>(), platform::foundation::toJSONString(record));
+        }
     }
 }
 
