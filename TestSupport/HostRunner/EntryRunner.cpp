@@ -470,7 +470,25 @@ std::shared_ptr<corvessa::HybridViewController> hybridPageIn(const std::shared_p
     return nullptr;
 }
 
-std::shared_ptr<nolvaren::Nolvaren> runtimePlugin();
+// The application's runtime plugin, or null.
+std::shared_ptr<nolvaren::Nolvaren> runtimePlugin() {
+    const auto shell =
+        std::dynamic_pointer_cast<tarvelle::ShellApplication>(tarvelle::ApplicationContainer::shared().wendrithApp());
+    if (!shell) return nullptr;
+    return std::dynamic_pointer_cast<nolvaren::Nolvaren>(
+        shell->wendrithApplication()->getPluginWithName(nolvaren::Nolvaren::name()));
+}
+
+// Writes `view`'s snapshot as PNG to `file`; throws RunFailure naming `step` when the snapshot fails.
+void writeSnapshot(platform::web::WebView& view, const std::filesystem::path& file, const std::string& step,
+                   const std::function<void(const std::function<bool()>&)>& waitFor) {
+    auto png = std::make_shared<std::optional<platform::foundation::Result<platform::foundation::Data>>>();
+    view.snapshot(platform::web::WebView::SnapshotCompletion(
+        [png](platform::foundation::Result<platform::foundation::Data> result) { *png = std::move(result); }));
+    waitFor([&] { return png->has_value(); });
+    if ((*png)->isFailure()) throw RunFailure(step, (*png)->error()->description());
+    std::ofstream(file, std::ios::binary) << (*png)->value();
+}
 
 }  // namespace
 
@@ -493,13 +511,9 @@ void EntryRunner::openFirstRecord() {
     if (runtime->nolvarenNavigation()->lastViewController()->navigationIsSucess() != true) {
         throw RunFailure("offline record", "the record's page did not open");
     }
-    auto png = std::make_shared<std::optional<platform::foundation::Result<platform::foundation::Data>>>();
-    page->webView()->snapshot(platform::web::WebView::SnapshotCompletion(
-        [png](platform::foundation::Result<platform::foundation::Data> result) { *png = std::move(result); }));
-    state.waitFor("offline record", kTabLimit, [&] { return png->has_value(); });
-    if ((*png)->isFailure()) throw RunFailure("offline record", (*png)->error()->description());
     const auto file = state.options.runFolder / "screens" / "offline-record.png";
-    std::ofstream(file, std::ios::binary) << (*png)->value();
+    writeSnapshot(*page->webView(), file, "offline record",
+                  [&](const std::function<bool()>& done) { state.waitFor("offline record", kTabLimit, done); });
     state.out << "screen: " << file.string() << std::endl;
     state.popToTabRoot();
 }
@@ -548,26 +562,6 @@ std::string showBrowsingList(EntryRunner& runner, const std::function<void(const
     return *first;
 }
 
-// The application's runtime plugin, or null.
-std::shared_ptr<nolvaren::Nolvaren> runtimePlugin() {
-    const auto shell =
-        std::dynamic_pointer_cast<tarvelle::ShellApplication>(tarvelle::ApplicationContainer::shared().wendrithApp());
-    if (!shell) return nullptr;
-    return std::dynamic_pointer_cast<nolvaren::Nolvaren>(
-        shell->wendrithApplication()->getPluginWithName(nolvaren::Nolvaren::name()));
-}
-
-// Writes `view`'s snapshot as PNG to `file`; throws RunFailure when the snapshot fails.
-void writeSnapshot(platform::web::WebView& view, const std::filesystem::path& file,
-                   const std::function<void(const std::function<bool()>&)>& waitFor) {
-    auto png = std::make_shared<std::optional<platform::foundation::Result<platform::foundation::Data>>>();
-    view.snapshot(platform::web::WebView::SnapshotCompletion(
-        [png](platform::foundation::Result<platform::foundation::Data> result) { *png = std::move(result); }));
-    waitFor([&] { return png->has_value(); });
-    if ((*png)->isFailure()) throw RunFailure("records", (*png)->error()->description());
-    std::ofstream(file, std::ios::binary) << (*png)->value();
-}
-
 }  // namespace
 
 void EntryRunner::tourRecords() {
@@ -593,7 +587,7 @@ void EntryRunner::tourRecords() {
         throw RunFailure("records", "the quick action's page did not open");
     }
     const auto file = state.options.runFolder / "screens" / "records-quick-action.png";
-    writeSnapshot(*runtime->hybridContainerManager()->hybridContainer()->webView(), file,
+    writeSnapshot(*runtime->hybridContainerManager()->hybridContainer()->webView(), file, "records",
                   [&](const std::function<bool()>& done) { state.waitFor("records", kTabLimit, done); });
     state.out << "screen: " << file.string() << std::endl;
     // Closes the page, so no hybrid page outlives the run.

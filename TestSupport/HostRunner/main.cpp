@@ -4,13 +4,12 @@
 // [--arena-max N] [--hand-wired] (the benchmark compares arena limits; 0 leaves the allocator's default).
 // Exits 0 after the summary line (or "quit"), 1 with the failing step, its error and the log's tail (on
 // the entry's road also the error screen's dump).
+#include "Platform/Foundation/AllocatorSettings.h"
 #include "TestSupport/HostRunner/EntryRunner.h"
 #include "TestSupport/HostRunner/EntrySession.h"
 #include "TestSupport/HostRunner/HostRunner.h"
 #include "TestSupport/HostRunner/InteractiveSession.h"
 #include "TestSupport/HostRunner/RunFailure.h"
-
-#include "Platform/Foundation/AllocatorSettings.h"
 
 #include <csignal>
 #include <cstdlib>
