@@ -46,6 +46,13 @@ std::string redactURLQueries(std::string_view text) {
     return out;
 }
 
+bool containsIgnoringCase(std::string_view text, std::string_view lowercase) {
+    for (std::size_t at = 0; at + lowercase.size() <= text.size(); ++at) {
+        if (startsWithIgnoringCase(text, at, lowercase)) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 std::string redactSecrets(std::string_view text) {
@@ -53,8 +60,9 @@ std::string redactSecrets(std::string_view text) {
     static const std::regex token(R"(((access|refresh)_token"?\s*[:=]\s*"?)[^"&,;\s}]+)", std::regex::icase);
     std::string result = redactURLQueries(text);
     std::string mark(kRedacted);
-    result = std::regex_replace(result, bearer, "$1" + mark);
-    result = std::regex_replace(result, token, "$1" + mark);
+    // Each regex needs its word; the regexes are slow, and most texts have neither.
+    if (containsIgnoringCase(result, "bearer")) result = std::regex_replace(result, bearer, "$1" + mark);
+    if (containsIgnoringCase(result, "_token")) result = std::regex_replace(result, token, "$1" + mark);
     return result;
 }
 

@@ -1,3 +1,4 @@
+#include "Corvessa/Common/LogRedaction.h"
 #include "Corvessa/Common/Logger.h"
 #include "Corvessa/Console/ConsoleCapture.h"
 #include "Corvessa/Console/ConsoleLog.h"
@@ -113,6 +114,23 @@ TEST(LoggerTest, NewCapturesStartFromPersistedLists) {
     auto tasks = ConsoleCapture::taskLogger()->values();
     ASSERT_EQ(tasks.size(), 1u);
     EXPECT_EQ(*tasks[0], *task);
+}
+
+// The credential regexes run only on texts holding their word, in any case; the rest stays as it was.
+TEST(LoggerTest, RedactionFindsCredentialsInAnyCase) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"", ""},
+        {"/services/data/v58.0/ui-api/records/batch/001Q1,001Q2", "/services/data/v58.0/ui-api/records/batch/001Q1,001Q2"},
+        {"bearer abc.def", "bearer <redacted>"},
+        {"Authorization: BEARER abc", "Authorization: BEARER <redacted>"},
+        {"BeArEr\tabc and Bearer", "BeArEr\t<redacted> and Bearer"},
+        {"{\"Access_Token\": \"abc\"}", "{\"Access_Token\": \"<redacted>\"}"},
+        {"REFRESH_TOKEN=abc&x=1", "REFRESH_TOKEN=<redacted>&x=1"},
+        {"my_token=abc", "my_token=abc"},
+        {"bearer-less _token", "bearer-less _token"},
+        {"https://h/p?access_token=abc Bearer xyz", "https://h/p?<redacted> Bearer <redacted>"},
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(redactSecrets(text), expected) << text;
 }
 
 TEST(LoggerTest, SecretsAndBodiesNeverLeaveTheLogger) {

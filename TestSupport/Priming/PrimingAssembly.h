@@ -19,7 +19,9 @@
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace testsupport {
@@ -41,11 +43,32 @@ public:
     public:
         void statusUpdated(const std::shared_ptr<quintarel::PrimingProgressStatus>&) override {}
         void primedRecordsUpdated(const std::shared_ptr<quintarel::PrimedRecords>&) override {}
-        void lastUpdatedAt(const std::string&) override { ended_.store(true); }
+        void lastUpdatedAt(const std::string&) override {
+            std::function<void()> wakeUp;
+            {
+                std::lock_guard lock(mutex_);
+                ended_.store(true);
+                wakeUp = wakeUp_;
+            }
+            if (wakeUp) wakeUp();
+        }
         bool ended() const { return ended_.load(); }
+        // Calls `wakeUp` (on the thread that hears the end) when the sync ends, or at once when it has.
+        void setWakeUp(std::function<void()> wakeUp) {
+            {
+                std::lock_guard lock(mutex_);
+                if (!ended_.load()) {
+                    wakeUp_ = std::move(wakeUp);
+                    return;
+                }
+            }
+            if (wakeUp) wakeUp();
+        }
 
     private:
+        std::mutex mutex_;
         std::atomic<bool> ended_{false};
+        std::function<void()> wakeUp_;
     };
 
     // A new primer, configured (as the registry does) with the assembly's platform API.

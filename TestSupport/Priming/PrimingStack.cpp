@@ -5,6 +5,7 @@
 #include "Dastrel/Sources/SqliteStore/SQLiteConnection.h"
 #include "Gallowin/Domain/Runtime/VSDKBootstrapper.h"
 #include "Outside/QuorvaneSDK/QVUserAccountManager.h"
+#include "Platform/Dispatch/DispatchSemaphore.h"
 #include "Platform/Foundation/JSON.h"
 #include "Platform/Foundation/URLRequest.h"
 #include "Tessaline/NetRequest.h"
@@ -31,14 +32,26 @@ void drainUntil(const std::function<bool()>& done, const std::string& what) {
     drainMainUntil(done, PrimingStack::kTimeout, what);
 }
 
-// Drains the main queue until the sync has ended, polling each millisecond: a sync takes seconds, and
-// the 200 µs poll of the other waits would wake this thread some 5,000 times a second on the cores the
+// Drains the main queue until the sync has ended, sleeping until a block is posted or the sync ends: a
+// sync takes seconds, and a thread that polled would wake thousands of times a second on the cores the
 // sync itself runs on.
-void drainUntilEnded(const PrimingAssembly::SyncEnd& end) {
+void drainUntilEnded(PrimingAssembly::SyncEnd& end) {
+    using platform::dispatch::MainQueue;
     const auto deadline = Clock::now() + PrimingStack::kTimeout;
+    const auto woken = std::make_shared<platform::dispatch::DispatchSemaphore>(0);
+    MainQueue::setWakeUpHandler([woken] { woken->signal(); });
+    end.setWakeUp([woken] { woken->signal(); });
+    const std::unique_ptr<PrimingAssembly::SyncEnd, void (*)(PrimingAssembly::SyncEnd*)> stopWaking(
+        &end, [](PrimingAssembly::SyncEnd* ending) {
+            MainQueue::setWakeUpHandler(nullptr);
+            ending->setWakeUp(nullptr);
+        });
     while (!end.ended()) {
-        if (platform::dispatch::MainQueue::drain() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        if (Clock::now() > deadline) throw std::runtime_error("sync: no answer in time");
+        if (MainQueue::drain() > 0) continue;
+        const auto left = std::chrono::duration_cast<platform::dispatch::Duration>(deadline - Clock::now());
+        const bool timedOut =
+            left.count() <= 0 || woken->wait(left) == platform::dispatch::DispatchWaitResult::timedOut;
+        if (timedOut && !end.ended()) throw std::runtime_error("sync: no answer in time");
     }
 }
 

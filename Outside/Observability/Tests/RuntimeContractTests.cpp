@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+
 namespace outside::observability {
 namespace {
 
@@ -98,6 +100,35 @@ TEST(GdprSanitizingTest, RemovesAddressesAndLongNumbers) {
     EXPECT_EQ(gdprSanitized("https://h.example/u/jane.doe@example.com/x?phone=491701234567&id=42"),
               "https://h.example/u/<email>/x?phone=<number>&id=42");
     EXPECT_EQ(gdprSanitized("/services/data/v58.0/sobjects"), "/services/data/v58.0/sobjects");
+}
+
+// The sanitizer scans for long numbers by hand and skips the address regex when there is no "@"; each
+// text must come out as the two regexes alone give it.
+TEST(GdprSanitizingTest, GivesWhatTheRegexesGive) {
+    const auto byRegexes = [](const std::string& text) {
+        static const std::regex email(R"([A-Za-z0-9._%+-]+@[A-Za-z0-9.-]+\.[A-Za-z]{2,})");
+        static const std::regex number(R"([0-9]{9,})");
+        return std::regex_replace(std::regex_replace(text, email, "<email>"), number, "<number>");
+    };
+    const std::string texts[] = {
+        "",
+        "12345678",
+        "123456789",
+        "1234567890123",
+        "a123456789",
+        "123456789b",
+        "x12345678y123456789z",
+        "123456789.123456789,12345678",
+        "/ui-api/records/batch/001Q000000000001,001Q000000000002,001Q00000000003",
+        "/records/0010000000000000000000000000000000000001",
+        "jane@example.com",
+        "jane.doe+x@sub.example.org 491701234567",
+        "a@b.c 123456789 @ x@y.zz",
+        "user@123456789.com",
+        "mail: 123456789@host.example and @@ and a@b",
+        "\xC3\xA9 123456789 \xE2\x82\xAC",
+    };
+    for (const auto& text : texts) EXPECT_EQ(gdprSanitized(text), byRegexes(text)) << text;
 }
 
 }  // namespace
