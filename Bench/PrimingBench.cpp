@@ -154,6 +154,13 @@ double processorSeconds() {
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
+// Context switches of the whole process so far (every thread, voluntary and forced).
+double contextSwitches() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_nvcsw) + static_cast<double>(usage.ru_nivcsw);
+}
+
 double peakResidentMegabytes() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -169,6 +176,8 @@ void BM_PrimingAgainstRawInserts(benchmark::State& state) {
     double peakMegabytes = 0;
     double primingProcessorSeconds = 0;
     double chunkFloorProcessorSeconds = 0;
+    double primingSwitches = 0;
+    double chunkFloorSwitches = 0;
     for (auto _ : state) {
         testsupport::PrimingStack stack("PrimingBench.");
         // The sync reads none of the harness's logs; kept, they would count towards the peak.
@@ -179,9 +188,11 @@ void BM_PrimingAgainstRawInserts(benchmark::State& state) {
         auto primer = stack.makePrimer();
         const auto start = Clock::now();
         const auto processorStart = processorSeconds();
+        const auto switchesStart = contextSwitches();
         stack.sync(*primer);
         primingSeconds += std::chrono::duration<double>(Clock::now() - start).count();
         primingProcessorSeconds += processorSeconds() - processorStart;
+        primingSwitches += contextSwitches() - switchesStart;
         // Before the floor's rows are read back, which would add their own copies.
         peakMegabytes = peakResidentMegabytes();
         const auto rows = storedRecords(stack.storeFile());
@@ -198,11 +209,13 @@ void BM_PrimingAgainstRawInserts(benchmark::State& state) {
         configuration.extraTrustAnchorPEM = stack.server().certificateAuthorityPEM();
         const auto session = platform::net::URLSession::make(configuration);
         const auto floorProcessorStart = processorSeconds();
+        const auto floorSwitchesStart = contextSwitches();
         chunkFloorSeconds += insertRaw(rawFile.parent_path() / "chunk-floor.db", rows,
                                        quintarel::ChunkedPriming::kChunkSize, [&](auto begin, auto end) {
                                            fetchBatch(*session, stack.server(), begin, end);
                                        });
         chunkFloorProcessorSeconds += processorSeconds() - floorProcessorStart;
+        chunkFloorSwitches += contextSwitches() - floorSwitchesStart;
     }
     const double records = static_cast<double>(count) * static_cast<double>(state.iterations());
     state.counters["e2e_records_per_s"] = records / primingSeconds;
@@ -216,6 +229,9 @@ void BM_PrimingAgainstRawInserts(benchmark::State& state) {
     const double chunks = records / static_cast<double>(quintarel::ChunkedPriming::kChunkSize);
     state.counters["e2e_cpu_ms_per_chunk"] = primingProcessorSeconds * 1000 / chunks;
     state.counters["chunk_floor_cpu_ms_per_chunk"] = chunkFloorProcessorSeconds * 1000 / chunks;
+    // Context switches a chunk (all threads): each thread hand-off on the way costs one or two.
+    state.counters["e2e_switches_per_chunk"] = primingSwitches / chunks;
+    state.counters["chunk_floor_switches_per_chunk"] = chunkFloorSwitches / chunks;
 }
 BENCHMARK(BM_PrimingAgainstRawInserts)->Arg(10'000)->Arg(100'000)->Iterations(1)->Unit(benchmark::kSecond);
 

@@ -48,7 +48,8 @@ public:
     std::shared_ptr<quintarel::QuintarelPrimer> makePrimer();
 
     // Runs one sync of `primer` and waits for its end (the time notice). Throws std::runtime_error
-    // after kTimeout.
+    // after kTimeout. While it waits it holds the main queue's wake-up handler (and clears it after),
+    // so no host main loop may be running.
     void sync(quintarel::QuintarelPrimer& primer);
 
     PlatformServer& server() { return server_; }
