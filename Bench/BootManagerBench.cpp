@@ -36,6 +36,9 @@
 #include <stdexcept>
 #include <thread>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 using bench::median;
@@ -104,6 +107,7 @@ public:
     double coldBoot() {
         root_.reset();
         root_ = std::make_unique<testsupport::TemporaryDataRoot>("BootManagerBench.");
+        settleFileSystem(root_->path());
         storeIDs_ = std::make_shared<std::set<std::string>>();
         server_.clearRequests();
         auto host = makeHost();
@@ -147,6 +151,14 @@ public:
     double scriptFloor() const { return bench::evaluateInBareContext(floorTexts_); }
 
 private:
+    // Commits the file system's pending changes (the last run's data root removed) before a cold boot is
+    // timed, so its first flush does not pay for them.
+    static void settleFileSystem(const std::filesystem::path& folder) {
+        const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) throw std::runtime_error("the data root cannot be opened");
+        ::syncfs(fd);
+        ::close(fd);
+    }
 
     // The application's host, made before a boot starts: its stores are the encrypted file stores.
     std::shared_ptr<testing::NetworkTestHostApp> makeHost() const {

@@ -214,6 +214,8 @@ private:
     void finishDownload(platform::foundation::Result<bool> result);
     void downloadBootstrapData(std::optional<Manifest> manifest, std::shared_ptr<ConsoleTask> task, Context context,
                                std::function<void(std::optional<BootstrapError>)> completion);
+    // Downloads the manifest's resources and modules into staging and, when all arrived, the manifest
+    // itself, all made durable together before `completion`.
     void downloadResourcesAndModules(const Manifest& manifest, std::shared_ptr<ConsoleTask> task, Context context,
                                      std::function<void(std::optional<BootstrapError>)> completion);
     void updateApp(const Manifest& manifest, bool isStagedCopy, std::shared_ptr<ConsoleTask> task, Context context,
@@ -226,7 +228,9 @@ private:
     void markStagingReady();
 
     // Page steps.
-    void promoteStagedCopy();
+    // Records the promotion durably, switches the roles and clears the old production stores; false, with
+    // nothing changed, when the record could not be put on disk.
+    bool promoteStagedCopy();
     void generatePage(const Manifest& manifest, bool useProxy, const std::string& cacheKey,
                       std::shared_ptr<ConsoleTask> task, PageCompletion completion);
     // The page generated from production and cached under `cacheKey`, or the generation's error; ends

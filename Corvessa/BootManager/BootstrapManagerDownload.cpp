@@ -3,6 +3,7 @@
 
 #include "Corvessa/BootManager/StagedCopy.h"
 #include "Corvessa/Common/CacheKey.h"
+#include "Corvessa/Common/DurableWrites.h"
 #include "Corvessa/Common/Logger.h"
 #include "Corvessa/Console/ConsoleCapture.h"
 #include "Outside/Observability/Schemas/Qv_Corvessa_AppPriming.pb.h"
@@ -49,13 +50,6 @@ struct UpdateCheck {
     ErrorPtr moduleError;
     std::optional<Manifest> newManifest;
 };
-
-// Ends the deferred durability of each store; false when one could not put its writes on disk.
-bool makeStagingDurable(const std::vector<std::shared_ptr<KeyValueStore>>& stores) {
-    bool durable = true;
-    for (const auto& store : stores) durable = store->makeDurable() && durable;
-    return durable;
-}
 
 }  // namespace
 
@@ -134,9 +128,8 @@ void BootstrapManager::downloadBootstrapData(std::optional<Manifest> manifest, s
         auto self = weakSelf.lock();
         if (!self) return;
         self->downloadResourcesAndModules(
-            manifest, task, context, [weakSelf, manifest, completion](std::optional<BootstrapError> error) {
+            manifest, task, context, [weakSelf, completion](std::optional<BootstrapError> error) {
                 if (auto self = weakSelf.lock(); self && !error) {
-                    self->resourceStore_->cacheManifest(manifest, CacheType::staging);
                     self->markStagingReady();
                     logBootDownload("Bootstrap data downloaded, staging cache is update ready.");
                 }
@@ -166,6 +159,11 @@ void BootstrapManager::downloadResourcesAndModules(const Manifest& manifest, std
     auto urls = resourceURLs(manifest, baseURL);
     auto roots = manifest.requiredBootstrapModules();
     auto endpoint = manifest.mappingEndpoint(baseURL, configuration_.useModuleBundling);
+    // One flush of each staging store for the whole download instead of one per entry; the manifest is
+    // written in it too, after every download succeeded, so the ready marks follow one flush.
+    const std::vector<std::shared_ptr<KeyValueStore>> stagingStores{resourceStore_->stagingCache(),
+                                                                    moduleManager_->moduleStore()->stagingCache()};
+    for (const auto& store : stagingStores) store->deferDurability();
     auto cookies = resourceStore_->cookies(CacheType::staging);
     moduleManager_->moduleStore()->saveCookies(cookies, CacheType::staging);
     logBootDownload("Manifest lists " + std::to_string(urls.size()) + " resources and " + std::to_string(roots.size()) +
@@ -174,10 +172,6 @@ void BootstrapManager::downloadResourcesAndModules(const Manifest& manifest, std
     childTask->setNote(sizeNote(manifest, urls.size()));
     if (task) task->addChildTask(childTask);
 
-    // One flush of each staging store for the whole download instead of one per entry.
-    const std::vector<std::shared_ptr<KeyValueStore>> stagingStores{resourceStore_->stagingCache(),
-                                                                    moduleManager_->moduleStore()->stagingCache()};
-    for (const auto& store : stagingStores) store->deferDurability();
     auto succeeded = std::make_shared<std::atomic<bool>>(true);
     auto group = std::make_shared<platform::dispatch::DispatchGroup>();
     std::weak_ptr<BootstrapManager> weakSelf = weak_from_this();
@@ -208,13 +202,14 @@ void BootstrapManager::downloadResourcesAndModules(const Manifest& manifest, std
                                        });
     // The module manager reports success also when the mapping could not be fetched; the graphs tell.
     group->notify(platform::dispatch::DispatchQueue::main(), [weakSelf, roots, childTask, succeeded, completion,
-                                                              stagingStores] {
+                                                              stagingStores, manifest] {
+        auto self = weakSelf.lock();
+        if (self && *succeeded) self->resourceStore_->cacheManifest(manifest, CacheType::staging);
         // Also when the manager is gone, so that the stores' later writes are durable again.
-        if (!makeStagingDurable(stagingStores)) {
+        if (!makeDurableTogether(stagingStores)) {
             logBootDownload("Downloaded data could not be made durable!", LogLevel::error);
             *succeeded = false;
         }
-        auto self = weakSelf.lock();
         if (*succeeded && self && !areStagedModuleGraphsComplete(*self->moduleManager_->moduleStore(), roots)) {
             logBootDownload("Downloaded module graphs are incomplete!", LogLevel::error);
             *succeeded = false;
@@ -335,12 +330,15 @@ bool BootstrapManager::removeReadyMarksDurably() {
         store->deferDurability();
         store->removeValue(rawValue(CacheKey::isUpdateReady));
     }
-    return makeStagingDurable(stagingStores);
+    return makeDurableTogether(stagingStores);
 }
 
 void BootstrapManager::markStagingReady() {
-    resourceStore_->setIsStagingCacheUpdateReady(true);
-    moduleManager_->moduleStore()->setIsStagingCacheUpdateReady(true);
+    // The copy under the marks is durable; a crash between the two marks leaves the copy not ready.
+    writeDurablyTogether({resourceStore_->stagingCache(), moduleManager_->moduleStore()->stagingCache()}, [this] {
+        resourceStore_->setIsStagingCacheUpdateReady(true);
+        moduleManager_->moduleStore()->setIsStagingCacheUpdateReady(true);
+    });
 }
 
 }  // namespace corvessa

@@ -6,6 +6,7 @@
 #include "Corvessa/BootManager/PromotionRecord.h"
 #include "Corvessa/BootManager/StagedCopy.h"
 #include "Corvessa/Bootstrappers/HTMLBootstrapper.h"
+#include "Corvessa/Common/DurableWrites.h"
 #include "Corvessa/Common/Logger.h"
 #include "Corvessa/Common/URLResolution.h"
 #include "Corvessa/Common/VSDKFormatters.h"
@@ -50,18 +51,31 @@ void BootstrapManager::promoteCachesIfReady() {
         clearStaging();
         return;
     }
-    promoteStagedCopy();
+    if (!promoteStagedCopy()) {
+        Logger::error("Promotion could not be recorded durably!", Logger::Subsystem::bootstrap, Logger::Category::cache);
+        return;
+    }
     Logger::info("Staging caches promoted!", Logger::Subsystem::bootstrap, Logger::Category::cache);
 }
 
-void BootstrapManager::promoteStagedCopy() {
+bool BootstrapManager::promoteStagedCopy() {
     PromotionRecord record{resourceStore_->stagingCache()->storeID(),
                            moduleManager_->moduleStore()->stagingCache()->storeID()};
-    record.write(*promotionStore_);
-    resourceStore_->switchRoles();
-    moduleManager_->promoteCache();
-    resourceStore_->clear(CacheType::staging);
-    PromotionRecord::remove(*promotionStore_);
+    if (!writeDurablyTogether({promotionStore_}, [&] { record.write(*promotionStore_); })) return false;
+    // The record covers every change until its removal (the next manager finishes a recorded promotion),
+    // so the changes are put on disk together before it is removed, and it stays when they could not be.
+    auto moduleStore = moduleManager_->moduleStore();
+    const std::vector<std::shared_ptr<KeyValueStore>> stores{resourceStore_->productionCache(),
+                                                             resourceStore_->stagingCache(),
+                                                             moduleStore->productionCache(),
+                                                             moduleStore->stagingCache()};
+    const bool durable = writeDurablyTogether(stores, [this] {
+        resourceStore_->switchRoles();
+        moduleManager_->promoteCache();
+        resourceStore_->clear(CacheType::staging);
+    });
+    if (durable) PromotionRecord::remove(*promotionStore_);
+    return true;
 }
 
 std::optional<std::string> BootstrapManager::cachedResource(const ResourceMetadata& resource) const {

@@ -3,6 +3,7 @@ list(APPEND CORVESSA_SOURCES
   Common/CacheKey.cpp
   Common/CacheType.cpp
   Common/CookieName.cpp
+  Common/DurableWrites.cpp
   Common/KeyValueStore.cpp
   Common/Locale.cpp
   Common/LogLevel.cpp
@@ -14,4 +15,5 @@ list(APPEND CORVESSA_SOURCES
 list(APPEND CORVESSA_TEST_SOURCES
   Tests/LoggerTests.cpp
   Tests/KeyValueStoreTests.cpp
+  Tests/DurableWritesTests.cpp
   Tests/RequestConventionsTests.cpp)

@@ -1,6 +1,7 @@
 #include "Corvessa/Module/DuoCacheStore.h"
 
 #include "Corvessa/Common/CacheKey.h"
+#include "Corvessa/Common/DurableWrites.h"
 #include "Corvessa/Common/KeyValueStoreJSON.h"
 #include "Corvessa/Common/Logger.h"
 
@@ -35,8 +36,11 @@ DuoCacheStore::DuoCacheStore(std::shared_ptr<KeyValueStore> firstCache, std::sha
         productionCache_ = std::move(firstCache);
         stagingCache_ = std::move(secondCache);
     }
-    keepRoleFlag(*productionCache_, true);
-    keepRoleFlag(*stagingCache_, false);
+    // Either flag alone is harmless after a crash: pairing flags the stores again.
+    writeDurablyTogether({productionCache_, stagingCache_}, [this] {
+        keepRoleFlag(*productionCache_, true);
+        keepRoleFlag(*stagingCache_, false);
+    });
 }
 
 std::shared_ptr<DuoCacheStore> DuoCacheStore::makeResourceCacheStore(const CacheProvider& cacheProvider) {

@@ -283,8 +283,8 @@ TEST_F(BootstrapManagerServerTests, DownloadedEntriesAreMadeDurableBeforeTheCopy
         const auto at = [&events](const std::string& event) {
             return std::find(events.begin(), events.end(), event) - events.begin();
         };
-        const auto last = [&events](const std::string& event) {
-            return std::find(events.rbegin(), events.rend(), event).base() - events.begin() - 1;
+        const auto firstFrom = [&events](std::ptrdiff_t from, const std::string& event) {
+            return std::find(events.begin() + from, events.end(), event) - events.begin();
         };
         const auto isStagedWrite = [&](const std::string& event) {
             return event.starts_with("set " + stagingStores[0] + " https://") ||
@@ -292,8 +292,9 @@ TEST_F(BootstrapManagerServerTests, DownloadedEntriesAreMadeDurableBeforeTheCopy
         };
         const auto firstStagedWrite = std::find_if(events.begin(), events.end(), isStagedWrite) - events.begin();
         for (const auto& store : stagingStores) {
-            EXPECT_LT(at("remove " + store + " isUpdateReady"), at("durable " + store)) << store;
-            EXPECT_LT(at("durable " + store), firstStagedWrite) << store;
+            const auto removal = at("remove " + store + " isUpdateReady");
+            EXPECT_LT(removal, std::ssize(events)) << store;
+            EXPECT_LT(firstFrom(removal, "durable " + store), firstStagedWrite) << store;
         }
         const auto firstReadyMark = std::min(at("set " + stagingStores[0] + " isUpdateReady"),
                                              at("set " + stagingStores[1] + " isUpdateReady"));
@@ -306,13 +307,16 @@ TEST_F(BootstrapManagerServerTests, DownloadedEntriesAreMadeDurableBeforeTheCopy
         }
         ASSERT_TRUE(result.isSuccess()) << testing::outcome(result);
         for (const auto& store : stagingStores) {
-            ASSERT_EQ(std::count(events.begin(), events.end(), "durable " + store), 2) << store;
-            for (auto index = last("defer " + store); index < std::ssize(events); ++index) {
-                if (!events[index].starts_with("set " + store + " https://")) continue;
-                EXPECT_LT(index, last("durable " + store)) << events[index];
-            }
+            // One flush for the whole download: deferred from before its first write, durable once after
+            // its last one, before the first ready mark.
+            const auto flush = firstFrom(firstStagedWrite, "durable " + store);
+            const auto lastStaged = std::find_if(events.rbegin(), events.rend(), [&](const auto& event) {
+                                        return event.starts_with("set " + store + " https://");
+                                    }).base() - events.begin() - 1;
+            EXPECT_GT(firstFrom(firstStagedWrite, "defer " + store), flush) << store;
+            EXPECT_LT(lastStaged, flush) << store;
+            EXPECT_LT(flush, firstReadyMark) << store;
         }
-        EXPECT_GT(firstReadyMark, std::max(last("durable " + stagingStores[0]), last("durable " + stagingStores[1])));
     }
 }
 

@@ -108,7 +108,8 @@ KeyValueEncryptedFileStore::Index KeyValueEncryptedFileStore::readIndex() const 
     Index index;
     try {
         const auto sealed = platform::security::readPrivateFile(file_);
-        if (!sealed) return index;
+        // An empty index is a new one whose deferred write a system crash cut short: no index yet.
+        if (!sealed || sealed->empty()) return index;
         index.state = Index::State::unreadable;
         const auto key = KeyStore::standard().item(kStoreKeyService, name_);
         if (!key) return index;
@@ -130,8 +131,10 @@ KeyValueEncryptedFileStore::Index KeyValueEncryptedFileStore::openIndex() const 
     auto index = loadIndex();
     if (index.state != Index::State::open || index.inlineEntries.empty()) return index;
     try {
-        for (const auto& [key, value] : index.inlineEntries) writeEntry(index, value, key);
-        writeIndex(index.key);
+        // Immediate, also while deferring: the emptied index must not reach the disk before the values
+        // moved out of it.
+        for (const auto& [key, value] : index.inlineEntries) writeEntry(index, value, key, false);
+        writeIndex(index.key, false);
         index.inlineEntries.clear();
     } catch (const std::exception&) {
         // The index still holds the entries; reads use them and the next call moves them again.
@@ -143,17 +146,25 @@ KeyValueEncryptedFileStore::Index KeyValueEncryptedFileStore::createIndex() cons
     auto& keyStore = KeyStore::standard();
     auto key = keyStore.item(kStoreKeyService, name_);
     if (!key) {
+        using platform::security::Durability;
         key = AESGCM::makeKey();
-        keyStore.setItem(*key, kStoreKeyService, name_);
+        keyStore.setItem(*key, kStoreKeyService, name_, deferring_ ? Durability::deferred : Durability::immediate);
+        keyUnflushed_ = keyUnflushed_ || deferring_;
     }
     std::filesystem::remove_all(entriesFolder_);
-    writeIndex(*key);
+    // A deferred new index is flushed after a deferred key (makeDurable), so it is lost or whole, never on
+    // disk without its key; without the index the store reads as empty.
+    writeIndex(*key, true);
     return Index{Index::State::open, *key, {}};
 }
 
-void KeyValueEncryptedFileStore::writeIndex(const std::string& key) const {
+void KeyValueEncryptedFileStore::writeIndex(const std::string& key, bool mayDefer) const {
+    using platform::security::Durability;
     openedIndex_.reset();
-    platform::security::writePrivateFileAtomically(file_, AESGCM::seal("{}", key, name_));
+    const bool defer = mayDefer && deferring_;
+    platform::security::writePrivateFileAtomically(file_, AESGCM::seal("{}", key, name_),
+                                                   defer ? Durability::deferred : Durability::immediate);
+    if (defer) unflushed_.push_back(file_);
 }
 
 std::filesystem::path KeyValueEncryptedFileStore::entryFile(const Index& index, std::string_view key) const {
@@ -162,12 +173,14 @@ std::filesystem::path KeyValueEncryptedFileStore::entryFile(const Index& index, 
     return entriesFolder_ / platform::security::SHA256::hexHash(salted);
 }
 
-void KeyValueEncryptedFileStore::writeEntry(const Index& index, std::string_view value, std::string_view key) const {
+void KeyValueEncryptedFileStore::writeEntry(const Index& index, std::string_view value, std::string_view key,
+                                            bool mayDefer) const {
     using platform::security::Durability;
     const auto file = entryFile(index, key);
+    const bool defer = mayDefer && deferring_;
     platform::security::writePrivateFileAtomically(file, AESGCM::seal(entryPlaintext(key, value), index.key, name_),
-                                                   deferring_ ? Durability::deferred : Durability::immediate);
-    if (deferring_) unflushed_.push_back(file);
+                                                   defer ? Durability::deferred : Durability::immediate);
+    if (defer) unflushed_.push_back(file);
 }
 
 std::optional<std::pair<std::string, std::string>> KeyValueEncryptedFileStore::readEntry(
@@ -219,7 +232,7 @@ bool KeyValueEncryptedFileStore::saveValue(std::string_view value, std::string_v
         auto index = openIndex();
         if (index.state == Index::State::unreadable || !index.inlineEntries.empty()) return false;
         if (index.state == Index::State::missing) index = createIndex();
-        writeEntry(index, value, key);
+        writeEntry(index, value, key, true);
         return true;
     } catch (const std::exception&) {
         return false;
@@ -262,7 +275,10 @@ bool KeyValueEncryptedFileStore::makeDurable() {
     deferring_ = false;
     auto files = std::move(unflushed_);
     unflushed_.clear();
+    const bool keyUnflushed = std::exchange(keyUnflushed_, false);
     try {
+        // The key first: nothing sealed with it may reach the disk before it.
+        if (keyUnflushed) platform::security::syncPrivateFiles({KeyStore::standard().path()});
         platform::security::syncPrivateFiles(files);
         return true;
     } catch (const std::exception&) {

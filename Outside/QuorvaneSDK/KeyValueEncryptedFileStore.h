@@ -20,7 +20,9 @@
 // whole, so any process reads the old or the new value), and `makeDurable()` flushes them all at once and
 // ends that: a run of saves then costs one flush per file and one of the folder, not two flushes each.
 // Until then a system crash may lose such a value (its key then reads as no value or the old one).
-// Removals while deferring are made durable by the same `makeDurable()` (the flush of their folder).
+// Removals while deferring are made durable by the same `makeDurable()` (the flush of their folder), and
+// so are the key and index the first save of a new store writes: the key store first, so that nothing
+// sealed with a key is on disk before the key.
 //
 // The store's key, once its index opened, is kept in memory with the identities (device, inode, size,
 // modify and change times) of the index and key-store files it came from; a call that finds both files
@@ -28,6 +30,7 @@
 // any change by this process or another gives them a new identity; this process's own changes to the
 // index or the key also drop the kept key.
 //
+// An empty index file (a new store's deferred index that a system crash cut short) counts as no index.
 // An index that cannot be opened (altered, or its key is gone) reads as no entries and refuses changes
 // (the save/remove calls return false) until `removeAll()` starts the store afresh. A value's file that
 // cannot be opened, or that is not under its key's name, reads as no value.
@@ -109,9 +112,11 @@ private:
     Index openIndex() const;
     // Makes the key when there is none, empties the values' folder and writes the index.
     Index createIndex() const;
-    void writeIndex(const std::string& key) const;
+    // Writes the index sealed with `key`; with `mayDefer`, a deferral defers its flush as a save's.
+    void writeIndex(const std::string& key, bool mayDefer) const;
     std::filesystem::path entryFile(const Index& index, std::string_view key) const;
-    void writeEntry(const Index& index, std::string_view value, std::string_view key) const;
+    // Writes a value's file; with `mayDefer`, a deferral defers its flush.
+    void writeEntry(const Index& index, std::string_view value, std::string_view key, bool mayDefer) const;
     // The key and value of a value's file; nothing when it is missing or does not open.
     std::optional<std::pair<std::string, std::string>> readEntry(const Index& index,
                                                                  const std::filesystem::path& file) const;
@@ -126,6 +131,8 @@ private:
     // write too, when it moves a single-file store's values to their own files).
     mutable bool deferring_ = false;
     mutable std::vector<std::filesystem::path> unflushed_;
+    // Guarded by mutex_: whether a key made while deferring is not yet flushed in the key store.
+    mutable bool keyUnflushed_ = false;
     // Guarded by mutex_.
     mutable std::optional<OpenedIndex> openedIndex_;
 };

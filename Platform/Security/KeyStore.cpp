@@ -69,10 +69,10 @@ Items load(const std::filesystem::path& file) {
     return std::move(*items);
 }
 
-void save(const std::filesystem::path& file, const Items& items) {
+void save(const std::filesystem::path& file, const Items& items, Durability durability) {
     std::string text = encodeItems(items);
     try {
-        writePrivateFileAtomically(file, text);
+        writePrivateFileAtomically(file, text, durability);
     } catch (...) {
         wipe(text);
         throw;
@@ -118,13 +118,14 @@ KeyStore& KeyStore::standard() {
     return *store;
 }
 
-void KeyStore::setItem(std::string_view data, std::string_view service, std::string_view account) {
+void KeyStore::setItem(std::string_view data, std::string_view service, std::string_view account,
+                       Durability durability) {
     if (!isText(service) || !isText(account)) throw SecurityError(SecurityError::Code::invalidItemLabel);
     std::lock_guard guard(mutex_);
     PrivateFileLock lock(lockFileFor(file_));
     Items items = load(file_);
     items[{std::string(service), std::string(account)}] = Data(data);
-    save(file_, items);
+    save(file_, items, durability);
 }
 
 std::optional<foundation::Data> KeyStore::item(std::string_view service, std::string_view account) const {
@@ -149,7 +150,7 @@ bool KeyStore::removeItem(std::string_view service, std::string_view account) {
     PrivateFileLock lock(lockFileFor(file_));
     Items items = load(file_);
     if (items.erase({std::string(service), std::string(account)}) == 0) return false;
-    save(file_, items);
+    save(file_, items, Durability::immediate);
     return true;
 }
 
@@ -158,7 +159,7 @@ std::size_t KeyStore::removeAllItems(std::string_view service) {
     PrivateFileLock lock(lockFileFor(file_));
     Items items = load(file_);
     const std::size_t removed = std::erase_if(items, [&](const auto& entry) { return entry.first.first == service; });
-    if (removed > 0) save(file_, items);
+    if (removed > 0) save(file_, items, Durability::immediate);
     return removed;
 }
 

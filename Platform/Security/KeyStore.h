@@ -2,7 +2,8 @@
 //
 // All items live in one file that only its owner may read or write (mode 0600, in folders made 0700).
 // Every change rewrites the file atomically (a 0600 temporary file in the same folder, flushed to disk,
-// then renamed over the old one), so a crash leaves either the old or the new contents, never a mix.
+// then renamed over the old one; a deferred setItem leaves the flush to its caller), so a crash leaves
+// either the old or the new contents, never a mix.
 // Nothing is cached: each call reads the file, so several KeyStore objects over one file (in this process
 // or another) see each other's writes; changes take an exclusive lock on a "<file>.lock" beside it so that
 // concurrent read-modify-write cycles do not lose items. A file that is not a key store is reported
@@ -18,6 +19,7 @@
 
 #include "Platform/Foundation/Data.h"
 #include "Platform/Security/Export.h"
+#include "Platform/Security/PrivateFile.h"
 
 #include <cstddef>
 #include <filesystem>
@@ -48,11 +50,14 @@ public:
 
     const std::filesystem::path& path() const { return file_; }
 
-    // Stores `data` under (service, account), replacing the item that is there (add or update).
+    // Stores `data` under (service, account), replacing the item that is there (add or update). With
+    // `deferred` durability the new file is not flushed: every reader sees it at once, and
+    // `syncPrivateFiles({path()})` puts it on disk (until then a system crash may lose the change).
     // Throws SecurityError: invalidItemLabel when service or account is not UTF-8 text;
     // keyStoreCorrupt when the file is damaged (nothing is written); keyStoreUnavailable when the file or
     // its folder cannot be read or written (the old contents stay).
-    void setItem(std::string_view data, std::string_view service, std::string_view account);
+    void setItem(std::string_view data, std::string_view service, std::string_view account,
+                 Durability durability = Durability::immediate);
 
     // The data stored under (service, account); nothing when there is no such item or no file yet.
     // Throws SecurityError keyStoreCorrupt or keyStoreUnavailable as setItem does.

@@ -89,6 +89,28 @@ bool withOpenFile(const std::filesystem::path& file, Action action) {
     return action(fd.get());
 }
 
+// Runs `flush` on each of `paths`, on up to kFlushThreads threads at once; false when one failed.
+template <class Flush>
+bool flushSideBySide(const std::vector<std::filesystem::path>& paths, Flush flush) {
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> failed{false};
+    auto flushSome = [&] {
+        for (std::size_t index = next++; index < paths.size(); index = next++) {
+            if (!flush(paths[index])) failed = true;
+        }
+    };
+    std::vector<std::thread> flushers;
+    const std::size_t threads = std::min<std::size_t>(kFlushThreads, paths.size());
+    try {
+        for (std::size_t index = 1; index < threads; ++index) flushers.emplace_back(flushSome);
+    } catch (const std::system_error&) {
+        // No more threads to be had: the ones started and this one share the flushes.
+    }
+    flushSome();
+    for (auto& flusher : flushers) flusher.join();
+    return !failed;
+}
+
 }  // namespace
 
 std::optional<std::string> readPrivateFile(const std::filesystem::path& file) {
@@ -137,29 +159,16 @@ void writePrivateFileAtomically(const std::filesystem::path& file, std::string_v
 
 void syncPrivateFiles(const std::vector<std::filesystem::path>& files) {
     // Deferred writes started their writeback; the flushes run side by side, so the file system can
-    // commit many of them at once instead of one after the other.
-    std::atomic<std::size_t> next{0};
-    std::atomic<bool> failed{false};
-    auto flushSome = [&] {
-        for (std::size_t index = next++; index < files.size(); index = next++) {
-            if (!withOpenFile(files[index], [](int fd) { return ::fsync(fd) == 0; })) failed = true;
-        }
-    };
-    std::vector<std::thread> flushers;
-    const std::size_t threads = std::min<std::size_t>(kFlushThreads, files.size());
-    try {
-        for (std::size_t index = 1; index < threads; ++index) flushers.emplace_back(flushSome);
-    } catch (const std::system_error&) {
-        // No more threads to be had: the ones started and this one share the flushes.
-    }
-    flushSome();
-    for (auto& flusher : flushers) flusher.join();
-    if (failed) unavailable();
-    std::set<std::filesystem::path> folders;
-    for (const auto& file : files) folders.insert(folderOf(file));
-    for (const auto& folder : folders) {
-        if (!syncFolder(folder)) unavailable();
-    }
+    // commit many of them at once instead of one after the other. The folders follow the same way, once
+    // each, after every file is on disk.
+    if (!flushSideBySide(files, [](const std::filesystem::path& file) {
+            return withOpenFile(file, [](int fd) { return ::fsync(fd) == 0; });
+        }))
+        unavailable();
+    std::set<std::filesystem::path> distinct;
+    for (const auto& file : files) distinct.insert(folderOf(file));
+    const std::vector<std::filesystem::path> folders(distinct.begin(), distinct.end());
+    if (!flushSideBySide(folders, syncFolder)) unavailable();
 }
 
 PrivateFileLock::PrivateFileLock(const std::filesystem::path& lockFile) {

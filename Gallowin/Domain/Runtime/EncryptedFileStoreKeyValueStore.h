@@ -31,6 +31,8 @@ public:
     std::int64_t count() const override {
         return static_cast<std::int64_t>(store_->allKeys().value_or(std::vector<std::string>{}).size());
     }
+    void deferDurability() override { store_->deferDurability(); }
+    bool makeDurable() override { return store_->makeDurable(); }
 
 private:
     const std::shared_ptr<outside::quorvanesdk::KeyValueEncryptedFileStore> store_;

@@ -148,23 +148,32 @@ TEST_F(KeyValueEncryptedFileStoreTest, StrayOrMisplacedValueFilesAreNotValues) {
     EXPECT_TRUE(store->readValue("k") == std::nullopt || store->readValue("k2") == std::nullopt);
 }
 
+// removeAll deletes the index first; a new store's deferred index that a system crash cut short is left
+// empty. Either way the store is empty and the next save starts it afresh.
 TEST_F(KeyValueEncryptedFileStoreTest, RemoveAllCutShortLeavesAnEmptyStoreAndTheNextSaveStartsClean) {
-    auto store = KeyValueEncryptedFileStore::shared("cut");
-    ASSERT_TRUE(store->saveValue("1", "a"));
-    ASSERT_TRUE(store->saveValue("2", "b"));
-    fs::remove(store->storeFile());  // removeAll deletes the index first
+    const std::vector<std::pair<std::string, std::function<void(const fs::path&)>>> cuts{
+        {"removed", [](const fs::path& index) { fs::remove(index); }},
+        {"emptied", [](const fs::path& index) { std::ofstream(index, std::ios::binary | std::ios::trunc).flush(); }},
+    };
+    for (const auto& [name, cut] : cuts) {
+        SCOPED_TRACE(name);
+        auto store = KeyValueEncryptedFileStore::shared("cut" + name);
+        ASSERT_TRUE(store->saveValue("1", "a"));
+        ASSERT_TRUE(store->saveValue("2", "b"));
+        cut(store->storeFile());
 
-    EXPECT_TRUE(store->isEmpty());
-    EXPECT_EQ(store->readValue("a"), std::nullopt);
-    EXPECT_EQ(store->allKeys(), std::vector<std::string>{});
-    ASSERT_TRUE(store->saveValue("3", "c"));
-    EXPECT_EQ(store->allKeys(), std::vector<std::string>{"c"});
-    EXPECT_EQ(valueFiles(*store).size(), 1u);
+        EXPECT_TRUE(store->isEmpty());
+        EXPECT_EQ(store->readValue("a"), std::nullopt);
+        EXPECT_EQ(store->allKeys(), std::vector<std::string>{});
+        ASSERT_TRUE(store->saveValue("3", "c"));
+        EXPECT_EQ(store->allKeys(), std::vector<std::string>{"c"});
+        EXPECT_EQ(valueFiles(*store).size(), 1u);
 
-    store->removeAll();
-    EXPECT_FALSE(fs::exists(store->storeFile()));
-    EXPECT_FALSE(fs::exists(store->storeFile().string() + ".d"));
-    EXPECT_TRUE(store->isEmpty());
+        store->removeAll();
+        EXPECT_FALSE(fs::exists(store->storeFile()));
+        EXPECT_FALSE(fs::exists(store->storeFile().string() + ".d"));
+        EXPECT_TRUE(store->isEmpty());
+    }
 }
 
 TEST_F(KeyValueEncryptedFileStoreTest, AStoreWrittenAsOneFileIsReadAndMovedToOneFilePerValue) {
