@@ -44,13 +44,12 @@ struct PageChain : std::enable_shared_from_this<PageChain> {
         request(*token);
     }
 
-    // Each page takes in the merged pages after it, which are then let go: a merged page repeats the
-    // records of the pages after it, so holding them all would cost the list's size times the pages.
+    // The first page takes in all the pages after it at once, at about the cost of reading them.
     std::shared_ptr<PackletModel> mergedPages() {
-        for (std::size_t i = pages.size() - 1; i > 0; --i) {
-            pages[i - 1]->merge(pages[i].get());
-            pages[i].reset();
-        }
+        std::vector<PackletModel*> later;
+        later.reserve(pages.size() - 1);
+        for (std::size_t i = 1; i < pages.size(); ++i) later.push_back(pages[i].get());
+        pages.front()->mergeLaterPages(later);
         return pages.front();
     }
 

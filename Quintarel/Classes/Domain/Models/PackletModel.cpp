@@ -4,6 +4,7 @@
 #include "Quintarel/Classes/Domain/Models/UnmatchedById.h"
 
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace quintarel {
@@ -88,6 +89,76 @@ void PackletModel::appendUnmatched(const std::string& entity, const RecordGroups
     for (const auto& [key, records] : later) {
         for (const PrimingRecord& record : records) {
             if (!ids.contains(record->id())) primingRecords_[entity][key].push_back(record);
+        }
+    }
+}
+
+namespace {
+
+// One page's records of one type by id, each id's in the order a merge meets them: by inner key, then
+// by place.
+using RecordsById = std::unordered_map<std::string_view, std::vector<PrimingRecord>>;
+
+RecordsById recordsById(const PackletModel::RecordGroups& groups) {
+    RecordsById byId;
+    for (const auto& [key, records] : groups) {
+        for (const PrimingRecord& record : records) byId[record->id()].push_back(record);
+    }
+    return byId;
+}
+
+// The n-th of `earlier` takes name, subtitle and status from the n-th of `later`, as far as both go.
+void takeNames(const std::vector<PrimingRecord>& earlier, const std::vector<PrimingRecord>& later) {
+    for (std::size_t n = 0; n < earlier.size() && n < later.size(); ++n) {
+        if (earlier[n] == later[n]) continue;
+        earlier[n]->setName(later[n]->name());
+        earlier[n]->setSubTitle(later[n]->subTitle());
+        earlier[n]->setStatus(later[n]->status());
+    }
+}
+
+// Back to front, each page's records of an id take their names from those of the next page that has
+// the id: the records of that id the merged later pages hold, already named from the pages after.
+void passNamesBack(const std::vector<PackletModel::RecordGroups*>& pages) {
+    RecordsById next;
+    for (auto page = pages.rbegin(); page != pages.rend(); ++page) {
+        for (auto& [id, records] : recordsById(**page)) {
+            auto [later, added] = next.try_emplace(id);
+            if (!added) takeNames(records, later->second);
+            later->second = std::move(records);
+        }
+    }
+}
+
+}  // namespace
+
+void PackletModel::mergeLaterPages(const std::vector<PackletModel*>& laterPages) {
+    std::map<std::string, std::vector<RecordGroups*>> pagesOfType;
+    for (auto& [type, groups] : primingRecords_) pagesOfType[type].push_back(&groups);
+    for (PackletModel* page : laterPages) {
+        for (auto& [type, groups] : page->primingRecords_) pagesOfType[type].push_back(&groups);
+    }
+    for (const auto& [type, groups] : pagesOfType) mergeTypeOfPages(type, groups);
+}
+
+// A record stays when no earlier page has its id (repeats within its own page stay too), appended
+// under its inner key after the records of the pages before; the first page's groups stay as they are,
+// empty ones included, and a later page's key appears only with a record.
+void PackletModel::mergeTypeOfPages(const std::string& entity, const std::vector<RecordGroups*>& groups) {
+    passNamesBack(groups);
+    RecordGroups& merged = primingRecords_[entity];
+    if (groups.front() != &merged) merged = *groups.front();
+    std::unordered_set<std::string_view> seen;
+    for (std::size_t page = 0; page < groups.size(); ++page) {
+        if (page > 0) {
+            for (const auto& [key, records] : *groups[page]) {
+                for (const PrimingRecord& record : records) {
+                    if (!seen.contains(record->id())) merged[key].push_back(record);
+                }
+            }
+        }
+        for (const auto& [key, records] : *groups[page]) {
+            for (const PrimingRecord& record : records) seen.insert(record->id());
         }
     }
 }

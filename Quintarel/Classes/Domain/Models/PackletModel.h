@@ -53,6 +53,12 @@ public:
     // token changes. Nothing: nothing happens.
     void merge(const PackletModel* cachePacklet);
 
+    // Takes in `laterPages`, the pages that follow this one in order, with the result of merging them
+    // back to front with merge (the last into the one before it, and so on, then the whole into this
+    // one), in time about linear in their records. The later pages' records pass their names on to
+    // earlier ones of the same id and may end up shared with this model, so the pages are spent.
+    void mergeLaterPages(const std::vector<PackletModel*>& laterPages);
+
     // The records of `entity` under all its inner keys, one group after another; nothing when `records`
     // is absent, empty or has no entry for the type.
     static std::optional<std::vector<PrimingRecord>> allRecordRepresentations(const PrimingRecords* records,
@@ -65,6 +71,9 @@ public:
 
 private:
     void appendUnmatched(const std::string& entity, const RecordGroups& later);
+    // One type's part of mergeLaterPages; `groups` holds that type's groups of each page having it, in
+    // page order, this page's first when it has the type.
+    void mergeTypeOfPages(const std::string& entity, const std::vector<RecordGroups*>& groups);
 
     PrimingRecords primingRecords_;
     std::optional<std::string> relayToken_;
