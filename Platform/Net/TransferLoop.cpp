@@ -3,7 +3,10 @@
 #include "Platform/Net/NetError.h"
 #include "Platform/Net/TrustAnchors.h"
 
+#include <openssl/crypto.h>
+
 #include <algorithm>
+#include <set>
 
 namespace platform::net {
 
@@ -24,6 +27,17 @@ std::unique_ptr<TrustStore> trustStoreFor(const URLSessionConfiguration& configu
     return bundle ? std::make_unique<TrustStore>(*bundle) : nullptr;
 }
 
+// The loops alive in the process; never destroyed, as they are used while the process exits.
+struct LiveLoops {
+    std::mutex mutex;
+    std::set<TransferLoop*> loops;
+};
+
+LiveLoops& liveLoops() {
+    static auto* live = new LiveLoops;
+    return *live;
+}
+
 }  // namespace
 
 TransferLoop::TransferLoop(const URLSessionConfiguration& configuration)
@@ -33,24 +47,47 @@ TransferLoop::TransferLoop(const URLSessionConfiguration& configuration)
                 cookieJar_.share()},
       multi_(curl_multi_init()) {
     if (!multi_) throw NetError(NetError::Kind::other);
+    // The TLS library is set up by now (libcurl's global set-up), so its exit handlers can be added.
+    static std::once_flag atExit;
+    std::call_once(atExit, [] { OPENSSL_atexit(&TransferLoop::stopEveryLoop); });
     thread_ = std::thread([this] { run(); });
+    std::lock_guard lock(liveLoops().mutex);
+    liveLoops().loops.insert(this);
 }
 
 TransferLoop::~TransferLoop() {
     {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
+        std::lock_guard lock(liveLoops().mutex);
+        liveLoops().loops.erase(this);
     }
-    curl_multi_wakeup(multi_);
-    thread_.join();
+    stop();
     curl_multi_cleanup(multi_);
 }
 
+void TransferLoop::stop() {
+    std::call_once(stopOnce_, [this] {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        curl_multi_wakeup(multi_);
+        thread_.join();
+    });
+}
+
+void TransferLoop::stopEveryLoop() {
+    std::lock_guard lock(liveLoops().mutex);
+    for (TransferLoop* loop : liveLoops().loops) loop->stop();
+}
+
 void TransferLoop::start(std::uint64_t identifier, foundation::URLRequest request, Completion completion) {
+    bool stopped = false;
     {
         std::lock_guard lock(mutex_);
-        commands_.push_back(Command{identifier, std::move(request), std::move(completion)});
+        stopped = stopping_;
+        if (!stopped) commands_.push_back(Command{identifier, std::move(request), std::move(completion)});
     }
+    if (stopped) return complete(std::move(completion), failure(NetError::Kind::cancelled));
     curl_multi_wakeup(multi_);
 }
 

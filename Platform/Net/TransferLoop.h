@@ -5,7 +5,9 @@
 // only the transfer thread touches the multi handle and the transfers. Finished tasks are handed, with
 // their completion, to the session's callback queue; a task leaves the loop when it is handed over, so
 // each completion is posted exactly once. Destroying the loop stops the thread; tasks still running are
-// completed with NetError cancelled.
+// completed with NetError cancelled. When the process exits, every loop still alive (a shared session is
+// never destroyed) is stopped the same way before the TLS library tears itself down, so no transfer
+// thread is inside it then; a task started after that completes with NetError cancelled at once.
 //
 // Thread safety: start, cancel and cookieJar may be called from any thread.
 #pragma once
@@ -59,6 +61,9 @@ private:
     };
 
     void run();
+    // Stops the thread and waits for it; once only, from the destructor or at the process's exit.
+    void stop();
+    static void stopEveryLoop();
     void apply(Command command);
     void finishDone();
     void complete(Completion completion, foundation::Result<Response> result);
@@ -76,6 +81,7 @@ private:
 
     std::map<std::uint64_t, Running> running_;  // transfer thread only
     std::thread thread_;
+    std::once_flag stopOnce_;
 };
 
 }  // namespace platform::net

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <set>
 #include <thread>
@@ -460,6 +461,38 @@ TEST(URLSessionKeptConnectionTest, ARepeatableRequestWhoseKeptConnectionIsResetI
         EXPECT_EQ(result.value().body, "ok");
         EXPECT_EQ(server.connections(), 2);
     }
+}
+
+// Keeps eight chains of HTTPS requests on a session that is never destroyed (as a shared client is) to a
+// listener that drops each connection, so its transfer thread is always setting up TLS, and exits the
+// process in the middle of that.
+[[noreturn]] void exitWhileALeftSessionOpensTLSConnections() {
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (::bind(listener, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(listener, 128) != 0 ||
+        ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        std::_Exit(3);
+    std::thread([listener] {
+        for (;;) {
+            const int connection = ::accept(listener, nullptr, nullptr);
+            if (connection >= 0) ::close(connection);
+        }
+    }).detach();
+    const std::string url = "https://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/";
+    auto* session = new std::shared_ptr<URLSession>(URLSession::make());
+    auto* next = new std::function<void()>;
+    *next = [session, next, url] { (*session)->dataTask(requestFor(url), [next](auto) { (*next)(); }); };
+    for (int chain = 0; chain < 8; ++chain) (*next)();
+    std::this_thread::sleep_for(300ms);
+    std::exit(0);
+}
+
+TEST(URLSessionExitTest, TheProcessExitsCleanlyWhileALeftSessionOpensTLSConnections) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(exitWhileALeftSessionOpensTLSConnections(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(NetErrorTest, DescriptionsAreFixedAndDistinct) {
