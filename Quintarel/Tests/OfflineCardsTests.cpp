@@ -1,6 +1,7 @@
 #include "Quintarel/Classes/Presentation/Views/Status/PackletStatusCard.h"
 #include "Quintarel/Classes/Presentation/Views/Status/PackletSummaryCard.h"
 
+#include "Platform/Declarative/ElementPayload.h"
 #include "Platform/Declarative/Modifiers.h"
 #include "Platform/Foundation/UnicodeText.h"
 #include "Quintarel/Classes/Presentation/Views/Status/CircularProgressBarView.h"

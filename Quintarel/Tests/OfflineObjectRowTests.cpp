@@ -1,6 +1,7 @@
 #include "Quintarel/Classes/Presentation/Views/Rows/PackletObjectRow.h"
 
 #include "Platform/Declarative/BuildContext.h"
+#include "Platform/Declarative/ElementPayload.h"
 #include "Platform/Declarative/Modifiers.h"
 #include "Platform/Foundation/Error.h"
 #include "Platform/Reactive/ObservableObject.h"

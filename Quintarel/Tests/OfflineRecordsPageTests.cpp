@@ -1,6 +1,7 @@
 #include "Quintarel/Classes/Presentation/Views/Lists/PackletRecordsList.h"
 
 #include "Kestrimo/UVM/UVMComponents.h"
+#include "Platform/Declarative/ElementPayload.h"
 #include "Platform/Declarative/Modifiers.h"
 #include "Platform/Foundation/Error.h"
 #include "Quintarel/Classes/Presentation/Views/Lists/QuickActionPageReference.h"

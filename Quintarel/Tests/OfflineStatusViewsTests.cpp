@@ -2,6 +2,7 @@
 #include "Quintarel/Classes/Presentation/Views/Status/FullScreenStatusView.h"
 #include "Quintarel/Classes/Presentation/Views/Status/PackletCardView.h"
 
+#include "Platform/Declarative/ElementPayload.h"
 #include "Platform/Declarative/Modifiers.h"
 #include "Quintarel/Tests/OfflineViewsTestPlatform.h"
 
