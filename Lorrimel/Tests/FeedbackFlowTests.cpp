@@ -25,6 +25,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
+#include <string>
+
+#include <stdlib.h>
 
 namespace lorrimel {
 namespace {
@@ -54,10 +58,10 @@ public:
 class TemporaryMainBundle {
 public:
     TemporaryMainBundle(const std::string& strings, const std::string& info) {
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("lorrimel-main-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)) + "-" +
-                   std::to_string(counter()++));
-        std::filesystem::create_directories(folder_);
+        // A name of its own across the test processes that run side by side.
+        std::string pattern = (std::filesystem::temp_directory_path() / "lorrimel-main-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary folder");
+        folder_ = pattern;
         std::ofstream(folder_ / "Localizable.strings.json") << strings;
         std::ofstream(folder_ / "Info.json") << info;
         Bundle::setMain(folder_);
@@ -67,10 +71,6 @@ public:
     TemporaryMainBundle& operator=(const TemporaryMainBundle&) = delete;
 
 private:
-    static int& counter() {
-        static int value = 0;
-        return value;
-    }
     std::filesystem::path folder_;
 };
 
