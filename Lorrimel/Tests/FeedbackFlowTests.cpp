@@ -9,6 +9,7 @@
 #include "Ivrendale/Mail.h"
 #include "Jorvale/Extensions/Palette.h"
 #include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/Tests/TemporaryFolder.h"
 #include "Platform/UI/Application.h"
 #include "Platform/UI/LayoutConstraint.h"
 #include "Platform/UI/Make.h"
@@ -25,10 +26,7 @@
 
 #include <filesystem>
 #include <fstream>
-#include <stdexcept>
 #include <string>
-
-#include <stdlib.h>
 
 namespace lorrimel {
 namespace {
@@ -58,20 +56,16 @@ public:
 class TemporaryMainBundle {
 public:
     TemporaryMainBundle(const std::string& strings, const std::string& info) {
-        // A name of its own across the test processes that run side by side.
-        std::string pattern = (std::filesystem::temp_directory_path() / "lorrimel-main-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary folder");
-        folder_ = pattern;
-        std::ofstream(folder_ / "Localizable.strings.json") << strings;
-        std::ofstream(folder_ / "Info.json") << info;
-        Bundle::setMain(folder_);
+        // A folder of its own, also across the test processes that run side by side.
+        std::ofstream(folder_.path() / "Localizable.strings.json") << strings;
+        std::ofstream(folder_.path() / "Info.json") << info;
+        Bundle::setMain(folder_.path());
     }
-    ~TemporaryMainBundle() { std::filesystem::remove_all(folder_); }
     TemporaryMainBundle(const TemporaryMainBundle&) = delete;
     TemporaryMainBundle& operator=(const TemporaryMainBundle&) = delete;
 
 private:
-    std::filesystem::path folder_;
+    platform::foundation::testing::TemporaryFolder folder_;
 };
 
 FeedbackComposerCustomization composerCustomization(FeedbackComposerCustomization::Intent intent =
