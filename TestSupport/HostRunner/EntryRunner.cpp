@@ -668,6 +668,11 @@ EntrySummary EntryRunner::finish() {
 
 std::string EntryRunner::dump() { return state_->screens->dump(); }
 
+std::string EntryRunner::shortDump() {
+    return "shown: " + state_->screens->summary() + " | server: " +
+           (state_->server.isRunning() ? "running" : "stopped");
+}
+
 std::vector<std::string> EntryRunner::tabs() { return state_->screens->tabTitles(); }
 
 void EntryRunner::selectTab(std::size_t index) {

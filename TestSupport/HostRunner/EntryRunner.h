@@ -100,6 +100,8 @@ public:
 
     // What an interactive session drives, after startUp(). Each throws RunFailure when it fails.
     std::string dump();
+    // One line: the tab, the shown screens' titles, what is presented over them, whether the server runs.
+    std::string shortDump();
     std::vector<std::string> tabs();
     void selectTab(std::size_t index);
     void tap(const std::string& target);

@@ -1,16 +1,18 @@
 #include "TestSupport/HostRunner/WindowScreens.h"
 
+#include "TestSupport/HostRunner/ScreenTargets.h"
+
 #include "Platform/Declarative/Driver.h"
 #include "Platform/Declarative/Dump.h"
 #include "Platform/Declarative/HostingView.h"
 #include "Platform/Render/Renderer.h"
-#include "Platform/UI/BarButtonItem.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/TabBarController.h"
 #include "Platform/UI/Testing/Dump.h"
 #include "Platform/UI/View.h"
 #include "Platform/UI/Window.h"
 
+#include <algorithm>
 #include <fstream>
 #include <optional>
 #include <set>
@@ -79,31 +81,7 @@ std::vector<std::shared_ptr<ui::NavigationController>> shownNavigations(const ui
     return navigations;
 }
 
-// Taps the nearest button at or above `element`, else the first one below it (a row whose button is
-// inside it); false when there is none.
-bool tapWithin(dc::Driver& driver, const dc::ElementHandle& element) {
-    try {
-        driver.tap(element);
-        return true;
-    } catch (const std::logic_error&) {
-    }
-    for (const auto& child : element.children()) {
-        if (tapWithin(driver, child)) return true;
-    }
-    return false;
-}
-
-bool isQuoted(std::string_view target) {
-    return target.size() >= 2 && target.front() == '"' && target.back() == '"';
-}
-
 }  // namespace
-
-struct WindowScreens::Found {
-    std::shared_ptr<dc::HostingView> hosting;
-    std::optional<dc::ElementHandle> element;
-    std::shared_ptr<ui::BarButtonItem> barButton;
-};
 
 WindowScreens::WindowScreens(std::shared_ptr<ui::Window> window) : window_(std::move(window)) {}
 
@@ -140,59 +118,12 @@ void WindowScreens::selectTab(std::size_t index) {
     tabs->setSelectedIndex(index);
 }
 
-std::vector<WindowScreens::Found> WindowScreens::findAll(std::string_view target) const {
-    std::vector<Found> found;
-    const bool byText = isQuoted(target);
-    const std::string key(byText ? target.substr(1, target.size() - 2) : target);
-    for (const auto& navigation : shownNavigations(*window_)) {
-        const auto& item = navigation->topViewController()->navigationItem();
-        for (const auto* items : {&item.leftBarButtonItems, &item.rightBarButtonItems}) {
-            for (const auto& button : *items) {
-                if ((byText ? button->title.value_or("") : button->accessibilityIdentifier) == key) {
-                    found.push_back(Found{nullptr, std::nullopt, button});
-                }
-            }
-        }
-    }
-    for (const auto& hosting : hostingViews(window_)) {
-        dc::Driver driver(hosting->host(), clock_);
-        if (byText) {
-            try {
-                found.push_back(Found{hosting, driver.findText(key), nullptr});
-            } catch (const std::logic_error&) {
-                continue;  // not in this tree
-            }
-        } else {
-            for (auto& element : driver.findAll(key)) found.push_back(Found{hosting, std::move(element), nullptr});
-        }
-    }
-    return found;
-}
+bool WindowScreens::contains(std::string_view target) const { return showsTarget(*window_, target); }
 
-WindowScreens::Found WindowScreens::findOne(std::string_view target) const {
-    auto found = findAll(target);
-    if (found.empty()) throw std::runtime_error("nothing matches " + std::string(target) + " in\n" + dump());
-    return found.front();
-}
-
-bool WindowScreens::contains(std::string_view target) const { return !findAll(target).empty(); }
-
-void WindowScreens::tap(std::string_view target) {
-    auto found = findOne(target);
-    if (found.barButton) {
-        found.barButton->trigger();
-        return;
-    }
-    dc::Driver driver(found.hosting->host(), clock_);
-    if (!tapWithin(driver, *found.element)) {
-        throw std::runtime_error("no button at, above or below " + std::string(target));
-    }
-}
+void WindowScreens::tap(std::string_view target) { pressTarget(*window_, target, clock_); }
 
 void WindowScreens::type(std::string_view target, std::string_view text) {
-    auto found = findOne(target);
-    if (!found.element) throw std::runtime_error(std::string(target) + " is not a text field");
-    dc::Driver(found.hosting->host(), clock_).type(*found.element, text);
+    typeIntoTarget(*window_, target, text, clock_);
 }
 
 void WindowScreens::back() {
@@ -200,6 +131,16 @@ void WindowScreens::back() {
     if (!chain.empty()) {
         chain.front()->dismiss(false);
         return;
+    }
+    // A navigation stack inside the shown screen first: it is the deepest.
+    for (const auto& hosting : hostingViews(window_)) {
+        dc::Driver driver(hosting->host(), clock_);
+        try {
+            driver.back();
+            return;
+        } catch (const std::logic_error&) {
+            continue;  // no pushed screen in this tree
+        }
     }
     const auto navigations = shownNavigations(*window_);
     for (auto it = navigations.rbegin(); it != navigations.rend(); ++it) {
@@ -222,6 +163,31 @@ void WindowScreens::refresh() {
         }
     }
     throw std::runtime_error("no screen to refresh");
+}
+
+std::string WindowScreens::summary() const {
+    const auto titleOf = [](const std::shared_ptr<ui::ViewController>& controller) {
+        const auto& item = controller->navigationItem();
+        return item.title.value_or(controller->displayedTitle().value_or(controller->debugName()));
+    };
+    std::vector<std::string> path;
+    for (const auto& navigation : shownNavigations(*window_)) {
+        for (const auto& screen : navigation->viewControllers()) path.push_back(titleOf(screen));
+    }
+    for (const auto& hosting : hostingViews(window_)) {
+        dc::Driver driver(hosting->host(), clock_);
+        const auto title = driver.navigationTitle();
+        if (title && !title->empty() && std::find(path.begin(), path.end(), *title) == path.end()) path.push_back(*title);
+    }
+    std::string line;
+    const auto tabs = tabBar();
+    if (tabs && tabs->selectedIndex() < tabs->viewControllers().size()) {
+        line = "tab \"" + tabTitles()[tabs->selectedIndex()] + "\": ";
+    }
+    for (size_t index = 0; index < path.size(); ++index) line += (index ? " > " : "") + path[index];
+    const auto chain = presentedChain(*window_);
+    if (!chain.empty()) line += " | over it: " + titleOf(chain.front());
+    return line;
 }
 
 std::string WindowScreens::dump() const {
