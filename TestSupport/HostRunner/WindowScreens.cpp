@@ -126,6 +126,19 @@ void WindowScreens::type(std::string_view target, std::string_view text) {
     typeIntoTarget(*window_, target, text, clock_);
 }
 
+void WindowScreens::search(std::string_view text) {
+    for (const auto& hosting : hostingViews(window_)) {
+        dc::Driver driver(hosting->host(), clock_);
+        try {
+            driver.search(text);
+            return;
+        } catch (const std::logic_error&) {
+            continue;  // no search field in this tree
+        }
+    }
+    throw std::runtime_error("no search field on the screen");
+}
+
 void WindowScreens::back() {
     const auto chain = presentedChain(*window_);
     if (!chain.empty()) {
@@ -163,31 +176,6 @@ void WindowScreens::refresh() {
         }
     }
     throw std::runtime_error("no screen to refresh");
-}
-
-std::string WindowScreens::summary() const {
-    const auto titleOf = [](const std::shared_ptr<ui::ViewController>& controller) {
-        const auto& item = controller->navigationItem();
-        return item.title.value_or(controller->displayedTitle().value_or(controller->debugName()));
-    };
-    std::vector<std::string> path;
-    for (const auto& navigation : shownNavigations(*window_)) {
-        for (const auto& screen : navigation->viewControllers()) path.push_back(titleOf(screen));
-    }
-    for (const auto& hosting : hostingViews(window_)) {
-        dc::Driver driver(hosting->host(), clock_);
-        const auto title = driver.navigationTitle();
-        if (title && !title->empty() && std::find(path.begin(), path.end(), *title) == path.end()) path.push_back(*title);
-    }
-    std::string line;
-    const auto tabs = tabBar();
-    if (tabs && tabs->selectedIndex() < tabs->viewControllers().size()) {
-        line = "tab \"" + tabTitles()[tabs->selectedIndex()] + "\": ";
-    }
-    for (size_t index = 0; index < path.size(); ++index) line += (index ? " > " : "") + path[index];
-    const auto chain = presentedChain(*window_);
-    if (!chain.empty()) line += " | over it: " + titleOf(chain.front());
-    return line;
 }
 
 std::string WindowScreens::dump() const {

@@ -45,6 +45,8 @@ public:
     // Types into the text field, search field or text view the target names. Throws std::runtime_error
     // naming the nearest fields when none matches.
     void type(std::string_view target, std::string_view text);
+    // Types into the search field of the topmost tree that has one; throws when none has.
+    void search(std::string_view text);
     // Dismisses the topmost presented screen, else pops the deepest pushed one (a navigation stack inside
     // the shown screen first); throws when there is none.
     void back();
@@ -53,8 +55,6 @@ public:
     // Whether a target is on the screen now.
     bool contains(std::string_view target) const;
 
-    // One line of what is shown: the tab, the titles of the shown screens, what is presented over them.
-    std::string summary() const;
     // The window's dump with each hosting view's tree in place.
     std::string dump() const;
     // Writes the window, hosted trees included, as PNG to `file`; throws std::runtime_error on failure.
