@@ -28,6 +28,7 @@ constexpr double kBarHeight = 44;
 constexpr double kLargeTitleHeight = 52;
 constexpr double kNavigationMargin = 16;
 constexpr double kBarIconSide = 28;
+constexpr double kChevronRoom = 20;
 
 
 bool isGrouped(const d::Element& list, const Inherited& inherited) {
@@ -142,7 +143,9 @@ double ElementPainter::drawListSection(const d::Element* header, const std::vect
         this->draw(row, inherited, placed(content, inside, 0, 0.5));
         if (row.kind() == d::ElementKind::navigationLink) drawChevron(cairo_, rect);
         if (const auto* badge = row.modifier<d::Badge>(); badge && badge->count > 0) {
-            drawBadge(cairo_, badge->count, inside, textLook(inherited));
+            // Left of a link's chevron.
+            const double chevron = row.kind() == d::ElementKind::navigationLink ? kChevronRoom : 0;
+            drawBadge(cairo_, badge->count, inside.insetBy({0, 0, 0, chevron}), textLook(inherited));
         }
         const auto* separator = row.modifier<d::ListRowSeparator>();
         const bool last = index + 1 == rows.size();

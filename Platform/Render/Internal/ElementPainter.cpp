@@ -215,6 +215,11 @@ ui::Size ElementPainter::measureModifier(const d::Element& element, size_t level
         return {frameLength(f.width, f.minWidth, f.maxWidth, proposal.width, inner.width),
                 frameLength(f.height, f.minHeight, f.maxHeight, proposal.height, inner.height)};
     }
+    if (std::holds_alternative<d::Refreshable>(modifier)) {
+        // Pulled to refresh, the content scrolls: it takes the space offered and starts at its top.
+        const ui::Size inner = measureAt(element, level - 1, inherited, proposal);
+        return {lengthOr(proposal.width, inner.width), lengthOr(proposal.height, inner.height)};
+    }
     if (std::holds_alternative<d::Searchable>(modifier)) {
         const ui::Size inner = measureAt(element, level - 1, inherited, {proposal.width, shrink(proposal.height, kSearchAreaHeight)});
         return {std::max(inner.width, lengthOr(proposal.width, inner.width)), inner.height + kSearchAreaHeight};
@@ -273,6 +278,11 @@ void ElementPainter::drawModifier(const d::Element& element, size_t level, const
                 {rect.size.width, std::max(rect.size.height - kSearchAreaHeight, 0.0)}});
         return;
     }
+    if (std::holds_alternative<d::Refreshable>(modifier)) {
+        const ui::Size inner = measureAt(element, level - 1, inherited, {rect.size.width, rect.size.height});
+        drawAt(element, level - 1, inherited, placed(inner, rect, 0.5, 0));
+        return;
+    }
     if (std::holds_alternative<d::IgnoresSafeArea>(modifier)) {
         drawAt(element, level - 1, inherited, intoSafeArea(rect, std::get<d::IgnoresSafeArea>(modifier).edges));
         return;
@@ -301,6 +311,7 @@ void ElementPainter::drawSearchField(const d::Searchable& search, const Inherite
     setColor(cairo_, grey);
     cairo_set_line_width(cairo_, 1.8);
     const double cx = field.minX() + 16, cy = field.midY() - 1.5;
+    cairo_new_path(cairo_);
     cairo_arc(cairo_, cx, cy, 5.5, 0, 2 * M_PI);
     cairo_stroke(cairo_);
     cairo_set_line_cap(cairo_, CAIRO_LINE_CAP_ROUND);

@@ -5,7 +5,8 @@
 // Layout follows the platform's rules in small: stacks hand the space left to their least flexible
 // children first; frames fix, clamp or take what is offered (maxWidth infinity takes it all); padding
 // insets; spacers take what is left along their stack; scroll views give their content its ideal
-// length and clip it; lists lay out rows and sections at full width. Measured sizes are kept for the
+// length and clip it; content that pulls to refresh scrolls too (it starts at its top); lists lay out
+// rows and sections at full width. Measured sizes are kept for the
 // render, so each element is measured once per proposal.
 //
 // Thread safety: main thread only; one painter per render.

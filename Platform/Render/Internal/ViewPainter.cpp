@@ -11,6 +11,7 @@
 #include "Platform/UI/ModalPresentationStyle.h"
 #include "Platform/UI/NavigationBar.h"
 #include "Platform/UI/NavigationController.h"
+#include "Platform/UI/Path.h"
 #include "Platform/UI/PresentationController.h"
 #include "Platform/UI/ScrollView.h"
 #include "Platform/UI/ShapeLayer.h"
@@ -30,6 +31,7 @@ namespace platform::render::internal {
 namespace {
 
 constexpr double kCellMargin = 16;
+constexpr double kSectionRadius = 10;
 constexpr double kCellGap = 8;
 
 bool isZero(ui::Size size) { return size.width <= 0 && size.height <= 0; }
@@ -62,6 +64,28 @@ const declarative::HostingView* stackHost(const ui::View& view) {
         if (const auto* found = stackHost(*subview)) return found;
     }
     return nullptr;
+}
+
+// Where a table's cell sits in its section: the corners it rounds and whether a separator follows it.
+struct RowPlace {
+    const ui::TableView* table = nullptr;
+    uint8_t corners = 0;
+    bool separator = false;
+};
+
+RowPlace rowPlace(const ui::View& view) {
+    const auto* cell = dynamic_cast<const ui::TableViewCell*>(&view);
+    const auto* table = cell ? dynamic_cast<const ui::TableView*>(view.superview().get()) : nullptr;
+    const auto path = table ? table->indexPath(*cell) : std::nullopt;
+    if (!path) return {};
+    RowPlace place{table, 0, false};
+    const bool first = path->row == 0, last = path->row + 1 == table->numberOfRows(path->section);
+    if (table->style() == ui::TableStyle::insetGrouped) {
+        if (first) place.corners |= uint8_t(ui::RectCorners::topLeft) | uint8_t(ui::RectCorners::topRight);
+        if (last) place.corners |= uint8_t(ui::RectCorners::bottomLeft) | uint8_t(ui::RectCorners::bottomRight);
+    }
+    place.separator = !last && table->separatorStyle == ui::TableSeparatorStyle::singleLine;
+    return place;
 }
 
 std::string viewName(const ui::View& view) {
@@ -148,8 +172,14 @@ void ViewPainter::draw(const ui::View& view, ui::Rect frame) {
     if (DrawnReport::active()) DrawnReport::report(cairo_, DrawnFrame::Kind::view, viewName(view), bounds);
     if (!placedByConstraints(view)) layOutConstraints(view, frame.size);
     if (view.alpha() < 1) cairo_push_group(cairo_);
+    const RowPlace row = rowPlace(view);
     const auto body = [&] {
         cairo_save(cairo_);
+        if (row.corners != 0) {
+            // The sections of an inset grouped table are cards: their first and last rows round its corners.
+            addPath(cairo_, ui::Path::roundedRect(bounds, ui::RectCorners(row.corners), {kSectionRadius, kSectionRadius}));
+            cairo_clip(cairo_);
+        }
         if (layer.masksToBounds()) {
             addRoundedRect(cairo_, bounds, layer.cornerRadius());
             cairo_clip(cairo_);
@@ -179,6 +209,12 @@ void ViewPainter::draw(const ui::View& view, ui::Rect frame) {
                      layer.shadowRadius(), {layer.shadowOffset().width, layer.shadowOffset().height}, body);
     } else {
         body();
+    }
+    if (row.separator) {
+        const ui::EdgeInsets inset = row.table->separatorInset;
+        fillRect(cairo_, {{inset.left, bounds.size.height - 1 / scale_},
+                          {std::max(bounds.size.width - inset.left - inset.right, 0.0), 1 / scale_}},
+                 row.table->separatorColor.value_or(separatorColor()));
     }
     if (view.alpha() < 1) {
         cairo_pop_group_to_source(cairo_);

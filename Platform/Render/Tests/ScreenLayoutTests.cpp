@@ -225,6 +225,30 @@ TEST(ScreenLayoutTest, AListStartsAtTheTopUnderTheBar) {
     EXPECT_TRUE(drawn.drew(Kind::text, "Row 12")) << "the rows go on down the screen";
 }
 
+TEST(ScreenLayoutTest, ContentThatPullsToRefreshStartsAtTheTop) {
+    HostedScreen shown(d::vstack({.spacing = 0.0}, d::text("Accounts"), d::text("Contacts")).refreshable([] {}));
+    const Drawn drawn = render(*shown.scope.window());
+    EXPECT_NEAR(drawn.rect(Kind::text, "Accounts").minY(), drawn.bar().maxY(), 0.5) << "scrolled content, not centred";
+}
+
+TEST(ScreenLayoutTest, ATrimmedRingDrawsOnlyItsPartAndNothingJoinsItsOutline) {
+    const auto ring = [](double to) {
+        return d::hstack({.spacing = 8.0}, d::text("Accounts"),
+                         d::circle().trim(0, to).stroke({.color = kGreen, .lineWidth = 3}).frame({.width = 16, .height = 16}));
+    };
+    HostedScreen empty(ring(0), {390, 300});
+    const Drawn none = render(*empty.scope.window());
+    EXPECT_FALSE(none.picture.contains({{0, 0}, {390, 300}}, kGreen)) << "a ring trimmed to nothing draws nothing";
+    HostedScreen half(ring(0.5), {390, 300});
+    const Drawn drawn = render(*half.scope.window());
+    const ui::Rect text = drawn.rect(Kind::text, "Accounts");
+    const ui::Rect box{{text.maxX() + 8, text.midY() - 8}, {16, 16}};
+    EXPECT_TRUE(drawn.picture.contains({{box.minX(), box.midY() + 1}, {16, 8}}, kGreen)) << "the lower half, clockwise from the right";
+    EXPECT_FALSE(drawn.picture.contains({{box.minX(), box.minY() - 2}, {16, 6}}, kGreen)) << "not the upper half";
+    EXPECT_FALSE(drawn.picture.contains({{0, text.minY()}, {text.maxX(), text.size.height}}, kGreen))
+        << "no line from the text before it";
+}
+
 TEST(ScreenLayoutTest, SpacersShareWhatTheOtherChildrenLeave) {
     HostedScreen row(d::hstack({.spacing = 8.0}, d::text("Start the queue").padding(16), d::spacer(),
                                d::text("Delete all").padding(16)),
@@ -456,6 +480,12 @@ TEST(ScreenLayoutTest, ARepresentablesViewIsDrawnWhereTheLayoutPutsIt) {
     const ui::Rect row = drawn.rect(Kind::view, "option 0");
     EXPECT_NEAR(row.minX(), table.minX() + ui::TableView::insetGroupedMargin, 0.5);
     EXPECT_NEAR(row.maxX(), table.maxX() - ui::TableView::insetGroupedMargin, 0.5) << "rows follow the drawn width";
+    const ui::Color background = ui::Color::system(ui::SystemColor::groupedBackground);
+    EXPECT_TRUE(near(drawn.picture.at(row.minX() + 0.5, row.minY() + 0.5), background)) << "the section's card is rounded";
+    EXPECT_TRUE(near(drawn.picture.at(row.midX(), row.midY()), kWhite));
+    EXPECT_FALSE(near(drawn.picture.at(row.midX(), row.maxY() - 0.25), kWhite)) << "a separator under the first row";
+    const ui::Rect last = drawn.rect(Kind::view, "option 1");
+    EXPECT_TRUE(near(drawn.picture.at(last.midX(), last.maxY() - 0.25), kWhite)) << "none under the last";
 }
 
 ui::Image redSquare() {
