@@ -6,6 +6,7 @@
 #include "Platform/Declarative/Dump.h"
 #include "Platform/Declarative/HostingView.h"
 #include "Platform/Render/Renderer.h"
+#include "Platform/UI/ImageCodec.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/TabBarController.h"
 #include "Platform/UI/Testing/Dump.h"
@@ -120,6 +121,13 @@ void WindowScreens::selectTab(std::size_t index) {
 
 bool WindowScreens::contains(std::string_view target) const { return showsTarget(*window_, target); }
 
+bool WindowScreens::showsSheet() const {
+    for (const auto& hosting : hostingViews(window_)) {
+        if (!hosting->host().presentations().empty()) return true;
+    }
+    return false;
+}
+
 void WindowScreens::tap(std::string_view target) { pressTarget(*window_, target, clock_); }
 
 void WindowScreens::type(std::string_view target, std::string_view text) {
@@ -140,6 +148,14 @@ void WindowScreens::search(std::string_view text) {
 }
 
 void WindowScreens::back() {
+    // An open sheet, alert or dialog of a tree first: it lies over everything.
+    for (const auto& hosting : hostingViews(window_)) {
+        dc::Driver driver(hosting->host(), clock_);
+        const auto presented = driver.presented();
+        if (presented.empty()) continue;
+        driver.dismiss(presented.back());
+        return;
+    }
     const auto chain = presentedChain(*window_);
     if (!chain.empty()) {
         chain.front()->dismiss(false);
@@ -186,8 +202,17 @@ std::string WindowScreens::dump() const {
     });
 }
 
-void WindowScreens::picture(const std::filesystem::path& file) const {
-    const auto png = platform::render::renderPNG(*window_);
+void WindowScreens::picture(const std::filesystem::path& file, const ui::View* replaced,
+                            const platform::foundation::Data& content) const {
+    platform::render::RenderOptions options;
+    if (replaced) {
+        const auto image = ui::ImageCodec::decode(content);
+        if (!image) throw std::runtime_error("picture not drawn: the page's snapshot is no picture");
+        options.viewContent = [replaced, image](const ui::View& view) -> std::optional<ui::Image> {
+            return &view == replaced ? image : std::nullopt;
+        };
+    }
+    const auto png = platform::render::renderPNG(*window_, options);
     if (png.isFailure()) throw std::runtime_error("picture not drawn: " + png.error()->description());
     std::ofstream(file, std::ios::binary) << png.value();
 }

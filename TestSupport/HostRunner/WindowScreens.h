@@ -8,6 +8,7 @@
 #pragma once
 
 #include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/Data.h"
 
 #include <filesystem>
 #include <memory>
@@ -17,6 +18,7 @@
 
 namespace platform::ui {
 class TabBarController;
+class View;
 class ViewController;
 class Window;
 }  // namespace platform::ui
@@ -47,18 +49,24 @@ public:
     void type(std::string_view target, std::string_view text);
     // Types into the search field of the topmost tree that has one; throws when none has.
     void search(std::string_view text);
-    // Dismisses the topmost presented screen, else pops the deepest pushed one (a navigation stack inside
-    // the shown screen first); throws when there is none.
+    // Closes the topmost sheet, alert or dialog of a tree, else dismisses the topmost presented screen,
+    // else pops the deepest pushed one (a navigation stack inside the shown screen first); throws when
+    // there is none.
     void back();
     // Runs the refresh action of the topmost tree that has one; throws when none has.
     void refresh();
     // Whether a target is on the screen now.
     bool contains(std::string_view target) const;
+    // Whether a tree shows a sheet, alert or dialog.
+    bool showsSheet() const;
 
     // The window's dump with each hosting view's tree in place.
     std::string dump() const;
     // Writes the window, hosted trees included, as PNG to `file`; throws std::runtime_error on failure.
-    void picture(const std::filesystem::path& file) const;
+    // With `replaced`, the PNG `content` (a web view's snapshot) is drawn in that view's place, below the
+    // bars that cover it.
+    void picture(const std::filesystem::path& file, const platform::ui::View* replaced = nullptr,
+                 const platform::foundation::Data& content = {}) const;
 
 private:
     std::shared_ptr<platform::ui::Window> window_;
