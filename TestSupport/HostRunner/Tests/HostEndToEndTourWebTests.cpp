@@ -16,18 +16,20 @@ namespace {
 TEST(HostEndToEndTour, SignsInOnAFreshRootToursTheTabsAndRebuildsOfflineFromTheCache) {
     TemporaryDataRoot folder{"HostEndToEndTour."};
     std::ostringstream output;
-    EntryRunner runner(EntryRunner::Options{folder.path() / "run", 20, true, {}, {}}, output);
-    try {
-        runner.startUp();
-        runner.tour();
-        const auto summary = runner.finish();
-        EXPECT_FALSE(summary.warm);
-        EXPECT_EQ(summary.tabs, 4u);
-        EXPECT_GE(summary.plugins, 2u);
-        EXPECT_GE(summary.uploads, 1u);
-    } catch (const RunFailure& failure) {
-        FAIL() << failure.step() << ": " << failure.what() << "\n" << output.str();
-    }
+    {
+        EntryRunner runner(EntryRunner::Options{folder.path() / "run", 20, true, {}, {}}, output);
+        try {
+            runner.startUp();
+            runner.tour();
+            const auto summary = runner.finish();
+            EXPECT_FALSE(summary.warm);
+            EXPECT_EQ(summary.tabs, 4u);
+            EXPECT_GE(summary.plugins, 2u);
+            EXPECT_GE(summary.uploads, 1u);
+        } catch (const RunFailure& failure) {
+            FAIL() << failure.step() << ": " << failure.what() << "\n" << output.str();
+        }
+    }  // the runner writes its log as it ends
     const auto text = output.str();
     for (const std::string expected :
          {"data root: ", "(cold)", "AppTabBarController", "tab 0 \"Offline\":", "tab 1 \"Drafts\":",
@@ -45,6 +47,11 @@ TEST(HostEndToEndTour, SignsInOnAFreshRootToursTheTabsAndRebuildsOfflineFromTheC
     EXPECT_TRUE(std::filesystem::exists(folder.path() / "run" / "screens" / "first-tab.png"));
     EXPECT_TRUE(std::filesystem::exists(folder.path() / "run" / "screens" / "tools.png"));
     EXPECT_TRUE(std::filesystem::exists(folder.path() / "run" / "screens" / "offline-record.png"));
+    // The log is private like the data root's files.
+    const auto log = folder.path() / "run" / "logs" / "host.log";
+    ASSERT_TRUE(std::filesystem::exists(log));
+    EXPECT_EQ(std::filesystem::status(log).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
 }  // namespace
