@@ -18,19 +18,21 @@ namespace {
 TEST(HostEndToEndTour, SignsInOnAFreshRootToursEveryStepInOrderAndRebuildsOfflineFromTheCache) {
     TemporaryDataRoot folder{"HostEndToEndTour."};
     std::ostringstream output;
-    EntryRunner runner(EntryRunner::Options{folder.path() / "run", 20, true, {}, {}}, output);
-    try {
-        runner.startUp();
-        runner.tour();
-        const auto summary = runner.finish();
-        EXPECT_FALSE(summary.warm);
-        EXPECT_EQ(summary.tabs, 4u);
-        EXPECT_GE(summary.plugins, 2u);
-        EXPECT_GE(summary.uploads, 1u);
-        EXPECT_GE(summary.screens, 13);
-    } catch (const RunFailure& failure) {
-        FAIL() << failure.step() << ": " << failure.what() << "\n" << output.str();
-    }
+    {
+        EntryRunner runner(EntryRunner::Options{folder.path() / "run", 20, true, {}, {}}, output);
+        try {
+            runner.startUp();
+            runner.tour();
+            const auto summary = runner.finish();
+            EXPECT_FALSE(summary.warm);
+            EXPECT_EQ(summary.tabs, 4u);
+            EXPECT_GE(summary.plugins, 2u);
+            EXPECT_GE(summary.uploads, 1u);
+            EXPECT_GE(summary.screens, 13);
+        } catch (const RunFailure& failure) {
+            FAIL() << failure.step() << ": " << failure.what() << "\n" << output.str();
+        }
+    }  // the runner writes its log as it ends
     const auto text = output.str();
     // One line a step, in the tour's order; no dump without --verbose.
     const std::vector<std::string> steps{
@@ -61,6 +63,11 @@ TEST(HostEndToEndTour, SignsInOnAFreshRootToursEveryStepInOrderAndRebuildsOfflin
     std::ifstream firstTab(run / "dumps" / "first-tab.txt");
     const std::string dump{std::istreambuf_iterator<char>(firstTab), std::istreambuf_iterator<char>()};
     EXPECT_NE(dump.find("AppTabBarController"), std::string::npos) << dump;
+    // The log is private like the data root's files.
+    const auto log = run / "logs" / "host.log";
+    ASSERT_TRUE(std::filesystem::exists(log));
+    EXPECT_EQ(std::filesystem::status(log).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
 // --verbose prints each step's dumps under its line as well.
