@@ -25,7 +25,6 @@ constexpr double kCardRadius = 10;
 constexpr double kSectionGap = 20;
 constexpr double kHeaderGap = 6;
 constexpr double kBarHeight = 44;
-constexpr double kLargeTitleHeight = 52;
 constexpr double kNavigationMargin = 16;
 constexpr double kBarIconSide = 28;
 constexpr double kChevronRoom = 20;
@@ -260,12 +259,27 @@ BarContent ElementPainter::barContent(const StackChrome& chrome) {
     return content;
 }
 
-void ElementPainter::drawBar(const BarContent& content, ui::Rect bar) {
+void ElementPainter::drawBar(const BarContent& content, ui::Rect row) {
+    const ui::Rect whole{row.origin, {row.size.width, row.size.height + (content.largeTitleFont ? kLargeTitleHeight : 0)}};
     if (!content.transparent) {
-        fillRect(cairo_, bar, content.background.value_or(barColor()));
-        fillRect(cairo_, {{bar.origin.x, bar.maxY() - 1 / scale_}, {bar.size.width, 1 / scale_}}, separatorColor());
+        fillRect(cairo_, whole, content.background.value_or(barColor()));
+        fillRect(cairo_, {{whole.origin.x, whole.maxY() - 1 / scale_}, {whole.size.width, 1 / scale_}}, separatorColor());
     }
-    DrawnReport::report(cairo_, DrawnFrame::Kind::navigationBar, content.title.value_or(""), bar);
+    DrawnReport::report(cairo_, DrawnFrame::Kind::navigationBar, content.title.value_or(""), whole);
+    if (content.title && content.largeTitleFont) {
+        TextLook look;
+        look.font = *content.largeTitleFont;
+        look.color = ui::Color::system(ui::SystemColor::label);
+        look.lineLimit = 1;
+        const ui::AttributedString text(*content.title);
+        const ui::Rect area{{row.origin.x + kNavigationMargin, row.maxY()},
+                            {std::max(row.size.width - 2 * kNavigationMargin, 0.0), kLargeTitleHeight}};
+        const ui::Size size = TextEngine::shared().measure(text, look, area.size.width, area.size.height);
+        const ui::Rect place = placed(size, area, 0, 0.5);
+        DrawnReport::report(cairo_, DrawnFrame::Kind::text, *content.title, place);
+        TextEngine::shared().draw(cairo_, text, look, place);
+    }
+    const ui::Rect bar = row;
     Inherited inherited;
     if (content.tint) inherited.tint = *content.tint;
     TextLook itemLook = textLook(inherited);
@@ -333,7 +347,7 @@ void ElementPainter::drawBar(const BarContent& content, ui::Rect bar) {
         drawItem(item, placed(size, {{trailing - size.width, bar.origin.y}, {size.width, bar.size.height}}, 0, 0.5));
         trailing -= size.width + kNavigationMargin / 2;
     }
-    if (content.title) {
+    if (content.title && !content.largeTitleFont) {
         TextLook look = textLook(inherited);
         look.color = ui::Color::system(ui::SystemColor::label);
         look.font = ui::Font::system(17, ui::FontWeight::semibold);

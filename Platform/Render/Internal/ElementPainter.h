@@ -75,6 +75,9 @@ struct StackChrome {
     std::optional<std::string> backTitle;
 };
 
+// The height a large title adds under a navigation bar's row.
+constexpr double kLargeTitleHeight = 52;
+
 // One item of a bar: a declarative toolbar item's content, or a title or image of a bar button item.
 struct BarItem {
     static BarItem of(const declarative::Element& content) {
@@ -92,6 +95,8 @@ struct BarItem {
 // What a navigation bar shows: a title, a back button (its text) or leading items, and trailing items.
 struct BarContent {
     std::optional<std::string> title;
+    // Shown large under the bar's row (the bar is then taller by kLargeTitleHeight), in this font.
+    std::optional<ui::Font> largeTitleFont;
     std::optional<std::string> back;
     std::vector<BarItem> leading, trailing;
     // The bar's fill (none: the standard bar colour) and whether it draws none at all.

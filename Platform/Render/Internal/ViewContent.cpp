@@ -271,6 +271,7 @@ void ViewPainter::drawNavigationBar(const ui::NavigationBar& bar, ui::Rect bound
     // navigationItem() only hands out the controller's own item; nothing is changed through it.
     const ui::NavigationItem& item = const_cast<ui::ViewController&>(*top).navigationItem();
     content.title = item.title ? item.title : top->displayedTitle();
+    if (const auto large = largeTitles_.find(&bar); large != largeTitles_.end()) content.largeTitleFont = large->second;
     // A hosting controller's toolbar items are mirrored at the end of each side: they are drawn from the tree.
     std::vector<const declarative::ToolbarItem*> mirroredLeft, mirroredRight;
     const auto host = barHosts_.find(&bar);

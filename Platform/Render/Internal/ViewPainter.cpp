@@ -116,7 +116,12 @@ void ViewPainter::collectNavigation(const ui::NavigationController& navigation) 
     if (!top || !top->isViewLoaded() || bar.isHidden()) return;
     const auto topView = top->view();
     if (const auto* hosting = dynamic_cast<const declarative::HostingView*>(topView.get())) barHosts_[&bar] = hosting;
-    if (const auto* hosting = stackHost(*topView)) barReplacingHosts_.insert(hosting);
+    const auto* replacing = stackHost(*topView);
+    if (replacing) barReplacingHosts_.insert(replacing);
+    // A stack inside the screen decides for its own title; otherwise the bar and the top's item do.
+    const bool large = replacing ? ElementPainter::chromeOf(*ElementPainter::firstNavigationStack(replacing->host().tree())).largeTitle
+                                 : bar.showsLargeTitle(const_cast<ui::ViewController&>(*top).navigationItem());
+    if (large) largeTitles_.emplace(&bar, bar.largeTitleTextAttributes.font.value_or(ui::Font::system(34, ui::FontWeight::bold)));
 }
 
 size_t ViewPainter::firstShownWindowSubview(const ui::Window& window) const {
@@ -147,7 +152,10 @@ void ViewPainter::drawWindow(const ui::Window& window) {
         std::vector<const ui::View*> bars;
         collectBars(*subviews[index], covered_, bars);
         for (const ui::View* bar : bars) {
-            if (shownInWindow(*bar)) bars_.push_back({windowRect(*bar), dynamic_cast<const ui::NavigationBar*>(bar) != nullptr, subviews[index].get()});
+            if (!shownInWindow(*bar)) continue;
+            ui::Rect rect = windowRect(*bar);
+            if (largeTitles_.count(bar)) rect.size.height += kLargeTitleHeight;
+            bars_.push_back({rect, dynamic_cast<const ui::NavigationBar*>(bar) != nullptr, subviews[index].get()});
         }
     }
     for (size_t index = first; index < subviews.size(); ++index) draw(*subviews[index], frameOf(*subviews[index]));

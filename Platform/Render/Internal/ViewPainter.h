@@ -15,6 +15,7 @@
 #pragma once
 
 #include "Platform/Render/Renderer.h"
+#include "Platform/UI/Font.h"
 #include "Platform/UI/Geometry.h"
 
 #include <map>
@@ -89,6 +90,8 @@ private:
     // into the controller's bar, by the bar's view.
     std::map<const ui::View*, const declarative::HostingView*> barHosts_;
     std::set<const declarative::HostingView*> barReplacingHosts_;
+    // Navigation bars that show their top screen's title large, in this font, under their row.
+    std::map<const ui::View*, ui::Font> largeTitles_;
     // Views of screens a navigation controller keeps under its top one.
     std::set<const ui::View*> covered_;
     std::map<const ui::View*, ui::Rect> laidOut_;

@@ -225,6 +225,20 @@ TEST(ScreenLayoutTest, AListStartsAtTheTopUnderTheBar) {
     EXPECT_TRUE(drawn.drew(Kind::text, "Row 12")) << "the rows go on down the screen";
 }
 
+TEST(ScreenLayoutTest, ALargeTitleShowsUnderTheBarsRowAndTheScreenStartsBelowIt) {
+    HostedScreen shown(d::vstack({.spacing = 0.0}, d::text("Accounts"), d::spacer()));
+    shown.navigation->navigationBar().prefersLargeTitles = true;
+    shown.navigation->navigationBar().largeTitleTextAttributes.font = ui::Font::system(24, ui::FontWeight::semibold);
+    d::ScreenDriver(shown.scope).settle();
+    const Drawn drawn = render(*shown.scope.window());
+    const ui::Rect bar = drawn.bar();
+    EXPECT_NEAR(bar.size.height, kBar + 52, 0.5);
+    const ui::Rect title = drawn.rect(Kind::text, "Records");
+    EXPECT_GT(title.minY(), bar.minY() + kBar) << "under the row of bar buttons";
+    EXPECT_NEAR(title.minX(), 16, 0.5) << "at the leading margin";
+    EXPECT_NEAR(drawn.rect(Kind::text, "Accounts").minY(), bar.maxY(), 0.5) << "the screen starts under the large title";
+}
+
 TEST(ScreenLayoutTest, ContentThatPullsToRefreshStartsAtTheTop) {
     HostedScreen shown(d::vstack({.spacing = 0.0}, d::text("Accounts"), d::text("Contacts")).refreshable([] {}));
     const Drawn drawn = render(*shown.scope.window());
