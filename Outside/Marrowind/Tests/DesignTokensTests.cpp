@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <set>
+#include <thread>
 #include <vector>
 
 namespace outside::marrowind {
@@ -86,6 +87,19 @@ TEST(UtilityIconTest, EachNumberIsItsOwnGlyph) {
         ASSERT_TRUE(icon) << number;
         EXPECT_TRUE(pictures.insert(pixelsOf(*icon)).second) << number << " looks like another icon";
     }
+}
+
+TEST(UtilityIconTest, ThreadsDrawingAtOnceGetTheSamePictures) {
+    const auto expected = pixelsOf(*qvdsIconUtility(171, Color{0, 0, 0, 1}, 32));
+    std::vector<std::vector<std::uint32_t>> drawn(8);
+    std::vector<std::thread> threads;
+    for (auto& pixels : drawn) {
+        threads.emplace_back([&pixels] {
+            for (int round = 0; round < 20; ++round) pixels = pixelsOf(*qvdsIconUtility(171, Color{0, 0, 0, 1}, 32));
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    for (const auto& pixels : drawn) EXPECT_EQ(pixels, expected);
 }
 
 TEST(ColorTokenTest, TheTokensTheScreensAskForExistAndOthersDoNot) {
