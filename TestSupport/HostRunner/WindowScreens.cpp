@@ -202,9 +202,20 @@ std::string WindowScreens::dump() const {
     });
 }
 
+namespace {
+WindowScreens::PictureObserver& pictureObserver() {
+    static WindowScreens::PictureObserver observer;
+    return observer;
+}
+}  // namespace
+
+void WindowScreens::observePictures(PictureObserver observer) { pictureObserver() = std::move(observer); }
+
 void WindowScreens::picture(const std::filesystem::path& file, const ui::View* replaced,
                             const platform::foundation::Data& content) const {
     platform::render::RenderOptions options;
+    std::vector<platform::render::DrawnFrame> drawn;
+    if (pictureObserver()) options.drawn = [&](const platform::render::DrawnFrame& frame) { drawn.push_back(frame); };
     if (replaced) {
         const auto image = ui::ImageCodec::decode(content);
         if (!image) throw std::runtime_error("picture not drawn: the page's snapshot is no picture");
@@ -215,6 +226,7 @@ void WindowScreens::picture(const std::filesystem::path& file, const ui::View* r
     const auto png = platform::render::renderPNG(*window_, options);
     if (png.isFailure()) throw std::runtime_error("picture not drawn: " + png.error()->description());
     std::ofstream(file, std::ios::binary) << png.value();
+    if (pictureObserver()) pictureObserver()(file, drawn);
 }
 
 }  // namespace testsupport

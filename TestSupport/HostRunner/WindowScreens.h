@@ -9,8 +9,10 @@
 
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Data.h"
+#include "Platform/Render/Renderer.h"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -62,6 +64,11 @@ public:
 
     // The window's dump with each hosting view's tree in place.
     std::string dump() const;
+    // Hears each picture the screens write: its file and what was drawn in it (tests of the tour's screens
+    // read them); none: nothing is heard. Process-wide, like the one window a run has.
+    using PictureObserver =
+        std::function<void(const std::filesystem::path& file, const std::vector<platform::render::DrawnFrame>& drawn)>;
+    static void observePictures(PictureObserver observer);
     // Writes the window, hosted trees included, as PNG to `file`; throws std::runtime_error on failure.
     // With `replaced`, the PNG `content` (a web view's snapshot) is drawn in that view's place, below the
     // bars that cover it.
