@@ -249,6 +249,12 @@ std::vector<const d::ToolbarItem*> ElementPainter::outerToolbar(const d::Element
     return items;
 }
 
+std::optional<bool> ElementPainter::outerTitleIsLarge(const d::Element& root) {
+    const auto* title = screenModifier<d::NavigationTitle>(root);
+    if (!title || title->mode == d::TitleDisplayMode::automatic) return std::nullopt;
+    return title->mode == d::TitleDisplayMode::large;
+}
+
 BarContent ElementPainter::barContent(const StackChrome& chrome) {
     BarContent content;
     content.title = chrome.title;
@@ -303,8 +309,11 @@ void ElementPainter::drawBar(const BarContent& content, ui::Rect row) {
         look.color = item.tint.value_or(inherited.tint);
         if (!item.enabled) look.color = ui::Color::system(ui::SystemColor::secondaryLabel);
         if (item.image) {
-            const bool templated = item.image->renderingMode() == ui::RenderingMode::alwaysTemplate;
-            if (!internal::drawImage(cairo_, *item.image, rect, templated ? std::optional(look.color) : std::nullopt)) {
+            // Bar button images are templates in the tint unless drawn in their own colours.
+            const ui::Image shown = item.image->renderingMode() == ui::RenderingMode::automatic
+                                        ? item.image->withRenderingMode(ui::RenderingMode::alwaysTemplate)
+                                        : *item.image;
+            if (!internal::drawImage(cairo_, shown, rect, look.color)) {
                 drawPlaceholder(cairo_, rect, "the image \"" + item.image->name() + "\"");
             }
             return;

@@ -116,6 +116,9 @@ public:
     // The toolbar items declared outside navigation stacks, in tree order (what a hosting controller
     // mirrors into its navigation item).
     static std::vector<const declarative::ToolbarItem*> outerToolbar(const declarative::Element& root);
+    // Whether the title the tree declares outside navigation stacks asks for a large (true) or an inline
+    // (false) title; none when it declares none or leaves it to the bar.
+    static std::optional<bool> outerTitleIsLarge(const declarative::Element& root);
 
     // A bar at `bar` (its own height, 44 points on the platform) showing `content`.
     void drawBar(const BarContent& content, ui::Rect bar);

@@ -88,6 +88,24 @@ RowPlace rowPlace(const ui::View& view) {
     return place;
 }
 
+// Whether the top screen's title shows large: a screen asks for large or inline (through its item, or a
+// hosted tree through its title's mode), else it looks like the screen below it; the root's bar decides.
+bool showsLargeTitle(const ui::NavigationController& navigation) {
+    const ui::NavigationBar& bar = const_cast<ui::NavigationController&>(navigation).navigationBar();
+    if (!bar.prefersLargeTitles) return false;
+    bool large = true;
+    for (const auto& screen : navigation.viewControllers()) {
+        const auto mode = const_cast<ui::ViewController&>(*screen).navigationItem().largeTitleDisplayMode;
+        std::optional<bool> asked;
+        if (mode != ui::LargeTitleDisplayMode::automatic) asked = mode == ui::LargeTitleDisplayMode::always;
+        if (const auto* hosting = screen->isViewLoaded() ? dynamic_cast<const declarative::HostingView*>(screen->view().get()) : nullptr) {
+            if (const auto tree = ElementPainter::outerTitleIsLarge(hosting->host().tree())) asked = tree;
+        }
+        if (asked) large = *asked;
+    }
+    return large;
+}
+
 std::string viewName(const ui::View& view) {
     if (const auto& identifier = view.accessibility().identifier) return *identifier;
     return view.debugName();
@@ -120,7 +138,7 @@ void ViewPainter::collectNavigation(const ui::NavigationController& navigation) 
     if (replacing) barReplacingHosts_.insert(replacing);
     // A stack inside the screen decides for its own title; otherwise the bar and the top's item do.
     const bool large = replacing ? ElementPainter::chromeOf(*ElementPainter::firstNavigationStack(replacing->host().tree())).largeTitle
-                                 : bar.showsLargeTitle(const_cast<ui::ViewController&>(*top).navigationItem());
+                                 : showsLargeTitle(navigation);
     if (large) largeTitles_.emplace(&bar, bar.largeTitleTextAttributes.font.value_or(ui::Font::system(34, ui::FontWeight::bold)));
 }
 

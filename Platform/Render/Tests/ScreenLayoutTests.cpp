@@ -515,11 +515,15 @@ TEST(ScreenLayoutTest, BarButtonItemsAndToolbarItemsAreDrawnInTheBar) {
     create.placement = d::ToolbarItem::Placement::navigationBarTrailing;
     create.content = d::button([] {}, d::rectangle().fill(kBlue).frame({.width = 22, .height = 22}));
     HostedScreen shown(d::text("Accounts").toolbar({create}));
-    shown.page->navigationItem().leftBarButtonItems.push_back(
-        std::make_shared<ui::BarButtonItem>(redSquare(), ui::BarButtonStyle::plain, [] {}));
+    auto& left = shown.page->navigationItem().leftBarButtonItems;
+    left.push_back(std::make_shared<ui::BarButtonItem>(redSquare().withRenderingMode(ui::RenderingMode::original),
+                                                       ui::BarButtonStyle::plain, [] {}));
+    left.push_back(std::make_shared<ui::BarButtonItem>(redSquare(), ui::BarButtonStyle::plain, [] {}));
+    left.back()->tintColor = kGreen;
     const Drawn drawn = render(*shown.scope.window());
     const ui::Rect bar = drawn.bar();
-    EXPECT_TRUE(drawn.picture.contains({{0, bar.minY()}, {60, kBar}}, kRed)) << "the image item at the leading end";
+    EXPECT_TRUE(drawn.picture.contains({{0, bar.minY()}, {45, kBar}}, kRed)) << "an image in its own colours first";
+    EXPECT_TRUE(drawn.picture.contains({{45, bar.minY()}, {45, kBar}}, kGreen)) << "then one drawn as a template in its tint";
     EXPECT_TRUE(drawn.picture.contains({{330, bar.minY()}, {60, kBar}}, kBlue))
         << "the tree's toolbar item at the trailing end";
     EXPECT_FALSE(drawn.picture.contains({{0, bar.maxY()}, {390, 100}}, kBlue)) << "and not in the screen";
