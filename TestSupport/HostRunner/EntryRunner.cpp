@@ -711,6 +711,8 @@ void EntryRunner::tourRecords() {
     };
     const auto firstType = firstRow("listview_kobjects");
     const auto types = browsingRows(state.screens->dump(), "listview_kobjects");
+    state.waitForIdle();
+    state.shot("record-types");
     state.screens->tap(firstType);
     const auto record = firstRow("listview_records");
     state.waitForIdle();
