@@ -41,6 +41,40 @@ Statement prepare(sqlite3* database, std::string_view sql) {
     return Statement(statement);
 }
 
+// Lets a statement read tables and call functions, and refuses everything else: every write and schema
+// change, ATTACH and DETACH, PRAGMA, transactions, and the export function that copies a database into
+// an attached one. Installed on a connection for as long as the scope lives: the connection checks
+// statements when it prepares them and again when a schema change makes it prepare them anew while they
+// run.
+class ReadOnlyScope {
+public:
+    explicit ReadOnlyScope(sqlite3* database) : database_(database) {
+        sqlite3_set_authorizer(database_, authorize, this);
+    }
+    ~ReadOnlyScope() { sqlite3_set_authorizer(database_, nullptr, nullptr); }
+    ReadOnlyScope(const ReadOnlyScope&) = delete;
+    ReadOnlyScope& operator=(const ReadOnlyScope&) = delete;
+
+    // Whether the scope refused anything so far.
+    bool refused() const { return refused_; }
+
+private:
+    static int authorize(void* scope, int action, const char*, const char* name, const char*, const char*) {
+        const bool allowed = action == SQLITE_SELECT || action == SQLITE_READ || action == SQLITE_RECURSIVE ||
+                             (action == SQLITE_FUNCTION && !isWritingFunction(name));
+        if (allowed) return SQLITE_OK;
+        static_cast<ReadOnlyScope*>(scope)->refused_ = true;
+        return SQLITE_DENY;
+    }
+    static bool isWritingFunction(const char* name) {
+        return name &&
+               (sqlite3_stricmp(name, "sqlcipher_export") == 0 || sqlite3_stricmp(name, "load_extension") == 0);
+    }
+
+    sqlite3* database_;
+    bool refused_ = false;
+};
+
 void bindValue(sqlite3_stmt* statement, int index, const JSON& value) {
     int code = SQLITE_OK;
     if (value.is_string()) {
@@ -125,9 +159,18 @@ SharedStores& sharedStores() {
     return *stores;
 }
 
+// One name per path: "_" is written "__" and "." "_0", so "a.b" and "a_b" get two indexes.
 std::string indexName(const std::string& table, const std::string& path) {
     std::string name = table + "_idx_";
-    for (char c : path) name += c == '.' ? '_' : c;
+    for (char c : path) {
+        if (c == '_') {
+            name += "__";
+        } else if (c == '.') {
+            name += "_0";
+        } else {
+            name += c;
+        }
+    }
     return name;
 }
 
@@ -203,8 +246,8 @@ void QVVaultlyn::ensureIndex(const std::string& table, const std::string& path) 
 
 void QVVaultlyn::registerSoup(const std::string& soup, const std::vector<std::string>& indexPaths) {
     std::lock_guard lock(mutex_);
-    // Validates the name the way queries will read it.
-    translateSmartSql("{" + soup + "}", [](std::string_view) { return std::optional<std::string>("t"); });
+    // A name that a query's "{Soup}" or "{Soup:path}" could not name is refused.
+    if (!isSoupName(soup)) throw VaultlynError(VaultlynError::Kind::invalidQuery);
     Transaction transaction(database_);
     auto table = tableOf(soup);
     if (!table) {
@@ -227,7 +270,17 @@ bool QVVaultlyn::soupExists(const std::string& soup) const {
 QVVaultlyn::Rows QVVaultlyn::query(std::string_view smartSql, const std::vector<JSON>& args) const {
     std::lock_guard lock(mutex_);
     const auto sql = translateSmartSql(smartSql, [this](std::string_view soup) { return tableOf(soup); });
-    auto statement = prepare(database_, sql);
+    ReadOnlyScope readOnly(database_);
+    Statement statement;
+    try {
+        statement = prepare(database_, sql);
+    } catch (const VaultlynError&) {
+        // A refused function fails the preparation as an error in the query: report the refusal.
+        if (readOnly.refused()) throw VaultlynError(VaultlynError::Kind::readOnlyQuery);
+        throw;
+    }
+    if (!statement) throw VaultlynError(VaultlynError::Kind::invalidQuery);
+    if (!sqlite3_stmt_readonly(statement.get())) throw VaultlynError(VaultlynError::Kind::readOnlyQuery);
     bindAll(statement.get(), args);
     return run(statement.get());
 }

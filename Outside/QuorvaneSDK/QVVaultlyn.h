@@ -52,11 +52,14 @@ public:
     const std::filesystem::path& file() const { return file_; }
 
     // Declares `soup` with an index on each path; an existing soup keeps its entries and gains the
-    // indexes it lacks. Throws VaultlynError (invalidQuery for a bad name or path, database).
+    // indexes it lacks. Throws VaultlynError (invalidQuery for a name a smart query cannot name, see
+    // isSoupName, or a bad path; database).
     void registerSoup(const std::string& soup, const std::vector<std::string>& indexPaths);
     bool soupExists(const std::string& soup) const;
 
-    // All rows of `smartSql` with `args` bound to its placeholders in order. Throws VaultlynError.
+    // All rows of `smartSql` with `args` bound to its placeholders in order. The query only reads: a
+    // statement that would write, attach a database, set a pragma or open a transaction throws
+    // VaultlynError readOnlyQuery before it runs. Throws VaultlynError.
     Rows query(std::string_view smartSql, const std::vector<platform::foundation::JSON>& args) const;
     // query() on a global queue; `completion` is called once with the rows or the VaultlynError.
     void publisher(std::string smartSql, std::vector<platform::foundation::JSON> args, Completion completion);
