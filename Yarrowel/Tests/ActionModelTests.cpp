@@ -28,6 +28,11 @@ TEST(ActionModel, EncodingLeavesAbsentFieldsOut) {
                            std::string("\x01\x02\xff", 3), "ctx", "Account", "dev", "001", 3, 4);
     EXPECT_EQ(actionModelFromJSON(JSON(full)), full);
     EXPECT_EQ(JSON(full)["imageData"], "AQL/");
+    // The text keeps the fields' order.
+    EXPECT_EQ(platform::foundation::OrderedJSON(ActionsModel{{full}}).dump(),
+              R"({"actions":[{"iconUrl":"https://host/icon.png","apiName":"api","label":"Call",)"
+              R"("primaryColor":"#0070D2","imageData":"AQL/","actionListContext":"ctx","targetObject":"Account",)"
+              R"("devNameOrId":"dev","targetId":"001","iconWidth":3,"iconHeight":4}]})");
 }
 
 TEST(ActionModel, DecodingTable) {
