@@ -21,8 +21,6 @@ using platform::foundation::JSON;
 
 namespace {
 
-constexpr int kUserScope = 1;
-
 struct StatementDeleter {
     void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
 };
@@ -159,6 +157,24 @@ SharedStores& sharedStores() {
     return *stores;
 }
 
+// Closes and forgets the shared stores of the user `userKey`. REQUIRES: shared.mutex held.
+void closeStoresOf(SharedStores& shared, const std::string& userKey) {
+    const auto prefix = userKey + "/";
+    for (auto entry = shared.stores.begin(); entry != shared.stores.end();) {
+        if (!entry->first.starts_with(prefix)) {
+            ++entry;
+            continue;
+        }
+        if (entry->second) entry->second->close();
+        entry = shared.stores.erase(entry);
+    }
+}
+
+// The folder of a user's store files.
+std::filesystem::path storeFolder(const std::string& userKey) {
+    return platform::foundation::ApplicationData::userFolder(userKey) / "vaultlyn";
+}
+
 // One name per path: "_" is written "__" and "." "_0", so "a.b" and "a_b" get two indexes.
 std::string indexName(const std::string& table, const std::string& path) {
     std::string name = table + "_idx_";
@@ -195,15 +211,16 @@ std::shared_ptr<QVVaultlyn> QVVaultlyn::open(const std::filesystem::path& file, 
 
 std::shared_ptr<QVVaultlyn> QVVaultlyn::sharedStore(const std::string& name) {
     if (!VaultlynSDKManager::isInitialized()) return nullptr;
-    const auto user = QVUserAccountManager::shared().currentUser();
-    const auto userKey = QVKeyForUserAndScope(user, kUserScope);
-    if (!userKey) return nullptr;
     auto& shared = sharedStores();
+    // The user is read under the lock: a change of user closes the previous user's stores under it after
+    // the change, so no store of a user who has left is opened again.
     std::lock_guard lock(shared.mutex);
+    const auto userKey = QVKeyForUserAndScope(QVUserAccountManager::shared().currentUser(), kQVUserDataScope);
+    if (!userKey) return nullptr;
     auto& store = shared.stores[*userKey + "/" + name];
     if (store) return store;
     try {
-        const auto folder = platform::foundation::ApplicationData::userFolder(*userKey) / "vaultlyn";
+        const auto folder = storeFolder(*userKey);
         std::filesystem::create_directories(folder);
         const auto key = KeyGenerator().symmetricKey("com.quorvane.sdk.vaultlyn." + *userKey + "." + name);
         if (!key) return nullptr;
@@ -218,12 +235,46 @@ std::shared_ptr<QVVaultlyn> QVVaultlyn::sharedStore(const std::string& name) {
 void QVVaultlyn::removeSharedStores() {
     auto& shared = sharedStores();
     std::lock_guard lock(shared.mutex);
+    for (const auto& [key, store] : shared.stores) {
+        if (store) store->close();
+    }
     shared.stores.clear();
+}
+
+void QVVaultlyn::closeSharedStores(const std::shared_ptr<QVUserAccount>& user) {
+    const auto userKey = QVKeyForUserAndScope(user, kQVUserDataScope);
+    if (!userKey) return;
+    auto& shared = sharedStores();
+    std::lock_guard lock(shared.mutex);
+    closeStoresOf(shared, *userKey);
+}
+
+void QVVaultlyn::removeUserStores(const std::shared_ptr<QVUserAccount>& user) {
+    const auto userKey = QVKeyForUserAndScope(user, kQVUserDataScope);
+    if (!userKey) return;
+    auto& shared = sharedStores();
+    std::lock_guard lock(shared.mutex);
+    closeStoresOf(shared, *userKey);
+    std::error_code ignored;
+    std::filesystem::remove_all(storeFolder(*userKey), ignored);
+}
+
+void QVVaultlyn::close() {
+    std::lock_guard lock(mutex_);
+    if (!database_) return;
+    sqlite3_close_v2(database_);
+    database_ = nullptr;
+}
+
+void QVVaultlyn::requireOpen() const {
+    if (!database_) throw VaultlynError(VaultlynError::Kind::closed);
 }
 
 QVVaultlyn::QVVaultlyn(std::filesystem::path file, sqlite3* database) : file_(std::move(file)), database_(database) {}
 
-QVVaultlyn::~QVVaultlyn() { sqlite3_close_v2(database_); }
+QVVaultlyn::~QVVaultlyn() {
+    if (database_) sqlite3_close_v2(database_);
+}
 
 void QVVaultlyn::execute(const std::string& sql) const {
     const int code = sqlite3_exec(database_, sql.c_str(), nullptr, nullptr, nullptr);
@@ -246,6 +297,7 @@ void QVVaultlyn::ensureIndex(const std::string& table, const std::string& path) 
 
 void QVVaultlyn::registerSoup(const std::string& soup, const std::vector<std::string>& indexPaths) {
     std::lock_guard lock(mutex_);
+    requireOpen();
     // A name that a query's "{Soup}" or "{Soup:path}" could not name is refused.
     if (!isSoupName(soup)) throw VaultlynError(VaultlynError::Kind::invalidQuery);
     Transaction transaction(database_);
@@ -264,11 +316,13 @@ void QVVaultlyn::registerSoup(const std::string& soup, const std::vector<std::st
 
 bool QVVaultlyn::soupExists(const std::string& soup) const {
     std::lock_guard lock(mutex_);
+    requireOpen();
     return tableOf(soup).has_value();
 }
 
 QVVaultlyn::Rows QVVaultlyn::query(std::string_view smartSql, const std::vector<JSON>& args) const {
     std::lock_guard lock(mutex_);
+    requireOpen();
     const auto sql = translateSmartSql(smartSql, [this](std::string_view soup) { return tableOf(soup); });
     ReadOnlyScope readOnly(database_);
     Statement statement;
@@ -299,6 +353,7 @@ void QVVaultlyn::publisher(std::string smartSql, std::vector<JSON> args, Complet
 void QVVaultlyn::upsertEntries(const std::vector<JSON>& entries, const std::string& soup,
                                const std::string& externalIdPath) {
     std::lock_guard lock(mutex_);
+    requireOpen();
     const auto table = tableOf(soup);
     if (!table) throw VaultlynError(VaultlynError::Kind::unknownSoup);
     ensureIndex(*table, externalIdPath);
@@ -334,6 +389,7 @@ void QVVaultlyn::upsertEntries(const std::vector<JSON>& entries, const std::stri
 
 void QVVaultlyn::removeEntriesByQuery(const QVQuerySpec& spec, const std::string& soup) {
     std::lock_guard lock(mutex_);
+    requireOpen();
     const auto table = tableOf(soup);
     if (!table) throw VaultlynError(VaultlynError::Kind::unknownSoup);
     soupPathExpression(*table, spec.orderPath);  // the query must be valid as a whole

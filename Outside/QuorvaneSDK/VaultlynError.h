@@ -20,6 +20,7 @@ public:
         invalidArgument,  // a bound value that is no text, number, boolean or null
         invalidEntry,     // an entry that is no JSON object
         database,         // the database refused (opening, keying, a statement)
+        closed,           // the store was closed (its user signed out or changed)
     };
 
     explicit VaultlynError(Kind kind, int databaseCode = 0) : kind_(kind), databaseCode_(databaseCode) {}

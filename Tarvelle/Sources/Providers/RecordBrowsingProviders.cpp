@@ -8,7 +8,8 @@ namespace tarvelle {
 
 RecordBrowsingProviders RecordBrowsingProviders::defaults() {
     using namespace outside::quorvanesdk;
-    return RecordBrowsingProviders{std::make_shared<QuorvaneRequestProvider>(QVRestAPI::shared()),
+    return RecordBrowsingProviders{std::make_shared<QuorvaneRequestProvider>(QVRestAPI::shared(),
+                                                                             QVUserAccountManager::shared().currentUser()),
                                    std::make_shared<VaultlynProvider>(
                                        QVVaultlyn::sharedStore(QVVaultlyn::kDefaultVaultlynName))};
 }
