@@ -176,7 +176,8 @@ public:
     double refresh() {
         auto model = std::make_shared<tarvelle::KObjectViewModel>(
             std::make_shared<tarvelle::QuorvaneRequestProvider>(
-                outside::quorvanesdk::QVRestAPI::shared(), outside::quorvanesdk::QVUserAccountManager::shared().currentUser()),
+                outside::quorvanesdk::QVRestAPI::shared(),
+                outside::quorvanesdk::QVUserAccountManager::shared().currentUser()),
             std::make_shared<EmptyReadStore>(refreshStore_));
         const auto start = Clock::now();
         model->fetchKObjects();

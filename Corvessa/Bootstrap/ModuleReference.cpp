@@ -17,7 +17,8 @@ namespace {
 
 template <class Object>
 Object encoded(const ModuleReference& reference) {
-    return Object{{"type", rawValue(reference.type)}, {"specifier", reference.specifier}, {"version", reference.version}};
+    return Object{
+        {"type", rawValue(reference.type)}, {"specifier", reference.specifier}, {"version", reference.version}};
 }
 
 }  // namespace

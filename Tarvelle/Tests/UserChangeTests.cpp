@@ -58,7 +58,9 @@ protected:
         EXPECT_TRUE(outside::quorvanesdk::VaultlynSDKManager::sharedManager().setupUserStoreFromDefaultConfig());
         return user;
     }
-    void logout() { userAccountManager.logout(std::string(bastrove::PlatformUserAccountManager::userInitiatedLogoutReason)); }
+    void logout() {
+        userAccountManager.logout(std::string(bastrove::PlatformUserAccountManager::userInitiatedLogoutReason));
+    }
     static QVVaultlyn::Rows storedKObjects() {
         return QVVaultlyn::sharedStore(QVVaultlyn::kDefaultVaultlynName)
             ->query("select {KObjects:name} from {KObjects}", {});

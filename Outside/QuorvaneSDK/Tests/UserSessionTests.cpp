@@ -219,7 +219,9 @@ protected:
     }
     std::vector<std::string> authorizations(const std::string& path) const {
         std::vector<std::string> headers;
-        for (const auto& request : server.requests(path)) headers.push_back(request.header("Authorization").value_or(""));
+        for (const auto& request : server.requests(path)) {
+            headers.push_back(request.header("Authorization").value_or(""));
+        }
         return headers;
     }
 
