@@ -181,11 +181,15 @@ std::unordered_set<std::string> HostCore::declaredRowKeys(const WindowState& sta
 void HostCore::collectWindowDepartures(const std::vector<Element>& old, uint32_t oldFirstIndex, const Tracked& record,
                                        const Pass& pass, std::vector<Departure>& into) {
     const WindowState& state = *record.boundary->window;
-    std::unordered_set<std::string> built;
-    {
-        KeyPath key(record.key);
-        collectRowKeys(*record.element, key, state.inList, false, built);
-    }
+    // The keys of the rows built now, made when a row is found whose record does not tell.
+    std::optional<std::unordered_set<std::string>> built;
+    const auto isBuilt = [&](const KeyPath& key) {
+        if (!built) {
+            KeyPath at(record.key);
+            collectRowKeys(*record.element, at, state.inList, false, built.emplace());
+        }
+        return built->count(key.text()) > 0;
+    };
     std::optional<std::unordered_set<std::string>> declared;
     // Walks one parent's old children: rows still built are walked as any content; rows that scrolled out
     // park what leaves with them, unless the container no longer declares them.
@@ -206,7 +210,10 @@ void HostCore::collectWindowDepartures(const std::vector<Element>& old, uint32_t
                         into.push_back(std::move(departure));
                     }
                     walk(child.children(), ElementAccess::firstChildIndex(child), key);
-                } else if (built.count(key.text()) > 0) {
+                } else if (const Tracked* own = tracked_.at(ElementAccess::trackedSlot(child));
+                           (own != nullptr && own->seenInPass == pass.number && own->element != &child) ||
+                           isBuilt(key)) {
+                    // Still built: a row whose record was seen in this pass, or one at a key built now.
                     collectDepartures(child, pass, DepartureMode{}, into);
                 } else {
                     DepartureMode mode;
