@@ -31,6 +31,7 @@
 #include "Tarvelle/Sources/ShellApplication.h"
 #include "TestSupport/HostRunner/RunFailure.h"
 #include "TestSupport/HostRunner/RunSummary.h"
+#include "TestSupport/HostRunner/StallProbe.h"
 #include "TestSupport/HostRunner/WindowScreens.h"
 #include "TestSupport/PlatformServer/DemoMode.h"
 #include "TestSupport/PlatformServer/Routes/FixtureRoutes.h"
@@ -39,6 +40,7 @@
 #include "Wendrith/Classes/WendrithApplication.h"
 #include "Wendrith/Classes/WendrithServiceProvider.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -96,7 +98,8 @@ std::string EntrySummary::line() const {
     text << "summary: run=" << (warm ? "warm" : "cold") << " login=" << seconds(loginSeconds)
          << " services=" << seconds(servicesSeconds) << " boot=" << seconds(bootSeconds)
          << " wiring=" << seconds(wiringSeconds) << " tab=" << seconds(tabSeconds) << " sync=" << seconds(syncSeconds)
-         << " offline=" << seconds(offlineSeconds) << " services=" << services << " plugins=" << plugins
+         << " offline=" << seconds(offlineSeconds) << " lists=" << seconds(listsSeconds)
+         << " stall=" << seconds(longestStallSeconds) << " services=" << services << " plugins=" << plugins
          << " tabs=" << tabs << " uploads=" << uploads << " records=" << recordsPerType << "/type"
          << " peakRSS=" << peakRSSKilobytes / 1024 << "MB";
     return text.str();
@@ -113,6 +116,8 @@ struct EntryRunner::State {
     std::unique_ptr<WindowScreens> screens;
     EntrySummary summary;
     int shots = 0;
+    // Watches the main thread during the tour.
+    StallProbe* probe = nullptr;
 
     State(Options givenOptions, std::ostream& output) : options(std::move(givenOptions)), out(output) {}
 
@@ -407,14 +412,30 @@ void EntryRunner::startUp() {
 }
 
 void EntryRunner::tour() {
-    tourTabs();
-    tourSync();
-    tourOfflineRecord();
-    tourRecords();
-    tourProfileMenu();
-    tourDrafts();
-    tourTools();
-    tourOfflineReload();
+    StallProbe probe;
+    state_->probe = &probe;
+    std::string longestStep;
+    double longest = 0;
+    const auto step = [&](const char* name, void (EntryRunner::*run)()) {
+        probe.reset();
+        (this->*run)();
+        if (probe.longestSeconds() > longest) {
+            longest = probe.longestSeconds();
+            longestStep = name;
+        }
+    };
+    step("tabs", &EntryRunner::tourTabs);
+    step("sync", &EntryRunner::tourSync);
+    step("offline record", &EntryRunner::tourOfflineRecord);
+    step("lists", &EntryRunner::tourLists);
+    step("records", &EntryRunner::tourRecords);
+    step("profile menu", &EntryRunner::tourProfileMenu);
+    step("drafts", &EntryRunner::tourDrafts);
+    step("tools", &EntryRunner::tourTools);
+    step("offline reload", &EntryRunner::tourOfflineReload);
+    state_->probe = nullptr;
+    state_->summary.longestStallSeconds = longest;
+    state_->out << "stall: the longest " << seconds(longest) << " (" << longestStep << ")" << std::endl;
 }
 
 void EntryRunner::tourTabs() {
@@ -492,25 +513,32 @@ void writeSnapshot(platform::web::WebView& view, const std::filesystem::path& fi
 
 }  // namespace
 
-void EntryRunner::openFirstRecord() {
+std::shared_ptr<corvessa::HybridViewController> EntryRunner::openRecordPage(const std::string& step) {
     auto& state = *state_;
-    state.openFirstObjectType("offline record");
-    state.out << "offline list:\n" << state.screens->dump() << std::endl;
-    // The record's page is shown by the runtime plugin once its navigation ended; the picture waits for it.
+    // The record's page is shown by the runtime plugin once its navigation ended.
     const auto runtime = runtimePlugin();
-    if (!runtime) throw RunFailure("offline record", "no runtime plugin");
+    if (!runtime) throw RunFailure(step, "no runtime plugin");
     const auto before = runtime->nolvarenNavigation()->lastViewController();
     state.screens->tap("packlet_record_row");
     std::shared_ptr<corvessa::HybridViewController> page;
-    state.waitFor("offline record", kTabLimit, [&] {
+    state.waitFor(step, kTabLimit, [&] {
         page = hybridPageIn(state.screens->selectedScreen());
         const auto shown = runtime->nolvarenNavigation()->lastViewController();
         return page && page->webView() && shown && shown != before && shown->navigationIsSucess().has_value() &&
                platform::dispatch::MainQueue::pendingCount() == 0;
     });
     if (runtime->nolvarenNavigation()->lastViewController()->navigationIsSucess() != true) {
-        throw RunFailure("offline record", "the record's page did not open");
+        throw RunFailure(step, "the record's page did not open");
     }
+    return page;
+}
+
+void EntryRunner::openFirstRecord() {
+    auto& state = *state_;
+    state.openFirstObjectType("offline record");
+    state.out << "offline list:\n" << state.screens->dump() << std::endl;
+    // The picture waits for the page.
+    const auto page = openRecordPage("offline record");
     const auto file = state.options.runFolder / "screens" / "offline-record.png";
     writeSnapshot(*page->webView(), file, "offline record",
                   [&](const std::function<bool()>& done) { state.waitFor("offline record", kTabLimit, done); });
@@ -597,6 +625,25 @@ void EntryRunner::tourRecords() {
     state.waitForScreen("records");
 }
 
+void EntryRunner::tourLists() {
+    auto& state = *state_;
+    const auto start = Clock::now();
+    state.screens->selectTab(state.tabIndex(kOfflineTab));
+    state.waitForScreen("lists");
+    state.waitForTarget("lists", "packlet_object_row");
+    const std::size_t types = state.screens->count("packlet_object_row");
+    for (std::size_t index = 0; index < types; ++index) {
+        state.screens->tap("packlet_object_row", index);
+        state.waitForTarget("lists", "packlet_record_row");
+        openRecordPage("lists");
+        state.popToTabRoot();
+        state.waitForTarget("lists", "packlet_object_row");
+    }
+    state.summary.listsSeconds = secondsSince(start);
+    state.out << "lists: " << types << " object types, each list and a record's page from it opened in "
+              << seconds(state.summary.listsSeconds) << std::endl;
+}
+
 void EntryRunner::tourOfflineReload() {
     auto& state = *state_;
     stopServer();
@@ -615,6 +662,12 @@ void EntryRunner::tourOfflineReload() {
     for (auto at = rows.find("[packlet_record_row]"); at != std::string::npos;
          at = rows.find("[packlet_record_row]", at + 1)) {
         ++count;
+    }
+    // A long list builds the rows of its window: its line says how many it holds in all.
+    static const std::regex window(R"(List rows (\d+)-(\d+) of (\d+) built)");
+    if (std::smatch match; std::regex_search(rows, match, window)) {
+        const std::size_t built = std::stoul(match[2]) - std::stoul(match[1]) + 1;
+        count = std::stoul(match[3]) - (built - std::min(built, count));
     }
     state.out << "offline: the app booted from the cache and lists " << count << " records" << std::endl;
     state.popToTabRoot();
@@ -731,7 +784,11 @@ void EntryRunner::sync() {
     tourSync();
 }
 
-void EntryRunner::stopServer() { state_->server.stop(); }
+void EntryRunner::stopServer() {
+    // The test server's shutdown is the harness's, not the program's: no stall of the program.
+    if (state_->probe) state_->probe->ignore([&] { state_->server.stop(); });
+    else state_->server.stop();
+}
 
 void EntryRunner::startServer() {
     auto& state = *state_;

@@ -7,8 +7,8 @@
 // types the server URL, user and password and signs in; it waits for the first tab screen (the window's
 // root is the shell's tab bar controller, the selected tab's screen is shown, the main queue is idle),
 // prints its dump and the time of each step (login, services, boot, wiring, first tab).
-// tour(): each step a function of its own (tabs, sync, offline record, records, profile menu, offline reload), run
-// in order; later tabs add theirs.
+// tour(): each step a function of its own (tabs, sync, offline record, lists, records, profile menu, offline
+// reload), run in order; later tabs add theirs. A StallProbe watches the main thread through the tour.
 // finish(): posts did-enter-background, waits for its telemetry to reach the server and prints the summary.
 //
 // Every wait runs the main loop on the real clock and ends: after its limit, or when `interrupted`
@@ -27,13 +27,17 @@
 #include <string>
 #include <vector>
 
+namespace corvessa {
+class HybridViewController;
+}
+
 namespace testsupport {
 
 class WindowScreens;
 
 // What one run of the entry measured, and its summary line:
 // "summary: run=cold login=0.8s services=0.2s boot=1.3s wiring=0.1s tab=0.4s sync=3.5s offline=1.1s
-// services=13 plugins=3 tabs=4 uploads=2 records=200/type peakRSS=310MB".
+// lists=0.9s stall=0.120s services=13 plugins=3 tabs=4 uploads=2 records=200/type peakRSS=310MB".
 struct EntrySummary {
     bool warm = false;
     double loginSeconds = 0;
@@ -43,6 +47,10 @@ struct EntrySummary {
     double tabSeconds = 0;
     double syncSeconds = 0;
     double offlineSeconds = 0;
+    // Opening each object type's offline list and a record's page from it, one after the other.
+    double listsSeconds = 0;
+    // The longest the main thread kept a block waiting during the tour (StallProbe).
+    double longestStallSeconds = 0;
     std::size_t services = 0;
     std::size_t plugins = 0;
     std::size_t tabs = 0;
@@ -89,6 +97,7 @@ public:
     void tourTabs();
     void tourSync();
     void tourOfflineRecord();
+    void tourLists();
     void tourProfileMenu();
     // The Records tab: object types, a type's records, a record's quick actions, the first one launched
     // (its page as "<run folder>/screens/records-quick-action.png").
@@ -127,6 +136,8 @@ private:
     struct State;
     // The offline home's first type's first record, its hybrid page written as "offline-record.png".
     void openFirstRecord();
+    // Taps the first record row of the list on screen and waits for its page; returns the page shown.
+    std::shared_ptr<corvessa::HybridViewController> openRecordPage(const std::string& step);
 
     std::unique_ptr<State> state_;
 };

@@ -177,8 +177,17 @@ WindowScreens::Found WindowScreens::findOne(std::string_view target) const {
 
 bool WindowScreens::contains(std::string_view target) const { return !findAll(target).empty(); }
 
-void WindowScreens::tap(std::string_view target) {
-    auto found = findOne(target);
+std::size_t WindowScreens::count(std::string_view target) const { return findAll(target).size(); }
+
+void WindowScreens::tap(std::string_view target) { tap(target, 0); }
+
+void WindowScreens::tap(std::string_view target, std::size_t index) {
+    auto all = findAll(target);
+    if (all.empty()) findOne(target);  // throws: nothing matches
+    if (index >= all.size()) {
+        throw std::runtime_error(std::to_string(all.size()) + " matches of " + std::string(target) + " in\n" + dump());
+    }
+    auto found = all[index];
     if (found.barButton) {
         found.barButton->trigger();
         return;

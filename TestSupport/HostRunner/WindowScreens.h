@@ -44,6 +44,8 @@ public:
     // of a list) the first is taken: bar buttons, then the topmost presentation's tree, in tree order.
     // Throws std::runtime_error, with the dump, when nothing matches.
     void tap(std::string_view target);
+    // Taps the match `index` (from 0, in that order) of the target.
+    void tap(std::string_view target, std::size_t index);
     // Types into the text field of the target element.
     void type(std::string_view target, std::string_view text);
     // Pops the deepest pushed screen, or dismisses the topmost presented one; throws when there is none.
@@ -52,6 +54,8 @@ public:
     void refresh();
     // Whether a target is on the screen now.
     bool contains(std::string_view target) const;
+    // How many elements and bar buttons match the target.
+    std::size_t count(std::string_view target) const;
 
     // The window's dump with each hosting view's tree in place.
     std::string dump() const;
