@@ -13,8 +13,8 @@
 //   runner in this process before the starts (the platform server's request log when the first page is
 //   written); the page is the one a boot manager with the runner's configuration generates.
 // - the program's own entry (tarvelle-run without --hand-wired), started the same way right after each
-//   floor run, to its first tab screen (the "started in" line: the login typed on the login screen, the
-//   services, the boot, the wiring and the first tab's screen shown with the main queue idle), cold (an
+//   floor run, to its first tab screen (the tour's first line: the login typed on the login screen, the
+//   boot to the shell's tabs and the first tab's screen shown with its data and the main queue idle), cold (an
 //   empty data root of its own) and warm (a second start on that data root), beside the same floor runs;
 //   the process's peak resident set when the first tab screen shows, then the run is ended by a signal.
 // - peak resident set of a whole run of about 10,000 records (3,334 per type) with the allocator's arena
@@ -128,13 +128,13 @@ std::optional<Times> runnerStart(const std::filesystem::path& folder, bool fresh
     return times;
 }
 
-// The entry's step times in its "started in <s>s: login <s>s, services <s>s, boot <s>s, wiring <s>s, first
-// tab <s>s" line, named login, services, boot, wiring and tab.
+// The entry's step times in its first tour line ("1 first tab: ...; login <s>s, boot <s>s, tab <s>s; ..."),
+// named login, boot and tab.
 Times entrySteps(const std::string& line) {
-    static const std::regex step(R"((login|services|boot|wiring|first tab) ([0-9]+\.[0-9]+)s)");
+    static const std::regex step(R"((login|boot|tab) ([0-9]+\.[0-9]+)s)");
     Times times;
     for (std::sregex_iterator match(line.begin(), line.end(), step), end; match != end; ++match) {
-        times[(*match)[1] == "first tab" ? "tab" : (*match)[1].str()] = std::stod((*match)[2]);
+        times[(*match)[1].str()] = std::stod((*match)[2]);
     }
     return times;
 }
@@ -149,7 +149,7 @@ double peakResidentMB(pid_t pid) {
 }
 
 // One start of the program's own entry, from the process's start: "serverLine", "signedIn" (the data root
-// line, printed once the login ended), "start" (the first tab screen: the "started in" line), the entry's
+// line, printed once the login ended), "start" (the first tab screen: the tour's first line), the entry's
 // steps and "peakMB" (the peak resident set then). The run is then ended as a signal ends it: the tour is
 // no part of the start. Nothing (after printing why) when it did not get there.
 std::optional<Times> entryStart(const std::filesystem::path& folder, bool fresh) {
@@ -159,7 +159,7 @@ std::optional<Times> entryStart(const std::filesystem::path& folder, bool fresh)
     testsupport::ChildRun child(TARVELLE_RUN_PATH, arguments);
     Times times;
     for (const auto& [prefix, name] : {std::pair{"server: ", "serverLine"}, {"data root: ", "signedIn"},
-                                       {"started in ", "start"}}) {
+                                       {"1 first tab: ", "start"}}) {
         if (!child.waitForLine(prefix, kPageLimit)) {
             std::cout << "an entry " << (fresh ? "cold" : "warm") << " start wrote no \"" << prefix << "\" line:\n"
                       << child.text() << std::flush;
@@ -168,7 +168,7 @@ std::optional<Times> entryStart(const std::filesystem::path& folder, bool fresh)
         times[name] = secondsSince(start);
     }
     times["peakMB"] = peakResidentMB(child.pid());
-    times.merge(entrySteps(lineStarting(child.text(), "started in ")));
+    times.merge(entrySteps(lineStarting(child.text(), "1 first tab: ")));
     child.signal(SIGTERM);
     child.wait();
     return times;
@@ -342,12 +342,11 @@ void reportEntry(const char* kind, const std::vector<Times>& runs, const std::ve
                 kind, start, floor["start"], start / floor["start"], runs.size(), floors.size(),
                 ratios.empty() ? 0.0 : median(ratios));
     // The entry's steps run from the launch; before it: the process's start, the server, the data root.
-    const double beforeLaunch = start - (run["login"] + run["services"] + run["boot"] + run["wiring"] + run["tab"]);
+    const double beforeLaunch = start - (run["login"] + run["boot"] + run["tab"]);
     std::printf("  steps (share of start to first tab): process start and server %.3f s %.0f%%, login %.3f s %.0f%%, "
-                "services %.3f s %.0f%%, boot %.3f s %.0f%%, wiring %.3f s %.0f%%, first tab %.3f s %.0f%%\n",
-                beforeLaunch, share(beforeLaunch, start), run["login"], share(run["login"], start), run["services"],
-                share(run["services"], start), run["boot"], share(run["boot"], start), run["wiring"],
-                share(run["wiring"], start), run["tab"], share(run["tab"], start));
+                "boot %.3f s %.0f%%, first tab %.3f s %.0f%%\n",
+                beforeLaunch, share(beforeLaunch, start), run["login"], share(run["login"], start), run["boot"],
+                share(run["boot"], start), run["tab"], share(run["tab"], start));
     std::vector<double> peaks;
     for (const auto& each : runs) peaks.push_back(each.at("peakMB"));
     std::printf("  peak resident set at the first tab screen: median %.1f MB (%.1f to %.1f MB)\n", median(peaks),

@@ -2,6 +2,9 @@
 
 #include "Corvessa/Container/HybridContainer.h"
 #include "Corvessa/Container/HybridViewController.h"
+#include "Dastrel/Sources/Core/DraftManagerProtocol.h"
+#include "Gallowin/Domain/Runtime/VSDKBootstrapper.h"
+#include "Gallowin/Domain/Service/GallowinManager.h"
 #include "Nolvaren/Classes/Domain/Nolvaren.h"
 #include "Nolvaren/Classes/Domain/NolvarenHybridContainerManager.h"
 #include "Nolvaren/Classes/Domain/NolvarenNavigation.h"
@@ -12,10 +15,12 @@
 #include "Outside/QuorvaneSDK/QVUserAccountManager.h"
 #include "Platform/Declarative/Driver.h"
 #include "Platform/Declarative/HostingController.h"
+#include "Platform/Dispatch/DispatchQueue.h"
 #include "Platform/Dispatch/MainQueue.h"
 #include "Platform/Foundation/ApplicationData.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/JSON.h"
+#include "Platform/Security/PrivateFile.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/TabBarController.h"
 #include "Platform/UI/Window.h"
@@ -29,8 +34,10 @@
 #include "Tarvelle/Sources/ApplicationContainer.h"
 #include "Tarvelle/Sources/SceneDelegate.h"
 #include "Tarvelle/Sources/ShellApplication.h"
+#include "TestSupport/HostRunner/ConsoleDumps.h"
 #include "TestSupport/HostRunner/RunFailure.h"
 #include "TestSupport/HostRunner/RunSummary.h"
+#include "TestSupport/HostRunner/TourOutput.h"
 #include "TestSupport/HostRunner/StallProbe.h"
 #include "TestSupport/HostRunner/WindowScreens.h"
 #include "TestSupport/PlatformServer/DemoMode.h"
@@ -41,12 +48,14 @@
 #include "Wendrith/Classes/WendrithServiceProvider.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iomanip>
 #include <optional>
 #include <regex>
+#include <set>
 #include <sstream>
 
 namespace testsupport {
@@ -57,9 +66,11 @@ using Clock = std::chrono::steady_clock;
 using outside::quorvanesdk::QVApplication;
 
 constexpr const char* kRedacted = "<redacted>";
-constexpr const char* kBootComplete = "VSDK BOOTSTRAP COMPLETE";
 constexpr const char* kOfflineTab = "Offline";
 constexpr const char* kRecordsTab = "Records";
+constexpr const char* kObjectRow = "[packlet_object_row]";
+constexpr const char* kRecordRow = "[packlet_record_row]";
+constexpr const char* kSearchQuery = "1";
 constexpr std::chrono::milliseconds kWaitSlice{50};
 constexpr std::chrono::seconds kStepLimit{30};
 constexpr std::chrono::seconds kTelemetryLimit{60};
@@ -78,35 +89,99 @@ std::optional<int> readPort(const std::filesystem::path& file) {
     return std::nullopt;
 }
 
-std::string seconds(double value) {
-    std::ostringstream text;
-    text << std::fixed << std::setprecision(3) << value << "s";
-    return text.str();
+// How often `marker` occurs in `text`.
+std::size_t occurrences(const std::string& text, const std::string& marker) {
+    std::size_t count = 0;
+    for (auto at = text.find(marker); at != std::string::npos; at = text.find(marker, at + marker.size())) ++count;
+    return count;
 }
 
-bool logged(const std::string& text) {
-    for (const auto& entry : tarvelle::AppLogger::logger()->entries()) {
-        if (entry.message.find(text) != std::string::npos) return true;
-    }
-    return false;
+// How many rows marked `marker` a dump's list holds: a long list builds only the rows of its window, and
+// its line says how many slots it holds in all ("List rows 0-39 of 5001 built"); the built slots that are
+// no such row (a header) are not counted.
+std::size_t listedRows(const std::string& dump, const std::string& marker) {
+    const std::size_t shown = occurrences(dump, marker);
+    static const std::regex window(R"(List rows (\d+)-(\d+) of (\d+) built)");
+    std::smatch match;
+    if (!std::regex_search(dump, match, window)) return shown;
+    const std::size_t built = std::stoul(match[2]) - std::stoul(match[1]) + 1;
+    return std::stoul(match[3]) - (built - std::min(built, shown));
 }
+
+// The quoted text that follows the first `[identifier]` of a dump, if any.
+std::optional<std::string> textOf(const std::string& dump, const std::string& identifier) {
+    const auto at = dump.find("[" + identifier + "] \"");
+    if (at == std::string::npos) return std::nullopt;
+    const auto begin = at + identifier.size() + 4;
+    const auto end = dump.find('"', begin);
+    if (end == std::string::npos) return std::nullopt;
+    return dump.substr(begin, end - begin);
+}
+
+// The home's object rows are shown with their names.
+bool homeRowsNamed(const std::string& dump) {
+    return dump.find(kObjectRow) != std::string::npos &&
+           dump.find("[packlet_object_row_label/title] \"\"") == std::string::npos;
+}
+
+// The hybrid page shown by `screen`: the screen itself or a child it contains (the runtime's page screen
+// holds it as a child), depth first; null when there is none.
+std::shared_ptr<corvessa::HybridViewController> hybridPageIn(const std::shared_ptr<platform::ui::ViewController>& screen) {
+    if (!screen) return nullptr;
+    if (auto page = std::dynamic_pointer_cast<corvessa::HybridViewController>(screen)) return page;
+    for (const auto& child : screen->children()) {
+        if (auto page = hybridPageIn(child)) return page;
+    }
+    return nullptr;
+}
+
+// The application's runtime plugin, or null.
+std::shared_ptr<nolvaren::Nolvaren> runtimePlugin() {
+    const auto shell =
+        std::dynamic_pointer_cast<tarvelle::ShellApplication>(tarvelle::ApplicationContainer::shared().wendrithApp());
+    if (!shell) return nullptr;
+    return std::dynamic_pointer_cast<nolvaren::Nolvaren>(
+        shell->wendrithApplication()->getPluginWithName(nolvaren::Nolvaren::name()));
+}
+
+// The first row (its accessibility identifier) of the record browsing list `list` in `dump`, if any.
+std::optional<std::string> firstBrowsingRow(const std::string& dump, const std::string& list) {
+    const auto at = dump.find("[" + list + "]");
+    if (at == std::string::npos) return std::nullopt;
+    static const std::regex row(R"(\[(row_[^\]]+)\])");
+    std::smatch match;
+    const auto rest = dump.substr(at);
+    if (!std::regex_search(rest, match, row)) return std::nullopt;
+    return match[1].str();
+}
+
+// The rows of the record browsing list `list` in `dump` (a row's identifier may mark several of its
+// elements).
+std::size_t browsingRows(const std::string& dump, const std::string& list) {
+    const auto at = dump.find("[" + list + "]");
+    if (at == std::string::npos) return 0;
+    static const std::regex row(R"(\[(row_[^\]]+)\])");
+    std::set<std::string> rows;
+    const auto rest = dump.substr(at);
+    for (std::sregex_iterator match(rest.begin(), rest.end(), row), end; match != end; ++match) rows.insert((*match)[1]);
+    return rows.size();
+}
+
+// Counts the primer's finished syncs (it tells its last sync time after each, failed ones too).
+class SyncWatch final : public quintarel::PrimerListener {
+public:
+    void statusUpdated(const std::shared_ptr<quintarel::PrimingProgressStatus>&) override {}
+    void primedRecordsUpdated(const std::shared_ptr<quintarel::PrimedRecords>&) override {}
+    void lastUpdatedAt(const std::string&) override { ++finished; }
+
+    std::atomic<int> finished{0};
+};
 
 }  // namespace
 
-std::string EntrySummary::line() const {
-    std::ostringstream text;
-    text << "summary: run=" << (warm ? "warm" : "cold") << " login=" << seconds(loginSeconds)
-         << " services=" << seconds(servicesSeconds) << " boot=" << seconds(bootSeconds)
-         << " wiring=" << seconds(wiringSeconds) << " tab=" << seconds(tabSeconds) << " sync=" << seconds(syncSeconds)
-         << " offline=" << seconds(offlineSeconds) << " lists=" << seconds(listsSeconds)
-         << " stall=" << seconds(longestStallSeconds) << " services=" << services << " plugins=" << plugins
-         << " tabs=" << tabs << " uploads=" << uploads << " records=" << recordsPerType << "/type"
-         << " peakRSS=" << peakRSSKilobytes / 1024 << "MB";
-    return text.str();
-}
-
 struct EntryRunner::State {
     Options options;
+    TourOutput output;
     std::ostream& out;
     std::filesystem::path dataRoot;
     std::string token;
@@ -115,11 +190,14 @@ struct EntryRunner::State {
     std::optional<platform::web::MainLoop> loop;
     std::unique_ptr<WindowScreens> screens;
     EntrySummary summary;
-    int shots = 0;
     // Watches the main thread during the tour.
     StallProbe* probe = nullptr;
+    // The syncs of the primer it listens to, and that primer (a rebuilt application has a new one).
+    std::shared_ptr<SyncWatch> syncs;
+    std::weak_ptr<quintarel::QuintarelPrimer> watchedPrimer;
 
-    State(Options givenOptions, std::ostream& output) : options(std::move(givenOptions)), out(output) {}
+    State(Options givenOptions, std::ostream& output)
+        : options(std::move(givenOptions)), output(output, options.runFolder, options.verbose), out(output) {}
 
     // Runs the main loop until `done` holds; fails `step` after `limit` or on an interruption.
     void waitFor(const std::string& step, std::chrono::seconds limit, const std::function<bool()>& done) {
@@ -131,6 +209,11 @@ struct EntryRunner::State {
                 throw RunFailure(step, "no answer within " + std::to_string(limit.count()) + " s");
             }
         }
+    }
+
+    // The open step's wait.
+    void waitFor(std::chrono::seconds limit, const std::function<bool()>& done) {
+        waitFor(output.stepName(), limit, done);
     }
 
     // Waits until the selected tab's screen is shown and the main queue is idle.
@@ -149,6 +232,10 @@ struct EntryRunner::State {
                 return false;
             }
         });
+    }
+
+    void waitForIdle() {
+        waitFor(kStepLimit, [] { return platform::dispatch::MainQueue::pendingCount() == 0; });
     }
 
     std::string redact(std::string text) const {
@@ -183,7 +270,8 @@ struct EntryRunner::State {
         server.setPreferredPort(server.port());  // a restart keeps the instance URL
         std::ofstream(portFile) << server.port() << "\n";
         if (options.serverStarted) options.serverStarted(server);
-        out << "server: " << server.baseURL() << std::endl;
+        out << "server: " << server.baseURL() << " (demo mode, " << options.recordsPerType << " records a type)"
+            << std::endl;
     }
 
     // The offline records are primed through each type's "<type>.view" quick action, as an administrator
@@ -271,35 +359,62 @@ struct EntryRunner::State {
         return tabs && !tabs->viewControllers().empty();
     }
 
-    // Waits for the start-up's steps in turn, timing each; the whole start has kTabLimit.
-    void waitForFirstTab(Clock::time_point start) {
-        const auto deadline = Clock::now() + kTabLimit;
-        const auto step = [&](const std::string& name, double& into, const std::function<bool()>& done) {
-            const auto begin = Clock::now();
-            const auto left = std::chrono::duration_cast<std::chrono::seconds>(deadline - begin);
-            waitFor("first tab screen (" + name + ")", std::max(left, std::chrono::seconds(1)), done);
-            into = secondsSince(begin);
-        };
-        step("services", summary.servicesSeconds, [&] {
-            const auto application = tarvelle::ApplicationContainer::shared().wendrithApp();
-            return application && application->getService({"GallowinManager", 1}) != nullptr;
-        });
-        step("boot", summary.bootSeconds, [&] { return logged(kBootComplete) || hasTabs(); });
-        step("wiring", summary.wiringSeconds, [&] { return hasTabs(); });
-        step("first tab", summary.tabSeconds, [&] {
-            return screens->selectedScreenShown() && platform::dispatch::MainQueue::pendingCount() == 0;
-        });
-        out << "started in " << seconds(secondsSince(start)) << ": login " << seconds(summary.loginSeconds)
-            << ", services " << seconds(summary.servicesSeconds) << ", boot " << seconds(summary.bootSeconds)
-            << ", wiring " << seconds(summary.wiringSeconds) << ", first tab " << seconds(summary.tabSeconds)
-            << std::endl;
-    }
-
     std::shared_ptr<quintarel::QuintarelPrimer> primer() const {
         const auto application = tarvelle::ApplicationContainer::shared().wendrithApp();
         return application ? std::dynamic_pointer_cast<quintarel::QuintarelPrimer>(
                                  application->getService(quintarel::QuintarelPrimer::serviceIdentifier()))
                            : nullptr;
+    }
+
+    // Listens to the application's primer once it exists; true once it does. A new primer gets a new
+    // count.
+    bool watchPrimer() {
+        const auto current = primer();
+        if (!current) return false;
+        if (watchedPrimer.lock() != current) {
+            syncs = std::make_shared<SyncWatch>();
+            current->addListener(syncs);
+            watchedPrimer = current;
+        }
+        return true;
+    }
+
+    std::shared_ptr<gallowin::GallowinManager> serviceManager() const {
+        const auto application = tarvelle::ApplicationContainer::shared().wendrithApp();
+        return application ? std::dynamic_pointer_cast<gallowin::GallowinManager>(
+                                 application->getService({"GallowinManager", 1}))
+                           : nullptr;
+    }
+
+    // The worker's draft queue as its draft manager answers it.
+    std::vector<dastrel::DraftQueueItem> draftItems() {
+        const auto manager = serviceManager();
+        if (!manager) throw RunFailure(output.stepName(), "no service manager");
+        auto answer = std::make_shared<std::optional<platform::foundation::Result<dastrel::DraftManagerState>>>();
+        manager->requestDraftManager([answer](std::shared_ptr<dastrel::DraftManagerProtocol> drafts,
+                                              platform::foundation::ErrorPtr error) {
+            if (!drafts) {
+                platform::dispatch::DispatchQueue::main()->async([answer, error] {
+                    *answer = platform::foundation::Result<dastrel::DraftManagerState>::failure(error);
+                });
+                return;
+            }
+            drafts->getQueue([answer](platform::foundation::Result<dastrel::DraftManagerState> result) {
+                platform::dispatch::DispatchQueue::main()->async([answer, result = std::move(result)] { *answer = result; });
+            });
+        });
+        waitFor(kStepLimit, [&] { return answer->has_value(); });
+        if ((*answer)->isFailure()) {
+            const auto& error = (*answer)->error();
+            throw RunFailure(output.stepName(), "no draft queue: " + (error ? error->description() : "no draft manager"));
+        }
+        return (*answer)->value().items;
+    }
+
+    // Whether the primer's status is that of an ended sync (it reads so once its last sync time is told).
+    static bool syncEnded(const quintarel::QuintarelPrimer& primer) {
+        const auto kind = primer.primerStatus().kind();
+        return kind == quintarel::PrimingStatus::Kind::Completed || kind == quintarel::PrimingStatus::Kind::Error;
     }
 
     // "completed: Account 50/50, Contact 50/50 (100 records)", or "error: <text>".
@@ -329,26 +444,110 @@ struct EntryRunner::State {
         throw RunFailure("tab", "no tab \"" + title + "\"");
     }
 
-    // The selected tab's screen, from its objects list to its first record's list.
-    void openFirstObjectType(const std::string& step) {
+    // The home on the Offline tab, its object rows named.
+    void showHome(const std::string& step) {
+        popToTabRoot();
         screens->selectTab(tabIndex(kOfflineTab));
         waitForScreen(step);
-        waitForTarget(step, "packlet_object_row");
-        screens->tap("packlet_object_row");
+        waitFor(step, kStepLimit, [&] { return homeRowsNamed(screens->dump()); });
+    }
+
+    // From the home to its first object type's record list.
+    void openFirstObjectType(const std::string& step, std::size_t index = 0) {
+        showHome(step);
+        screens->tap("packlet_object_row", index);
         waitForTarget(step, "packlet_record_row");
+        waitForScreen(step);
+    }
+
+    // The title of the selected tab's top screen, or "".
+    std::string screenTitle() const {
+        const auto screen = screens->selectedScreen();
+        return screen ? screen->navigationItem().title.value_or(screen->title().value_or("")) : "";
+    }
+
+    // Opens the first record of the home's first object type as the runtime plugin's page and waits for
+    // its route; the page's picture is written as `picture`. Answers the page's text.
+    std::string openFirstRecord(const std::string& step, const std::string& picture) {
+        openFirstObjectType(step);
+        const auto page = openRecordPage(step);
+        pageShot(*page->webView(), picture);
+        return pageText(*page->webView());
+    }
+
+    // Taps the first record row of the list on screen and waits for the runtime plugin's page of it.
+    std::shared_ptr<corvessa::HybridViewController> openRecordPage(const std::string& step) {
+        const auto runtime = runtimePlugin();
+        if (!runtime) throw RunFailure(step, "no runtime plugin");
+        const auto before = runtime->nolvarenNavigation()->lastViewController();
+        screens->tap("packlet_record_row");
+        std::shared_ptr<corvessa::HybridViewController> page;
+        waitFor(step, kTabLimit, [&] {
+            page = hybridPageIn(screens->selectedScreen());
+            const auto shown = runtime->nolvarenNavigation()->lastViewController();
+            return page && page->webView() && shown && shown != before && shown->navigationIsSucess().has_value() &&
+                   platform::dispatch::MainQueue::pendingCount() == 0;
+        });
+        if (runtime->nolvarenNavigation()->lastViewController()->navigationIsSucess() != true) {
+            throw RunFailure(step, "the record's page did not open");
+        }
+        return page;
+    }
+
+    // Opens each object type's list from the home and a record's page from it, one after the other;
+    // answers how many types there were.
+    std::size_t openEveryList(const std::string& step) {
+        showHome(step);
+        waitForTarget(step, "packlet_object_row");
+        const std::size_t types = screens->count("packlet_object_row");
+        for (std::size_t index = 0; index < types; ++index) {
+            openFirstObjectType(step, index);
+            openRecordPage(step);
+            popToTabRoot();
+        }
+        return types;
+    }
+
+    // The text of the page's root element.
+    std::string pageText(platform::web::WebView& view) {
+        auto text = std::make_shared<std::optional<std::string>>();
+        view.evaluateScript("(document.querySelector('main[vwr-root]') || {textContent: ''}).textContent",
+                            [text](platform::foundation::Result<platform::foundation::JSON> result) {
+                                *text = result.isSuccess() && result.value().is_string()
+                                            ? result.value().get<std::string>()
+                                            : "";
+                            });
+        waitFor(kTabLimit, [&] { return text->has_value(); });
+        return **text;
+    }
+
+    // Writes the page's snapshot as picture `name`, with the window's dump beside it.
+    void pageShot(platform::web::WebView& view, const std::string& name) {
+        auto png = std::make_shared<std::optional<platform::foundation::Result<platform::foundation::Data>>>();
+        view.snapshot(platform::web::WebView::SnapshotCompletion(
+            [png](platform::foundation::Result<platform::foundation::Data> result) { *png = std::move(result); }));
+        waitFor(kTabLimit, [&] { return png->has_value(); });
+        if ((*png)->isFailure()) throw RunFailure(output.stepName(), (*png)->error()->description());
+        std::ofstream(output.picturePath(name), std::ios::binary) << (*png)->value();
+        output.dump(name, screens->dump());
+        output.pictureWritten(name);
     }
 
     // The SDK logger's components (the host's log among them), secrets redacted, as
-    // "<run folder>/logs/host.log".
+    // "<run folder>/logs/host.log", readable by its owner only like the data root's files.
     void writeLog() const {
         if (dataRoot.empty()) return;
-        std::error_code ignored;
-        std::filesystem::create_directories(options.runFolder / "logs", ignored);
-        std::ofstream file(options.runFolder / "logs" / "host.log");
+        std::string text;
         for (const auto& component : outside::quorvanesdk::QVSDKLogger::components()) {
             for (const auto& entry : outside::quorvanesdk::QVSDKLogger::shared(component)->entries()) {
-                file << component << " " << redact(entry.message) << "\n";
+                text += component + " " + redact(entry.message) + "\n";
             }
+        }
+        try {
+            platform::security::writePrivateFileAtomically(options.runFolder / "logs" / "host.log", text,
+                                                           platform::security::Durability::deferred);
+        } catch (const std::exception&) {
+            // No log file: the run's outcome stands without it.
         }
     }
 
@@ -365,15 +564,23 @@ struct EntryRunner::State {
         waitForScreen("back");
     }
 
-    std::string shot(const std::string& name) {
-        const auto file = options.runFolder / "screens" / (name + ".png");
+    // Writes the window as picture `name`, with its dump beside it.
+    std::filesystem::path shot(const std::string& name) {
+        const auto file = output.picturePath(name);
         try {
             screens->picture(file);
         } catch (const std::exception& error) {
             throw RunFailure("picture", error.what());
         }
-        out << "screen: " << file.string() << std::endl;
-        return file.string();
+        output.dump(name, screens->dump());
+        output.pictureWritten(name);
+        return file;
+    }
+
+    // The home's connection status as its card shows it, or "no status card".
+    std::string homeStatus() const {
+        return textOf(screens->dump(), "connection_status").value_or(
+            screens->contains("\"Offline\"") ? "Offline" : "no status card");
     }
 };
 
@@ -398,6 +605,8 @@ void EntryRunner::startUp() {
     } catch (const std::exception& error) {
         throw RunFailure("data root", error.what());
     }
+    state.out << "run folder: " << state.options.runFolder.string()
+              << " (pictures in screens/, dumps in dumps/, logs in logs/)" << std::endl;
     state.loop.emplace();
     state.startDemoServer();
     const auto start = Clock::now();
@@ -406,200 +615,145 @@ void EntryRunner::startUp() {
     state.summary.loginSeconds = secondsSince(start);
     state.out << "data root: " << state.dataRoot.string() << " (" << (state.summary.warm ? "warm" : "cold") << ")"
               << std::endl;
-    state.waitForFirstTab(start);
-    state.out << state.screens->dump() << std::endl;
+
+    state.output.begin(1, "first tab");
+    const auto deadline = Clock::now() + kTabLimit;
+    const auto left = [&] {
+        return std::max(std::chrono::duration_cast<std::chrono::seconds>(deadline - Clock::now()), std::chrono::seconds(1));
+    };
+    auto begin = Clock::now();
+    // The primer is heard from before the wiring starts its first sync.
+    state.waitFor("first tab screen (boot)", left(), [&] { return state.watchPrimer() && state.hasTabs(); });
+    state.summary.bootSeconds = secondsSince(begin);
+    begin = Clock::now();
+    state.waitFor("first tab screen (tab)", left(), [&] {
+        return state.screens->selectedScreenShown() && platform::dispatch::MainQueue::pendingCount() == 0 &&
+               homeRowsNamed(state.screens->dump());
+    });
+    state.summary.tabSeconds = secondsSince(begin);
     state.shot("first-tab");
+    const auto dump = state.screens->dump();
+    std::ostringstream what;
+    what << std::fixed << std::setprecision(2) << state.screenTitle() << ", " << state.homeStatus() << ", "
+         << occurrences(dump, kObjectRow) << " object types; login " << state.summary.loginSeconds << "s, boot "
+         << state.summary.bootSeconds << "s, tab " << state.summary.tabSeconds << "s";
+    state.output.end(what.str());
 }
 
 void EntryRunner::tour() {
+    auto& state = *state_;
     StallProbe probe;
-    state_->probe = &probe;
+    state.probe = &probe;
     std::string longestStep;
     double longest = 0;
-    const auto step = [&](const char* name, void (EntryRunner::*run)()) {
+    const auto step = [&](const char* name, const std::function<void()>& run) {
         probe.reset();
-        (this->*run)();
+        run();
         if (probe.longestSeconds() > longest) {
             longest = probe.longestSeconds();
             longestStep = name;
         }
     };
-    step("tabs", &EntryRunner::tourTabs);
-    step("sync", &EntryRunner::tourSync);
-    step("offline record", &EntryRunner::tourOfflineRecord);
-    step("lists", &EntryRunner::tourLists);
-    step("records", &EntryRunner::tourRecords);
-    step("profile menu", &EntryRunner::tourProfileMenu);
-    step("drafts", &EntryRunner::tourDrafts);
-    step("tools", &EntryRunner::tourTools);
-    step("offline reload", &EntryRunner::tourOfflineReload);
-    state_->probe = nullptr;
-    state_->summary.longestStallSeconds = longest;
-    state_->out << "stall: the longest " << seconds(longest) << " (" << longestStep << ")" << std::endl;
+    step("sync", [&] { tourSync(); });
+    step("record list", [&] { tourRecordList(); });
+    step("record page", [&] { tourRecordPage(); });
+    step("lists", [&] { tourLists(); });
+    step("search", [&] { tourSearch(); });
+    step("records", [&] { tourRecords(); });
+    step("tools", [&] { tourTools(); });
+    step("profile", [&] { tourProfileMenu(); });
+    step("offline", [&] { tourOffline(); });
+    step("offline record", [&] { tourOfflineEdit(); });
+    step("drafts", [&] { tourDrafts(); });
+    step("online", [&] { tourOnline(); });
+    step("offline reboot", [&] { tourOfflineReboot(); });
+    state.probe = nullptr;
+    state.summary.longestStallSeconds = longest;
+    state.output.out() << "stall: the longest " << std::fixed << std::setprecision(3) << longest << "s ("
+                       << longestStep << ")" << std::defaultfloat << std::endl;
 }
 
-void EntryRunner::tourTabs() {
+void EntryRunner::tourLists() {
     auto& state = *state_;
-    const auto titles = state.screens->tabTitles();
-    for (std::size_t index = 0; index < titles.size(); ++index) {
-        state.screens->selectTab(index);
-        state.waitForScreen("tab " + titles[index]);
-        state.out << "tab " << index << " \"" << titles[index] << "\":\n" << state.screens->dump() << std::endl;
-    }
-    state.screens->selectTab(0);
-    state.waitForScreen("tabs");
+    const auto start = Clock::now();
+    const std::size_t types = state.openEveryList("lists");
+    state.summary.listsSeconds = secondsSince(start);
+    state.output.out() << "lists: " << types << " object types, each list and a record's page from it opened in "
+                       << std::fixed << std::setprecision(3) << state.summary.listsSeconds << "s" << std::defaultfloat
+                       << std::endl;
 }
 
 void EntryRunner::tourSync() {
     auto& state = *state_;
-    const auto start = Clock::now();
+    state.output.begin(2, "sync");
     const auto primer = state.primer();
-    if (!primer) throw RunFailure("sync", "no primer");
+    if (!primer || !state.watchPrimer()) throw RunFailure("sync", "no primer");
     // The wiring started the first sync; it ends completed or with an error.
-    state.waitFor("sync", kSyncLimit, [&] {
-        const auto kind = primer->primerStatus().kind();
-        return kind == quintarel::PrimingStatus::Kind::Completed || kind == quintarel::PrimingStatus::Kind::Error;
-    });
-    state.summary.syncSeconds = secondsSince(start);
+    state.waitFor("sync", kSyncLimit, [&] { return state.syncs->finished > 0 && State::syncEnded(*primer); });
     const auto report = state.syncReport(*primer);
-    state.out << "sync: " << report << std::endl;
     if (!report.starts_with("completed:")) throw RunFailure("sync", report);
+    state.summary.syncSeconds = state.output.end(report);
 }
 
-void EntryRunner::tourOfflineRecord() {
+void EntryRunner::tourRecordList() {
     auto& state = *state_;
-    try {
-        openFirstRecord();
-    } catch (const RunFailure& failure) {
-        if (failure.isInterruption()) throw;
-        // Reported and left: the tour goes on from the tab's first screen.
-        state.out << "offline record: not opened: " << failure.what() << "\n" << state.screens->dump() << std::endl;
-        state.popToTabRoot();
-    }
-}
-
-namespace {
-
-// The hybrid page shown by `screen`: the screen itself or a child it contains (the runtime's page screen
-// holds it as a child), depth first; null when there is none.
-std::shared_ptr<corvessa::HybridViewController> hybridPageIn(const std::shared_ptr<platform::ui::ViewController>& screen) {
-    if (!screen) return nullptr;
-    if (auto page = std::dynamic_pointer_cast<corvessa::HybridViewController>(screen)) return page;
-    for (const auto& child : screen->children()) {
-        if (auto page = hybridPageIn(child)) return page;
-    }
-    return nullptr;
-}
-
-// The application's runtime plugin, or null.
-std::shared_ptr<nolvaren::Nolvaren> runtimePlugin() {
-    const auto shell =
-        std::dynamic_pointer_cast<tarvelle::ShellApplication>(tarvelle::ApplicationContainer::shared().wendrithApp());
-    if (!shell) return nullptr;
-    return std::dynamic_pointer_cast<nolvaren::Nolvaren>(
-        shell->wendrithApplication()->getPluginWithName(nolvaren::Nolvaren::name()));
-}
-
-// Writes `view`'s snapshot as PNG to `file`; throws RunFailure naming `step` when the snapshot fails.
-void writeSnapshot(platform::web::WebView& view, const std::filesystem::path& file, const std::string& step,
-                   const std::function<void(const std::function<bool()>&)>& waitFor) {
-    auto png = std::make_shared<std::optional<platform::foundation::Result<platform::foundation::Data>>>();
-    view.snapshot(platform::web::WebView::SnapshotCompletion(
-        [png](platform::foundation::Result<platform::foundation::Data> result) { *png = std::move(result); }));
-    waitFor([&] { return png->has_value(); });
-    if ((*png)->isFailure()) throw RunFailure(step, (*png)->error()->description());
-    std::ofstream(file, std::ios::binary) << (*png)->value();
-}
-
-}  // namespace
-
-std::shared_ptr<corvessa::HybridViewController> EntryRunner::openRecordPage(const std::string& step) {
-    auto& state = *state_;
-    // The record's page is shown by the runtime plugin once its navigation ended.
-    const auto runtime = runtimePlugin();
-    if (!runtime) throw RunFailure(step, "no runtime plugin");
-    const auto before = runtime->nolvarenNavigation()->lastViewController();
-    state.screens->tap("packlet_record_row");
-    std::shared_ptr<corvessa::HybridViewController> page;
-    state.waitFor(step, kTabLimit, [&] {
-        page = hybridPageIn(state.screens->selectedScreen());
-        const auto shown = runtime->nolvarenNavigation()->lastViewController();
-        return page && page->webView() && shown && shown != before && shown->navigationIsSucess().has_value() &&
-               platform::dispatch::MainQueue::pendingCount() == 0;
-    });
-    if (runtime->nolvarenNavigation()->lastViewController()->navigationIsSucess() != true) {
-        throw RunFailure(step, "the record's page did not open");
-    }
-    return page;
-}
-
-void EntryRunner::openFirstRecord() {
-    auto& state = *state_;
-    state.openFirstObjectType("offline record");
-    state.out << "offline list:\n" << state.screens->dump() << std::endl;
-    // The picture waits for the page.
-    const auto page = openRecordPage("offline record");
-    const auto file = state.options.runFolder / "screens" / "offline-record.png";
-    writeSnapshot(*page->webView(), file, "offline record",
-                  [&](const std::function<bool()>& done) { state.waitFor("offline record", kTabLimit, done); });
-    state.out << "screen: " << file.string() << std::endl;
+    state.output.begin(3, "record list");
+    state.openFirstObjectType("record list");
+    state.summary.listSeconds = state.output.elapsed();
+    state.shot("record-list");
+    const auto rows = occurrences(state.screens->dump(), kRecordRow);
+    state.output.end(state.screenTitle() + ", " + std::to_string(rows) + " records shown");
     state.popToTabRoot();
 }
 
-void EntryRunner::tourProfileMenu() {
+void EntryRunner::tourRecordPage() {
     auto& state = *state_;
-    state.screens->tap("userProfilePhoto");
-    state.waitForTarget("profile menu", "profileMenu");
-    state.waitFor("profile menu", kStepLimit, [] { return platform::dispatch::MainQueue::pendingCount() == 0; });
-    state.out << "profile menu:\n" << state.screens->dump() << std::endl;
-    state.screens->back();
-    try {
-        state.waitFor("profile menu", kStepLimit, [&] {
-            const auto& window = state.screens->window();
-            return window->topPresentedController() == window->rootViewController();
-        });
-        state.out << "profile menu: closed" << std::endl;
-    } catch (const RunFailure& failure) {
-        if (failure.isInterruption()) throw;
-        state.out << "profile menu: not closed: " << failure.what() << std::endl;
-    }
+    state.output.begin(4, "record page");
+    const auto text = state.openFirstRecord("record page", "record-page");
+    state.output.end("\"" + text + "\"");
+    state.popToTabRoot();
 }
 
-namespace {
-
-// The first row (its accessibility identifier) of the record browsing list `list` in `dump`, if any.
-std::optional<std::string> firstBrowsingRow(const std::string& dump, const std::string& list) {
-    const auto at = dump.find("[" + list + "]");
-    if (at == std::string::npos) return std::nullopt;
-    static const std::regex row(R"(\[(row_[^\]]+)\])");
-    std::smatch match;
-    const auto rest = dump.substr(at);
-    if (!std::regex_search(rest, match, row)) return std::nullopt;
-    return match[1].str();
+void EntryRunner::tourSearch() {
+    auto& state = *state_;
+    state.output.begin(5, "search");
+    state.openFirstObjectType("search");
+    state.screens->tap("search_field");
+    state.waitForTarget("search", "search_list");
+    state.screens->search(kSearchQuery);
+    state.waitForIdle();
+    state.shot("search");
+    state.output.end(std::string("query \"") + kSearchQuery + "\" typed");
+    state.popToTabRoot();
 }
-
-// Waits for the first row of `list` and returns it, having printed the screen under `heading`.
-std::string showBrowsingList(EntryRunner& runner, const std::function<void(const std::function<bool()>&)>& waitFor,
-                             std::ostream& out, const std::string& list, const std::string& heading) {
-    std::optional<std::string> first;
-    waitFor([&] {
-        first = firstBrowsingRow(runner.screens().dump(), list);
-        return first.has_value();
-    });
-    out << heading << ":\n" << runner.screens().dump() << std::endl;
-    return *first;
-}
-
-}  // namespace
 
 void EntryRunner::tourRecords() {
     auto& state = *state_;
+    state.output.begin(6, "records");
     state.screens->selectTab(state.tabIndex(kRecordsTab));
     state.waitForScreen("records");
-    const auto waitFor = [&](const std::function<bool()>& done) { state.waitFor("records", kStepLimit, done); };
-    state.screens->tap(showBrowsingList(*this, waitFor, state.out, "listview_kobjects", "object types"));
-    state.screens->tap(showBrowsingList(*this, waitFor, state.out, "listview_records", "records"));
-    const auto action = showBrowsingList(*this, waitFor, state.out, "listview_quickactions", "quick actions");
+    // Waits for the first row of `list` and returns it.
+    const auto firstRow = [&](const std::string& list) {
+        std::optional<std::string> first;
+        state.waitFor("records", kStepLimit, [&] {
+            first = firstBrowsingRow(state.screens->dump(), list);
+            return first.has_value();
+        });
+        return *first;
+    };
+    const auto firstType = firstRow("listview_kobjects");
+    const auto types = browsingRows(state.screens->dump(), "listview_kobjects");
+    state.screens->tap(firstType);
+    const auto record = firstRow("listview_records");
+    state.waitForIdle();
+    const auto type = firstType.substr(std::string("row_").size());
+    const auto records = browsingRows(state.screens->dump(), "listview_records");
+    state.shot("records");
+    state.screens->tap(record);
+    const auto action = firstRow("listview_quickactions");
+    state.waitForIdle();
+    const auto actions = browsingRows(state.screens->dump(), "listview_quickactions");
+    state.shot("records-quick-actions");
 
     // The action's hybrid page, shown by the runtime plugin once its navigation succeeded.
     const auto runtime = runtimePlugin();
@@ -614,93 +768,121 @@ void EntryRunner::tourRecords() {
     if (runtime->nolvarenNavigation()->lastViewController()->navigationIsSucess() != true) {
         throw RunFailure("records", "the quick action's page did not open");
     }
-    const auto file = state.options.runFolder / "screens" / "records-quick-action.png";
-    writeSnapshot(*runtime->hybridContainerManager()->hybridContainer()->webView(), file, "records",
-                  [&](const std::function<bool()>& done) { state.waitFor("records", kTabLimit, done); });
-    state.out << "screen: " << file.string() << std::endl;
+    state.pageShot(*runtime->hybridContainerManager()->hybridContainer()->webView(), "records-quick-action");
     // Closes the page, so no hybrid page outlives the run.
     state.screens->back();
     state.waitForScreen("records");
+    state.popToTabRoot();
     state.screens->selectTab(0);
     state.waitForScreen("records");
-}
-
-void EntryRunner::tourLists() {
-    auto& state = *state_;
-    const auto start = Clock::now();
-    state.screens->selectTab(state.tabIndex(kOfflineTab));
-    state.waitForScreen("lists");
-    state.waitForTarget("lists", "packlet_object_row");
-    const std::size_t types = state.screens->count("packlet_object_row");
-    for (std::size_t index = 0; index < types; ++index) {
-        state.screens->tap("packlet_object_row", index);
-        state.waitForTarget("lists", "packlet_record_row");
-        openRecordPage("lists");
-        state.popToTabRoot();
-        state.waitForTarget("lists", "packlet_object_row");
-    }
-    state.summary.listsSeconds = secondsSince(start);
-    state.out << "lists: " << types << " object types, each list and a record's page from it opened in "
-              << seconds(state.summary.listsSeconds) << std::endl;
-}
-
-void EntryRunner::tourOfflineReload() {
-    auto& state = *state_;
-    stopServer();
-    state.out << "server: stopped" << std::endl;
-    const auto start = Clock::now();
-    reload();
-    state.summary.offlineSeconds = secondsSince(start);
-    try {
-        state.openFirstObjectType("offline reload");
-    } catch (const RunFailure& failure) {
-        if (failure.isInterruption()) throw;
-        state.out << "offline list: " << failure.what() << "\n" << state.screens->dump() << std::endl;
-    }
-    const auto rows = state.screens->dump();
-    std::size_t count = 0;
-    for (auto at = rows.find("[packlet_record_row]"); at != std::string::npos;
-         at = rows.find("[packlet_record_row]", at + 1)) {
-        ++count;
-    }
-    // A long list builds the rows of its window: its line says how many it holds in all.
-    static const std::regex window(R"(List rows (\d+)-(\d+) of (\d+) built)");
-    if (std::smatch match; std::regex_search(rows, match, window)) {
-        const std::size_t built = std::stoul(match[2]) - std::stoul(match[1]) + 1;
-        count = std::stoul(match[3]) - (built - std::min(built, count));
-    }
-    state.out << "offline: the app booted from the cache and lists " << count << " records" << std::endl;
-    state.popToTabRoot();
-}
-
-void EntryRunner::tourDrafts() {
-    auto& state = *state_;
-    // An earlier step may have left a screen pushed or presented.
-    state.popToTabRoot();
-    state.screens->selectTab(state.tabIndex("Drafts"));
-    state.waitForScreen("drafts");
-    state.waitForTarget("drafts", "listview-drafts");
-    state.out << "drafts:\n" << state.screens->dump() << std::endl;
-    state.shot("drafts");
+    state.output.end(std::to_string(types) + " object types; " + type + ": " + std::to_string(records) +
+                     " recent records; " + std::to_string(actions) + " quick actions, the first launched");
 }
 
 void EntryRunner::tourTools() {
     auto& state = *state_;
+    state.output.begin(7, "tools");
     state.screens->selectTab(state.tabIndex("Tools"));
     state.waitForScreen("tools");
     state.waitForTarget("tools", "ttl-metadata");
     state.screens->type("ttl-metadata", "60");
     state.screens->type("ttl-recorddata", "120");
     state.screens->tap("\"update-ttl\"");
-    state.waitFor("tools", kStepLimit, [] { return platform::dispatch::MainQueue::pendingCount() == 0; });
-    state.out << "tools:\n" << state.screens->dump() << std::endl;
+    state.waitForIdle();
     state.shot("tools");
     state.screens->selectTab(0);
     state.waitForScreen("tools");
+    state.output.end("cache lifetimes set: metadata 60, record data 120");
+}
+
+void EntryRunner::tourProfileMenu() {
+    auto& state = *state_;
+    state.output.begin(8, "profile");
+    state.screens->tap("userProfilePhoto");
+    state.waitForTarget("profile menu", "profileMenu");
+    state.waitForIdle();
+    state.shot("profile-menu");
+    state.screens->back();
+    state.waitFor("profile menu", kStepLimit, [&] {
+        const auto& window = state.screens->window();
+        return window->topPresentedController() == window->rootViewController();
+    });
+    // The runtime's developer console, its root and log screens as dumps.
+    const auto manager = state.serviceManager();
+    if (!manager) throw RunFailure("console", "no service manager");
+    try {
+        writeConsoleDumps(manager->bootstrapper()->bootstrapManager()->debugConsoleView(std::nullopt),
+                          state.options.runFolder / "dumps");
+    } catch (const std::exception& error) {
+        throw RunFailure("console", error.what());
+    }
+    state.output.end("the profile menu opened and closed; the runtime console in dumps/console-root.txt");
+}
+
+void EntryRunner::tourOffline() {
+    auto& state = *state_;
+    state.output.begin(9, "offline");
+    stopServer();
+    state.showHome("offline");
+    state.shot("offline-home");
+    state.output.end("the server stopped; the home says " + state.homeStatus());
+}
+
+void EntryRunner::tourOfflineEdit() {
+    auto& state = *state_;
+    state.output.begin(10, "offline record");
+    const auto text = state.openFirstRecord("offline record", "offline-record");
+    state.output.end("\"" + text + "\" opened from the offline list");
+    state.popToTabRoot();
+}
+
+void EntryRunner::tourDrafts() {
+    auto& state = *state_;
+    state.output.begin(11, "drafts");
+    state.popToTabRoot();
+    state.screens->selectTab(state.tabIndex("Drafts"));
+    state.waitForScreen("drafts");
+    state.waitForTarget("drafts", "listview-drafts");
+    state.waitForIdle();
+    state.shot("drafts");
+    const auto rows = state.draftItems().size();
+    state.summary.drafts = rows;
+    state.screens->selectTab(0);
+    state.waitForScreen("drafts");
+    state.output.end(std::to_string(rows) + " drafts listed");
+}
+
+void EntryRunner::tourOnline() {
+    auto& state = *state_;
+    state.output.begin(12, "online");
+    startServer();
+    state.showHome("online");
+    state.shot("online-home");
+    state.output.end("the server started; the home says " + state.homeStatus());
+}
+
+void EntryRunner::tourOfflineReboot() {
+    auto& state = *state_;
+    state.output.begin(13, "offline reboot");
+    stopServer();
+    reload();
+    std::string listed;
+    try {
+        state.openFirstObjectType("offline reboot");
+        listed = state.screenTitle() + ": " + std::to_string(listedRows(state.screens->dump(), kRecordRow)) +
+                 " records";
+    } catch (const RunFailure& failure) {
+        if (failure.isInterruption()) throw;
+        listed = "no records: " + std::string(failure.what());
+    }
+    state.summary.offlineSeconds = state.output.elapsed();
+    state.popToTabRoot();
+    state.output.end("the server stopped; the app booted from the cache and lists " + listed);
 }
 
 EntrySummary EntryRunner::finish() {
     auto& state = *state_;
+    state.output.begin(14, "background");
     startServer();
     const auto before = state.server.uploads().size();
     QVApplication::shared().enterBackground();
@@ -708,11 +890,16 @@ EntrySummary EntryRunner::finish() {
         return state.server.uploads().size() > before && QVApplication::shared().runningBackgroundTasks().empty();
     });
     state.summary.uploads = state.server.uploads().size();
+    state.output.end("did-enter-background; its telemetry reached the server (uploads: " +
+                     std::to_string(state.summary.uploads) + ")");
     if (const auto shell = state.shell()) {
         state.summary.services = shell->getCompositionRoot()->serviceProvider()->servicesById().size();
         state.summary.plugins = shell->getCompositionRoot()->plugins().size();
     }
+    state.writeLog();
+    state.out << "logs: " << (state.options.runFolder / "logs").string() << std::endl;
     state.summary.tabs = state.screens->tabTitles().size();
+    state.summary.screens = state.output.pictures();
     state.summary.recordsPerType = state.options.recordsPerType;
     state.summary.peakRSSKilobytes = peakResidentKilobytes().value_or(0);
     state.out << state.summary.line() << std::endl;
@@ -720,6 +907,21 @@ EntrySummary EntryRunner::finish() {
 }
 
 std::string EntryRunner::dump() { return state_->screens->dump(); }
+
+std::string EntryRunner::shortDump() {
+    auto& state = *state_;
+    const auto titles = state.screens->tabTitles();
+    const auto tabs = state.screens->tabBar();
+    std::string line = "shown: ";
+    if (tabs && tabs->selectedIndex() < titles.size()) line += "tab " + titles[tabs->selectedIndex()] + ", ";
+    const auto title = state.screenTitle();
+    line += "screen \"" + title + "\"";
+    const auto& window = state.screens->window();
+    if (const auto top = window->topPresentedController(); top && top != window->rootViewController()) {
+        line += ", presented " + top->debugName();
+    }
+    return line + "; server " + (state.server.isRunning() ? "running" : "stopped");
+}
 
 std::vector<std::string> EntryRunner::tabs() { return state_->screens->tabTitles(); }
 
@@ -779,15 +981,22 @@ std::filesystem::path EntryRunner::shot(const std::string& name) { return state_
 void EntryRunner::sync() {
     auto& state = *state_;
     const auto primer = state.primer();
-    if (!primer) throw RunFailure("sync", "no primer");
+    if (!primer || !state.watchPrimer()) throw RunFailure("sync", "no primer");
+    const int before = state.syncs->finished;
     primer->performSync();
-    tourSync();
+    state.waitFor("sync", kSyncLimit, [&] { return state.syncs->finished > before && State::syncEnded(*primer); });
+    const auto report = state.syncReport(*primer);
+    if (!report.starts_with("completed:")) throw RunFailure("sync", report);
+    state.out << "sync: " << report << std::endl;
 }
 
 void EntryRunner::stopServer() {
-    // The test server's shutdown is the harness's, not the program's: no stall of the program.
-    if (state_->probe) state_->probe->ignore([&] { state_->server.stop(); });
-    else state_->server.stop();
+    // The test server's shutdown is the harness's work, no stall of the program's.
+    if (state_->probe) {
+        state_->probe->ignore([&] { state_->server.stop(); });
+    } else {
+        state_->server.stop();
+    }
 }
 
 void EntryRunner::startServer() {

@@ -1,15 +1,18 @@
 // Runs the host program's own entry in-process on the GLib main loop, against the local platform server in
 // its demo mode, and plays the user: scripts/run's program (tarvelle-run) and its tests.
 //
+// The run is a tour of numbered steps, each printing one line ("<n> <step>: <what was shown>; screen:
+// screens/<name>.png (<seconds>s)", see TourOutput.h); each screen's dump goes to "<run folder>/dumps/",
+// printed too only when verbose; pictures go to "<run folder>/screens/", each taken once its data is shown.
 // startUp(): the server (port kept in "<run folder>/port"), the data root "<run folder>/data" (0700, kept
 // between runs), the program's bundle and delegate classes, the application launched as the entry
 // launches it (the test-run marker "XCTestConfigurationFilePath" unset); on the SDK's login screen it
-// types the server URL, user and password and signs in; it waits for the first tab screen (the window's
-// root is the shell's tab bar controller, the selected tab's screen is shown, the main queue is idle),
-// prints its dump and the time of each step (login, services, boot, wiring, first tab).
-// tour(): each step a function of its own (tabs, sync, offline record, lists, records, profile menu, offline
-// reload), run in order; later tabs add theirs. A StallProbe watches the main thread through the tour.
-// finish(): posts did-enter-background, waits for its telemetry to reach the server and prints the summary.
+// types the server URL, user and password and signs in; then step 1, the first tab screen (the window's
+// root is the shell's tab bar controller, the selected tab's screen is shown, the main queue is idle).
+// tour(): steps 2 to 13 in order, each a function of its own that can also run alone after startUp(); after
+// step 4, each object type's list and a record's page from it are opened and timed ("lists: " line); a
+// StallProbe watches the main thread through the tour ("stall: " line).
+// finish(): step 14, did-enter-background and its telemetry, then the logs and the summary line.
 //
 // Every wait runs the main loop on the real clock and ends: after its limit, or when `interrupted`
 // answers true, the step fails with a RunFailure naming it. The access token never reaches the output.
@@ -17,6 +20,7 @@
 // Thread safety: main thread only; one runner in a process (it launches the shared application).
 #pragma once
 
+#include "TestSupport/HostRunner/EntrySummary.h"
 #include "TestSupport/PlatformServer/PlatformServer.h"
 
 #include <chrono>
@@ -27,41 +31,9 @@
 #include <string>
 #include <vector>
 
-namespace corvessa {
-class HybridViewController;
-}
-
 namespace testsupport {
 
 class WindowScreens;
-
-// What one run of the entry measured, and its summary line:
-// "summary: run=cold login=0.8s services=0.2s boot=1.3s wiring=0.1s tab=0.4s sync=3.5s offline=1.1s
-// lists=0.9s stall=0.120s services=13 plugins=3 tabs=4 uploads=2 records=200/type peakRSS=310MB".
-struct EntrySummary {
-    bool warm = false;
-    double loginSeconds = 0;
-    double servicesSeconds = 0;
-    double bootSeconds = 0;
-    double wiringSeconds = 0;
-    double tabSeconds = 0;
-    double syncSeconds = 0;
-    double offlineSeconds = 0;
-    // Opening each object type's offline list and a record's page from it, one after the other.
-    double listsSeconds = 0;
-    // The longest the main thread kept a block waiting during the tour (StallProbe).
-    double longestStallSeconds = 0;
-    std::size_t services = 0;
-    std::size_t plugins = 0;
-    std::size_t tabs = 0;
-    std::size_t uploads = 0;
-    long recordsPerType = 0;
-    long peakRSSKilobytes = 0;
-
-    // From the launch to the first tab screen.
-    double startSeconds() const { return loginSeconds + servicesSeconds + bootSeconds + wiringSeconds + tabSeconds; }
-    std::string line() const;
-};
 
 class EntryRunner {
 public:
@@ -74,6 +46,8 @@ public:
         std::function<bool()> interrupted;
         // Called once the server runs in its demo mode, before anything asks it.
         std::function<void(PlatformServer&)> serverStarted;
+        // Prints each step's dumps under its line as well.
+        bool verbose = false;
     };
 
     static constexpr std::chrono::seconds kTabLimit{120};
@@ -85,30 +59,35 @@ public:
     EntryRunner(const EntryRunner&) = delete;
     EntryRunner& operator=(const EntryRunner&) = delete;
 
-    // Steps 1 and 2: up to the first tab screen, its dump printed. Throws RunFailure.
+    // The server, the data root, the launch and the login, then step 1: the first tab screen. Throws
+    // RunFailure.
     void startUp();
-    // Step 3: every tour step in order. Throws RunFailure.
+    // Steps 2 to 13 in order. Throws RunFailure.
     void tour();
-    // Step 4: background telemetry and the summary (printed and returned). Throws RunFailure.
+    // Step 14: background telemetry, then the logs and the summary (printed and returned). Throws RunFailure.
     EntrySummary finish();
 
-    // The tour's steps, each runnable alone after startUp(). The offline record and the offline list are
-    // reported, not fatal, when they cannot be shown; the tour goes on from the tab's first screen.
-    void tourTabs();
-    void tourSync();
-    void tourOfflineRecord();
+    // The tour's steps, each runnable alone after startUp(); each ends on the first tab's first screen with
+    // the server running, except the offline steps, which leave it stopped until tourOnline().
+    void tourSync();           // 2: the first sync (priming) to its end, with its record count
+    void tourRecordList();     // 3: the home's first object type's records (record-list.png)
+    void tourRecordPage();     // 4: that list's first record's page (record-page.png)
+    void tourSearch();         // 5: the offline search with a typed query (search.png)
+    void tourRecords();        // 6: the Records tab: object types, records, quick actions, one launched
+    void tourTools();          // 7: the Tools tab (tools.png)
+    void tourProfileMenu();    // 8: the profile drawer (profile-menu.png) and the runtime console's dumps
+    void tourOffline();        // 9: the server stops; the home (offline-home.png)
+    void tourOfflineEdit();    // 10: a record opened from the offline list (offline-record.png)
+    void tourDrafts();         // 11: the Drafts tab (drafts.png)
+    void tourOnline();         // 12: the server starts again; the record page (online-record.png)
+    void tourOfflineReboot();  // 13: the server stops and the application is rebuilt from the cache
+    // Each object type's list from the home and a record's page from it, one after the other, timed.
     void tourLists();
-    void tourProfileMenu();
-    // The Records tab: object types, a type's records, a record's quick actions, the first one launched
-    // (its page as "<run folder>/screens/records-quick-action.png").
-    void tourRecords();
-    void tourOfflineReload();
-    // The developer tools: the draft queue controls and list, then cache lifetimes set on the Tools tab.
-    void tourDrafts();
-    void tourTools();
 
     // What an interactive session drives, after startUp(). Each throws RunFailure when it fails.
     std::string dump();
+    // One line of what the window shows: the selected tab, the top screen and what is presented over it.
+    std::string shortDump();
     std::vector<std::string> tabs();
     void selectTab(std::size_t index);
     void tap(const std::string& target);
@@ -134,11 +113,6 @@ public:
 
 private:
     struct State;
-    // The offline home's first type's first record, its hybrid page written as "offline-record.png".
-    void openFirstRecord();
-    // Taps the first record row of the list on screen and waits for its page; returns the page shown.
-    std::shared_ptr<corvessa::HybridViewController> openRecordPage(const std::string& step);
-
     std::unique_ptr<State> state_;
 };
 

@@ -36,7 +36,7 @@ std::optional<double> number(const std::string& text, double lowest, double high
     return std::nullopt;
 }
 
-// Runs one command; false for "quit".
+// Runs one command; false for "quit". Every command but "quit" ends with a line of what is shown.
 bool runCommand(EntryRunner& runner, const std::string& line, std::ostream& output, int& shots) {
     std::istringstream words(line);
     std::string command;
@@ -87,7 +87,7 @@ bool runCommand(EntryRunner& runner, const std::string& line, std::ostream& outp
     } else {
         output << kHelp << "\n";
     }
-    output << std::flush;
+    output << runner.shortDump() << std::endl;
     return true;
 }
 
@@ -102,7 +102,7 @@ void runEntryInteractive(EntryRunner& runner, std::istream& input, std::ostream&
             if (!runCommand(runner, line, output, shots)) return;
         } catch (const RunFailure& failure) {
             if (failure.isInterruption()) throw;
-            output << "failed: " << failure.step() << ": " << failure.what() << std::endl;
+            output << "failed: " << failure.step() << ": " << failure.what() << "\n" << runner.shortDump() << std::endl;
         }
     }
 }

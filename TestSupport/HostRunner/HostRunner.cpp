@@ -22,6 +22,7 @@
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/JSON.h"
 #include "Platform/Render/Renderer.h"
+#include "Platform/Security/PrivateFile.h"
 #include "Platform/UI/ImageCodec.h"
 #include "Platform/UI/Make.h"
 #include "Platform/UI/NavigationController.h"
@@ -454,11 +455,18 @@ struct HostRunner::State {
         return components;
     }
 
+    // One file per component, readable by its owner only like the data root's files.
     void writeLogs() {
         for (const auto& [component, lines] : logLines()) {
-            std::ofstream file(options.runFolder / "logs" /
-                               (platform::foundation::ApplicationData::safeFolderName(component) + ".log"));
-            for (const auto& line : lines) file << line << "\n";
+            std::string text;
+            for (const auto& line : lines) text += line + "\n";
+            try {
+                platform::security::writePrivateFileAtomically(
+                    options.runFolder / "logs" / (platform::foundation::ApplicationData::safeFolderName(component) + ".log"),
+                    text, platform::security::Durability::deferred);
+            } catch (const std::exception&) {
+                // That component's file is left out; the run's outcome stands without it.
+            }
         }
         out << "logs: " << (options.runFolder / "logs").string() << std::endl;
     }

@@ -204,6 +204,19 @@ void WindowScreens::type(std::string_view target, std::string_view text) {
     dc::Driver(found.hosting->host(), clock_).type(*found.element, text);
 }
 
+void WindowScreens::search(std::string_view text) {
+    for (const auto& hosting : hostingViews(window_)) {
+        dc::Driver driver(hosting->host(), clock_);
+        try {
+            driver.search(text);
+            return;
+        } catch (const std::logic_error&) {
+            continue;  // no search field in this tree
+        }
+    }
+    throw std::runtime_error("no search field on the screen");
+}
+
 void WindowScreens::back() {
     const auto chain = presentedChain(*window_);
     if (!chain.empty()) {

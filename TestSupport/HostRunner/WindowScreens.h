@@ -48,6 +48,8 @@ public:
     void tap(std::string_view target, std::size_t index);
     // Types into the text field of the target element.
     void type(std::string_view target, std::string_view text);
+    // Types into the search field of the topmost tree that has one; throws when none has.
+    void search(std::string_view text);
     // Pops the deepest pushed screen, or dismisses the topmost presented one; throws when there is none.
     void back();
     // Runs the refresh action of the topmost tree that has one; throws when none has.

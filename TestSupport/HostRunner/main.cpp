@@ -1,7 +1,8 @@
 // tarvelle-run: runs the host program's own entry over the local platform server in its demo mode and
 // plays the user (see EntryRunner.h); --hand-wired runs the earlier hand-wired start-up road instead (see
-// HostRunner.h). Usage: tarvelle-run --run-folder DIR [--fresh] [--records N] [--interactive]
-// [--arena-max N] [--hand-wired] (the benchmark compares arena limits; 0 leaves the allocator's default).
+// HostRunner.h). Usage: tarvelle-run --run-folder DIR [--fresh] [--records N] [--interactive] [--verbose]
+// [--arena-max N] [--hand-wired] (the benchmark compares arena limits; 0 leaves the allocator's default;
+// --verbose prints each screen's dump under its step's line).
 // Exits 0 after the summary line (or "quit"), 1 with the failing step, its error and the log's tail (on
 // the entry's road also the error screen's dump).
 #include "Platform/Foundation/AllocatorSettings.h"
@@ -44,6 +45,7 @@ struct Arguments {
     testsupport::HostRunner::Options options;
     bool interactive = false;
     bool handWired = false;
+    bool verbose = false;
     int arenaLimit = kArenaLimit;
 };
 
@@ -65,6 +67,8 @@ std::optional<Arguments> parse(int argc, char** argv) {
             arguments.options.fresh = true;
         } else if (argument == "--interactive") {
             arguments.interactive = true;
+        } else if (argument == "--verbose") {
+            arguments.verbose = true;
         } else if (argument == "--hand-wired") {
             arguments.handWired = true;
         } else if (argument == "--run-folder" && hasValue) {
@@ -120,12 +124,14 @@ int runHandWired(const Arguments& arguments) {
     }
 }
 
-testsupport::EntryRunner::Options entryOptions(const testsupport::HostRunner::Options& options) {
-    return {options.runFolder, options.recordsPerType, options.fresh, options.interrupted, options.serverStarted};
+testsupport::EntryRunner::Options entryOptions(const Arguments& arguments) {
+    const auto& options = arguments.options;
+    return {options.runFolder, options.recordsPerType, options.fresh, options.interrupted, options.serverStarted,
+            arguments.verbose};
 }
 
 int runEntry(const Arguments& arguments) {
-    testsupport::EntryRunner runner(entryOptions(arguments.options), std::cout);
+    testsupport::EntryRunner runner(entryOptions(arguments), std::cout);
     try {
         runner.startUp();
         if (arguments.interactive) {
@@ -148,7 +154,8 @@ int runEntry(const Arguments& arguments) {
 int main(int argc, char** argv) {
     auto arguments = parse(argc, argv);
     if (!arguments) {
-        std::cerr << "usage: tarvelle-run --run-folder DIR [--fresh] [--records N] [--interactive] [--arena-max N] [--hand-wired]\n";
+        std::cerr << "usage: tarvelle-run --run-folder DIR [--fresh] [--records N] [--interactive] [--verbose] [--arena-max N] "
+                     "[--hand-wired]\n";
         return 2;
     }
     platform::foundation::applyAllocatorSettings(arguments->arenaLimit);

@@ -4,47 +4,90 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <regex>
 #include <sstream>
 
 namespace testsupport {
 namespace {
 
 // The program's own entry on a fresh root, played as a user against the demo-mode server: the login
-// screen, the first tab screen, each tab, the first sync, the offline home with its primed records and a
-// record's page, the profile menu opened and closed, then the server stopped and the application rebuilt
-// from the cache, still listing the records; background telemetry reaches the server.
-TEST(HostEndToEndTour, SignsInOnAFreshRootToursTheTabsAndRebuildsOfflineFromTheCache) {
+// screen, then the tour's steps in order, one line each, the dumps in the run folder's "dumps" and the
+// pictures in its "screens"; the server stopped and the application rebuilt from the cache, still listing
+// the records; background telemetry reaches the server.
+TEST(HostEndToEndTour, SignsInOnAFreshRootToursEveryStepInOrderAndRebuildsOfflineFromTheCache) {
     TemporaryDataRoot folder{"HostEndToEndTour."};
     std::ostringstream output;
-    EntryRunner runner(EntryRunner::Options{folder.path() / "run", 20, true, {}, {}}, output);
+    {
+        EntryRunner runner(EntryRunner::Options{folder.path() / "run", 20, true, {}, {}}, output);
+        try {
+            runner.startUp();
+            runner.tour();
+            const auto summary = runner.finish();
+            EXPECT_FALSE(summary.warm);
+            EXPECT_EQ(summary.tabs, 4u);
+            EXPECT_GE(summary.plugins, 2u);
+            EXPECT_GE(summary.uploads, 1u);
+            EXPECT_GE(summary.screens, 13);
+        } catch (const RunFailure& failure) {
+            FAIL() << failure.step() << ": " << failure.what() << "\n" << output.str();
+        }
+    }  // the runner writes its log as it ends
+    const auto text = output.str();
+    // One line a step, in the tour's order; no dump without --verbose.
+    const std::vector<std::string> steps{
+        "1 first tab: ", "2 sync: completed: Account 20/20, Contact 20/20, Opportunity 20/20 (60 records)",
+        "3 record list: Accounts, 20 records shown; screen: screens/record-list.png", "4 record page: ",
+        "5 search: ", "6 records: ", "7 tools: ", "8 profile: ", "9 offline: the server stopped", "10 offline record: ",
+        "11 drafts: ", "12 online: ", "13 offline reboot: the server stopped; the app booted from the cache and lists "
+        "Accounts: 20 records", "14 background: ", "summary: run=cold "};
+    std::size_t at = 0;
+    for (const auto& step : steps) {
+        const auto found = text.find("\n" + step, at);
+        ASSERT_NE(found, std::string::npos) << step << "\n" << text;
+        at = found + 1;
+    }
+    EXPECT_NE(text.find("data root: "), std::string::npos) << text;
+    EXPECT_EQ(text.find("AppTabBarController"), std::string::npos) << "dumps stay in their files\n" << text;
+    const std::regex summaryLine(R"(\nsummary: run=cold login=\d+\.\d\ds boot=\d+\.\d\ds tab=\d+\.\d\ds )"
+                                 R"(sync=\d+\.\d\ds list=\d+\.\d\ds lists=\d+\.\d\ds offline=\d+\.\d\ds )"
+                                 R"(stall=\d+\.\d\ds services=\d+ plugins=\d+ )"
+                                 R"(tabs=4 uploads=[1-9]\d* drafts=\d+ uploaded=\d+ screens=\d+ records=20/type )"
+                                 R"(peakRSS=[1-9]\d*MB\n)");
+    EXPECT_TRUE(std::regex_search(text, summaryLine)) << text;
+    const auto run = folder.path() / "run";
+    for (const std::string name : {"first-tab", "record-list", "record-page", "search", "records", "tools",
+                                   "profile-menu", "offline-home", "offline-record", "drafts"}) {
+        EXPECT_TRUE(std::filesystem::exists(run / "screens" / (name + ".png"))) << name;
+        EXPECT_TRUE(std::filesystem::exists(run / "dumps" / (name + ".txt"))) << name;
+    }
+    std::ifstream firstTab(run / "dumps" / "first-tab.txt");
+    const std::string dump{std::istreambuf_iterator<char>(firstTab), std::istreambuf_iterator<char>()};
+    EXPECT_NE(dump.find("AppTabBarController"), std::string::npos) << dump;
+    // The log is private like the data root's files.
+    const auto log = run / "logs" / "host.log";
+    ASSERT_TRUE(std::filesystem::exists(log));
+    EXPECT_EQ(std::filesystem::status(log).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
+// --verbose prints each step's dumps under its line as well.
+TEST(HostEndToEndTour, VerbosePrintsTheDumpsUnderTheirSteps) {
+    TemporaryDataRoot folder{"HostEndToEndTourVerbose."};
+    std::ostringstream output;
+    EntryRunner::Options options{folder.path() / "run", 5, true, {}, {}};
+    options.verbose = true;
+    EntryRunner runner(options, output);
     try {
         runner.startUp();
-        runner.tour();
-        const auto summary = runner.finish();
-        EXPECT_FALSE(summary.warm);
-        EXPECT_EQ(summary.tabs, 4u);
-        EXPECT_GE(summary.plugins, 2u);
-        EXPECT_GE(summary.uploads, 1u);
+        runner.tourRecordList();
     } catch (const RunFailure& failure) {
         FAIL() << failure.step() << ": " << failure.what() << "\n" << output.str();
     }
     const auto text = output.str();
-    for (const std::string expected :
-         {"data root: ", "(cold)", "AppTabBarController", "tab 0 \"Offline\":", "tab 1 \"Drafts\":",
-          "sync: completed: Account 20/20, Contact 20/20, Opportunity 20/20 (60 records)", "profile menu:\n",
-          "[profileMenu]", "tab 2 \"Records\":", "quick actions:\n", "drafts:\n", "[listview-drafts]", "tools:\n",
-          "[ttl-metadata] \"60\"", "[ttl-recorddata] \"120\"", "server: stopped",
-          "offline: the app booted from the cache and lists 20 records", "summary: run=cold",
-          "offline list:\n", "[packlet_record_row]", "profile menu: closed"}) {
-        EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
-    }
-    // The tour's fault lines: none.
-    for (const std::string fault : {"not opened", "not closed", "offline list: no answer", "Downloading records"}) {
-        EXPECT_EQ(text.find(fault), std::string::npos) << fault << "\n" << text;
-    }
-    EXPECT_TRUE(std::filesystem::exists(folder.path() / "run" / "screens" / "first-tab.png"));
-    EXPECT_TRUE(std::filesystem::exists(folder.path() / "run" / "screens" / "tools.png"));
-    EXPECT_TRUE(std::filesystem::exists(folder.path() / "run" / "screens" / "offline-record.png"));
+    const auto line = text.find("3 record list: ");
+    ASSERT_NE(line, std::string::npos) << text;
+    EXPECT_NE(text.find("\nrecord-list:\nWindow 390x844", line), std::string::npos) << text;
 }
 
 }  // namespace

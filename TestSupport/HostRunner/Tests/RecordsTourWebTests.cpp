@@ -1,5 +1,5 @@
 // The run's Records step over the program's own entry: it walks the Records tab from the object types to
-// a launched quick action and leaves the page's picture.
+// a launched quick action and leaves the pictures and dumps of its screens.
 #include "TestSupport/HostRunner/EntryRunner.h"
 #include "TestSupport/HostRunner/Tests/RunnerTestSupport.h"
 
@@ -10,7 +10,7 @@
 namespace testsupport {
 namespace {
 
-TEST(RecordsTourWebTest, TheRecordsStepPrintsTheThreeListsAndPicturesTheLaunchedPage) {
+TEST(RecordsTourWebTest, TheRecordsStepWalksTheThreeListsAndPicturesEachScreen) {
     testing::RunFolder folder;
     std::ostringstream output;
     EntryRunner::Options options;
@@ -22,19 +22,17 @@ TEST(RecordsTourWebTest, TheRecordsStepPrintsTheThreeListsAndPicturesTheLaunched
     runner.tourRecords();
 
     const auto printed = output.str();
-    const auto types = printed.find("object types:\n");
-    const auto records = printed.find("records:\n", types);
-    const auto actions = printed.find("quick actions:\n", records);
-    ASSERT_NE(types, std::string::npos) << printed;
-    ASSERT_NE(records, std::string::npos) << printed;
-    ASSERT_NE(actions, std::string::npos) << printed;
-    EXPECT_NE(printed.substr(types, records - types).find("[row_Account]"), std::string::npos) << printed;
-    EXPECT_NE(printed.substr(records, actions - records).find("\"Edge & Sons\""), std::string::npos) << printed;
-    EXPECT_NE(printed.substr(actions).find("\"Log a Call\""), std::string::npos) << printed;
-
-    const auto picture = folder.path() / "screens" / "records-quick-action.png";
-    EXPECT_NE(printed.find("screen: " + picture.string()), std::string::npos) << printed;
-    EXPECT_TRUE(testing::readFile(picture).starts_with("\x89PNG")) << printed;
+    EXPECT_NE(printed.find("6 records: 3 object types; Account: 3 recent records; "), std::string::npos) << printed;
+    EXPECT_NE(printed.find("screens: screens/records.png, screens/records-quick-actions.png, "
+                           "screens/records-quick-action.png"),
+              std::string::npos)
+        << printed;
+    const auto dumps = folder.path() / "dumps";
+    EXPECT_NE(testing::readFile(dumps / "records.txt").find("\"Edge & Sons\""), std::string::npos);
+    EXPECT_NE(testing::readFile(dumps / "records-quick-actions.txt").find("\"Log a Call\""), std::string::npos);
+    for (const std::string name : {"records", "records-quick-actions", "records-quick-action"}) {
+        EXPECT_TRUE(testing::readFile(folder.path() / "screens" / (name + ".png")).starts_with("\x89PNG")) << name;
+    }
 }
 
 }  // namespace

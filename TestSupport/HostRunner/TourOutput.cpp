@@ -1,0 +1,89 @@
+#include "TestSupport/HostRunner/TourOutput.h"
+
+#include <fstream>
+#include <iomanip>
+#include <sstream>
+
+namespace testsupport {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kDumps = "dumps";
+constexpr const char* kScreens = "screens";
+
+std::string secondsText(double seconds) {
+    std::ostringstream text;
+    text << std::fixed << std::setprecision(2) << seconds << "s";
+    return text.str();
+}
+
+}  // namespace
+
+TourOutput::TourOutput(std::ostream& out, std::filesystem::path runFolder, bool verbose)
+    : out_(out), runFolder_(std::move(runFolder)), verbose_(verbose) {
+    std::filesystem::create_directories(runFolder_ / kDumps);
+    std::filesystem::create_directories(runFolder_ / kScreens);
+}
+
+void TourOutput::begin(int number, std::string name) {
+    step_ = Step{number, std::move(name), Clock::now(), {}, {}};
+    open_ = true;
+}
+
+double TourOutput::end(const std::string& what) {
+    const double seconds = elapsed();
+    out_ << step_.number << " " << step_.name << ": " << what;
+    if (!step_.pictures.empty()) {
+        out_ << (step_.pictures.size() == 1 ? "; screen: " : "; screens: ");
+        for (std::size_t index = 0; index < step_.pictures.size(); ++index) {
+            out_ << (index ? ", " : "") << shownPath(step_.pictures[index]);
+        }
+    }
+    out_ << " (" << secondsText(seconds) << ")\n";
+    if (verbose_) {
+        for (const auto& name : step_.dumps) {
+            std::ifstream file(runFolder_ / kDumps / (name + ".txt"));
+            out_ << name << ":\n" << file.rdbuf() << "\n";
+        }
+    }
+    out_ << std::flush;
+    open_ = false;
+    return seconds;
+}
+
+double TourOutput::elapsed() const {
+    return open_ ? std::chrono::duration<double>(Clock::now() - step_.start).count() : 0;
+}
+
+const std::string& TourOutput::stepName() const {
+    static const std::string kRun = "run";
+    return open_ ? step_.name : kRun;
+}
+
+void TourOutput::dump(const std::string& name, const std::string& text) {
+    std::ofstream(runFolder_ / kDumps / (name + ".txt")) << text << "\n";
+    if (!open_) {
+        if (verbose_) out_ << name << ":\n" << text << std::endl;
+        return;
+    }
+    step_.dumps.push_back(name);
+}
+
+std::filesystem::path TourOutput::picturePath(const std::string& name) const {
+    return runFolder_ / kScreens / (name + ".png");
+}
+
+void TourOutput::pictureWritten(const std::string& name) {
+    ++pictures_;
+    if (open_) {
+        step_.pictures.push_back(name);
+    } else {
+        out_ << "screen: " << shownPath(name) << std::endl;
+    }
+}
+
+std::string TourOutput::shownPath(const std::string& name) { return std::string(kScreens) + "/" + name + ".png"; }
+
+}  // namespace testsupport

@@ -1,0 +1,66 @@
+// What a run of the entry prints and leaves beside its output: one line a tour step ("<n> <step>: <what was
+// shown>; screen: screens/<name>.png (<seconds>s)"), each screen's dump written to "<run folder>/dumps/<name>.txt"
+// (and printed under its step's line only when verbose), and the count of pictures written.
+//
+// Thread safety: main thread only.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+class TourOutput {
+public:
+    // Makes "<run folder>/dumps" and "<run folder>/screens" when they are missing.
+    TourOutput(std::ostream& out, std::filesystem::path runFolder, bool verbose);
+    TourOutput(const TourOutput&) = delete;
+    TourOutput& operator=(const TourOutput&) = delete;
+
+    std::ostream& out() { return out_; }
+    bool verbose() const { return verbose_; }
+
+    // Starts step `number` named `name`: its clock, pictures and dumps begin. A step still open is
+    // dropped unprinted (it failed).
+    void begin(int number, std::string name);
+    // Prints the open step's line: "<n> <name>: <what>", the paths of its pictures and its time; then, when
+    // verbose, its dumps. Returns the step's time in seconds. REQUIRES: a step is open.
+    double end(const std::string& what);
+    // The open step's seconds so far (0 with none).
+    double elapsed() const;
+    // The open step's name ("run" with none), for the failure of what it waits for.
+    const std::string& stepName() const;
+
+    // Writes `text` as "<run folder>/dumps/<name>.txt"; the open step prints it when verbose.
+    void dump(const std::string& name, const std::string& text);
+    // The file of picture `name` ("<run folder>/screens/<name>.png").
+    std::filesystem::path picturePath(const std::string& name) const;
+    // Counts a picture written to picturePath(`name`) and lists it on the open step's line (printed at
+    // once when no step is open).
+    void pictureWritten(const std::string& name);
+    int pictures() const { return pictures_; }
+
+    // "screens/<name>.png": a picture's path as the lines print it, relative to the run folder.
+    static std::string shownPath(const std::string& name);
+
+private:
+    struct Step {
+        int number = 0;
+        std::string name;
+        std::chrono::steady_clock::time_point start;
+        std::vector<std::string> pictures;
+        std::vector<std::string> dumps;
+    };
+
+    std::ostream& out_;
+    const std::filesystem::path runFolder_;
+    const bool verbose_;
+    bool open_ = false;
+    Step step_;
+    int pictures_ = 0;
+};
+
+}  // namespace testsupport
