@@ -92,12 +92,9 @@ void SegmentWriter::append(size_t index, std::string& out) {
     const size_t start = out.size();
     appendExplicitId(out, *id);
     appendComponentName(out, child);
-    if (!seen_) {
-        seen_.emplace().reserve(children_.size() - index);
-    }
-    std::string text = out.substr(start);
-    const int count = (*seen_)[text]++;
+    const int count = countEarlier(std::string_view(out).substr(start), index);
     if (count > 0) {
+        const std::string text = out.substr(start);
         if (reportDuplicates_) {
             std::fprintf(stderr, "declarative: duplicate id %s among siblings; the later one becomes %s~%d\n",
                          text.c_str(), text.c_str(), count);
@@ -105,6 +102,41 @@ void SegmentWriter::append(size_t index, std::string& out) {
         out += '~';
         appendIndex(out, size_t(count));
     }
+}
+
+int SegmentWriter::countEarlier(std::string_view text, size_t index) {
+    if (exact_) {
+        return (*exact_)[std::string(text)]++;
+    }
+    if (hashes_.empty()) {
+        size_t capacity = 16;
+        while (capacity < 2 * (children_.size() - index)) {
+            capacity *= 2;
+        }
+        hashes_.assign(capacity, 0);
+    }
+    const uint64_t hash = keyHash(text) | 1;  // 0 marks a free place
+    for (size_t at = hash & (hashes_.size() - 1);; at = (at + 1) & (hashes_.size() - 1)) {
+        if (hashes_[at] == 0) {
+            hashes_[at] = hash;
+            return 0;
+        }
+        if (hashes_[at] == hash) {
+            break;
+        }
+    }
+    // The hash came before: count the earlier ids by their texts from here on.
+    exact_.emplace();
+    for (size_t earlier = 0; earlier < index; ++earlier) {
+        const Element& sibling = children_[earlier];
+        if (const ExplicitId* id = sibling.modifier<ExplicitId>()) {
+            std::string segment;
+            appendExplicitId(segment, *id);
+            appendComponentName(segment, sibling);
+            ++(*exact_)[segment];
+        }
+    }
+    return (*exact_)[std::string(text)]++;
 }
 
 void appendBareSegment(std::string& out, const Element& child, size_t siblingIndex) {

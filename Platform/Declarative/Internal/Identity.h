@@ -47,11 +47,17 @@ public:
     void append(size_t index, std::string& out);
 
 private:
+    // Counts `text` among the explicit ids written so far; answers how many came before it.
+    int countEarlier(std::string_view text, size_t index);
+
     const std::vector<Element>& children_;
     const uint32_t firstIndex_;
     const bool reportDuplicates_;
-    // Made at the first explicit id: most parents have none.
-    std::optional<std::unordered_map<std::string, int>> seen_;
+    // The hashes of the explicit ids written, an open table made at the first one (most parents have none).
+    std::vector<uint64_t> hashes_;
+    // The explicit ids by text with their counts, made when a hash comes twice (a duplicate, or two ids
+    // with one hash).
+    std::optional<std::unordered_map<std::string, int>> exact_;
 };
 
 // Appends a segment without a component's type name or a duplicate's suffix: the explicit id part, or
