@@ -379,9 +379,16 @@ std::optional<Times> entryTour(const std::filesystem::path& folder, long records
         return std::nullopt;
     }
     child.wait();
-    const Times fields = fieldsOf(lineStarting(child.text(), "summary: "));
-    if (!fields.count("lists") || !fields.count("stall")) return std::nullopt;
-    return Times{{"lists", fields.at("lists")}, {"stall", fields.at("stall")}};
+    // The tour's own lines give milliseconds: "lists: ... opened in 0.052s", "stall: the longest 0.081s (...)".
+    static const std::regex lists(R"(opened in ([0-9]+\.[0-9]+)s)"), stall(R"(the longest ([0-9]+\.[0-9]+)s \((.*)\))");
+    std::smatch listsMatch, stallMatch;
+    const std::string listsLine = lineStarting(child.text(), "lists: "), stallLine = lineStarting(child.text(), "stall: ");
+    if (!std::regex_search(listsLine, listsMatch, lists) || !std::regex_search(stallLine, stallMatch, stall)) {
+        std::cout << "a run at " << recordsPerType << " records a type printed no lists or stall line" << std::endl;
+        return std::nullopt;
+    }
+    std::cout << "  longest stall in " << stallMatch[2] << std::endl;
+    return Times{{"lists", std::stod(listsMatch[1])}, {"stall", std::stod(stallMatch[1])}};
 }
 
 // The --lists mode: the list steps at two sizes, alternating; 0 when every run gave its figures.
