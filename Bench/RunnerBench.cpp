@@ -374,15 +374,18 @@ std::optional<Times> entryTour(const std::filesystem::path& folder, long records
     if (fresh) arguments.push_back("--fresh");
     testsupport::ChildRun child(TARVELLE_RUN_PATH, arguments);
     if (!child.waitForLine("summary: ", kRunLimit)) {
-        std::cout << "a run at " << recordsPerType << " records a type wrote no summary:\n" << child.text() << std::flush;
+        std::cout << "a run at " << recordsPerType << " records a type wrote no summary:\n"
+                  << child.text() << std::flush;
         child.wait();
         return std::nullopt;
     }
     child.wait();
     // The tour's own lines give milliseconds: "lists: ... opened in 0.052s", "stall: the longest 0.081s (...)".
-    static const std::regex lists(R"(opened in ([0-9]+\.[0-9]+)s)"), stall(R"(the longest ([0-9]+\.[0-9]+)s \((.*)\))");
+    static const std::regex lists(R"(opened in ([0-9]+\.[0-9]+)s)");
+    static const std::regex stall(R"(the longest ([0-9]+\.[0-9]+)s \((.*)\))");
     std::smatch listsMatch, stallMatch;
-    const std::string listsLine = lineStarting(child.text(), "lists: "), stallLine = lineStarting(child.text(), "stall: ");
+    const std::string listsLine = lineStarting(child.text(), "lists: ");
+    const std::string stallLine = lineStarting(child.text(), "stall: ");
     if (!std::regex_search(listsLine, listsMatch, lists) || !std::regex_search(stallLine, stallMatch, stall)) {
         std::cout << "a run at " << recordsPerType << " records a type printed no lists or stall line" << std::endl;
         return std::nullopt;

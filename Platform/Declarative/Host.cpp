@@ -425,7 +425,8 @@ bool HostCore::canKeep(const Boundary& boundary, const Element& element, const E
     if (spec.component == boundary.builtFrom) {
         return true;
     }
-    return spec.type == std::type_index(typeid(*boundary.builtFrom)) && spec.component->hasSameInputs(*boundary.builtFrom);
+    return spec.type == std::type_index(typeid(*boundary.builtFrom)) &&
+           spec.component->hasSameInputs(*boundary.builtFrom);
 }
 
 void HostCore::expand(Element& element, KeyPath& key, const ExpansionContext& inherited, Pass& pass,

@@ -11,10 +11,10 @@
 //    environment and button style as last time, and whose value is the one it was last built from or has
 //    the same inputs (Component::hasSameInputs) keeps its subtree as it was; its body does not run.
 // 4. Then, in order: onDisappear for identities that left (old tree order), their state dropped (kept for
-//    rows that scrolled out, rule 7) and their tasks cancelled; onAppear for arrivals (parent before child), then for a screen that a pop revealed;
-//    the starts of the arrivals' tasks posted (Task.h); onChange where the value differs from the previous
-//    build's (never at first mount), once, with the new value; preferences reduced and onPreferenceChange
-//    (PreferenceKey.h).
+//    rows that scrolled out, rule 7) and their tasks cancelled; onAppear for arrivals (parent before
+//    child), then for a screen that a pop revealed; the starts of the arrivals' tasks posted (Task.h);
+//    onChange where the value differs from the previous build's (never at first mount), once, with the new
+//    value; preferences reduced and onPreferenceChange (PreferenceKey.h).
 // 5. Writes during 3 and 4 start another pass. More than 16 passes is a loop: builds without NDEBUG throw
 //    RenderLoopError naming the dirty identities; release builds log once and stop.
 // 6. Presentations, after the events of 4: a sheet, alert or dialog whose flag turned false (or whose owner

@@ -64,9 +64,8 @@ ScreenNode ScreenDriver::find(std::string_view accessibilityIdentifier) const {
     // Not built: scroll the hosted lazy lists to it, as a user would.
     for (const auto& view : hostingViews()) {
         if (!found.empty()) break;
-        if (Driver(view->host(), scope_.clock()).scrollUntil([&] { return !findAll(accessibilityIdentifier).empty(); })) {
-            found = findAll(accessibilityIdentifier);
-        }
+        const auto shown = [&] { return !findAll(accessibilityIdentifier).empty(); };
+        if (Driver(view->host(), scope_.clock()).scrollUntil(shown)) found = findAll(accessibilityIdentifier);
     }
     if (found.size() != 1) {
         throw std::runtime_error(std::to_string(found.size()) + " nodes with identifier \"" +

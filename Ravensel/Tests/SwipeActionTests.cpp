@@ -231,7 +231,8 @@ TEST_F(SwipeListTest, RecordsArePublishedOnlyAfterTheQuickActionsArrived) {
     auto viewModel = QuorvaneListViewModel::make(model, ComponentContext(std::nullopt, provider, platform->api));
     std::vector<std::size_t> quickActionsAtPublish;
     auto subscription = viewModel->recordsPublisher().sink([&](const auto& records) {
-        if (!records->empty()) quickActionsAtPublish.push_back(viewModel->swipeActionViewModel()->quickActionRecords().size());
+        if (records->empty()) return;
+        quickActionsAtPublish.push_back(viewModel->swipeActionViewModel()->quickActionRecords().size());
     });
     testing::waitFor([&] { return !quickActionsAtPublish.empty(); }, "records");
     EXPECT_EQ(quickActionsAtPublish, std::vector<std::size_t>{2});

@@ -49,8 +49,9 @@ using MadeRows = std::map<std::pair<const ForEachSpec*, size_t>, Element>;
 // turn (a section keeps its header and footer). `firstChildIndex` is set to the sibling index of the first
 // child kept; children that hold no slot are kept only between kept ones. `made` holds the rows the last cut
 // of the same `declared` made (empty for new ones); it is replaced by those of this cut.
-PLATFORM_DECLARATIVE_EXPORT std::vector<Element> cutToSlots(const std::vector<Element>& declared, size_t first, size_t end,
-                                                            bool inList, uint32_t& firstChildIndex, MadeRows& made);
+PLATFORM_DECLARATIVE_EXPORT std::vector<Element> cutToSlots(const std::vector<Element>& declared, size_t first,
+                                                            size_t end, bool inList, uint32_t& firstChildIndex,
+                                                            MadeRows& made);
 
 // `declared` with every row made on demand put in its place (a container that builds all its rows).
 // Returns false, touching nothing, when there is none. `made`, when given, is used and replaced as by
