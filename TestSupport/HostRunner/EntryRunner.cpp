@@ -38,6 +38,7 @@
 #include "TestSupport/HostRunner/RunFailure.h"
 #include "TestSupport/HostRunner/RunSummary.h"
 #include "TestSupport/HostRunner/TourOutput.h"
+#include "TestSupport/HostRunner/StallProbe.h"
 #include "TestSupport/HostRunner/WindowScreens.h"
 #include "TestSupport/PlatformServer/DemoMode.h"
 #include "TestSupport/PlatformServer/Routes/FixtureRoutes.h"
@@ -46,6 +47,7 @@
 #include "Wendrith/Classes/WendrithApplication.h"
 #include "Wendrith/Classes/WendrithServiceProvider.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -95,6 +97,18 @@ std::size_t occurrences(const std::string& text, const std::string& marker) {
     std::size_t count = 0;
     for (auto at = text.find(marker); at != std::string::npos; at = text.find(marker, at + marker.size())) ++count;
     return count;
+}
+
+// How many rows marked `marker` a dump's list holds: a long list builds only the rows of its window, and
+// its line says how many slots it holds in all ("List rows 0-39 of 5001 built"); the built slots that are
+// no such row (a header) are not counted.
+std::size_t listedRows(const std::string& dump, const std::string& marker) {
+    const std::size_t shown = occurrences(dump, marker);
+    static const std::regex window(R"(List rows (\d+)-(\d+) of (\d+) built)");
+    std::smatch match;
+    if (!std::regex_search(dump, match, window)) return shown;
+    const std::size_t built = std::stoul(match[2]) - std::stoul(match[1]) + 1;
+    return std::stoul(match[3]) - (built - std::min(built, shown));
 }
 
 // The quoted text that follows the first `[identifier]` of a dump, if any.
@@ -179,6 +193,8 @@ struct EntryRunner::State {
     std::optional<platform::web::MainLoop> loop;
     std::unique_ptr<WindowScreens> screens;
     EntrySummary summary;
+    // Watches the main thread during the tour.
+    StallProbe* probe = nullptr;
     // The syncs of the primer it listens to, and that primer (a rebuilt application has a new one).
     std::shared_ptr<SyncWatch> syncs;
     std::weak_ptr<quintarel::QuintarelPrimer> watchedPrimer;
@@ -457,6 +473,13 @@ struct EntryRunner::State {
     // its route; the page's picture is written as `picture`. Answers the page's text.
     std::string openFirstRecord(const std::string& step, const std::string& picture) {
         openFirstObjectType(step);
+        const auto page = openRecordPage(step);
+        pageShot(*page->webView(), page->view().get(), picture);
+        return pageText(*page->webView());
+    }
+
+    // Taps the first record row of the list on screen and waits for the runtime plugin's page of it.
+    std::shared_ptr<corvessa::HybridViewController> openRecordPage(const std::string& step) {
         const auto runtime = runtimePlugin();
         if (!runtime) throw RunFailure(step, "no runtime plugin");
         const auto before = runtime->nolvarenNavigation()->lastViewController();
@@ -471,8 +494,28 @@ struct EntryRunner::State {
         if (runtime->nolvarenNavigation()->lastViewController()->navigationIsSucess() != true) {
             throw RunFailure(step, "the record's page did not open");
         }
-        pageShot(*page->webView(), page->view().get(), picture);
-        return pageText(*page->webView());
+        return page;
+    }
+
+    // Opens each object type's list from the home (its row tapped by its title) and a record's page from
+    // it, one after the other; answers how many types there were.
+    std::size_t openEveryList(const std::string& step) {
+        showHome(step);
+        static const std::regex title(R"re(\[packlet_object_row_label/title\] "([^"]+)")re");
+        const std::string home = screens->dump();
+        std::vector<std::string> titles;
+        for (std::sregex_iterator match(home.begin(), home.end(), title), end; match != end; ++match) {
+            titles.push_back((*match)[1]);
+        }
+        for (const std::string& name : titles) {
+            showHome(step);
+            screens->tap("\"" + name + "\"");
+            waitForTarget(step, "packlet_record_row");
+            waitForScreen(step);
+            openRecordPage(step);
+            popToTabRoot();
+        }
+        return titles.size();
     }
 
     // The text of the page's root element.
@@ -637,18 +680,46 @@ void EntryRunner::startUp() {
 }
 
 void EntryRunner::tour() {
-    tourSync();
-    tourRecordList();
-    tourRecordPage();
-    tourSearch();
-    tourRecords();
-    tourTools();
-    tourProfileMenu();
-    tourOffline();
-    tourOfflineEdit();
-    tourDrafts();
-    tourOnline();
-    tourOfflineReboot();
+    auto& state = *state_;
+    StallProbe probe;
+    state.probe = &probe;
+    std::string longestStep;
+    double longest = 0;
+    const auto step = [&](const char* name, const std::function<void()>& run) {
+        probe.reset();
+        run();
+        if (probe.longestSeconds() > longest) {
+            longest = probe.longestSeconds();
+            longestStep = name;
+        }
+    };
+    step("sync", [&] { tourSync(); });
+    step("record list", [&] { tourRecordList(); });
+    step("record page", [&] { tourRecordPage(); });
+    step("lists", [&] { tourLists(); });
+    step("search", [&] { tourSearch(); });
+    step("records", [&] { tourRecords(); });
+    step("tools", [&] { tourTools(); });
+    step("profile", [&] { tourProfileMenu(); });
+    step("offline", [&] { tourOffline(); });
+    step("offline record", [&] { tourOfflineEdit(); });
+    step("drafts", [&] { tourDrafts(); });
+    step("online", [&] { tourOnline(); });
+    step("offline reboot", [&] { tourOfflineReboot(); });
+    state.probe = nullptr;
+    state.summary.longestStallSeconds = longest;
+    state.output.out() << "stall: the longest " << std::fixed << std::setprecision(3) << longest << "s ("
+                       << longestStep << ")" << std::defaultfloat << std::endl;
+}
+
+void EntryRunner::tourLists() {
+    auto& state = *state_;
+    const auto start = Clock::now();
+    const std::size_t types = state.openEveryList("lists");
+    state.summary.listsSeconds = secondsSince(start);
+    state.output.out() << "lists: " << types << " object types, each list and a record's page from it opened in "
+                       << std::fixed << std::setprecision(3) << state.summary.listsSeconds << "s" << std::defaultfloat
+                       << std::endl;
 }
 
 void EntryRunner::tourSync() {
@@ -862,7 +933,7 @@ void EntryRunner::tourOfflineReboot() {
     std::string listed;
     try {
         state.openFirstObjectType("offline reboot");
-        listed = state.screenTitle() + ": " + std::to_string(occurrences(state.screens->dump(), kRecordRow)) +
+        listed = state.screenTitle() + ": " + std::to_string(listedRows(state.screens->dump(), kRecordRow)) +
                  " records";
     } catch (const RunFailure& failure) {
         if (failure.isInterruption()) throw;
@@ -983,7 +1054,14 @@ void EntryRunner::sync() {
     state.out << "sync: " << report << std::endl;
 }
 
-void EntryRunner::stopServer() { state_->server.stop(); }
+void EntryRunner::stopServer() {
+    // The test server's shutdown is the harness's work, no stall of the program's.
+    if (state_->probe) {
+        state_->probe->ignore([&] { state_->server.stop(); });
+    } else {
+        state_->server.stop();
+    }
+}
 
 void EntryRunner::startServer() {
     auto& state = *state_;
