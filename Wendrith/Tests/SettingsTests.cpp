@@ -179,6 +179,9 @@ TEST_F(SettingsTest, ActionsAreDisabledWhileThePrimerSyncsUntilTheScreenOpensAga
 
     show(registry);
     ASSERT_TRUE(waitFor([&] { return !enabled("Rebootstrap"); })) << screen.dump();
+    // Each row asks once; the second answer may still be on its way and must be taken before the sync ends.
+    const auto settled = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    waitFor([&] { return std::chrono::steady_clock::now() > settled; });
     EXPECT_FALSE(enabled("ADVANCED_SETTINGS_CLEAR_CACHED_RECORD_METADATA"));
     tap("Rebootstrap");
     EXPECT_EQ(countOf(log, "reload"), 0);
