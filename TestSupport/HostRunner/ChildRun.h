@@ -1,6 +1,5 @@
 // A program (tarvelle-run, for its tests and benchmark) in a child process, its standard output read line
-// by line; its standard error is the caller's. Killed (SIGKILL) and reaped when let go unless it was
-// waited for.
+// by line; its standard error is the caller's. Killed (SIGKILL) and reaped when let go unless it was waited for.
 //
 // Thread safety: one thread.
 #pragma once
@@ -10,9 +9,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace testsupport {
@@ -21,6 +22,9 @@ class ChildRun {
 public:
     // Starts `program` with `arguments`. Throws std::runtime_error when there is no pipe.
     ChildRun(const std::string& program, std::vector<std::string> arguments) {
+        std::vector<char*> argv{const_cast<char*>(program.c_str())};
+        for (auto& argument : arguments) argv.push_back(argument.data());
+        argv.push_back(nullptr);
         int pipeEnds[2];
         if (::pipe(pipeEnds) != 0) throw std::runtime_error("no pipe");
         pid_ = ::fork();
@@ -28,9 +32,6 @@ public:
             ::dup2(pipeEnds[1], STDOUT_FILENO);
             ::close(pipeEnds[0]);
             ::close(pipeEnds[1]);
-            std::vector<char*> argv{const_cast<char*>(program.c_str())};
-            for (auto& argument : arguments) argv.push_back(argument.data());
-            argv.push_back(nullptr);
             ::execv(program.c_str(), argv.data());
             ::_exit(127);
         }
@@ -67,29 +68,47 @@ public:
     // The child's process id (for its /proc entries while it runs).
     pid_t pid() const { return pid_; }
 
-    // Waits for the child's end and returns its exit status (-signal when a signal ended it); reads the
-    // rest of its output.
-    int wait() {
-        while (readSome(std::chrono::steady_clock::now() + std::chrono::seconds(60))) {
+    // Waits at most `limit` for the child's end and returns its exit status (-signal when a signal ended
+    // it), with the rest of its output read (until the processes it started let go of it, or the limit).
+    // Throws std::runtime_error, its output so far in the message, when the child has not ended by then:
+    // it is killed and reaped first.
+    int wait(std::chrono::seconds limit = std::chrono::seconds(60)) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        int status = 0;
+        while (::waitpid(pid_, &status, WNOHANG) != pid_) {
+            if (std::chrono::steady_clock::now() >= deadline) {
+                ::kill(pid_, SIGKILL);
+                ::waitpid(pid_, nullptr, 0);
+                exited_ = true;
+                throw std::runtime_error("the child did not end within " + std::to_string(limit.count()) +
+                                         " s; its output:\n" + text_ + pending_);
+            }
+            const auto slice = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+            if (!readSome(std::min(slice, deadline))) std::this_thread::sleep_until(std::min(slice, deadline));
+        }
+        exited_ = true;
+        while (readSome(deadline)) {
         }
         text_ += pending_;
         pending_.clear();
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
-        exited_ = true;
         return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
     }
 
     const std::string& text() const { return text_; }
 
 private:
+    // Reads what comes by `deadline`; false at the output's end or when nothing came.
     bool readSome(std::chrono::steady_clock::time_point deadline) {
+        if (ended_) return false;
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         pollfd descriptor{output_, POLLIN, 0};
         if (left.count() <= 0 || ::poll(&descriptor, 1, static_cast<int>(left.count())) <= 0) return false;
         char buffer[4096];
         const auto count = ::read(output_, buffer, sizeof buffer);
-        if (count <= 0) return false;
+        if (count <= 0) {
+            ended_ = true;
+            return false;
+        }
         pending_.append(buffer, static_cast<std::size_t>(count));
         return true;
     }
@@ -97,6 +116,7 @@ private:
     pid_t pid_ = -1;
     int output_ = -1;
     bool exited_ = false;
+    bool ended_ = false;
     std::string pending_;
     std::string text_;
 };
