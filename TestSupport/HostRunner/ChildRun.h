@@ -1,10 +1,14 @@
 // A program (tarvelle-run, for its tests and benchmark) in a child process, its standard output read line
-// by line; its standard error is the caller's. Killed (SIGKILL) and reaped when let go unless it was waited for.
+// by line; its standard error is the caller's. Or the program on a terminal of its own (a pseudo terminal
+// whose session it leads, as a terminal's shell runs it): its input and both its outputs are the terminal,
+// and what the test types reaches it as a user's keys (Ctrl-C sends SIGINT to its foreground group).
+// Killed (SIGKILL) and reaped when let go unless it was waited for.
 //
 // Thread safety: one thread.
 #pragma once
 
 #include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,11 +24,23 @@ namespace testsupport {
 
 class ChildRun {
 public:
-    // Starts `program` with `arguments`. Throws std::runtime_error when there is no pipe.
-    ChildRun(const std::string& program, std::vector<std::string> arguments) {
+    enum class Output { pipe, terminal };
+
+    // Starts `program` with `arguments`, its output on a pipe or on a terminal of its own. Throws
+    // std::runtime_error when there is no pipe or terminal.
+    ChildRun(const std::string& program, std::vector<std::string> arguments, Output output = Output::pipe) {
         std::vector<char*> argv{const_cast<char*>(program.c_str())};
         for (auto& argument : arguments) argv.push_back(argument.data());
         argv.push_back(nullptr);
+        if (output == Output::terminal) {
+            pid_ = ::forkpty(&output_, nullptr, nullptr, nullptr);
+            if (pid_ < 0) throw std::runtime_error("no terminal");
+            if (pid_ == 0) {
+                ::execv(program.c_str(), argv.data());
+                ::_exit(127);
+            }
+            return;
+        }
         int pipeEnds[2];
         if (::pipe(pipeEnds) != 0) throw std::runtime_error("no pipe");
         pid_ = ::fork();
@@ -65,6 +81,13 @@ public:
 
     void signal(int number) { ::kill(pid_, number); }
 
+    // Types `keys` on the child's terminal ("\x03" is Ctrl-C). REQUIRES: made with Output::terminal.
+    void type(const std::string& keys) {
+        if (::write(output_, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) {
+            throw std::runtime_error("the keys were not typed");
+        }
+    }
+
     // The child's process id (for its /proc entries while it runs).
     pid_t pid() const { return pid_; }
 
@@ -97,7 +120,8 @@ public:
     const std::string& text() const { return text_; }
 
 private:
-    // Reads what comes by `deadline`; false at the output's end or when nothing came.
+    // Reads what comes by `deadline`; false at the output's end (a terminal's is an error once nothing
+    // holds it) or when nothing came.
     bool readSome(std::chrono::steady_clock::time_point deadline) {
         if (ended_) return false;
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
