@@ -421,6 +421,9 @@ struct EntryRunner::State {
     }
 
     // "completed: Account 50/50, Contact 50/50 (100 records)", or "error: <text>".
+    // Per type, the records the store holds (its primed records, which the offline screens list) of the
+    // server's count. Not the primer's running count: a delta sync adds to it, so a kept data root synced
+    // from a larger set would read "Account 300/200".
     std::string syncReport(const quintarel::QuintarelPrimer& primer) const {
         const auto status = primer.primerStatus();
         if (status.kind() == quintarel::PrimingStatus::Kind::Error && status.errorValue()) {
@@ -430,10 +433,12 @@ struct EntryRunner::State {
             status.kind() == quintarel::PrimingStatus::Kind::Completed ? "completed:" : "not completed:";
         std::string separator = " ";
         long records = 0;
+        const auto primed = primer.primedRecords()->records.get();
         for (const auto& [type, entry] : primer.progressStatus()->objects.get()) {
-            report += separator + type + " " + std::to_string(entry->recordsCompleted.get()) + "/" +
-                      std::to_string(entry->totalRecords.get());
-            records += entry->recordsCompleted.get();
+            const auto found = primed.find(type);
+            const auto stored = found == primed.end() ? 0L : static_cast<long>(found->second.size());
+            report += separator + type + " " + std::to_string(stored) + "/" + std::to_string(entry->totalRecords.get());
+            records += stored;
             separator = ", ";
         }
         return report + " (" + std::to_string(records) + " records)";

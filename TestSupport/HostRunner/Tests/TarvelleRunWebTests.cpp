@@ -1,7 +1,8 @@
 // tarvelle-run as a program in child processes. Under scripts/headless, as scripts/run runs it: Ctrl-C
 // typed in the run's terminal, and SIGTERM sent to the script alone, end the run with its failing step,
 // the error screen's dump and the log's tail, the server stopped and exit status 1, and nothing of the
-// run (the runner, the display server) is left running.
+// run (the runner, the display server) is left running. A warm run over fewer records than its data root
+// was synced from reports what the store holds.
 #include "TestSupport/HostRunner/ChildRun.h"
 #include "TestSupport/HostRunner/Tests/RunnerTestSupport.h"
 
@@ -53,7 +54,8 @@ TEST(TarvelleRunWebTest, CtrlCInTheTerminalOrSigtermToTheScriptEndsTheRunWithIts
                        {"TMPDIR=" + folder.path().string(), HEADLESS_PATH, TARVELLE_RUN_PATH, "--run-folder", runFolder,
                         "--records", "600"},
                        ChildRun::Output::terminal);
-        ASSERT_TRUE(child.waitForLine("screen: ", deadline.left())) << child.text();
+        // Signalled during the first sync.
+        ASSERT_TRUE(child.waitForLine("1 first tab: ", deadline.left())) << child.text();
         const int port = std::stoi(testing::readFile(folder.path() / "run" / "port"));
         EXPECT_TRUE(accepts(port));
 
@@ -71,6 +73,30 @@ TEST(TarvelleRunWebTest, CtrlCInTheTerminalOrSigtermToTheScriptEndsTheRunWithIts
         EXPECT_EQ(text.find("summary: "), std::string::npos) << text;
         EXPECT_FALSE(accepts(port));
         EXPECT_EQ(processesNaming(folder.path().string()), std::vector<std::string>{});
+    }
+}
+
+// A kept data root synced from more records than the server now offers: the sync step says what the store
+// holds, as the offline screens list it, not a count above the server's.
+TEST(TarvelleRunWebTest, AWarmRunOverFewerRecordsThanItsDataRootWasSyncedFromReportsWhatIsStored) {
+    const testing::TestDeadline deadline;
+    testing::RunFolder folder;
+    const auto run = [&](const std::string& records, bool fresh) {
+        std::vector<std::string> arguments{"--run-folder", folder.path().string(), "--records", records};
+        if (fresh) arguments.push_back("--fresh");
+        ChildRun child(TARVELLE_RUN_PATH, arguments);
+        EXPECT_TRUE(child.waitForLine("summary: ", deadline.left())) << child.text();
+        EXPECT_EQ(child.wait(deadline.left()), 0) << child.text();
+        return child.text();
+    };
+    const auto cold = run("30", true);
+    EXPECT_NE(cold.find("2 sync: completed: Account 30/30, Contact 30/30, Opportunity 30/30 (90 records)"),
+              std::string::npos)
+        << cold;
+    const auto warm = run("20", false);
+    for (const std::string expected : {"2 sync: completed: Account 20/20, Contact 20/20, Opportunity 20/20 (60 records)",
+                                       "lists Accounts: 20 records", "summary: run=warm ", " records=20/type "}) {
+        EXPECT_NE(warm.find(expected), std::string::npos) << expected << "\n" << warm;
     }
 }
 
