@@ -77,10 +77,12 @@ TEST(HostEndToEndTour, SignsInOnAFreshRootToursEveryStepInOrderAndRebuildsOfflin
 
 // --verbose prints each step's dumps under its line as well.
 TEST(HostEndToEndTour, VerbosePrintsTheDumpsUnderTheirSteps) {
+    const testing::TestDeadline deadline;
     TemporaryDataRoot folder{"HostEndToEndTourVerbose."};
     std::ostringstream output;
     EntryRunner::Options options{folder.path() / "run", 5, true, {}, {}};
     options.verbose = true;
+    options.deadline = deadline.at();
     EntryRunner runner(options, output);
     try {
         runner.startUp();
