@@ -12,6 +12,8 @@
 #include <sys/socket.h>
 
 #include <regex>
+#include <sstream>
+#include <utility>
 
 namespace testsupport {
 namespace {
@@ -28,15 +30,31 @@ bool accepts(int port) {
     return connected;
 }
 
-// The command lines of the running processes that name `text`.
-std::vector<std::string> processesNaming(const std::string& text) {
-    std::vector<std::string> found;
+// The process ids and command lines of the running processes whose command line names `text`.
+std::vector<std::pair<pid_t, std::string>> processesNaming(const std::string& text) {
+    std::vector<std::pair<pid_t, std::string>> found;
     for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
         auto line = testing::readFile(entry.path() / "cmdline");
         std::replace(line.begin(), line.end(), '\0', ' ');
-        if (line.find(text) != std::string::npos) found.push_back(entry.path().filename().string() + ": " + line);
+        if (line.find(text) == std::string::npos) continue;
+        try {
+            found.emplace_back(std::stoi(entry.path().filename().string()), line);
+        } catch (const std::exception&) {
+        }
     }
     return found;
+}
+
+// The session of process `pid` (the sixth field of its stat line), or -1.
+pid_t sessionOf(pid_t pid) {
+    const auto stat = testing::readFile("/proc/" + std::to_string(pid) + "/stat");
+    std::istringstream fields(stat.substr(stat.rfind(')') + 1));
+    std::string state;
+    pid_t parent = 0;
+    pid_t group = 0;
+    pid_t session = -1;
+    fields >> state >> parent >> group >> session;
+    return session;
 }
 
 TEST(TarvelleRunWebTest, CtrlCInTheTerminalOrSigtermToTheScriptEndsTheRunWithItsStepAndLeavesNothingRunning) {
@@ -58,6 +76,12 @@ TEST(TarvelleRunWebTest, CtrlCInTheTerminalOrSigtermToTheScriptEndsTheRunWithIts
         ASSERT_TRUE(child.waitForLine("1 first tab: ", deadline.left())) << child.text();
         const int port = std::stoi(testing::readFile(folder.path() / "run" / "port"));
         EXPECT_TRUE(accepts(port));
+        // The script leads the terminal's session; the runner, and with it the web engine's processes it
+        // starts, are out of it, so that the terminal's Ctrl-C reaches none of them but through the script.
+        auto runners = processesNaming(runFolder);
+        std::erase_if(runners, [](const auto& process) { return !process.second.starts_with(TARVELLE_RUN_PATH); });
+        ASSERT_EQ(runners.size(), 1u);
+        EXPECT_NE(sessionOf(runners.front().first), child.pid());
 
         if (signal.typed) {
             child.type("\x03");
@@ -72,7 +96,7 @@ TEST(TarvelleRunWebTest, CtrlCInTheTerminalOrSigtermToTheScriptEndsTheRunWithIts
         EXPECT_TRUE(std::regex_search(text, std::regex("\nlog tail:\r?\n  \\[Tarvelle/"))) << text;
         EXPECT_EQ(text.find("summary: "), std::string::npos) << text;
         EXPECT_FALSE(accepts(port));
-        EXPECT_EQ(processesNaming(folder.path().string()), std::vector<std::string>{});
+        EXPECT_EQ(processesNaming(folder.path().string()), (std::vector<std::pair<pid_t, std::string>>{}));
     }
 }
 
