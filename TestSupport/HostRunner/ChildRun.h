@@ -2,7 +2,9 @@
 // by line; its standard error is the caller's. Or the program on a terminal of its own (a pseudo terminal
 // whose session it leads, as a terminal's shell runs it): its input and both its outputs are the terminal,
 // and what the test types reaches it as a user's keys (Ctrl-C sends SIGINT to its foreground group).
-// Killed (SIGKILL) and reaped when let go unless it was waited for.
+// Let go before it was waited for (a failed assertion), it is asked to end (SIGTERM), so that it can stop
+// what it started (a display server, its own children), and killed (SIGKILL) when it has not ended within
+// kEndLimit; it is reaped either way.
 //
 // Thread safety: one thread.
 #pragma once
@@ -54,10 +56,22 @@ public:
         ::close(pipeEnds[1]);
         output_ = pipeEnds[0];
     }
+    static constexpr std::chrono::seconds kEndLimit{20};
+
     ~ChildRun() {
         if (pid_ > 0 && !exited_) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
+            ::kill(pid_, SIGTERM);
+            const auto deadline = std::chrono::steady_clock::now() + kEndLimit;
+            while (::waitpid(pid_, nullptr, WNOHANG) != pid_) {
+                if (std::chrono::steady_clock::now() >= deadline) {
+                    ::kill(pid_, SIGKILL);
+                    ::waitpid(pid_, nullptr, 0);
+                    break;
+                }
+                // Its output is read meanwhile, so that a full pipe does not hold it.
+                const auto slice = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+                if (!readSome(slice)) std::this_thread::sleep_until(slice);
+            }
         }
         ::close(output_);
     }

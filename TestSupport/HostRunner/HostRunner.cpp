@@ -276,7 +276,8 @@ struct HostRunner::State {
         // The page is the home tab of the app shell; its tab's navigation controller takes the routes.
         shell = std::make_unique<DemoShell>(assembly->platformAPI(), home);
         window->setRootViewController(shell->rootViewController());
-        waitFor("shell", "the shell's selected navigation", kPageLimit, [&] { return shell->selectedNavigation() != nullptr; });
+        waitFor("shell", "the shell's selected navigation", kPageLimit,
+                [&] { return shell->selectedNavigation() != nullptr; });
         screen.navigation = shell->selectedNavigation();
         out << shell->tabBarLine() << std::endl;
         home->view();
@@ -326,8 +327,9 @@ struct HostRunner::State {
 
     // Waits for the ready report with the main queue idle and for `routeCount` route outcomes.
     void waitForPage(const std::string& step, std::size_t routeCount) {
-        waitFor(step, "the page's ready report and " + std::to_string(routeCount) + " route outcomes, with the main queue idle",
-                kPageLimit, [&] {
+        const auto what =
+            "the page's ready report and " + std::to_string(routeCount) + " route outcomes, with the main queue idle";
+        waitFor(step, what, kPageLimit, [&] {
             return pageReady() && routes->outcomes.size() >= routeCount &&
                    platform::dispatch::MainQueue::pendingCount() == 0;
         });

@@ -29,8 +29,8 @@ std::string runAsChild() {
         ::unsetenv("TESSALINE_TEST_SCRATCH");
         ::unsetenv("TESSALINE_DATA_ROOT");
         ::setenv(kChildVariable, "1", 1);
-        const std::string filter = "--gtest_filter=" + std::string(::testing::UnitTest::GetInstance()->current_test_suite()->name()) +
-                                   "." + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        const std::string filter = "--gtest_filter=" + std::string(test->test_suite_name()) + "." + test->name();
         ::execl("/proc/self/exe", "TestScratchTests", filter.c_str(), nullptr);
         ::_exit(127);
     }

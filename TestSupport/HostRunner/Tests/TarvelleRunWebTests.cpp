@@ -1,8 +1,8 @@
 // tarvelle-run as a program in child processes. Under scripts/headless, as scripts/run runs it: Ctrl-C
 // typed in the run's terminal, and SIGTERM sent to the script alone, end the run with its failing step,
 // the error screen's dump and the log's tail, the server stopped and exit status 1, and nothing of the
-// run (the runner, the display server) is left running. A warm run over fewer records than its data root
-// was synced from reports what the store holds.
+// run (the runner, the display server) is left running, nor when the test lets the run go early. A warm
+// run over fewer records than its data root was synced from reports what the store holds.
 #include "TestSupport/HostRunner/ChildRun.h"
 #include "TestSupport/HostRunner/Tests/RunnerTestSupport.h"
 
@@ -98,6 +98,17 @@ TEST(TarvelleRunWebTest, CtrlCInTheTerminalOrSigtermToTheScriptEndsTheRunWithIts
         EXPECT_FALSE(accepts(port));
         EXPECT_EQ(processesNaming(folder.path().string()), (std::vector<std::pair<pid_t, std::string>>{}));
     }
+    // A run let go before its end, as a failed assertion leaves it, is asked to end and leaves nothing
+    // running either.
+    testing::RunFolder folder;
+    {
+        ChildRun child("/usr/bin/env",
+                       {"TMPDIR=" + folder.path().string(), HEADLESS_PATH, TARVELLE_RUN_PATH, "--run-folder",
+                        (folder.path() / "run").string(), "--records", "600"},
+                       ChildRun::Output::terminal);
+        ASSERT_TRUE(child.waitForLine("1 first tab: ", deadline.left())) << child.text();
+    }
+    EXPECT_EQ(processesNaming(folder.path().string()), (std::vector<std::pair<pid_t, std::string>>{}));
 }
 
 // A kept data root synced from more records than the server now offers: the sync step says what the store
@@ -118,9 +129,11 @@ TEST(TarvelleRunWebTest, AWarmRunOverFewerRecordsThanItsDataRootWasSyncedFromRep
               std::string::npos)
         << cold;
     const auto warm = run("20", false);
-    for (const std::string expected : {"2 sync: completed: Account 20/20, Contact 20/20, Opportunity 20/20 (60 records)",
-                                       "lists Accounts: 20 records", "summary: run=warm ", " records=20/type "}) {
-        EXPECT_NE(warm.find(expected), std::string::npos) << expected << "\n" << warm;
+    const std::vector<std::string> expected{
+        "2 sync: completed: Account 20/20, Contact 20/20, Opportunity 20/20 (60 records)",
+        "lists Accounts: 20 records", "summary: run=warm ", " records=20/type "};
+    for (const auto& line : expected) {
+        EXPECT_NE(warm.find(line), std::string::npos) << line << "\n" << warm;
     }
 }
 
