@@ -74,12 +74,13 @@ function(project_test_precompiled_headers target)
 endfunction()
 
 # add_component_tests(<name> SOURCES ... LINKS ... [LABELS ...])
-# One GoogleTest executable registered with CTest.
+# One GoogleTest executable registered with CTest, with a scratch folder of its own for its temporary files
+# and default data root (TestSupport/TestScratch.cpp).
 function(add_component_tests name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LINKS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   project_target_defaults(${name})
-  target_link_libraries(${name} PRIVATE ${ARG_LINKS} GTest::gmock GTest::gtest_main Threads::Threads)
+  target_link_libraries(${name} PRIVATE ${ARG_LINKS} GTest::gmock GTest::gtest_main Threads::Threads TestScratch)
   project_test_precompiled_headers(${name})
   set(labels unit)
   if(ARG_LABELS)

@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
+#include <vector>
 
 namespace corvessa {
 namespace {
@@ -66,6 +68,20 @@ TEST(BootstrapManagerWebTest, ALocaleSwitchSetsTheWebViewsPluginAndReloadsThePag
     EXPECT_TRUE(shown);
 }
 
+// Hears the main frame's finished loads. The manager's completion comes once the load has started, and
+// until the new page commits the view still shows its first empty page, whose readyState is "complete"
+// too: a test that works in the generated page waits for its load to finish.
+class FinishedLoads : public platform::web::MainFrameLoadObserver {
+public:
+    void loadDidFinish(const std::string& urlText) override { finished.push_back(urlText); }
+    void loadDidFail(const platform::web::LoadFailure& failure) override {
+        if (!failure.cancelled) failures.push_back(failure.description);
+    }
+
+    std::vector<std::string> finished;
+    std::vector<std::string> failures;
+};
+
 // Evaluates `expression` in `view` until it is true; false after 30 s.
 bool waitInPage(platform::web::MainLoop& loop, platform::web::WebView& view, const std::string& expression) {
     auto deadline = std::chrono::steady_clock::now() + 30s;
@@ -103,11 +119,18 @@ TEST(BootstrapManagerWebTest, ThePagesHttpsImagesAreShownFromTheBinaryCacheThrou
     platform::web::MainLoop loop;
     auto view = std::make_shared<platform::web::WebView>();
     view->setURLSchemeHandler(handler, NativeImageSchemeHandler::kScheme);
+    auto loads = std::make_shared<FinishedLoads>();
+    view->addLoadObserver(loads);
     std::optional<platform::foundation::ErrorPtr> loaded;
     manager->setAlternateLocale(std::nullopt, view, [&loaded](auto error) { loaded = std::move(error); });
     ASSERT_TRUE(loop.runUntil([&] { return loaded.has_value(); }, 30s));
     ASSERT_FALSE(*loaded);
-    ASSERT_TRUE(waitInPage(loop, *view, "document.readyState === 'complete'"));
+    ASSERT_TRUE(loop.runUntil([&] { return !loads->finished.empty() || !loads->failures.empty(); }, 30s))
+        << "the generated page's load did not finish";
+    ASSERT_EQ(loads->failures, std::vector<std::string>{});
+    ASSERT_EQ(loads->finished, std::vector<std::string>{server.baseURL()});
+    ASSERT_TRUE(waitInPage(loop, *view, "document.readyState === 'complete' && location.href === '" +
+                                            server.baseURL() + "'"));
 
     // The page's image watcher turns each https source into "nativeimage".
     const std::string addImages = R"JS(

@@ -1,26 +1,48 @@
 // A program (tarvelle-run, for its tests and benchmark) in a child process, its standard output read line
-// by line; its standard error is the caller's. Killed (SIGKILL) and reaped when let go unless it was
-// waited for.
+// by line; its standard error is the caller's. Or the program on a terminal of its own (a pseudo terminal
+// whose session it leads, as a terminal's shell runs it): its input and both its outputs are the terminal,
+// and what the test types reaches it as a user's keys (Ctrl-C sends SIGINT to its foreground group).
+// Let go before it was waited for (a failed assertion), it is asked to end (SIGTERM), so that it can stop
+// what it started (a display server, its own children), and killed (SIGKILL) when it has not ended within
+// kEndLimit; it is reaped either way.
 //
 // Thread safety: one thread.
 #pragma once
 
 #include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace testsupport {
 
 class ChildRun {
 public:
-    // Starts `program` with `arguments`. Throws std::runtime_error when there is no pipe.
-    ChildRun(const std::string& program, std::vector<std::string> arguments) {
+    enum class Output { pipe, terminal };
+
+    // Starts `program` with `arguments`, its output on a pipe or on a terminal of its own. Throws
+    // std::runtime_error when there is no pipe or terminal.
+    ChildRun(const std::string& program, std::vector<std::string> arguments, Output output = Output::pipe) {
+        std::vector<char*> argv{const_cast<char*>(program.c_str())};
+        for (auto& argument : arguments) argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        if (output == Output::terminal) {
+            pid_ = ::forkpty(&output_, nullptr, nullptr, nullptr);
+            if (pid_ < 0) throw std::runtime_error("no terminal");
+            if (pid_ == 0) {
+                ::execv(program.c_str(), argv.data());
+                ::_exit(127);
+            }
+            return;
+        }
         int pipeEnds[2];
         if (::pipe(pipeEnds) != 0) throw std::runtime_error("no pipe");
         pid_ = ::fork();
@@ -28,19 +50,28 @@ public:
             ::dup2(pipeEnds[1], STDOUT_FILENO);
             ::close(pipeEnds[0]);
             ::close(pipeEnds[1]);
-            std::vector<char*> argv{const_cast<char*>(program.c_str())};
-            for (auto& argument : arguments) argv.push_back(argument.data());
-            argv.push_back(nullptr);
             ::execv(program.c_str(), argv.data());
             ::_exit(127);
         }
         ::close(pipeEnds[1]);
         output_ = pipeEnds[0];
     }
+    static constexpr std::chrono::seconds kEndLimit{20};
+
     ~ChildRun() {
         if (pid_ > 0 && !exited_) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
+            ::kill(pid_, SIGTERM);
+            const auto deadline = std::chrono::steady_clock::now() + kEndLimit;
+            while (::waitpid(pid_, nullptr, WNOHANG) != pid_) {
+                if (std::chrono::steady_clock::now() >= deadline) {
+                    ::kill(pid_, SIGKILL);
+                    ::waitpid(pid_, nullptr, 0);
+                    break;
+                }
+                // Its output is read meanwhile, so that a full pipe does not hold it.
+                const auto slice = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+                if (!readSome(slice)) std::this_thread::sleep_until(slice);
+            }
         }
         ::close(output_);
     }
@@ -64,32 +95,58 @@ public:
 
     void signal(int number) { ::kill(pid_, number); }
 
+    // Types `keys` on the child's terminal ("\x03" is Ctrl-C). REQUIRES: made with Output::terminal.
+    void type(const std::string& keys) {
+        if (::write(output_, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) {
+            throw std::runtime_error("the keys were not typed");
+        }
+    }
+
     // The child's process id (for its /proc entries while it runs).
     pid_t pid() const { return pid_; }
 
-    // Waits for the child's end and returns its exit status (-signal when a signal ended it); reads the
-    // rest of its output.
-    int wait() {
-        while (readSome(std::chrono::steady_clock::now() + std::chrono::seconds(60))) {
+    // Waits at most `limit` for the child's end and returns its exit status (-signal when a signal ended
+    // it), with the rest of its output read (until the processes it started let go of it, or the limit).
+    // Throws std::runtime_error, its output so far in the message, when the child has not ended by then:
+    // it is killed and reaped first.
+    int wait(std::chrono::seconds limit = std::chrono::seconds(60)) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        int status = 0;
+        while (::waitpid(pid_, &status, WNOHANG) != pid_) {
+            if (std::chrono::steady_clock::now() >= deadline) {
+                ::kill(pid_, SIGKILL);
+                ::waitpid(pid_, nullptr, 0);
+                exited_ = true;
+                throw std::runtime_error("the child did not end within " + std::to_string(limit.count()) +
+                                         " s; its output:\n" + text_ + pending_);
+            }
+            const auto slice = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+            if (!readSome(std::min(slice, deadline))) std::this_thread::sleep_until(std::min(slice, deadline));
+        }
+        exited_ = true;
+        while (readSome(deadline)) {
         }
         text_ += pending_;
         pending_.clear();
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
-        exited_ = true;
         return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
     }
 
     const std::string& text() const { return text_; }
 
 private:
+    // Reads what comes by `deadline`; false at the output's end (a terminal's is an error once nothing
+    // holds it) or when nothing came.
     bool readSome(std::chrono::steady_clock::time_point deadline) {
+        if (ended_) return false;
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         pollfd descriptor{output_, POLLIN, 0};
         if (left.count() <= 0 || ::poll(&descriptor, 1, static_cast<int>(left.count())) <= 0) return false;
         char buffer[4096];
         const auto count = ::read(output_, buffer, sizeof buffer);
-        if (count <= 0) return false;
+        if (count <= 0) {
+            ended_ = true;
+            return false;
+        }
         pending_.append(buffer, static_cast<std::size_t>(count));
         return true;
     }
@@ -97,6 +154,7 @@ private:
     pid_t pid_ = -1;
     int output_ = -1;
     bool exited_ = false;
+    bool ended_ = false;
     std::string pending_;
     std::string text_;
 };

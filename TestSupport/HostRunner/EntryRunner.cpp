@@ -37,6 +37,7 @@
 #include "TestSupport/HostRunner/ConsoleDumps.h"
 #include "TestSupport/HostRunner/RunFailure.h"
 #include "TestSupport/HostRunner/RunSummary.h"
+#include "TestSupport/HostRunner/StepWaits.h"
 #include "TestSupport/HostRunner/TourOutput.h"
 #include "TestSupport/HostRunner/StallProbe.h"
 #include "TestSupport/HostRunner/WindowScreens.h"
@@ -198,37 +199,36 @@ struct EntryRunner::State {
     // The syncs of the primer it listens to, and that primer (a rebuilt application has a new one).
     std::shared_ptr<SyncWatch> syncs;
     std::weak_ptr<quintarel::QuintarelPrimer> watchedPrimer;
+    StepWaits waits;
 
     State(Options givenOptions, std::ostream& output)
-        : options(std::move(givenOptions)), output(output, options.runFolder, options.verbose), out(output) {}
+        : options(std::move(givenOptions)),
+          output(output, options.runFolder, options.verbose),
+          out(output),
+          waits(options.interrupted, options.deadline) {}
 
-    // Runs the main loop until `done` holds; fails `step` after `limit` or on an interruption.
-    void waitFor(const std::string& step, std::chrono::seconds limit, const std::function<bool()>& done) {
-        const auto deadline = Clock::now() + limit;
-        const auto interrupted = [&] { return options.interrupted && options.interrupted(); };
-        while (interrupted() || !loop->runUntil(done, kWaitSlice)) {
-            if (interrupted()) throw RunFailure::interrupted(step);
-            if (Clock::now() > deadline) {
-                throw RunFailure(step, "no answer within " + std::to_string(limit.count()) + " s");
-            }
-        }
+    // Runs the main loop until `done` holds; fails `step`, naming `what` it waited for, after `limit` or
+    // on an interruption.
+    void waitFor(const std::string& step, const std::string& what, std::chrono::seconds limit,
+                 const std::function<bool()>& done) {
+        waits.wait(*loop, step, what, limit, done);
     }
 
     // The open step's wait.
-    void waitFor(std::chrono::seconds limit, const std::function<bool()>& done) {
-        waitFor(output.stepName(), limit, done);
+    void waitFor(const std::string& what, std::chrono::seconds limit, const std::function<bool()>& done) {
+        waitFor(output.stepName(), what, limit, done);
     }
 
     // Waits until the selected tab's screen is shown and the main queue is idle.
     void waitForScreen(const std::string& step) {
-        waitFor(step, kStepLimit, [&] {
+        waitFor(step, "the selected tab's screen, shown with the main queue idle", kStepLimit, [&] {
             return screens->selectedScreenShown() && platform::dispatch::MainQueue::pendingCount() == 0;
         });
     }
 
     // Waits until `target` is on screen.
     void waitForTarget(const std::string& step, const std::string& target) {
-        waitFor(step, kStepLimit, [&] {
+        waitFor(step, "\"" + target + "\" on the screen", kStepLimit, [&] {
             try {
                 return screens->contains(target);
             } catch (const std::exception&) {
@@ -238,7 +238,7 @@ struct EntryRunner::State {
     }
 
     void waitForIdle() {
-        waitFor(kStepLimit, [] { return platform::dispatch::MainQueue::pendingCount() == 0; });
+        waitFor("the main queue idle", kStepLimit, [] { return platform::dispatch::MainQueue::pendingCount() == 0; });
     }
 
     std::string redact(std::string text) const {
@@ -334,7 +334,7 @@ struct EntryRunner::State {
     void signIn() {
         const auto& window = screens->window();
         std::shared_ptr<platform::declarative::HostingController> login;
-        waitFor("login", kStepLimit, [&] {
+        waitFor("login", "the login screen as the window's root", kStepLimit, [&] {
             login = std::dynamic_pointer_cast<platform::declarative::HostingController>(window->rootViewController());
             return login != nullptr;
         });
@@ -344,7 +344,7 @@ struct EntryRunner::State {
         driver.type(driver.find("login.username"), testuser::kUserName);
         driver.type(driver.find("login.password"), testuser::kPassword);
         driver.tap(driver.find("login.submit"));
-        waitFor("login", kStepLimit,
+        waitFor("login", "the signed-in user", kStepLimit,
                 [&] { return outside::quorvanesdk::QVUserAccountManager::shared().currentUser() != nullptr; });
         const auto user = outside::quorvanesdk::QVUserAccountManager::shared().currentUser();
         token = user->credentials()->accessToken().value_or("");
@@ -406,7 +406,7 @@ struct EntryRunner::State {
                 platform::dispatch::DispatchQueue::main()->async([answer, result = std::move(result)] { *answer = result; });
             });
         });
-        waitFor(kStepLimit, [&] { return answer->has_value(); });
+        waitFor("the draft queue", kStepLimit, [&] { return answer->has_value(); });
         if ((*answer)->isFailure()) {
             const auto& error = (*answer)->error();
             throw RunFailure(output.stepName(), "no draft queue: " + (error ? error->description() : "no draft manager"));
@@ -421,6 +421,9 @@ struct EntryRunner::State {
     }
 
     // "completed: Account 50/50, Contact 50/50 (100 records)", or "error: <text>".
+    // Per type, the records the store holds (its primed records, which the offline screens list) of the
+    // server's count. Not the primer's running count: a delta sync adds to it, so a kept data root synced
+    // from a larger set would read "Account 300/200".
     std::string syncReport(const quintarel::QuintarelPrimer& primer) const {
         const auto status = primer.primerStatus();
         if (status.kind() == quintarel::PrimingStatus::Kind::Error && status.errorValue()) {
@@ -430,10 +433,12 @@ struct EntryRunner::State {
             status.kind() == quintarel::PrimingStatus::Kind::Completed ? "completed:" : "not completed:";
         std::string separator = " ";
         long records = 0;
+        const auto primed = primer.primedRecords()->records.get();
         for (const auto& [type, entry] : primer.progressStatus()->objects.get()) {
-            report += separator + type + " " + std::to_string(entry->recordsCompleted.get()) + "/" +
-                      std::to_string(entry->totalRecords.get());
-            records += entry->recordsCompleted.get();
+            const auto found = primed.find(type);
+            const auto stored = found == primed.end() ? 0L : static_cast<long>(found->second.size());
+            report += separator + type + " " + std::to_string(stored) + "/" + std::to_string(entry->totalRecords.get());
+            records += stored;
             separator = ", ";
         }
         return report + " (" + std::to_string(records) + " records)";
@@ -452,7 +457,7 @@ struct EntryRunner::State {
         popToTabRoot();
         screens->selectTab(tabIndex(kOfflineTab));
         waitForScreen(step);
-        waitFor(step, kStepLimit, [&] { return homeRowsNamed(screens->dump()); });
+        waitFor(step, "the home's object rows, named", kStepLimit, [&] { return homeRowsNamed(screens->dump()); });
     }
 
     // From the home to its first object type's record list.
@@ -485,7 +490,7 @@ struct EntryRunner::State {
         const auto before = runtime->nolvarenNavigation()->lastViewController();
         screens->tap("packlet_record_row");
         std::shared_ptr<corvessa::HybridViewController> page;
-        waitFor(step, kTabLimit, [&] {
+        waitFor(step, "the record's hybrid page, its navigation ended, with the main queue idle", kTabLimit, [&] {
             page = hybridPageIn(screens->selectedScreen());
             const auto shown = runtime->nolvarenNavigation()->lastViewController();
             return page && page->webView() && shown && shown != before && shown->navigationIsSucess().has_value() &&
@@ -527,7 +532,7 @@ struct EntryRunner::State {
                                             ? result.value().get<std::string>()
                                             : "";
                             });
-        waitFor(kTabLimit, [&] { return text->has_value(); });
+        waitFor("the page's text", kTabLimit, [&] { return text->has_value(); });
         return **text;
     }
 
@@ -541,7 +546,7 @@ struct EntryRunner::State {
         auto png = std::make_shared<std::optional<platform::foundation::Result<platform::foundation::Data>>>();
         view.snapshot(platform::web::WebView::SnapshotCompletion(
             [png](platform::foundation::Result<platform::foundation::Data> result) { *png = std::move(result); }));
-        waitFor(kTabLimit, [&] { return png->has_value(); });
+        waitFor("the page's snapshot", kTabLimit, [&] { return png->has_value(); });
         if ((*png)->isFailure()) throw RunFailure(output.stepName(), (*png)->error()->description());
         const auto file = output.picturePath(name);
         if (holder) {
@@ -629,11 +634,14 @@ EntryRunner::EntryRunner(Options options, std::ostream& output)
 EntryRunner::~EntryRunner() {
     auto& state = *state_;
     state.writeLog();
-    state.server.stop();
-    if (state.loop) {
-        QVApplication::shared().terminate();
-        state.loop->runUntil([] { return platform::dispatch::MainQueue::pendingCount() == 0; }, std::chrono::seconds(5));
-    }
+    state.waits.during("stop", "the server and the application to stop", kStepLimit, [&] {
+        state.server.stop();
+        if (state.loop) {
+            QVApplication::shared().terminate();
+            state.loop->runUntil([] { return platform::dispatch::MainQueue::pendingCount() == 0; },
+                                 std::chrono::seconds(5));
+        }
+    });
     clearServerTrust();
 }
 
@@ -662,10 +670,12 @@ void EntryRunner::startUp() {
     };
     auto begin = Clock::now();
     // The primer is heard from before the wiring starts its first sync.
-    state.waitFor("first tab screen (boot)", left(), [&] { return state.watchPrimer() && state.hasTabs(); });
+    state.waitFor("first tab screen (boot)", "the primer and the shell's tabs", left(),
+                  [&] { return state.watchPrimer() && state.hasTabs(); });
     state.summary.bootSeconds = secondsSince(begin);
     begin = Clock::now();
-    state.waitFor("first tab screen (tab)", left(), [&] {
+    state.waitFor("first tab screen (tab)", "the selected tab's screen with the home's rows named, the main queue idle",
+                  left(), [&] {
         return state.screens->selectedScreenShown() && platform::dispatch::MainQueue::pendingCount() == 0 &&
                homeRowsNamed(state.screens->dump());
     });
@@ -728,7 +738,8 @@ void EntryRunner::tourSync() {
     const auto primer = state.primer();
     if (!primer || !state.watchPrimer()) throw RunFailure("sync", "no primer");
     // The wiring started the first sync; it ends completed or with an error.
-    state.waitFor("sync", kSyncLimit, [&] { return state.syncs->finished > 0 && State::syncEnded(*primer); });
+    state.waitFor("sync", "the first sync's end", kSyncLimit,
+                  [&] { return state.syncs->finished > 0 && State::syncEnded(*primer); });
     const auto report = state.syncReport(*primer);
     if (!report.starts_with("completed:")) throw RunFailure("sync", report);
     state.summary.syncSeconds = state.output.end(report);
@@ -774,7 +785,7 @@ void EntryRunner::tourRecords() {
     // Waits for the first row of `list` and returns it.
     const auto firstRow = [&](const std::string& list) {
         std::optional<std::string> first;
-        state.waitFor("records", kStepLimit, [&] {
+        state.waitFor("records", "a first row in \"" + list + "\"", kStepLimit, [&] {
             first = firstBrowsingRow(state.screens->dump(), list);
             return first.has_value();
         });
@@ -801,7 +812,7 @@ void EntryRunner::tourRecords() {
     if (!runtime) throw RunFailure("records", "no runtime plugin");
     const auto before = runtime->nolvarenNavigation()->lastViewController();
     state.screens->tap(action);
-    state.waitFor("records", kTabLimit, [&] {
+    state.waitFor("records", "the quick action's page, its navigation ended, with the main queue idle", kTabLimit, [&] {
         const auto page = runtime->nolvarenNavigation()->lastViewController();
         return page && page != before && page->navigationIsSucess().has_value() &&
                platform::dispatch::MainQueue::pendingCount() == 0;
@@ -850,7 +861,8 @@ void EntryRunner::tourProfileMenu() {
     };
     const auto closeAll = [&] {
         state.screens->back();
-        state.waitFor("profile menu", kStepLimit, [&] {
+        state.waitFor("profile menu", "the menu and its sheet dismissed, nothing presented, the main queue idle",
+                      kStepLimit, [&] {
             const auto& window = state.screens->window();
             return window->topPresentedController() == window->rootViewController() &&
                    platform::dispatch::MainQueue::pendingCount() == 0;
@@ -859,7 +871,7 @@ void EntryRunner::tourProfileMenu() {
     const auto openSheet = [&](const std::string& row, const std::string& picture) {
         openMenu();
         state.screens->tap(row);
-        state.waitFor("profile menu", kStepLimit, [&] {
+        state.waitFor("profile menu", "the sheet of \"" + row + "\" shown, the main queue idle", kStepLimit, [&] {
             return state.screens->showsSheet() && platform::dispatch::MainQueue::pendingCount() == 0;
         });
         state.shot(picture);
@@ -950,7 +962,8 @@ EntrySummary EntryRunner::finish() {
     startServer();
     const auto before = state.server.uploads().size();
     QVApplication::shared().enterBackground();
-    state.waitFor("background telemetry", kTelemetryLimit, [&] {
+    state.waitFor("background telemetry", "a new telemetry upload with no background task running", kTelemetryLimit,
+                  [&] {
         return state.server.uploads().size() > before && QVApplication::shared().runningBackgroundTasks().empty();
     });
     state.summary.uploads = state.server.uploads().size();
@@ -1037,7 +1050,8 @@ void EntryRunner::refresh() {
 void EntryRunner::wait(double seconds) {
     auto& state = *state_;
     const auto until = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
-    state.waitFor("wait", std::chrono::seconds(static_cast<long>(seconds) + 1), [&] { return Clock::now() >= until; });
+    state.waitFor("wait", "the time asked for", std::chrono::seconds(static_cast<long>(seconds) + 1),
+                  [&] { return Clock::now() >= until; });
 }
 
 std::filesystem::path EntryRunner::shot(const std::string& name) { return state_->shot(name); }
@@ -1048,7 +1062,8 @@ void EntryRunner::sync() {
     if (!primer || !state.watchPrimer()) throw RunFailure("sync", "no primer");
     const int before = state.syncs->finished;
     primer->performSync();
-    state.waitFor("sync", kSyncLimit, [&] { return state.syncs->finished > before && State::syncEnded(*primer); });
+    state.waitFor("sync", "the sync's end", kSyncLimit,
+                  [&] { return state.syncs->finished > before && State::syncEnded(*primer); });
     const auto report = state.syncReport(*primer);
     if (!report.starts_with("completed:")) throw RunFailure("sync", report);
     state.out << "sync: " << report << std::endl;
@@ -1078,7 +1093,8 @@ void EntryRunner::reload() {
     auto& state = *state_;
     const auto before = state.screens->tabBar();
     tarvelle::ApplicationContainer::shared().reloadApplication();
-    state.waitFor("reload", kTabLimit, [&] {
+    state.waitFor("reload", "the rebuilt application's tabs and selected screen, with the main queue idle", kTabLimit,
+                  [&] {
         const auto tabs = state.screens->tabBar();
         return tabs && tabs != before && !tabs->viewControllers().empty() && state.screens->selectedScreenShown() &&
                platform::dispatch::MainQueue::pendingCount() == 0;

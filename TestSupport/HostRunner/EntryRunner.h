@@ -14,8 +14,9 @@
 // StallProbe watches the main thread through the tour ("stall: " line).
 // finish(): step 14, did-enter-background and its telemetry, then the logs and the summary line.
 //
-// Every wait runs the main loop on the real clock and ends: after its limit, or when `interrupted`
-// answers true, the step fails with a RunFailure naming it. The access token never reaches the output.
+// Every wait runs the main loop on the real clock and ends (StepWaits.h): after its limit or the run's
+// deadline, or when `interrupted` answers true, the step fails with a RunFailure naming it and what it
+// waited for. The access token never reaches the output.
 //
 // Thread safety: main thread only; one runner in a process (it launches the shared application).
 #pragma once
@@ -27,6 +28,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -48,6 +50,9 @@ public:
         std::function<void(PlatformServer&)> serverStarted;
         // Prints each step's dumps under its line as well.
         bool verbose = false;
+        // When every wait ends at the latest (none: each step's own limit). A test sets one before its
+        // time-out, so that a stuck step fails with its name instead of being killed.
+        std::optional<std::chrono::steady_clock::time_point> deadline = std::nullopt;
     };
 
     static constexpr std::chrono::seconds kTabLimit{120};

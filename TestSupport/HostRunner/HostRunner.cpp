@@ -35,6 +35,7 @@
 #include "TestSupport/HostRunner/ConsoleDumps.h"
 #include "TestSupport/HostRunner/DemoShell.h"
 #include "TestSupport/HostRunner/RunFailure.h"
+#include "TestSupport/HostRunner/StepWaits.h"
 #include "TestSupport/PlatformServer/DemoMode.h"
 #include "TestSupport/PlatformServer/ServerSignIn.h"
 #include "TestSupport/PlatformServer/TestUser.h"
@@ -62,7 +63,6 @@ constexpr const char* kKeyLabel = "Gallowin";
 constexpr const char* kRedacted = "<redacted>";
 constexpr double kScreenWidth = 390;
 constexpr double kScreenHeight = 844;
-constexpr std::chrono::milliseconds kWaitSlice{50};
 constexpr std::chrono::milliseconds kStoreCloseLimit{10000};
 
 double secondsSince(Clock::time_point start) {
@@ -158,18 +158,15 @@ struct HostRunner::State {
             },
             nullptr);
 
-    State(Options givenOptions, std::ostream& output) : options(std::move(givenOptions)), out(output) {}
+    StepWaits waits;
 
-    // Runs the main loop until `done` holds; fails `step` after `limit` or on an interruption.
-    void waitFor(const std::string& step, std::chrono::seconds limit, const std::function<bool()>& done) {
-        const auto deadline = Clock::now() + limit;
-        const auto interrupted = [&] { return options.interrupted && options.interrupted(); };
-        while (interrupted() || !loop->runUntil(done, kWaitSlice)) {
-            if (interrupted()) throw RunFailure::interrupted(step);
-            if (Clock::now() > deadline) {
-                throw RunFailure(step, "no answer within " + std::to_string(limit.count()) + " s");
-            }
-        }
+    State(Options givenOptions, std::ostream& output)
+        : options(std::move(givenOptions)), out(output), waits(options.interrupted, options.deadline) {}
+
+    // Runs the main loop until `done` holds; fails `step`, naming `what` it waited for, after `limit`.
+    void waitFor(const std::string& step, const std::string& what, std::chrono::seconds limit,
+                 const std::function<bool()>& done) {
+        waits.wait(*loop, step, what, limit, done);
     }
 
     std::string redact(std::string text) const {
@@ -235,9 +232,9 @@ struct HostRunner::State {
         driver.type(driver.find("login.username"), testuser::kUserName);
         driver.type(driver.find("login.password"), testuser::kPassword);
         driver.tap(driver.find("login.submit"));
-        waitFor("sign-in", std::chrono::seconds(30), [&] { return *signedIn; });
+        waitFor("sign-in", "the login's completion", std::chrono::seconds(30), [&] { return *signedIn; });
         // The screen goes with its own dismissal; the run's screens take the window after it.
-        waitFor("sign-in", std::chrono::seconds(30),
+        waitFor("sign-in", "the login screen's dismissal", std::chrono::seconds(30),
                 [&] { return window->rootViewController()->presentedViewController() == nullptr; });
         user = QVUserAccountManager::shared().currentUser();
         token = user->credentials()->accessToken().value_or("");
@@ -279,7 +276,8 @@ struct HostRunner::State {
         // The page is the home tab of the app shell; its tab's navigation controller takes the routes.
         shell = std::make_unique<DemoShell>(assembly->platformAPI(), home);
         window->setRootViewController(shell->rootViewController());
-        waitFor("shell", kPageLimit, [&] { return shell->selectedNavigation() != nullptr; });
+        waitFor("shell", "the shell's selected navigation", kPageLimit,
+                [&] { return shell->selectedNavigation() != nullptr; });
         screen.navigation = shell->selectedNavigation();
         out << shell->tabBarLine() << std::endl;
         home->view();
@@ -292,7 +290,7 @@ struct HostRunner::State {
         manager.bootstrapper()->bootstrap(true, nullptr, [outcome](ErrorPtr error) {
             *outcome = error ? describe(error) : "";
         });
-        waitFor(step, kPageLimit, [&] { return outcome->has_value(); });
+        waitFor(step, "the runtime's boot", kPageLimit, [&] { return outcome->has_value(); });
         if (!outcome->value().empty()) throw RunFailure(step, outcome->value());
     }
 
@@ -307,7 +305,7 @@ struct HostRunner::State {
             "return await new Promise(resolve => __cumulex.plugins.documentScanner.scan(JSON.parse(options),"
             " (documents, failure) => resolve(JSON.stringify({documents, failure}))));",
             {{"options", options.dump()}}, [answer](auto result) { *answer = std::move(result); });
-        waitFor(step, kPageLimit, [&] { return answer->has_value(); });
+        waitFor(step, "the page's scan", kPageLimit, [&] { return answer->has_value(); });
         if ((*answer)->isFailure()) throw RunFailure(step, describe((*answer)->error()));
         const auto report = platform::foundation::JSON::parse((*answer)->value().get<std::string>());
         if (!report.contains("documents") || report["documents"].empty()) throw RunFailure(step, report.dump());
@@ -329,7 +327,9 @@ struct HostRunner::State {
 
     // Waits for the ready report with the main queue idle and for `routeCount` route outcomes.
     void waitForPage(const std::string& step, std::size_t routeCount) {
-        waitFor(step, kPageLimit, [&] {
+        const auto what =
+            "the page's ready report and " + std::to_string(routeCount) + " route outcomes, with the main queue idle";
+        waitFor(step, what, kPageLimit, [&] {
             return pageReady() && routes->outcomes.size() >= routeCount &&
                    platform::dispatch::MainQueue::pendingCount() == 0;
         });
@@ -340,7 +340,7 @@ struct HostRunner::State {
     void runSync(const std::string& step) {
         const auto start = Clock::now();
         const auto end = PrimingAssembly::startSync(*primer);
-        waitFor(step, kSyncLimit, [&] { return end->ended(); });
+        waitFor(step, "the sync's end", kSyncLimit, [&] { return end->ended(); });
         summary.syncSeconds = secondsSince(start);
         reportSync(step);
     }
@@ -375,7 +375,7 @@ struct HostRunner::State {
             [text](platform::foundation::Result<platform::foundation::JSON> result) {
                 *text = result.isSuccess() && result.value().is_string() ? result.value().get<std::string>() : "";
             });
-        waitFor("page text", kPageLimit, [&] { return text->has_value(); });
+        waitFor("page text", "the page's text", kPageLimit, [&] { return text->has_value(); });
         return **text;
     }
 
@@ -383,7 +383,7 @@ struct HostRunner::State {
         auto png = std::make_shared<std::optional<platform::foundation::Result<platform::foundation::Data>>>();
         screen.container->webView()->snapshot(platform::web::WebView::SnapshotCompletion(
             [png](platform::foundation::Result<platform::foundation::Data> result) { *png = std::move(result); }));
-        waitFor("snapshot", kPageLimit, [&] { return png->has_value(); });
+        waitFor("snapshot", "the page's snapshot", kPageLimit, [&] { return png->has_value(); });
         if ((*png)->isFailure()) throw RunFailure("snapshot", describe((*png)->error()));
         const auto file = options.runFolder / "screens" / (name + ".png");
         std::ofstream(file, std::ios::binary) << (*png)->value();
@@ -434,7 +434,7 @@ struct HostRunner::State {
                                          ? *found->second.stringValue()
                                          : "error: no Name";
                          });
-        waitFor("record", kPageLimit, [&] { return name->has_value(); });
+        waitFor("record", "the record from the store", kPageLimit, [&] { return name->has_value(); });
         return **name;
     }
 
@@ -534,7 +534,7 @@ void HostRunner::startUp() {
     state.summary.pageSeconds = secondsSince(bootStart);
     state.out << dump() << std::endl;
     state.writeShot("first-page");
-    state.waitFor("sync", kSyncLimit, [&] { return syncEnd->ended(); });
+    state.waitFor("sync", "the sync's end", kSyncLimit, [&] { return syncEnd->ended(); });
     state.summary.syncSeconds = secondsSince(syncStart);
     state.reportSync("sync");
     state.out << "record: " << route(kDemoRecordTypes[0], demoRecordId(kDemoRecordTypes[0], 1)) << std::endl;
@@ -626,7 +626,7 @@ void HostRunner::reload() {
     auto& state = *state_;
     // The runtime is busy from here until the new page reports ready.
     state.screen.container->bootstrap();
-    state.waitFor("reload", kPageLimit, [&] { return state.pageReady(); });
+    state.waitFor("reload", "the page's ready report", kPageLimit, [&] { return state.pageReady(); });
     // The new page shows no route yet: a new controller for the top's route takes the web view.
     auto& top = state.screen.controllers.back();
     top = state.makeController(state.screen.container, top->route().pageReference);

@@ -17,9 +17,9 @@
 // answers a primed record from the store, writes the SDK logger's components to "<run folder>/logs/" and
 // prints the summary line.
 //
-// Every wait runs the GLib main loop on the real clock and ends: after its limit, or when `interrupted`
-// answers true, the step fails with a RunFailure naming it. The access token and the store key never
-// reach the output or the log files.
+// Every wait runs the GLib main loop on the real clock and ends (StepWaits.h): after its limit or the
+// run's deadline, or when `interrupted` answers true, the step fails with a RunFailure naming it and what
+// it waited for. The access token and the store key never reach the output or the log files.
 //
 // Thread safety: main thread only; one runner at a time in a process (it sets the SDK's current user,
 // the application-data root and the trust anchor, and puts them back when destroyed).
@@ -33,6 +33,7 @@
 #include <functional>
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,9 @@ public:
         // Called once the server runs in its demo mode, before anything asks it (tests read its request
         // log or hold requests through it).
         std::function<void(PlatformServer&)> serverStarted;
+        // When every wait ends at the latest (none: each step's own limit). A test sets one before its
+        // time-out, so that a stuck step fails with its name instead of being killed.
+        std::optional<std::chrono::steady_clock::time_point> deadline = std::nullopt;
     };
 
     static constexpr std::chrono::seconds kPageLimit{120};

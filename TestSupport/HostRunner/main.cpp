@@ -127,7 +127,7 @@ int runHandWired(const Arguments& arguments) {
 testsupport::EntryRunner::Options entryOptions(const Arguments& arguments) {
     const auto& options = arguments.options;
     return {options.runFolder, options.recordsPerType, options.fresh, options.interrupted, options.serverStarted,
-            arguments.verbose};
+            arguments.verbose, options.deadline};
 }
 
 int runEntry(const Arguments& arguments) {

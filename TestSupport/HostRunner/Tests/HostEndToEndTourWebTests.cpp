@@ -1,6 +1,7 @@
 #include "TestSupport/ContractDoubles/TemporaryDataRoot.h"
 #include "TestSupport/HostRunner/EntryRunner.h"
 #include "TestSupport/HostRunner/RunFailure.h"
+#include "TestSupport/HostRunner/Tests/RunnerTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -16,10 +17,13 @@ namespace {
 // pictures in its "screens"; the server stopped and the application rebuilt from the cache, still listing
 // the records; background telemetry reaches the server.
 TEST(HostEndToEndTour, SignsInOnAFreshRootToursEveryStepInOrderAndRebuildsOfflineFromTheCache) {
+    const testing::TestDeadline deadline;
     TemporaryDataRoot folder{"HostEndToEndTour."};
     std::ostringstream output;
     {
-        EntryRunner runner(EntryRunner::Options{folder.path() / "run", 20, true, {}, {}}, output);
+        EntryRunner::Options options{folder.path() / "run", 20, true, {}, {}};
+        options.deadline = deadline.at();
+        EntryRunner runner(std::move(options), output);
         try {
             runner.startUp();
             runner.tour();
@@ -73,10 +77,12 @@ TEST(HostEndToEndTour, SignsInOnAFreshRootToursEveryStepInOrderAndRebuildsOfflin
 
 // --verbose prints each step's dumps under its line as well.
 TEST(HostEndToEndTour, VerbosePrintsTheDumpsUnderTheirSteps) {
+    const testing::TestDeadline deadline;
     TemporaryDataRoot folder{"HostEndToEndTourVerbose."};
     std::ostringstream output;
     EntryRunner::Options options{folder.path() / "run", 5, true, {}, {}};
     options.verbose = true;
+    options.deadline = deadline.at();
     EntryRunner runner(options, output);
     try {
         runner.startUp();

@@ -1,6 +1,7 @@
 // The run's Records step over the program's own entry: it walks the Records tab from the object types to
 // a launched quick action and leaves the pictures and dumps of its screens.
 #include "TestSupport/HostRunner/EntryRunner.h"
+#include "TestSupport/HostRunner/RunFailure.h"
 #include "TestSupport/HostRunner/Tests/RunnerTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -11,15 +12,21 @@ namespace testsupport {
 namespace {
 
 TEST(RecordsTourWebTest, TheRecordsStepWalksTheThreeListsAndPicturesEachScreen) {
+    const testing::TestDeadline deadline;
     testing::RunFolder folder;
     std::ostringstream output;
     EntryRunner::Options options;
     options.runFolder = folder.path();
     options.recordsPerType = 5;
     options.fresh = true;
+    options.deadline = deadline.at();
     EntryRunner runner(std::move(options), output);
-    runner.startUp();
-    runner.tourRecords();
+    try {
+        runner.startUp();
+        runner.tourRecords();
+    } catch (const RunFailure& failure) {
+        FAIL() << failure.step() << ": " << failure.what() << "\n" << output.str();
+    }
 
     const auto printed = output.str();
     EXPECT_NE(printed.find("6 records: 3 object types; Account: 3 recent records; "), std::string::npos) << printed;

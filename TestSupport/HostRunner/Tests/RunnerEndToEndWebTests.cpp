@@ -37,16 +37,17 @@ struct RunResult {
     bool manifestHeldAtReady = false;
 };
 
-// One whole run in this process; `holdManifest` keeps the application download from ending until the
-// start-up steps are done.
-RunResult runOnce(const RunFolder& folder, long records, bool holdManifest = false) {
+// One whole run in this process, its waits ended by `deadline`; `holdManifest` keeps the application
+// download from ending until the start-up steps are done.
+RunResult runOnce(const RunFolder& folder, long records, const testing::TestDeadline& deadline,
+                  bool holdManifest = false) {
     RunResult result;
     std::ostringstream output;
     PlatformServer* server = nullptr;
     HostRunner::Options options{folder.path(), records, false, {}, [&](PlatformServer& started) {
                                     server = &started;
                                     if (holdManifest) started.holdRequests(WebRuntimeApp::kManifestPath);
-                                }};
+                                }, deadline.at()};
     HostRunner runner(options, output);
     try {
         runner.startUp();
@@ -109,9 +110,10 @@ std::string completedSync(long records) {
 }
 
 TEST(RunnerEndToEndWebTest, ColdThenWarmInOneDataRootThenOfflineWithTheSummary) {
+    const testing::TestDeadline deadline;
     RunFolder folder;
 
-    const auto cold = runOnce(folder, 60);
+    const auto cold = runOnce(folder, 60, deadline);
     EXPECT_FALSE(cold.summary.warm);
     EXPECT_GE(count(cold.requests, WebRuntimeApp::kManifestPath), 1u);
     EXPECT_NE(cold.output.find(completedSync(60)), std::string::npos) << cold.output;
@@ -133,7 +135,7 @@ TEST(RunnerEndToEndWebTest, ColdThenWarmInOneDataRootThenOfflineWithTheSummary) 
 
     // Ten more records per type: the warm run shows its page from the cache while the download is held,
     // and its sync primes only the new records.
-    const auto warm = runOnce(folder, 70, true);
+    const auto warm = runOnce(folder, 70, deadline, true);
     EXPECT_TRUE(warm.summary.warm);
     EXPECT_TRUE(warm.manifestHeldAtReady);
     EXPECT_NE(warm.output.find(completedSync(70)), std::string::npos) << warm.output;
@@ -158,15 +160,16 @@ TEST(RunnerEndToEndWebTest, ColdThenWarmInOneDataRootThenOfflineWithTheSummary) 
 }
 
 TEST(RunnerEndToEndWebTest, ARunKilledDuringItsSyncLeavesADataRootTheNextRunCompletesIn) {
+    const testing::TestDeadline deadline;
     RunFolder folder;
     {
         ChildRun child(TARVELLE_RUN_PATH, {"--hand-wired", "--run-folder", folder.path().string(), "--records", "1000"});
-        ASSERT_TRUE(child.waitForLine("screen: ", 120s)) << child.text();
+        ASSERT_TRUE(child.waitForLine("screen: ", deadline.left())) << child.text();
         EXPECT_EQ(child.text().find("sync: "), std::string::npos) << "killed while the sync runs";
         child.signal(SIGKILL);
-        EXPECT_EQ(child.wait(), -SIGKILL);
+        EXPECT_EQ(child.wait(deadline.left()), -SIGKILL);
     }
-    const auto next = runOnce(folder, 1000);
+    const auto next = runOnce(folder, 1000, deadline);
     EXPECT_TRUE(next.summary.warm);
     EXPECT_NE(next.output.find(completedSync(1000)), std::string::npos) << next.output;
     EXPECT_LE(batchedIds(next.requests).size(), 3000u);
@@ -185,15 +188,16 @@ bool accepts(int port) {
 }
 
 TEST(RunnerEndToEndWebTest, ASignalEndsTheRunWithItsStepAndTheServerStopped) {
+    const testing::TestDeadline deadline;
     for (const int signal : {SIGINT, SIGTERM}) {
         SCOPED_TRACE(signal);
         RunFolder folder;
         ChildRun child(TARVELLE_RUN_PATH, {"--hand-wired", "--run-folder", folder.path().string(), "--records", "600"});
-        ASSERT_TRUE(child.waitForLine("screen: ", 120s)) << child.text();
+        ASSERT_TRUE(child.waitForLine("screen: ", deadline.left())) << child.text();
         const int port = std::stoi(testing::readFile(folder.path() / "port"));
         EXPECT_TRUE(accepts(port));
         child.signal(signal);
-        EXPECT_EQ(child.wait(), 1);
+        EXPECT_EQ(child.wait(deadline.left()), 1);
         EXPECT_TRUE(std::regex_search(child.text(),
                                       std::regex("run failed at step \"[a-z ]+\": interrupted by a signal\nlog tail:\n")))
             << child.text();
@@ -203,10 +207,15 @@ TEST(RunnerEndToEndWebTest, ASignalEndsTheRunWithItsStepAndTheServerStopped) {
 }
 
 TEST(RunnerEndToEndWebTest, InteractiveCommandsFromAScriptIncludingServerStopThenRoute) {
+    const testing::TestDeadline deadline;
     RunFolder folder;
     std::ostringstream output;
-    HostRunner runner(HostRunner::Options{folder.path(), 20, false, {}, {}}, output);
-    runner.startUp();
+    HostRunner runner(HostRunner::Options{folder.path(), 20, false, {}, {}, deadline.at()}, output);
+    try {
+        runner.startUp();
+    } catch (const RunFailure& failure) {
+        FAIL() << failure.step() << ": " << failure.what() << "\n" << output.str();
+    }
     std::istringstream script(
         "dump\nshot\nserver stop\nroute Contact Contact-2\nsync\nserver start\nsync\nreload\nlog\nbogus\nquit\n"
         "route Account Account-3\n");

@@ -1,8 +1,10 @@
-// Helpers for the host runner's tests: a temporary run folder and the files a run leaves.
+// Helpers for the host runner's tests: a temporary run folder, the test's deadline and the files a run leaves.
 #pragma once
 
 #include <stdlib.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -30,6 +32,24 @@ public:
 
 private:
     std::filesystem::path path_;
+};
+
+// When a test's runs and waits must have ended: made as the test starts, a while before ctest's time-out
+// (TIMEOUT 120 in add_component_tests) would kill the process, so that a stuck step fails with its name
+// and the test's output.
+class TestDeadline {
+public:
+    using Clock = std::chrono::steady_clock;
+    static constexpr std::chrono::seconds kTestLimit{100};
+
+    Clock::time_point at() const { return at_; }
+    // The time left, at least one second.
+    std::chrono::seconds left() const {
+        return std::max(std::chrono::duration_cast<std::chrono::seconds>(at_ - Clock::now()), std::chrono::seconds(1));
+    }
+
+private:
+    Clock::time_point at_ = Clock::now() + kTestLimit;
 };
 
 // A file's bytes; empty when it cannot be read.

@@ -6,6 +6,7 @@
 #include "TestSupport/ContractDoubles/TemporaryDataRoot.h"
 #include "TestSupport/HostRunner/EntryRunner.h"
 #include "TestSupport/HostRunner/RunFailure.h"
+#include "TestSupport/HostRunner/Tests/RunnerTestSupport.h"
 #include "TestSupport/HostRunner/WindowScreens.h"
 
 #include <gtest/gtest.h>
@@ -46,6 +47,7 @@ std::set<std::string> lookupKeys() {
 }
 
 TEST(TourScreens, EveryPictureShowsTextsNotKeysAndNoPlaceholder) {
+    const testing::TestDeadline deadline;
     TemporaryDataRoot folder{"TourScreens."};
     std::map<std::string, std::vector<DrawnFrame>> pictures;
     WindowScreens::observePictures([&](const std::filesystem::path& file, const std::vector<DrawnFrame>& drawn) {
@@ -53,7 +55,9 @@ TEST(TourScreens, EveryPictureShowsTextsNotKeysAndNoPlaceholder) {
     });
     std::ostringstream output;
     {
-        EntryRunner runner(EntryRunner::Options{folder.path() / "run", 20, true, {}, {}}, output);
+        EntryRunner::Options options{folder.path() / "run", 20, true, {}, {}};
+        options.deadline = deadline.at();
+        EntryRunner runner(std::move(options), output);
         try {
             runner.startUp();
             runner.tour();

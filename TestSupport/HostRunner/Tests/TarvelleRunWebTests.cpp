@@ -1,0 +1,141 @@
+// tarvelle-run as a program in child processes. Under scripts/headless, as scripts/run runs it: Ctrl-C
+// typed in the run's terminal, and SIGTERM sent to the script alone, end the run with its failing step,
+// the error screen's dump and the log's tail, the server stopped and exit status 1, and nothing of the
+// run (the runner, the display server) is left running, nor when the test lets the run go early. A warm
+// run over fewer records than its data root was synced from reports what the store holds.
+#include "TestSupport/HostRunner/ChildRun.h"
+#include "TestSupport/HostRunner/Tests/RunnerTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <regex>
+#include <sstream>
+#include <utility>
+
+namespace testsupport {
+namespace {
+
+// Whether a TCP connection to 127.0.0.1:`port` is accepted.
+bool accepts(int port) {
+    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool connected = ::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    ::close(socket);
+    return connected;
+}
+
+// The process ids and command lines of the running processes whose command line names `text`.
+std::vector<std::pair<pid_t, std::string>> processesNaming(const std::string& text) {
+    std::vector<std::pair<pid_t, std::string>> found;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        auto line = testing::readFile(entry.path() / "cmdline");
+        std::replace(line.begin(), line.end(), '\0', ' ');
+        if (line.find(text) == std::string::npos) continue;
+        try {
+            found.emplace_back(std::stoi(entry.path().filename().string()), line);
+        } catch (const std::exception&) {
+        }
+    }
+    return found;
+}
+
+// The session of process `pid` (the sixth field of its stat line), or -1.
+pid_t sessionOf(pid_t pid) {
+    const auto stat = testing::readFile("/proc/" + std::to_string(pid) + "/stat");
+    std::istringstream fields(stat.substr(stat.rfind(')') + 1));
+    std::string state;
+    pid_t parent = 0;
+    pid_t group = 0;
+    pid_t session = -1;
+    fields >> state >> parent >> group >> session;
+    return session;
+}
+
+TEST(TarvelleRunWebTest, CtrlCInTheTerminalOrSigtermToTheScriptEndsTheRunWithItsStepAndLeavesNothingRunning) {
+    struct Case {
+        const char* name;
+        bool typed;  // Ctrl-C typed on the terminal, else SIGTERM to the script's process only
+    };
+    const testing::TestDeadline deadline;
+    for (const auto& signal : {Case{"Ctrl-C", true}, Case{"SIGTERM", false}}) {
+        SCOPED_TRACE(signal.name);
+        testing::RunFolder folder;
+        const auto runFolder = (folder.path() / "run").string();
+        // The display's files go to the test's folder too, so that a display server left behind is found.
+        ChildRun child("/usr/bin/env",
+                       {"TMPDIR=" + folder.path().string(), HEADLESS_PATH, TARVELLE_RUN_PATH, "--run-folder", runFolder,
+                        "--records", "600"},
+                       ChildRun::Output::terminal);
+        // Signalled during the first sync.
+        ASSERT_TRUE(child.waitForLine("1 first tab: ", deadline.left())) << child.text();
+        const int port = std::stoi(testing::readFile(folder.path() / "run" / "port"));
+        EXPECT_TRUE(accepts(port));
+        // The script leads the terminal's session; the runner, and with it the web engine's processes it
+        // starts, are out of it, so that the terminal's Ctrl-C reaches none of them but through the script.
+        auto runners = processesNaming(runFolder);
+        std::erase_if(runners, [](const auto& process) { return !process.second.starts_with(TARVELLE_RUN_PATH); });
+        ASSERT_EQ(runners.size(), 1u);
+        EXPECT_NE(sessionOf(runners.front().first), child.pid());
+
+        if (signal.typed) {
+            child.type("\x03");
+        } else {
+            child.signal(SIGTERM);
+        }
+        EXPECT_EQ(child.wait(deadline.left()), 1);
+        const auto& text = child.text();
+        EXPECT_TRUE(std::regex_search(text, std::regex("run failed at step \"[^\"]+\": interrupted by a signal\r?\n"
+                                                       "screen:\r?\nWindow 390x844\r?\n  AppTabBarController")))
+            << text;
+        EXPECT_TRUE(std::regex_search(text, std::regex("\nlog tail:\r?\n  \\[Tarvelle/"))) << text;
+        EXPECT_EQ(text.find("summary: "), std::string::npos) << text;
+        EXPECT_FALSE(accepts(port));
+        EXPECT_EQ(processesNaming(folder.path().string()), (std::vector<std::pair<pid_t, std::string>>{}));
+    }
+    // A run let go before its end, as a failed assertion leaves it, is asked to end and leaves nothing
+    // running either.
+    testing::RunFolder folder;
+    {
+        ChildRun child("/usr/bin/env",
+                       {"TMPDIR=" + folder.path().string(), HEADLESS_PATH, TARVELLE_RUN_PATH, "--run-folder",
+                        (folder.path() / "run").string(), "--records", "600"},
+                       ChildRun::Output::terminal);
+        ASSERT_TRUE(child.waitForLine("1 first tab: ", deadline.left())) << child.text();
+    }
+    EXPECT_EQ(processesNaming(folder.path().string()), (std::vector<std::pair<pid_t, std::string>>{}));
+}
+
+// A kept data root synced from more records than the server now offers: the sync step says what the store
+// holds, as the offline screens list it, not a count above the server's.
+TEST(TarvelleRunWebTest, AWarmRunOverFewerRecordsThanItsDataRootWasSyncedFromReportsWhatIsStored) {
+    const testing::TestDeadline deadline;
+    testing::RunFolder folder;
+    const auto run = [&](const std::string& records, bool fresh) {
+        std::vector<std::string> arguments{"--run-folder", folder.path().string(), "--records", records};
+        if (fresh) arguments.push_back("--fresh");
+        ChildRun child(TARVELLE_RUN_PATH, arguments);
+        EXPECT_TRUE(child.waitForLine("summary: ", deadline.left())) << child.text();
+        EXPECT_EQ(child.wait(deadline.left()), 0) << child.text();
+        return child.text();
+    };
+    const auto cold = run("30", true);
+    EXPECT_NE(cold.find("2 sync: completed: Account 30/30, Contact 30/30, Opportunity 30/30 (90 records)"),
+              std::string::npos)
+        << cold;
+    const auto warm = run("20", false);
+    const std::vector<std::string> expected{
+        "2 sync: completed: Account 20/20, Contact 20/20, Opportunity 20/20 (60 records)",
+        "lists Accounts: 20 records", "summary: run=warm ", " records=20/type "};
+    for (const auto& line : expected) {
+        EXPECT_NE(warm.find(line), std::string::npos) << line << "\n" << warm;
+    }
+}
+
+}  // namespace
+}  // namespace testsupport
