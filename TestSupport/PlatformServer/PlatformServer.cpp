@@ -349,6 +349,16 @@ std::optional<std::string> PlatformServer::storedRecord(const std::string& id) c
     return platform::foundation::toJSONString(*record);
 }
 
+std::vector<RecordEdit> PlatformServer::recordEdits() const {
+    std::vector<RecordEdit> edits;
+    for (const auto& edit : impl_->records->edits()) {
+        edits.push_back(RecordEdit{edit.key, edit.id, platform::foundation::toJSONString(edit.fields)});
+    }
+    return edits;
+}
+
+void PlatformServer::keepRecordEdits(const std::filesystem::path& file) { impl_->records->keepEditsIn(file); }
+
 void PlatformServer::holdRequests(std::string path) {
     std::lock_guard lock(impl_->mutex);
     impl_->heldPaths.insert(std::move(path));
