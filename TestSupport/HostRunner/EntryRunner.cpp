@@ -12,6 +12,7 @@
 #include "Outside/QuorvaneSDK/QVApplication.h"
 #include "Outside/QuorvaneSDK/QVSDKAuthHelper.h"
 #include "Outside/QuorvaneSDK/QVSDKLogger.h"
+#include "Outside/QuorvaneSDK/QVSDKReachability.h"
 #include "Outside/QuorvaneSDK/QVUserAccountManager.h"
 #include "Platform/Declarative/Driver.h"
 #include "Platform/Declarative/HostingController.h"
@@ -45,13 +46,17 @@
 #include "Wendrith/Classes/WendrithApplication.h"
 #include "Wendrith/Classes/WendrithServiceProvider.h"
 
+#include <gio/gio.h>
+
 #include <atomic>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iomanip>
 #include <optional>
 #include <regex>
+#include <algorithm>
 #include <set>
 #include <sstream>
 
@@ -71,6 +76,9 @@ constexpr const char* kSearchQuery = "1";
 constexpr std::chrono::milliseconds kWaitSlice{50};
 constexpr std::chrono::seconds kStepLimit{30};
 constexpr std::chrono::seconds kTelemetryLimit{60};
+// How long the queue may take to upload the drafts once the connection is back.
+constexpr std::chrono::seconds kUploadLimit{60};
+constexpr const char* kEditedField = "Phone";
 
 double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
@@ -152,6 +160,19 @@ std::size_t browsingRows(const std::string& dump, const std::string& list) {
     return rows.size();
 }
 
+// Tells the process, as the machine does when its network changes, that connectivity may have changed:
+// the host's connectivity monitor checks again.
+void signalNetworkChange() {
+    g_signal_emit_by_name(g_network_monitor_get_default(), "network-changed", TRUE);
+}
+
+// A phone number for the tour's edit that differs from run to run (the server keeps the last one).
+std::string newPhoneNumber() {
+    const auto seconds = static_cast<long>(std::time(nullptr));
+    const auto digits = std::to_string(1000 + seconds % 9000);
+    return "(628) 555-" + digits;
+}
+
 // Counts the primer's finished syncs (it tells its last sync time after each, failed ones too).
 class SyncWatch final : public quintarel::PrimerListener {
 public:
@@ -178,6 +199,11 @@ struct EntryRunner::State {
     // The syncs of the primer it listens to, and that primer (a rebuilt application has a new one).
     std::shared_ptr<SyncWatch> syncs;
     std::weak_ptr<quintarel::QuintarelPrimer> watchedPrimer;
+    // The tour's offline edit: the record, the field's new value and the drafts listed offline.
+    std::string editedRecord;
+    std::string editedName;
+    std::string editedValue;
+    std::vector<std::string> listedDrafts;
 
     State(Options givenOptions, std::ostream& output)
         : options(std::move(givenOptions)), output(output, options.runFolder, options.verbose), out(output) {}
@@ -234,9 +260,13 @@ struct EntryRunner::State {
     void prepareDataRoot() {
         makePrivateFolder(options.runFolder);
         dataRoot = options.runFolder / "data";
-        if (options.fresh) std::filesystem::remove_all(dataRoot);
+        if (options.fresh) {
+            std::filesystem::remove_all(dataRoot);
+            std::filesystem::remove_all(options.runFolder / "server");
+        }
         makePrivateFolder(dataRoot);
         makePrivateFolder(options.runFolder / "screens");
+        makePrivateFolder(options.runFolder / "server");
         summary.warm = !std::filesystem::is_empty(dataRoot);
         platform::foundation::ApplicationData::setRoot(dataRoot);
     }
@@ -245,48 +275,15 @@ struct EntryRunner::State {
         const auto portFile = options.runFolder / "port";
         if (const auto port = readPort(portFile)) server.setPreferredPort(*port);
         try {
-            startDemoMode(server, options.recordsPerType);
+            startDemoMode(server, options.recordsPerType, options.runFolder / "server" / "record-edits.jsonl");
         } catch (const std::exception& error) {
             throw RunFailure("server", error.what());
         }
-        serveViewQuickActions();
         server.setPreferredPort(server.port());  // a restart keeps the instance URL
         std::ofstream(portFile) << server.port() << "\n";
         if (options.serverStarted) options.serverStarted(server);
         out << "server: " << server.baseURL() << " (demo mode, " << options.recordsPerType << " records a type)"
             << std::endl;
-    }
-
-    // The offline records are primed through each type's "<type>.view" quick action, as an administrator
-    // sets them up; the fixture's actions gain one.
-    void serveViewQuickActions() {
-        const auto folder = server.fixturesFolder() / "QuickActions";
-        server.on("GET", std::regex(R"(/services/data/v\d+\.\d+/kobjects/(\w+)/quickActions)"),
-                  [folder](const RecordedRequest& request) {
-                      const auto object = request.decodedMatch(1);
-                      auto answer = platform::foundation::JSON::parse(loadJSONTemplate(
-                          folder / "kobjectQuickActions.json", {{"object", object}, {"baseURL", baseURLOf(request)}}));
-                      answer.push_back(
-                          {{"label", "View"}, {"name", object + ".view"}, {"type", "VelmoraWebComponent"}});
-                      return ServerResponse::json(answer.dump());
-                  });
-        const auto fixture = folder / "platformActions.json";
-        server.on("GET", std::regex(R"(/services/data/v\d+\.\d+/query/?)"), [fixture](const RecordedRequest& request) {
-            const auto query = request.queryValue("q").value_or("");
-            static const std::regex kSource(R"(SourceEntity\s*=\s*'(\w+)')", std::regex::icase);
-            std::smatch match;
-            if (query.find("PlatformAction") == std::string::npos || !std::regex_search(query, match, kSource)) {
-                return ServerResponse::json(R"({"totalSize":0,"done":true,"records":[]})");
-            }
-            const std::string object = match[1].str();
-            auto answer = platform::foundation::JSON::parse(
-                loadJSONTemplate(fixture, {{"object", object}, {"baseURL", baseURLOf(request)}}));
-            answer["records"].push_back({{"ActionListContext", "Record"}, {"ApiName", object + ".view"},
-                                         {"Id", "0JV000000000099"}, {"Label", "View"},
-                                         {"Subtype", "VelmoraWebComponent"}, {"Type", "QuickAction"}});
-            answer["totalSize"] = answer["records"].size();
-            return ServerResponse::json(answer.dump());
-        });
     }
 
     // The program's entry, in-process: its bundle and classes, then the application's launch. An account
@@ -449,14 +446,20 @@ struct EntryRunner::State {
         return screen ? screen->navigationItem().title.value_or(screen->title().value_or("")) : "";
     }
 
-    // Opens the first record of the home's first object type as the runtime plugin's page and waits for
-    // its route; the page's picture is written as `picture`. Answers the page's text.
-    std::string openFirstRecord(const std::string& step, const std::string& picture) {
+    // Opens a record of the home's first object type as the runtime plugin's page (the first row, or the
+    // row that shows `name`) and waits for its route; the page's picture is written as `picture`. Answers
+    // the record page as recordPage() reads it.
+    platform::foundation::JSON openRecord(const std::string& step, const std::string& picture,
+                                          const std::optional<std::string>& name = std::nullopt) {
         openFirstObjectType(step);
         const auto runtime = runtimePlugin();
         if (!runtime) throw RunFailure(step, "no runtime plugin");
         const auto before = runtime->nolvarenNavigation()->lastViewController();
-        screens->tap("packlet_record_row");
+        try {
+            screens->tap(name ? "\"" + *name + "\"" : std::string("packlet_record_row"));
+        } catch (const std::exception& error) {
+            throw RunFailure(step, error.what());
+        }
         std::shared_ptr<corvessa::HybridViewController> page;
         waitFor(step, kTabLimit, [&] {
             page = hybridPageIn(screens->selectedScreen());
@@ -468,20 +471,111 @@ struct EntryRunner::State {
             throw RunFailure(step, "the record's page did not open");
         }
         pageShot(*page->webView(), picture);
-        return pageText(*page->webView());
+        return recordPage(*page->webView());
     }
 
-    // The text of the page's root element.
-    std::string pageText(platform::web::WebView& view) {
-        auto text = std::make_shared<std::optional<std::string>>();
-        view.evaluateScript("(document.querySelector('main[vwr-root]') || {textContent: ''}).textContent",
-                            [text](platform::foundation::Result<platform::foundation::JSON> result) {
-                                *text = result.isSuccess() && result.value().is_string()
-                                            ? result.value().get<std::string>()
-                                            : "";
-                            });
-        waitFor(kTabLimit, [&] { return text->has_value(); });
-        return **text;
+    // Runs `script` (a function body) in the page with `arguments` (text values) as its parameters and
+    // answers its value's JSON, or fails the open step.
+    platform::foundation::JSON inPage(platform::web::WebView& view, const std::string& script,
+                                      platform::foundation::JSON arguments = platform::foundation::JSON::object()) {
+        auto answer = std::make_shared<std::optional<platform::foundation::Result<platform::foundation::JSON>>>();
+        view.callAsyncJavaScriptFunction(script, arguments, [answer](auto result) { *answer = std::move(result); });
+        waitFor(kTabLimit, [&] { return answer->has_value(); });
+        if ((*answer)->isFailure()) {
+            throw RunFailure(output.stepName(), "the page: " + (*answer)->error()->description());
+        }
+        return (*answer)->value();
+    }
+
+    // The record page shown: {"id", "name", "fields": {api name: shown value}, "editable": [api names],
+    // "status"}; "id" is null on a page without a record.
+    platform::foundation::JSON recordPage(platform::web::WebView& view) {
+        return inPage(view, R"(
+            const page = document.querySelector(".record-page");
+            if (!page) return {id: null};
+            const fields = {};
+            document.querySelectorAll("#record-details .record-field").forEach(row => {
+                fields[row.dataset.field] = row.querySelector(".record-value").textContent;
+            });
+            const editable = Array.from(document.querySelectorAll("#record-edit [name]")).map(input => input.name);
+            const name = document.getElementById("record-name");
+            const status = document.getElementById("record-status");
+            return {id: page.dataset.recordId, name: name ? name.textContent : "", fields, editable,
+                    status: status ? status.textContent : ""};)");
+    }
+
+    // Types `value` into the record page's field `field` as a person does (the field's input event
+    // follows). Fails the open step when the page has no such field.
+    void editField(platform::web::WebView& view, const std::string& field, const std::string& value) {
+        const auto done = inPage(view, R"(
+            const form = document.getElementById("record-edit");
+            const input = form && form.elements.namedItem(field);
+            if (!input) return "no field";
+            input.focus();
+            input.value = value;
+            input.dispatchEvent(new Event("input", {bubbles: true}));
+            input.dispatchEvent(new Event("change", {bubbles: true}));
+            return "typed";)", {{"field", field}, {"value", value}});
+        if (done != "typed") throw RunFailure(output.stepName(), "the page shown has no field " + field + " to edit");
+    }
+
+    // Taps the record page's Save button and waits for the page to tell how the edit was kept; answers
+    // that text.
+    std::string saveRecord(platform::web::WebView& view) {
+        const auto tapped = inPage(view, R"(
+            const save = document.getElementById("record-save");
+            if (!save) return "no button";
+            save.click();
+            return "tapped";)");
+        if (tapped != "tapped") throw RunFailure(output.stepName(), "the page shown has no Save button");
+        std::string status;
+        waitFor(kStepLimit, [&] {
+            status = recordPage(view).value("status", "");
+            return !status.empty() && status != "Saving...";
+        });
+        return status;
+    }
+
+    // The hybrid page the selected tab shows, or null.
+    std::shared_ptr<corvessa::HybridViewController> shownPage() const { return hybridPageIn(screens->selectedScreen()); }
+
+    // Tells the process that the network changed and waits until the home's status card says `status`.
+    void waitForConnectivity(const std::string& status) {
+        signalNetworkChange();
+        showHome(output.stepName());
+        waitFor(kStepLimit, [&] { return homeStatus() == status; });
+    }
+
+    // Whether the SDK's reachability, which the connectivity monitor sets, says the instance is reachable.
+    static bool reachable() {
+        return outside::quorvanesdk::QVSDKReachability::reachabilityForInternetConnection()->currentReachabilityStatus() !=
+               outside::quorvanesdk::QVSDKNetworkStatus::notReachable;
+    }
+
+    // The record page the selected tab shows; fails `step` when it shows none.
+    platform::web::WebView& shownRecordPage(const std::string& step) {
+        const auto page = shownPage();
+        if (!page || !page->webView() || recordPage(*page->webView())["id"].is_null()) {
+            throw RunFailure(step, "no record page is shown");
+        }
+        return *page->webView();
+    }
+
+    // Waits until the draft queue holds none of `ids`.
+    void waitForUploads(const std::vector<std::string>& ids) {
+        const auto deadline = Clock::now() + kUploadLimit;
+        for (;;) {
+            const auto items = draftItems();
+            const bool pending = std::any_of(items.begin(), items.end(), [&](const auto& item) {
+                return std::find(ids.begin(), ids.end(), item.id) != ids.end();
+            });
+            if (!pending) return;
+            if (Clock::now() > deadline) {
+                throw RunFailure(output.stepName(), "the drafts were not uploaded within " +
+                                                        std::to_string(kUploadLimit.count()) + " s");
+            }
+            waitFor(kStepLimit, [until = Clock::now() + std::chrono::milliseconds(200)] { return Clock::now() >= until; });
+        }
     }
 
     // Writes the page's snapshot as picture `name`, with the window's dump beside it.
@@ -640,8 +734,12 @@ void EntryRunner::tourRecordList() {
 void EntryRunner::tourRecordPage() {
     auto& state = *state_;
     state.output.begin(4, "record page");
-    const auto text = state.openFirstRecord("record page", "record-page");
-    state.output.end("\"" + text + "\"");
+    const auto page = state.openRecord("record page", "record-page");
+    std::string fields;
+    for (const auto& [name, value] : page["fields"].items()) fields += (fields.empty() ? "" : ", ") + name;
+    state.output.end(page.value("name", std::string("no record")) + " (" + page.value("id", std::string("?")) + "): " +
+                     std::to_string(page["fields"].size()) + " fields (" + fields + "), " +
+                     std::to_string(page["editable"].size()) + " editable");
     state.popToTabRoot();
 }
 
@@ -754,17 +852,32 @@ void EntryRunner::tourOffline() {
     auto& state = *state_;
     state.output.begin(9, "offline");
     stopServer();
-    state.showHome("offline");
+    state.waitForConnectivity("Offline");
     state.shot("offline-home");
-    state.output.end("the server stopped; the home says " + state.homeStatus());
+    state.output.end("the server stopped and the connectivity monitor saw it; the home says Offline");
 }
 
 void EntryRunner::tourOfflineEdit() {
     auto& state = *state_;
-    state.output.begin(10, "offline record");
-    const auto text = state.openFirstRecord("offline record", "offline-record");
-    state.output.end("\"" + text + "\" opened from the offline list");
+    state.output.begin(10, "offline edit");
+    const auto before = state.openRecord("offline edit", "offline-record");
+    auto& view = *state.shownPage()->webView();
+    const auto id = before.value("id", std::string());
+    const auto old = before["fields"].value(kEditedField, std::string());
+    if (id.empty()) throw RunFailure("offline edit", "the page shows no record");
+    state.editedRecord = id;
+    state.editedName = before.value("name", id);
+    state.editedValue = newPhoneNumber();
+    state.editField(view, kEditedField, state.editedValue);
+    const auto status = state.saveRecord(view);
+    const auto after = state.recordPage(view);
+    if (after["fields"].value(kEditedField, std::string()) != state.editedValue) {
+        throw RunFailure("offline edit", "the page does not show the saved value: " + status);
+    }
+    state.pageShot(view, "offline-record-saved");
     state.popToTabRoot();
+    state.output.end(before.value("name", id) + ": " + std::to_string(before["fields"].size()) + " fields; phone " + old +
+                     " changed to " + state.editedValue + "; \"" + status + "\"");
 }
 
 void EntryRunner::tourDrafts() {
@@ -774,22 +887,64 @@ void EntryRunner::tourDrafts() {
     state.screens->selectTab(state.tabIndex("Drafts"));
     state.waitForScreen("drafts");
     state.waitForTarget("drafts", "listview-drafts");
+    const auto items = state.draftItems();
     state.waitForIdle();
     state.shot("drafts");
-    const auto rows = state.draftItems().size();
-    state.summary.drafts = rows;
+    state.listedDrafts.clear();
+    std::string listed;
+    for (const auto& item : items) {
+        state.listedDrafts.push_back(item.id);
+        listed += (listed.empty() ? "" : ", ") + dastrel::toRawValue(item.operationType) + " of " +
+                  item.targetId.value_or("?") + " (" + dastrel::toRawValue(item.state) + ")";
+    }
+    state.summary.drafts = items.size();
     state.screens->selectTab(0);
     state.waitForScreen("drafts");
-    state.output.end(std::to_string(rows) + " drafts listed");
+    state.output.end(std::to_string(items.size()) + (items.size() == 1 ? " draft" : " drafts") +
+                     (listed.empty() ? "" : ": " + listed));
 }
 
 void EntryRunner::tourOnline() {
     auto& state = *state_;
     state.output.begin(12, "online");
     startServer();
-    state.showHome("online");
-    state.shot("online-home");
-    state.output.end("the server started; the home says " + state.homeStatus());
+    state.waitForConnectivity("Online");
+    state.waitForUploads(state.listedDrafts);
+    // The server took each listed draft once (it refuses a second upload of the same draft).
+    std::size_t uploaded = 0;
+    for (const auto& edit : state.server.recordEdits()) {
+        if (edit.key && std::find(state.listedDrafts.begin(), state.listedDrafts.end(), *edit.key) != state.listedDrafts.end()) {
+            ++uploaded;
+        }
+    }
+    state.summary.uploaded = uploaded;
+    if (uploaded != state.listedDrafts.size()) {
+        throw RunFailure("online", std::to_string(uploaded) + " of " + std::to_string(state.listedDrafts.size()) +
+                                       " drafts reached the server");
+    }
+    std::string serverValue = "none";
+    if (!state.editedRecord.empty()) {
+        const auto stored = platform::foundation::parseJSON(state.server.storedRecord(state.editedRecord).value_or("{}"));
+        serverValue = stored ? (*stored)["fields"][kEditedField].value("value", std::string("none")) : "none";
+        if (serverValue != state.editedValue) {
+            throw RunFailure("online", "the server's " + state.editedRecord + " has phone " + serverValue);
+        }
+    }
+    state.screens->selectTab(state.tabIndex("Drafts"));
+    state.waitForScreen("online");
+    state.waitForIdle();
+    state.shot("drafts-after-upload");
+    const auto left = state.draftItems().size();
+    std::string shown = "no record edited";
+    if (!state.editedRecord.empty()) {
+        const auto page = state.openRecord("online", "online-record", state.editedName);
+        shown = "the record page shows " + page["fields"].value(kEditedField, std::string("nothing"));
+    }
+    state.popToTabRoot();
+    state.output.end("the server started and the home says Online; " + std::to_string(uploaded) + " of " +
+                     std::to_string(state.listedDrafts.size()) + " drafts uploaded once (the server's " +
+                     (state.editedRecord.empty() ? std::string("records unchanged") : state.editedRecord + " has phone " + serverValue) +
+                     "); " + std::to_string(left) + " drafts left; " + shown);
 }
 
 void EntryRunner::tourOfflineReboot() {
@@ -851,7 +1006,14 @@ std::string EntryRunner::shortDump() {
     if (const auto top = window->topPresentedController(); top && top != window->rootViewController()) {
         line += ", presented " + top->debugName();
     }
-    return line + "; server " + (state.server.isRunning() ? "running" : "stopped");
+    line += std::string("; server ") + (state.server.isRunning() ? "running" : "stopped") + ", " +
+            (State::reachable() ? "online" : "offline");
+    try {
+        line += "; drafts " + std::to_string(state.draftItems().size());
+    } catch (const RunFailure& failure) {
+        if (failure.isInterruption()) throw;
+    }
+    return line;
 }
 
 std::vector<std::string> EntryRunner::tabs() { return state_->screens->tabTitles(); }
@@ -922,6 +1084,30 @@ void EntryRunner::sync() {
 }
 
 void EntryRunner::stopServer() { state_->server.stop(); }
+
+void EntryRunner::goOffline() {
+    auto& state = *state_;
+    stopServer();
+    signalNetworkChange();
+    state.waitFor("offline", kStepLimit, [] { return !State::reachable(); });
+}
+
+void EntryRunner::goOnline() {
+    auto& state = *state_;
+    startServer();
+    signalNetworkChange();
+    state.waitFor("online", kStepLimit, [] { return State::reachable(); });
+}
+
+void EntryRunner::edit(const std::string& field, const std::string& value) {
+    auto& state = *state_;
+    state.editField(state.shownRecordPage("edit"), field, value);
+}
+
+std::string EntryRunner::save() {
+    auto& state = *state_;
+    return state.saveRecord(state.shownRecordPage("save"));
+}
 
 void EntryRunner::startServer() {
     auto& state = *state_;

@@ -82,7 +82,8 @@ public:
 
     // What an interactive session drives, after startUp(). Each throws RunFailure when it fails.
     std::string dump();
-    // One line of what the window shows: the selected tab, the top screen and what is presented over it.
+    // One line of what the window shows: the selected tab, the top screen and what is presented over it,
+    // whether the server runs and the monitor sees the instance, and the drafts queued.
     std::string shortDump();
     std::vector<std::string> tabs();
     void selectTab(std::size_t index);
@@ -97,6 +98,14 @@ public:
     void sync();
     void stopServer();
     void startServer();
+    // The server stops (or starts) and the connectivity monitor, told that the network changed, sees it:
+    // returns once the SDK's reachability says so.
+    void goOffline();
+    void goOnline();
+    // On the record page shown: types `value` into the edit form's field `field`; taps Save and answers
+    // what the page tells of the saved edit (kept as a draft, uploaded, or why not).
+    void edit(const std::string& field, const std::string& value);
+    std::string save();
     // Asks the application to rebuild itself (the user-did-switch notification) and waits for its tabs.
     void reload();
     // The last `count` lines of the host's log, secrets redacted.

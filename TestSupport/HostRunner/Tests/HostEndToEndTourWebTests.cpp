@@ -27,7 +27,9 @@ TEST(HostEndToEndTour, SignsInOnAFreshRootToursEveryStepInOrderAndRebuildsOfflin
         EXPECT_EQ(summary.tabs, 4u);
         EXPECT_GE(summary.plugins, 2u);
         EXPECT_GE(summary.uploads, 1u);
-        EXPECT_GE(summary.screens, 13);
+        EXPECT_GE(summary.screens, 15);
+        EXPECT_EQ(summary.drafts, 1u);
+        EXPECT_EQ(summary.uploaded, 1u);
     } catch (const RunFailure& failure) {
         FAIL() << failure.step() << ": " << failure.what() << "\n" << output.str();
     }
@@ -36,8 +38,9 @@ TEST(HostEndToEndTour, SignsInOnAFreshRootToursEveryStepInOrderAndRebuildsOfflin
     const std::vector<std::string> steps{
         "1 first tab: ", "2 sync: completed: Account 20/20, Contact 20/20, Opportunity 20/20 (60 records)",
         "3 record list: Accounts, 20 records shown; screen: screens/record-list.png", "4 record page: ",
-        "5 search: ", "6 records: ", "7 tools: ", "8 profile: ", "9 offline: the server stopped", "10 offline record: ",
-        "11 drafts: ", "12 online: ", "13 offline reboot: the server stopped; the app booted from the cache and lists "
+        "5 search: ", "6 records: ", "7 tools: ", "8 profile: ", "9 offline: the server stopped and the connectivity monitor saw it; the home says Offline",
+        "10 offline edit: ", "11 drafts: 1 draft: update of ", "12 online: the server started and the home says Online; 1 of "
+        "1 drafts uploaded once", "13 offline reboot: the server stopped; the app booted from the cache and lists "
         "Accounts: 20 records", "14 background: ", "summary: run=cold "};
     std::size_t at = 0;
     for (const auto& step : steps) {
@@ -49,12 +52,13 @@ TEST(HostEndToEndTour, SignsInOnAFreshRootToursEveryStepInOrderAndRebuildsOfflin
     EXPECT_EQ(text.find("AppTabBarController"), std::string::npos) << "dumps stay in their files\n" << text;
     const std::regex summaryLine(R"(\nsummary: run=cold login=\d+\.\d\ds boot=\d+\.\d\ds tab=\d+\.\d\ds )"
                                  R"(sync=\d+\.\d\ds list=\d+\.\d\ds offline=\d+\.\d\ds services=\d+ plugins=\d+ )"
-                                 R"(tabs=4 uploads=[1-9]\d* drafts=\d+ uploaded=\d+ screens=\d+ records=20/type )"
+                                 R"(tabs=4 uploads=[1-9]\d* drafts=1 uploaded=1 screens=\d+ records=20/type )"
                                  R"(peakRSS=[1-9]\d*MB\n)");
     EXPECT_TRUE(std::regex_search(text, summaryLine)) << text;
     const auto run = folder.path() / "run";
     for (const std::string name : {"first-tab", "record-list", "record-page", "search", "records", "tools",
-                                   "profile-menu", "offline-home", "offline-record", "drafts"}) {
+                                   "profile-menu", "offline-home", "offline-record", "offline-record-saved", "drafts",
+                                   "drafts-after-upload", "online-record"}) {
         EXPECT_TRUE(std::filesystem::exists(run / "screens" / (name + ".png"))) << name;
         EXPECT_TRUE(std::filesystem::exists(run / "dumps" / (name + ".txt"))) << name;
     }

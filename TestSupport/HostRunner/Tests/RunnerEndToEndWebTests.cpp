@@ -212,12 +212,12 @@ TEST(RunnerEndToEndWebTest, InteractiveCommandsFromAScriptIncludingServerStopThe
         "NavigationController > top: HybridViewController",
         "screen: " + (folder.path() / "screens" / "shot-1.png").string() + "\n",
         "server: stopped\nshown: HybridViewController (2 deep)",
-        "record: Contact 2\nshown: HybridViewController (3 deep) page \"standard__quickActionEditContact-2\" "
+        "record: Contact 2\nshown: HybridViewController (3 deep) page \"CContactContact 2EditLeadSourceNamePhoneSubtitleSave\" "
         "runtime ready, server stopped\n",
         "failed: sync: ",
         "server: running\n",
         completedSync(20),
-        "shown: HybridViewController (3 deep) page \"standard__quickActionEditContact-2\" runtime ready, server "
+        "shown: HybridViewController (3 deep) page \"CContactContact 2EditLeadSourceNamePhoneSubtitleSave\" runtime ready, server "
         "running\n",
         "commands: dump, shot, route TYPE ID, sync, server stop|start, reload, log, quit\n",
     };
