@@ -14,6 +14,9 @@ namespace {
 std::mutex registryMutex;
 std::shared_ptr<const Bundle> mainBundle;
 std::map<std::string, std::shared_ptr<const Bundle>, std::less<>> namedBundles;
+// Bundles found inside the main bundle's folder by name, kept for the process so that their tables are
+// parsed once; an entry made under an earlier main bundle is replaced when the folder it names changes.
+std::map<std::string, std::shared_ptr<const Bundle>, std::less<>> foundBundles;
 
 std::filesystem::path executableFolder() {
     std::error_code error;
@@ -49,10 +52,19 @@ Bundle::Bundle(std::filesystem::path folder) : folder_(std::move(folder)) {}
 
 Bundle::~Bundle() = default;
 
-std::shared_ptr<const Bundle> Bundle::main() {
-    std::lock_guard lock(registryMutex);
+namespace {
+
+// REQUIRES: registryMutex is held.
+const std::shared_ptr<const Bundle>& mainBundleLocked() {
     if (!mainBundle) mainBundle = std::make_shared<const Bundle>(executableFolder());
     return mainBundle;
+}
+
+}  // namespace
+
+std::shared_ptr<const Bundle> Bundle::main() {
+    std::lock_guard lock(registryMutex);
+    return mainBundleLocked();
 }
 
 void Bundle::setMain(std::filesystem::path folder) {
@@ -62,14 +74,19 @@ void Bundle::setMain(std::filesystem::path folder) {
 }
 
 std::shared_ptr<const Bundle> Bundle::named(std::string_view name) {
-    {
-        std::lock_guard lock(registryMutex);
-        if (auto it = namedBundles.find(name); it != namedBundles.end()) return it->second;
+    static const auto nowhere = std::make_shared<const Bundle>(std::filesystem::path());
+    std::lock_guard lock(registryMutex);
+    if (auto it = namedBundles.find(name); it != namedBundles.end()) return it->second;
+    if (!staysInside(name) || name.find('/') != std::string_view::npos) return nowhere;
+    auto folder = mainBundleLocked()->bundlePath() / (std::string(name) + ".bundle");
+    auto it = foundBundles.find(name);
+    if (it == foundBundles.end()) {
+        it = foundBundles.emplace(std::string(name), nullptr).first;
+    } else if (it->second->bundlePath() == folder) {
+        return it->second;
     }
-    if (!staysInside(name) || name.find('/') != std::string_view::npos) {
-        return std::make_shared<const Bundle>(std::filesystem::path());
-    }
-    return std::make_shared<const Bundle>(main()->bundlePath() / (std::string(name) + ".bundle"));
+    it->second = std::make_shared<const Bundle>(std::move(folder));
+    return it->second;
 }
 
 void Bundle::registerNamed(std::string name, std::filesystem::path folder) {

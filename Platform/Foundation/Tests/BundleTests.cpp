@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
+#include <thread>
+#include <vector>
 
 namespace platform::foundation {
 namespace {
@@ -85,6 +88,33 @@ TEST_F(BundleTest, NamedBundlesAreRegisteredOrInsideTheMainBundle) {
     Bundle::registerNamed("Elsewhere", folder_.path() / "Elsewhere");
     EXPECT_EQ(Bundle::named("Elsewhere")->bundlePath(), folder_.path() / "Elsewhere");
     EXPECT_EQ(Bundle::named("../Library")->localizedString("farewell"), std::nullopt);
+}
+
+TEST_F(BundleTest, ANamedBundleIsKeptWithItsTablesUntilTheMainBundleMoves) {
+    // Threads asking for the same name at once all get one bundle, whose table is read once.
+    std::vector<std::shared_ptr<const Bundle>> answers(8);
+    std::vector<std::thread> threads;
+    for (auto& answer : answers) {
+        threads.emplace_back([&answer] {
+            answer = Bundle::named("Library");
+            EXPECT_EQ(answer->localizedString("farewell"), "Goodbye");
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(std::set(answers.begin(), answers.end()).size(), 1u);
+
+    writeFile(ownFolder() / "Localizable.strings.json", R"({"farewell":"See you"})");
+    EXPECT_EQ(Bundle::named("Library"), answers.front());
+    EXPECT_EQ(Bundle::named("Library")->localizedString("farewell"), "Goodbye");
+
+    writeFile(folder_.path() / "Other" / "Library.bundle" / "Localizable.strings.json", R"({"farewell":"Bye"})");
+    Bundle::setMain(folder_.path() / "Other");
+    EXPECT_EQ(Bundle::named("Library")->localizedString("farewell"), "Bye");
+
+    // A registration takes over from a bundle found earlier under the same name.
+    EXPECT_EQ(Bundle::named("Kept")->bundlePath(), folder_.path() / "Other" / "Kept.bundle");
+    Bundle::registerNamed("Kept", ownFolder());
+    EXPECT_EQ(Bundle::named("Kept")->localizedString("farewell"), "See you");
 }
 
 }  // namespace
