@@ -19,6 +19,7 @@
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "Platform/Dispatch/MainQueue.h"
 #include "Platform/Foundation/ApplicationData.h"
+#include "Platform/Foundation/Base64.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/JSON.h"
 #include "Platform/UI/NavigationController.h"
@@ -36,7 +37,6 @@
 #include "Tarvelle/Sources/ShellApplication.h"
 #include "TestSupport/HostRunner/ConsoleDumps.h"
 #include "TestSupport/HostRunner/RunFailure.h"
-#include "TestSupport/HostRunner/RunSummary.h"
 #include "TestSupport/HostRunner/TourOutput.h"
 #include "TestSupport/HostRunner/WindowScreens.h"
 #include "TestSupport/PlatformServer/DemoMode.h"
@@ -54,6 +54,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iomanip>
+#include <iterator>
 #include <optional>
 #include <regex>
 #include <algorithm>
@@ -506,7 +507,8 @@ struct EntryRunner::State {
 
     // Types `value` into the record page's field `field` as a person does (the field's input event
     // follows). Fails the open step when the page has no such field.
-    void editField(platform::web::WebView& view, const std::string& field, const std::string& value) {
+    void editField(platform::web::WebView& view, const std::string& field, const std::string& value,
+                   const std::string& step) {
         const auto done = inPage(view, R"(
             const form = document.getElementById("record-edit");
             const input = form && form.elements.namedItem(field);
@@ -516,20 +518,20 @@ struct EntryRunner::State {
             input.dispatchEvent(new Event("input", {bubbles: true}));
             input.dispatchEvent(new Event("change", {bubbles: true}));
             return "typed";)", {{"field", field}, {"value", value}});
-        if (done != "typed") throw RunFailure(output.stepName(), "the page shown has no field " + field + " to edit");
+        if (done != "typed") throw RunFailure(step, "the page shown has no field " + field + " to edit");
     }
 
     // Taps the record page's Save button and waits for the page to tell how the edit was kept; answers
     // that text.
-    std::string saveRecord(platform::web::WebView& view) {
+    std::string saveRecord(platform::web::WebView& view, const std::string& step) {
         const auto tapped = inPage(view, R"(
             const save = document.getElementById("record-save");
             if (!save) return "no button";
             save.click();
             return "tapped";)");
-        if (tapped != "tapped") throw RunFailure(output.stepName(), "the page shown has no Save button");
+        if (tapped != "tapped") throw RunFailure(step, "the page shown has no Save button");
         std::string status;
-        waitFor(kStepLimit, [&] {
+        waitFor(step, kStepLimit, [&] {
             status = recordPage(view).value("status", "");
             return !status.empty() && status != "Saving...";
         });
@@ -544,6 +546,28 @@ struct EntryRunner::State {
         signalNetworkChange();
         showHome(output.stepName());
         waitFor(kStepLimit, [&] { return homeStatus() == status; });
+    }
+
+    // The page scans the printed picture inline through the document scanner plugin of the host's bridge
+    // plugins: answers the first line read and the count of text blocks.
+    std::string scanFromPage(platform::web::WebView& view) {
+        std::ifstream file(HOST_RUNNER_SCAN_PICTURE, std::ios::binary);
+        const std::string picture{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+        if (picture.empty()) throw RunFailure(output.stepName(), "no picture to scan");
+        const platform::foundation::JSON scanOptions = {
+            {"imageSource", "INPUT_IMAGE"},
+            {"inputImageBytes", {"data:image/png;base64," + platform::foundation::base64Encoded(picture)}}};
+        const auto answer = inPage(view, R"(
+            return await new Promise(resolve => __cumulex.plugins.documentScanner.scan(JSON.parse(options),
+                (documents, failure) => resolve(JSON.stringify({documents, failure}))));)",
+                                   {{"options", scanOptions.dump()}});
+        const auto report = platform::foundation::parseJSON(answer.is_string() ? answer.get<std::string>() : "");
+        if (!report || !(*report)["documents"].is_array() || (*report)["documents"].empty()) {
+            throw RunFailure(output.stepName(), "the scan read nothing: " + (report ? report->dump() : answer.dump()));
+        }
+        const auto& document = (*report)["documents"][0];
+        const auto text = document.value("text", std::string());
+        return "\"" + text.substr(0, text.find('\n')) + "\" (" + std::to_string(document["blocks"].size()) + " blocks)";
     }
 
     // Whether the SDK's reachability, which the connectivity monitor sets, says the instance is reachable.
@@ -737,9 +761,11 @@ void EntryRunner::tourRecordPage() {
     const auto page = state.openRecord("record page", "record-page");
     std::string fields;
     for (const auto& [name, value] : page["fields"].items()) fields += (fields.empty() ? "" : ", ") + name;
+    // The page reaches the device through the host's bridge plugins: it scans a printed picture.
+    const auto scanned = state.scanFromPage(*state.shownPage()->webView());
     state.output.end(page.value("name", std::string("no record")) + " (" + page.value("id", std::string("?")) + "): " +
                      std::to_string(page["fields"].size()) + " fields (" + fields + "), " +
-                     std::to_string(page["editable"].size()) + " editable");
+                     std::to_string(page["editable"].size()) + " editable; the page scanned " + scanned);
     state.popToTabRoot();
 }
 
@@ -868,8 +894,8 @@ void EntryRunner::tourOfflineEdit() {
     state.editedRecord = id;
     state.editedName = before.value("name", id);
     state.editedValue = newPhoneNumber();
-    state.editField(view, kEditedField, state.editedValue);
-    const auto status = state.saveRecord(view);
+    state.editField(view, kEditedField, state.editedValue, "offline edit");
+    const auto status = state.saveRecord(view, "offline edit");
     const auto after = state.recordPage(view);
     if (after["fields"].value(kEditedField, std::string()) != state.editedValue) {
         throw RunFailure("offline edit", "the page does not show the saved value: " + status);
@@ -1101,12 +1127,12 @@ void EntryRunner::goOnline() {
 
 void EntryRunner::edit(const std::string& field, const std::string& value) {
     auto& state = *state_;
-    state.editField(state.shownRecordPage("edit"), field, value);
+    state.editField(state.shownRecordPage("edit"), field, value, "edit");
 }
 
 std::string EntryRunner::save() {
     auto& state = *state_;
-    return state.saveRecord(state.shownRecordPage("save"));
+    return state.saveRecord(state.shownRecordPage("save"), "save");
 }
 
 void EntryRunner::startServer() {

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
 namespace testsupport {
@@ -37,5 +38,8 @@ struct EntrySummary {
     double startSeconds() const { return loginSeconds + bootSeconds + tabSeconds; }
     std::string line() const;
 };
+
+// The process's peak resident set (VmHWM of /proc/self/status) in kilobytes; nothing when unreadable.
+std::optional<long> peakResidentKilobytes();
 
 }  // namespace testsupport

@@ -13,12 +13,16 @@ namespace {
 
 // The program's own entry on a fresh root, played as a user against the demo-mode server: the login
 // screen, then the tour's steps in order, one line each, the dumps in the run folder's "dumps" and the
-// pictures in its "screens"; the server stopped and the application rebuilt from the cache, still listing
-// the records; background telemetry reaches the server.
-TEST(HostEndToEndTour, SignsInOnAFreshRootToursEveryStepInOrderAndRebuildsOfflineFromTheCache) {
-    TemporaryDataRoot folder{"HostEndToEndTour."};
+// pictures in its "screens". The offline story: offline, a record's phone edited into a draft, the draft
+// listed, then online the server takes it once and holds the new number; the application rebuilt from the
+// cache offline still lists the records; background telemetry reaches the server.
+TEST(OfflineStoryTour, SignsInOnAFreshRootToursEveryStepAndTheOfflineEditReachesTheServerOnce) {
+    TemporaryDataRoot folder{"OfflineStoryTour."};
     std::ostringstream output;
-    EntryRunner runner(EntryRunner::Options{folder.path() / "run", 20, true, {}, {}}, output);
+    PlatformServer* server = nullptr;
+    EntryRunner runner(EntryRunner::Options{folder.path() / "run", 20, true, {},
+                                            [&](PlatformServer& started) { server = &started; }},
+                       output);
     try {
         runner.startUp();
         runner.tour();
@@ -62,14 +66,28 @@ TEST(HostEndToEndTour, SignsInOnAFreshRootToursEveryStepInOrderAndRebuildsOfflin
         EXPECT_TRUE(std::filesystem::exists(run / "screens" / (name + ".png"))) << name;
         EXPECT_TRUE(std::filesystem::exists(run / "dumps" / (name + ".txt"))) << name;
     }
+    // The server's record after the upload: the phone number the edit typed, taken once under the draft's
+    // key.
+    static const std::regex edited(R"(\n10 offline edit: (Account \d+): 4 fields; phone [^;]+ changed to ([^;]+);)");
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(text, match, edited)) << text;
+    const auto id = "Account-" + match[1].str().substr(8);
+    const auto edits = server->recordEdits();
+    ASSERT_EQ(edits.size(), 1u);
+    EXPECT_EQ(edits[0].id, id);
+    EXPECT_TRUE(edits[0].key.has_value() && edits[0].key->starts_with("DRAFT-"));
+    EXPECT_EQ(edits[0].fieldsJSON, R"({"Phone":")" + match[2].str() + R"("})");
+    EXPECT_NE(server->storedRecord(id).value_or("").find(match[2].str()), std::string::npos);
+    EXPECT_NE(text.find("the record page shows " + match[2].str()), std::string::npos) << text;
+
     std::ifstream firstTab(run / "dumps" / "first-tab.txt");
     const std::string dump{std::istreambuf_iterator<char>(firstTab), std::istreambuf_iterator<char>()};
     EXPECT_NE(dump.find("AppTabBarController"), std::string::npos) << dump;
 }
 
 // --verbose prints each step's dumps under its line as well.
-TEST(HostEndToEndTour, VerbosePrintsTheDumpsUnderTheirSteps) {
-    TemporaryDataRoot folder{"HostEndToEndTourVerbose."};
+TEST(OfflineStoryTour, VerbosePrintsTheDumpsUnderTheirSteps) {
+    TemporaryDataRoot folder{"OfflineStoryTourVerbose."};
     std::ostringstream output;
     EntryRunner::Options options{folder.path() / "run", 5, true, {}, {}};
     options.verbose = true;
