@@ -93,6 +93,7 @@ public:
         internalServerError,  // 500 with a JSON error body
         unauthorized,         // 401 with a JSON error body
         dropConnection,       // cut before the body (a transport failure on the client)
+        dropAnswer,           // answered as usual (the request takes effect), then cut before the body
     };
 
     // A stopped server. `fixturesFolder` defaults to the Fixtures folder of the source tree.

@@ -346,6 +346,12 @@ TEST_F(PlatformServerTest, FailureModesAndDroppedConnections) {
     EXPECT_EQ(fetch(server.url("/icons/action.png")).value().response.statusCode(), 401);
     server.setFailureMode(PlatformServer::FailureMode::dropConnection);
     EXPECT_TRUE(fetch(server.url("/icons/action.png")).isFailure());
+    // A lost answer: the edit is taken, the client hears nothing of it.
+    server.putRecord("001", R"({"id":"001","apiName":"Account","fields":{}})");
+    server.setFailureMode(PlatformServer::FailureMode::dropAnswer);
+    EXPECT_TRUE(fetch(server.url("/services/data/v58.0/ui-api/records/001"), "PATCH", R"({"fields":{"Name":"Kept"}})")
+                    .isFailure());
+    EXPECT_EQ(server.recordEdits().size(), 1u);
     server.setFailureMode(PlatformServer::FailureMode::none);
     server.on("GET", "/cut", [](const RecordedRequest&) { return ServerResponse::dropped(); });
     EXPECT_TRUE(fetch(server.url("/cut")).isFailure());
