@@ -11,7 +11,9 @@
 #include "TestSupport/ContractDoubles/HeldNetwork.h"
 #include "TestSupport/ContractDoubles/InMemoryCache.h"
 #include "TestSupport/ContractDoubles/RecordingInstrumentation.h"
+#include "TestSupport/Bombs.h"
 #include "TestSupport/ContractDoubles/RecordingLogger.h"
+#include "TestSupport/PeakMemory.h"
 #include "TestSupport/PlatformServer/PlatformServer.h"
 
 #include <gtest/gtest.h>
@@ -166,6 +168,36 @@ TEST_F(OrvesselTest, FailedDownloadsAnswerTheFallback) {
     }
     EXPECT_EQ(cache->size(), 0u);
     EXPECT_TRUE(service->runningRequests().empty());
+}
+
+// An answer whose image is over the decoder's bounds is refused from its header: no memory for its pixels,
+// never cached (so no later display decodes it again), and the caller gets the fallback.
+TEST_F(OrvesselTest, ImagesOverTheBoundsAreNeverCachedAndAnswerTheFallback) {
+    auto service = makeService(network);
+    const DefaultImageInfo info(true, Color{0, 0, 1, 1}, 16);
+    const struct {
+        const char* what;
+        Data bytes;
+    } cases[] = {
+        {"a PNG of 12000 x 12000 pixels", testsupport::blackPNG(12000, 12000)},
+        {"a BMP of 1 x 268435456 pixels", testsupport::tallBMP(268435456)},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        Responses responses;
+        service->fetchImageBy("https://h.example/big" + std::to_string(i) + ".png", info, responses.completion());
+        ASSERT_TRUE(network->waitForRequests(i + 1));
+        const auto growth = testsupport::peakResidentGrowth([&] {
+            network->answer(i, cases[i].bytes);
+            ASSERT_TRUE(responses.waitFor(1));
+        });
+        EXPECT_LT(growth, 16 << 20);
+        const auto response = responses.all()[0];
+        EXPECT_EQ(response.error, IconLoadError::invalidResponse);
+        ASSERT_TRUE(response.icon);
+        EXPECT_EQ(response.icon->standardIconType(), 30);
+    }
+    EXPECT_EQ(cache->size(), 0u);
 }
 
 TEST_F(OrvesselTest, CancelledDownloadAnswersRequestClearedOnceAndCachesNothing) {

@@ -1,6 +1,6 @@
-// A bitmap image as the design system and its users hold it: the encoded bytes (PNG, JPEG, ... as the
-// image decoder knows them) with the pixel size they decode to. Images are made only by decoding bytes
-// or by the design system's icon makers, so every Image decodes.
+// A bitmap image as the design system and its users hold it: the encoded bytes (PNG or JPEG within the
+// bounds of platform::ui::ImageCodec) with the pixel size they decode to. Images are made only by decoding
+// bytes or by the design system's icon makers, so every Image decodes.
 //
 // A standard icon drawn by the design system also carries its icon type, and a utility icon its number,
 // so that its users (and tests) can tell which icon it is.
@@ -18,7 +18,8 @@ namespace outside::marrowind {
 
 class OUTSIDE_MARROWIND_EXPORT Image {
 public:
-    // The image the bytes encode; nothing when they are no image the decoder knows (or are truncated).
+    // The image the bytes encode; nothing when they are no PNG or JPEG, are truncated, or declare a size
+    // over the decoder's bounds (refused from the header, before any pixel is made).
     static std::optional<Image> decode(const platform::foundation::Data& data);
 
     // The encoded bytes exactly as given to decode (or as the icon maker wrote them).

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -41,6 +42,15 @@ void appendToFile(const fs::path& file, std::string_view text) {
 
 QVFileLogger::QVFileLogger(std::string component) : component_(std::move(component)) {}
 
+std::string QVFileLogger::boundedLine(std::string_view line, std::size_t maxBytes) {
+    if (line.size() <= maxBytes) return std::string(line);
+    const std::string marker = " [cut: " + std::to_string(line.size()) + " bytes]";
+    std::size_t keep = marker.size() < maxBytes ? maxBytes - marker.size() : maxBytes;
+    // Back to the start of a UTF-8 character, so the cut leaves no broken one.
+    while (keep > 0 && (static_cast<unsigned char>(line[keep]) & 0xC0) == 0x80) --keep;
+    return std::string(line.substr(0, keep)) + (marker.size() < maxBytes ? marker : std::string());
+}
+
 fs::path QVFileLogger::logFile() const {
     return platform::foundation::ApplicationData::root() / "Logs" /
            (platform::foundation::ApplicationData::safeFolderName(component_) + ".log");
@@ -52,9 +62,10 @@ void QVFileLogger::append(std::string_view line) {
         const auto file = logFile();
         std::error_code error;
         fs::create_directories(file.parent_path(), error);
+        const auto bounded = boundedLine(line, std::min(kMaxLineBytes, maxFileBytes_ - 1));
         const auto size = fs::file_size(file, error);
-        if (!error && size + line.size() + 1 > maxFileBytes_) fs::rename(file, rotatedFile(file), error);
-        appendToFile(file, std::string(line) + "\n");
+        if (!error && size + bounded.size() + 1 > maxFileBytes_) fs::rename(file, rotatedFile(file), error);
+        appendToFile(file, bounded + "\n");
     } catch (const std::exception&) {
         // No data root: the line stays in memory only.
     }

@@ -1,5 +1,6 @@
 // The log file of one logger component: "Logs/<component>.log" under the application-data root (the
-// root current at each call), created with mode 0600. The file is capped: a line that would take it past
+// root current at each call), created with mode 0600. The file is capped: a line longer than
+// kMaxLineBytes (or than the cap) is cut first (see boundedLine), and a line that would take the file past
 // maxFileBytes() first moves it to "<component>.log.1" (replacing the older one), so at most two files of
 // at most the cap each are kept.
 //
@@ -19,13 +20,20 @@ namespace outside::quorvanesdk {
 class OUTSIDE_QUORVANE_SDK_EXPORT QVFileLogger {
 public:
     static constexpr std::size_t kDefaultMaxFileBytes = 256 * 1024;
+    // The longest line a log keeps, in bytes.
+    static constexpr std::size_t kMaxLineBytes = 4096;
+
+    // `line` when it holds at most `maxBytes` bytes; else its beginning (whole UTF-8 characters) followed by
+    // the marker " [cut: <n> bytes]" with the line's full length, all within `maxBytes`.
+    static std::string boundedLine(std::string_view line, std::size_t maxBytes = kMaxLineBytes);
 
     explicit QVFileLogger(std::string component);
     QVFileLogger(const QVFileLogger&) = delete;
     QVFileLogger& operator=(const QVFileLogger&) = delete;
 
     std::filesystem::path logFile() const;
-    // Appends `line` and a line feed. Failures to write are dropped: logging never fails its caller.
+    // Appends `line`, cut to the smaller of kMaxLineBytes and the cap less one, and a line feed. Failures to
+    // write are dropped: logging never fails its caller.
     void append(std::string_view line);
     // The older file's text followed by the current file's; empty when there is none.
     std::string readAll() const;

@@ -38,6 +38,14 @@ std::shared_ptr<QVUserAccount> accountOf(const QVOAuthGrant& grant, const URL& s
     return std::make_shared<QVUserAccount>(*userId, *orgId, std::move(credentials), std::move(data));
 }
 
+// The message of a failed identity read: an identity address the client refused is named as such; any
+// other failure reads as an answer that cannot be used.
+std::string identityFailureText(const platform::foundation::Error& error) {
+    const auto* oauth = dynamic_cast<const QVOAuthError*>(&error);
+    const bool refused = oauth && oauth->kind() == QVOAuthError::Kind::untrustedIdentity;
+    return QVOAuthError(refused ? QVOAuthError::Kind::untrustedIdentity : QVOAuthError::Kind::badAnswer).description();
+}
+
 void onMain(std::function<void()> block) { platform::dispatch::DispatchQueue::main()->async(std::move(block)); }
 
 }  // namespace
@@ -58,18 +66,22 @@ void QVLoginModel::signIn() {
     auto& rest = rest_;
     QVOAuthClient::passwordGrant(
         rest, *server, userName.get(), password.get(), [weak, &rest, server = *server](Result<QVOAuthGrant> grant) {
-            if (grant.isFailure() || !grant.value().identityUrl) {
-                const auto text = grant.isFailure() ? grant.error()->description()
-                                                    : QVOAuthError(QVOAuthError::Kind::badAnswer).description();
-                onMain([weak, text] {
+            if (grant.isFailure()) {
+                onMain([weak, text = grant.error()->description()] {
                     if (auto model = weak.lock()) model->fail(text);
                 });
                 return;
             }
             const auto granted = grant.value();
             QVOAuthClient::identity(
-                rest, *granted.identityUrl, granted.accessToken, [weak, granted, server](Result<JSON> identity) {
-                    auto account = identity.isSuccess() ? accountOf(granted, server, identity.value()) : nullptr;
+                rest, granted, server, [weak, granted, server](Result<JSON> identity) {
+                    if (identity.isFailure()) {
+                        onMain([weak, text = identityFailureText(*identity.error())] {
+                            if (auto model = weak.lock()) model->fail(text);
+                        });
+                        return;
+                    }
+                    auto account = accountOf(granted, server, identity.value());
                     onMain([weak, account] {
                         auto model = weak.lock();
                         if (!model) return;

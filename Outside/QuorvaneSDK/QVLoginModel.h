@@ -2,8 +2,9 @@
 // the message shown after a failed attempt, and whether an attempt is under way.
 //
 // signIn() trades the user name and password for tokens at the server (an https address only: a password
-// is never sent in the clear), reads the user's identity, and hands the new account to `onSignedIn`; on
-// failure the screen stays with a message. The password is forgotten once an attempt succeeds; it is never
+// is never sent in the clear), reads the user's identity (the access token goes only to an identity URL
+// on that server or on the answer's https instance, see QVOAuthClient::identity), and hands the new
+// account to `onSignedIn`; on failure the screen stays with a message. The password is forgotten once an attempt succeeds; it is never
 // logged or stored.
 //
 // Thread safety: main thread only; network answers hop back to the main queue.

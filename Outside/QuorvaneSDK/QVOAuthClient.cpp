@@ -1,6 +1,7 @@
 #include "Outside/QuorvaneSDK/QVOAuthClient.h"
 
 #include "Outside/QuorvaneSDK/RestClientError.h"
+#include "Platform/Dispatch/DispatchQueue.h"
 #include "Platform/Foundation/JSON.h"
 #include "Platform/Foundation/PercentEncoding.h"
 
@@ -68,6 +69,17 @@ void postForm(QVRestAPI& rest, const URL& server, const std::string& body, QVOAu
     });
 }
 
+// Whether `grant`'s identity URL may receive its access token (see QVOAuthClient::identity).
+bool isTrustedIdentityURL(const QVOAuthGrant& grant, const URL& server) {
+    if (!grant.identityUrl || grant.identityUrl->scheme() != "https") return false;
+    const auto components = platform::foundation::URLComponents::fromURL(*grant.identityUrl);
+    if (!components || components->user || components->password) return false;
+    const auto onHttpsOrigin = [&](const std::optional<URL>& origin) {
+        return origin && origin->scheme() == "https" && grant.identityUrl->isSameOrigin(*origin);
+    };
+    return onHttpsOrigin(server) || onHttpsOrigin(grant.instanceUrl);
+}
+
 }  // namespace
 
 std::string QVOAuthError::description() const {
@@ -75,6 +87,7 @@ std::string QVOAuthError::description() const {
         case Kind::invalidGrant: return "The user name or password is not correct";
         case Kind::badAnswer: return "The sign-in server gave an answer that cannot be read";
         case Kind::unreachable: return "The sign-in server cannot be reached";
+        case Kind::untrustedIdentity: return "The sign-in server named an identity address that is not its own";
     }
     return "The sign-in failed";
 }
@@ -94,11 +107,18 @@ void QVOAuthClient::refresh(QVRestAPI& rest, const URL& instance, const std::str
              std::move(completion));
 }
 
-void QVOAuthClient::identity(QVRestAPI& rest, const URL& identityUrl, const std::string& accessToken,
+void QVOAuthClient::identity(QVRestAPI& rest, const QVOAuthGrant& grant, const URL& server,
                              IdentityCompletion completion) {
-    auto request = QVRestRequest::requestWithMethod(QVRestMethod::GET, identityUrl.absoluteString());
+    if (!grant.identityUrl || !isTrustedIdentityURL(grant, server)) {
+        const auto kind = grant.identityUrl ? QVOAuthError::Kind::untrustedIdentity : QVOAuthError::Kind::badAnswer;
+        platform::dispatch::DispatchQueue::global()->async([completion = std::move(completion), kind] {
+            completion(Result<JSON>::failure(makeError(QVOAuthError(kind))));
+        });
+        return;
+    }
+    auto request = QVRestRequest::requestWithMethod(QVRestMethod::GET, grant.identityUrl->absoluteString());
     request.setRequiresAuthentication(false);
-    request.setHeaderValue("Bearer " + accessToken, "Authorization");
+    request.setHeaderValue("Bearer " + grant.accessToken, "Authorization");
     rest.send(request, [completion = std::move(completion)](Result<RestResponse> result) {
         if (result.isFailure()) {
             completion(Result<JSON>::failure(makeError(QVOAuthError(QVOAuthError::Kind::unreachable))));

@@ -34,6 +34,7 @@ public:
         invalidGrant,  // wrong user name or password, or a refresh token the server no longer takes
         badAnswer,     // an answer the SDK cannot read
         unreachable,   // no answer, or an answer other than a grant or its refusal
+        untrustedIdentity,  // a grant whose identity URL is not an https URL of the server or the instance
     };
     explicit QVOAuthError(Kind kind) : kind_(kind) {}
     Kind kind() const { return kind_; }
@@ -59,8 +60,11 @@ public:
     // Trades `refreshToken` for a new access token at `instance`'s token endpoint.
     static void refresh(QVRestAPI& rest, const platform::foundation::URL& instance, const std::string& refreshToken,
                         GrantCompletion completion);
-    // The identity document at `identityUrl`, asked for with `accessToken`.
-    static void identity(QVRestAPI& rest, const platform::foundation::URL& identityUrl, const std::string& accessToken,
+    // The identity document at `grant`'s identity URL, asked for with its access token. The token goes only
+    // to an https URL without user info on the origin of `server` (the address the user signed in to) or
+    // of the grant's instance URL when that is https: any other identity URL fails with untrustedIdentity,
+    // a grant without one with badAnswer, and nothing is sent.
+    static void identity(QVRestAPI& rest, const QVOAuthGrant& grant, const platform::foundation::URL& server,
                          IdentityCompletion completion);
 };
 

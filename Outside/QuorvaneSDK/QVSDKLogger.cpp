@@ -53,9 +53,10 @@ std::vector<std::string> QVSDKLogger::components() {
 void QVSDKLogger::log(Level level, std::string message) {
     std::lock_guard lock(mutex_);
     if (QVLogger::instanceClass() == QVLogger::kSDKLoggerClass) {
+        // Redacted whole, then cut by the file: a cut never leaves part of a record id unredacted.
         fileLogger_->append(std::string(levelName(level)) + " " + QVSDKRedaction::redact(message));
     }
-    entries_.push_back({level, std::move(message)});
+    entries_.push_back({level, QVFileLogger::boundedLine(message)});
     trim();
 }
 

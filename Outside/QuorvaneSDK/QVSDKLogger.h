@@ -1,7 +1,7 @@
 // The SDK's logger: one logger per component name, each keeping the newest entries written to it, in
 // order, so that the host (and tests) can read a component's recent log back. Each logger keeps at most
-// maxEntries() entries (a ring: the oldest go first) and counts those it dropped; history lives in the
-// host's log files.
+// maxEntries() entries (a ring: the oldest go first), each cut to QVFileLogger::kMaxLineBytes
+// (QVFileLogger::boundedLine), and counts those it dropped; history lives in the host's log files.
 //
 // After QVLogger::setInstanceClass(QVLogger::kSDKLoggerClass) every entry is also written, its record
 // ids redacted (QVSDKRedaction), as one line "<LEVEL> <message>" to the component's log file

@@ -12,6 +12,7 @@ std::string NetError::description() const {
         case Kind::invalidRequest: return "The request has a method or header that cannot be sent.";
         case Kind::tooManyRedirects: return "The request was redirected too many times.";
         case Kind::invalidTrustAnchor: return "The extra trust anchor is not a readable PEM certificate.";
+        case Kind::responseTooLarge: return "Response too large: the server's answer is longer than allowed.";
         case Kind::other: return "The request failed.";
     }
     return "The request failed.";

@@ -24,6 +24,7 @@ public:
         invalidRequest,      // a method or header that cannot be sent (control characters, bad name)
         tooManyRedirects,    // more redirects than the session configuration allows
         invalidTrustAnchor,  // the configured extra trust anchor is not a readable PEM certificate
+        responseTooLarge,    // the response body, decoded, is longer than the session configuration allows
         other,               // any other transport failure (connection lost, malformed response, ...)
     };
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <limits>
 #include <set>
 #include <string_view>
 
@@ -80,6 +81,7 @@ NetError::Kind errorKindFor(CURLcode code) {
         case CURLE_URL_MALFORMAT:
         case CURLE_UNSUPPORTED_PROTOCOL: return NetError::Kind::invalidURL;
         case CURLE_TOO_MANY_REDIRECTS: return NetError::Kind::tooManyRedirects;
+        case CURLE_FILESIZE_EXCEEDED: return NetError::Kind::responseTooLarge;
         default: return NetError::Kind::other;
     }
 }
@@ -87,7 +89,7 @@ NetError::Kind errorKindFor(CURLcode code) {
 }  // namespace
 
 Transfer::Transfer(std::uint64_t identifier, foundation::URLRequest request, const TransferSettings& settings)
-    : identifier_(identifier), request_(std::move(request)) {
+    : identifier_(identifier), request_(std::move(request)), maximumBodyBytes_(settings.maximumBodyBytes) {
     const auto scheme = request_.url().scheme();
     const auto host = request_.url().host();
     if (!scheme || (*scheme != "http" && *scheme != "https") || !host || host->empty()) {
@@ -135,6 +137,12 @@ void Transfer::setUp(const TransferSettings& settings) {
     setOption(handle_, CURLOPT_SHARE, settings.cookieShare);
     setOption(handle_, CURLOPT_COOKIEFILE, "");       // turns the cookie engine on; reads no file
     setOption(handle_, CURLOPT_ACCEPT_ENCODING, "");  // offer every encoding libcurl decodes
+    // A declared length over the limit fails before the body comes (a HEAD answer declares one it does not
+    // send); onBody holds the decoded body itself to the limit.
+    if (request_.httpMethod() != "HEAD") {
+        setOption(handle_, CURLOPT_MAXFILESIZE_LARGE,
+                  static_cast<curl_off_t>(std::min<std::uint64_t>(maximumBodyBytes_, std::numeric_limits<curl_off_t>::max())));
+    }
     setOption(handle_, CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
     setOption(handle_, CURLOPT_HEADERDATA, this);
     setOption(handle_, CURLOPT_WRITEFUNCTION, &Transfer::onBody);
@@ -198,6 +206,10 @@ std::size_t Transfer::onHeader(char* data, std::size_t size, std::size_t count, 
 std::size_t Transfer::onBody(char* data, std::size_t size, std::size_t count, void* transfer) {
     auto& self = *static_cast<Transfer*>(transfer);
     self.received_ = true;
+    if (size * count > self.maximumBodyBytes_ - self.body_.size()) {
+        self.tooLarge_ = true;
+        return CURL_WRITEFUNC_ERROR;  // stops the transfer
+    }
     self.body_.append(data, size * count);
     return size * count;
 }
@@ -214,6 +226,7 @@ bool Transfer::prepareRetryOnFreshConnection(CURLcode code) {
 }
 
 Result<Response> Transfer::result(CURLcode code) {
+    if (tooLarge_) return Result<Response>::failure(foundation::makeError(NetError(NetError::Kind::responseTooLarge)));
     if (code != CURLE_OK) {
         return Result<Response>::failure(foundation::makeError(NetError(errorKindFor(code), static_cast<int>(code))));
     }

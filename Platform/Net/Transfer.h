@@ -24,6 +24,7 @@ struct PLATFORM_NET_EXPORT TransferSettings {
     double timeoutIntervalForRequest;
     bool followRedirects;
     long maximumRedirects;
+    std::size_t maximumBodyBytes;  // decoded
     TrustStore* trustStore;  // null: libcurl's default authorities
     CURLSH* cookieShare;
 };
@@ -44,7 +45,7 @@ public:
     const foundation::URLRequest& request() const { return request_; }
 
     // The outcome once libcurl finished the transfer with `code`: the response for CURLE_OK, else the
-    // NetError of the matching kind.
+    // NetError of the matching kind (responseTooLarge for a body over the settings' limit).
     foundation::Result<Response> result(CURLcode code);
     // True, once per transfer, when libcurl failed with a send or receive error (or got nothing) on a
     // reused connection before any of a response arrived, for a method that may be sent again: the
@@ -66,7 +67,9 @@ private:
     CURL* handle_ = nullptr;
     curl_slist* headerList_ = nullptr;
     std::vector<std::pair<std::string, std::string>> responseHeaders_;
+    const std::size_t maximumBodyBytes_;
     foundation::Data body_;
+    bool tooLarge_ = false;  // the body grew past maximumBodyBytes_; the transfer was stopped
     bool received_ = false;  // any header line or body byte of a response
     bool retried_ = false;
 };

@@ -51,8 +51,8 @@ LiveLoops& liveLoops() {
 TransferLoop::TransferLoop(const URLSessionConfiguration& configuration)
     : trustStore_(trustStoreFor(configuration)),
       settings_{configuration.timeoutIntervalForRequest, configuration.followRedirects,
-                static_cast<long>(std::max(0, configuration.maximumRedirects)), trustStore_.get(),
-                cookieJar_.share()},
+                static_cast<long>(std::max(0, configuration.maximumRedirects)),
+                configuration.maximumResponseBodyBytes, trustStore_.get(), cookieJar_.share()},
       multi_(curl_multi_init()) {
     if (!multi_) throw NetError(NetError::Kind::other);
     // The TLS library is set up by now (libcurl's global set-up), so its exit handlers can be added.

@@ -55,7 +55,8 @@ public:
     //   followed), all its headers in order, and the body;
     // - failure with a NetError: invalidURL (not http/https or no host), invalidRequest (a method or
     //   header with control characters or a bad name), timeout, cannotConnect, tls, tooManyRedirects,
-    //   cancelled or other.
+    //   responseTooLarge (a body, decoded, over the configuration's maximumResponseBodyBytes), cancelled or
+    //   other.
     // Headers go as the request has them (values joined by URLRequest::addValue stay joined); the client
     // adds no "Expect: 100-continue" and no Content-Type of its own. POST, PUT and PATCH always send a
     // body (empty when the request has none); other methods send one only when the request has it.

@@ -135,31 +135,37 @@ bool hasSignature(const foundation::Data& bytes, ImageFormat format) {
     return true;
 }
 
-// Told the image's size before its pixels are made: an image over the limit is shrunk to one pixel (so
-// nothing large is allocated) and marked refused.
+// The bounds an image is held to, and whether the decoder was told of a size beyond them.
 struct SizeLimit {
     std::int64_t maxPixels;
     bool refused = false;
+
+    bool admits(std::int64_t width, std::int64_t height) const {
+        return width > 0 && height > 0 && width <= ImageCodec::kMaxPixelsPerSide &&
+               height <= ImageCodec::kMaxPixelsPerSide && width * height <= maxPixels;
+    }
 };
 
+// Told the image's size before its pixels are made: a size of zero asks the decoder to stop and allocate
+// nothing, so an image over the limit costs no more than its header.
 void limitSize(GdkPixbufLoader* loader, gint width, gint height, gpointer data) {
     auto* limit = static_cast<SizeLimit*>(data);
-    if (width <= 0 || height <= 0 || std::int64_t(width) * std::int64_t(height) > limit->maxPixels) {
+    if (!limit->admits(width, height)) {
         limit->refused = true;
-        gdk_pixbuf_loader_set_size(loader, 1, 1);
+        gdk_pixbuf_loader_set_size(loader, 0, 0);
     }
 }
 
 // Feeds `bytes` to `loader` and frees it. No image when the loader fails, when `limit` refused the declared
 // size, or when a file cut short leaves rows the loader never delivered (it hands those over blank).
 std::optional<Image> load(GdkPixbufLoader* loader, const foundation::Data& bytes, double scale,
-                          const SizeLimit* limit) {
+                          const SizeLimit& limit) {
     int rowsDelivered = 0;
     g_signal_connect(loader, "area-updated", G_CALLBACK(countRowsDelivered), &rowsDelivered);
     const bool written =
         gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(bytes.data()), bytes.size(), nullptr);
     const bool closed = gdk_pixbuf_loader_close(loader, nullptr);
-    const bool refused = limit != nullptr && limit->refused;
+    const bool refused = limit.refused;
     GdkPixbuf* pixbuf = written && closed && !refused ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
     if (pixbuf != nullptr && rowsDelivered < gdk_pixbuf_get_height(pixbuf)) pixbuf = nullptr;
     std::optional<Image> image;
@@ -180,18 +186,23 @@ std::optional<Size> ImageCodec::headerPixelSize(const foundation::Data& bytes) {
 std::optional<Image> ImageCodec::decode(const foundation::Data& bytes, ImageFormat format, std::int64_t maxPixels,
                                         double scale) {
     if (scale <= 0 || !hasSignature(bytes, format) || isJPEGWithoutEnd(bytes)) return std::nullopt;
+    SizeLimit limit{maxPixels};
+    // A header that reads already tells of a size too large; the decoder's own report below holds either way.
+    if (const auto declared = internal::headerPixelSize(bytes);
+        declared && !limit.admits(std::int64_t(declared->width), std::int64_t(declared->height))) {
+        return std::nullopt;
+    }
     GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type(format == ImageFormat::png ? "png" : "jpeg", nullptr);
     if (loader == nullptr) return std::nullopt;
-    SizeLimit limit{maxPixels};
     g_signal_connect(loader, "size-prepared", G_CALLBACK(limitSize), &limit);
-    return load(loader, bytes, scale, &limit);
+    return load(loader, bytes, scale, limit);
 }
 
 std::optional<Image> ImageCodec::decode(const foundation::Data& bytes, double scale) {
-    if (bytes.empty() || scale <= 0 || isJPEGWithoutEnd(bytes)) {
-        return std::nullopt;
+    for (const auto format : {ImageFormat::png, ImageFormat::jpeg}) {
+        if (hasSignature(bytes, format)) return decode(bytes, format, kMaxPixels, scale);
     }
-    return load(gdk_pixbuf_loader_new(), bytes, scale, nullptr);
+    return std::nullopt;
 }
 
 foundation::Data ImageCodec::encodePNG(const Image& image) {

@@ -1,6 +1,9 @@
-// Bytes to bitmaps and back: decodes PNG, JPEG and the other formats the image library reads, and encodes
-// PNG and JPEG. A JPEG's EXIF orientation becomes the image's orientation on decode and is written back on
-// encode; the bitmap is always kept as stored (drawing applies the orientation).
+// Bytes to bitmaps and back: decodes PNG and JPEG (the formats the screens show) and encodes them. A JPEG's
+// EXIF orientation becomes the image's orientation on decode and is written back on encode; the bitmap is
+// always kept as stored (drawing applies the orientation).
+//
+// Decoding is bounded for bytes from anywhere: the size a file declares is read from its header and an
+// image over kMaxPixelsPerSide on a side or kMaxPixels in all is refused before any pixel is allocated.
 //
 // Thread safety: any thread.
 #pragma once
@@ -21,16 +24,21 @@ class PLATFORM_UI_EXPORT ImageCodec {
 public:
     ImageCodec() = delete;
 
-    // A bitmap image of `bytes` at `scale` (pixels per point); none when the bytes are no image or a file
-    // cut short before its last row.
+    // The largest image decode accepts: room for every picture a screen shows (and a scanned page).
+    static constexpr int kMaxPixelsPerSide = 8192;
+    static constexpr std::int64_t kMaxPixels = 40'000'000;
+
+    // A bitmap image of PNG or JPEG `bytes` at `scale` (pixels per point), each format by its signature and
+    // its own decoder; none for other formats, bytes that are no image, a file cut short before its last
+    // row, or an image over the bounds above.
     static std::optional<Image> decode(const foundation::Data& bytes, double scale = 1);
     // The width and height in pixels that the header of a PNG, JPEG, GIF or BMP file declares, read
     // without decoding anything (a guard before decoding untrusted bytes); none for other bytes and for
     // a header cut short.
     static std::optional<Size> headerPixelSize(const foundation::Data& bytes);
-    // A bitmap image of `bytes` decoded by the decoder of `format` alone, for bytes whose origin is not
-    // trusted: none unless they begin with that format's signature, decode whole, and declare at most
-    // `maxPixels` pixels (a larger image is refused before its pixels are allocated).
+    // A bitmap image of `bytes` decoded by the decoder of `format` alone: none unless they begin with that
+    // format's signature, decode whole, and declare at most `maxPixels` pixels and kMaxPixelsPerSide on a
+    // side (a larger image is refused before its pixels are allocated).
     static std::optional<Image> decode(const foundation::Data& bytes, ImageFormat format, std::int64_t maxPixels,
                                        double scale = 1);
     // The bitmap as PNG, alpha kept; empty when the image has no bitmap or encoding fails.

@@ -40,22 +40,41 @@ TEST(MruRecordParserTest, KeepsUsableElementsInOrderAndDecodesTheirNames) {
         mruElement("001C", R"({"displayValue":null,"value":"Caf&eacute;"})") + "," +
         mruElement("001D", R"({"displayValue":"Discount 100%"})") + "," +   // malformed escape
         mruElement("001E", R"({"displayValue":"Two%20Words"})") + "," +
-        mruElement("001F", R"({"displayValue":null,"value":null})")));
+        mruElement("001F", R"({"displayValue":null,"value":null})")), MRUListModel::kPageSize);
     ASSERT_EQ(records.size(), 5u);
     EXPECT_EQ(records[0], (MruRecord{"001A", "Account", "Edge & Sons"}));
     EXPECT_EQ(records[1], (MruRecord{"001C", "Account", "Café"}));
     EXPECT_EQ(records[2], (MruRecord{"001D", "Account", std::nullopt}));
     EXPECT_EQ(records[3].name, "Two Words");
     EXPECT_EQ(records[4].name, "unknown-value");
-    EXPECT_EQ(testing::loggedMessages(MruRecord::kLogType).size(), 2u);
+    EXPECT_EQ(testing::loggedMessages(MruRecord::kLogType),
+              (std::vector<std::string>{"Could not parse record fields: record 1 (34 bytes)",
+                                        "Could not parse record fields: record 2 (37 bytes)"}));
+}
+
+// What the server sends is held to what was asked: a longer list is cut at the asked number, and a malformed
+// record is logged by its place and size, never its text, however long it is.
+TEST(MruRecordParserTest, AListLongerThanAskedIsCutAndMalformedRecordsAreLoggedWithoutTheirText) {
+    AppLogger::logger()->clear();
+    const std::string huge = R"({"apiName":7,"fields":{"Id":{"value":")" + std::string(4 << 20, 'q') + R"("}}})";
+    std::string elements = huge;
+    for (int i = 0; i < 60; ++i) elements += "," + mruElement("001" + std::to_string(i), R"({"value":"n"})");
+    const auto records = MruRecord::parseMruJson(mruAnswer(elements), 50);
+    ASSERT_EQ(records.size(), 49u);
+    EXPECT_EQ(records.front().id, "0010");
+    EXPECT_EQ(records.back().id, "00148");
+    EXPECT_EQ(testing::loggedMessages(MruRecord::kLogType),
+              (std::vector<std::string>{"MRU answer holds 61 records, more than the 50 asked for: the rest are left out",
+                                        "Could not parse record fields: record 0 (" + std::to_string(huge.size()) +
+                                            " bytes)"}));
 }
 
 TEST(MruRecordParserTest, AnswersOfAnotherShapeFailAsUndecodableContent) {
     for (const char* body : {R"([{"records":[]}])", R"({"records":{}})", R"({"items":[]})"}) {
-        EXPECT_THROW(MruRecord::parseMruJson(body), ContentDecodingError) << body;
+        EXPECT_THROW(MruRecord::parseMruJson(body, 50), ContentDecodingError) << body;
     }
-    EXPECT_TRUE(MruRecord::parseMruJson(R"({"records":[]})").empty());
-    EXPECT_ANY_THROW(MruRecord::parseMruJson("not json"));
+    EXPECT_TRUE(MruRecord::parseMruJson(R"({"records":[]})", 50).empty());
+    EXPECT_ANY_THROW(MruRecord::parseMruJson("not json", 50));
 }
 
 TEST(MruRecordParserTest, AbsentNameIsLeftOutOfTheJSONAndReadBackAbsent) {

@@ -22,6 +22,7 @@
 #include "Platform/Foundation/Base64.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/JSON.h"
+#include "Platform/Security/PrivateFile.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/TabBarController.h"
 #include "Platform/UI/Window.h"
@@ -615,16 +616,20 @@ struct EntryRunner::State {
     }
 
     // The SDK logger's components (the host's log among them), secrets redacted, as
-    // "<run folder>/logs/host.log".
+    // "<run folder>/logs/host.log", readable by its owner only like the data root's files.
     void writeLog() const {
         if (dataRoot.empty()) return;
-        std::error_code ignored;
-        std::filesystem::create_directories(options.runFolder / "logs", ignored);
-        std::ofstream file(options.runFolder / "logs" / "host.log");
+        std::string text;
         for (const auto& component : outside::quorvanesdk::QVSDKLogger::components()) {
             for (const auto& entry : outside::quorvanesdk::QVSDKLogger::shared(component)->entries()) {
-                file << component << " " << redact(entry.message) << "\n";
+                text += component + " " + redact(entry.message) + "\n";
             }
+        }
+        try {
+            platform::security::writePrivateFileAtomically(options.runFolder / "logs" / "host.log", text,
+                                                           platform::security::Durability::deferred);
+        } catch (const std::exception&) {
+            // No log file: the run's outcome stands without it.
         }
     }
 

@@ -60,5 +60,49 @@ TEST_F(LogFileTest, AFullFileRotatesOnceAndReadsBackWhole) {
     EXPECT_EQ(logger->fileLogger()->readAll(), "");
 }
 
+// Lines of any length keep the files within their cap: each is cut before it is written or kept in memory,
+// ends with a marker that gives its full length, and never ends inside a UTF-8 character.
+TEST_F(LogFileTest, LongLinesAreCutWithAMarkerAndTheFilesStayWithinTheCap) {
+    QVLogger::setInstanceClass(QVLogger::kSDKLoggerClass);
+    auto logger = QVSDKLogger::shared("LogFileCap");
+    const std::size_t cap = 64 * 1024;
+    logger->fileLogger()->setMaxFileBytes(cap);
+    const std::string huge(5 << 20, 'a');
+    for (int i = 0; i < 30; ++i) logger->info(std::string(8192, 'b'));  // enough to fill a file and rotate
+    for (int i = 0; i < 3; ++i) logger->info(huge);
+    std::string accented;
+    while (accented.size() < 2 * QVFileLogger::kMaxLineBytes) accented += "\xC3\xA9";  // "é"
+    logger->info("x" + accented);  // the cut would fall inside a character
+    logger->info("short line");
+
+    const auto file = logger->fileLogger()->logFile();
+    const auto rotated = std::filesystem::path(file.string() + ".1");
+    for (const auto& path : {file, rotated}) {
+        ASSERT_TRUE(std::filesystem::exists(path)) << path;
+        EXPECT_LE(std::filesystem::file_size(path), cap) << path;
+        EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
+                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    }
+    const auto text = logger->fileLogger()->readAll();
+    EXPECT_NE(text.find("a [cut: " + std::to_string(huge.size() + 5) + " bytes]\n"), std::string::npos);
+    EXPECT_NE(text.find("\xC3\xA9 [cut: " + std::to_string(accented.size() + 6) + " bytes]\n"), std::string::npos);
+    EXPECT_TRUE(text.ends_with("INFO short line\n"));
+
+    const auto entries = logger->entries();
+    ASSERT_GE(entries.size(), 5u);
+    for (const auto& entry : entries) EXPECT_LE(entry.message.size(), QVFileLogger::kMaxLineBytes);
+    EXPECT_TRUE(entries[entries.size() - 3].message.ends_with("a [cut: " + std::to_string(huge.size()) + " bytes]"));
+    EXPECT_TRUE(entries[entries.size() - 2].message.ends_with("\xC3\xA9 [cut: " + std::to_string(accented.size() + 1) +
+                                                              " bytes]"));
+    EXPECT_EQ(entries.back().message, "short line");
+
+    // A cap below the line bound holds too.
+    logger->fileLogger()->clear();
+    logger->fileLogger()->setMaxFileBytes(100);
+    logger->info(huge);
+    EXPECT_LE(std::filesystem::file_size(file), 100u);
+    EXPECT_TRUE(logger->fileLogger()->readAll().ends_with(" [cut: " + std::to_string(huge.size() + 5) + " bytes]\n"));
+}
+
 }  // namespace
 }  // namespace outside::quorvanesdk

@@ -1,6 +1,7 @@
 #include "Outside/QuorvaneSDK/QVAccountStore.h"
 #include "Outside/QuorvaneSDK/QVLoginModel.h"
 #include "Outside/QuorvaneSDK/QVNetworkConfiguration.h"
+#include "Outside/QuorvaneSDK/QVOAuthClient.h"
 #include "Outside/QuorvaneSDK/QVRestAPI.h"
 #include "Outside/QuorvaneSDK/QVSDKAuthHelper.h"
 #include "Outside/QuorvaneSDK/QVSDKLogger.h"
@@ -11,6 +12,7 @@
 #include "Platform/Declarative/Dump.h"
 #include "Platform/Declarative/HostingController.h"
 #include "Platform/Dispatch/MainQueue.h"
+#include "Platform/Foundation/JSON.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/UI/Testing/ApplicationScope.h"
 #include "Platform/UI/Window.h"
@@ -20,9 +22,17 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <fstream>
 #include <future>
+#include <mutex>
+#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -32,6 +42,35 @@ namespace {
 namespace d = platform::declarative;
 namespace testUser = testsupport::testuser;
 using namespace std::chrono_literals;
+
+// A TCP port on 127.0.0.1 that accepts nothing: it only tells whether anyone connected to it.
+class SilentListener {
+public:
+    SilentListener() : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(fd_, 8) != 0 || ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+            throw std::runtime_error("no listening socket");
+        }
+        port_ = ntohs(address.sin_port);
+    }
+    ~SilentListener() { ::close(fd_); }
+    SilentListener(const SilentListener&) = delete;
+    SilentListener& operator=(const SilentListener&) = delete;
+
+    int port() const { return port_; }
+    bool wasConnectedTo() const {
+        pollfd waiting{fd_, POLLIN, 0};
+        return ::poll(&waiting, 1, 0) > 0;
+    }
+
+private:
+    int fd_;
+    int port_ = 0;
+};
 
 std::string fileText(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -231,6 +270,77 @@ TEST_F(LoginTest, AnExpiredTokenIsRefreshedOnceAndTheRequestSentAgain) {
     ASSERT_EQ(status.wait_for(10s), std::future_status::ready);
     EXPECT_EQ(status.get(), 401);
     EXPECT_EQ(server.requests().size(), 1u);
+}
+
+// The access token of a grant goes to its identity URL only when that is https on the server signed in to,
+// or on the grant's https instance; any other URL is refused before a byte is sent.
+TEST_F(LoginTest, TheAccessTokenGoesOnlyToAnHttpsIdentityURLOfTheServerOrTheInstance) {
+    SilentListener listener;
+    const auto port = std::to_string(server.port());
+    const auto elsewhere = std::to_string(listener.port());
+    const std::string identityPath = std::string("/id/") + testUser::kOrgId + "/" + testUser::kUserId;
+    const std::string token = "granted-access-token";
+    std::mutex grantMutex;  // the server's threads read the grant that the test sets
+    platform::foundation::JSON grant;
+    server.on("POST", "/services/oauth2/token", [&](const testsupport::RecordedRequest&) {
+        std::lock_guard lock(grantMutex);
+        return testsupport::ServerResponse::json(platform::foundation::toJSONString(grant));
+    });
+    server.on("GET", std::regex("/id/.*"), [](const testsupport::RecordedRequest&) {
+        return testsupport::ServerResponse::json(platform::foundation::toJSONString(platform::foundation::JSON{
+            {"user_id", testUser::kUserId}, {"organization_id", testUser::kOrgId}, {"username", testUser::kUserName}}));
+    });
+    const struct {
+        const char* what;
+        std::string instance, id;
+        bool signsIn;
+    } cases[] = {
+        {"the server's own https id", "https://127.0.0.1:" + port, "https://127.0.0.1:" + port + identityPath, true},
+        {"an id on the https instance's host", "https://localhost:" + port, "https://localhost:" + port + identityPath,
+         true},
+        {"a plain-http id", "https://127.0.0.1:" + port, "http://127.0.0.1:" + elsewhere + identityPath, false},
+        {"another host's https id", "https://127.0.0.1:" + port, "https://localhost:" + port + identityPath, false},
+        {"an id with user info", "https://127.0.0.1:" + port, "https://someone@127.0.0.1:" + port + identityPath,
+         false},
+        {"an id on an odd port", "https://127.0.0.1:" + port, "https://127.0.0.1:" + elsewhere + identityPath, false},
+        {"an id on a plain-http instance", "http://127.0.0.1:" + elsewhere,
+         "http://127.0.0.1:" + elsewhere + identityPath, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            std::lock_guard lock(grantMutex);
+            grant = {{"access_token", token}, {"instance_url", c.instance}, {"id", c.id}, {"token_type", "Bearer"}};
+        }
+        server.clearRequests();
+        std::shared_ptr<QVUserAccount> signedIn;
+        auto model = std::make_shared<QVLoginModel>(QVRestAPI::shared(), server.baseURL(),
+                                                    [&](auto account) { signedIn = account; });
+        model->userName = testUser::kUserName;
+        model->password = testUser::kPassword;
+        model->signIn();
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (model->signingIn.get() && std::chrono::steady_clock::now() < deadline) {
+            platform::dispatch::MainQueue::drain();
+            std::this_thread::sleep_for(2ms);
+        }
+        EXPECT_FALSE(model->signingIn.get()) << "the attempt did not end";
+        if (model->signingIn.get()) continue;
+        std::vector<std::string> identityAsks;
+        for (const auto& request : server.requests()) {
+            if (request.path == identityPath) identityAsks.push_back(request.header("Authorization").value_or(""));
+        }
+        EXPECT_FALSE(listener.wasConnectedTo());
+        if (c.signsIn) {
+            ASSERT_TRUE(signedIn);
+            EXPECT_EQ(signedIn->userId(), testUser::kUserId);
+            EXPECT_EQ(identityAsks, std::vector<std::string>{"Bearer " + token});
+        } else {
+            EXPECT_FALSE(signedIn);
+            EXPECT_EQ(model->message.get(), QVOAuthError(QVOAuthError::Kind::untrustedIdentity).description());
+            EXPECT_TRUE(identityAsks.empty());
+        }
+    }
 }
 
 }  // namespace

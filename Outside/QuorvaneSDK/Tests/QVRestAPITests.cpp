@@ -1,7 +1,11 @@
 #include "Outside/QuorvaneSDK/QVNetworkConfiguration.h"
 #include "Outside/QuorvaneSDK/QVRestAPI.h"
 #include "Outside/QuorvaneSDK/RestClientError.h"
+#include "Platform/Foundation/JSON.h"
 #include "Platform/Net/NetError.h"
+#include "Platform/Net/URLSessionConfiguration.h"
+#include "TestSupport/Bombs.h"
+#include "TestSupport/PeakMemory.h"
 #include "TestSupport/PlatformServer/PlatformServer.h"
 
 #include <gtest/gtest.h>
@@ -188,6 +192,40 @@ TEST_F(QVRestAPITest, FailuresWithoutAnswer) {
     const auto notSignedIn = errorOf(send(QVRestRequest::requestWithMethod(QVRestMethod::GET, "/test/echo")));
     EXPECT_EQ(notSignedIn->kind(), RestClientError::Kind::notSignedIn);
     EXPECT_EQ(notSignedIn->code(), RestClientError::kNotSignedInCode);
+}
+
+// A recently-viewed list answered with about 1 MB of gzip that inflates to 1 GiB fails as too large at
+// once, without holding what it inflates to; a large priming page (10000 records, some 1.5 MB) arrives.
+TEST_F(QVRestAPITest, AnAnswerThatInflatesPastTheLimitFailsAndALargePrimingPageArrives) {
+    const std::string mru = "/services/data/v58.0/ui-api/mru-list-records/Account";
+    const auto bomb = testsupport::gzipOfZeros(std::uint64_t(1) << 30);
+    server.on("GET", mru, [&bomb](const RecordedRequest&) {
+        auto response = ServerResponse::text(bomb, 200, "application/octet-stream");
+        response.headers.emplace_back("Content-Encoding", "gzip");
+        return response;
+    });
+    std::optional<Result<RestResponse>> result;
+    const auto growth = testsupport::peakResidentGrowth(
+        [&] { result = send(QVRestRequest::requestWithMethod(QVRestMethod::GET, mru)); });
+    const auto error = errorOf(*result);
+    EXPECT_EQ(error->kind(), RestClientError::Kind::transport);
+    auto* netError = dynamic_cast<const platform::net::NetError*>(error->underlyingError().get());
+    ASSERT_TRUE(netError) << error->description();
+    EXPECT_EQ(netError->kind(), platform::net::NetError::Kind::responseTooLarge);
+    EXPECT_LT(growth, 4 * std::int64_t(platform::net::URLSessionConfiguration::kDefaultMaximumResponseBodyBytes));
+
+    RecordedRequest configure;
+    configure.method = "PUT";
+    configure.path = "/test/priming/records";
+    configure.body = R"({"types":{"Account":10000},"pageSize":10000})";
+    ASSERT_EQ(server.answerDirectly(configure).status, 200);
+    const auto page = send(QVRestRequest::requestWithMethod(QVRestMethod::GET,
+                                                            "/services/data/v56.0/connect/packlet/priming-records"));
+    ASSERT_TRUE(page.isSuccess());
+    EXPECT_GT(page.value().data.size(), 1u << 20);
+    const auto json = platform::foundation::parseJSON(page.value().data);
+    ASSERT_TRUE(json);
+    EXPECT_EQ(json->at("primingRecords").at("Account").at("primed").size(), 10000u);
 }
 
 TEST_F(QVRestAPITest, ACancelledRequestFailsOnceAsCancelled) {

@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/Hex.h"
 #include "Platform/Foundation/JSON.h"
+#include "TestSupport/Bombs.h"
 #include "TestSupport/ServerThread.h"
 
 #include <httplib.h>
@@ -12,8 +13,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <map>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -42,6 +45,7 @@ struct TestServer::Impl {
     std::condition_variable changed;
     bool gateOpen = false;
     int slowRequests = 0;
+    std::map<std::uint64_t, std::string> gzipBodies;  // by inflated size
 
     void addRoutes();
 };
@@ -83,6 +87,34 @@ void TestServer::Impl::addRoutes() {
     server->Patch("/echo", echo);
     server->Delete("/echo", echo);
     server->Options("/echo", echo);
+    // Not a compressible type: the server sends these bytes as they are.
+    constexpr const char* kOctets = "application/octet-stream";
+    server->Get(R"(/bytes/(\d+))", [kOctets](const httplib::Request& request, httplib::Response& response) {
+        response.set_content(std::string(std::stoul(request.matches[1]), 'x'), kOctets);
+    });
+    server->Get(R"(/stream/(\d+))", [kOctets](const httplib::Request& request, httplib::Response& response) {
+        const std::size_t total = std::stoul(request.matches[1]);
+        response.set_chunked_content_provider(kOctets, [total](std::size_t offset, httplib::DataSink& sink) {
+            if (offset >= total) {
+                sink.done();
+                return true;
+            }
+            const std::string piece(std::min<std::size_t>(total - offset, 4096), 'x');
+            return sink.write(piece.data(), piece.size());
+        });
+    });
+    server->Get(R"(/gzip-zeros/(\d+))", [this, kOctets](const httplib::Request& request, httplib::Response& response) {
+        const std::uint64_t size = std::stoull(request.matches[1]);
+        std::string body;
+        {
+            std::lock_guard lock(mutex);
+            auto& cached = gzipBodies[size];
+            if (cached.empty()) cached = testsupport::gzipOfZeros(size);
+            body = cached;
+        }
+        response.set_header("Content-Encoding", "gzip");
+        response.set_content(std::move(body), kOctets);
+    });
     server->Get("/slow", [this](const httplib::Request&, httplib::Response& response) {
         std::unique_lock lock(mutex);
         ++slowRequests;

@@ -8,6 +8,9 @@
 //   GET /set-cookie     sets "flavour=oat" and "size=large" (Path=/)
 //   any /echo           200, JSON {"method", "headers": {name: [values]}, "bodyHex"}
 //   GET /slow           waits until the gate opens (at most 10 s), then 200 "late"
+//   GET /bytes/<n>      200, n bytes "x" with their Content-Length
+//   GET /stream/<n>     200, n bytes "x" in chunks, no length declared
+//   GET /gzip-zeros/<n> 200, "Content-Encoding: gzip", a body that inflates to n zero bytes
 // Thread safety: the methods may be called from any thread.
 #pragma once
 

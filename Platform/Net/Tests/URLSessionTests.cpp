@@ -3,6 +3,7 @@
 #include "Platform/Net/NetError.h"
 #include "Platform/Net/Tests/TestServer.h"
 #include "Platform/Net/URLSession.h"
+#include "TestSupport/PeakMemory.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -545,11 +546,69 @@ TEST(URLSessionExitTest, TheProcessExitsCleanlyWhileALeftSessionOpensTLSConnecti
     EXPECT_EXIT(exitWhileALeftSessionOpensTLSConnections(), ::testing::ExitedWithCode(0), "");
 }
 
+// A body is held to the session's limit as it arrives, decoded: a declared length over it, a chunked body
+// that grows past it and a gzip body that inflates past it all fail; bodies up to the limit arrive whole.
+TEST_F(URLSessionTest, BodiesLongerThanTheLimitAfterDecodingFailAsTooLarge) {
+    URLSessionConfiguration configuration;
+    configuration.maximumResponseBodyBytes = 1000;
+    auto session = URLSession::make(configuration);
+    const struct {
+        const char* path;
+        std::optional<std::string> body;  // none: fails as too large
+    } cases[] = {
+        {"/bytes/1000", std::string(1000, 'x')},
+        {"/bytes/1001", std::nullopt},
+        {"/stream/1000", std::string(1000, 'x')},
+        {"/stream/1001", std::nullopt},
+        {"/gzip-zeros/1000", std::string(1000, '\0')},
+        {"/gzip-zeros/1001", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const auto result = send(*session, requestFor(server.url(c.path)));
+        if (c.body) {
+            ASSERT_TRUE(result.isSuccess());
+            EXPECT_EQ(result.value().body, *c.body);
+        } else {
+            EXPECT_EQ(errorKind(result), NetError::Kind::responseTooLarge);
+            EXPECT_NE(result.error()->description().find("Response too large"), std::string::npos);
+        }
+    }
+    // The session goes on after a refused body.
+    EXPECT_TRUE(send(*session, requestFor(server.url("/target"))).isSuccess());
+}
+
+// About 1 MB of gzip that inflates to 1 GiB fails once the decoded body passes the limit, without the
+// memory for the rest: under the default limit, and flat under a small one.
+TEST_F(URLSessionTest, AGzipBombFailsQuicklyWithoutHoldingWhatItInflatesTo) {
+    const auto bomb = server.url("/gzip-zeros/" + std::to_string(std::uint64_t(1) << 30));
+    URLSessionConfiguration small;
+    small.maximumResponseBodyBytes = 1 << 20;
+    const struct {
+        const char* what;
+        URLSessionConfiguration configuration;
+        std::int64_t maximumGrowth;
+    } cases[] = {
+        {"the default limit", URLSessionConfiguration{},
+         4 * std::int64_t(URLSessionConfiguration::kDefaultMaximumResponseBodyBytes)},
+        {"a limit of 1 MiB", small, 24 << 20},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto session = URLSession::make(c.configuration);
+        std::optional<Result<Response>> result;
+        const auto growth = testsupport::peakResidentGrowth([&] { result = send(*session, requestFor(bomb)); });
+        EXPECT_EQ(errorKind(*result), NetError::Kind::responseTooLarge);
+        EXPECT_LT(growth, c.maximumGrowth);
+    }
+}
+
 TEST(NetErrorTest, DescriptionsAreFixedAndDistinct) {
     std::set<std::string> seen;
     for (auto kind : {NetError::Kind::timeout, NetError::Kind::cannotConnect, NetError::Kind::tls,
                       NetError::Kind::cancelled, NetError::Kind::invalidURL, NetError::Kind::invalidRequest,
-                      NetError::Kind::tooManyRedirects, NetError::Kind::invalidTrustAnchor, NetError::Kind::other}) {
+                      NetError::Kind::tooManyRedirects, NetError::Kind::invalidTrustAnchor,
+                      NetError::Kind::responseTooLarge, NetError::Kind::other}) {
         NetError error(kind, 7);
         EXPECT_EQ(std::string(error.what()), error.description());
         EXPECT_TRUE(seen.insert(error.description()).second) << error.description();

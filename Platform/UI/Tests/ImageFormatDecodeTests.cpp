@@ -1,6 +1,8 @@
-// Decoding bytes of untrusted origin: only the format asked for, by its signature and its own decoder,
-// and only up to a pixel count.
+// Decoding bytes of untrusted origin: only PNG and JPEG (or the one format asked for), by signature and
+// each format's own decoder, and only up to the size bounds, refused from the header.
 #include "Platform/UI/ImageCodec.h"
+#include "TestSupport/Bombs.h"
+#include "TestSupport/PeakMemory.h"
 
 #include <gtest/gtest.h>
 
@@ -53,6 +55,51 @@ TEST(ImageFormatDecodeTest, OnlyBytesOfTheFormatAskedForAndWithinThePixelLimitDe
         if (image) {
             EXPECT_EQ(image->size(), (Size{4, 5})) << c.what;
         }
+    }
+}
+
+// What a server sends as an avatar or an icon is decoded only within the bounds, and a file over them costs
+// no more than its header: a PNG whose 12000 x 12000 pixels are really in it, a 58-byte BMP that claims
+// 268 million rows, a JPEG whose header claims 30000 x 20000. Pictures within the bounds still decode.
+TEST(ImageFormatDecodeTest, ImagesOverTheBoundsOrOfAnotherFormatAreRefusedWithoutTheirPixelsBeingMade) {
+    auto claimsMore = ImageCodec::encodeJPEG(solid(8, 4), 0.9);
+    const auto frame = claimsMore.find("\xFF\xC0");
+    ASSERT_NE(frame, std::string::npos);
+    claimsMore.replace(frame + 5, 4, std::string("\x4E\x20\x75\x30", 4));  // height 20000, width 30000
+    const struct {
+        const char* what;
+        std::string bytes;
+    } refused[] = {
+        {"a PNG of 12000 x 12000 pixels", testsupport::blackPNG(12000, 12000)},
+        {"a PNG of 7000 x 7000 pixels (49 million)", testsupport::blackPNG(7000, 7000)},
+        {"a PNG one pixel wider than a side may be", testsupport::blackPNG(ImageCodec::kMaxPixelsPerSide + 1, 1)},
+        {"a BMP of 1 x 268435456 pixels", testsupport::tallBMP(268435456)},
+        {"a JPEG whose header claims 30000 x 20000", claimsMore},
+        {"a GIF", kGIF},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.what);
+        std::optional<Image> image;
+        const auto growth = testsupport::peakResidentGrowth([&] { image = ImageCodec::decode(c.bytes); });
+        EXPECT_FALSE(image);
+        EXPECT_LT(growth, 16 << 20);
+    }
+
+    const struct {
+        const char* what;
+        std::string bytes;
+        Size size;
+    } decoded[] = {
+        {"an icon", ImageCodec::encodePNG(solid(64, 64)), {64, 64}},
+        {"a PNG as wide as a side may be", testsupport::blackPNG(ImageCodec::kMaxPixelsPerSide, 2),
+         {double(ImageCodec::kMaxPixelsPerSide), 2}},
+        {"a JPEG photo", ImageCodec::encodeJPEG(solid(640, 480), 0.8), {640, 480}},
+    };
+    for (const auto& c : decoded) {
+        SCOPED_TRACE(c.what);
+        const auto image = ImageCodec::decode(c.bytes);
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->size(), c.size);
     }
 }
 

@@ -83,6 +83,11 @@ TEST(OfflineStoryTour, SignsInOnAFreshRootToursEveryStepAndTheOfflineEditReaches
     std::ifstream firstTab(run / "dumps" / "first-tab.txt");
     const std::string dump{std::istreambuf_iterator<char>(firstTab), std::istreambuf_iterator<char>()};
     EXPECT_NE(dump.find("AppTabBarController"), std::string::npos) << dump;
+    // The log is private like the data root's files.
+    const auto log = run / "logs" / "host.log";
+    ASSERT_TRUE(std::filesystem::exists(log));
+    EXPECT_EQ(std::filesystem::status(log).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
 // --verbose prints each step's dumps under its line as well.

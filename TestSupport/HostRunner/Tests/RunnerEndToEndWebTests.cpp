@@ -141,6 +141,12 @@ TEST(RunnerEndToEndWebTest, ColdInAChildThenWarmInOneDataRootWithTheSummary) {
     const auto logs = testing::allLogs(folder.path());
     EXPECT_NE(logs.find("VSDKBootstrapper"), std::string::npos);
     for (const auto& text : {warm, cold, logs}) EXPECT_EQ(text.find(token), std::string::npos);
+    // The log files are private like the data root's files.
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path() / "logs")) {
+        EXPECT_EQ(entry.status().permissions() & std::filesystem::perms::all,
+                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write)
+            << entry.path();
+    }
 }
 
 TEST(RunnerEndToEndWebTest, ARunKilledDuringItsSyncLeavesADataRootTheNextRunCompletesIn) {

@@ -49,20 +49,29 @@ void from_json(const JSON& json, MruRecord& record) {
     record.name = name != json.end() && !name->is_null() ? std::optional(name->get<std::string>()) : std::nullopt;
 }
 
-std::vector<MruRecord> MruRecord::parseMruJson(const std::string& data) {
+std::vector<MruRecord> MruRecord::parseMruJson(const std::string& data, std::size_t maxRecords) {
     const auto json = JSON::parse(data);
     const auto records = json.is_object() ? json.find("records") : json.end();
     if (!json.is_object() || records == json.end() || !records->is_array()) {
         AppLogger::log("Could not parse MRU json", LogType::error, kLogType);
         throw ContentDecodingError();
     }
+    if (records->size() > maxRecords) {
+        AppLogger::log("MRU answer holds " + std::to_string(records->size()) + " records, more than the " +
+                           std::to_string(maxRecords) + " asked for: the rest are left out",
+                       LogType::error, kLogType);
+    }
     std::vector<MruRecord> parsed;
-    for (const auto& element : *records) {
+    for (std::size_t position = 0; position < records->size() && position < maxRecords; ++position) {
+        const auto& element = (*records)[position];
         const auto fields = element.is_object() ? element.find(JSON_FIELDS) : element.end();
         const auto apiName = element.is_object() ? element.find(JSON_APINAME) : element.end();
         if (!element.is_object() || fields == element.end() || !fields->is_object() || apiName == element.end() ||
             !apiName->is_string()) {
-            AppLogger::log("Could not parse record fields: " + element.dump(), LogType::error, kLogType);
+            // Server text goes into the log by its place and size only: an element may be megabytes long.
+            AppLogger::log("Could not parse record fields: record " + std::to_string(position) + " (" +
+                               std::to_string(element.dump().size()) + " bytes)",
+                           LogType::error, kLogType);
             continue;
         }
         parsed.push_back(MruRecord{mruFieldValue(*fields, JSON_ID), apiName->get<std::string>(),

@@ -83,7 +83,7 @@ void MRUListModel::fetchMru(const std::string& objectApiName) {
                 ErrorPtr failure = result.isFailure() ? result.error() : nullptr;
                 if (!failure) {
                     try {
-                        const auto records = MruRecord::parseMruJson(result.value().data);
+                        const auto records = MruRecord::parseMruJson(result.value().data, kPageSize);
                         self->saveRecords(records, objectApiName);
                         self->records.set(records);
                         self->isDataReady.set(true);
