@@ -21,6 +21,8 @@
 #include "Platform/Foundation/ApplicationData.h"
 #include "Platform/Foundation/Base64.h"
 #include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/Date.h"
 #include "Platform/Foundation/JSON.h"
 #include "Platform/Security/PrivateFile.h"
 #include "Platform/UI/NavigationController.h"
@@ -201,6 +203,8 @@ struct EntryRunner::State {
     // The syncs of the primer it listens to, and that primer (a rebuilt application has a new one).
     std::shared_ptr<SyncWatch> syncs;
     std::weak_ptr<quintarel::QuintarelPrimer> watchedPrimer;
+    // When the application was launched, by the clock the primer stamps its syncs with.
+    platform::foundation::Date launched;
     // The tour's offline edit: the record, the field's new value and the drafts listed offline.
     std::string editedRecord;
     std::string editedName;
@@ -393,10 +397,13 @@ struct EntryRunner::State {
         return (*answer)->value().items;
     }
 
-    // Whether the primer's status is that of an ended sync (it reads so once its last sync time is told).
-    static bool syncEnded(const quintarel::QuintarelPrimer& primer) {
-        const auto kind = primer.primerStatus().kind();
-        return kind == quintarel::PrimingStatus::Kind::Completed || kind == quintarel::PrimingStatus::Kind::Error;
+    // Whether the primer's status is that of a sync of this run that ended: completed since `since`, or
+    // failed (a failure is never restored from an earlier run's state). Read from the status, so a sync
+    // that ended before anything listened counts too.
+    static bool syncEnded(const quintarel::QuintarelPrimer& primer, platform::foundation::Date since) {
+        const auto status = primer.primerStatus();
+        return status.kind() == quintarel::PrimingStatus::Kind::Error ||
+               (status.kind() == quintarel::PrimingStatus::Kind::Completed && status.lastUpdated() >= since);
     }
 
     // "completed: Account 50/50, Contact 50/50 (100 records)", or "error: <text>".
@@ -490,7 +497,7 @@ struct EntryRunner::State {
     }
 
     // The record page shown: {"id", "name", "fields": {api name: shown value}, "editable": [api names],
-    // "status"}; "id" is null on a page without a record.
+    // "status", "shown": "yes" once the record is drawn}; "id" is null on a page without a record.
     platform::foundation::JSON recordPage(platform::web::WebView& view) {
         return inPage(view, R"(
             const page = document.querySelector(".record-page");
@@ -503,7 +510,7 @@ struct EntryRunner::State {
             const name = document.getElementById("record-name");
             const status = document.getElementById("record-status");
             return {id: page.dataset.recordId, name: name ? name.textContent : "", fields, editable,
-                    status: status ? status.textContent : ""};)");
+                    status: status ? status.textContent : "", shown: status ? "yes" : "no"};)");
     }
 
     // Types `value` into the record page's field `field` as a person does (the field's input event
@@ -577,13 +584,18 @@ struct EntryRunner::State {
                outside::quorvanesdk::QVSDKNetworkStatus::notReachable;
     }
 
-    // The record page the selected tab shows; fails `step` when it shows none.
+    // The record page the selected tab shows, once its route has shown the record (a page still loading
+    // is waited for, as a person waits for it); fails `step` when none shows within the step's limit.
     platform::web::WebView& shownRecordPage(const std::string& step) {
-        const auto page = shownPage();
-        if (!page || !page->webView() || recordPage(*page->webView())["id"].is_null()) {
-            throw RunFailure(step, "no record page is shown");
+        const auto deadline = Clock::now() + kStepLimit;
+        for (;;) {
+            const auto page = shownPage();
+            if (page && page->webView() && recordPage(*page->webView()).value("shown", std::string()) == "yes") {
+                return *page->webView();
+            }
+            if (Clock::now() > deadline) throw RunFailure(step, "no record page is shown");
+            waitFor(step, kStepLimit, [until = Clock::now() + std::chrono::milliseconds(200)] { return Clock::now() >= until; });
         }
-        return *page->webView();
     }
 
     // Waits until the draft queue holds none of `ids`.
@@ -692,6 +704,7 @@ void EntryRunner::startUp() {
     state.loop.emplace();
     state.startDemoServer();
     const auto start = Clock::now();
+    state.launched = platform::foundation::Clock::sharedSystem()->now();
     state.launch();
     state.signIn();
     state.summary.loginSeconds = secondsSince(start);
@@ -704,7 +717,6 @@ void EntryRunner::startUp() {
         return std::max(std::chrono::duration_cast<std::chrono::seconds>(deadline - Clock::now()), std::chrono::seconds(1));
     };
     auto begin = Clock::now();
-    // The primer is heard from before the wiring starts its first sync.
     state.waitFor("first tab screen (boot)", left(), [&] { return state.watchPrimer() && state.hasTabs(); });
     state.summary.bootSeconds = secondsSince(begin);
     begin = Clock::now();
@@ -741,9 +753,9 @@ void EntryRunner::tourSync() {
     auto& state = *state_;
     state.output.begin(2, "sync");
     const auto primer = state.primer();
-    if (!primer || !state.watchPrimer()) throw RunFailure("sync", "no primer");
+    if (!primer) throw RunFailure("sync", "no primer");
     // The wiring started the first sync; it ends completed or with an error.
-    state.waitFor("sync", kSyncLimit, [&] { return state.syncs->finished > 0 && State::syncEnded(*primer); });
+    state.waitFor("sync", kSyncLimit, [&] { return State::syncEnded(*primer, state.launched); });
     const auto report = state.syncReport(*primer);
     if (!report.starts_with("completed:")) throw RunFailure("sync", report);
     state.summary.syncSeconds = state.output.end(report);
@@ -1107,8 +1119,9 @@ void EntryRunner::sync() {
     const auto primer = state.primer();
     if (!primer || !state.watchPrimer()) throw RunFailure("sync", "no primer");
     const int before = state.syncs->finished;
+    const auto asked = platform::foundation::Clock::sharedSystem()->now();
     primer->performSync();
-    state.waitFor("sync", kSyncLimit, [&] { return state.syncs->finished > before && State::syncEnded(*primer); });
+    state.waitFor("sync", kSyncLimit, [&] { return state.syncs->finished > before && State::syncEnded(*primer, asked); });
     const auto report = state.syncReport(*primer);
     if (!report.starts_with("completed:")) throw RunFailure("sync", report);
     state.out << "sync: " << report << std::endl;

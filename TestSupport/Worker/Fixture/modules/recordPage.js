@@ -200,38 +200,44 @@ define("c/recordPage", [], function () {
       return invokeAdapter("getLayout", { objectApiName: objectApiName }).then(null, function () { return null; });
     }).then(function (layout) {
       if (shown !== current) return;
-      shown.record = record;
-      shown.layout = layout;
-      var fields = layoutFields(layout);
-      if (!fields.length) {
-        // Without its layout (never primed, and no network) the record's own fields, each editable.
-        fields = Object.keys(record.fields || {}).map(function (name) {
-          return { apiName: name, label: name, type: "string", editable: true };
-        });
-      }
-      var header = page.appendChild(element("div", { "class": "record-header" }));
-      header.appendChild(element("div", { "class": "record-badge" }, (record.apiName || objectApiName || "?").charAt(0)));
-      var titles = header.appendChild(element("div"));
-      var kind = (layout && layout.label) || record.apiName || objectApiName;
-      titles.appendChild(element("div", { "class": "record-type" },
-                                 isView(actionName) || isEdit(actionName) ? kind : kind + " \u00b7 " + actionTitle(actionName)));
-      titles.appendChild(element("h1", { "class": "record-name", id: "record-name" }, valueOf(record, "Name") || recordId));
-      if (!isEdit(actionName)) {
-        renderDetails(page.appendChild(element("div", { "class": "record-card", id: "record-details" })), record, fields);
-      } else {
-        page.appendChild(element("div", { id: "record-details", hidden: "" }));
-      }
-      if (isView(actionName) || isEdit(actionName)) {
-        var form = page.appendChild(element("form", { "class": "record-card record-form", id: "record-edit" }));
-        renderForm(form, record, fields, function (edited) { save(edited, recordId, fields); });
-      }
-      page.appendChild(element("p", { "class": "record-status", id: "record-status", role: "status" }));
-      followDraft(recordId, false);
-    }, function (error) {
+      renderRecord(page, record, layout, actionName, objectApiName, recordId);
+    }).then(null, function (error) {
       if (shown !== current) return;
       page.appendChild(element("p", { "class": "record-status failed", id: "record-status", role: "status" },
                                "This record cannot be shown: " + describe(error)));
     });
+  }
+
+  // The record's header, its details through the layout's fields, the edit form of view and edit actions,
+  // and the line that tells where an edit is.
+  function renderRecord(page, record, layout, actionName, objectApiName, recordId) {
+    shown.record = record;
+    shown.layout = layout;
+    var fields = layoutFields(layout);
+    if (!fields.length) {
+      // Without its layout (never primed, and no network) the record's own fields, each editable.
+      fields = Object.keys(record.fields || {}).map(function (name) {
+        return { apiName: name, label: name, type: "string", editable: true };
+      });
+    }
+    var header = page.appendChild(element("div", { "class": "record-header" }));
+    header.appendChild(element("div", { "class": "record-badge" }, (record.apiName || objectApiName || "?").charAt(0)));
+    var titles = header.appendChild(element("div"));
+    var kind = (layout && layout.label) || record.apiName || objectApiName;
+    titles.appendChild(element("div", { "class": "record-type" },
+                               isView(actionName) || isEdit(actionName) ? kind : kind + " \u00b7 " + actionTitle(actionName)));
+    titles.appendChild(element("h1", { "class": "record-name", id: "record-name" }, valueOf(record, "Name") || recordId));
+    if (!isEdit(actionName)) {
+      renderDetails(page.appendChild(element("div", { "class": "record-card", id: "record-details" })), record, fields);
+    } else {
+      page.appendChild(element("div", { id: "record-details", hidden: "" }));
+    }
+    if (isView(actionName) || isEdit(actionName)) {
+      var form = page.appendChild(element("form", { "class": "record-card record-form", id: "record-edit" }));
+      renderForm(form, record, fields, function (edited) { save(edited, recordId, fields); });
+    }
+    page.appendChild(element("p", { "class": "record-status", id: "record-status", role: "status" }));
+    followDraft(recordId, false);
   }
 
   window.VWR.route = function (pageRef, options) {
