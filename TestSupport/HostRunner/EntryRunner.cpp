@@ -203,8 +203,10 @@ struct EntryRunner::State {
     // The syncs of the primer it listens to, and that primer (a rebuilt application has a new one).
     std::shared_ptr<SyncWatch> syncs;
     std::weak_ptr<quintarel::QuintarelPrimer> watchedPrimer;
-    // When the application was launched, by the clock the primer stamps its syncs with.
+    // When the application was launched and when its tabs appeared (the wiring, which starts the first
+    // sync), by the clock the primer stamps its syncs with.
     platform::foundation::Date launched;
+    platform::foundation::Date tabsShown;
     // The tour's offline edit: the record, the field's new value and the drafts listed offline.
     std::string editedRecord;
     std::string editedName;
@@ -575,7 +577,8 @@ struct EntryRunner::State {
         }
         const auto& document = (*report)["documents"][0];
         const auto text = document.value("text", std::string());
-        return "\"" + text.substr(0, text.find('\n')) + "\" (" + std::to_string(document["blocks"].size()) + " blocks)";
+        const auto blocks = document["blocks"].size();
+        return "\"" + text.substr(0, text.find('\n')) + "\" (" + std::to_string(blocks) + (blocks == 1 ? " block)" : " blocks)");
     }
 
     // Whether the SDK's reachability, which the connectivity monitor sets, says the instance is reachable.
@@ -718,6 +721,7 @@ void EntryRunner::startUp() {
     };
     auto begin = Clock::now();
     state.waitFor("first tab screen (boot)", left(), [&] { return state.watchPrimer() && state.hasTabs(); });
+    state.tabsShown = platform::foundation::Clock::sharedSystem()->now();
     state.summary.bootSeconds = secondsSince(begin);
     begin = Clock::now();
     state.waitFor("first tab screen (tab)", left(), [&] {
@@ -758,7 +762,16 @@ void EntryRunner::tourSync() {
     state.waitFor("sync", kSyncLimit, [&] { return State::syncEnded(*primer, state.launched); });
     const auto report = state.syncReport(*primer);
     if (!report.starts_with("completed:")) throw RunFailure("sync", report);
-    state.summary.syncSeconds = state.output.end(report);
+    // The sync runs from the wiring, when the tabs appeared, to its end, which the completed status dates
+    // (it may have ended before this step began).
+    const auto status = primer->primerStatus();
+    const auto now = platform::foundation::Clock::sharedSystem()->now();
+    const auto end = status.kind() == quintarel::PrimingStatus::Kind::Completed ? status.lastUpdated() : now;
+    state.summary.syncSeconds = std::max(0.0, end.secondsSince1970() - state.tabsShown.secondsSince1970());
+    std::ostringstream what;
+    what << std::fixed << std::setprecision(2) << report << "; it ran " << state.summary.syncSeconds
+         << "s from the wiring";
+    state.output.end(what.str());
 }
 
 void EntryRunner::tourRecordList() {
