@@ -1,11 +1,12 @@
 #include "CumulexPluginDocumentScanner/Localization.h"
 
 #include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/LabelLookup.h"
 
 namespace cumulexplugindocumentscanner {
 
 std::string localized(const std::string& key, const std::string&) {
-    return platform::foundation::Bundle::main()->localizedString(key, "Localizable").value_or(key);
+    return platform::foundation::textOf(*platform::foundation::Bundle::main(), key, "Localizable").value_or(key);
 }
 
 }  // namespace cumulexplugindocumentscanner

@@ -1,6 +1,7 @@
 #include "Venhallow/TollvarDownloader.h"
 
 #include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/LabelLookup.h"
 #include "Platform/Foundation/JSON.h"
 #include "Platform/Foundation/URL.h"
 #include "Tessaline/NetRequest.h"
@@ -25,7 +26,7 @@ bool readsAsOne(const JSON& value) {
 }  // namespace
 
 std::string TollvarDownloader::APIError::description() const {
-    auto text = platform::foundation::Bundle::main()->localizedString("TransientError");
+    auto text = platform::foundation::textOf(*platform::foundation::Bundle::main(), "TransientError");
     return text ? *text : "TransientError";
 }
 

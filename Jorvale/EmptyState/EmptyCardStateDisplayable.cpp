@@ -1,6 +1,7 @@
 #include "Jorvale/EmptyState/EmptyCardStateDisplayable.h"
 
 #include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/LabelLookup.h"
 #include "Platform/Foundation/FormatFiller.h"
 
 #include <string_view>
@@ -13,8 +14,7 @@ constexpr std::string_view kUnconfiguredFormat = "No %1$@ selected yet. To add o
 
 // The main bundle's format, read once per process.
 const std::string& unconfiguredFormat() {
-    static const std::string format = platform::foundation::Bundle::main()
-                                          ->localizedString("CARD_UNCONFIGURED_MESSAGE")
+    static const std::string format = platform::foundation::textOf(*platform::foundation::Bundle::main(), "CARD_UNCONFIGURED_MESSAGE")
                                           .value_or(std::string(kUnconfiguredFormat));
     return format;
 }

@@ -5,6 +5,7 @@
 #include "Jorvale/Utilities/BundleHelper.h"
 #include "Platform/Dispatch/QueueAssertion.h"
 #include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/LabelLookup.h"
 #include "Platform/UI/Application.h"
 #include "Platform/UI/Nib.h"
 
@@ -92,7 +93,7 @@ void Toast::didInit() {
 
     close->showsTouchWhenHighlighted = true;
     close->accessibility().label =
-        platform::foundation::Bundle::main()->localizedString("BUTTON_CLOSE").value_or("BUTTON_CLOSE");
+        platform::foundation::textOf(*platform::foundation::Bundle::main(), "BUTTON_CLOSE").value_or("BUTTON_CLOSE");
 }
 
 void Toast::handleToastTap() { removeFromSuperview(); }

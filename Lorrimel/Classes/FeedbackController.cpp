@@ -4,6 +4,7 @@
 #include "Lorrimel/ViewControllers/FeedbackComposerViewController.h"
 #include "Outside/Marrowind/StandardIcon.h"
 #include "Platform/Foundation/JSON.h"
+#include "Platform/UI/ImageCodec.h"
 #include "Platform/UI/Make.h"
 #include "Platform/UI/NavigationController.h"
 #include "Tessaline/Instrumentation.h"
@@ -18,10 +19,15 @@ constexpr double kPromptIconSize = 44;
 
 // The design system's image of the standard icon `type`; none when it has none.
 std::optional<ui::Image> standardIcon(QVDSIconStandardType type) {
-    auto drawn = outside::marrowind::qvdsIconStandard(type, std::nullopt, std::nullopt, static_cast<int>(kPromptIconSize));
+    // Drawn at three pixels a point, so that it stays sharp on the screen's scale.
+    constexpr double kPixelsPerPoint = 3;
+    auto drawn = outside::marrowind::qvdsIconStandard(type, std::nullopt, std::nullopt,
+                                                      static_cast<int>(kPromptIconSize * kPixelsPerPoint));
     if (!drawn) return std::nullopt;
+    auto pixels = ui::ImageCodec::decode(drawn->data(), kPixelsPerPoint);
     return ui::Image::designSystem(ui::DesignSystemIcon{ui::DesignSystemIcon::Family::standard, type, std::nullopt,
-                                                        std::nullopt, kPromptIconSize});
+                                                        std::nullopt, kPromptIconSize},
+                                   std::move(pixels));
 }
 
 }  // namespace

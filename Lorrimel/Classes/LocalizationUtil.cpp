@@ -1,6 +1,7 @@
 #include "Lorrimel/Classes/LocalizationUtil.h"
 
 #include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/LabelLookup.h"
 #include "Platform/Foundation/JSON.h"
 
 #include <iostream>
@@ -17,11 +18,11 @@ std::shared_ptr<const platform::foundation::Bundle> lorrimelBundle() {
 }
 
 std::string lorrimelText(std::string_view key, std::string_view defaultValue) {
-    return lorrimelBundle()->localizedString(key).value_or(std::string(defaultValue));
+    return platform::foundation::textOf(*lorrimelBundle(), key).value_or(std::string(defaultValue));
 }
 
 std::string mainBundleText(std::string_view key) {
-    return platform::foundation::Bundle::main()->localizedString(key).value_or(std::string(key));
+    return platform::foundation::textOf(*platform::foundation::Bundle::main(), key).value_or(std::string(key));
 }
 
 std::optional<std::string> companyName(const platform::foundation::Bundle& bundle) {

@@ -59,7 +59,7 @@ constexpr const char* kExpectedList = R"(RVLPluginDraftList > VStack(center, 0) 
         HStack(center, 16) [draft_row] pad(h16) a11y(combine) pad(t12)
           ZStack
             RemoteImage "https://x/a.png" loading spinner resizable bg #7F8DE1 frame(w32, h32, leading) clip(rr4c)
-            Image resizable fit frame(w15, h15) pad(l20) pad(t26)
+            Image "draft-error-badge" resizable fit frame(w15, h15) pad(l20) pad(t26)
           VStack(leading, 4)
             Text [draft_title] "Draft Update" 14 bold #080707
             Text [draft_objectName] "Accounts" 14 #3E3E3C

@@ -18,9 +18,17 @@ constexpr Color opaque(std::uint32_t rgb) {
 }
 
 constexpr UtilityIconToken kUtilityIcons[] = {
-    {19, "call"},     {28, "location"},     {31, "chevronright"}, {36, "feedback"}, {41, "copy"},
-    {49, "delete"},   {52, "console"},      {59, "email"},        {66, "lightning"}, {77, "help"},
-    {79, "switch"},   {104, "logout"},      {171, "settings"},    {216, "user"},
+    {19, "call"},          {28, "location_on"}, {31, "chevron_right"}, {36, "feedback"},
+    {41, "content_copy"},  {49, "delete"},      {52, "terminal"},      {59, "email"},
+    {66, "bolt"},          {77, "help_outline"}, {79, "swap_horiz"},   {104, "logout"},
+    {171, "settings"},     {216, "account_circle"},
+};
+
+constexpr StandardIconToken kGenericStandardIcon{0, "description", opaque(0x7F8DE1)};
+
+constexpr StandardIconToken kStandardIcons[] = {
+    {28, "article", opaque(0x3BA755)},
+    {30, "inventory_2", opaque(0x7F8DE1)},
 };
 
 constexpr ColorToken kTextColors[] = {
@@ -50,6 +58,13 @@ std::optional<UtilityIconToken> utilityIconToken(int number) {
     const auto it = std::find_if(std::begin(kUtilityIcons), std::end(kUtilityIcons),
                                  [number](const UtilityIconToken& row) { return row.number == number; });
     if (it == std::end(kUtilityIcons)) return std::nullopt;
+    return *it;
+}
+
+StandardIconToken standardIconToken(int type) {
+    const auto it = std::find_if(std::begin(kStandardIcons), std::end(kStandardIcons),
+                                 [type](const StandardIconToken& row) { return row.type == type; });
+    if (it == std::end(kStandardIcons)) return {type, kGenericStandardIcon.glyph, kGenericStandardIcon.color};
     return *it;
 }
 

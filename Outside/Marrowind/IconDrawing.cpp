@@ -1,24 +1,44 @@
 #include "Outside/Marrowind/IconDrawing.h"
 
-#include <algorithm>
-#include <cmath>
+#include "Platform/Render/IconFont.h"
+
+#include <cairo.h>
 
 namespace outside::marrowind {
 
-std::uint8_t channelByte(double component) {
-    return static_cast<std::uint8_t>(std::lround(std::clamp(component, 0.0, 1.0) * 255.0));
+namespace {
+
+cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned int length) {
+    static_cast<platform::foundation::Data*>(closure)->append(reinterpret_cast<const char*>(data), length);
+    return CAIRO_STATUS_SUCCESS;
 }
 
-std::optional<platform::foundation::Data> takeAsPNG(GdkPixbuf* pixbuf) {
-    if (!pixbuf) return std::nullopt;
-    gchar* buffer = nullptr;
-    gsize length = 0;
-    const bool saved = gdk_pixbuf_save_to_buffer(pixbuf, &buffer, &length, "png", nullptr, nullptr) != FALSE;
-    g_object_unref(pixbuf);
-    if (!saved) return std::nullopt;
-    platform::foundation::Data png(buffer, length);
-    g_free(buffer);
+}  // namespace
+
+std::optional<platform::foundation::Data> drawnPNG(int side, const std::function<bool(cairo_t*)>& draw) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, side, side);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        return std::nullopt;
+    }
+    cairo_t* cairo = cairo_create(surface);
+    const bool drawn = draw(cairo);
+    cairo_destroy(cairo);
+    cairo_surface_flush(surface);
+    platform::foundation::Data png;
+    const bool encoded = drawn && cairo_surface_write_to_png_stream(surface, appendBytes, &png) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(surface);
+    if (!encoded) return std::nullopt;
     return png;
+}
+
+void setSource(cairo_t* cairo, const Color& color) {
+    cairo_set_source_rgba(cairo, color.red, color.green, color.blue, color.alpha);
+}
+
+bool paintGlyph(cairo_t* cairo, std::string_view glyph, int side, double inset) {
+    const double margin = side * inset;
+    return platform::render::IconFont::paint(cairo, glyph, margin, margin, side - 2 * margin);
 }
 
 }  // namespace outside::marrowind

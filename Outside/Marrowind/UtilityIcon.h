@@ -1,6 +1,6 @@
 // The design system's utility icons: small glyphs by number (DesignTokens.h lists the numbers that
-// exist), drawn in a tint at a size. This stand-in draws each as a square template image: a disc in the
-// tint on a transparent ground, tagged with the icon's number.
+// exist and their glyphs of the icon font), drawn in a tint at a size: the glyph in the tint on a
+// transparent ground, filling the square, tagged with the icon's number.
 //
 // Thread safety: may be called from any thread.
 #pragma once

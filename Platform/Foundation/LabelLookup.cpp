@@ -1,6 +1,7 @@
 #include "Platform/Foundation/LabelLookup.h"
 
 #include "Platform/Foundation/FormatFiller.h"
+#include "Platform/Foundation/MissingResources.h"
 
 #include <optional>
 
@@ -19,10 +20,15 @@ std::optional<std::string> answer(const Bundle& bundle, std::string_view key) {
 
 }  // namespace
 
+std::optional<std::string> textOf(const Bundle& bundle, std::string_view key, std::string_view table) {
+    auto text = bundle.localizedString(key, table);
+    if (!text) noteMissingLocalizationKey(bundle, table, key);
+    return text;
+}
+
 std::string localizedString(std::string_view key, const Bundle& ownBundle, std::string_view table) {
     if (auto text = Bundle::main()->localizedString(key, table)) return *text;
-    if (auto text = ownBundle.localizedString(key, table)) return *text;
-    return std::string(key);
+    return textOf(ownBundle, key, table).value_or(std::string(key));
 }
 
 std::string localizedToken(std::string_view token, const Bundle* fallbackBundle) {
@@ -33,12 +39,13 @@ std::string localizedToken(std::string_view token, const Bundle* fallbackBundle)
     if (fallbackBundle) {
         if (auto text = answer(*fallbackBundle, key)) return *text;
     }
+    noteMissingLocalizationKey(fallbackBundle ? *fallbackBundle : *Bundle::main(), Bundle::kDefaultTable, key);
     return std::string(token);
 }
 
 std::string localizedLabel(std::string_view key, const Bundle& ownBundle, std::string_view defaultValue) {
     if (auto text = answer(*Bundle::main(), key)) return *text;
-    return ownBundle.localizedString(key).value_or(std::string(defaultValue));
+    return textOf(ownBundle, key).value_or(std::string(defaultValue));
 }
 
 std::string localizedLabelWithFormat(std::string_view key, const Bundle& ownBundle,
@@ -49,7 +56,7 @@ std::string localizedLabelWithFormat(std::string_view key, const Bundle& ownBund
         auto text = fillFormat(*format, arguments, integers);
         if (!isToken(text)) return text;
     }
-    return fillFormat(ownBundle.localizedString(key).value_or(std::string(key)), arguments, integers);
+    return fillFormat(textOf(ownBundle, key).value_or(std::string(key)), arguments, integers);
 }
 
 }  // namespace platform::foundation

@@ -5,7 +5,9 @@
 //   begins with "$" names a key; an answer that itself begins with "$" counts as missing;
 // - localizedLabel and localizedLabelWithFormat: the main bundle with "$" and the key as its default,
 //   then the own bundle with the caller's default (or the key) when that gives a text beginning with "$".
-// Every table read is the bundle's default table ("Localizable") unless one is named.
+// Every table read is the bundle's default table ("Localizable") unless one is named. A key that no table
+// answers, so that the caller's default or the key itself is shown, is noted missing (MissingResources.h)
+// against the last table asked.
 //
 // Thread safety: reads bundles only; any thread.
 #pragma once
@@ -13,6 +15,7 @@
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/Export.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +24,11 @@ namespace platform::foundation {
 
 // The marker that begins a token, and the default that stands for a text the main bundle lacks.
 inline constexpr std::string_view kLabelTokenMarker = "$";
+
+// `bundle`'s text for `key` in `table`; when it has none, the key is noted missing and nothing comes back.
+// For lookups that ask one bundle only (`textOf(*Bundle::main(), key).value_or(...)`).
+PLATFORM_FOUNDATION_EXPORT std::optional<std::string> textOf(const Bundle& bundle, std::string_view key,
+                                                             std::string_view table = Bundle::kDefaultTable);
 
 // The text for `key`: from the main bundle's table first, then from `ownBundle`'s, else `key` itself.
 PLATFORM_FOUNDATION_EXPORT std::string localizedString(std::string_view key, const Bundle& ownBundle,

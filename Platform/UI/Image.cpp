@@ -1,11 +1,13 @@
 #include "Platform/UI/Image.h"
 
 #include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/MissingResources.h"
 #include "Platform/UI/ImageCodec.h"
 
 #include <fstream>
 #include <iterator>
 #include <mutex>
+#include <utility>
 
 namespace platform::ui {
 
@@ -13,6 +15,7 @@ struct Image::State {
     // An asset's bitmap, read from its file at most once and shared by every value made from it.
     struct LazyBitmap {
         std::filesystem::path file;
+        double scale = 1;  // pixels per point of the file
         std::once_flag once;
         std::shared_ptr<const Bitmap> bitmap;
 
@@ -20,7 +23,7 @@ struct Image::State {
             std::call_once(once, [this] {
                 std::ifstream in(file, std::ios::binary);
                 const foundation::Data bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-                if (auto decoded = ImageCodec::decode(bytes)) {
+                if (auto decoded = ImageCodec::decode(bytes, scale)) {
                     bitmap = decoded->pixels();
                 }
             });
@@ -49,15 +52,30 @@ Image::Image() : state_(std::make_shared<const State>()) {}
 
 Image::Image(std::shared_ptr<const State> state) : state_(std::move(state)) {}
 
+namespace {
+
+// The sharpest file of the asset `name` in `bundle` and its scale: "<name>@3x", "<name>@2x", then
+// "<name>", each as PNG, then JPEG.
+std::optional<std::pair<std::filesystem::path, double>> assetFile(std::string_view name,
+                                                                   const foundation::Bundle& bundle) {
+    for (const auto& [suffix, scale] : {std::pair{"@3x", 3.0}, {"@2x", 2.0}, {"", 1.0}}) {
+        const std::string fileName = std::string(name) + suffix;
+        for (const char* type : {"png", "jpg"}) {
+            if (auto file = bundle.pathForResource(fileName, type)) return std::pair{std::move(*file), scale};
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 std::optional<Image> Image::named(std::string_view name, std::shared_ptr<const foundation::Bundle> bundle) {
     if (!bundle || name.empty()) {
         return std::nullopt;
     }
-    auto file = bundle->pathForResource(name, "png");
+    auto file = assetFile(name, *bundle);
     if (!file) {
-        file = bundle->pathForResource(name, "jpg");
-    }
-    if (!file) {
+        foundation::noteMissingImage(*bundle, name);
         return std::nullopt;
     }
     auto state = std::make_shared<State>();
@@ -65,7 +83,8 @@ std::optional<Image> Image::named(std::string_view name, std::shared_ptr<const f
     state->name = std::string(name);
     state->bundle = std::move(bundle);
     state->asset = std::make_shared<State::LazyBitmap>();
-    state->asset->file = std::move(*file);
+    state->asset->file = std::move(file->first);
+    state->asset->scale = file->second;
     return Image(std::move(state));
 }
 

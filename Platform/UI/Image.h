@@ -58,7 +58,9 @@ public:
     // The empty image: no bitmap, size 0 x 0.
     Image();
 
-    // The asset "<name>.png" (else "<name>.jpg") of `bundle`; none when the bundle has neither.
+    // The asset `name` of `bundle`: its sharpest file of "<name>@3x", "<name>@2x" and "<name>" (each
+    // ".png", else ".jpg"), at that scale, so that its size in points is the same whichever file is taken.
+    // None when the bundle has no such file; the miss is then noted (Foundation/MissingResources.h).
     static std::optional<Image> named(std::string_view name, std::shared_ptr<const foundation::Bundle> bundle);
     // A platform symbol by name; never missing.
     static Image system(std::string symbolName, SymbolConfiguration configuration = {});

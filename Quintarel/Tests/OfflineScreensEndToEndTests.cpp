@@ -147,7 +147,7 @@ constexpr const char* kExpectedHome = R"(Window 390x844
         VStack(leading, 0) [packlet_object_row]
           PackletObjectRow > Button "Accounts 3"
             HStack(center, 16) bg #FFFFFF
-              RemoteImage "https://SERVER/icons/account_16.png" loaded bitmap 4x4 bg #7F8DE1
+              RemoteImage "https://SERVER/icons/account_16.png" loaded bitmap 96x96 bg #7F8DE1
               Text [packlet_object_row_label/title] "Accounts" 16 #181818
               Spacer
               Text [packlet_object_row_text] "3" 16 #747474
@@ -156,7 +156,7 @@ constexpr const char* kExpectedHome = R"(Window 390x844
         VStack(leading, 0) [packlet_object_row]
           PackletObjectRow > Button "Contacts 2"
             HStack(center, 16) bg #FFFFFF
-              RemoteImage "https://SERVER/icons/contact_60.png" loaded bitmap 4x4 bg #A094ED
+              RemoteImage "https://SERVER/icons/contact_60.png" loaded bitmap 96x96 bg #A094ED
               Text [packlet_object_row_label/title] "Contacts" 16 #181818
               Spacer
               Text [packlet_object_row_text] "2" 16 #747474

@@ -4,6 +4,7 @@
 #include "Platform/Declarative/Builders.h"
 #include "Platform/Declarative/TextField.h"
 #include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/LabelLookup.h"
 #include "Ravensel/Extensions/ColorHex.h"
 #include "Ravensel/Mapper/UVMMap.h"
 #include "Ravensel/Utilities/RavenselBundle.h"
@@ -17,7 +18,7 @@ namespace {
 
 // A text of the host's table, the key itself when the table has none.
 std::string hostText(const char* key) {
-    return platform::foundation::Bundle::main()->localizedString(key).value_or(key);
+    return platform::foundation::textOf(*platform::foundation::Bundle::main(), key).value_or(key);
 }
 
 const ui::Color& grey() {

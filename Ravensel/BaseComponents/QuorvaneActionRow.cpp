@@ -5,6 +5,7 @@
 #include "Platform/UI/ImageLoader.h"
 #include "Ravensel/Extensions/ColorHex.h"
 #include "Ravensel/Extensions/Palette.h"
+#include "Ravensel/Utilities/DesignSystemImages.h"
 
 namespace ravensel {
 
@@ -44,8 +45,7 @@ d::Element QuorvaneActionRow::colorCircle() const {
 
 d::Element QuorvaneActionRow::icon() const {
     if (!record.iconUrl()) {
-        const auto lightning = ui::Image::designSystem(
-            ui::DesignSystemIcon{ui::DesignSystemIcon::Family::utility, 66, ui::Color::white(), std::nullopt, 32});
+        const auto lightning = utilityIconImage(66, ui::Color::white(), 32);
         auto glyph = d::image(lightning.withRenderingMode(ui::RenderingMode::alwaysTemplate))
                          .background(ui::Color::clear(), ui::Edges::all)
                          .foregroundColor(ui::Color::white());

@@ -3,6 +3,7 @@
 #include "Platform/Declarative/BuildContext.h"
 #include "Platform/Declarative/Builders.h"
 #include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/LabelLookup.h"
 #include "Ravensel/Extensions/Palette.h"
 #include "Ravensel/Utilities/RavenselBundle.h"
 
@@ -17,7 +18,7 @@ namespace {
 constexpr const char* kQuoteIndent = "       ";
 
 d::Element userText(const std::string& input) {
-    const auto indent = platform::foundation::Bundle::main()->localizedString(kQuoteIndent).value_or(kQuoteIndent);
+    const auto indent = platform::foundation::textOf(*platform::foundation::Bundle::main(), kQuoteIndent).value_or(kQuoteIndent);
     auto glyph = ui::Image::named("conversation_text_quote", ravenselBundle()).value_or(ui::Image());
     return d::zstack(d::Alignment::topLeading,
                      d::image(glyph).resizable().frame({.width = 20, .height = 20}).padding(0),

@@ -2,6 +2,7 @@
 
 #include "Ravensel/Extensions/Palette.h"
 #include "Ravensel/Extensions/StringLocalization.h"
+#include "Ravensel/Utilities/DesignSystemImages.h"
 #include "Ravensel/Utilities/RavenselBundle.h"
 
 namespace ravensel {
@@ -74,8 +75,7 @@ platform::ui::Color tint(ActionType type) {
 namespace {
 
 platform::ui::Image utilityIcon(int number) {
-    return platform::ui::Image::designSystem(platform::ui::DesignSystemIcon{
-        platform::ui::DesignSystemIcon::Family::utility, number, platform::ui::Color::white(), std::nullopt, 22});
+    return utilityIconImage(number, platform::ui::Color::white(), 22);
 }
 
 }  // namespace

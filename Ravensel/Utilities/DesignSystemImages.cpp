@@ -22,13 +22,16 @@ using Family = ui::DesignSystemIcon::Family;
 
 mw::Color designColor(const ui::Color& color) { return {color.red(), color.green(), color.blue(), color.alpha()}; }
 
+// Icons are drawn at three pixels a point, so that they stay sharp on the screen's scale.
+constexpr double kPixelsPerPoint = 3;
+
 std::optional<ui::Image> decoded(const std::optional<mw::Image>& drawn) {
     if (!drawn) return std::nullopt;
-    return ui::ImageCodec::decode(drawn->data());
+    return ui::ImageCodec::decode(drawn->data(), kPixelsPerPoint);
 }
 
 ui::Image draw(const ui::DesignSystemIcon& icon) {
-    const int side = static_cast<int>(std::lround(icon.size));
+    const int side = static_cast<int>(std::lround(icon.size * kPixelsPerPoint));
     const auto drawn = icon.family == Family::standard
                            ? mw::qvdsIconStandard(icon.number, std::nullopt, std::nullopt, side)
                            : mw::qvdsIconUtility(icon.number, designColor(*icon.tint), side);

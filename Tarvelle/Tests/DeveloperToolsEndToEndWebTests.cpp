@@ -54,25 +54,25 @@ constexpr const char* kToolsTab = "Tools";
 constexpr const char* kTwoDraftsPaused = R"dump(  UVMMap > DraftControlView > VStack
     HStack
       StyledButton > HStack
-        Button "button-start-queue" bg #0176D3 #FFFFFF
+        Button "Start queue" bg #0176D3 #FFFFFF
           HStack headline
             Image "play_button"
-            Text "button-start-queue"
+            Text "Start queue"
       Spacer
-      Button [delete-all-button] "delete-all-button"
-        Text "delete-all-button" subheadline #0176D3
+      Button [delete-all-button] "Delete all"
+        Text "Delete all" subheadline #0176D3
     HStack
-      Text [num-draft-items] "num-draft-items" 14 #181818
+      Text [num-draft-items] "Drafts in the queue: 2" 14 #181818
   UVMMap > DraftsListView > NavigationStack
     VStack [listview-drafts] bg #FFFFFF title "Drafts" inline
       VStack(leading, 0)
         VStack(leading, 0)
           LazyVStack(leading, 0)
-            Link "draft-status-update Account"
+            Link "Edited record Account"
               HStack
                 UVMMap > RVLRowView > HStack(top)
                   VStack(leading, 0) [row_<draft 1>] 14
-                    Text "draft-status-update" 14 semibold #181818
+                    Text "Edited record" 14 semibold #181818
                     Spacer
                     Text "Account" #747474
                   Spacer
@@ -81,11 +81,11 @@ constexpr const char* kTwoDraftsPaused = R"dump(  UVMMap > DraftControlView > VS
           Rectangle
         VStack(leading, 0)
           LazyVStack(leading, 0)
-            Link "draft-status-update Account"
+            Link "Edited record Account"
               HStack
                 UVMMap > RVLRowView > HStack(top)
                   VStack(leading, 0) [row_<draft 2>] 14
-                    Text "draft-status-update" 14 semibold #181818
+                    Text "Edited record" 14 semibold #181818
                     Spacer
                     Text "Account" #747474
                   Spacer
@@ -95,25 +95,25 @@ constexpr const char* kTwoDraftsPaused = R"dump(  UVMMap > DraftControlView > VS
 
 // The detail of the draft whose upload the server refused.
 constexpr const char* kRefusedDraftDetail =
-    R"dump(    DraftDetailView title "Account" > ZStack title "draft-detail-navigation-title"
+    R"dump(    DraftDetailView title "Account" > ZStack title "Draft details"
       ScrollView
         VStack(leading)
           HStack(top)
             HStack(top)
               VStack(leading)
-                Text "draft-item-target-id" subheadline
-                Text "draft-item-op-type-label" subheadline
-                Text "draft-item-target-type-label" subheadline
-                Text "draft-item-error-label" subheadline #FF3B30
+                Text "Record ID" subheadline
+                Text "Change" subheadline
+                Text "Object" subheadline
+                Text "Error" subheadline #FF3B30
               VStack(leading)
                 Text "001B" subheadline
-                Text "draft-status-update" subheadline
+                Text "Edited record" subheadline
                 Text "Account" subheadline
                 Text "[{"errorCode":"INVALID_FIELD","message":"Phone is invalid"}]" subheadline #FF3B30
             Spacer
           VStack(leading)
             Divider
-            Text "draft-details-section-raw" headline
+            Text "Draft" headline
             Text "{
   "error": {
     "bodyString": "[{\"errorCode\":\"INVALID_FIELD\",\"message\":\"Phone is invalid\"}]",
@@ -138,7 +138,7 @@ constexpr const char* kRefusedDraftDetail =
 }" subheadline
           VStack(leading)
             Divider
-            Text "draft-details-section-record-data" headline
+            Text "Record data" headline
             Text [draft-record-data] "{
   "apiName": "Account",
   "fields": {
@@ -362,12 +362,12 @@ TEST_F(DeveloperToolsEndToEndTest, DraftQueueControlsCacheLifetimesAndRebootstra
 
     // The Drafts tab: the queue controls and the list, empty at first; the queue starts and pauses.
     ASSERT_NO_FATAL_FAILURE(selectTab(kDraftsTab));
-    ASSERT_TRUE(shows("empty-drafts-text-title")) << screens->dump();
-    ASSERT_TRUE(shows("num-draft-items")) << screens->dump();
-    screens->tap("\"button-start-queue\"");
-    ASSERT_TRUE(shows("button-pause-queue")) << screens->dump();
-    screens->tap("\"button-pause-queue\"");
-    ASSERT_TRUE(shows("button-start-queue")) << screens->dump();
+    ASSERT_TRUE(shows("No drafts")) << screens->dump();
+    ASSERT_TRUE(shows("Drafts in the queue: 0")) << screens->dump();
+    screens->tap("\"Start queue\"");
+    ASSERT_TRUE(shows("Pause queue")) << screens->dump();
+    screens->tap("\"Pause queue\"");
+    ASSERT_TRUE(shows("Start queue")) << screens->dump();
 
     // Two drafts made by the worker while the queue is paused and the server holds uploads; the second
     // record's upload will be refused.
@@ -381,7 +381,7 @@ TEST_F(DeveloperToolsEndToEndTest, DraftQueueControlsCacheLifetimesAndRebootstra
     ASSERT_NO_FATAL_FAILURE(editThroughTheWorker("001A"));
     ASSERT_NO_FATAL_FAILURE(editThroughTheWorker("001B"));
     server.holdRequests("/services/data/v58.0/ui-api/records/001A");
-    ASSERT_TRUE(runUntil([&] { return occurrences("\"draft-status-update\"") == 2; })) << screens->dump();
+    ASSERT_TRUE(runUntil([&] { return occurrences("\"Edited record\"") == 2; })) << screens->dump();
     // The runtime plugin's draft status answers each new draft by stopping the queue, its automatic upload
     // being off; both answers must have reached the worker, or a late one would undo Start.
     ASSERT_TRUE(runUntil([&] { return queueChangesAfter("added", "stopped") >= 2; })) << logTail();
@@ -389,10 +389,10 @@ TEST_F(DeveloperToolsEndToEndTest, DraftQueueControlsCacheLifetimesAndRebootstra
     EXPECT_TRUE(patchedRecords().empty());
 
     // Start: the queue uploads the first draft, which the server holds, then the second, which it refuses.
-    screens->tap("\"button-start-queue\"");
+    screens->tap("\"Start queue\"");
     ASSERT_TRUE(runUntil([&] { return server.waitForHeldRequests(1, std::chrono::milliseconds(0)); })) << logTail();
     server.releaseHeldRequests();
-    ASSERT_TRUE(runUntil([&] { return patchedRecords().size() == 2 && occurrences("\"draft-status-update\"") == 1; }))
+    ASSERT_TRUE(runUntil([&] { return patchedRecords().size() == 2 && occurrences("\"Edited record\"") == 1; }))
         << screens->dump();
     EXPECT_EQ(patchedRecords(), (std::vector<std::string>{"001A", "001B"}));
     EXPECT_EQ(server.requests("/services/data/v58.0/ui-api/records/001A").back().body,
@@ -403,8 +403,8 @@ TEST_F(DeveloperToolsEndToEndTest, DraftQueueControlsCacheLifetimesAndRebootstra
         const auto drafts = queuedDrafts();
         return drafts.size() == 1 && drafts[0].error.has_value();
     })) << logTail();
-    screens->tap("\"draft-status-update\"");
-    ASSERT_TRUE(shows("draft-item-error-label")) << screens->dump();
+    screens->tap("\"Edited record\"");
+    ASSERT_TRUE(shows("Error")) << screens->dump();
     EXPECT_TRUE(shows(R"([{"errorCode":"INVALID_FIELD","message":"Phone is invalid"}])")) << screens->dump();
     // The record block fills in once the worker has answered the record.
     ASSERT_TRUE(runUntil([&] { return screenDump("DraftDetailView").find("555 0199") != std::string::npos; }))
@@ -417,27 +417,27 @@ TEST_F(DeveloperToolsEndToEndTest, DraftQueueControlsCacheLifetimesAndRebootstra
     ASSERT_NE(detail, nullptr);
     platform::foundation::ManualClock clock;
     platform::declarative::Driver driver(detail->host(), clock);
-    driver.tapToolbarItem("draft-details-copy");
+    driver.tapToolbarItem("Copy details");
     const auto copied = platform::ui::Application::shared().pasteboard().string().value_or("");
-    EXPECT_TRUE(copied.starts_with("    draft-details-section-raw\n    {")) << copied;
+    EXPECT_TRUE(copied.starts_with("    Draft\n    {")) << copied;
     EXPECT_NE(copied.find("Phone is invalid"), std::string::npos) << copied;
-    EXPECT_NE(copied.find("\n\n    draft-details-section-record-data\n    "), std::string::npos) << copied;
-    driver.tapToolbarItem("button-delete-draft");
-    driver.choose(driver.presented().at(0), "button-delete-draft");
+    EXPECT_NE(copied.find("\n\n    Record data\n    "), std::string::npos) << copied;
+    driver.tapToolbarItem("Delete draft");
+    driver.choose(driver.presented().at(0), "Delete draft");
     ASSERT_TRUE(runUntil([&] {
-        return occurrences("\"draft-status-update\"") == 0 && !screens->contains("\"draft-item-error-label\"");
+        return occurrences("\"Edited record\"") == 0 && !screens->contains("\"Error\"");
     })) << screens->dump();
-    EXPECT_TRUE(shows("empty-drafts-text-title")) << screens->dump();
+    EXPECT_TRUE(shows("No drafts")) << screens->dump();
     EXPECT_TRUE(queuedDrafts().empty());
 
     // The Tools tab: lifetimes of 60 and 120 seconds reach the worker's record-data library in milliseconds.
     ASSERT_NO_FATAL_FAILURE(selectTab(kToolsTab));
-    ASSERT_TRUE(shows("update-ttl")) << screens->dump();
+    ASSERT_TRUE(shows("Update lifetimes")) << screens->dump();
     const std::string lifetimes = R"({"uiApiRecord":120000,"metadata":60000})";
     ASSERT_NE(workerTimeToLive(), lifetimes);
     screens->type("ttl-metadata", "60");
     screens->type("ttl-recorddata", "120");
-    screens->tap("\"update-ttl\"");
+    screens->tap("\"Update lifetimes\"");
     EXPECT_TRUE(runUntil([&] {
         return logged("[Tarvelle/DebugPluginModel] Metadata TTL set to 60 secs") &&
                logged("[Tarvelle/DebugPluginModel] Record Data TTL set to 120 secs");

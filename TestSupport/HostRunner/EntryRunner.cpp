@@ -872,7 +872,7 @@ void EntryRunner::tourTools() {
     state.waitForTarget("tools", "ttl-metadata");
     state.screens->type("ttl-metadata", "60");
     state.screens->type("ttl-recorddata", "120");
-    state.screens->tap("\"update-ttl\"");
+    state.screens->tap("\"Update lifetimes\"");
     state.waitForIdle();
     state.shot("tools");
     state.screens->selectTab(0);

@@ -7,6 +7,7 @@
 #include "Platform/Declarative/Label.h"
 #include "Platform/Declarative/Navigation.h"
 #include "Platform/Dispatch/DispatchClock.h"
+#include "Platform/Foundation/FormatFiller.h"
 #include "Platform/UI/ImageCodec.h"
 
 namespace corvessa {
@@ -15,6 +16,11 @@ namespace d = platform::declarative;
 namespace ui = platform::ui;
 
 namespace {
+
+// The line of the record's type and size: the interpolated key "%@ %@" of the console's table, filled.
+std::string typeAndSize(const std::string& mimeType, const std::string& size) {
+    return platform::foundation::fillFormat(consoleString("%@ %@"), {mimeType, size});
+}
 
 d::Element tintedLabel(std::string title, const char* symbol, ui::SystemColor tint) {
     return d::label(std::move(title), ui::Image::system(symbol).withTint(ui::Color::system(tint)));
@@ -36,7 +42,7 @@ d::Element BinaryDataDetailView::information() const {
                                 .opacity(expired ? 1 : 0));
     return d::vstack({d::Alignment::leading}, tintedLabel(url_, "link.circle.fill", ui::SystemColor::blue),
                      d::divider(),
-                     tintedLabel(consoleString(binaryData_.mimeType + " " + binaryData_.size), "info.circle.fill",
+                     tintedLabel(typeAndSize(binaryData_.mimeType, binaryData_.size), "info.circle.fill",
                                  ui::SystemColor::purple),
                      d::divider(), std::move(expiry))
         .frame({.maxWidth = d::FrameSpec::infinity, .alignment = d::Alignment::leading})

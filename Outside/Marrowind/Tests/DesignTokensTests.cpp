@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <set>
+#include <thread>
+#include <vector>
 
 namespace outside::marrowind {
 namespace {
@@ -48,20 +52,54 @@ TEST(UtilityIconTest, UnknownNumbersAndEmptySizesGiveNothing) {
     EXPECT_EQ(huge->width(), kMaximumUtilityIconSide);
 }
 
-TEST(UtilityIconTest, DrawsTheTintOnATransparentGround) {
+// The pixels of an icon as the UI layer decodes them (premultiplied ARGB).
+std::vector<std::uint32_t> pixelsOf(const Image& image) {
+    const auto decoded = platform::ui::ImageCodec::decode(image.data());
+    return decoded && decoded->pixels() ? decoded->pixels()->premultipliedARGB : std::vector<std::uint32_t>{};
+}
+
+TEST(UtilityIconTest, DrawsItsGlyphInTheTintOnATransparentGround) {
     const std::tuple<std::optional<Color>, std::uint32_t> cases[] = {
         {Color{0x74 / 255.0, 0x74 / 255.0, 0x74 / 255.0, 1}, 0xFF747474},
         {Color{1, 1, 1, 1}, 0xFFFFFFFF},
         {Color{1, 0, 0, 0.5}, 0x80800000},
         {std::nullopt, 0xFF000000},
     };
-    for (const auto& [tint, centre] : cases) {
-        const auto icon = qvdsIconUtility(31, tint, 16);
+    for (const auto& [tint, solid] : cases) {
+        SCOPED_TRACE(solid);
+        const auto icon = qvdsIconUtility(31, tint, 48);
         ASSERT_TRUE(icon);
-        EXPECT_EQ(pixelAt(*icon, 8, 8), centre);
         EXPECT_EQ(pixelAt(*icon, 0, 0), 0u);
-        EXPECT_EQ(pixelAt(*icon, 15, 15), 0u);
+        EXPECT_EQ(pixelAt(*icon, 47, 47), 0u);
+        // The glyph's inside is the tint itself; the rest is transparent or the tint's edge.
+        const auto pixels = pixelsOf(*icon);
+        EXPECT_NE(std::find(pixels.begin(), pixels.end(), solid), pixels.end());
+        const auto opaque = std::count_if(pixels.begin(), pixels.end(), [](std::uint32_t p) { return p >> 24 != 0; });
+        EXPECT_GT(opaque, 48 * 48 / 20);
+        EXPECT_LT(opaque, 48 * 48 / 2);
     }
+}
+
+TEST(UtilityIconTest, EachNumberIsItsOwnGlyph) {
+    std::set<std::vector<std::uint32_t>> pictures;
+    for (int number : {19, 28, 31, 36, 41, 49, 52, 59, 66, 77, 79, 104, 171, 216}) {
+        const auto icon = qvdsIconUtility(number, Color{0, 0, 0, 1}, 24);
+        ASSERT_TRUE(icon) << number;
+        EXPECT_TRUE(pictures.insert(pixelsOf(*icon)).second) << number << " looks like another icon";
+    }
+}
+
+TEST(UtilityIconTest, ThreadsDrawingAtOnceGetTheSamePictures) {
+    const auto expected = pixelsOf(*qvdsIconUtility(171, Color{0, 0, 0, 1}, 32));
+    std::vector<std::vector<std::uint32_t>> drawn(8);
+    std::vector<std::thread> threads;
+    for (auto& pixels : drawn) {
+        threads.emplace_back([&pixels] {
+            for (int round = 0; round < 20; ++round) pixels = pixelsOf(*qvdsIconUtility(171, Color{0, 0, 0, 1}, 32));
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    for (const auto& pixels : drawn) EXPECT_EQ(pixels, expected);
 }
 
 TEST(ColorTokenTest, TheTokensTheScreensAskForExistAndOthersDoNot) {

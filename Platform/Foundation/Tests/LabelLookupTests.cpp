@@ -1,10 +1,12 @@
 #include "Platform/Foundation/LabelLookup.h"
+#include "Platform/Foundation/MissingResources.h"
 
 #include "Platform/Foundation/Tests/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <optional>
 
 namespace platform::foundation {
@@ -93,6 +95,34 @@ TEST_F(LabelLookupTest, AFormattedLabelFallsBackWhenTheHostsTextIsRefusedOrFills
     };
     for (const auto& c : cases) {
         EXPECT_EQ(localizedLabelWithFormat(c.key, *own_, c.arguments), c.text) << c.key;
+    }
+}
+
+TEST_F(LabelLookupTest, AKeyNoTableAnswersIsCountedOnceForEachTableItWasMissedIn) {
+    struct Case {
+        const char* what;
+        std::function<void()> lookUp;
+        size_t newMisses;
+    };
+    const Case cases[] = {
+        {"found in the main bundle", [&] { localizedLabel("onlyMain", *own_, "x"); }, 0},
+        {"found in the own bundle", [&] { localizedString("onlyOwn", *own_); }, 0},
+        {"found by one-bundle lookup", [&] { textOf(*own_, "onlyOwn"); }, 0},
+        {"not a token", [&] { localizedToken("missed-plain", own_.get()); }, 0},
+        {"a label with a default", [&] { localizedLabel("missed-label", *own_, "Default"); }, 1},
+        {"the same label again", [&] { localizedLabel("missed-label", *own_, "Other default"); }, 0},
+        {"the same key as a token", [&] { localizedToken("$missed-label", own_.get()); }, 0},
+        {"a format", [&] { localizedLabelWithFormat("missed-format %@", *own_, {"x"}); }, 1},
+        {"a token without fallback", [&] { localizedToken("$missed-label", nullptr); }, 1},
+        {"a token whose answer is a token", [&] { localizedToken("$ownDollar", own_.get()); }, 1},
+        {"the main bundle alone", [&] { textOf(*Bundle::main(), "missed-main"); }, 1},
+        {"another table", [&] { localizedString("missed-label", *own_, "Errors"); }, 1},
+        {"the same key in that table again", [&] { localizedString("missed-label", *own_, "Errors"); }, 0},
+    };
+    for (const auto& c : cases) {
+        const auto before = missingLocalizationKeyCount();
+        c.lookUp();
+        EXPECT_EQ(missingLocalizationKeyCount() - before, c.newMisses) << c.what;
     }
 }
 

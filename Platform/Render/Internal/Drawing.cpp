@@ -1,5 +1,7 @@
 #include "Platform/Render/Internal/Drawing.h"
 
+#include "Platform/Render/Internal/SymbolGlyphs.h"
+
 #include <cairo.h>
 
 #include <algorithm>
@@ -109,6 +111,9 @@ void strokeRect(cairo_t* cairo, ui::Rect rect, const ui::Color& color, double wi
 }
 
 bool drawImage(cairo_t* cairo, const ui::Image& image, ui::Rect rect, std::optional<ui::Color> tint) {
+    if (image.kind() == ui::ImageKind::systemSymbol && !image.hasBitmap()) {
+        return drawSymbol(cairo, image.name(), rect, image.tint().value_or(tint.value_or(ui::Color::black())));
+    }
     const auto bitmap = image.pixels();
     if (!bitmap || bitmap->width <= 0 || bitmap->height <= 0 || rect.size.width <= 0 || rect.size.height <= 0) {
         return false;

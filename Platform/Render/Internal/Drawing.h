@@ -25,7 +25,8 @@ void addPath(cairo_t* cairo, const ui::Path& path);
 void fillRect(cairo_t* cairo, ui::Rect rect, const ui::Color& color, double radius = 0);
 void strokeRect(cairo_t* cairo, ui::Rect rect, const ui::Color& color, double width, double radius = 0);
 // The image's bitmap (orientation applied) scaled into `rect`; false when the image has no bitmap.
-// A template image or one with a tint is drawn in `tint` through its alpha.
+// A template image or one with a tint is drawn in `tint` through its alpha. A platform symbol is drawn
+// as its glyph (SymbolGlyphs.h) in its tint, else `tint`, else black; false when it has none.
 bool drawImage(cairo_t* cairo, const ui::Image& image, ui::Rect rect, std::optional<ui::Color> tint = {});
 // Colours spread from `start` to `end` (unit points of `rect`) over `rect`, at `locations` when given.
 void fillGradient(cairo_t* cairo, ui::Rect rect, const std::vector<ui::Color>& colors, ui::UnitPoint start,

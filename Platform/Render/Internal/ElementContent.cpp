@@ -195,7 +195,9 @@ void ElementPainter::drawImage(const d::Element& element, const Inherited& inher
     const bool symbol = image->kind() == ui::ImageKind::systemSymbol;
     const auto* mode = element.modifier<d::ImageRenderingMode>();
     const bool templated = symbol || (mode && mode->mode == ui::RenderingMode::alwaysTemplate);
-    if (!internal::drawImage(cairo_, *image, rect, templated ? std::optional(inherited.foreground) : std::nullopt)) {
+    // The modifier makes the image a template: it is drawn in the foreground colour through its alpha.
+    const auto shown = templated && !symbol ? image->withRenderingMode(ui::RenderingMode::alwaysTemplate) : *image;
+    if (!internal::drawImage(cairo_, shown, rect, templated ? std::optional(inherited.foreground) : std::nullopt)) {
         drawPlaceholder(cairo_, rect, describeImage(*image));
     }
 }

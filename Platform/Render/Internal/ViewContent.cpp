@@ -262,7 +262,13 @@ void ViewPainter::drawTabBar(const ui::TabBar& bar, ui::Rect bounds) {
         const ui::Rect slot{{width * double(index), 0}, {width, bounds.size.height}};
         const auto image = selected && item.selectedImage ? item.selectedImage : item.image;
         const ui::Rect icon = placed({kTabIconSide, kTabIconSide}, {{slot.origin.x, 4}, {width, kTabIconSide}}, 0.5, 0);
-        if (image && !drawImage(cairo_, *image, icon, color)) fillRect(cairo_, icon.insetBy({4, 4, 4, 4}), color, 8);
+        // A tab bar shows its items' images as templates in the item's colour unless they ask for their own.
+        if (image) {
+            const auto shown = image->renderingMode() == ui::RenderingMode::automatic
+                                   ? image->withRenderingMode(ui::RenderingMode::alwaysTemplate)
+                                   : *image;
+            if (!drawImage(cairo_, shown, icon, color)) drawPlaceholder(cairo_, icon, "the tab image \"" + image->name() + "\"");
+        }
         TextLook look;
         look.font = ui::Font::system(10, ui::FontWeight::medium);
         look.color = color;

@@ -1,5 +1,6 @@
 #include "Platform/Foundation/Base64.h"
 #include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/MissingResources.h"
 #include "Platform/UI/Color.h"
 #include "Platform/UI/Font.h"
 #include "Platform/UI/Geometry.h"
@@ -100,6 +101,32 @@ TEST(ImageTest, AssetsComeFromTheBundleAndDecodeOnFirstUse) {
     ASSERT_TRUE(broken);
     EXPECT_FALSE(broken->hasBitmap());
     EXPECT_EQ(broken->size(), (Size{0, 0}));
+}
+
+TEST(ImageTest, AnAssetTakesItsSharpestFileAtThatScaleAndAMissingOneIsCountedOnce) {
+    foundation::testing::TemporaryFolder folder;
+    const auto write = [&](const char* file) { std::ofstream(folder.path() / file, std::ios::binary) << twoPixelPNG(); };
+    for (const char* file : {"icon.png", "icon@2x.png", "icon@3x.png", "badge.png", "badge@2x.jpg", "mark@3x.png"}) {
+        write(file);
+    }
+    auto bundle = std::make_shared<const foundation::Bundle>(folder.path());
+    const std::tuple<const char*, double> cases[] = {{"icon", 3}, {"badge", 2}, {"mark", 3}};
+    for (const auto& [name, scale] : cases) {
+        const auto image = Image::named(name, bundle);
+        ASSERT_TRUE(image) << name;
+        EXPECT_EQ(image->scale(), scale) << name;
+        EXPECT_EQ(image->size(), (Size{2 / scale, 1 / scale})) << name;
+    }
+
+    const auto missedBefore = foundation::missingImageCount();
+    EXPECT_EQ(Image::named("absent", bundle), std::nullopt);
+    EXPECT_EQ(Image::named("absent", bundle), std::nullopt);
+    EXPECT_EQ(Image::named("icon@4x", bundle), std::nullopt);
+    EXPECT_EQ(foundation::missingImageCount(), missedBefore + 2);
+    // The same name missing from another bundle is another miss.
+    foundation::testing::TemporaryFolder other;
+    EXPECT_EQ(Image::named("absent", std::make_shared<const foundation::Bundle>(other.path())), std::nullopt);
+    EXPECT_EQ(foundation::missingImageCount(), missedBefore + 3);
 }
 
 TEST(ImageTest, OptionsMakeNewValuesThatCompareBySourceAndOptions) {

@@ -1,12 +1,13 @@
 #include "Tarvelle/Sources/Extensions/StringLocalization.h"
 
 #include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/LabelLookup.h"
 #include "Platform/Foundation/FormatFiller.h"
 
 namespace tarvelle {
 
 std::string localized(std::string_view key) {
-    if (auto text = platform::foundation::Bundle::main()->localizedString(key)) return *text;
+    if (auto text = platform::foundation::textOf(*platform::foundation::Bundle::main(), key)) return *text;
     return std::string(key);
 }
 

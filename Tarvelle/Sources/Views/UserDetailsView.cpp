@@ -5,6 +5,7 @@
 #include "Platform/Declarative/BuildContext.h"
 #include "Platform/Declarative/Builders.h"
 #include "Ravensel/Extensions/Palette.h"
+#include "Ravensel/Utilities/DesignSystemImages.h"
 #include "Tarvelle/Sources/Extensions/ColorHexNumber.h"
 #include "Tarvelle/Sources/Extensions/StringLocalization.h"
 #include "Tarvelle/Sources/Models/UserDetailsModel.h"
@@ -26,9 +27,7 @@ std::optional<ui::Image> makePlaceholder() {
                                              static_cast<int>(kPictureSize))) {
         return std::nullopt;
     }
-    return ui::Image::designSystem(ui::DesignSystemIcon{ui::DesignSystemIcon::Family::utility,
-                                                        UserDetailsView::kPlaceholderIconNumber, neutral, std::nullopt,
-                                                        kPictureSize});
+    return ravensel::utilityIconImage(UserDetailsView::kPlaceholderIconNumber, neutral, kPictureSize);
 }
 
 d::Element fitted(d::Element picture) {

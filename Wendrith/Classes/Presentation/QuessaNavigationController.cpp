@@ -3,6 +3,7 @@
 #include "Pellimore/Services/BrandingService/BrandingService.h"
 #include "Platform/Dispatch/QueueAssertion.h"
 #include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/LabelLookup.h"
 #include "Platform/UI/BarButtonItem.h"
 #include "Platform/UI/Font.h"
 #include "Platform/UI/TabBarController.h"
@@ -68,7 +69,7 @@ void QuessaNavigationController::addProfileMenuButtonTo(ui::ViewController& view
         if (const auto styling = service->branding()->barButtonStyling()) item->tintColor = styling->normalColor();
     }
     item->accessibilityIdentifier = "userProfilePhoto";
-    item->accessibilityLabel = platform::foundation::Bundle::main()->localizedString("MENU_TAB").value_or("MENU_TAB");
+    item->accessibilityLabel = platform::foundation::textOf(*platform::foundation::Bundle::main(), "MENU_TAB").value_or("MENU_TAB");
     viewController.navigationItem().setLeftBarButtonItem(std::move(item));
 }
 

@@ -12,6 +12,7 @@
 #include "Ravensel/BaseComponents/QuorvaneButtonStyle.h"
 #include "Ravensel/Extensions/ColorHex.h"
 #include "Ravensel/Extensions/Palette.h"
+#include "Ravensel/Utilities/DesignSystemImages.h"
 #include "Tessaline/DestinationFactory.h"
 #include "Tessaline/Logger.h"
 #include "Tessaline/Navigation.h"
@@ -39,7 +40,7 @@ dcl::Element chevron() {
     const auto drawn = outside::marrowind::qvdsIconUtility(
         31, outside::marrowind::Color{tint.red(), tint.green(), tint.blue(), tint.alpha()}, 16);
     if (!drawn) return dcl::empty();
-    return dcl::image(ui::Image::designSystem({ui::DesignSystemIcon::Family::utility, 31, tint, std::nullopt, 16}))
+    return dcl::image(ravensel::utilityIconImage(31, tint, 16))
         .resizable()
         .frame({.width = 16, .height = 16})
         .accessibilityHidden(true);

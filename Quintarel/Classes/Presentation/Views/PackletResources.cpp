@@ -2,6 +2,7 @@
 
 #include "Jorvale/Extensions/Palette.h"
 #include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/LabelLookup.h"
 
 namespace quintarel {
 
@@ -21,7 +22,7 @@ const platform::ui::Color& packletProgressColor() {
 const platform::ui::Color& packletTrackColor() { return jorvale::ColorPalette::gray5(); }
 
 std::string mainBundleText(const std::string& key) {
-    return platform::foundation::Bundle::main()->localizedString(key).value_or(key);
+    return platform::foundation::textOf(*platform::foundation::Bundle::main(), key).value_or(key);
 }
 
 }  // namespace quintarel

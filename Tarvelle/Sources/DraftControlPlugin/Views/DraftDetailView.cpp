@@ -8,6 +8,7 @@
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "Platform/UI/Application.h"
 #include "Ravensel/Extensions/Palette.h"
+#include "Ravensel/Utilities/DesignSystemImages.h"
 #include "Ravensel/Utilities/QuorvaneListStencil.h"
 #include "Tarvelle/Sources/AppLogger.h"
 #include "Tarvelle/Sources/DraftControlPlugin/Model/DraftModel.h"
@@ -61,8 +62,7 @@ d::Element menuEntry(const std::string& key, int iconNumber, std::function<void(
     const auto& tint = ColorPalette::paletteNeutral50();
     const outside::marrowind::Color color{tint.red(), tint.green(), tint.blue(), tint.alpha()};
     auto icon = outside::marrowind::qvdsIconUtility(iconNumber, color, 24)
-                    ? d::image(ui::Image::designSystem(
-                          ui::DesignSystemIcon{ui::DesignSystemIcon::Family::utility, iconNumber, tint, std::nullopt, 24}))
+                    ? d::image(ravensel::utilityIconImage(iconNumber, tint, 24))
                     : d::empty();
     return d::button(std::move(action), d::hstack(d::StackSpec{}, d::text(localized(key)), d::spacer(), std::move(icon)))
         .accessibilityIdentifier(identifier);

@@ -8,6 +8,7 @@
 #include "Platform/Declarative/Builders.h"
 #include "Platform/Declarative/Lists.h"
 #include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/LabelLookup.h"
 #include "Ravensel/BaseComponents/QuorvaneCard.h"
 #include "Ravensel/Extensions/ColorHex.h"
 #include "Ravensel/Extensions/Palette.h"
@@ -93,7 +94,7 @@ dcl::Element RVLPluginDraftList::body(dcl::BuildContext& ctx) const {
         .padding(ui::Edges::horizontal, outer)
         .padding(ui::Edges::top, outer)
         .background(backgroundColor_, ui::Edges::all)
-        .navigationTitle(platform::foundation::Bundle::main()->localizedString("Drafts").value_or("Drafts"),
+        .navigationTitle(platform::foundation::textOf(*platform::foundation::Bundle::main(), "Drafts").value_or("Drafts"),
                          dcl::TitleDisplayMode::inlineMode)
         .accessibilityElement(dcl::ChildBehavior::contain)
         .accessibilityIdentifier("draft_list");

@@ -3,6 +3,7 @@
 #include "Platform/Declarative/BuildContext.h"
 #include "Platform/Declarative/Builders.h"
 #include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/LabelLookup.h"
 #include "Platform/Foundation/FormatFiller.h"
 #include "Platform/Foundation/UnicodeText.h"
 #include "Quintarel/Classes/Domain/Models/UEMPageReferenceUtils.h"
@@ -88,7 +89,7 @@ void PackletSummaryCard::navigateToQuintarel() const {
 }
 
 std::string PackletSummaryCard::countsLine() const {
-    const auto translation = platform::foundation::Bundle::main()->localizedString(kCountsPattern);
+    const auto translation = platform::foundation::textOf(*platform::foundation::Bundle::main(), kCountsPattern);
     return platform::foundation::fillFormat(translation.value_or(kCountsPattern), kCountsPattern,
                                             {objectsString(), numberOfRecords(), status()});
 }
