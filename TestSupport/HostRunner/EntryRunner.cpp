@@ -24,6 +24,7 @@
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Date.h"
 #include "Platform/Foundation/JSON.h"
+#include "Platform/Foundation/MissingResources.h"
 #include "Platform/Security/PrivateFile.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/TabBarController.h"
@@ -1042,6 +1043,8 @@ EntrySummary EntryRunner::finish() {
     state.out << "logs: " << (state.options.runFolder / "logs").string() << std::endl;
     state.summary.tabs = state.screens->tabTitles().size();
     state.summary.screens = state.output.pictures();
+    state.summary.missingKeys = platform::foundation::missingLocalizationKeyCount();
+    state.summary.missingImages = platform::foundation::missingImageCount();
     state.summary.recordsPerType = state.options.recordsPerType;
     state.summary.peakRSSKilobytes = peakResidentKilobytes().value_or(0);
     state.out << state.summary.line() << std::endl;

@@ -13,7 +13,7 @@ std::string EntrySummary::line() const {
          << "s tab=" << tabSeconds << "s sync=" << syncSeconds << "s list=" << listSeconds
          << "s offline=" << offlineSeconds << "s services=" << services << " plugins=" << plugins << " tabs=" << tabs
          << " uploads=" << uploads << " drafts=" << drafts << " uploaded=" << uploaded << " screens=" << screens
-         << " records=" << recordsPerType << "/type peakRSS=" << peakRSSKilobytes / 1024 << "MB";
+         << " missingKeys=" << missingKeys << " missingImages=" << missingImages << " records=" << recordsPerType << "/type peakRSS=" << peakRSSKilobytes / 1024 << "MB";
     return text.str();
 }
 
