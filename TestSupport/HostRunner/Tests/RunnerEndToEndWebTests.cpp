@@ -28,6 +28,8 @@ using namespace std::chrono_literals;
 constexpr const char* kBatchPrefix = "/services/data/v58.0/ui-api/records/batch/";
 constexpr const char* kRecordPrefix = "/services/data/v58.0/ui-api/records/";
 constexpr const char* kPNGSignature = "\x89PNG\r\n\x1a\n";
+// Records a type of the run killed during its sync: enough for the sync to outlast the first tab screen.
+constexpr long kKilledRecords = 600;
 
 // The records fetched: the ids of batch requests and of single record GETs, each once.
 std::set<std::string> fetchedIds(const std::vector<RecordedRequest>& requests) {
@@ -152,7 +154,7 @@ TEST(RunnerEndToEndWebTest, ColdInAChildThenWarmInOneDataRootWithTheSummary) {
 TEST(RunnerEndToEndWebTest, ARunKilledDuringItsSyncLeavesADataRootTheNextRunCompletesIn) {
     RunFolder folder;
     {
-        ChildRun child(TARVELLE_RUN_PATH, runArguments(folder, 1000, true));
+        ChildRun child(TARVELLE_RUN_PATH, runArguments(folder, kKilledRecords, true));
         ASSERT_TRUE(child.waitForLine("1 first tab: ", 120s)) << child.text();
         EXPECT_EQ(child.text().find("2 sync: "), std::string::npos) << "killed while the sync runs";
         child.signal(SIGKILL);
@@ -160,7 +162,7 @@ TEST(RunnerEndToEndWebTest, ARunKilledDuringItsSyncLeavesADataRootTheNextRunComp
     }
     std::ostringstream output;
     PlatformServer* server = nullptr;
-    EntryRunner runner(EntryRunner::Options{folder.path(), 1000, false, {}, [&](PlatformServer& started) {
+    EntryRunner runner(EntryRunner::Options{folder.path(), kKilledRecords, false, {}, [&](PlatformServer& started) {
                                                 server = &started;
                                             }},
                        output);
@@ -171,8 +173,8 @@ TEST(RunnerEndToEndWebTest, ARunKilledDuringItsSyncLeavesADataRootTheNextRunComp
         FAIL() << failure.step() << ": " << failure.what() << "\n" << output.str();
     }
     EXPECT_NE(output.str().find("(warm)"), std::string::npos) << output.str();
-    EXPECT_NE(output.str().find(completedSync(1000)), std::string::npos) << output.str();
-    EXPECT_LE(fetchedIds(server->requests()).size(), 3000u);
+    EXPECT_NE(output.str().find(completedSync(kKilledRecords)), std::string::npos) << output.str();
+    EXPECT_LE(fetchedIds(server->requests()).size(), 3u * kKilledRecords);
 }
 
 // Whether a TCP connection to 127.0.0.1:`port` is accepted.
