@@ -74,10 +74,18 @@ public:
     void tourRecords();        // 6: the Records tab: object types, records, quick actions, one launched
     void tourTools();          // 7: the Tools tab (tools.png)
     void tourProfileMenu();    // 8: the profile drawer (profile-menu.png) and the runtime console's dumps
-    void tourOffline();        // 9: the server stops; the home (offline-home.png)
-    void tourOfflineEdit();    // 10: a record opened from the offline list (offline-record.png)
-    void tourDrafts();         // 11: the Drafts tab (drafts.png)
-    void tourOnline();         // 12: the server starts again; the record page (online-record.png)
+    // 9: the server stops and the connectivity monitor, told the network changed, sees it; the home says
+    // Offline (offline-home.png)
+    void tourOffline();
+    // 10: a record opened from the offline list (offline-record.png), its phone edited and saved as a
+    // draft (offline-record-saved.png)
+    void tourOfflineEdit();
+    // 11: the Drafts tab lists the drafts with their status (drafts.png)
+    void tourDrafts();
+    // 12: the server starts and the monitor sees it; the queue uploads the drafts, each once; the server's
+    // record has the new phone; the Drafts tab (drafts-after-upload.png) and the record page
+    // (online-record.png) show it
+    void tourOnline();
     void tourOfflineReboot();  // 13: the server stops and the application is rebuilt from the cache
 
     // What an interactive session drives, after startUp(). Each throws RunFailure when it fails.
