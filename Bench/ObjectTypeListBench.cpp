@@ -175,7 +175,9 @@ public:
 
     double refresh() {
         auto model = std::make_shared<tarvelle::KObjectViewModel>(
-            std::make_shared<tarvelle::QuorvaneRequestProvider>(outside::quorvanesdk::QVRestAPI::shared()),
+            std::make_shared<tarvelle::QuorvaneRequestProvider>(
+                outside::quorvanesdk::QVRestAPI::shared(),
+                outside::quorvanesdk::QVUserAccountManager::shared().currentUser()),
             std::make_shared<EmptyReadStore>(refreshStore_));
         const auto start = Clock::now();
         model->fetchKObjects();

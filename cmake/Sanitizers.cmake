@@ -8,8 +8,10 @@ set_property(CACHE SANITIZER PROPERTY STRINGS "" address thread)
 
 if(SANITIZER STREQUAL "address")
   # Without the vptr check: JavaScriptCore is built without RTTI, and the standard library's inline
-  # functions that it shares with us (shared_ptr's release) would report its objects as invalid.
-  set(_sanitize_flags -fsanitize=address,undefined -fno-sanitize=vptr -fno-sanitize-recover=all)
+  # functions that it shares with us (shared_ptr's release) would report its objects as invalid. With the
+  # check of floating-point to integer conversions, which "undefined" leaves out.
+  set(_sanitize_flags -fsanitize=address,undefined,float-cast-overflow -fno-sanitize=vptr
+                      -fno-sanitize-recover=all)
 elseif(SANITIZER STREQUAL "thread")
   set(_sanitize_flags -fsanitize=thread)
 elseif(NOT SANITIZER STREQUAL "")

@@ -36,9 +36,21 @@ std::string EndpointConfiguration::description() const {
     return joined(uris) + "\n" + (modifiers ? joined(*modifiers) : std::string());
 }
 
-void to_json(JSON& json, const EndpointConfiguration& configuration) {
-    json = JSON{{"uris", configuration.uris}};
+namespace {
+
+template <class Object>
+Object encoded(const EndpointConfiguration& configuration) {
+    Object json{{"uris", configuration.uris}};
     platform::foundation::encodeOptional(json, "modifiers", configuration.modifiers);
+    return json;
+}
+
+}  // namespace
+
+void to_json(JSON& json, const EndpointConfiguration& configuration) { json = encoded<JSON>(configuration); }
+
+void to_json(platform::foundation::OrderedJSON& json, const EndpointConfiguration& configuration) {
+    json = encoded<platform::foundation::OrderedJSON>(configuration);
 }
 
 void from_json(const JSON& json, EndpointConfiguration& configuration) {

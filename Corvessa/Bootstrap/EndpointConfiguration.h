@@ -33,6 +33,8 @@ struct CORVESSA_EXPORT EndpointConfiguration {
 CORVESSA_EXPORT std::string rawValue(EndpointConfiguration::EndpointID id);
 
 CORVESSA_EXPORT void to_json(platform::foundation::JSON& json, const EndpointConfiguration& configuration);
+// The same members in the order written above.
+CORVESSA_EXPORT void to_json(platform::foundation::OrderedJSON& json, const EndpointConfiguration& configuration);
 CORVESSA_EXPORT void from_json(const platform::foundation::JSON& json, EndpointConfiguration& configuration);
 
 }  // namespace corvessa

@@ -60,8 +60,11 @@ std::optional<std::vector<MetaTag>> Manifest::sanitizedMeta() const {
     return tags;
 }
 
-void to_json(JSON& json, const Manifest& manifest) {
-    json = JSON{{"applicationVersion", manifest.applicationVersion},
+namespace {
+
+template <class Object>
+Object encoded(const Manifest& manifest) {
+    Object json{{"applicationVersion", manifest.applicationVersion},
                 {"resources", manifest.resources},
                 {"endpoints", manifest.endpoints},
                 {"bootstrapModule", manifest.bootstrapModule},
@@ -69,6 +72,15 @@ void to_json(JSON& json, const Manifest& manifest) {
                 {"workers", manifest.workers}};
     platform::foundation::encodeOptional(json, "meta", manifest.meta);
     platform::foundation::encodeOptional(json, "nonce", manifest.nonce);
+    return json;
+}
+
+}  // namespace
+
+void to_json(JSON& json, const Manifest& manifest) { json = encoded<JSON>(manifest); }
+
+void to_json(platform::foundation::OrderedJSON& json, const Manifest& manifest) {
+    json = encoded<platform::foundation::OrderedJSON>(manifest);
 }
 
 void from_json(const JSON& json, Manifest& manifest) {

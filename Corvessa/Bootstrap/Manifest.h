@@ -59,6 +59,8 @@ struct CORVESSA_EXPORT Manifest {
 };
 
 CORVESSA_EXPORT void to_json(platform::foundation::JSON& json, const Manifest& manifest);
+// The same members in the order written above.
+CORVESSA_EXPORT void to_json(platform::foundation::OrderedJSON& json, const Manifest& manifest);
 // Throws nlohmann::json::exception (see the header comment).
 CORVESSA_EXPORT void from_json(const platform::foundation::JSON& json, Manifest& manifest);
 

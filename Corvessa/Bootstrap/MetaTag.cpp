@@ -53,10 +53,23 @@ std::string MetaTag::description() const {
     return name.value_or("nil") + "|" + httpEquiv.value_or("nil") + "|" + content;
 }
 
-void to_json(JSON& json, const MetaTag& tag) {
-    json = JSON{{"content", tag.content}};
+namespace {
+
+template <class Object>
+Object encoded(const MetaTag& tag) {
+    Object json = Object::object();
     platform::foundation::encodeOptional(json, "httpEquiv", tag.httpEquiv);
     platform::foundation::encodeOptional(json, "name", tag.name);
+    json["content"] = tag.content;
+    return json;
+}
+
+}  // namespace
+
+void to_json(JSON& json, const MetaTag& tag) { json = encoded<JSON>(tag); }
+
+void to_json(platform::foundation::OrderedJSON& json, const MetaTag& tag) {
+    json = encoded<platform::foundation::OrderedJSON>(tag);
 }
 
 void from_json(const JSON& json, MetaTag& tag) {

@@ -31,6 +31,8 @@ struct CORVESSA_EXPORT MetaTag {
 };
 
 CORVESSA_EXPORT void to_json(platform::foundation::JSON& json, const MetaTag& tag);
+// The same members in the order written above.
+CORVESSA_EXPORT void to_json(platform::foundation::OrderedJSON& json, const MetaTag& tag);
 CORVESSA_EXPORT void from_json(const platform::foundation::JSON& json, MetaTag& tag);
 
 }  // namespace corvessa

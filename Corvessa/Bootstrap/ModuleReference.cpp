@@ -13,8 +13,20 @@ std::string rawValue(ModuleReference::ImportType type) {
 
 std::string ModuleReference::description() const { return rawValue(type) + "-" + specifier + "-" + version; }
 
-void to_json(JSON& json, const ModuleReference& reference) {
-    json = JSON{{"type", rawValue(reference.type)}, {"specifier", reference.specifier}, {"version", reference.version}};
+namespace {
+
+template <class Object>
+Object encoded(const ModuleReference& reference) {
+    return Object{
+        {"type", rawValue(reference.type)}, {"specifier", reference.specifier}, {"version", reference.version}};
+}
+
+}  // namespace
+
+void to_json(JSON& json, const ModuleReference& reference) { json = encoded<JSON>(reference); }
+
+void to_json(platform::foundation::OrderedJSON& json, const ModuleReference& reference) {
+    json = encoded<platform::foundation::OrderedJSON>(reference);
 }
 
 void from_json(const JSON& json, ModuleReference& reference) {

@@ -30,6 +30,8 @@ struct CORVESSA_EXPORT ModuleReference {
 CORVESSA_EXPORT std::string rawValue(ModuleReference::ImportType type);
 
 CORVESSA_EXPORT void to_json(platform::foundation::JSON& json, const ModuleReference& reference);
+// The same members in the order written above.
+CORVESSA_EXPORT void to_json(platform::foundation::OrderedJSON& json, const ModuleReference& reference);
 // Throws nlohmann::json::exception for a missing member, a member of the wrong kind or another type.
 CORVESSA_EXPORT void from_json(const platform::foundation::JSON& json, ModuleReference& reference);
 

@@ -11,9 +11,20 @@ std::string ResourceMetadata::description() const {
     return source + " (" + (type == ResourceType::js ? "js" : "css") + ")";
 }
 
-void to_json(JSON& json, const ResourceMetadata& resource) {
-    json = JSON{{"type", resource.type == ResourceMetadata::ResourceType::js ? "text/javascript" : "text/css"},
-                {"src", resource.source}};
+namespace {
+
+template <class Object>
+Object encoded(const ResourceMetadata& resource) {
+    return Object{{"type", resource.type == ResourceMetadata::ResourceType::js ? "text/javascript" : "text/css"},
+                  {"src", resource.source}};
+}
+
+}  // namespace
+
+void to_json(JSON& json, const ResourceMetadata& resource) { json = encoded<JSON>(resource); }
+
+void to_json(platform::foundation::OrderedJSON& json, const ResourceMetadata& resource) {
+    json = encoded<platform::foundation::OrderedJSON>(resource);
 }
 
 void from_json(const JSON& json, ResourceMetadata& resource) {

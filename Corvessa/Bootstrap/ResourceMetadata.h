@@ -27,6 +27,8 @@ struct CORVESSA_EXPORT ResourceMetadata {
 };
 
 CORVESSA_EXPORT void to_json(platform::foundation::JSON& json, const ResourceMetadata& resource);
+// The same members in the order written above.
+CORVESSA_EXPORT void to_json(platform::foundation::OrderedJSON& json, const ResourceMetadata& resource);
 // Throws nlohmann::json::exception for a missing member, a member of the wrong kind or another media type.
 CORVESSA_EXPORT void from_json(const platform::foundation::JSON& json, ResourceMetadata& resource);
 

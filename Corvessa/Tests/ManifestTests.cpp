@@ -1,6 +1,10 @@
 #include "Corvessa/Bootstrap/Manifest.h"
+#include "Corvessa/Common/ToJSONString.h"
+#include "Corvessa/Console/Views/ResourceCacheView.h"
+#include "Corvessa/Module/DuoCacheStore.h"
 #include "Corvessa/Tests/CorvessaTestSupport.h"
 #include "Platform/Foundation/JSON.h"
+#include "TestSupport/Host/InMemoryKeyValueStore.h"
 
 #include <gtest/gtest.h>
 
@@ -55,6 +59,31 @@ TEST(ManifestTest, DecodesRequiredMembersAndLeavesOutAbsentOptionals) {
     empty["meta"] = nullptr;
     EXPECT_TRUE(empty.get<Manifest>().workers.empty());
     EXPECT_FALSE(empty.get<Manifest>().meta);
+}
+
+TEST(ManifestTest, EveryWriterKeepsTheMembersInTheirFixedOrder) {
+    JSON full = manifestJSON();
+    full["meta"] = JSON::parse(R"([{"content": "c", "name": "n", "httpEquiv": "h"}, {"content": "d"}])");
+    full["nonce"] = "N";
+    const std::string expected =
+        R"({"applicationVersion":"1.0","resources":[{"type":"text/javascript","src":"/res/app.js"},)"
+        R"({"type":"text/css","src":"/res/app.css"}],"endpoints":{"uris":{"mapping":"/vwr/mp/"},)"
+        R"("modifiers":{"a":"1","b":"2"}},"bootstrapModule":{"type":"static","specifier":"app/boot","version":"1"},)"
+        R"("preloadModules":[{"type":"static","specifier":"app/a","version":"1"}],)"
+        R"("workers":{"worker":{"type":"static","specifier":"app/worker","version":"1"}},)"
+        R"("meta":[{"httpEquiv":"h","name":"n","content":"c"},{"content":"d"}],"nonce":"N"})";
+    const auto decoded = full.get<Manifest>();
+    EXPECT_EQ(toJSONString(decoded), expected);
+
+    auto pretty = prettyJSONString(decoded).value();
+    EXPECT_NE(pretty.find("\n  \"applicationVersion\": \"1.0\",\n  \"resources\""), std::string::npos) << pretty;
+    std::erase_if(pretty, [](char c) { return c == ' ' || c == '\n'; });  // no text in it holds a blank
+    EXPECT_EQ(pretty, expected);
+
+    DuoCacheStore stores(std::make_shared<testing::InMemoryKeyValueStore>("Bootstrap_Cache1"),
+                         std::make_shared<testing::InMemoryKeyValueStore>("Bootstrap_Cache2"));
+    stores.cacheManifest(decoded, CacheType::staging);
+    EXPECT_EQ(stores.value("manifest", CacheType::staging), expected);
 }
 
 TEST(ManifestTest, StrictDecodingFailsTheWholeDocument) {

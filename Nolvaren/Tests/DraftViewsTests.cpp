@@ -14,11 +14,16 @@
 #include "Platform/Declarative/Host.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Tessaline/PageReferenceDestination.h"
+#include "TestSupport/TestImages.h"
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 namespace nolvaren {
 namespace {
@@ -41,6 +46,52 @@ RecordRepresentation draftRecord(std::optional<std::string> operation, std::vect
     if (unresolvable) fields["unresolvable"] = *unresolvable;
     return RecordRepresentation("001R", "Account", std::nullopt, std::nullopt, {}, std::move(fields), std::nullopt);
 }
+
+// While it lives, Nolvaren's bundle is a fresh folder holding the three draft images, and the main bundle
+// holds images of the same names too, so a screen that looked its images up in the wrong bundle shows
+// the main bundle's (or none).
+class DraftImagesBundle {
+public:
+    DraftImagesBundle() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "draft-images-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) throw std::runtime_error("no temporary folder");
+        folder_ = pattern;
+        for (const auto& bundle : {own(), main()}) {
+            std::filesystem::create_directories(bundle);
+            for (const char* name : {"drafts-icon", "draft-error-badge", "downloading"}) {
+                std::ofstream(bundle / (std::string(name) + ".png"), std::ios::binary) << testsupport::kTwoByThreePNG;
+            }
+        }
+        previousOwn_ = nolvarenBundle()->bundlePath();
+        previousMain_ = platform::foundation::Bundle::main()->bundlePath();
+        platform::foundation::Bundle::registerNamed("Nolvaren", own());
+        platform::foundation::Bundle::setMain(main());
+    }
+    ~DraftImagesBundle() {
+        platform::foundation::Bundle::registerNamed("Nolvaren", previousOwn_);
+        platform::foundation::Bundle::setMain(previousMain_);
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+    DraftImagesBundle(const DraftImagesBundle&) = delete;
+    DraftImagesBundle& operator=(const DraftImagesBundle&) = delete;
+
+    // The names of the images a screen shows from Nolvaren's own bundle, in screen order.
+    std::vector<std::string> ownImages(const dcl::Driver& driver) const {
+        std::vector<std::string> names;
+        for (const auto& handle : driver.findAll(dcl::ElementKind::image)) {
+            const auto& image = handle.element().spec<dcl::ImageSpec>().image;
+            if (image.bundle() && image.bundle()->bundlePath() == own()) names.push_back(image.name());
+        }
+        return names;
+    }
+
+private:
+    std::filesystem::path own() const { return folder_ / "Nolvaren.bundle"; }
+    std::filesystem::path main() const { return folder_ / "Main"; }
+
+    std::filesystem::path folder_, previousOwn_, previousMain_;
+};
 
 struct Taps {
     int edits = 0;
@@ -88,6 +139,18 @@ TEST_F(DraftRowTest, TitlesAndButtonsFollowTheOperationAndTheErrors) {
         EXPECT_EQ(driver.findAll("draft_edit_button").size(), c.edit ? 1u : 0u);
         EXPECT_EQ(driver.swipeActions(driver.root().children().at(0), dcl::HorizontalEdge::trailing).size(), c.swipe ? 1u : 0u);
     }
+}
+
+TEST_F(DraftRowTest, TheGenericIconAndTheErrorBadgeComeFromNolvarensBundle) {
+    const DraftImagesBundle images;
+    auto failed = show(draftRecord("update", {"Bad value"}, false));
+    dcl::Driver failedDriver(*failed, platform.clock);
+    failedDriver.settle();
+    EXPECT_EQ(images.ownImages(failedDriver), (std::vector<std::string>{"drafts-icon", "draft-error-badge"}));
+    auto clean = show(draftRecord("update", {}, std::nullopt));
+    dcl::Driver cleanDriver(*clean, platform.clock);
+    cleanDriver.settle();
+    EXPECT_EQ(images.ownImages(cleanDriver), (std::vector<std::string>{"drafts-icon"}));
 }
 
 TEST_F(DraftRowTest, ServerMessagesAreShownAsTheyAreInOrder) {
@@ -205,6 +268,12 @@ TEST_F(DraftBadgeTest, AFailedFirstDraftShowsTheConflictStrip) {
     EXPECT_EQ(driver->text(driver->find("draft_count")), "2");
 }
 
+TEST_F(DraftBadgeTest, TheIconAndTheConflictBadgeComeFromNolvarensBundle) {
+    const DraftImagesBundle images;
+    start({draft("a", "r1", {}, "[]"), draft("b", "r2")}, true);
+    EXPECT_EQ(images.ownImages(*driver), (std::vector<std::string>{"drafts-icon", "draft-error-badge"}));
+}
+
 TEST_F(DraftBadgeTest, TheTapOpensTheDraftsListWithItsLayoutAsText) {
     start({draft("a", "r1")}, false);
     driver->tap(driver->find("draft_title"));
@@ -270,6 +339,15 @@ TEST_F(DraftListComponentTest, NoDraftsShowTheEmptyState) {
     driver->settle();
     EXPECT_NO_THROW(driver->findText("No drafts here!"));
     EXPECT_NO_THROW(driver->findText("Looks like all your offline changes have been synced."));
+}
+
+TEST_F(DraftListComponentTest, TheEmptyStatesPictureComesFromNolvarensBundle) {
+    const DraftImagesBundle images;
+    platform.drafts->setState({DraftQueueState::stopped, {}});
+    show();
+    platform.settleUntil([&] { return platform.drafts->queueReads() == 1 && !model->isLoading.get(); }, "load");
+    driver->settle();
+    EXPECT_EQ(images.ownImages(*driver), (std::vector<std::string>{"downloading"}));
 }
 
 }  // namespace

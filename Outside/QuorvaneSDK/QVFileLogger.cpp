@@ -19,6 +19,27 @@ namespace {
 
 fs::path rotatedFile(const fs::path& file) { return fs::path(file.string() + ".1"); }
 
+// The user whose logs are written, for every logger.
+struct LogUser {
+    std::mutex mutex;
+    std::optional<std::string> userKey;
+};
+
+LogUser& logUser() {
+    static auto* user = new LogUser();
+    return *user;
+}
+
+fs::path userLogsFolder(const std::string& userKey) {
+    return platform::foundation::ApplicationData::userFolder(userKey) / "Logs";
+}
+
+fs::path logsFolder() {
+    auto& user = logUser();
+    std::lock_guard lock(user.mutex);
+    return user.userKey ? userLogsFolder(*user.userKey) : platform::foundation::ApplicationData::root() / "Logs";
+}
+
 std::string readFile(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     std::ostringstream text;
@@ -51,9 +72,19 @@ std::string QVFileLogger::boundedLine(std::string_view line, std::size_t maxByte
     return std::string(line.substr(0, keep)) + (marker.size() < maxBytes ? marker : std::string());
 }
 
+void QVFileLogger::setUser(std::optional<std::string> userKey) {
+    auto& user = logUser();
+    std::lock_guard lock(user.mutex);
+    user.userKey = std::move(userKey);
+}
+
+void QVFileLogger::removeUserLogs(const std::string& userKey) {
+    std::error_code ignored;
+    fs::remove_all(userLogsFolder(userKey), ignored);
+}
+
 fs::path QVFileLogger::logFile() const {
-    return platform::foundation::ApplicationData::root() / "Logs" /
-           (platform::foundation::ApplicationData::safeFolderName(component_) + ".log");
+    return logsFolder() / (platform::foundation::ApplicationData::safeFolderName(component_) + ".log");
 }
 
 void QVFileLogger::append(std::string_view line) {

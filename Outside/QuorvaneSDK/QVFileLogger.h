@@ -1,6 +1,8 @@
-// The log file of one logger component: "Logs/<component>.log" under the application-data root (the
-// root current at each call), created with mode 0600. The file is capped: a line longer than
-// kMaxLineBytes (or than the cap) is cut first (see boundedLine), and a line that would take the file past
+// The log file of one logger component: "Logs/<component>.log" in the signed-in user's data folder
+// (ApplicationData::userFolder of the user key setUser named), or under the application-data root while
+// nobody is signed in (the root current at each call), created with mode 0600. So each user's lines stay
+// apart from every other user's. The file is capped: a line longer than kMaxLineBytes (or than the cap) is
+// cut first (see boundedLine), and a line that would take the file past
 // maxFileBytes() first moves it to "<component>.log.1" (replacing the older one), so at most two files of
 // at most the cap each are kept.
 //
@@ -12,6 +14,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -30,6 +33,12 @@ public:
     explicit QVFileLogger(std::string component);
     QVFileLogger(const QVFileLogger&) = delete;
     QVFileLogger& operator=(const QVFileLogger&) = delete;
+
+    // Where every logger writes from now on: the logs of the user `userKey`, or the shared logs of no user.
+    // The account manager calls it at each change of user.
+    static void setUser(std::optional<std::string> userKey);
+    // Removes the log files of the user `userKey` (a logout).
+    static void removeUserLogs(const std::string& userKey);
 
     std::filesystem::path logFile() const;
     // Appends `line`, cut to the smaller of kMaxLineBytes and the cap less one, and a line feed. Failures to

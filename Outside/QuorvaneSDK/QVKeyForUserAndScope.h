@@ -14,6 +14,10 @@
 
 namespace outside::quorvanesdk {
 
+// The scope of what a user keeps on the device (document stores, log files): its key names the user's
+// data folder.
+inline constexpr int kQVUserDataScope = 1;
+
 // The key of `user` for `scope`; nothing for a null account or one without a user or org id.
 OUTSIDE_QUORVANE_SDK_EXPORT std::optional<std::string> QVKeyForUserAndScope(const std::shared_ptr<QVUserAccount>& user,
                                                                             int scope);

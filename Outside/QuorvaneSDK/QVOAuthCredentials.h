@@ -43,7 +43,7 @@ public:
 
     // The current access token; nothing when the account has none (signed out, revoked).
     std::optional<std::string> accessToken() const;
-    // Replaces the token (a refresh); nothing removes it.
+    // Replaces the token (a refresh), or removes it (a logout).
     void setAccessToken(std::optional<std::string> token);
 
     // The refresh token the login gave, which the REST client trades for a new access token once when the

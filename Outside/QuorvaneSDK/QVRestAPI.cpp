@@ -119,7 +119,10 @@ QVRestAPI::QVRestAPI(QVUserAccountManager& accounts) : accounts_(accounts) {}
 QVRestAPI::~QVRestAPI() = default;
 
 URLRequest QVRestAPI::urlRequest(const QVRestRequest& request) const {
-    const auto user = accounts_.currentUser();
+    return urlRequest(request, accounts_.currentUser());
+}
+
+URLRequest QVRestAPI::urlRequest(const QVRestRequest& request, const std::shared_ptr<QVUserAccount>& user) const {
     URLRequest urlRequest(resolve(request, user), URLRequest::CachePolicy::useProtocolCachePolicy,
                           request.timeoutInterval());
     urlRequest.setHTTPMethod(httpMethodName(request.method()));
@@ -148,19 +151,27 @@ std::shared_ptr<platform::net::URLSession> QVRestAPI::session() {
 }
 
 void QVRestAPI::send(const QVRestRequest& request, Completion completion) {
-    send(request, std::move(completion), true);
+    send(request, std::move(completion), true, accounts_.currentUser());
 }
 
-void QVRestAPI::send(const QVRestRequest& request, Completion completion, bool mayRefresh) {
+void QVRestAPI::send(const QVRestRequest& request, Completion completion, const std::shared_ptr<QVUserAccount>& user) {
+    if (!user || accounts_.currentUser() != user) {
+        completeLater(std::move(completion), RestClientError::notSignedIn());
+        return;
+    }
+    send(request, std::move(completion), true, user);
+}
+
+void QVRestAPI::send(const QVRestRequest& request, Completion completion, bool mayRefresh,
+                     const std::shared_ptr<QVUserAccount>& user) {
     if (request.cancellation()->isCancelled()) {
         completeLater(std::move(completion), cancelledError());
         return;
     }
     std::optional<URLRequest> urlRequest;
     std::shared_ptr<platform::net::URLSession> urlSession;
-    const auto user = accounts_.currentUser();
     try {
-        urlRequest = this->urlRequest(request);
+        urlRequest = this->urlRequest(request, user);
         urlSession = session();
     } catch (const RestClientError& error) {
         completeLater(std::move(completion), error);
@@ -172,15 +183,17 @@ void QVRestAPI::send(const QVRestRequest& request, Completion completion, bool m
     }
     const bool refreshable = mayRefresh && sentUserToken(*urlRequest, user) && canRefresh(request, user);
     auto traffic = trafficRecord(*urlRequest, nowMilliseconds());
+    const auto trafficEpoch = QVTrafficInspector::shared().epoch();
     const auto task = urlSession->dataTask(
         std::move(*urlRequest), [this, request, user, refreshable, completion = std::move(completion),
-                                 traffic = std::move(traffic)](Result<platform::net::Response> result) mutable {
+                                 traffic = std::move(traffic),
+                                 trafficEpoch](Result<platform::net::Response> result) mutable {
             traffic.endTime = nowMilliseconds();
             if (result.isSuccess()) {
                 traffic.statusCode = result.value().response.statusCode();
                 traffic.responseBytes = result.value().body.size();
             }
-            QVTrafficInspector::shared().record(traffic);
+            QVTrafficInspector::shared().record(traffic, trafficEpoch);
             if (result.isFailure()) {
                 completion(Result<RestResponse>::failure(makeError(RestClientError::transport(result.error()))));
                 return;
@@ -209,17 +222,26 @@ bool QVRestAPI::canRefresh(const QVRestRequest& request, const std::shared_ptr<Q
 
 void QVRestAPI::refreshAndResend(const QVRestRequest& request, const std::shared_ptr<QVUserAccount>& user,
                                  Completion completion, RestClientError refused) {
-    const auto credentials = user->credentials();
-    QVOAuthClient::refresh(*this, *credentials->instanceUrl(), *credentials->refreshToken(),
-                           [this, request, credentials, completion = std::move(completion),
-                            refused = std::move(refused)](Result<QVOAuthGrant> grant) mutable {
-                               if (grant.isFailure()) {
-                                   completion(Result<RestResponse>::failure(makeError(std::move(refused))));
-                                   return;
-                               }
-                               credentials->setAccessToken(grant.value().accessToken);
-                               send(request, std::move(completion), false);
-                           });
+    const auto instance = user->credentials()->instanceUrl();
+    const auto refreshToken = user->credentials()->refreshToken();
+    // The account logged out (its tokens gone) or another signed in while the request was under way.
+    if (!instance || !refreshToken || accounts_.currentUser() != user) {
+        completion(Result<RestResponse>::failure(makeError(std::move(refused))));
+        return;
+    }
+    QVOAuthClient::refresh(
+        *this, *instance, *refreshToken,
+        [this, request, user, completion = std::move(completion),
+         refused = std::move(refused)](Result<QVOAuthGrant> grant) mutable {
+            // Kept (and the request sent again) only while the account is still the signed-in one; the
+            // request goes with this account's token, never with another account's.
+            if (grant.isFailure() ||
+                !accounts_.refreshCredentials(user, grant.value().accessToken, grant.value().refreshToken)) {
+                completion(Result<RestResponse>::failure(makeError(std::move(refused))));
+                return;
+            }
+            send(request, std::move(completion), false, user);
+        });
 }
 
 }  // namespace outside::quorvanesdk

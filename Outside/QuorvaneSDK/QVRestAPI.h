@@ -4,8 +4,9 @@
 // Outcomes of `send`, each delivered exactly once to the completion:
 // - success with a RestResponse when the server answers with a 2xx status;
 // - a 401 answer to an authenticated request of an account with a refresh token makes the client trade
-//   the refresh token for a new access token and send the request once more; a second 401, or a refused
-//   refresh, fails with the first 401;
+//   the refresh token for a new access token, keep it (and a rotated refresh token) in the account and
+//   the kept account, and send the request once more with it; a second 401, a refused refresh, or an
+//   account that is no longer the signed-in one (nothing is then kept or sent) fails with the first 401;
 // - failure with a RestClientError (see there): a non-2xx answer (httpStatus, with the response and the
 //   body), a transport failure, no signed-in user for an instance-relative path, or a path that forms no
 //   URL; a cancelled request (QVRestRequest::cancel) fails as a transport failure with NetError cancelled.
@@ -56,6 +57,10 @@ public:
 
     // Sends `request`; see the header comment for outcomes.
     void send(const QVRestRequest& request, Completion completion);
+    // As send(request, completion) for `user` alone: when `user` is not the signed-in account (it signed
+    // out, or another account signed in), nothing is sent and the completion gets RestClientError
+    // notSignedIn. Work begun for one user so never goes out with another user's token.
+    void send(const QVRestRequest& request, Completion completion, const std::shared_ptr<QVUserAccount>& user);
 
     // The URL request `send` would make for `request` with the current user (URL, method, headers with
     // the bearer token when due, body, time-out). Throws RestClientError notSignedIn or invalidRequest.
@@ -63,7 +68,11 @@ public:
 
 private:
     std::shared_ptr<platform::net::URLSession> session();
-    void send(const QVRestRequest& request, Completion completion, bool mayRefresh);
+    // Sends `request` for `user` (its instance and token), whoever is signed in by then.
+    void send(const QVRestRequest& request, Completion completion, bool mayRefresh,
+              const std::shared_ptr<QVUserAccount>& user);
+    platform::foundation::URLRequest urlRequest(const QVRestRequest& request,
+                                                const std::shared_ptr<QVUserAccount>& user) const;
     static bool canRefresh(const QVRestRequest& request, const std::shared_ptr<QVUserAccount>& user);
     void refreshAndResend(const QVRestRequest& request, const std::shared_ptr<QVUserAccount>& user,
                           Completion completion, RestClientError refused);

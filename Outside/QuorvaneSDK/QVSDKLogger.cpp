@@ -95,4 +95,10 @@ void QVSDKLogger::clear() {
     dropped_ = 0;
 }
 
+void QVSDKLogger::clearAll() {
+    auto& loggers = registry();
+    std::lock_guard lock(loggers.mutex);
+    for (const auto& [name, logger] : loggers.loggers) logger->clear();
+}
+
 }  // namespace outside::quorvanesdk

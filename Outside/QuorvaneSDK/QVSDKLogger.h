@@ -62,6 +62,8 @@ public:
     void setMaxEntries(std::size_t maxEntries);
     // Forgets every entry and the dropped count (tests start from an empty log).
     void clear();
+    // clear() on every logger: at a change of user, what the previous user's session logged leaves memory.
+    static void clearAll();
 
     // The component's log file.
     const std::shared_ptr<QVFileLogger>& fileLogger() const { return fileLogger_; }

@@ -20,6 +20,8 @@ bool isName(std::string_view text, bool allowDash) {
 
 }  // namespace
 
+bool isSoupName(std::string_view name) { return isName(name, true); }
+
 std::string soupPathExpression(std::string_view table, std::string_view path) {
     const auto column = [table](const char* name) {
         return table.empty() ? std::string(name) : std::string(table) + "." + name;
@@ -45,7 +47,7 @@ std::string translateSmartSql(std::string_view smartSql, const SoupTableLookup& 
         const auto reference = smartSql.substr(open + 1, close - open - 1);
         const auto colon = reference.find(':');
         const auto soup = reference.substr(0, colon);
-        if (!isName(soup, true)) throw VaultlynError(VaultlynError::Kind::invalidQuery);
+        if (!isSoupName(soup)) throw VaultlynError(VaultlynError::Kind::invalidQuery);
         const auto table = tables(soup);
         if (!table) throw VaultlynError(VaultlynError::Kind::unknownSoup);
         sql += colon == std::string_view::npos ? *table : soupPathExpression(*table, reference.substr(colon + 1));

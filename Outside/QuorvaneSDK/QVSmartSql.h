@@ -20,6 +20,9 @@ namespace outside::quorvanesdk {
 // The table of a soup, or nothing for an unknown soup.
 using SoupTableLookup = std::function<std::optional<std::string>(std::string_view soupName)>;
 
+// Whether `name` may name a soup: letters, digits, "_", "." and "-" only, at least one.
+OUTSIDE_QUORVANE_SDK_EXPORT bool isSoupName(std::string_view name);
+
 // The SQL expression of the value at `path` of `table`'s entries (columns unqualified for an empty
 // table, as index expressions need them). Throws VaultlynError invalidQuery for a
 // path with other characters.

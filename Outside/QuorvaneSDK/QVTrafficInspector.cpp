@@ -36,6 +36,12 @@ void QVTrafficInspector::setIgnoreRule(IgnoreRule rule) {
 void QVTrafficInspector::clear() {
     std::lock_guard lock(mutex_);
     records_.clear();
+    ++epoch_;
+}
+
+std::uint64_t QVTrafficInspector::epoch() const {
+    std::lock_guard lock(mutex_);
+    return epoch_;
 }
 
 std::vector<QVTrafficRecord> QVTrafficInspector::records() const {
@@ -43,9 +49,9 @@ std::vector<QVTrafficRecord> QVTrafficInspector::records() const {
     return {records_.begin(), records_.end()};
 }
 
-void QVTrafficInspector::record(const QVTrafficRecord& record) {
+void QVTrafficInspector::record(const QVTrafficRecord& record, std::uint64_t epoch) {
     std::lock_guard lock(mutex_);
-    if (!recording_ || (ignoreRule_ && ignoreRule_(record))) return;
+    if (!recording_ || epoch != epoch_ || (ignoreRule_ && ignoreRule_(record))) return;
     records_.push_back(record);
     if (records_.size() > kMaxRecords) records_.pop_front();
 }

@@ -13,6 +13,7 @@
 #include "Outside/QuorvaneSDK/QVTrafficRecord.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -39,13 +40,17 @@ public:
     bool isRecording() const;
     // Replaces the ignore rule; it stays in place across stop() and start().
     void setIgnoreRule(IgnoreRule rule);
-    // Forgets every record.
+    // Forgets every record, and every request already under way: their records are dropped when they end
+    // (a change of user clears the inspector, so the next user sees nothing of the previous one's).
     void clear();
     // The records kept, oldest first.
     std::vector<QVTrafficRecord> records() const;
 
-    // Keeps `record` when recording and the ignore rule does not drop it. Called by the REST client.
-    void record(const QVTrafficRecord& record);
+    // The clearing a request starts in: read when it is sent, handed back with its record.
+    std::uint64_t epoch() const;
+    // Keeps `record` of a request sent in `epoch` when recording, the inspector was not cleared since, and
+    // the ignore rule does not drop it. Called by the REST client.
+    void record(const QVTrafficRecord& record, std::uint64_t epoch);
 
     // Presents the list of records (QVTrafficListView) over the key window's topmost screen; nothing when
     // there is no key window. REQUIRES: main thread.
@@ -56,6 +61,7 @@ private:
     bool recording_ = false;
     IgnoreRule ignoreRule_;
     std::deque<QVTrafficRecord> records_;
+    std::uint64_t epoch_ = 0;  // how often clear() ran
 };
 
 }  // namespace outside::quorvanesdk

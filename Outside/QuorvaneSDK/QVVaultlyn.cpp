@@ -21,8 +21,6 @@ using platform::foundation::JSON;
 
 namespace {
 
-constexpr int kUserScope = 1;
-
 struct StatementDeleter {
     void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
 };
@@ -40,6 +38,40 @@ Statement prepare(sqlite3* database, std::string_view sql) {
     }
     return Statement(statement);
 }
+
+// Lets a statement read tables and call functions, and refuses everything else: every write and schema
+// change, ATTACH and DETACH, PRAGMA, transactions, and the export function that copies a database into
+// an attached one. Installed on a connection for as long as the scope lives: the connection checks
+// statements when it prepares them and again when a schema change makes it prepare them anew while they
+// run.
+class ReadOnlyScope {
+public:
+    explicit ReadOnlyScope(sqlite3* database) : database_(database) {
+        sqlite3_set_authorizer(database_, authorize, this);
+    }
+    ~ReadOnlyScope() { sqlite3_set_authorizer(database_, nullptr, nullptr); }
+    ReadOnlyScope(const ReadOnlyScope&) = delete;
+    ReadOnlyScope& operator=(const ReadOnlyScope&) = delete;
+
+    // Whether the scope refused anything so far.
+    bool refused() const { return refused_; }
+
+private:
+    static int authorize(void* scope, int action, const char*, const char* name, const char*, const char*) {
+        const bool allowed = action == SQLITE_SELECT || action == SQLITE_READ || action == SQLITE_RECURSIVE ||
+                             (action == SQLITE_FUNCTION && !isWritingFunction(name));
+        if (allowed) return SQLITE_OK;
+        static_cast<ReadOnlyScope*>(scope)->refused_ = true;
+        return SQLITE_DENY;
+    }
+    static bool isWritingFunction(const char* name) {
+        return name &&
+               (sqlite3_stricmp(name, "sqlcipher_export") == 0 || sqlite3_stricmp(name, "load_extension") == 0);
+    }
+
+    sqlite3* database_;
+    bool refused_ = false;
+};
 
 void bindValue(sqlite3_stmt* statement, int index, const JSON& value) {
     int code = SQLITE_OK;
@@ -125,9 +157,36 @@ SharedStores& sharedStores() {
     return *stores;
 }
 
+// Closes and forgets the shared stores of the user `userKey`. REQUIRES: shared.mutex held.
+void closeStoresOf(SharedStores& shared, const std::string& userKey) {
+    const auto prefix = userKey + "/";
+    for (auto entry = shared.stores.begin(); entry != shared.stores.end();) {
+        if (!entry->first.starts_with(prefix)) {
+            ++entry;
+            continue;
+        }
+        if (entry->second) entry->second->close();
+        entry = shared.stores.erase(entry);
+    }
+}
+
+// The folder of a user's store files.
+std::filesystem::path storeFolder(const std::string& userKey) {
+    return platform::foundation::ApplicationData::userFolder(userKey) / "vaultlyn";
+}
+
+// One name per path: "_" is written "__" and "." "_0", so "a.b" and "a_b" get two indexes.
 std::string indexName(const std::string& table, const std::string& path) {
     std::string name = table + "_idx_";
-    for (char c : path) name += c == '.' ? '_' : c;
+    for (char c : path) {
+        if (c == '_') {
+            name += "__";
+        } else if (c == '.') {
+            name += "_0";
+        } else {
+            name += c;
+        }
+    }
     return name;
 }
 
@@ -152,15 +211,16 @@ std::shared_ptr<QVVaultlyn> QVVaultlyn::open(const std::filesystem::path& file, 
 
 std::shared_ptr<QVVaultlyn> QVVaultlyn::sharedStore(const std::string& name) {
     if (!VaultlynSDKManager::isInitialized()) return nullptr;
-    const auto user = QVUserAccountManager::shared().currentUser();
-    const auto userKey = QVKeyForUserAndScope(user, kUserScope);
-    if (!userKey) return nullptr;
     auto& shared = sharedStores();
+    // The user is read under the lock: a change of user closes the previous user's stores under it after
+    // the change, so no store of a user who has left is opened again.
     std::lock_guard lock(shared.mutex);
+    const auto userKey = QVKeyForUserAndScope(QVUserAccountManager::shared().currentUser(), kQVUserDataScope);
+    if (!userKey) return nullptr;
     auto& store = shared.stores[*userKey + "/" + name];
     if (store) return store;
     try {
-        const auto folder = platform::foundation::ApplicationData::userFolder(*userKey) / "vaultlyn";
+        const auto folder = storeFolder(*userKey);
         std::filesystem::create_directories(folder);
         const auto key = KeyGenerator().symmetricKey("com.quorvane.sdk.vaultlyn." + *userKey + "." + name);
         if (!key) return nullptr;
@@ -175,12 +235,46 @@ std::shared_ptr<QVVaultlyn> QVVaultlyn::sharedStore(const std::string& name) {
 void QVVaultlyn::removeSharedStores() {
     auto& shared = sharedStores();
     std::lock_guard lock(shared.mutex);
+    for (const auto& [key, store] : shared.stores) {
+        if (store) store->close();
+    }
     shared.stores.clear();
+}
+
+void QVVaultlyn::closeSharedStores(const std::shared_ptr<QVUserAccount>& user) {
+    const auto userKey = QVKeyForUserAndScope(user, kQVUserDataScope);
+    if (!userKey) return;
+    auto& shared = sharedStores();
+    std::lock_guard lock(shared.mutex);
+    closeStoresOf(shared, *userKey);
+}
+
+void QVVaultlyn::removeUserStores(const std::shared_ptr<QVUserAccount>& user) {
+    const auto userKey = QVKeyForUserAndScope(user, kQVUserDataScope);
+    if (!userKey) return;
+    auto& shared = sharedStores();
+    std::lock_guard lock(shared.mutex);
+    closeStoresOf(shared, *userKey);
+    std::error_code ignored;
+    std::filesystem::remove_all(storeFolder(*userKey), ignored);
+}
+
+void QVVaultlyn::close() {
+    std::lock_guard lock(mutex_);
+    if (!database_) return;
+    sqlite3_close_v2(database_);
+    database_ = nullptr;
+}
+
+void QVVaultlyn::requireOpen() const {
+    if (!database_) throw VaultlynError(VaultlynError::Kind::closed);
 }
 
 QVVaultlyn::QVVaultlyn(std::filesystem::path file, sqlite3* database) : file_(std::move(file)), database_(database) {}
 
-QVVaultlyn::~QVVaultlyn() { sqlite3_close_v2(database_); }
+QVVaultlyn::~QVVaultlyn() {
+    if (database_) sqlite3_close_v2(database_);
+}
 
 void QVVaultlyn::execute(const std::string& sql) const {
     const int code = sqlite3_exec(database_, sql.c_str(), nullptr, nullptr, nullptr);
@@ -203,8 +297,9 @@ void QVVaultlyn::ensureIndex(const std::string& table, const std::string& path) 
 
 void QVVaultlyn::registerSoup(const std::string& soup, const std::vector<std::string>& indexPaths) {
     std::lock_guard lock(mutex_);
-    // Validates the name the way queries will read it.
-    translateSmartSql("{" + soup + "}", [](std::string_view) { return std::optional<std::string>("t"); });
+    requireOpen();
+    // A name that a query's "{Soup}" or "{Soup:path}" could not name is refused.
+    if (!isSoupName(soup)) throw VaultlynError(VaultlynError::Kind::invalidQuery);
     Transaction transaction(database_);
     auto table = tableOf(soup);
     if (!table) {
@@ -221,13 +316,25 @@ void QVVaultlyn::registerSoup(const std::string& soup, const std::vector<std::st
 
 bool QVVaultlyn::soupExists(const std::string& soup) const {
     std::lock_guard lock(mutex_);
+    requireOpen();
     return tableOf(soup).has_value();
 }
 
 QVVaultlyn::Rows QVVaultlyn::query(std::string_view smartSql, const std::vector<JSON>& args) const {
     std::lock_guard lock(mutex_);
+    requireOpen();
     const auto sql = translateSmartSql(smartSql, [this](std::string_view soup) { return tableOf(soup); });
-    auto statement = prepare(database_, sql);
+    ReadOnlyScope readOnly(database_);
+    Statement statement;
+    try {
+        statement = prepare(database_, sql);
+    } catch (const VaultlynError&) {
+        // A refused function fails the preparation as an error in the query: report the refusal.
+        if (readOnly.refused()) throw VaultlynError(VaultlynError::Kind::readOnlyQuery);
+        throw;
+    }
+    if (!statement) throw VaultlynError(VaultlynError::Kind::invalidQuery);
+    if (!sqlite3_stmt_readonly(statement.get())) throw VaultlynError(VaultlynError::Kind::readOnlyQuery);
     bindAll(statement.get(), args);
     return run(statement.get());
 }
@@ -246,6 +353,7 @@ void QVVaultlyn::publisher(std::string smartSql, std::vector<JSON> args, Complet
 void QVVaultlyn::upsertEntries(const std::vector<JSON>& entries, const std::string& soup,
                                const std::string& externalIdPath) {
     std::lock_guard lock(mutex_);
+    requireOpen();
     const auto table = tableOf(soup);
     if (!table) throw VaultlynError(VaultlynError::Kind::unknownSoup);
     ensureIndex(*table, externalIdPath);
@@ -281,6 +389,7 @@ void QVVaultlyn::upsertEntries(const std::vector<JSON>& entries, const std::stri
 
 void QVVaultlyn::removeEntriesByQuery(const QVQuerySpec& spec, const std::string& soup) {
     std::lock_guard lock(mutex_);
+    requireOpen();
     const auto table = tableOf(soup);
     if (!table) throw VaultlynError(VaultlynError::Kind::unknownSoup);
     soupPathExpression(*table, spec.orderPath);  // the query must be valid as a whole

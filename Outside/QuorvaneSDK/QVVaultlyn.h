@@ -4,13 +4,17 @@
 //
 // sharedStore(name) is the store of that name of the signed-in user: one file per user and name under the
 // user's data folder, keyed with a key of the SDK's KeyGenerator (raw key, no passphrase); none before
-// VaultlynSDKManager::initializeSDK(), without a signed-in user, or when the file cannot be opened.
+// VaultlynSDKManager::initializeSDK(), without a signed-in user, or when the file cannot be opened. When
+// the user changes, the account manager closes the previous user's shared stores, and on a logout removes
+// their files: a store closed so answers every later call with VaultlynError closed, so work still under
+// way for that user reaches no other user's store.
 //
 // Thread safety: any thread; calls on one store are serialised. `publisher` answers on a global queue.
 #pragma once
 
 #include "Outside/QuorvaneSDK/Export.h"
 #include "Outside/QuorvaneSDK/QVQuerySpec.h"
+#include "Outside/QuorvaneSDK/QVUserAccount.h"
 #include "Platform/Foundation/Data.h"
 #include "Platform/Foundation/JSONFwd.h"
 #include "Platform/Foundation/Result.h"
@@ -40,6 +44,10 @@ public:
     static std::shared_ptr<QVVaultlyn> sharedStore(const std::string& name);
     // Closes every shared store (their files stay); the next sharedStore opens them again.
     static void removeSharedStores();
+    // Closes the shared stores of `user` (their files stay).
+    static void closeSharedStores(const std::shared_ptr<QVUserAccount>& user);
+    // Closes the shared stores of `user` and removes every store file of that user.
+    static void removeUserStores(const std::shared_ptr<QVUserAccount>& user);
 
     // Opens (or creates) the store file `file` keyed with `key`. Throws VaultlynError database when the
     // file cannot be opened or the key does not open it.
@@ -51,12 +59,18 @@ public:
 
     const std::filesystem::path& file() const { return file_; }
 
+    // Closes the database; every later call throws VaultlynError closed. Waits for a call under way.
+    void close();
+
     // Declares `soup` with an index on each path; an existing soup keeps its entries and gains the
-    // indexes it lacks. Throws VaultlynError (invalidQuery for a bad name or path, database).
+    // indexes it lacks. Throws VaultlynError (invalidQuery for a name a smart query cannot name, see
+    // isSoupName, or a bad path; database).
     void registerSoup(const std::string& soup, const std::vector<std::string>& indexPaths);
     bool soupExists(const std::string& soup) const;
 
-    // All rows of `smartSql` with `args` bound to its placeholders in order. Throws VaultlynError.
+    // All rows of `smartSql` with `args` bound to its placeholders in order. The query only reads: a
+    // statement that would write, attach a database, set a pragma or open a transaction throws
+    // VaultlynError readOnlyQuery before it runs. Throws VaultlynError.
     Rows query(std::string_view smartSql, const std::vector<platform::foundation::JSON>& args) const;
     // query() on a global queue; `completion` is called once with the rows or the VaultlynError.
     void publisher(std::string smartSql, std::vector<platform::foundation::JSON> args, Completion completion);
@@ -72,6 +86,8 @@ public:
 private:
     QVVaultlyn(std::filesystem::path file, sqlite3* database);
 
+    // Throws VaultlynError closed after close(). REQUIRES: mutex_ held.
+    void requireOpen() const;
     // The table of `soup`, or nothing. REQUIRES: mutex_ held.
     std::optional<std::string> tableOf(std::string_view soup) const;
     // REQUIRES: mutex_ held.
@@ -79,7 +95,7 @@ private:
     void ensureIndex(const std::string& table, const std::string& path) const;
 
     const std::filesystem::path file_;
-    sqlite3* const database_;
+    sqlite3* database_;  // null once closed
     mutable std::recursive_mutex mutex_;
 };
 

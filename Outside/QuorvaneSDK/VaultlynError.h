@@ -15,10 +15,12 @@ class OUTSIDE_QUORVANE_SDK_EXPORT VaultlynError : public platform::foundation::E
 public:
     enum class Kind {
         unknownSoup,      // a soup that was never registered
-        invalidQuery,     // a smart query or path the store cannot translate
+        invalidQuery,     // a smart query or path the store cannot translate, or a bad soup name
+        readOnlyQuery,    // a smart query that would write, attach a database or change a setting
         invalidArgument,  // a bound value that is no text, number, boolean or null
         invalidEntry,     // an entry that is no JSON object
         database,         // the database refused (opening, keying, a statement)
+        closed,           // the store was closed (its user signed out or changed)
     };
 
     explicit VaultlynError(Kind kind, int databaseCode = 0) : kind_(kind), databaseCode_(databaseCode) {}

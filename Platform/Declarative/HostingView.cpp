@@ -85,6 +85,13 @@ void HostingView::placeRepresentables() {
     }
 }
 
+std::shared_ptr<ui::View> HostingView::representableView(const RepresentableBase& representable) const {
+    for (const auto& [key, mounted] : mounted_) {
+        if (mounted.value.get() == &representable) return mounted.view;
+    }
+    return nullptr;
+}
+
 HostingView::Mounted HostingView::mount(const Element& element, RepresentableContext& ctx) {
     Mounted mounted{element.spec<RepresentableSpec>().representable, nullptr, nullptr};
     if (auto* view = dynamic_cast<ViewRepresentable*>(mounted.value.get())) {

@@ -29,6 +29,8 @@ public:
 
     Host& host() { return *host_; }
     const Host& host() const { return *host_; }
+    // The view that shows `representable` of the latest tree; null when it is not mounted.
+    std::shared_ptr<ui::View> representableView(const RepresentableBase& representable) const;
 
 private:
     struct Mounted {

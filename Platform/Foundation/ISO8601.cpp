@@ -19,6 +19,14 @@ std::string iso8601InternetDateTime(Date date) {
     return buffer;
 }
 
+bool isInternetDateTimeRepresentable(Date date) {
+    // In the milliseconds the writer rounds down, so that the last millisecond of 9999 still counts.
+    constexpr double kEarliest = static_cast<double>(civil::daysFromCivil(0, 1, 1)) * 86'400'000;
+    constexpr double kEnd = static_cast<double>(civil::daysFromCivil(10000, 1, 1)) * 86'400'000;
+    const double milliseconds = date.millisecondsSince1970();
+    return milliseconds >= kEarliest && milliseconds < kEnd;
+}
+
 }  // namespace platform::foundation
 
 namespace platform::foundation {

@@ -15,8 +15,12 @@
 namespace platform::foundation {
 
 // `date` in UTC with milliseconds, the fraction rounded down ("2024-03-30T23:00:00.000Z").
-// REQUIRES: the year lies in 0...9999.
+// REQUIRES: isInternetDateTimeRepresentable(date).
 PLATFORM_FOUNDATION_EXPORT std::string iso8601InternetDateTime(Date date);
+
+// Whether `date` lies in the years 0...9999 that the internet date-time form writes; false for NaN and
+// the infinities. Readers of dates from outside refuse the others before they format them.
+PLATFORM_FOUNDATION_EXPORT bool isInternetDateTimeRepresentable(Date date);
 
 // Reads an internet date-time with fractional seconds: "yyyy-MM-dd", "T", "HH:mm:ss", a point and one or
 // more digits, then "Z" or an offset "+HH:mm" / "-HH:mm" ("2024-05-06T09:08:09.123+02:00"). Returns

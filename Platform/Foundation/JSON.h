@@ -20,6 +20,8 @@
 namespace platform::foundation {
 
 using JSON = nlohmann::json;
+// See JSONFwd.h.
+using OrderedJSON = nlohmann::ordered_json;
 
 // The deepest nesting of objects and arrays that parsing accepts. Every document from outside is parsed
 // here, so code that walks a parsed value recursively needs stack for this many levels only.
@@ -71,9 +73,9 @@ private:
     bool afterKey_ = false;
 };
 
-// Writes `value` under `key` only when it is present.
-template <class T>
-void encodeOptional(JSON& object, const char* key, const std::optional<T>& value) {
+// Writes `value` under `key` only when it is present (into a JSON or an OrderedJSON object).
+template <class Object, class T>
+void encodeOptional(Object& object, const char* key, const std::optional<T>& value) {
     if (value) object[key] = *value;
 }
 

@@ -10,5 +10,8 @@
 namespace platform::foundation {
 
 using JSON = nlohmann::json;
+// A JSON value whose objects keep their members in the order written, for the records whose JSON text has
+// a fixed member order (JSON sorts an object's members by key).
+using OrderedJSON = nlohmann::ordered_json;
 
 }  // namespace platform::foundation

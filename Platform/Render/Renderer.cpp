@@ -28,7 +28,8 @@ foundation::Result<foundation::Data> failure(const std::string& text) {
 }
 
 // A canvas of `size` points at `scale`, drawn by `draw` and encoded as PNG.
-foundation::Result<foundation::Data> picture(ui::Size size, double scale, const Drawing& draw) {
+foundation::Result<foundation::Data> picture(ui::Size size, const RenderOptions& options, const Drawing& draw) {
+    const double scale = options.scale;
     if (!(scale > 0) || !std::isfinite(scale)) return failure("the scale must be above 0");
     const double width = std::ceil(size.width * scale), height = std::ceil(size.height * scale);
     if (!(width >= 1) || !(height >= 1)) return failure("nothing to draw: the picture would have no pixels");
@@ -46,6 +47,7 @@ foundation::Result<foundation::Data> picture(ui::Size size, double scale, const 
     cairo_clip(cairo);
     std::string problem;
     try {
+        internal::DrawnReport report(options.drawn, scale);
         draw(cairo);
     } catch (const std::exception& error) {
         problem = error.what();
@@ -71,7 +73,7 @@ foundation::Result<foundation::Data> picture(ui::Size size, double scale, const 
 
 foundation::Result<foundation::Data> renderPNG(const ui::Window& window, const RenderOptions& options) {
     DISPATCH_ASSERT_MAIN_THREAD();
-    return picture(window.bounds().size, options.scale, [&](cairo_t* cairo) {
+    return picture(window.bounds().size, options, [&](cairo_t* cairo) {
         internal::ViewPainter(cairo, options.scale, options).drawWindow(window);
     });
 }
@@ -80,7 +82,7 @@ foundation::Result<foundation::Data> renderPNG(declarative::HostingController& c
                                                const RenderOptions& options) {
     DISPATCH_ASSERT_MAIN_THREAD();
     const auto view = controller.view();
-    return picture(view->bounds().size, options.scale, [&](cairo_t* cairo) {
+    return picture(view->bounds().size, options, [&](cairo_t* cairo) {
         internal::fillRect(cairo, view->bounds(), ui::Color::white());
         internal::ViewPainter(cairo, options.scale, options).drawView(*view, view->bounds());
     });
@@ -89,7 +91,7 @@ foundation::Result<foundation::Data> renderPNG(declarative::HostingController& c
 foundation::Result<foundation::Data> renderPNG(const declarative::Host& host, ui::Size size,
                                                const RenderOptions& options) {
     DISPATCH_ASSERT_MAIN_THREAD();
-    return picture(size, options.scale, [&](cairo_t* cairo) {
+    return picture(size, options, [&](cairo_t* cairo) {
         const ui::Rect bounds{{}, size};
         internal::fillRect(cairo, bounds, ui::Color::white());
         internal::ElementPainter(cairo, options.scale).drawHost(host, bounds, {});

@@ -1,8 +1,12 @@
-// Screens as pictures: draws the retained trees of the UI layers into PNG bytes over cairo and pango.
-// A window is drawn with its views at their frames, their layers, texts, images, tables and bars; hosting
-// views draw their declarative trees laid out at the view's size (stacks, frames, paddings, texts measured
-// by pango, lists, shapes, images), with their open sheets and alerts over them. Presented controllers
-// are drawn over their presenters because their views lie above in the window.
+// Screens as pictures: draws the retained trees of the UI layers into PNG bytes over cairo and pango, as
+// the user would see them. A window is drawn with its views at their frames, or where auto layout puts them
+// (their constraints solved, stack views arranged), with their layers, texts, images, tables and bars;
+// hosting views draw their declarative trees laid out at the view's size (stacks, frames, paddings,
+// spacers, texts measured and wrapped between words by pango, lists, shapes, images), their representables'
+// views where that layout puts them, and their open sheets and alerts over the whole window. A navigation
+// controller shows its top screen only, and one bar: a navigation stack inside that screen shows its title
+// and items there. Presented controllers are drawn over their presenters, which show only where the
+// presentation does not cover them (nothing under a full-screen one).
 //
 // Texts use only fonts that the FontRegistry knows, plus the fixed free fonts that stand for the system
 // fonts, with hinting off: the same tree gives the same bytes on every machine. A missing image or font
@@ -21,6 +25,7 @@
 #include "Platform/UI/Geometry.h"
 #include "Platform/UI/Image.h"
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -37,9 +42,25 @@ class HostingController;
 
 namespace platform::render {
 
+// Something a render drew and where, in points of the picture (for tests that check the layout).
+struct DrawnFrame {
+    enum class Kind : uint8_t {
+        view,           // a view: its accessibility identifier, else its class name
+        element,        // a declarative element with an accessibility identifier: the identifier
+        text,           // a text drawn: the text
+        navigationBar,  // a navigation bar drawn (a view's or a navigation stack's): its title
+        placeholder     // a placeholder drawn for what is missing: what it stands for
+    };
+    Kind kind;
+    std::string name;
+    ui::Rect rect;
+};
+
 struct RenderOptions {
     // Pixels per point.
     double scale = 2;
+    // Hears each thing drawn, in drawing order; none: nothing is reported.
+    std::function<void(const DrawnFrame&)> drawn;
     // An image drawn in place of what a view shows (a web view's snapshot): across the part of the view
     // that no bar covers, from its top, in proportion; none draws the view as usual.
     std::function<std::optional<ui::Image>(const ui::View&)> viewContent;

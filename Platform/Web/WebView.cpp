@@ -15,6 +15,8 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <stdexcept>
 #include <vector>
@@ -227,6 +229,18 @@ void WebView::callAsyncJavaScriptFunction(const std::string& body, const JSON& a
     webkit_web_view_call_async_javascript_function(impl_->view, body.data(), static_cast<gssize>(body.size()), variant,
                                                    nullptr, nullptr, impl_->cancellable, asyncFunctionFinished,
                                                    new std::shared_ptr<Evaluation>(std::move(evaluation)));
+}
+
+void WebView::setPageSize(int width, int height, double zoom) {
+    internal::requireMainThread("WebView::setPageSize");
+    if (width < 1 || height < 1 || !(zoom > 0)) throw std::invalid_argument("setPageSize: a size of at least 1 and a zoom above 0");
+    const int pixelsWide = std::max(1, static_cast<int>(std::lround(width * zoom)));
+    const int pixelsHigh = std::max(1, static_cast<int>(std::lround(height * zoom)));
+    gtk_widget_set_size_request(GTK_WIDGET(impl_->view), pixelsWide, pixelsHigh);
+    gtk_window_set_default_size(GTK_WINDOW(impl_->window), pixelsWide, pixelsHigh);
+    gtk_window_resize(GTK_WINDOW(impl_->window), pixelsWide, pixelsHigh);
+    gtk_widget_queue_resize(impl_->window);
+    webkit_web_view_set_zoom_level(impl_->view, zoom);
 }
 
 void WebView::snapshot(SnapshotCompletion completion) {

@@ -78,6 +78,12 @@ public:
     void callAsyncJavaScriptFunction(const std::string& body, const foundation::JSON& arguments,
                                      EvaluationCompletion completion);
 
+    // Lays the page out `width` x `height` CSS pixels large (1024 x 768 at first) and draws it at `zoom`
+    // device pixels a CSS pixel: snapshots are then `width` x `zoom` pixels wide, as on a phone's screen.
+    // The page lays itself out again on the next turns of the main loop. REQUIRES: width, height >= 1;
+    // zoom > 0.
+    void setPageSize(int width, int height, double zoom = 1);
+
     // Draws the visible part of the view as it is now and calls `completion` once, on the main thread,
     // with its PNG bytes, or with a WebViewError when the engine cannot draw it or the view closes first.
     void snapshot(SnapshotCompletion completion);

@@ -54,6 +54,31 @@ TEST(PrimingRecordRepresentationTest, DecodesServerAndCachedForms) {
     }
 }
 
+TEST(PrimingRecordRepresentationTest, StampsOutsideTheWritableYearsAreRefusedAndTheEdgesDescribed) {
+    struct Case {
+        const char* stamp;
+        const char* description;  // nullptr: refused
+    } cases[] = {
+        {"-63145526400", "a1   false at 0000-01-01 00:00:00 +0000"},
+        {"252423993599.999", "a1   false at 9999-12-31 23:59:59 +0000"},
+        {"-63145526400.01", nullptr},
+        {"252423993600", nullptr},
+        {"1e300", nullptr},
+        {"-1e300", nullptr},
+        {"18446744073709551615", nullptr},
+        {"-9223372036854775808", nullptr},
+        {R"("0000-01-01T00:00:00.000+01:00")", nullptr},
+    };
+    for (const auto& c : cases) {
+        const auto json = JSON::parse(std::string(R"({"id":"a1","systemModstamp":)") + c.stamp + "}");
+        if (!c.description) {
+            EXPECT_THROW(PrimingRecordRepresentation::decode(json), JSON::exception) << c.stamp;
+            continue;
+        }
+        EXPECT_EQ(PrimingRecordRepresentation::decode(json)->description(), c.description) << c.stamp;
+    }
+}
+
 TEST(PrimingRecordRepresentationTest, CachedCopyReadsBackTheSameEntry) {
     const auto server = PrimingRecordRepresentation::decode(JSON::parse(
         R"({"id":"a1","systemModstamp":"2024-03-05T10:15:30.123+01:00","name":"Acme &amp;","subTitle":"S","status":true})"));

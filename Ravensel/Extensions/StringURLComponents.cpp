@@ -1,17 +1,30 @@
 #include "Ravensel/Extensions/StringURLComponents.h"
 
+#include "Platform/Foundation/PercentEncoding.h"
+
+#include <string>
+
 namespace ravensel {
 
-std::optional<platform::foundation::URLComponents> urlComponents(std::string_view value, ActionType type) {
+namespace {
+
+namespace foundation = platform::foundation;
+
+// What a query keeps as it is, less "&", "=" and "+", which would split the address into items or read
+// as a blank ("#" is never kept in a query): "?" and ";" stay as written.
+constexpr auto kAddressCharacters = foundation::PercentEncodingSet::alphanumericsAnd("-._~!$'()*,;:@/?");
+
+}  // namespace
+
+std::optional<foundation::URLComponents> urlComponents(std::string_view value, ActionType type) {
     if (value.empty()) return std::nullopt;
-    platform::foundation::URLComponents components;
-    if (auto scheme = urlScheme(type)) components.scheme = std::string(*scheme);
     if (type == ActionType::map) {
-        components.host = std::string();
-        components.setQueryItems({{"q", std::string(value)}});
-    } else {
-        components.path = std::string(value);
+        return foundation::URLComponents::fromString(std::string(*urlScheme(type)) +
+                                                     "://?q=" + foundation::percentEncode(value, kAddressCharacters));
     }
+    foundation::URLComponents components;
+    if (auto scheme = urlScheme(type)) components.scheme = std::string(*scheme);
+    components.path = std::string(value);
     return components;
 }
 

@@ -128,6 +128,12 @@ TEST(RecordRepresentationTest, EncodingWritesAbsentOptionalsAsNullAndRoundTrips)
     EXPECT_EQ(read.fields(), record.fields());
     EXPECT_EQ(read.fieldmap(), record.fieldmap());
 
+    const auto columns = RecordRepresentation("1", "A", std::nullopt, "#fff", {ListDisplayColumns("Name", "Name")},
+                                              {{"Name", FreeJSONValue("Acme")}}, std::nullopt);
+    EXPECT_EQ(columns.toJSON().dump(),
+              R"({"recordId":"1","objectType":"A","iconUrl":null,"iconColor":"#fff",)"
+              R"("displayFields":[{"fieldApiName":"Name","label":"Name"}],"fields":{"Name":"Acme"},"fieldmap":null})");
+
     auto bare = recordWith({});
     auto bareJSON = bare.toJSON();
     for (const char* key : {"iconUrl", "iconColor", "fieldmap"}) {

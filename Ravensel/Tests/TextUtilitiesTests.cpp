@@ -102,6 +102,8 @@ TEST(URLComponentsTest, BuildsEachActionsURLWithTheValueEncodedForItsPosition) {
         {"+1 555 0100", ActionType::call, "tel:+1%20555%200100"},
         {"ann@example.com", ActionType::email, "mailto:ann@example.com"},
         {"Main St & Elm = #1+2", ActionType::map, "maps://?q=Main%20St%20%26%20Elm%20%3D%20%231%2B2"},
+        {"Suite 4?;B", ActionType::map, "maps://?q=Suite%204?;B"},
+        {"Caf\u00e9 [1] 50% \"x\"", ActionType::map, "maps://?q=Caf%C3%A9%20%5B1%5D%2050%25%20%22x%22"},
         {"a?b#c", ActionType::call, "tel:a%3Fb%23c"},
         {"c:/x", ActionType::vwcActions, "c%3A/x"},
         {"open", ActionType::vwcActions, "open"},
@@ -121,9 +123,12 @@ TEST(URLComponentsTest, BuildsEachActionsURLWithTheValueEncodedForItsPosition) {
     auto action = urlComponents("open", ActionType::vwcActions);
     EXPECT_FALSE(action->scheme);
     EXPECT_EQ(action->path, "open");
-    auto map = urlComponents("x&y=z", ActionType::map);
-    ASSERT_EQ(map->queryItems.size(), 1u);
-    EXPECT_EQ(map->queryItems[0], (platform::foundation::URLQueryItem{"q", "x&y=z"}));
+    for (const char* address : {"x&y=z", "Suite 4?;B"}) {
+        auto map = urlComponents(address, ActionType::map);
+        ASSERT_EQ(map->queryItems.size(), 1u) << address;
+        EXPECT_EQ(map->queryItems[0], (platform::foundation::URLQueryItem{"q", address}));
+        EXPECT_EQ(map->host, "") << address;
+    }
 }
 
 TEST(URLComponentsTest, AnEmptyValueGivesNothingForEveryType) {

@@ -377,7 +377,8 @@ TEST_F(PlaygroundScreenTest, ClearedShowsForThreeSecondsAndTheLoggerToggles) {
     driver->tap(driver->findText("Start Logger"));
     EXPECT_TRUE(inspector.isRecording());
     EXPECT_NO_THROW(driver->findText("Stop Logger"));
-    inspector.record(outside::quorvanesdk::QVTrafficRecord{"GET", "https://o.example/a", 200, 0, 1, 0, 0});
+    inspector.record(outside::quorvanesdk::QVTrafficRecord{"GET", "https://o.example/a", 200, 0, 1, 0, 0},
+                     inspector.epoch());
     driver->tap(driver->findText("Clear Network Requests"));
     EXPECT_TRUE(inspector.records().empty());
     EXPECT_NO_THROW(driver->findText("Cleared"));

@@ -161,8 +161,8 @@ TEST_F(NetworkMonitorTest, ToggleRecordsAllButOAuthAndTwiceLeavesItOff) {
     monitor->toggle();
     EXPECT_TRUE(monitor->enabled.get());
     EXPECT_TRUE(inspector.isRecording());
-    inspector.record(request("https://org.example/services/oauth2/token"));
-    inspector.record(request("https://org.example/services/data/v58.0/kobjects"));
+    inspector.record(request("https://org.example/services/oauth2/token"), inspector.epoch());
+    inspector.record(request("https://org.example/services/data/v58.0/kobjects"), inspector.epoch());
     ASSERT_EQ(inspector.records().size(), 1u);
     EXPECT_EQ(inspector.records()[0].url, "https://org.example/services/data/v58.0/kobjects");
 
@@ -192,7 +192,7 @@ TEST_F(NetworkMonitorTest, TheButtonsToggleClearAndShowTheListWithoutChangingEna
     driver.tap(driver.findText("start-network-monitoring"));
     EXPECT_TRUE(monitor->enabled.get());
     EXPECT_NO_THROW(driver.findText("stop-network-monitoring"));
-    inspector.record(request("https://org.example/a"));
+    inspector.record(request("https://org.example/a"), inspector.epoch());
 
     driver.tap(driver.findText("show-network-monitoring"));
     driver.advance(ui::Seconds{1});  // the list finishes appearing

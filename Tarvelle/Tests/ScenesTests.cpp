@@ -197,7 +197,7 @@ TEST_F(ScenesTest, FirstLaunchFailureShowsTheErrorScreenAndALaterOneAnAlert) {
     ASSERT_NE(errorScreen, nullptr);
     errorScreen->host().render();
     const auto text = platform::declarative::dump(errorScreen->host());
-    EXPECT_NE(text.find("The app could not start: The operation could not be completed.. Please restart the app."),
+    EXPECT_NE(text.find("The app could not start: The operation could not be completed. Please restart the app."),
               std::string::npos)
         << text;
     const auto entries = AppLogger::logger()->entries();

@@ -84,6 +84,9 @@ constexpr std::chrono::seconds kTelemetryLimit{60};
 // How long the queue may take to upload the drafts once the connection is back.
 constexpr std::chrono::seconds kUploadLimit{60};
 constexpr const char* kEditedField = "Phone";
+// Pages are pictured at the window's width, two device pixels a point, as the window's picture is drawn.
+constexpr double kPictureScale = 2;
+constexpr std::chrono::seconds kPageLayoutLimit{5};
 
 double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
@@ -482,7 +485,7 @@ struct EntryRunner::State {
         if (runtime->nolvarenNavigation()->lastViewController()->navigationIsSucess() != true) {
             throw RunFailure(step, "the record's page did not open");
         }
-        pageShot(*page->webView(), picture);
+        pageShot(*page->webView(), page->view().get(), picture);
         return recordPage(*page->webView());
     }
 
@@ -619,16 +622,45 @@ struct EntryRunner::State {
         }
     }
 
-    // Writes the page's snapshot as picture `name`, with the window's dump beside it.
-    void pageShot(platform::web::WebView& view, const std::string& name) {
+    // Writes the window as picture `name` with the page drawn in the place of the view holding its web
+    // view (`holder`; the page alone when there is none), the page laid out at the window's width first;
+    // the window's dump beside it.
+    void pageShot(platform::web::WebView& view, const platform::ui::View* holder, const std::string& name) {
+        const auto size = screens->window()->bounds().size;
+        view.setPageSize(static_cast<int>(size.width), static_cast<int>(size.height), kPictureScale);
+        waitForPageWidth(view, static_cast<int>(size.width));
         auto png = std::make_shared<std::optional<platform::foundation::Result<platform::foundation::Data>>>();
         view.snapshot(platform::web::WebView::SnapshotCompletion(
             [png](platform::foundation::Result<platform::foundation::Data> result) { *png = std::move(result); }));
         waitFor(kTabLimit, [&] { return png->has_value(); });
         if ((*png)->isFailure()) throw RunFailure(output.stepName(), (*png)->error()->description());
-        std::ofstream(output.picturePath(name), std::ios::binary) << (*png)->value();
+        const auto file = output.picturePath(name);
+        if (holder) {
+            try {
+                screens->picture(file, holder, (*png)->value());
+            } catch (const std::exception& error) {
+                throw RunFailure("picture", error.what());
+            }
+        } else {
+            std::ofstream(file, std::ios::binary) << (*png)->value();
+        }
         output.dump(name, screens->dump());
         output.pictureWritten(name);
+    }
+
+    // Runs the loop until the page reports `width` as its layout width (the page size takes a few turns),
+    // for at most a few seconds; a page that never does is pictured as it is.
+    void waitForPageWidth(platform::web::WebView& view, int width) {
+        const auto deadline = Clock::now() + kPageLayoutLimit;
+        while (Clock::now() < deadline) {
+            auto answer = std::make_shared<std::optional<std::string>>();
+            view.evaluateScript("String(window.innerWidth)", [answer](platform::foundation::Result<platform::foundation::JSON> result) {
+                *answer = result.isSuccess() && result.value().is_string() ? result.value().get<std::string>() : "";
+            });
+            if (!loop->runUntil([&] { return answer->has_value(); }, kPageLayoutLimit)) return;
+            if (**answer == std::to_string(width)) return;
+            loop->runUntil([] { return false; }, kWaitSlice);
+        }
     }
 
     // The SDK logger's components (the host's log among them), secrets redacted, as
@@ -829,6 +861,8 @@ void EntryRunner::tourRecords() {
     };
     const auto firstType = firstRow("listview_kobjects");
     const auto types = browsingRows(state.screens->dump(), "listview_kobjects");
+    state.waitForIdle();
+    state.shot("record-types");
     state.screens->tap(firstType);
     const auto record = firstRow("listview_records");
     state.waitForIdle();
@@ -854,7 +888,9 @@ void EntryRunner::tourRecords() {
     if (runtime->nolvarenNavigation()->lastViewController()->navigationIsSucess() != true) {
         throw RunFailure("records", "the quick action's page did not open");
     }
-    state.pageShot(*runtime->hybridContainerManager()->hybridContainer()->webView(), "records-quick-action");
+    const auto shown = hybridPageIn(state.screens->selectedScreen());
+    state.pageShot(*runtime->hybridContainerManager()->hybridContainer()->webView(),
+                   shown ? shown->view().get() : nullptr, "records-quick-action");
     // Closes the page, so no hybrid page outlives the run.
     state.screens->back();
     state.waitForScreen("records");
@@ -884,15 +920,35 @@ void EntryRunner::tourTools() {
 void EntryRunner::tourProfileMenu() {
     auto& state = *state_;
     state.output.begin(8, "profile");
-    state.screens->tap("userProfilePhoto");
-    state.waitForTarget("profile menu", "profileMenu");
-    state.waitForIdle();
+    // The drawer, then each of its two sheets: Settings and the runtime's console. Closing a sheet closes
+    // the menu with it.
+    const auto openMenu = [&] {
+        state.screens->tap("userProfilePhoto");
+        state.waitForTarget("profile menu", "profileMenu");
+        state.waitForIdle();
+    };
+    const auto closeAll = [&] {
+        state.screens->back();
+        state.waitFor("profile menu", kStepLimit, [&] {
+            const auto& window = state.screens->window();
+            return window->topPresentedController() == window->rootViewController() &&
+                   platform::dispatch::MainQueue::pendingCount() == 0;
+        });
+    };
+    const auto openSheet = [&](const std::string& row, const std::string& picture) {
+        openMenu();
+        state.screens->tap(row);
+        state.waitFor("profile menu", kStepLimit, [&] {
+            return state.screens->showsSheet() && platform::dispatch::MainQueue::pendingCount() == 0;
+        });
+        state.shot(picture);
+        closeAll();
+    };
+    openMenu();
     state.shot("profile-menu");
-    state.screens->back();
-    state.waitFor("profile menu", kStepLimit, [&] {
-        const auto& window = state.screens->window();
-        return window->topPresentedController() == window->rootViewController();
-    });
+    closeAll();
+    openSheet("profileMenuCell_Settings", "settings");
+    openSheet("profileMenuCell_Debug Console", "console");
     // The runtime's developer console, its root and log screens as dumps.
     const auto manager = state.serviceManager();
     if (!manager) throw RunFailure("console", "no service manager");
@@ -902,7 +958,8 @@ void EntryRunner::tourProfileMenu() {
     } catch (const std::exception& error) {
         throw RunFailure("console", error.what());
     }
-    state.output.end("the profile menu opened and closed; the runtime console in dumps/console-root.txt");
+    state.output.end("the profile menu, Settings and the runtime console opened and closed; the console's screens in "
+                     "dumps/console-root.txt");
 }
 
 void EntryRunner::tourOffline() {
@@ -931,7 +988,7 @@ void EntryRunner::tourOfflineEdit() {
     if (after["fields"].value(kEditedField, std::string()) != state.editedValue) {
         throw RunFailure("offline edit", "the page does not show the saved value: " + status);
     }
-    state.pageShot(view, "offline-record-saved");
+    state.pageShot(view, state.shownPage()->view().get(), "offline-record-saved");
     state.popToTabRoot();
     state.output.end(before.value("name", id) + ": " + std::to_string(before["fields"].size()) + " fields; phone " + old +
                      " changed to " + state.editedValue + "; \"" + status + "\"");

@@ -16,7 +16,7 @@ namespace {
 constexpr std::size_t kLogLines = 20;
 constexpr double kLongestWait = 600;
 constexpr const char* kHelp =
-    "commands: dump, tabs, tab N, tap ID|\"text\", type ID TEXT, back, refresh, wait S, shot, sync, "
+    "commands: dump, tabs, tab N, tap ID|\"text\", type ID|\"text\" TEXT, back, refresh, wait S, shot, sync, "
     "server stop|start, offline, online, edit FIELD VALUE, save, reload, log, quit";
 
 // The rest of the line after the words read so far, without its leading blanks.
@@ -54,9 +54,12 @@ bool runCommand(EntryRunner& runner, const std::string& line, std::ostream& outp
     } else if (command == "tap") {
         runner.tap(rest(words));
     } else if (command == "type") {
-        std::string target;
-        words >> target;
-        runner.type(target, rest(words));
+        // The target is one word, or a text in double quotes that may hold spaces.
+        std::string line = rest(words), target;
+        const auto end = line.starts_with('"') ? line.find('"', 1) : line.find(' ');
+        target = end == std::string::npos ? line : line.substr(0, line.starts_with('"') ? end + 1 : end);
+        std::istringstream typed(line.substr(target.size()));
+        runner.type(target, rest(typed));
     } else if (command == "back") {
         runner.back();
     } else if (command == "refresh") {
@@ -101,6 +104,7 @@ bool runCommand(EntryRunner& runner, const std::string& line, std::ostream& outp
         for (const auto& entry : runner.logTail(kLogLines)) output << entry << "\n";
     } else {
         output << kHelp << "\n";
+        return true;
     }
     output << runner.shortDump() << std::endl;
     return true;

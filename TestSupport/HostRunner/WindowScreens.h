@@ -1,15 +1,18 @@
 // Acts like a person on whatever a window shows: the screens under its root and the presented ones, the
-// trees of their hosting views and the bar button items of the shown navigation bars. Targets are an
-// accessibility identifier, or a text in double quotes ("Log In") matched against the trees' texts.
-// Interactions run their handlers and render the touched tree; they never drain the main queue (the
-// runner's waits run the loop).
+// trees of their hosting views, their imperative views and the bar button items of the shown navigation
+// bars. Targets are an accessibility identifier, an accessibility label or a text shown (in double quotes:
+// only a text or label); ScreenTargets.h says what is searched and pressed. Interactions run their
+// handlers and render the touched tree; they never drain the main queue (the runner's waits run the loop).
 //
 // Thread safety: main thread only.
 #pragma once
 
 #include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/Data.h"
+#include "Platform/Render/Renderer.h"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,6 +20,7 @@
 
 namespace platform::ui {
 class TabBarController;
+class View;
 class ViewController;
 class Window;
 }  // namespace platform::ui
@@ -39,32 +43,39 @@ public:
     // Selects tab `index`; throws std::out_of_range for a tab that does not exist.
     void selectTab(std::size_t index);
 
-    // Taps the target: a bar button item, or the nearest button at or above the element, else the first
-    // below it. Of several matches (rows
-    // of a list) the first is taken: bar buttons, then the topmost presentation's tree, in tree order.
-    // Throws std::runtime_error, with the dump, when nothing matches.
+    // Taps what the target names (the first of several matches, the topmost layer first). Throws
+    // std::runtime_error naming the nearest candidates when nothing pressable matches.
     void tap(std::string_view target);
-    // Types into the text field of the target element.
+    // Types into the text field, search field or text view the target names. Throws std::runtime_error
+    // naming the nearest fields when none matches.
     void type(std::string_view target, std::string_view text);
     // Types into the search field of the topmost tree that has one; throws when none has.
     void search(std::string_view text);
-    // Pops the deepest pushed screen, or dismisses the topmost presented one; throws when there is none.
+    // Closes the topmost sheet, alert or dialog of a tree, else dismisses the topmost presented screen,
+    // else pops the deepest pushed one (a navigation stack inside the shown screen first); throws when
+    // there is none.
     void back();
     // Runs the refresh action of the topmost tree that has one; throws when none has.
     void refresh();
     // Whether a target is on the screen now.
     bool contains(std::string_view target) const;
+    // Whether a tree shows a sheet, alert or dialog.
+    bool showsSheet() const;
 
     // The window's dump with each hosting view's tree in place.
     std::string dump() const;
+    // Hears each picture the screens write: its file and what was drawn in it (tests of the tour's screens
+    // read them); none: nothing is heard. Process-wide, like the one window a run has.
+    using PictureObserver =
+        std::function<void(const std::filesystem::path& file, const std::vector<platform::render::DrawnFrame>& drawn)>;
+    static void observePictures(PictureObserver observer);
     // Writes the window, hosted trees included, as PNG to `file`; throws std::runtime_error on failure.
-    void picture(const std::filesystem::path& file) const;
+    // With `replaced`, the PNG `content` (a web view's snapshot) is drawn in that view's place, below the
+    // bars that cover it.
+    void picture(const std::filesystem::path& file, const platform::ui::View* replaced = nullptr,
+                 const platform::foundation::Data& content = {}) const;
 
 private:
-    struct Found;
-    std::vector<Found> findAll(std::string_view target) const;
-    Found findOne(std::string_view target) const;
-
     std::shared_ptr<platform::ui::Window> window_;
     // Interactions start no timer: the driver's clock never advances.
     mutable platform::foundation::ManualClock clock_;

@@ -12,20 +12,6 @@ namespace {
     std::abort();
 }
 
-class UnconfiguredImageProvider : public YarrowelImageProvider {
-public:
-    void image(const platform::foundation::URL&, const std::string&, Completion) override {
-        stop("The Yarrowel image provider has not been setup yet");
-    }
-};
-
-class UnconfiguredPresenterProvider : public YarrowelMoreActionsPresenterProvider {
-public:
-    std::shared_ptr<platform::ui::ViewController> presenter(NativeActionBarView&) override {
-        stop("The Yarrowel more actions presenter provider has not been setup yet");
-    }
-};
-
 std::shared_ptr<YarrowelConfiguration>& sharedConfiguration() {
     static std::shared_ptr<YarrowelConfiguration> configuration = std::make_shared<YarrowelConfiguration>(
         [] {
@@ -35,9 +21,10 @@ std::shared_ptr<YarrowelConfiguration>& sharedConfiguration() {
                                                         Colors::actionTitle(), Fonts::actionTitle(),
                                                         Colors::iconBackgroud(), true);
         },
-        []() -> std::shared_ptr<YarrowelImageProvider> { return std::make_shared<UnconfiguredImageProvider>(); },
+        // Bars and buttons call every factory when they are made: one made from these ends the program.
+        []() -> std::shared_ptr<YarrowelImageProvider> { stop("The Yarrowel image provider has not been setup yet"); },
         []() -> std::shared_ptr<YarrowelMoreActionsPresenterProvider> {
-            return std::make_shared<UnconfiguredPresenterProvider>();
+            stop("The Yarrowel more actions presenter provider has not been setup yet");
         });
     return configuration;
 }

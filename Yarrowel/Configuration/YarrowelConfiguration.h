@@ -2,8 +2,9 @@
 // image provider and the presenter provider. Each bar or button calls each factory once, at creation, and
 // keeps what it got, so changing a factory (or `shared`) affects only those created afterwards.
 //
-// shared() is made on first use with the stock appearance and two placeholder providers that end the
-// program with a message: a host must assign its own before creating a bar from it.
+// shared() is made on first use with the stock appearance and two placeholder factories that end the
+// program with a message when they are called: a bar or floating button made from it ends the program at
+// its creation, so a host assigns its own factories (or configuration) first.
 //
 // Thread safety: main thread only (no lock).
 #pragma once

@@ -82,26 +82,37 @@ std::optional<foundation::Data> optionalBytes(const JSON& json, const char* key)
     return bytes;
 }
 
-template <class T>
-void putOptional(JSON& json, const char* key, const std::optional<T>& value) {
-    if (value) json[key] = *value;
+// The eleven fields in table order, absent ones left out.
+template <class Object>
+Object encoded(const ActionModel& action) {
+    Object json = Object::object();
+    if (action.iconUrl()) json["iconUrl"] = action.iconUrl()->absoluteString();
+    json["apiName"] = action.apiName();
+    json["label"] = action.label();
+    foundation::encodeOptional(json, "primaryColor", action.primaryColor());
+    if (action.imageData()) json["imageData"] = foundation::base64Encoded(*action.imageData());
+    json["actionListContext"] = action.actionListContext();
+    foundation::encodeOptional(json, "targetObject", action.targetObject());
+    json["devNameOrId"] = action.devNameOrId();
+    foundation::encodeOptional(json, "targetId", action.targetId());
+    foundation::encodeOptional(json, "iconWidth", action.iconWidth());
+    foundation::encodeOptional(json, "iconHeight", action.iconHeight());
+    return json;
+}
+
+template <class Object>
+Object encoded(const ActionsModel& list) {
+    Object actions = Object::array();
+    for (const auto& action : list.actions) actions.push_back(encoded<Object>(action));
+    return Object{{"actions", std::move(actions)}};
 }
 
 }  // namespace
 
-void to_json(JSON& json, const ActionModel& action) {
-    json = JSON::object();
-    if (action.iconUrl()) json["iconUrl"] = action.iconUrl()->absoluteString();
-    json["apiName"] = action.apiName();
-    json["label"] = action.label();
-    putOptional(json, "primaryColor", action.primaryColor());
-    if (action.imageData()) json["imageData"] = foundation::base64Encoded(*action.imageData());
-    json["actionListContext"] = action.actionListContext();
-    putOptional(json, "targetObject", action.targetObject());
-    json["devNameOrId"] = action.devNameOrId();
-    putOptional(json, "targetId", action.targetId());
-    putOptional(json, "iconWidth", action.iconWidth());
-    putOptional(json, "iconHeight", action.iconHeight());
+void to_json(JSON& json, const ActionModel& action) { json = encoded<JSON>(action); }
+
+void to_json(foundation::OrderedJSON& json, const ActionModel& action) {
+    json = encoded<foundation::OrderedJSON>(action);
 }
 
 ActionModel actionModelFromJSON(const JSON& json) {
@@ -122,10 +133,10 @@ ActionModel actionModelFromJSON(const JSON& json) {
                        std::move(devNameOrId), std::move(targetId), iconWidth, iconHeight);
 }
 
-void to_json(JSON& json, const ActionsModel& list) {
-    json = JSON::object();
-    json["actions"] = JSON::array();
-    for (const auto& action : list.actions) json["actions"].push_back(action);
+void to_json(JSON& json, const ActionsModel& list) { json = encoded<JSON>(list); }
+
+void to_json(foundation::OrderedJSON& json, const ActionsModel& list) {
+    json = encoded<foundation::OrderedJSON>(list);
 }
 
 ActionsModel actionsModelFromJSON(const JSON& json) {

@@ -2,9 +2,10 @@
 // show (label, icon, colour) and what to hand back when it is picked (names and target). An immutable
 // value; records are equal when all eleven fields are.
 //
-// JSON: the keys are the field names; optional fields are left out when absent and read as absent when
-// missing or null; "imageData" is strict padded Base64; "iconWidth" and "iconHeight" take integers (a
-// whole number written as 3.0 too); other keys are ignored. A decoding failure throws the JSON library's
+// JSON: the keys are the field names, written in field order into an OrderedJSON (a JSON object sorts
+// them); optional fields are left out when absent and read as absent when missing or null; "imageData" is
+// strict padded Base64; "iconWidth" and "iconHeight" take integers (a whole number written as 3.0 too);
+// other keys are ignored. A decoding failure throws the JSON library's
 // out_of_range (a required key is missing) or type_error (a value of the wrong type).
 //
 // Thread safety: a value; any thread.
@@ -63,6 +64,8 @@ private:
 };
 
 YARROWEL_EXPORT void to_json(platform::foundation::JSON& json, const ActionModel& action);
+// The same members in the fields' order (the order of the constructor's parameters).
+YARROWEL_EXPORT void to_json(platform::foundation::OrderedJSON& json, const ActionModel& action);
 YARROWEL_EXPORT ActionModel actionModelFromJSON(const platform::foundation::JSON& json);
 
 // A list of actions for JSON transport: {"actions": [...]}, "actions" required; the first element that
@@ -72,6 +75,7 @@ struct YARROWEL_EXPORT ActionsModel {
 };
 
 YARROWEL_EXPORT void to_json(platform::foundation::JSON& json, const ActionsModel& list);
+YARROWEL_EXPORT void to_json(platform::foundation::OrderedJSON& json, const ActionsModel& list);
 YARROWEL_EXPORT ActionsModel actionsModelFromJSON(const platform::foundation::JSON& json);
 
 }  // namespace yarrowel

@@ -3,6 +3,7 @@
 #include "TestSupport/TestImages.h"
 #include "Yarrowel/Configuration/HexValue.h"
 #include "Yarrowel/Configuration/YarrowelConfiguration.h"
+#include "Yarrowel/FloatingButton/FloatingMoreActionButton.h"
 #include "Yarrowel/Models/ActionModel.h"
 #include "Yarrowel/Tests/ActionFixtures.h"
 
@@ -28,6 +29,11 @@ TEST(ActionModel, EncodingLeavesAbsentFieldsOut) {
                            std::string("\x01\x02\xff", 3), "ctx", "Account", "dev", "001", 3, 4);
     EXPECT_EQ(actionModelFromJSON(JSON(full)), full);
     EXPECT_EQ(JSON(full)["imageData"], "AQL/");
+    // The text keeps the fields' order.
+    EXPECT_EQ(platform::foundation::OrderedJSON(ActionsModel{{full}}).dump(),
+              R"({"actions":[{"iconUrl":"https://host/icon.png","apiName":"api","label":"Call",)"
+              R"("primaryColor":"#0070D2","imageData":"AQL/","actionListContext":"ctx","targetObject":"Account",)"
+              R"("devNameOrId":"dev","targetId":"001","iconWidth":3,"iconHeight":4}]})");
 }
 
 TEST(ActionModel, DecodingTable) {
@@ -119,16 +125,37 @@ TEST(YarrowelConfiguration, StockValuesAndSharedDefaults) {
     EXPECT_EQ(first->actionTextFont.pointSize(), ui::Font::labelFontSize);
 }
 
-TEST(YarrowelConfigurationDeathTest, UnconfiguredProvidersEndTheProgramWithTheirTexts) {
+TEST(YarrowelConfigurationDeathTest, ABarOrButtonMadeFromTheUnconfiguredSharedConfigurationEndsTheProgram) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_DEATH(YarrowelConfiguration::shared()->imageProvider()->image(
-                     *platform::foundation::URL::fromString("https://h/i.png"), "k", [](auto) {}),
-                 "The Yarrowel image provider has not been setup yet");
+    const auto makeButton = [] {
+        ui::make<FloatingMoreActionButton>(ui::Rect{{0, 0}, {116, 45}}, *YarrowelConfiguration::shared());
+    };
     EXPECT_DEATH(
         {
             ui::testing::ApplicationScope scope;
-            auto bar = makeBar(*YarrowelConfiguration::shared());
-            YarrowelConfiguration::shared()->presenterProvider()->presenter(*bar);
+            makeBar(*YarrowelConfiguration::shared());
+        },
+        "The Yarrowel image provider has not been setup yet");
+    EXPECT_DEATH(
+        {
+            ui::testing::ApplicationScope scope;
+            makeButton();
+        },
+        "The Yarrowel image provider has not been setup yet");
+    // With only the image provider set, the presenter provider's factory ends it.
+    const auto images = std::make_shared<FakeImageProvider>();
+    EXPECT_DEATH(
+        {
+            ui::testing::ApplicationScope scope;
+            YarrowelConfiguration::shared()->imageProvider = [images] { return images; };
+            makeBar(*YarrowelConfiguration::shared());
+        },
+        "The Yarrowel more actions presenter provider has not been setup yet");
+    EXPECT_DEATH(
+        {
+            ui::testing::ApplicationScope scope;
+            YarrowelConfiguration::shared()->imageProvider = [images] { return images; };
+            makeButton();
         },
         "The Yarrowel more actions presenter provider has not been setup yet");
 }

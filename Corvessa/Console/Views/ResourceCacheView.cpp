@@ -19,10 +19,11 @@ namespace ui = platform::ui;
 
 std::optional<std::string> prettyJSONString(const Manifest& manifest) {
     try {
-        platform::foundation::JSON json = manifest;
-        // The writer never escapes "/"; text that is not UTF-8 fails the encoding.
-        return json.dump(2, ' ', false, platform::foundation::JSON::error_handler_t::strict);
-    } catch (const platform::foundation::JSON::exception&) {
+        // The manifest's members in their fixed order; the writer never escapes "/", and text that is not
+        // UTF-8 fails the encoding.
+        platform::foundation::OrderedJSON json = manifest;
+        return json.dump(2, ' ', false, platform::foundation::OrderedJSON::error_handler_t::strict);
+    } catch (const platform::foundation::OrderedJSON::exception&) {
         return std::nullopt;
     }
 }

@@ -24,34 +24,40 @@ QVTrafficRecord request(std::string url) { return QVTrafficRecord{"GET", std::mo
 
 TEST(QVTrafficInspectorTest, KeepsNothingUntilStartedAndHonoursTheIgnoreRuleAcrossStops) {
     QVTrafficInspector inspector;
-    inspector.record(request("https://h/a"));
+    inspector.record(request("https://h/a"), inspector.epoch());
     EXPECT_TRUE(inspector.records().empty());
 
     inspector.start();
     inspector.setIgnoreRule(
         [](const QVTrafficRecord& record) { return record.url.find("/skip") != std::string::npos; });
-    inspector.record(request("https://h/skip/me"));
-    inspector.record(request("https://h/b"));
+    inspector.record(request("https://h/skip/me"), inspector.epoch());
+    inspector.record(request("https://h/b"), inspector.epoch());
     inspector.stop();
-    inspector.record(request("https://h/c"));
+    inspector.record(request("https://h/c"), inspector.epoch());
     inspector.start();
-    inspector.record(request("https://h/skip/again"));
+    inspector.record(request("https://h/skip/again"), inspector.epoch());
     inspector.setIgnoreRule(nullptr);
-    inspector.record(request("https://h/skip/now"));
+    inspector.record(request("https://h/skip/now"), inspector.epoch());
 
     ASSERT_EQ(inspector.records().size(), 2u);
     EXPECT_EQ(inspector.records()[0].url, "https://h/b");
     EXPECT_EQ(inspector.records()[1].url, "https://h/skip/now");
+    // A request under way when the inspector is cleared leaves no record when it ends.
+    const auto sentBefore = inspector.epoch();
     inspector.clear();
     EXPECT_TRUE(inspector.records().empty());
     EXPECT_TRUE(inspector.isRecording());
+    inspector.record(request("https://h/sent-before"), sentBefore);
+    inspector.record(request("https://h/sent-after"), inspector.epoch());
+    ASSERT_EQ(inspector.records().size(), 1u);
+    EXPECT_EQ(inspector.records()[0].url, "https://h/sent-after");
 }
 
 TEST(QVTrafficInspectorTest, KeepsTheNewestRecordsWithinItsBound) {
     QVTrafficInspector inspector;
     inspector.start();
     for (std::size_t index = 0; index < QVTrafficInspector::kMaxRecords + 3; ++index) {
-        inspector.record(request("https://h/" + std::to_string(index)));
+        inspector.record(request("https://h/" + std::to_string(index)), inspector.epoch());
     }
     const auto records = inspector.records();
     ASSERT_EQ(records.size(), QVTrafficInspector::kMaxRecords);

@@ -148,6 +148,59 @@ TEST_F(VaultlynTest, BadQueriesAreRefused) {
     for (const auto& [sql, kind] : cases) EXPECT_EQ(errorKind([&] { kobjects->query(sql, {}); }), kind) << sql;
 }
 
+TEST_F(VaultlynTest, SmartQueriesOnlyRead) {
+    auto kobjects = store();
+    kobjects->upsertEntries({JSON{{"name", "Account"}, {"label", "Secret"}}}, "KObjects", "name");
+    const auto plain = root.path() / "plain.db";
+    const std::string attach = "ATTACH DATABASE '" + plain.string() + "' AS plain KEY ''";
+    const std::string refused[] = {
+        attach,
+        "CREATE TABLE dump AS SELECT {KObjects:_soup} FROM {KObjects}",
+        "DELETE FROM {KObjects}",
+        "INSERT INTO {KObjects} (soup) VALUES ('x')",
+        "UPDATE {KObjects} SET soup = 'x'",
+        "WITH doomed AS (SELECT id FROM {KObjects}) DELETE FROM {KObjects} WHERE id IN doomed",
+        "DROP TABLE {KObjects}",
+        "CREATE INDEX extra ON {KObjects} (soup)",
+        "PRAGMA rekey = 'other'",
+        "PRAGMA journal_mode = DELETE",
+        "BEGIN",
+        "VACUUM",
+        "SELECT sqlcipher_export('main')",
+    };
+    for (const auto& sql : refused) {
+        EXPECT_EQ(errorKind([&] { kobjects->query(sql, {}); }), VaultlynError::Kind::readOnlyQuery) << sql;
+    }
+    EXPECT_FALSE(std::filesystem::exists(plain));
+    EXPECT_EQ(kobjects->query("select {KObjects:label} from {KObjects}", {}), (QVVaultlyn::Rows{{"Secret"}}));
+    EXPECT_EQ(kobjects->query("with recursive n(i) as (select 1 union all select i + 1 from n where i < 3) "
+                              "select count(*) from n",
+                              {}),
+              (QVVaultlyn::Rows{{3}}));
+    EXPECT_EQ(errorKind([&] { kobjects->query("  ", {}); }), VaultlynError::Kind::invalidQuery);
+
+    // The store itself still writes after refused queries.
+    kobjects->upsertEntries({JSON{{"name", "Case"}}}, "KObjects", "name");
+    EXPECT_EQ(kobjects->query("select count(*) from {KObjects}", {}), (QVVaultlyn::Rows{{2}}));
+}
+
+TEST_F(VaultlynTest, SoupNamesAreThoseAQueryCanNameAndEachPathHasItsOwnIndex) {
+    auto vaultlyn = store();
+    for (const char* name : {"A:id", "A id", "", "A}", "A{", "A'"}) {
+        EXPECT_EQ(errorKind([&] { vaultlyn->registerSoup(name, {}); }), VaultlynError::Kind::invalidQuery) << name;
+        EXPECT_FALSE(vaultlyn->soupExists(name)) << name;
+    }
+    vaultlyn->registerSoup("My-Soup.v_2", {"a.b", "a_b", "a._b", "a_.b"});
+    vaultlyn->upsertEntries({JSON{{"a", {{"b", 1}}}, {"a_b", 2}}}, "My-Soup.v_2", "a_b");
+    EXPECT_EQ(vaultlyn->query("select {My-Soup.v_2:a.b}, {My-Soup.v_2:a_b} from {My-Soup.v_2}", {}),
+              (QVVaultlyn::Rows{{1, 2}}));
+    const auto indexes = vaultlyn->query(
+        "select count(distinct name) from sqlite_master where type = 'index' and tbl_name = "
+        "(select table_name from soup_names where name = ?)",
+        {"My-Soup.v_2"});
+    EXPECT_EQ(indexes, (QVVaultlyn::Rows{{4}}));
+}
+
 TEST_F(VaultlynTest, TwoUsersHaveTwoFiles) {
     auto adaStore = store();
     adaStore->upsertEntries({JSON{{"name", "Ada's"}}}, "KObjects", "name");

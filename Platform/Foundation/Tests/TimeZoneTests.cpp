@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <limits>
 #include <optional>
 
 namespace platform::foundation {
@@ -28,6 +29,31 @@ TEST(ISO8601Test, WritesUTCWithMillisecondsAndALiteralZ) {
         {1.0019, "1970-01-01T00:00:01.001Z"},
     };
     for (const auto& c : cases) EXPECT_EQ(iso8601InternetDateTime(at(c.seconds)), c.text) << c.seconds;
+}
+
+TEST(ISO8601Test, OnlyTheYearsZeroToNineThousandNineHundredNinetyNineCanBeWritten) {
+    const double start = -62167219200;  // 0000-01-01T00:00:00Z
+    const double end = 253402300800;    // 10000-01-01T00:00:00Z
+    struct Case {
+        double seconds;
+        const char* text;  // nullptr: not representable
+    } cases[] = {
+        {start, "0000-01-01T00:00:00.000Z"},
+        {end - 0.001, "9999-12-31T23:59:59.999Z"},
+        {start - 0.001, nullptr},
+        {end, nullptr},
+        {1e300, nullptr},
+        {-1e300, nullptr},
+        {9.3e15, nullptr},  // past the milliseconds a 64-bit integer holds
+        {std::numeric_limits<double>::infinity(), nullptr},
+        {std::numeric_limits<double>::quiet_NaN(), nullptr},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(isInternetDateTimeRepresentable(at(c.seconds)), c.text != nullptr) << c.seconds;
+        if (c.text) {
+            EXPECT_EQ(iso8601InternetDateTime(at(c.seconds)), c.text) << c.seconds;
+        }
+    }
 }
 
 TEST(ISO8601Test, ReadsStampsWithFractionalSecondsInAnyZone) {

@@ -167,8 +167,33 @@ void fillGradient(cairo_t* cairo, ui::Rect rect, const std::vector<ui::Color>& c
     cairo_pattern_destroy(pattern);
 }
 
+namespace {
+thread_local DrawnReport* currentReport = nullptr;
+}  // namespace
+
+DrawnReport::DrawnReport(const std::function<void(const DrawnFrame&)>& drawn, double scale)
+    : drawn_(drawn ? &drawn : nullptr), scale_(scale), outer_(currentReport) {
+    currentReport = this;
+}
+
+DrawnReport::~DrawnReport() { currentReport = outer_; }
+
+bool DrawnReport::active() { return currentReport && currentReport->drawn_; }
+
+void DrawnReport::report(cairo_t* cairo, DrawnFrame::Kind kind, const std::string& name, ui::Rect rect) {
+    if (!active()) return;
+    double x1 = rect.minX(), y1 = rect.minY(), x2 = rect.maxX(), y2 = rect.maxY();
+    cairo_user_to_device(cairo, &x1, &y1);
+    cairo_user_to_device(cairo, &x2, &y2);
+    const double scale = currentReport->scale_;
+    const ui::Rect drawn{{std::min(x1, x2) / scale, std::min(y1, y2) / scale},
+                         {std::abs(x2 - x1) / scale, std::abs(y2 - y1) / scale}};
+    (*currentReport->drawn_)(DrawnFrame{kind, name, drawn});
+}
+
 void drawPlaceholder(cairo_t* cairo, ui::Rect rect, const std::string& what) {
     logOnce("no picture for " + what + ", drew a placeholder");
+    DrawnReport::report(cairo, DrawnFrame::Kind::placeholder, what, rect);
     if (rect.size.width <= 0 || rect.size.height <= 0) return;
     fillRect(cairo, rect, ui::Color::rgb255(229, 229, 234));
     cairo_save(cairo);

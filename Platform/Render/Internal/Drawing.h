@@ -5,6 +5,7 @@
 // Thread safety: a cairo context belongs to one render on the main thread.
 #pragma once
 
+#include "Platform/Render/Renderer.h"
 #include "Platform/UI/Color.h"
 #include "Platform/UI/Geometry.h"
 #include "Platform/UI/Image.h"
@@ -41,6 +42,25 @@ constexpr ui::Size kSwitchSize{51, 31};
 double lengthOr(std::optional<double> length, double ideal);
 // The rect at `size` placed inside `outer` as the unit point says (0,0 top left, 1,1 bottom right).
 ui::Rect placed(ui::Size size, ui::Rect outer, double unitX, double unitY);
+// While one lives, what the render draws is reported to `drawn` (when set), in points of a picture drawn at
+// `scale`; renders nest (the inner one reports to its own listener).
+class DrawnReport {
+public:
+    DrawnReport(const std::function<void(const DrawnFrame&)>& drawn, double scale);
+    ~DrawnReport();
+    DrawnReport(const DrawnReport&) = delete;
+    DrawnReport& operator=(const DrawnReport&) = delete;
+
+    // Whether anyone listens (so callers skip building names).
+    static bool active();
+    // Reports `rect`, in the user space of `cairo`, as drawn.
+    static void report(cairo_t* cairo, DrawnFrame::Kind kind, const std::string& name, ui::Rect rect);
+
+private:
+    const std::function<void(const DrawnFrame&)>* drawn_;
+    double scale_;
+    DrawnReport* outer_;
+};
 // Writes "render: <message>" to the error stream the first time `message` is seen in this process.
 void logOnce(const std::string& message);
 

@@ -148,9 +148,11 @@ void ElementPainter::drawContent(const d::Element& element, const Inherited& inh
         case d::ElementKind::list:
         case d::ElementKind::form: drawList(element, inherited, rect); return;
         case d::ElementKind::navigationStack: drawNavigationStack(element, inherited, rect); return;
+        case d::ElementKind::representable:  // its view is drawn with the views, where the layout puts it
+            representables_.push_back({element.spec<d::RepresentableSpec>().representable.get(), rect});
+            return;
         case d::ElementKind::empty:
-        case d::ElementKind::spacer:
-        case d::ElementKind::representable: return;  // a representable's view is drawn with the views
+        case d::ElementKind::spacer: return;
         default: drawControl(element, inherited, rect); return;
     }
 }
@@ -169,7 +171,9 @@ ui::Size ElementPainter::measureText(const d::Element& element, const Inherited&
 }
 
 void ElementPainter::drawText(const d::Element& element, const Inherited& inherited, ui::Rect rect) {
-    TextEngine::shared().draw(cairo_, shownText(element.spec<d::TextSpec>(), inherited), textLook(inherited), rect);
+    const ui::AttributedString text = shownText(element.spec<d::TextSpec>(), inherited);
+    DrawnReport::report(cairo_, DrawnFrame::Kind::text, text.string(), rect);
+    TextEngine::shared().draw(cairo_, text, textLook(inherited), rect);
 }
 
 ui::Size ElementPainter::measureImage(const d::Element& element, const Inherited& inherited, Proposal proposal) {

@@ -123,6 +123,7 @@ void ElementPainter::drawControl(const d::Element& element, const Inherited& inh
                 cairo_save(cairo_);
                 setColor(cairo_, ui::Color::system(ui::SystemColor::gray));
                 cairo_set_line_width(cairo_, 2);
+                cairo_new_path(cairo_);
                 cairo_arc(cairo_, rect.midX(), rect.midY(), std::min(rect.size.width, rect.size.height) / 2 - 2, 0,
                           1.5 * M_PI);
                 cairo_stroke(cairo_);

@@ -23,7 +23,7 @@ void ElementPainter::drawEffect(const d::Element& element, size_t level, const I
         draw(content, inherited, placed(size, rect, alignmentX(alignment), alignmentY(alignment)));
     };
     if (const auto* color = std::get_if<d::BackgroundColor>(&modifier)) {
-        fillRect(cairo_, rect, color->color);
+        fillRect(cairo_, intoSafeArea(rect, ui::Edges::all), color->color);  // a colour reaches under the bars
         inner();
     } else if (const auto* background = std::get_if<d::Background>(&modifier)) {
         layer(background->content, background->alignment);

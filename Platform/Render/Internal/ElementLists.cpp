@@ -10,6 +10,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace platform::render::internal {
 
@@ -24,8 +25,9 @@ constexpr double kCardRadius = 10;
 constexpr double kSectionGap = 20;
 constexpr double kHeaderGap = 6;
 constexpr double kBarHeight = 44;
-constexpr double kLargeTitleHeight = 52;
 constexpr double kNavigationMargin = 16;
+constexpr double kBarIconSide = 28;
+constexpr double kChevronRoom = 20;
 
 
 bool isGrouped(const d::Element& list, const Inherited& inherited) {
@@ -140,7 +142,9 @@ double ElementPainter::drawListSection(const d::Element* header, const std::vect
         this->draw(row, inherited, placed(content, inside, 0, 0.5));
         if (row.kind() == d::ElementKind::navigationLink) drawChevron(cairo_, rect);
         if (const auto* badge = row.modifier<d::Badge>(); badge && badge->count > 0) {
-            drawBadge(cairo_, badge->count, inside, textLook(inherited));
+            // Left of a link's chevron.
+            const double chevron = row.kind() == d::ElementKind::navigationLink ? kChevronRoom : 0;
+            drawBadge(cairo_, badge->count, inside.insetBy({0, 0, 0, chevron}), textLook(inherited));
         }
         const auto* separator = row.modifier<d::ListRowSeparator>();
         const bool last = index + 1 == rows.size();
@@ -198,34 +202,199 @@ void ElementPainter::drawList(const d::Element& list, const Inherited& inherited
     cairo_restore(cairo_);
 }
 
+const d::Element* ElementPainter::firstNavigationStack(const d::Element& root) {
+    if (root.kind() == d::ElementKind::navigationStack) return &root;
+    for (const d::Element& child : root.children()) {
+        if (const d::Element* found = firstNavigationStack(child)) return found;
+    }
+    return nullptr;
+}
+
+StackChrome ElementPainter::chromeOf(const d::Element& stack) {
+    StackChrome chrome;
+    chrome.depth = stack.children().size();
+    if (stack.children().empty()) return chrome;
+    const d::Element& top = stack.children().back();
+    if (const auto* title = screenModifier<d::NavigationTitle>(top)) {
+        if (!title->title.empty()) chrome.title = title->title;
+        chrome.largeTitle = title->mode == d::TitleDisplayMode::large;
+    }
+    if (const auto* toolbar = screenModifier<d::Toolbar>(top)) {
+        for (const d::ToolbarItem& item : toolbar->items) chrome.toolbar.push_back(&item);
+    }
+    if (chrome.depth > 1) {
+        const auto* below = screenModifier<d::NavigationTitle>(stack.children()[chrome.depth - 2]);
+        chrome.backTitle = below && !below->title.empty() ? below->title : std::string("Back");
+    }
+    return chrome;
+}
+
+namespace {
+
+void collectOuterToolbar(const d::Element& element, std::vector<const d::ToolbarItem*>& into) {
+    if (element.kind() == d::ElementKind::navigationStack) return;
+    for (const d::Toolbar* toolbar : element.modifiersOf<d::Toolbar>()) {
+        for (const d::ToolbarItem& item : toolbar->items) into.push_back(&item);
+    }
+    for (const d::Element& child : element.children()) collectOuterToolbar(child, into);
+}
+
+bool isLeading(const d::ToolbarItem& item) { return item.placement == d::ToolbarItem::Placement::navigationBarLeading; }
+
+}  // namespace
+
+std::vector<const d::ToolbarItem*> ElementPainter::outerToolbar(const d::Element& root) {
+    std::vector<const d::ToolbarItem*> items;
+    collectOuterToolbar(root, items);
+    return items;
+}
+
+std::optional<bool> ElementPainter::outerTitleIsLarge(const d::Element& root) {
+    const auto* title = screenModifier<d::NavigationTitle>(root);
+    if (!title || title->mode == d::TitleDisplayMode::automatic) return std::nullopt;
+    return title->mode == d::TitleDisplayMode::large;
+}
+
+BarContent ElementPainter::barContent(const StackChrome& chrome) {
+    BarContent content;
+    content.title = chrome.title;
+    content.back = chrome.backTitle;
+    for (const d::ToolbarItem* item : chrome.toolbar) {
+        (isLeading(*item) ? content.leading : content.trailing).push_back(BarItem::of(item->content));
+    }
+    return content;
+}
+
+void ElementPainter::drawBar(const BarContent& content, ui::Rect row) {
+    const ui::Rect whole{row.origin, {row.size.width, row.size.height + (content.largeTitleFont ? kLargeTitleHeight : 0)}};
+    if (!content.transparent) {
+        fillRect(cairo_, whole, content.background.value_or(barColor()));
+        fillRect(cairo_, {{whole.origin.x, whole.maxY() - 1 / scale_}, {whole.size.width, 1 / scale_}}, separatorColor());
+    }
+    DrawnReport::report(cairo_, DrawnFrame::Kind::navigationBar, content.title.value_or(""), whole);
+    if (content.title && content.largeTitleFont) {
+        TextLook look;
+        look.font = *content.largeTitleFont;
+        look.color = ui::Color::system(ui::SystemColor::label);
+        look.lineLimit = 1;
+        const ui::AttributedString text(*content.title);
+        const ui::Rect area{{row.origin.x + kNavigationMargin, row.maxY()},
+                            {std::max(row.size.width - 2 * kNavigationMargin, 0.0), kLargeTitleHeight}};
+        const ui::Size size = TextEngine::shared().measure(text, look, area.size.width, area.size.height);
+        const ui::Rect place = placed(size, area, 0, 0.5);
+        DrawnReport::report(cairo_, DrawnFrame::Kind::text, *content.title, place);
+        TextEngine::shared().draw(cairo_, text, look, place);
+    }
+    const ui::Rect bar = row;
+    Inherited inherited;
+    if (content.tint) inherited.tint = *content.tint;
+    TextLook itemLook = textLook(inherited);
+    itemLook.font = ui::Font::system(17);
+    auto& engine = TextEngine::shared();
+    const auto itemSize = [&](const BarItem& item) -> ui::Size {
+        if (item.content) return measure(*item.content, inherited, {bar.size.width / 3, kBarHeight});
+        if (item.image) {
+            const ui::Size size = item.image->hasBitmap() ? item.image->size() : ui::Size{kBarIconSide, kBarIconSide};
+            const double scale = std::min(1.0, kBarIconSide / std::max(std::max(size.width, size.height), 1.0));
+            return {size.width * scale, size.height * scale};
+        }
+        return engine.measure(ui::AttributedString(item.title), itemLook, bar.size.width / 3, {});
+    };
+    const auto drawItem = [&](const BarItem& item, ui::Rect rect) {
+        if (item.content) {
+            draw(*item.content, inherited, rect);
+            return;
+        }
+        TextLook look = itemLook;
+        look.color = item.tint.value_or(inherited.tint);
+        if (!item.enabled) look.color = ui::Color::system(ui::SystemColor::secondaryLabel);
+        if (item.image) {
+            // Bar button images are templates in the tint unless drawn in their own colours.
+            const ui::Image shown = item.image->renderingMode() == ui::RenderingMode::automatic
+                                        ? item.image->withRenderingMode(ui::RenderingMode::alwaysTemplate)
+                                        : *item.image;
+            if (!internal::drawImage(cairo_, shown, rect, look.color)) {
+                drawPlaceholder(cairo_, rect, "the image \"" + item.image->name() + "\"");
+            }
+            return;
+        }
+        DrawnReport::report(cairo_, DrawnFrame::Kind::text, item.title, rect);
+        engine.draw(cairo_, ui::AttributedString(item.title), look, rect);
+    };
+    double leading = bar.origin.x + kNavigationMargin, trailing = bar.maxX() - kNavigationMargin;
+    if (content.back) {
+        TextLook look = itemLook;
+        look.color = inherited.tint;
+        cairo_save(cairo_);
+        setColor(cairo_, look.color);
+        cairo_set_line_width(cairo_, 2.5);
+        cairo_set_line_cap(cairo_, CAIRO_LINE_CAP_ROUND);
+        cairo_set_line_join(cairo_, CAIRO_LINE_JOIN_ROUND);
+        const double x = bar.origin.x + 10, y = bar.midY();
+        cairo_move_to(cairo_, x + 7, y - 10);
+        cairo_line_to(cairo_, x, y);
+        cairo_line_to(cairo_, x + 7, y + 10);
+        cairo_stroke(cairo_);
+        cairo_restore(cairo_);
+        look.lineLimit = 1;
+        // A title too long for the button gives way to "Back", as on the platform.
+        ui::AttributedString text(*content.back);
+        if (engine.measure(text, look, {}, {}).width > bar.size.width / 3) text = ui::AttributedString("Back");
+        const ui::Size size = engine.measure(text, look, bar.size.width / 3, kBarHeight);
+        const ui::Rect rect = placed(size, {{x + 13, bar.origin.y}, {size.width, bar.size.height}}, 0, 0.5);
+        DrawnReport::report(cairo_, DrawnFrame::Kind::text, text.string(), rect);
+        engine.draw(cairo_, text, look, rect);
+        leading = rect.maxX() + kNavigationMargin / 2;
+    }
+    for (const BarItem& item : content.back ? std::vector<BarItem>{} : content.leading) {
+        const ui::Size size = itemSize(item);
+        drawItem(item, placed(size, {{leading, bar.origin.y}, {size.width, bar.size.height}}, 0, 0.5));
+        leading += size.width + kNavigationMargin / 2;
+    }
+    for (const BarItem& item : content.trailing) {
+        const ui::Size size = itemSize(item);
+        drawItem(item, placed(size, {{trailing - size.width, bar.origin.y}, {size.width, bar.size.height}}, 0, 0.5));
+        trailing -= size.width + kNavigationMargin / 2;
+    }
+    if (content.title && !content.largeTitleFont) {
+        TextLook look = textLook(inherited);
+        look.color = ui::Color::system(ui::SystemColor::label);
+        look.font = ui::Font::system(17, ui::FontWeight::semibold);
+        look.lineLimit = 1;
+        // Centred on the bar while the items leave room, else between them.
+        const double room = std::max(leading - bar.origin.x, bar.maxX() - trailing);
+        const double width = std::max(bar.size.width - 2 * room, 0.0);
+        const ui::AttributedString text(*content.title);
+        const ui::Size size = engine.measure(text, look, width, kBarHeight);
+        const ui::Rect rect = placed(size, {{bar.origin.x + room, bar.origin.y}, {width, bar.size.height}}, 0.5, 0.5);
+        DrawnReport::report(cairo_, DrawnFrame::Kind::text, *content.title, rect);
+        engine.draw(cairo_, text, look, rect);
+    }
+}
+
 void ElementPainter::drawNavigationStack(const d::Element& stack, const Inherited& inherited, ui::Rect rect) {
     if (stack.children().empty()) return;
     const d::Element& top = stack.children().back();
-    const auto* title = screenModifier<d::NavigationTitle>(top);
-    const bool large = title && title->mode == d::TitleDisplayMode::large;
-    const double barHeight = kBarHeight + (large ? kLargeTitleHeight : 0);
-    const ui::Rect bar{rect.origin, {rect.size.width, barHeight}};
-    fillRect(cairo_, bar, barColor());
-    fillRect(cairo_, {{bar.origin.x, bar.maxY() - 1 / scale_}, {bar.size.width, 1 / scale_}}, separatorColor());
-    if (title && !title->title.empty()) {
+    if (std::exchange(stackBarReplaced_, false)) {
+        drawRoot(top, inherited, rect);
+        return;
+    }
+    const StackChrome chrome = chromeOf(stack);
+    const double barHeight = kBarHeight + (chrome.largeTitle ? kLargeTitleHeight : 0);
+    BarContent bar = barContent(chrome);
+    if (chrome.largeTitle) bar.title.reset();
+    drawBar(bar, {rect.origin, {rect.size.width, kBarHeight}});
+    if (chrome.largeTitle && chrome.title) {
+        fillRect(cairo_, {{rect.origin.x, rect.origin.y + kBarHeight}, {rect.size.width, kLargeTitleHeight}}, barColor());
         TextLook look = textLook(inherited);
         look.color = ui::Color::system(ui::SystemColor::label);
-        look.font = large ? ui::Font::system(34, ui::FontWeight::bold) : ui::Font::system(17, ui::FontWeight::semibold);
-        const ui::AttributedString text(title->title);
+        look.font = ui::Font::system(34, ui::FontWeight::bold);
+        look.lineLimit = 1;
+        const ui::AttributedString text(*chrome.title);
         const ui::Size size = TextEngine::shared().measure(text, look, rect.size.width - 2 * kNavigationMargin, {});
-        const ui::Rect place = large ? ui::Rect{{rect.origin.x + kNavigationMargin, rect.origin.y + kBarHeight}, {size.width, kLargeTitleHeight}}
-                                     : placed(size, {rect.origin, {rect.size.width, kBarHeight}}, 0.5, 0.5);
-        TextEngine::shared().draw(cairo_, text, look, large ? placed(size, place, 0, 0.5) : place);
-    }
-    if (const auto* toolbar = screenModifier<d::Toolbar>(top)) {
-        double leading = rect.origin.x + kNavigationMargin, trailing = rect.maxX() - kNavigationMargin;
-        for (const d::ToolbarItem& item : toolbar->items) {
-            const ui::Size size = measure(item.content, inherited, {rect.size.width / 3, kBarHeight});
-            const bool left = item.placement == d::ToolbarItem::Placement::navigationBarLeading;
-            const double x = left ? leading : trailing - size.width;
-            draw(item.content, inherited, {{x, rect.origin.y + (kBarHeight - size.height) / 2}, size});
-            (left ? leading : trailing) += left ? size.width + kNavigationMargin / 2 : -(size.width + kNavigationMargin / 2);
-        }
+        const ui::Rect place{{rect.origin.x + kNavigationMargin, rect.origin.y + kBarHeight},
+                             {size.width, kLargeTitleHeight}};
+        TextEngine::shared().draw(cairo_, text, look, placed(size, place, 0, 0.5));
     }
     const ui::Rect content{{rect.origin.x, rect.origin.y + barHeight}, {rect.size.width, rect.size.height - barHeight}};
     drawRoot(top, inherited, content);

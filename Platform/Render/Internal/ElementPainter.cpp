@@ -18,6 +18,10 @@ namespace d = platform::declarative;
 namespace {
 
 constexpr double kDefaultPadding = 16;
+// A search field drawn under the navigation bar: the field and the space around it.
+constexpr double kSearchFieldHeight = 36;
+constexpr ui::EdgeInsets kSearchFieldMargins{8, 16, 8, 16};
+constexpr double kSearchAreaHeight = kSearchFieldHeight + 16;
 constexpr double kIdeal = -1;  // a proposal of none, in cache keys
 // How far outside the clip an element may lie and still be drawn (content overflowing a small frame).
 constexpr double kCullMargin = 200;
@@ -142,8 +146,10 @@ TextLook ElementPainter::textLook(const Inherited& inherited) {
 }
 
 void ElementPainter::drawHost(const d::Host& host, ui::Rect bounds, ui::EdgeInsets safeArea) {
+    fullBounds_ = bounds;
+    safeBounds_ = bounds.insetBy(safeArea);
     drawRoot(host.tree(), Inherited{}, bounds.insetBy(safeArea));
-    drawPresentations(host, bounds, safeArea);
+    if (drawsPresentations_) drawPresentations(host, bounds, safeArea);
 }
 
 void ElementPainter::drawRoot(const d::Element& element, const Inherited& inherited, ui::Rect bounds) {
@@ -157,6 +163,11 @@ ui::Size ElementPainter::measure(const d::Element& element, const Inherited& par
 
 void ElementPainter::draw(const d::Element& element, const Inherited& parent, ui::Rect rect) {
     if (farOutsideClip(element, rect)) return;
+    if (DrawnReport::active()) {
+        if (const auto* identifier = element.modifier<d::AccessibilityIdentifier>()) {
+            DrawnReport::report(cairo_, DrawnFrame::Kind::element, identifier->identifier, rect);
+        }
+    }
     drawAt(element, element.modifiers().size(), inherit(parent, element), rect);
 }
 
@@ -203,6 +214,15 @@ ui::Size ElementPainter::measureModifier(const d::Element& element, size_t level
         const ui::Size inner = (f.width && f.height) ? ui::Size{} : measureAt(element, level - 1, inherited, offer);
         return {frameLength(f.width, f.minWidth, f.maxWidth, proposal.width, inner.width),
                 frameLength(f.height, f.minHeight, f.maxHeight, proposal.height, inner.height)};
+    }
+    if (std::holds_alternative<d::Refreshable>(modifier)) {
+        // Pulled to refresh, the content scrolls: it takes the space offered and starts at its top.
+        const ui::Size inner = measureAt(element, level - 1, inherited, proposal);
+        return {lengthOr(proposal.width, inner.width), lengthOr(proposal.height, inner.height)};
+    }
+    if (std::holds_alternative<d::Searchable>(modifier)) {
+        const ui::Size inner = measureAt(element, level - 1, inherited, {proposal.width, shrink(proposal.height, kSearchAreaHeight)});
+        return {std::max(inner.width, lengthOr(proposal.width, inner.width)), inner.height + kSearchAreaHeight};
     }
     if (const auto* fixed = std::get_if<d::FixedSize>(&modifier)) {
         return measureAt(element, level - 1, inherited,
@@ -251,7 +271,65 @@ void ElementPainter::drawModifier(const d::Element& element, size_t level, const
         drawAt(element, level - 1, inherited, {{rect.origin.x + offset->x, rect.origin.y + offset->y}, rect.size});
         return;
     }
+    if (const auto* search = std::get_if<d::Searchable>(&modifier)) {
+        drawSearchField(*search, inherited, {rect.origin, {rect.size.width, kSearchAreaHeight}});
+        drawAt(element, level - 1, inherited,
+               {{rect.origin.x, rect.origin.y + kSearchAreaHeight},
+                {rect.size.width, std::max(rect.size.height - kSearchAreaHeight, 0.0)}});
+        return;
+    }
+    if (std::holds_alternative<d::Refreshable>(modifier)) {
+        const ui::Size inner = measureAt(element, level - 1, inherited, {rect.size.width, rect.size.height});
+        drawAt(element, level - 1, inherited, placed(inner, rect, 0.5, 0));
+        return;
+    }
+    if (std::holds_alternative<d::IgnoresSafeArea>(modifier)) {
+        drawAt(element, level - 1, inherited, intoSafeArea(rect, std::get<d::IgnoresSafeArea>(modifier).edges));
+        return;
+    }
     drawEffect(element, level, inherited, rect);
+}
+
+ui::Rect ElementPainter::intoSafeArea(ui::Rect rect, ui::Edges edges) const {
+    if (!fullBounds_) return rect;
+    constexpr double kTouching = 0.5;
+    double minX = rect.minX(), minY = rect.minY(), maxX = rect.maxX(), maxY = rect.maxY();
+    if (ui::contains(edges, ui::Edges::top) && std::abs(minY - safeBounds_->minY()) < kTouching) minY = fullBounds_->minY();
+    if (ui::contains(edges, ui::Edges::bottom) && std::abs(maxY - safeBounds_->maxY()) < kTouching) maxY = fullBounds_->maxY();
+    if (ui::contains(edges, ui::Edges::leading) && std::abs(minX - safeBounds_->minX()) < kTouching) minX = fullBounds_->minX();
+    if (ui::contains(edges, ui::Edges::trailing) && std::abs(maxX - safeBounds_->maxX()) < kTouching) maxX = fullBounds_->maxX();
+    return {{minX, minY}, {maxX - minX, maxY - minY}};
+}
+
+void ElementPainter::drawSearchField(const d::Searchable& search, const Inherited& inherited, ui::Rect area) {
+    fillRect(cairo_, area, barColor());
+    const ui::Rect field = area.insetBy(kSearchFieldMargins);
+    fillRect(cairo_, field, ui::Color::rgb255(118, 118, 128, 0.12), 10);
+    const ui::Color grey = ui::Color::system(ui::SystemColor::secondaryLabel);
+    // The magnifying glass: a ring and its handle.
+    cairo_save(cairo_);
+    setColor(cairo_, grey);
+    cairo_set_line_width(cairo_, 1.8);
+    const double cx = field.minX() + 16, cy = field.midY() - 1.5;
+    cairo_new_path(cairo_);
+    cairo_arc(cairo_, cx, cy, 5.5, 0, 2 * M_PI);
+    cairo_stroke(cairo_);
+    cairo_set_line_cap(cairo_, CAIRO_LINE_CAP_ROUND);
+    cairo_move_to(cairo_, cx + 4, cy + 4);
+    cairo_line_to(cairo_, cx + 8, cy + 8);
+    cairo_stroke(cairo_);
+    cairo_restore(cairo_);
+    const std::string value = search.text.get();
+    TextLook look = textLook(inherited);
+    look.font = ui::Font::system(17);
+    look.lineLimit = 1;
+    look.color = value.empty() ? grey : ui::Color::system(ui::SystemColor::label);
+    const ui::AttributedString text(value.empty() ? (search.prompt.empty() ? std::string("Search") : search.prompt) : value);
+    const ui::Rect box{{field.minX() + 30, field.minY()}, {std::max(field.size.width - 38, 0.0), field.size.height}};
+    const ui::Size size = TextEngine::shared().measure(text, look, box.size.width, box.size.height);
+    const ui::Rect placedText = placed(size, box, 0, 0.5);
+    DrawnReport::report(cairo_, DrawnFrame::Kind::text, text.string(), placedText);
+    TextEngine::shared().draw(cairo_, text, look, placedText);
 }
 
 }  // namespace platform::render::internal

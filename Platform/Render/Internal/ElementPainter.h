@@ -5,7 +5,8 @@
 // Layout follows the platform's rules in small: stacks hand the space left to their least flexible
 // children first; frames fix, clamp or take what is offered (maxWidth infinity takes it all); padding
 // insets; spacers take what is left along their stack; scroll views give their content its ideal
-// length and clip it; lists lay out rows and sections at full width. Measured sizes are kept for the
+// length and clip it; content that pulls to refresh scrolls too (it starts at its top); lists lay out
+// rows and sections at full width. Measured sizes are kept for the
 // render, so each element is measured once per proposal.
 //
 // Thread safety: main thread only; one painter per render.
@@ -16,8 +17,10 @@
 #include "Platform/UI/Color.h"
 #include "Platform/UI/Font.h"
 #include "Platform/UI/Geometry.h"
+#include "Platform/UI/Image.h"
 
 #include <cstddef>
+#include <string>
 #include <map>
 #include <optional>
 #include <tuple>
@@ -27,6 +30,9 @@ typedef struct _cairo cairo_t;
 
 namespace platform::declarative {
 class Host;
+class RepresentableBase;
+struct Searchable;
+struct ToolbarItem;
 }
 
 namespace platform::render::internal {
@@ -53,9 +59,81 @@ struct Inherited {
     std::optional<ui::Axis> stackAxis;
 };
 
+// Where the painter put a representable of the tree (in the coordinates it drew in).
+struct RepresentablePlacement {
+    const declarative::RepresentableBase* representable;
+    ui::Rect rect;
+};
+
+// What the bar of a navigation stack shows: the top screen's title and toolbar, and the title of the screen
+// below it (the back button's) when one was pushed.
+struct StackChrome {
+    std::optional<std::string> title;
+    bool largeTitle = false;
+    std::vector<const declarative::ToolbarItem*> toolbar;
+    size_t depth = 0;
+    std::optional<std::string> backTitle;
+};
+
+// The height a large title adds under a navigation bar's row.
+constexpr double kLargeTitleHeight = 52;
+
+// One item of a bar: a declarative toolbar item's content, or a title or image of a bar button item.
+struct BarItem {
+    static BarItem of(const declarative::Element& content) {
+        BarItem item;
+        item.content = &content;
+        return item;
+    }
+    const declarative::Element* content = nullptr;
+    std::string title;
+    std::optional<ui::Image> image;
+    std::optional<ui::Color> tint;
+    bool enabled = true;
+};
+
+// What a navigation bar shows: a title, a back button (its text) or leading items, and trailing items.
+struct BarContent {
+    std::optional<std::string> title;
+    // Shown large under the bar's row (the bar is then taller by kLargeTitleHeight), in this font.
+    std::optional<ui::Font> largeTitleFont;
+    std::optional<std::string> back;
+    std::vector<BarItem> leading, trailing;
+    // The bar's fill (none: the standard bar colour) and whether it draws none at all.
+    std::optional<ui::Color> background;
+    bool transparent = false;
+    // The colour of items without their own tint.
+    std::optional<ui::Color> tint;
+};
+
 class ElementPainter {
 public:
     ElementPainter(cairo_t* cairo, double scale) : cairo_(cairo), scale_(scale) {}
+
+    // The first navigation stack of `root` (depth first), or null.
+    static const declarative::Element* firstNavigationStack(const declarative::Element& root);
+    static StackChrome chromeOf(const declarative::Element& stack);
+    // The toolbar items declared outside navigation stacks, in tree order (what a hosting controller
+    // mirrors into its navigation item).
+    static std::vector<const declarative::ToolbarItem*> outerToolbar(const declarative::Element& root);
+    // Whether the title the tree declares outside navigation stacks asks for a large (true) or an inline
+    // (false) title; none when it declares none or leaves it to the bar.
+    static std::optional<bool> outerTitleIsLarge(const declarative::Element& root);
+
+    // A bar at `bar` (its own height, 44 points on the platform) showing `content`.
+    void drawBar(const BarContent& content, ui::Rect bar);
+    static BarContent barContent(const StackChrome& chrome);
+
+    // When set, the first navigation stack drawn shows no bar of its own: an enclosing bar shows its
+    // chrome (a stack inside a screen of a navigation controller).
+    void setStackBarReplaced(bool replaced) { stackBarReplaced_ = replaced; }
+    // The representables drawn so far, in drawing order.
+    const std::vector<RepresentablePlacement>& representables() const { return representables_; }
+    // Draws the host's open presentations over `bounds` (drawHost draws them itself unless told not to).
+    void drawPresentationsOver(const declarative::Host& host, ui::Rect bounds, ui::EdgeInsets safeArea) {
+        drawPresentations(host, bounds, safeArea);
+    }
+    void setDrawsPresentations(bool draws) { drawsPresentations_ = draws; }
     ElementPainter(const ElementPainter&) = delete;
     ElementPainter& operator=(const ElementPainter&) = delete;
 
@@ -100,10 +178,13 @@ private:
                                      double spacing, const Inherited& inherited, Proposal proposal);
     // Children one after the other along an axis: a stack's, or a group's shown on their own (as the
     // platform's implicit vertical stack); `unit` places each across the line (alignmentX or alignmentY).
+    // A group's colour or shape that ignores the safe area is a backdrop: it lies behind the other
+    // children at the whole size, as a background would, instead of taking a place in the line.
     struct Line {
         std::vector<const declarative::Element*> children;
         ui::Axis axis;
         double spacing, unit;
+        std::vector<const declarative::Element*> backdrops;
     };
     static Line lineOf(const declarative::Element& element);
     ui::Size measureLine(const Line& line, const Inherited& inherited, Proposal proposal);
@@ -123,12 +204,20 @@ private:
                            bool draw);
     void drawNavigationStack(const declarative::Element& stack, const Inherited& inherited, ui::Rect rect);
 
+    // `rect` grown, on `edges` where it meets the safe area's edge, to the host's bounds.
+    ui::Rect intoSafeArea(ui::Rect rect, ui::Edges edges) const;
+    void drawSearchField(const declarative::Searchable& search, const Inherited& inherited, ui::Rect area);
+
     // Presentations over a host (ElementPresentations.cpp).
     void drawPresentations(const declarative::Host& host, ui::Rect bounds, ui::EdgeInsets safeArea);
 
     cairo_t* cairo_;
     double scale_;
     std::map<Key, ui::Size> measured_;
+    std::optional<ui::Rect> fullBounds_, safeBounds_;
+    bool stackBarReplaced_ = false;
+    bool drawsPresentations_ = true;
+    std::vector<RepresentablePlacement> representables_;
 };
 
 // Where an alignment puts content across and down a larger frame: 0 leading or top, 0.5 centre, 1 trailing

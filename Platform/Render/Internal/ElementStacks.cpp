@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <numeric>
 
 namespace platform::render::internal {
 
@@ -41,6 +40,11 @@ std::vector<const d::Element*> drawingOrder(std::vector<const d::Element*> child
     return children;
 }
 
+// A spacer that takes what its stack has left (one without a frame of its own).
+bool isFlexibleSpacer(const d::Element& element) {
+    return element.kind() == d::ElementKind::spacer && !element.modifier<d::Frame>();
+}
+
 }  // namespace
 
 std::vector<ui::Size> ElementPainter::stackSizes(const std::vector<const d::Element*>& children, ui::Axis axis,
@@ -56,39 +60,65 @@ std::vector<ui::Size> ElementPainter::stackSizes(const std::vector<const d::Elem
     }
     // Offered its own ideal length (a stack drawn at the size it asked for), each child takes its ideal size.
     if (!offered || std::abs(*offered - idealLength) < kSameLength) return sizes;
-    // The least flexible children choose first; each is offered an equal share of what is left.
-    std::vector<double> flexibility(children.size());
+    // Spacers give way: the other children share what is left after the spacers' minimum lengths, the
+    // least flexible choosing first, each offered an equal share of what is left; the spacers then share
+    // what the others left, equally.
+    std::vector<size_t> spacers, others;
+    double remaining = *offered - gaps;
     for (size_t index = 0; index < children.size(); ++index) {
+        if (isFlexibleSpacer(*children[index])) {
+            spacers.push_back(index);
+            sizes[index] = measure(*children[index], inherited, alongProposal(axis, 0.0, cross));
+            remaining -= along(sizes[index], axis);
+        } else {
+            others.push_back(index);
+        }
+    }
+    std::vector<double> flexibility(children.size());
+    for (size_t index : others) {
         const double least = along(measure(*children[index], inherited, alongProposal(axis, 0.0, cross)), axis);
         const double most = along(measure(*children[index], inherited, alongProposal(axis, kUnbounded, cross)), axis);
         flexibility[index] = most - least;
     }
-    std::vector<size_t> order(children.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return flexibility[a] < flexibility[b]; });
-    double remaining = *offered - gaps;
-    size_t left = children.size();
-    for (size_t index : order) {
+    std::stable_sort(others.begin(), others.end(), [&](size_t a, size_t b) { return flexibility[a] < flexibility[b]; });
+    size_t left = others.size();
+    for (size_t index : others) {
         const double share = std::max(remaining / double(left), 0.0);
         sizes[index] = measure(*children[index], inherited, alongProposal(axis, share, cross));
         remaining -= along(sizes[index], axis);
         --left;
+    }
+    const double share = spacers.empty() ? 0 : std::max(remaining, 0.0) / double(spacers.size());
+    for (size_t index : spacers) {
+        const double length = along(sizes[index], axis) + share;
+        sizes[index] = measure(*children[index], inherited, alongProposal(axis, length, cross));
     }
     return sizes;
 }
 
 ElementPainter::Line ElementPainter::lineOf(const d::Element& element) {
     if (element.kind() == d::ElementKind::group || element.kind() == d::ElementKind::component) {
-        return {laidOutChildren(element), ui::Axis::vertical, kDefaultSpacing, 0.5};
+        Line line{{}, ui::Axis::vertical, kDefaultSpacing, 0.5, {}};
+        for (const d::Element* child : laidOutChildren(element)) {
+            const bool backdrop = (child->kind() == d::ElementKind::shape || child->kind() == d::ElementKind::gradient) &&
+                                  child->modifier<d::IgnoresSafeArea>();
+            (backdrop ? line.backdrops : line.children).push_back(child);
+        }
+        return line;
     }
     const ui::Axis axis = element.kind() == d::ElementKind::vstack ? ui::Axis::vertical : ui::Axis::horizontal;
     const d::StackSpec& spec = element.spec<d::StackSpec>();
     return {laidOutChildren(element), axis, spec.spacing.value_or(kDefaultSpacing),
-            axis == ui::Axis::vertical ? alignmentX(spec.alignment) : alignmentY(spec.alignment)};
+            axis == ui::Axis::vertical ? alignmentX(spec.alignment) : alignmentY(spec.alignment), {}};
 }
 
 ui::Size ElementPainter::measureLine(const Line& line, const Inherited& inherited, Proposal proposal) {
-    if (line.children.empty()) return {};
+    ui::Size behind;
+    for (const d::Element* backdrop : line.backdrops) {
+        const ui::Size size = measure(*backdrop, inherited, proposal);
+        behind = {std::max(behind.width, size.width), std::max(behind.height, size.height)};
+    }
+    if (line.children.empty()) return behind;
     Inherited inner = inherited;
     inner.stackAxis = line.axis;
     const auto sizes = stackSizes(line.children, line.axis, line.spacing, inner, proposal);
@@ -97,10 +127,12 @@ ui::Size ElementPainter::measureLine(const Line& line, const Inherited& inherite
         length += along(size, line.axis);
         thickness = std::max(thickness, across(size, line.axis));
     }
-    return line.axis == ui::Axis::vertical ? ui::Size{thickness, length} : ui::Size{length, thickness};
+    const ui::Size size = line.axis == ui::Axis::vertical ? ui::Size{thickness, length} : ui::Size{length, thickness};
+    return {std::max(size.width, behind.width), std::max(size.height, behind.height)};
 }
 
 void ElementPainter::drawLine(const Line& line, const Inherited& inherited, ui::Rect rect) {
+    for (const d::Element* backdrop : line.backdrops) draw(*backdrop, inherited, rect);
     const ui::Axis axis = line.axis;
     const auto& children = line.children;
     Inherited inner = inherited;

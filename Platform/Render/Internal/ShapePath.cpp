@@ -1,6 +1,7 @@
 #include "Platform/Render/Internal/ShapePath.h"
 
 #include "Platform/Declarative/ElementPayload.h"
+#include "Platform/Declarative/Modifiers.h"
 #include "Platform/Render/Internal/Drawing.h"
 #include "Platform/UI/Path.h"
 
@@ -14,6 +15,7 @@ namespace platform::render::internal {
 namespace d = platform::declarative;
 
 void addShapePath(cairo_t* cairo, const d::Element& shape, ui::Rect rect) {
+    cairo_new_path(cairo);  // nothing drawn before (a text's current point) joins the outline
     if (shape.kind() != d::ElementKind::shape) {
         cairo_rectangle(cairo, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
         return;
@@ -30,6 +32,13 @@ void addShapePath(cairo_t* cairo, const d::Element& shape, ui::Rect rect) {
         case d::ShapeKind::circle: {
             const double radius = std::min(rect.size.width, rect.size.height) / 2;
             cairo_new_sub_path(cairo);
+            // A trimmed circle is the part of its outline from `from` to `to`, starting at the right.
+            const auto* trim = shape.modifier<d::Trim>();
+            if (trim) {
+                const double from = std::clamp(trim->from, 0.0, 1.0), to = std::clamp(trim->to, 0.0, 1.0);
+                if (to > from) cairo_arc(cairo, rect.midX(), rect.midY(), radius, 2 * M_PI * from, 2 * M_PI * to);
+                return;
+            }
             cairo_arc(cairo, rect.midX(), rect.midY(), radius, 0, 2 * M_PI);
             cairo_close_path(cairo);
             return;

@@ -14,8 +14,8 @@ typedef struct _cairo cairo_t;
 
 namespace platform::render::internal {
 
-// Adds the outline of `shape` (a shape element; any other element: its rect) fitted to `rect`: a circle
-// is the largest one centred in it.
+// Starts a new path with the outline of `shape` (a shape element; any other element: its rect) fitted to
+// `rect`: a circle is the largest one centred in it, only the part its trim keeps.
 void addShapePath(cairo_t* cairo, const declarative::Element& shape, ui::Rect rect);
 // Runs `draw`, with a copy of what it draws in `color` (its alpha times the drawn coverage) under it,
 // moved by `offset` and spread by `radius` (a few shifted copies; no true blur).

@@ -60,9 +60,11 @@ PangoFontDescription* describe(const ui::Font& font) {
 
 guint16 channel(double value) { return static_cast<guint16>(std::lround(value * 65535)); }
 
-// One attribute list: each run's colour and font over its bytes.
+// One attribute list: each run's colour and font over its bytes. A word broken because it is wider than
+// its line breaks without a hyphen, as on the platform.
 PangoAttrList* attributesOf(const ui::AttributedString& text) {
     PangoAttrList* list = pango_attr_list_new();
+    pango_attr_list_insert(list, pango_attr_insert_hyphens_new(FALSE));
     guint start = 0;
     for (const auto& run : text.runs()) {
         const guint end = start + static_cast<guint>(run.text.size());

@@ -1,6 +1,10 @@
 // What ViewPainter draws inside a view's layer: labels, buttons, image views, segmented controls,
 // switches, text views, navigation and tab bars, the section titles of tables and cell selection.
+#include "Platform/Declarative/HostingController.h"
+#include "Platform/Declarative/HostingView.h"
+#include "Platform/Declarative/Navigation.h"
 #include "Platform/Render/Internal/Drawing.h"
+#include "Platform/Render/Internal/ElementPainter.h"
 #include "Platform/Render/Internal/TextEngine.h"
 #include "Platform/Render/Internal/ViewPainter.h"
 #include "Platform/UI/BarButtonItem.h"
@@ -30,10 +34,8 @@ namespace {
 
 constexpr double kSegmentHeight = 32;
 constexpr double kSegmentPadding = 12;
-constexpr double kBarItemMargin = 16;
 constexpr double kSectionTitleInset = 16;
 constexpr double kTabIconSide = 24;
-constexpr double kTitleInset = 88;
 
 
 TextLook labelLook(const ui::Label& label) {
@@ -75,6 +77,15 @@ std::string itemTitle(const ui::BarButtonItem& item) {
         case ui::SystemItem::add: return "+";
     }
     return {};
+}
+
+BarItem barItem(const ui::BarButtonItem& item) {
+    BarItem made;
+    made.title = itemTitle(item);
+    made.image = item.image;
+    made.tint = item.tintColor;
+    made.enabled = item.isEnabled;
+    return made;
 }
 
 ui::Size imageSize(const std::optional<ui::Image>& image) {
@@ -155,6 +166,26 @@ ui::Size naturalSize(const ui::View& view) {
     return {};
 }
 
+ui::Size intrinsicSize(const ui::View& view, std::optional<double> width) {
+    const ui::Size own = view.intrinsicContentSize();
+    if (own.width != ui::View::noIntrinsicMetric || own.height != ui::View::noIntrinsicMetric) return own;
+    constexpr ui::Size none{ui::View::noIntrinsicMetric, ui::View::noIntrinsicMetric};
+    if (const auto* label = dynamic_cast<const ui::Label*>(&view)) {
+        const ui::AttributedString text = labelText(*label);
+        if (text.string().empty()) return {};
+        const bool wraps = label->numberOfLines != 1;
+        return TextEngine::shared().measure(text, labelLook(*label), wraps ? width : std::nullopt, {});
+    }
+    if (const auto* imageView = dynamic_cast<const ui::ImageView*>(&view)) {
+        return imageView->image() ? imageSize(imageView->image()) : none;
+    }
+    if (dynamic_cast<const ui::Button*>(&view) || dynamic_cast<const ui::SegmentedControl*>(&view) ||
+        dynamic_cast<const ui::Switch*>(&view)) {
+        return naturalSize(view);
+    }
+    return none;
+}
+
 void ViewPainter::drawContent(const ui::View& view, ui::Rect bounds) {
     if (const auto* label = dynamic_cast<const ui::Label*>(&view)) {
         drawLabel(*label, bounds);
@@ -168,6 +199,7 @@ void ViewPainter::drawContent(const ui::View& view, ui::Rect bounds) {
                                    button->tintColor());
         }
         if (const auto title = button->title(state)) {
+            DrawnReport::report(cairo_, DrawnFrame::Kind::text, *title, inside);
             TextLook look;
             look.font = const_cast<ui::Button*>(button)->titleLabel()->font();
             look.color = button->titleColor(state).value_or(button->tintColor());
@@ -210,41 +242,78 @@ void ViewPainter::drawContent(const ui::View& view, ui::Rect bounds) {
 }
 
 void ViewPainter::drawLabel(const ui::Label& label, ui::Rect bounds) {
-    drawCentredText(cairo_, labelText(label), labelLook(label), bounds);
+    const ui::AttributedString text = labelText(label);
+    if (!text.string().empty()) DrawnReport::report(cairo_, DrawnFrame::Kind::text, text.string(), bounds);
+    drawCentredText(cairo_, text, labelLook(label), bounds);
 }
 
 void ViewPainter::drawNavigationBar(const ui::NavigationBar& bar, ui::Rect bounds) {
-    const double above = bar.window() ? bar.convert(ui::Point{}, nullptr).y : 0;
-    fillRect(cairo_, {{0, -above}, {bounds.size.width, bounds.size.height + above}}, barColor());
-    fillRect(cairo_, {{0, bounds.size.height - 1 / scale_}, {bounds.size.width, 1 / scale_}}, separatorColor());
+    BarContent content;
+    content.tint = bar.tintColor();
+    if (const auto& appearance = bar.standardAppearance) {
+        content.transparent = appearance->background == ui::NavigationBarAppearance::Background::transparent;
+        content.background = appearance->backgroundColor;
+    }
+    if (!content.transparent) {
+        // The bar's colour reaches up under the status bar.
+        const double above = bar.window() ? bar.convert(ui::Point{}, nullptr).y : 0;
+        fillRect(cairo_, {{0, -above}, {bounds.size.width, above}}, content.background.value_or(barColor()));
+    }
+    ElementPainter painter(cairo_, scale_);
     const auto found = controllers_.find(&bar);
     const auto* navigation = found == controllers_.end() ? nullptr
                                                          : dynamic_cast<const ui::NavigationController*>(found->second);
     const auto top = navigation ? navigation->topViewController() : nullptr;
-    if (!top) return;
+    if (!top) {
+        painter.drawBar(content, bounds);
+        return;
+    }
     // navigationItem() only hands out the controller's own item; nothing is changed through it.
     const ui::NavigationItem& item = const_cast<ui::ViewController&>(*top).navigationItem();
-    TextLook look;
-    look.font = ui::Font::system(17, ui::FontWeight::semibold);
-    look.align = TextAlign::center;
-    const auto title = item.title ? item.title : top->displayedTitle();
-    const double itemRoom = std::min(kTitleInset, bounds.size.width / 4);  // kept for the bar button items
-    if (title) drawCentredText(cairo_, ui::AttributedString(*title), look, bounds.insetBy({0, itemRoom, 0, itemRoom}));
-    TextLook itemLook;
-    itemLook.color = bar.tintColor();
-    double left = kBarItemMargin, right = bounds.size.width - kBarItemMargin;
-    for (const auto& each : item.leftBarButtonItems) {
-        const ui::AttributedString text(itemTitle(*each));
-        const double width = TextEngine::shared().measure(text, itemLook, {}, {}).width;
-        drawCentredText(cairo_, text, itemLook, {{left, 0}, {width, bounds.size.height}});
-        left += width + kBarItemMargin;
+    content.title = item.title ? item.title : top->displayedTitle();
+    if (const auto large = largeTitles_.find(&bar); large != largeTitles_.end()) content.largeTitleFont = large->second;
+    // A hosting controller's toolbar items are mirrored at the end of each side: they are drawn from the tree.
+    std::vector<const declarative::ToolbarItem*> mirroredLeft, mirroredRight;
+    const auto host = barHosts_.find(&bar);
+    if (host != barHosts_.end() && dynamic_cast<const declarative::HostingController*>(top.get())) {
+        for (const auto* each : ElementPainter::outerToolbar(host->second->host().tree())) {
+            (each->placement == declarative::ToolbarItem::Placement::navigationBarLeading ? mirroredLeft : mirroredRight)
+                .push_back(each);
+        }
     }
-    for (const auto& each : item.rightBarButtonItems) {
-        const ui::AttributedString text(itemTitle(*each));
-        const double width = TextEngine::shared().measure(text, itemLook, {}, {}).width;
-        drawCentredText(cairo_, text, itemLook, {{right - width, 0}, {width, bounds.size.height}});
-        right -= width + kBarItemMargin;
+    const auto side = [](const std::vector<std::shared_ptr<ui::BarButtonItem>>& items,
+                         const std::vector<const declarative::ToolbarItem*>& mirrored, std::vector<BarItem>& into) {
+        const size_t own = items.size() >= mirrored.size() ? items.size() - mirrored.size() : items.size();
+        for (size_t index = 0; index < own; ++index) into.push_back(barItem(*items[index]));
+        if (own == items.size()) return;
+        for (const auto* each : mirrored) into.push_back(BarItem::of(each->content));
+    };
+    side(item.leftBarButtonItems, mirroredLeft, content.leading);
+    side(item.rightBarButtonItems, mirroredRight, content.trailing);
+    const auto& stack = navigation->viewControllers();
+    if (stack.size() > 1 && !item.hidesBackButton && item.leftBarButtonItems.empty()) {
+        const auto& below = stack[stack.size() - 2];
+        const auto& belowItem = const_cast<ui::ViewController&>(*below).navigationItem();
+        content.back = belowItem.title ? belowItem.title : below->displayedTitle();
+        if (!content.back || content.back->empty()) content.back = "Back";
     }
+    // A navigation stack inside the screen shows its top screen's chrome in this bar.
+    for (const declarative::HostingView* hosting : barReplacingHosts_) {
+        if (!hosting->isDescendant(*top->view())) continue;
+        const StackChrome chrome = ElementPainter::chromeOf(*ElementPainter::firstNavigationStack(hosting->host().tree()));
+        const BarContent inner = ElementPainter::barContent(chrome);
+        if (inner.title) content.title = inner.title;
+        if (chrome.depth > 1) {
+            content.back = inner.back;
+            content.leading.clear();
+            content.trailing = inner.trailing;
+        } else {
+            content.leading.insert(content.leading.end(), inner.leading.begin(), inner.leading.end());
+            content.trailing.insert(content.trailing.end(), inner.trailing.begin(), inner.trailing.end());
+        }
+        break;
+    }
+    painter.drawBar(content, bounds);
 }
 
 void ViewPainter::drawTabBar(const ui::TabBar& bar, ui::Rect bounds) {

@@ -132,6 +132,30 @@ TEST(WebViewTests, SnapshotGivesThePNGOfTheViewAsDrawn) {
     EXPECT_FALSE(loop.runUntil([&] { return calls > 1; }, 200ms));
 }
 
+TEST(WebViewTests, APageSizeLaysThePageOutAtAPhonesWidthAndDrawsItAtTheZoom) {
+    MainLoop loop;
+    WebView view;
+    view.setPageSize(390, 300, 2);
+    testing::loadPage(loop, view, "<body style='margin:0'>shown</body>", "https://example.test/");
+    // The new size reaches the page on a later turn of the loop.
+    std::optional<std::string> width;
+    for (int attempt = 0; attempt < 100 && width != "390"; ++attempt) {
+        width.reset();
+        view.evaluateScript("String(window.innerWidth)", [&](Result<foundation::JSON> result) {
+            width = result.isSuccess() && result.value().is_string() ? result.value().get<std::string>() : "none";
+        });
+        ASSERT_TRUE(loop.runUntil([&] { return width.has_value(); }, 30s));
+        if (width != "390") loop.runUntil([] { return false; }, 20ms);
+    }
+    EXPECT_EQ(width, "390") << "laid out 390 CSS pixels wide";
+    int calls = 0;
+    auto result = snapshotOf(loop, view, calls);
+    ASSERT_TRUE(result && result->isSuccess());
+    EXPECT_EQ(bigEndianAt(result->value(), 16), 780u) << "two device pixels a CSS pixel";
+    EXPECT_EQ(bigEndianAt(result->value(), 20), 600u);
+    EXPECT_THROW(view.setPageSize(0, 300), std::invalid_argument);
+}
+
 TEST(WebViewTests, SnapshotOfAViewClosedBeforeItIsDrawnCompletesOnceWithAnError) {
     MainLoop loop;
     int calls = 0;

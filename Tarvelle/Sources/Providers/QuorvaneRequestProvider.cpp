@@ -11,7 +11,7 @@ void QuorvaneRequestProvider::publisherForGetRequest(
     using namespace outside::quorvanesdk;
     restClient_->send(QVRestRequest::requestWithMethod(QVRestMethod::GET, kRestRoot + path, queryParams.value_or(
                                                                                                std::map<std::string, std::string>{})),
-                      std::move(completion));
+                      std::move(completion), user_);
 }
 
 }  // namespace tarvelle

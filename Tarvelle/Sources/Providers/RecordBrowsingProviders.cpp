@@ -8,7 +8,8 @@ namespace tarvelle {
 
 RecordBrowsingProviders RecordBrowsingProviders::defaults() {
     using namespace outside::quorvanesdk;
-    return RecordBrowsingProviders{std::make_shared<QuorvaneRequestProvider>(QVRestAPI::shared()),
+    const auto user = QVUserAccountManager::shared().currentUser();
+    return RecordBrowsingProviders{std::make_shared<QuorvaneRequestProvider>(QVRestAPI::shared(), user),
                                    std::make_shared<VaultlynProvider>(
                                        QVVaultlyn::sharedStore(QVVaultlyn::kDefaultVaultlynName))};
 }

@@ -1,6 +1,6 @@
 // The REST and store providers the record browsing screens hand to the models they make, and on to the
-// screens they push. The defaults are the SDK's shared REST client and the signed-in user's default store
-// at the moment they are made.
+// screens they push. The defaults are the SDK's shared REST client and default store of the user signed
+// in at the moment they are made, and serve that user alone.
 //
 // Thread safety: a value; `defaults()` may be called from any thread.
 #pragma once

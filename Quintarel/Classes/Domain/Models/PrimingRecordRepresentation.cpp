@@ -4,6 +4,7 @@
 #include "Platform/Foundation/JSON.h"
 
 #include <cassert>
+#include <optional>
 
 namespace quintarel {
 
@@ -12,16 +13,24 @@ using platform::foundation::JSON;
 
 namespace {
 
-// The cached number form first; any failure there falls back to the server's text form.
+// The cached number form first; any failure there falls back to the server's text form. A stamp outside
+// the years the record's date texts can write (a number such as 1e300) is refused as corrupt data.
 Date decodeStamp(const JSON& json) {
     const auto& stamp = json.at("systemModstamp");
-    if (stamp.is_number()) return Date::fromSecondsSinceReferenceDate(stamp.get<double>());
-    const auto parsed = platform::foundation::parseISO8601FractionalInternetDateTime(stamp.get<std::string>());
-    if (!parsed) {
-        throw JSON::other_error::create(501, "Data corrupted for key systemModstamp: not an internet date-time",
-                                        &json);
+    std::optional<Date> decoded;
+    if (stamp.is_number()) {
+        decoded = Date::fromSecondsSinceReferenceDate(stamp.get<double>());
+    } else {
+        decoded = platform::foundation::parseISO8601FractionalInternetDateTime(stamp.get<std::string>());
+        if (!decoded) {
+            throw JSON::other_error::create(501, "Data corrupted for key systemModstamp: not an internet date-time",
+                                            &json);
+        }
     }
-    return *parsed;
+    if (!platform::foundation::isInternetDateTimeRepresentable(*decoded)) {
+        throw JSON::other_error::create(501, "Data corrupted for key systemModstamp: out of range", &json);
+    }
+    return *decoded;
 }
 
 // "2024-03-05 10:15:30 +0000".

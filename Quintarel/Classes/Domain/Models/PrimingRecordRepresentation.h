@@ -9,9 +9,10 @@
 //
 // JSON: {"id", "systemModstamp", "name", "subTitle", "status"}. Decoding reads the stamp as a number of
 // seconds since 2001-01-01 (the cached form) or else as an internet date-time text with fractional
-// seconds (the server's form); "name" and "subTitle" default to "" and "status" to false when missing or
-// null. Encoding writes all five keys, the stamp as a number. A decoding failure throws
-// nlohmann::json::exception, which ends the decoding of the enclosing document.
+// seconds (the server's form), and refuses a stamp outside the years 0...9999 in either form; "name" and
+// "subTitle" default to "" and "status" to false when missing or null. Encoding writes all five keys, the
+// stamp as a number. A decoding failure throws nlohmann::json::exception, which ends the decoding of the
+// enclosing document.
 //
 // Thread safety: none; the primer changes entries from its own executor only.
 #pragma once
@@ -33,7 +34,7 @@ public:
     PrimingRecordRepresentation& operator=(const PrimingRecordRepresentation&) = delete;
 
     // Throws nlohmann::json::exception for a missing or mistyped "id" or "systemModstamp", a stamp text
-    // that does not parse, or a mistyped optional member.
+    // that does not parse, a stamp outside the years 0...9999, or a mistyped optional member.
     static std::shared_ptr<PrimingRecordRepresentation> decode(const platform::foundation::JSON& json);
     platform::foundation::JSON encode() const;
 

@@ -168,7 +168,7 @@ void PackletSearchListViewModel::removeNonPackletRecords() {
 void PackletSearchListViewModel::cacheRecentlySearchedRecords() const {
     if (!cache_) return;
     try {
-        auto json = platform::foundation::JSON::array();
+        auto json = platform::foundation::OrderedJSON::array();
         for (const auto& record : recentlySearchedRecords_) json.push_back(record.toJSON());
         cache_->save(json.dump(), kRecentlySearchedCacheKey);
     } catch (const std::exception&) {

@@ -14,11 +14,8 @@ ListDisplayColumns ListDisplayColumns::fromJSON(const JSON& value, const kestrim
     return ListDisplayColumns(std::move(fieldApiName), jr::requiredString(object, "label", path));
 }
 
-JSON ListDisplayColumns::toJSON() const {
-    JSON object = JSON::object();
-    object["fieldApiName"] = fieldApiName;
-    object["label"] = label;
-    return object;
+platform::foundation::OrderedJSON ListDisplayColumns::toJSON() const {
+    return {{"fieldApiName", fieldApiName}, {"label", label}};
 }
 
 }  // namespace ravensel

@@ -22,7 +22,7 @@ struct RAVENSEL_EXPORT ListDisplayColumns {
 
     // Throws kestrimo::DecodingError when a member is missing, null or not a text.
     static ListDisplayColumns fromJSON(const platform::foundation::JSON& value, const kestrimo::CodingPath& path);
-    platform::foundation::JSON toJSON() const;
+    platform::foundation::OrderedJSON toJSON() const;
 
     bool operator==(const ListDisplayColumns&) const = default;
 };

@@ -10,6 +10,7 @@ namespace jr = kestrimo::jsonreading;
 using kestrimo::FreeJSONObject;
 using kestrimo::FreeJSONValue;
 using platform::foundation::JSON;
+using platform::foundation::OrderedJSON;
 
 namespace {
 
@@ -41,7 +42,9 @@ std::vector<ListDisplayColumns> readDisplayFields(const JSON& object, const kest
     return columns;
 }
 
-JSON optionalJSON(const std::optional<std::string>& text) { return text ? JSON(*text) : JSON(nullptr); }
+OrderedJSON optionalJSON(const std::optional<std::string>& text) {
+    return text ? OrderedJSON(*text) : OrderedJSON(nullptr);
+}
 
 }  // namespace
 
@@ -73,17 +76,18 @@ RecordRepresentation RecordRepresentation::fromJSON(const JSON& value, const kes
                                 std::move(displayFields), std::move(fields), lenientTextMap(object, "fieldmap"));
 }
 
-JSON RecordRepresentation::toJSON() const {
-    JSON object = JSON::object();
+OrderedJSON RecordRepresentation::toJSON() const {
+    OrderedJSON object = OrderedJSON::object();
     object["recordId"] = recordId_;
     object["objectType"] = objectType_;
     object["iconUrl"] = optionalJSON(iconUrl_);
     object["iconColor"] = optionalJSON(iconColor_);
-    JSON columns = JSON::array();
+    OrderedJSON columns = OrderedJSON::array();
     for (const auto& column : contents().displayFields) columns.push_back(column.toJSON());
     object["displayFields"] = std::move(columns);
-    kestrimo::FreeJSONCoding::encodeObject(object, "fields", contents().fields, kestrimo::CodingPath());
-    object["fieldmap"] = contents().fieldmap ? JSON(*contents().fieldmap) : JSON(nullptr);
+    // The fields are a map: their own members need no order.
+    object["fields"] = kestrimo::FreeJSONCoding::encodeObject(contents().fields, jr::appending(kestrimo::CodingPath(), "fields"));
+    object["fieldmap"] = contents().fieldmap ? OrderedJSON(*contents().fieldmap) : OrderedJSON(nullptr);
     return object;
 }
 

@@ -47,9 +47,9 @@ public:
     // mistyped one throws kestrimo::DecodingError. "iconUrl" and "iconColor" are kept when they are
     // texts and "fieldmap" when it is an object of texts; otherwise (missing, null, another type) absent.
     static RecordRepresentation fromJSON(const platform::foundation::JSON& value, const kestrimo::CodingPath& path);
-    // The JSON form. Throws kestrimo::EncodingError ("Invalid JSON value") when `fields` holds a host
-    // object.
-    platform::foundation::JSON toJSON() const;
+    // The JSON form, its members in the order above. Throws kestrimo::EncodingError ("Invalid JSON value")
+    // when `fields` holds a host object.
+    platform::foundation::OrderedJSON toJSON() const;
 
     const std::string& recordId() const { return recordId_; }
     const std::string& objectType() const { return objectType_; }

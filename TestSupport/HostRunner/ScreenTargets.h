@@ -1,0 +1,45 @@
+// What a person can press or type into on a window, found by a name: an accessibility identifier, an
+// accessibility label or a text shown ("Log a Call"; a name in double quotes is only a text or label).
+//
+// The screen is searched as a person sees it, the topmost layer first: the open sheets, alerts and dialogs,
+// then each presented screen down to the window's root (nothing under a full-screen presentation); in each
+// layer the bar buttons of its navigation bars, the toolbar items of its navigation stacks, then its views
+// and declarative trees in tree order. A navigation controller's screens under its top one and hidden
+// views are not searched. Of several matches the first is taken.
+//
+// What can be pressed: declarative buttons, links and toggles (the nearest at or above the named element,
+// else the first below it), imperative controls (buttons, switches), table cells, views with a tap
+// recogniser (an imperative view named is pressed itself, else through the first pressable view inside it,
+// else its nearest pressable ancestor), bar button items, toolbar items and alert actions. What can be typed
+// into: declarative text fields (at, above or below the named element), search fields (named by their
+// prompt, or "search") and editable text views.
+//
+// Interactions run their handlers and render the touched tree; they never drain the main queue. A name that
+// matches nothing fails with a few lines naming the nearest candidates.
+//
+// Thread safety: main thread only.
+#pragma once
+
+#include "Platform/Foundation/Clock.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace platform::ui {
+class Window;
+}
+
+namespace testsupport {
+
+// Presses what `target` names. Throws std::runtime_error, naming the nearest pressable candidates, when
+// nothing pressable matches.
+void pressTarget(const platform::ui::Window& window, std::string_view target, platform::foundation::ManualClock& clock);
+// Types `text` into the field that `target` names. Throws std::runtime_error, naming the nearest fields,
+// when none matches.
+void typeIntoTarget(const platform::ui::Window& window, std::string_view target, std::string_view text,
+                    platform::foundation::ManualClock& clock);
+// Whether anything on the screen answers to `target` (pressable or not).
+bool showsTarget(const platform::ui::Window& window, std::string_view target);
+
+}  // namespace testsupport
