@@ -238,7 +238,7 @@ TEST(RunnerEndToEndWebTest, InteractiveCommandsFromAScriptEditARecordOfflineAndU
         "online: the server runs and the connectivity monitor sees it\n",
         "; server running, online; drafts 0\n",
         "failed: edit: the page shown has no field Nothing to edit\n",
-        "commands: dump, tabs, tab N, tap ID|\"text\", type ID TEXT, back, refresh, wait S, shot, sync, server "
+        "commands: dump, tabs, tab N, tap ID|\"text\", type ID|\"text\" TEXT, back, refresh, wait S, shot, sync, server "
         "stop|start, offline, online, edit FIELD VALUE, save, reload, log, quit\n",
     };
     std::size_t at = 0;
