@@ -227,6 +227,8 @@ define("c/recordPage", [], function () {
     titles.appendChild(element("div", { "class": "record-type" },
                                isView(actionName) || isEdit(actionName) ? kind : kind + " \u00b7 " + actionTitle(actionName)));
     titles.appendChild(element("h1", { "class": "record-name", id: "record-name" }, valueOf(record, "Name") || recordId));
+    // Right under the header, where it is seen without scrolling.
+    page.appendChild(element("p", { "class": "record-status", id: "record-status", role: "status" }));
     if (!isEdit(actionName)) {
       renderDetails(page.appendChild(element("div", { "class": "record-card", id: "record-details" })), record, fields);
     } else {
@@ -236,7 +238,6 @@ define("c/recordPage", [], function () {
       var form = page.appendChild(element("form", { "class": "record-card record-form", id: "record-edit" }));
       renderForm(form, record, fields, function (edited) { save(edited, recordId, fields); });
     }
-    page.appendChild(element("p", { "class": "record-status", id: "record-status", role: "status" }));
     followDraft(recordId, false);
   }
 
