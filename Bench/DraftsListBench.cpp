@@ -1,5 +1,6 @@
 // The drafts list: 500 drafts over 5 object types, half of them failed with a three-message HTML error
-// body, from the component's first getDraftRows() until the list is rendered (the driver settled),
+// body, from the component's first getDraftRows() until the list is rendered (the driver settled; the host
+// has a phone's viewport, so the list builds the rows of its window),
 // beside the draft manager's getQueue of the same queue alone. The manager answers getQueue the way the
 // worker's does, by decoding the queue's JSON text; object metadata comes from memory. Runs alternate in
 // one process; the counters are the medians, their ratio and the load part of the list time.
@@ -122,9 +123,13 @@ void BM_DraftsListBesideGetQueue(benchmark::State& state) {
 
         auto model = nolvaren::DraftListViewModel::create(api, provider);
         start = std::chrono::steady_clock::now();
+        platform::declarative::Environment phone;
+        phone.viewport = platform::ui::Size{390, 844};
         platform::declarative::Host host(platform::declarative::component<nolvaren::RVLPluginDraftList>(
-            kestrimo::UVMView("rvlp/draftList", std::nullopt, {}, kestrimo::UVMRegions(std::nullopt)),
-            ravensel::ComponentContext(std::nullopt, provider, api), model));
+                                             kestrimo::UVMView("rvlp/draftList", std::nullopt, {},
+                                                               kestrimo::UVMRegions(std::nullopt)),
+                                             ravensel::ComponentContext(std::nullopt, provider, api), model),
+                                         phone);
         platform::declarative::Driver driver(host, clock);
         while (model->records.read([](const auto& rows) { return rows.size(); }) != kDrafts || model->isLoading.get()) {
             if (platform::dispatch::MainQueue::drain() == 0) std::this_thread::yield();

@@ -149,7 +149,9 @@ public:
         platform::ui::testing::ApplicationScope scope;
         tarvelle::RecordBrowsingProviders providers{std::make_shared<HeldRest>(),
                                                     std::make_shared<tarvelle::VaultlynProvider>(store_)};
-        d::Host host(d::component<tarvelle::KObjectsListView>(listNode(), api_, providers));
+        d::Environment phone;
+        phone.viewport = platform::ui::Size{390, 844};
+        d::Host host(d::component<tarvelle::KObjectsListView>(listNode(), api_, providers), phone);
         d::Driver driver(host, scope.clock());
         const auto start = Clock::now();
         host.render();

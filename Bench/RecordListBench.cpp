@@ -1,12 +1,15 @@
 // A record list node ("rvl/list" with an "rvl/recordRow" row template, fullscreen) over N records from a data
-// provider that answers at once, in one run beside a bare declarative list of the same records as three plain
-// texts each:
+// provider that answers at once, in a host with a phone's viewport (390 x 844 points, so the lists build the
+// rows of their window and one window of overscan), in one run beside a bare declarative list of the same
+// records as three plain texts each:
 //   (a) the list's first render after its records are published (the main-queue turn that publishes them and
-//       renders), beside the bare list's first render, at 2,000 records;
-//   (b) the per-row cost of (a) at 2,000 records against 200;
+//       renders), beside the bare list's first render, at 2,000 records; the bare list declares its rows as a
+//       loop of plain rows (`a_bare_list_ms`) and, in a second figure, on demand (`a_bare_lazy_list_ms`);
+//   (b) the first render at 20,000 records against 200 (and the per-row figure of 2,000 against 200 that
+//       the earlier goal used);
 //   (c) a republish with one record changed (the view model's records written again, one name edited) and
 //       its render, beside (a).
-// Also the component bodies built per row in (a).
+// Also the component bodies built per built row in (a), and how many rows are built.
 #include "Kestrimo/UVM/UVMView.h"
 #include "Platform/Declarative/Builders.h"
 #include "Platform/Declarative/Host.h"
@@ -73,9 +76,16 @@ private:
     int rows_;
 };
 
-kestrimo::UVMView listNode() {
+// The host's environment: a phone's screen.
+d::Environment phoneScreen() {
+    d::Environment environment;
+    environment.viewport = platform::ui::Size{390, 844};
+    return environment;
+}
+
+kestrimo::UVMView listNode(int size) {
     const auto json = platform::foundation::parseJSONOrThrow(R"({"definition": "rvl/list", "properties": {
-        "objectApiName": "Account", "size": 2000,
+        "objectApiName": "Account", "size": )" + std::to_string(size) + R"(,
         "fields": {"Name": "StringValue", "Phone": "PhoneValue", "BillingCity": "StringValue"},
         "fieldMap": {"mainField": "Name", "subField1": "Phone", "subField2": "BillingCity"}},
         "regions": {"components": {"components": [{"definition": "rvl/recordRow", "properties": {}, "regions": {}}]}}})");
@@ -110,25 +120,36 @@ int componentCount(const d::Element& element) {
     return count;
 }
 
+// The rows the list built: the children of the host's list element (the record rows sit directly in it).
+std::size_t builtRows(const d::Element& element) {
+    if (element.kind() == d::ElementKind::list) return element.children().size();
+    for (const auto& child : element.children()) {
+        if (const auto rows = builtRows(child)) return rows;
+    }
+    return 0;
+}
+
 struct ListRun {
     double firstRender = 0;
     double republish = 0;
     double bodiesPerRow = 0;
+    std::size_t builtRows = 0;
 };
 
 // One hosted list of `rows` records (the adapter and view model the view provider makes for a list node):
 // its first render after publishing, then the records published again with one name changed.
 ListRun runList(const Platform& platform, int rows) {
     auto provider = std::make_shared<ImmediateProvider>(rows);
-    const auto node = listNode();
+    const auto node = listNode(rows);
     ravensel::ComponentContext context(std::nullopt, provider, platform.api, nullptr, std::nullopt,
                                        FreeJSONObject{{"fullscreen", true}});
     auto viewModel = ravensel::QuorvaneListViewModel::make(node, context);
-    d::Host host(d::component<ravensel::RVLList>(node, context, viewModel));
+    d::Host host(d::component<ravensel::RVLList>(node, context, viewModel), phoneScreen());
     host.render();
     ListRun run;
     run.firstRender = timePublishAndRender();
-    run.bodiesPerRow = static_cast<double>(componentCount(host.tree())) / rows;
+    run.builtRows = builtRows(host.tree());
+    run.bodiesPerRow = static_cast<double>(componentCount(host.tree()) - 2) / static_cast<double>(run.builtRows);
 
     auto records = viewModel->records();
     const auto& old = records[static_cast<std::size_t>(rows / 2)];
@@ -144,40 +165,57 @@ ListRun runList(const Platform& platform, int rows) {
     return run;
 }
 
+d::Element bareRow(int row) {
+    return d::vstack(d::StackSpec{d::Alignment::leading, 0}, d::text(name(row, 0)), d::text(phone(row)),
+                     d::text(city(row)));
+}
+
 double bareListFirstRender(int rows) {
     const auto start = std::chrono::steady_clock::now();
     std::vector<d::Element> items;
     items.reserve(static_cast<std::size_t>(rows));
-    for (int row = 0; row < rows; ++row) {
-        items.push_back(d::vstack(d::StackSpec{d::Alignment::leading, 0}, d::text(name(row, 0)), d::text(phone(row)),
-                                  d::text(city(row))));
-    }
-    d::Host host(d::list(std::move(items)));
+    for (int row = 0; row < rows; ++row) items.push_back(bareRow(row));
+    d::Host host(d::list(std::move(items)), phoneScreen());
+    host.render();
+    return secondsSince(start);
+}
+
+double bareLazyListFirstRender(int rows) {
+    const auto start = std::chrono::steady_clock::now();
+    d::Host host(d::list(d::lazyForEachIndex(static_cast<std::size_t>(rows),
+                                             [](std::size_t row) { return bareRow(static_cast<int>(row)); })),
+                 phoneScreen());
     host.render();
     return secondsSince(start);
 }
 
 void BM_RecordListBesideBareList(benchmark::State& state) {
     const Platform platform;
-    std::vector<double> small, large, bare, republish;
-    double bodiesPerRow = 0;
+    std::vector<double> small, medium, large, bare, bareLazy, republish;
+    ListRun last;
     for (auto _ : state) {
-        const auto run200 = runList(platform, 200);
-        const auto run2000 = runList(platform, 2000);
-        small.push_back(run200.firstRender);
-        large.push_back(run2000.firstRender);
-        republish.push_back(run2000.republish);
+        small.push_back(runList(platform, 200).firstRender);
         bare.push_back(bareListFirstRender(2000));
-        bodiesPerRow = run2000.bodiesPerRow;
+        last = runList(platform, 2000);
+        medium.push_back(last.firstRender);
+        republish.push_back(last.republish);
+        bareLazy.push_back(bareLazyListFirstRender(2000));
+        large.push_back(runList(platform, 20000).firstRender);
     }
-    const double list = bench::median(large);
+    const double list = bench::median(medium);
     state.counters["a_list_first_render_ms"] = list * 1000;
     state.counters["a_bare_list_ms"] = bench::median(bare) * 1000;
     state.counters["a_ratio"] = list / bench::median(bare);
+    state.counters["a_bare_lazy_list_ms"] = bench::median(bareLazy) * 1000;
+    state.counters["a_ratio_to_lazy_bare"] = list / bench::median(bareLazy);
+    state.counters["b_first_render_200_ms"] = bench::median(small) * 1000;
+    state.counters["b_first_render_20000_ms"] = bench::median(large) * 1000;
+    state.counters["b_20000_to_200"] = bench::median(large) / bench::median(small);
     state.counters["b_per_row_2000_to_200"] = (list / 2000) / (bench::median(small) / 200);
     state.counters["c_republish_ms"] = bench::median(republish) * 1000;
     state.counters["c_ratio"] = bench::median(republish) / list;
-    state.counters["bodies_per_row"] = bodiesPerRow;
+    state.counters["built_rows"] = static_cast<double>(last.builtRows);
+    state.counters["bodies_per_row"] = last.bodiesPerRow;
 }
 
 BENCHMARK(BM_RecordListBesideBareList)->Iterations(7)->Unit(benchmark::kMillisecond)->UseRealTime();

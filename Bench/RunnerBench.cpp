@@ -15,7 +15,12 @@
 // - peak resident set of a whole run of about 10,000 records (3,334 per type) with the allocator's arena
 //   limit 1, 2 and the default, one after the other in this run.
 // Prints the medians, both ratios (start to first tab over floor) and each step's share.
-// Usage: RunnerBench [--starts N] [--records-per-type N]
+// - with --lists N, only this instead: whole runs of the program's own entry at 200 and at 5,000 records a
+//   type (--lists-records), alternating, N of each (the first of each size cold, the rest warm): the
+//   tour's opening of each object type's offline list and a record's page from it ("lists=" of the
+//   summary), and the longest main-thread stall of the tour ("stall="); medians, the ratio of the lists'
+//   times (large over small) and the longest stall at the large size.
+// Usage: RunnerBench [--starts N] [--records-per-type N] | RunnerBench --lists N [--lists-records N]
 #include "Bench/BareWorkerScript.h"
 #include "Bench/BenchTiming.h"
 #include "Bench/DownloadedPage.h"
@@ -254,15 +259,70 @@ std::string megabytes(const std::optional<Times>& times) {
     return text;
 }
 
+// One whole run of the program's own entry at `recordsPerType`: its "lists" and "stall" seconds, or nothing
+// (after printing why) when it wrote no summary.
+std::optional<Times> entryTour(const std::filesystem::path& folder, long recordsPerType, bool fresh) {
+    std::vector<std::string> arguments{"--run-folder", folder.string(), "--records", std::to_string(recordsPerType)};
+    if (fresh) arguments.push_back("--fresh");
+    testsupport::ChildRun child(TARVELLE_RUN_PATH, arguments);
+    if (!child.waitForLine("summary: ", kRunLimit)) {
+        std::cout << "a run at " << recordsPerType << " records a type wrote no summary:\n"
+                  << child.text() << std::flush;
+        child.wait();
+        return std::nullopt;
+    }
+    child.wait();
+    // The tour's own lines give milliseconds: "lists: ... opened in 0.052s", "stall: the longest 0.081s (...)".
+    static const std::regex lists(R"(opened in ([0-9]+\.[0-9]+)s)");
+    static const std::regex stall(R"(the longest ([0-9]+\.[0-9]+)s \((.*)\))");
+    std::smatch listsMatch, stallMatch;
+    const std::string listsLine = lineStarting(child.text(), "lists: ");
+    const std::string stallLine = lineStarting(child.text(), "stall: ");
+    if (!std::regex_search(listsLine, listsMatch, lists) || !std::regex_search(stallLine, stallMatch, stall)) {
+        std::cout << "a run at " << recordsPerType << " records a type printed no lists or stall line" << std::endl;
+        return std::nullopt;
+    }
+    std::cout << "  longest stall in " << stallMatch[2] << std::endl;
+    return Times{{"lists", std::stod(listsMatch[1])}, {"stall", std::stod(stallMatch[1])}};
+}
+
+// The --lists mode: the list steps at two sizes, alternating; 0 when every run gave its figures.
+int compareLists(const std::filesystem::path& folder, int runs, long largeRecords) {
+    std::vector<Times> small, large;
+    for (int index = 0; index < runs; ++index) {
+        for (const long records : {kStartRecordsPerType, largeRecords}) {
+            const auto run = entryTour(folder / std::to_string(records), records, index == 0);
+            std::printf("run %d at %ld records a type: lists %s s, stall %s s (load %s)\n", index + 1, records,
+                        seconds(run, "lists").c_str(), seconds(run, "stall").c_str(), loadAverage().c_str());
+            std::fflush(stdout);
+            if (run) (records == largeRecords ? large : small).push_back(*run);
+        }
+    }
+    if (small.empty() || large.empty()) return 1;
+    const Times smallMedians = medians(small), largeMedians = medians(large);
+    double longest = 0;
+    for (const auto& run : large) longest = std::max(longest, run.at("stall"));
+    std::printf("lists: %.3f s at %ld, %.3f s at %ld records a type: %.2fx; stall (median) %.3f s and %.3f s; "
+                "longest stall at %ld: %.3f s\n",
+                smallMedians.at("lists"), kStartRecordsPerType, largeMedians.at("lists"), largeRecords,
+                largeMedians.at("lists") / smallMedians.at("lists"), smallMedians.at("stall"), largeMedians.at("stall"),
+                largeRecords, longest);
+    return small.size() == static_cast<std::size_t>(runs) && large.size() == static_cast<std::size_t>(runs) ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     int starts = 5;
     long recordsPerType = 3334;
+    int listRuns = 0;
+    long listRecords = 5000;
     for (int index = 1; index + 1 < argc; index += 2) {
         const std::string option = argv[index];
         if (option == "--starts") starts = std::stoi(argv[index + 1]);
         if (option == "--records-per-type") recordsPerType = std::stol(argv[index + 1]);
+        if (option == "--lists") listRuns = std::stoi(argv[index + 1]);
+        if (option == "--lists-records") listRecords = std::stol(argv[index + 1]);
     }
     corvessa::Logger::setLogAction(nullptr);
     const auto folder = std::filesystem::temp_directory_path() / "RunnerBench";
@@ -270,6 +330,12 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(folder);
     std::filesystem::permissions(folder, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
     std::cout << "load average at the start: " << loadAverage() << std::endl;
+    if (listRuns > 0) {
+        const int status = compareLists(folder, listRuns, listRecords);
+        std::cout << "load average at the end: " << loadAverage() << std::endl;
+        std::filesystem::remove_all(folder);
+        return status;
+    }
 
     bench::RunnerFloorInputs inputs;
     testsupport::PlatformServer server;

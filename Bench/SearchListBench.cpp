@@ -1,7 +1,8 @@
 // One keystroke in a search list of 2,000 results: one character typed into the search field (the search
 // text written, the search's updateResults answering the same 2,000 records, and the render of the list and
-// its 2,000 "rvl/searchRow" rows with the new highlight), beside
-// the first render of a bare declarative list of the same records as three plain texts each, in one run.
+// the "rvl/searchRow" rows of its window with the new highlight), beside the first render of a bare
+// declarative list of the same records as three plain texts each (its rows declared as a loop, built for the
+// window), in one run, both in a host with a phone's viewport (390 x 844 points).
 #include "Platform/Declarative/Builders.h"
 #include "Platform/Declarative/Driver.h"
 #include "Platform/Declarative/Host.h"
@@ -74,6 +75,13 @@ private:
     std::vector<RecordRepresentation> all_;
 };
 
+// The hosts' environment: a phone's screen, so lists build the rows of their window.
+d::Environment phone() {
+    d::Environment environment;
+    environment.viewport = platform::ui::Size{390, 844};
+    return environment;
+}
+
 // The bare list: three plain texts per record.
 d::Element bareList(const std::vector<RecordRepresentation>& all) {
     return d::list(d::forEachIndex(all.size(), [&](std::size_t i) {
@@ -124,14 +132,14 @@ void BM_KeystrokeBesideBareListFirstRender(benchmark::State& state) {
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
         {
-            d::Host bare(bareList(all));
+            d::Host bare(bareList(all), phone());
             bare.render();
             bareSeconds += secondsSince(start);
             benchmark::DoNotOptimize(bare.tree());
         }
 
         auto search = std::make_shared<NameSearch>(all);
-        d::Host host(page.list(search));
+        d::Host host(page.list(search), phone());
         host.render();
         search->setSearchTerm("acme");  // as typed before: 2,000 results on screen
         start = std::chrono::steady_clock::now();

@@ -109,3 +109,17 @@ function(project_screen_pictures target)
     endif()
   endwhile()
 endfunction()
+
+# Copies a deliverable's resource folder (Resources/<folder>, sub-folders included) beside the executables,
+# where Bundle::named finds it, and makes `target` depend on the copy.
+function(add_bundle_resources target folder)
+  set(bundle ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/${folder})
+  set(source ${CMAKE_CURRENT_SOURCE_DIR}/Resources/${folder})
+  file(GLOB_RECURSE resources CONFIGURE_DEPENDS ${source}/*)
+  add_custom_command(OUTPUT ${bundle}/.copied
+    COMMAND ${CMAKE_COMMAND} -E copy_directory ${source} ${bundle}
+    COMMAND ${CMAKE_COMMAND} -E touch ${bundle}/.copied
+    DEPENDS ${resources})
+  add_custom_target(${target}Resources ALL DEPENDS ${bundle}/.copied)
+  add_dependencies(${target} ${target}Resources)
+endfunction()

@@ -6,4 +6,6 @@ namespace platform::declarative {
 
 std::string Component::debugName() const { return internal::shortTypeName(typeid(*this)); }
 
+bool Component::hasSameInputs(const Component&) const { return false; }
+
 }  // namespace platform::declarative

@@ -158,6 +158,17 @@ private:
     std::unordered_map<const Element*, std::vector<std::string>> segments_;
 };
 
+// A list, form or lazy stack that built only some of its rows.
+bool cutsRows(const Element& element) {
+    switch (element.kind()) {
+        case ElementKind::list:
+        case ElementKind::form: return element.spec<ListSpec>().window.has_value();
+        case ElementKind::vstack:
+        case ElementKind::hstack: return element.spec<StackSpec>().window.has_value();
+        default: return false;
+    }
+}
+
 bool hasIdentifier(const Element& element, std::string_view identifier) {
     const auto* modifier = element.modifier<AccessibilityIdentifier>();
     return modifier != nullptr && modifier->identifier == identifier;
@@ -287,8 +298,67 @@ std::vector<ElementHandle> Driver::collect(const std::function<bool(const Elemen
     return found;
 }
 
+std::vector<ElementHandle> Driver::collectScrolling(const std::function<bool(const Element&)>& matches) const {
+    std::vector<ElementHandle> found = collect(matches);
+    if (found.empty() && scrollUntil([&] { return !collect(matches).empty(); })) {
+        found = collect(matches);
+    }
+    return found;
+}
+
+bool Driver::scrollUntil(const std::function<bool()>& found) const {
+    DISPATCH_ASSERT_MAIN_THREAD();
+    internal::HostCore& core = internal::HostAccess::core(host_);
+    const std::vector<ElementHandle> containers = collect([](const Element& element) { return cutsRows(element); });
+    for (const ElementHandle& container : containers) {
+        const std::string key = container.path().toString();
+        std::optional<std::pair<double, double>> range = core.scrollRange(key);
+        if (!range) {
+            continue;
+        }
+        const double start = core.scrollOffset(key);
+        for (double offset = 0;; offset += std::max(1.0, range->first)) {
+            if (core.setScrollOffset(key, std::min(offset, range->second))) {
+                host_.render();
+            }
+            if (found()) {
+                return true;
+            }
+            range = core.scrollRange(key);
+            if (!range || offset >= range->second) {
+                break;
+            }
+        }
+        if (core.setScrollOffset(key, start)) {
+            host_.render();
+        }
+    }
+    return false;
+}
+
+void Driver::scroll(const ElementHandle& element, double offset) {
+    DISPATCH_ASSERT_MAIN_THREAD();
+    internal::HostCore& core = internal::HostAccess::core(host_);
+    const std::vector<const Element*> chain = resolve(host_, element.path());
+    if (chain.empty()) {
+        element.element();  // throws with the dump
+    }
+    for (size_t depth = chain.size(); depth > 0; --depth) {
+        IdentityPath path = prefix(element.path(), depth);
+        if (chain[depth - 1]->kind() == ElementKind::scrollView && !chain[depth - 1]->children().empty()) {
+            path.segments.push_back(internal::childSegments(*chain[depth - 1]).front());
+        }
+        if (core.setScrollOffset(path.toString(), offset)) {
+            host_.render();
+            return;
+        }
+    }
+    fail("no list, form or lazy stack to scroll at or above " + element.path().toString());
+}
+
 ElementHandle Driver::find(std::string_view accessibilityIdentifier) const {
-    std::vector<ElementHandle> found = findAll(accessibilityIdentifier);
+    std::vector<ElementHandle> found =
+        collectScrolling([&](const Element& element) { return hasIdentifier(element, accessibilityIdentifier); });
     if (found.size() != 1) {
         fail(std::to_string(found.size()) + " elements with identifier \"" + std::string(accessibilityIdentifier) +
              "\" where one was expected");
@@ -297,7 +367,8 @@ ElementHandle Driver::find(std::string_view accessibilityIdentifier) const {
 }
 
 std::optional<ElementHandle> Driver::findIfAny(std::string_view accessibilityIdentifier) const {
-    std::vector<ElementHandle> found = findAll(accessibilityIdentifier);
+    std::vector<ElementHandle> found =
+        collectScrolling([&](const Element& element) { return hasIdentifier(element, accessibilityIdentifier); });
     if (found.size() > 1) {
         fail(std::to_string(found.size()) + " elements with identifier \"" + std::string(accessibilityIdentifier) +
              "\" where at most one was expected");
@@ -320,7 +391,7 @@ std::vector<ElementHandle> Driver::findComponents(std::type_index type) const {
 }
 
 ElementHandle Driver::findText(std::string_view text) const {
-    std::vector<ElementHandle> found = collect([&](const Element& element) {
+    std::vector<ElementHandle> found = collectScrolling([&](const Element& element) {
         return element.kind() == ElementKind::text && element.spec<TextSpec>().text == text;
     });
     if (found.empty()) {

@@ -93,6 +93,8 @@ public:
 
     ElementHandle root() const;
     // The one element with that accessibility identifier; throws when there is none or more than one.
+    // find, findIfAny and findText look among the built elements, then, when none is there, scroll the lazy
+    // containers as a user would (scrollUntil); findAll and the other finders read only what is built.
     ElementHandle find(std::string_view accessibilityIdentifier) const;
     std::optional<ElementHandle> findIfAny(std::string_view accessibilityIdentifier) const;
     std::vector<ElementHandle> findAll(std::string_view accessibilityIdentifier) const;
@@ -157,6 +159,16 @@ public:
     // its cancel button's action, if it declares one (another render). Throws when it has closed.
     void dismiss(const PresentationHandle& presentation);
 
+    // Scrolls the nearest lazy container at or above the element (a list, a form, a scroll view's lazy
+    // stack, or a scroll view holding one) to `offset` points from its top (clamped to its rows), then
+    // renders: rows that come into its window are built, rows that leave it get onDisappear. Throws when
+    // there is none.
+    void scroll(const ElementHandle& element, double offset);
+    // Scrolls each lazy container that did not build all its rows, in tree order, from its top a window at
+    // a time, rendering after each step, until `found()` is true (true, the container left where it was
+    // found); a container that never shows it goes back to its offset (false when none does).
+    bool scrollUntil(const std::function<bool()>& found) const;
+
     // Reveals the row's swipe buttons on `edge`, in order (empty when none); tap() performs one.
     std::vector<ElementHandle> swipeActions(const ElementHandle& row, HorizontalEdge edge) const;
     // Swipes the row all the way: performs its first button on `edge` when the row allows a full swipe
@@ -185,6 +197,8 @@ public:
 
 private:
     std::vector<ElementHandle> collect(const std::function<bool(const Element&)>& matches) const;
+    // collect(), scrolling when nothing built matches.
+    std::vector<ElementHandle> collectScrolling(const std::function<bool(const Element&)>& matches) const;
     ElementHandle nearestButton(const ElementHandle& element) const;
     // The nearest element at or above `element` whose kind `matches` accepts; throws with `what` otherwise.
     ElementHandle nearest(const ElementHandle& element, const std::function<bool(const Element&)>& matches,

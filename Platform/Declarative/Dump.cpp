@@ -255,6 +255,17 @@ const char* visibilityName(Visibility visibility) {
 
 std::string unitPointText(ui::UnitPoint point) { return number(point.x) + "," + number(point.y); }
 
+// Which rows a lazy container built, when not all: " rows 20-59 of 2000 built" (slots, from 0).
+std::string windowText(const std::optional<RowWindow>& window) {
+    if (!window || window->buildsAll()) {
+        return {};
+    }
+    const std::string built = window->end > window->first
+                                  ? std::to_string(window->first) + "-" + std::to_string(window->end - 1)
+                                  : std::string("none");
+    return " rows " + built + " of " + std::to_string(window->total) + " built";
+}
+
 // The kinds of navigation, lists and forms, controls and geometry.
 std::string screenKindText(const Element& element) {
     switch (element.kind()) {
@@ -263,9 +274,9 @@ std::string screenKindText(const Element& element) {
             return depth > 1 ? "NavigationStack depth " + std::to_string(depth) : "NavigationStack";
         }
         case ElementKind::navigationLink: return "Link";
-        case ElementKind::list: return "List";
+        case ElementKind::list: return "List" + windowText(element.spec<ListSpec>().window);
         case ElementKind::section: return "Section";
-        case ElementKind::form: return "Form";
+        case ElementKind::form: return "Form" + windowText(element.spec<ListSpec>().window);
         case ElementKind::disclosureGroup:
             return element.children().size() > 1 ? "DisclosureGroup expanded" : "DisclosureGroup";
         case ElementKind::toggle: return "Toggle";
@@ -288,6 +299,7 @@ std::string screenKindText(const Element& element) {
                    unitPointText(gradient.end) + ")";
         }
         case ElementKind::geometryReader: return "GeometryReader";
+        case ElementKind::forEach: return "ForEach " + std::to_string(element.spec<ForEachSpec>().count) + " rows";
         default: return "";
     }
 }
@@ -557,10 +569,12 @@ std::string kindText(const Element& element) {
             std::string alignment = element.kind() == ElementKind::vstack   ? horizontalName(stack.alignment.h)
                                     : element.kind() == ElementKind::hstack ? verticalName(stack.alignment.v)
                                                                             : alignmentName(stack.alignment);
+            const std::string window = windowText(stack.window);
             if (alignment == "center" && !stack.spacing) {
-                return name;
+                return name + window;
             }
-            return std::string(name) + "(" + alignment + (stack.spacing ? ", " + number(*stack.spacing) : "") + ")";
+            return std::string(name) + "(" + alignment + (stack.spacing ? ", " + number(*stack.spacing) : "") + ")" +
+                   window;
         }
         case ElementKind::scrollView: {
             const ScrollSpec& scroll = element.spec<ScrollSpec>();

@@ -2,6 +2,7 @@
 
 #include "Platform/Declarative/Builders.h"
 #include "Platform/Declarative/ElementPayload.h"
+#include "Platform/Declarative/Internal/ElementAccess.h"
 #include "Platform/Declarative/Modifiers.h"
 
 #include <utility>
@@ -24,6 +25,18 @@ Element::Element(Element&& other) noexcept = default;
 Element& Element::operator=(const Element& other) = default;
 Element& Element::operator=(Element&& other) noexcept = default;
 Element::~Element() = default;
+
+namespace internal {
+
+Element ElementAccess::shell(const Element& element) {
+    Element copy;
+    copy.kind_ = element.kind_;
+    copy.payload_ = element.payload_;
+    copy.modifiers_ = element.modifiers_;
+    return copy;
+}
+
+}  // namespace internal
 
 Element& Element::add(Modifier modifier) {
     // Bodies chain several modifiers on most elements: start with room for a few, sparing the moves of the

@@ -22,6 +22,7 @@
 #include "Platform/UI/Geometry.h"
 #include "Platform/UI/Image.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -272,6 +273,11 @@ private:
     Element& add(Modifier modifier);
 
     ElementKind kind_ = ElementKind::empty;
+    // Set by the host on the elements of its tree (ElementAccess): the slot of the element's record in the
+    // host's table of tracked identities (0: untracked), and the sibling index of child 0 (a lazy container
+    // holds only the children it built; the index segments of the rest follow from it).
+    uint32_t trackedSlot_ = 0;
+    uint32_t firstChildIndex_ = 0;
     std::shared_ptr<const ElementPayload> payload_;
     std::vector<Element> children_;
     std::vector<Modifier> modifiers_;

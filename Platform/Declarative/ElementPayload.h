@@ -22,8 +22,8 @@ namespace platform::declarative {
 struct ElementPayload : std::variant<std::monostate, StackSpec, ScrollSpec, TextSpec, ImageSpec, SpacerSpec, ShapeSpec,
                                      ButtonSpec, ComponentSpec, RepresentableSpec,
                                      // navigation, lists, controls, geometry
-                                     NavigationLinkSpec, DisclosureSpec, ToggleSpec, PickerSpec, ProgressSpec,
-                                     GradientSpec, GeometryReaderSpec,
+                                     NavigationLinkSpec, ListSpec, ForEachSpec, DisclosureSpec, ToggleSpec,
+                                     PickerSpec, ProgressSpec, GradientSpec, GeometryReaderSpec,
                                      // text input
                                      TextFieldSpec> {
     using variant::variant;

@@ -10,6 +10,7 @@
 #include "Platform/UI/Image.h"
 #include "Platform/UI/ImageLoader.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -52,7 +53,9 @@ enum class ElementKind : uint8_t {
     gradient,
     geometryReader,
     // text input: a text field or the text editor (TextField.h)
-    textField
+    textField,
+    // rows made on demand (Lists.h): the host puts them in its parent's place, so no expanded tree holds one
+    forEach
 };
 
 // Where content sits inside a larger frame: horizontally and vertically.
@@ -76,13 +79,25 @@ inline const Alignment Alignment::topTrailing{H::trailing, V::top};
 inline const Alignment Alignment::bottomLeading{H::leading, V::bottom};
 inline const Alignment Alignment::bottomTrailing{H::trailing, V::bottom};
 
+// Which of a lazy container's rows the host built: slots [first, end) of `total`, of which [firstVisible,
+// endVisible) are inside its visible window (the rest is overscan). A list's sections count their header,
+// rows and footer as slots, in order.
+struct RowWindow {
+    size_t first = 0, end = 0, total = 0;
+    size_t firstVisible = 0, endVisible = 0;
+    bool operator==(const RowWindow&) const = default;
+    bool buildsAll() const { return first == 0 && end == total; }
+};
+
 // A vertical stack uses the horizontal part of the alignment, a horizontal stack the vertical part, a
-// z-stack both. No spacing means the platform's default spacing. A lazy stack builds its children as they
-// scroll into view on the platform; here every child is built, and the flag is kept for the dump.
+// z-stack both. No spacing means the platform's default spacing. A lazy stack that is a scroll view's
+// content builds only the children in the scroll view's window (Lists.h); `window` says which (set by the
+// host).
 struct StackSpec {
     Alignment alignment{};
     std::optional<double> spacing{};
     bool lazy = false;
+    std::optional<RowWindow> window{};
 };
 
 struct ScrollSpec {

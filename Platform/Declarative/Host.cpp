@@ -6,6 +6,7 @@
 #include "Platform/Declarative/Internal/ElementAccess.h"
 #include "Platform/Declarative/Internal/HostCore.h"
 #include "Platform/Declarative/Internal/Identity.h"
+#include "Platform/Declarative/Internal/LazyRows.h"
 #include "Platform/Declarative/Modifiers.h"
 #include "Platform/Declarative/Transaction.h"
 #include "Platform/Dispatch/DispatchQueue.h"
@@ -13,6 +14,7 @@
 #include "Platform/Dispatch/QueueAssertion.h"
 
 #include <algorithm>
+#include <typeindex>
 #include <cstdio>
 
 namespace platform::declarative {
@@ -187,9 +189,7 @@ void HostCore::setVisible(bool visible) {
     collectPresentationActions(visible, actions);
     runAll(actions);
     if (visible) {
-        for (const auto& [key, record] : tracked_) {
-            screens_.startTasks(key, *record.element);
-        }
+        tracked_.forEach([this](const Tracked& record) { screens_.startTasks(record.key, *record.element); });
     }
 }
 
@@ -202,31 +202,38 @@ void HostCore::unmountAll() {
     }
     runAll(actions);
     screens_.cancelAllTasks();
-    for (auto& [key, record] : tracked_) {
+    tracked_.forEach([](Tracked& record) {
         if (record.boundary != nullptr) {
             record.boundary->mounted = false;
         }
         cancelRemoteImage(record);
-    }
+    });
     tracked_.clear();
+    for (auto& [key, parked] : parked_) {
+        if (parked.boundary != nullptr) {
+            parked.boundary->mounted = false;
+        }
+    }
+    parked_.clear();
+    representables_ = 0;
     dirty_.clear();
     closeAllPresentations();
 }
 
 int HostCore::bodyCount(const std::string& key) const {
-    auto it = tracked_.find(key);
-    return it == tracked_.end() || it->second.boundary == nullptr ? 0 : it->second.boundary->bodyCount;
+    const Tracked* record = tracked_.find(key);
+    return record == nullptr || record->boundary == nullptr ? 0 : record->boundary->bodyCount;
 }
 
 void HostCore::setPressed(const std::string& key, bool pressed) {
     DISPATCH_ASSERT_MAIN_THREAD();
-    auto it = tracked_.find(key);
-    if (it == tracked_.end() || it->second.boundary == nullptr ||
-        it->second.boundary->kind != Boundary::Kind::styledButton || it->second.boundary->isPressed == pressed) {
+    Tracked* record = tracked_.find(key);
+    if (record == nullptr || record->boundary == nullptr || record->boundary->kind != Boundary::Kind::styledButton ||
+        record->boundary->isPressed == pressed) {
         return;
     }
-    it->second.boundary->isPressed = pressed;
-    markDirty(*it->second.boundary);
+    record->boundary->isPressed = pressed;
+    markDirty(*record->boundary);
 }
 
 void HostCore::markDirty(Boundary& boundary) {
@@ -271,94 +278,159 @@ void HostCore::runPass() {
         }
     }
     finishPass(pass);
+    tracked_.release();
 }
 
 void HostCore::rebuild(Boundary& boundary, Pass& pass) {
-    std::vector<Departure> old;
+    // The old content stays alive until the build is done: kept subtrees move from it, and what is left in
+    // it has left the tree.
+    std::vector<Element> old;
+    uint32_t oldFirstIndex = 0;
     if (boundary.kind == Boundary::Kind::root) {
         if (hasRendered()) {
-            collectTracked(tree_, rootKey_, old);
+            old.push_back(std::move(tree_));
         }
     } else {
-        const std::vector<std::string> segments = childSegments(*boundary.element);
-        for (size_t index = 0; index < segments.size(); ++index) {
-            collectTracked(boundary.element->children()[index], childKey(boundary.key, segments[index]), old);
-        }
+        old = std::move(ElementAccess::children(*boundary.element));
+        ElementAccess::children(*boundary.element).clear();
+        oldFirstIndex = ElementAccess::firstChildIndex(*boundary.element);
     }
     build(boundary, pass);
-    for (Departure& departure : old) {
-        auto it = tracked_.find(departure.key);
-        if (it == tracked_.end() || it->second.seenInPass == pass.number) {
+    std::vector<Departure> departures;
+    const Tracked* window = boundary.kind == Boundary::Kind::window ? tracked_.find(boundary.key) : nullptr;
+    if (window != nullptr) {
+        collectWindowDepartures(old, oldFirstIndex, *window, pass, departures);
+    } else {
+        for (const Element& element : old) {
+            collectDepartures(element, pass, DepartureMode{}, departures);
+        }
+    }
+    depart(departures, pass);
+}
+
+void HostCore::collectDepartures(const Element& old, const Pass& pass, const DepartureMode& mode,
+                                 std::vector<Departure>& into) {
+    Tracked* record = tracked_.at(ElementAccess::trackedSlot(old));
+    // A slot whose record moved on (its element is elsewhere now) or was reused says nothing of this one.
+    if (record != nullptr && record->seenInPass != pass.number && record->element == &old && !record->erased) {
+        Departure departure{record, {}, mode};
+        appendActions<OnDisappear>(old, departure.onDisappear);
+        into.push_back(std::move(departure));
+    }
+    if (record != nullptr && record->seenInPass == pass.number && !mode.parks && record->boundary != nullptr &&
+        record->boundary->kind == Boundary::Kind::window && record->element != &old) {
+        collectWindowDepartures(old.children(), ElementAccess::firstChildIndex(old), *record, pass, into);
+        return;
+    }
+    for (const Element& child : old.children()) {
+        collectDepartures(child, pass, mode, into);
+    }
+}
+
+void HostCore::depart(std::vector<Departure>& departures, Pass& pass) {
+    for (Departure& departure : departures) {
+        Tracked& record = *departure.record;
+        if (record.erased) {
             continue;
         }
-        if (it->second.boundary != nullptr) {
-            it->second.boundary->mounted = false;
+        if (record.boundary != nullptr) {
+            record.boundary->mounted = false;
+            if (record.boundary->kind == Boundary::Kind::window) {
+                dropParked(record.key, nullptr);
+            }
         }
-        cancelRemoteImage(it->second);
-        tracked_.erase(it);
-        screens_.forget(departure.key);
+        cancelRemoteImage(record);
+        if (record.representable) {
+            --representables_;
+        }
+        if (departure.mode.parks) {
+            park(departure);
+        } else {
+            screens_.forget(record.key);
+        }
+        record.erased = true;
+        tracked_.erase(record);
         for (auto& action : departure.onDisappear) {
             pass.disappearActions.push_back(std::move(action));
         }
     }
 }
 
-void HostCore::collectTracked(const Element& element, const std::string& key, std::vector<Departure>& into) const {
-    if (tracked_.count(key) > 0) {
-        Departure departure{key, {}};
-        appendActions<OnDisappear>(element, departure.onDisappear);
-        into.push_back(std::move(departure));
-    }
-    const std::vector<std::string> segments = childSegments(element);
-    for (size_t index = 0; index < segments.size(); ++index) {
-        collectTracked(element.children()[index], childKey(key, segments[index]), into);
-    }
-}
-
 void HostCore::build(Boundary& boundary, Pass& pass) {
-    boundary.dirty = false;
-    boundary.builtInPass = pass.number;
     if (boundary.kind == Boundary::Kind::root) {
+        boundary.dirty = false;
+        boundary.builtInPass = pass.number;
         tree_ = declaredRoot_;
         rootKey_ = rootSegment(tree_);
-        expand(tree_, rootKey_, ExpansionContext{std::make_shared<const Environment>(environment), nullptr}, pass);
+        KeyPath key(rootKey_);
+        expand(tree_, key, ExpansionContext{std::make_shared<const Environment>(environment), nullptr}, pass, nullptr);
         return;
     }
+    KeyPath key(boundary.key);
+    if (boundary.kind == Boundary::Kind::window) {
+        boundary.window->dataChanged = false;
+    }
+    build(boundary, key, pass);
+}
+
+void HostCore::build(Boundary& boundary, KeyPath& key, Pass& pass) {
+    boundary.dirty = false;
+    boundary.builtInPass = pass.number;
     if (boundary.kind == Boundary::Kind::presentation) {
-        buildPresentation(boundary, pass);
+        buildPresentation(boundary, key, pass);
+        return;
+    }
+    if (boundary.kind == Boundary::Kind::window) {
+        buildWindow(boundary, key, pass);
         return;
     }
     Element& element = *boundary.element;
     Element content;
+    ++boundary.bodyCount;
     if (boundary.kind == Boundary::Kind::component) {
-        ++boundary.bodyCount;
         boundary.nextObservations.clear();
+        boundary.builtFrom = element.spec<ComponentSpec>().component;
         BuildContext context(boundary, *boundary.context.environment);
-        content = element.spec<ComponentSpec>().component->body(context);
+        content = boundary.builtFrom->body(context);
         boundary.observations = std::move(boundary.nextObservations);
         boundary.nextObservations.clear();
     } else {
-        ++boundary.bodyCount;
         content = boundary.context.buttonStyle->makeBody(
             ButtonStyleConfiguration{boundary.label, boundary.isPressed, element.spec<ButtonSpec>().role});
     }
     std::vector<Element>& children = ElementAccess::children(element);
     children.clear();
     children.push_back(std::move(content));
-    expandChildren(element, boundary.key, boundary.context, pass);
+    expandChildren(element, key, boundary.context, pass);
 }
 
-std::shared_ptr<Boundary> HostCore::boundaryFor(Tracked& record, Boundary::Kind kind, const std::string& key) {
-    if (record.boundary == nullptr || record.boundary->kind != kind) {
-        if (record.boundary != nullptr) {
-            record.boundary->mounted = false;
-        }
-        record.boundary = std::make_shared<Boundary>(*this, kind, key);
+std::shared_ptr<Boundary> HostCore::boundaryFor(Tracked& record, Boundary::Kind kind) {
+    if (record.boundary != nullptr && record.boundary->kind == kind) {
+        return record.boundary;
     }
+    if (record.boundary != nullptr) {
+        record.boundary->mounted = false;
+    }
+    record.boundary = std::make_shared<Boundary>(*this, kind, record.key);
     return record.boundary;
 }
 
-void HostCore::expand(Element& element, const std::string& key, const ExpansionContext& inherited, Pass& pass) {
+bool HostCore::canKeep(const Boundary& boundary, const Element& element, const ExpansionContext& context) {
+    if (boundary.dirty || boundary.builtFrom == nullptr || boundary.element == nullptr ||
+        boundary.element == &element || boundary.context.environment != context.environment ||
+        boundary.context.buttonStyle != context.buttonStyle) {
+        return false;
+    }
+    const ComponentSpec& spec = element.spec<ComponentSpec>();
+    if (spec.component == boundary.builtFrom) {
+        return true;
+    }
+    return spec.type == std::type_index(typeid(*boundary.builtFrom)) &&
+           spec.component->hasSameInputs(*boundary.builtFrom);
+}
+
+void HostCore::expand(Element& element, KeyPath& key, const ExpansionContext& inherited, Pass& pass,
+                      const Element* parent) {
     // Most elements pass their context on unchanged; only those that change it get a copy.
     std::optional<ExpansionContext> own;
     if (changesContext(element)) {
@@ -367,69 +439,105 @@ void HostCore::expand(Element& element, const std::string& key, const ExpansionC
     const ExpansionContext& context = own ? *own : inherited;
     const bool isComponent = element.kind() == ElementKind::component;
     const bool isStyledButton = element.kind() == ElementKind::button && context.buttonStyle != nullptr;
-    prepareChildren(element, key, context);
-    if (!isComponent && !isStyledButton && !hasLifecycle(element) && !declaresPresentation(element) &&
-        !isRemoteImage(element)) {
+    const bool isWindow = cutsRows(element, parent, context);
+    const bool isRepresentable = element.kind() == ElementKind::representable;
+    prepareChildren(element, key.text(), context);
+    if (!isComponent && !isStyledButton && !isWindow && !isRepresentable && !hasLifecycle(element) &&
+        !declaresPresentation(element) && !isRemoteImage(element)) {
+        ElementAccess::setTrackedSlot(element, 0);
         expandChildren(element, key, context, pass);
         return;
     }
-    auto [it, inserted] = tracked_.try_emplace(key);
-    Tracked& record = it->second;
-    record.element = &element;
-    record.seenInPass = pass.number;
-    (inserted ? pass.arrived : pass.persisting).push_back(key);
-    trackScreenElement(element, key);
+    auto [record, arrived] = tracked_.findOrInsert(key);
+    ElementAccess::setTrackedSlot(element, record->slot);
+    record->element = &element;
+    record->seenInPass = pass.number;
+    (arrived ? pass.arrived : pass.persisting).push_back(record);
+    if (arrived && !parked_.empty()) {
+        unpark(*record);
+    }
+    if (arrived && isRepresentable) {
+        record->representable = true;
+        ++representables_;
+    }
+    trackScreenElement(element, key.text());
     if (declaresPresentation(element)) {
-        pass.presenters.push_back(key);
+        pass.presenters.push_back(record);
     }
     if (isRemoteImage(element)) {
-        mountRemoteImage(record, key, context);
+        mountRemoteImage(*record, context);
     }
-    if (!isComponent && !isStyledButton) {
-        record.boundary = nullptr;
+    if (!isComponent && !isStyledButton && !isWindow) {
+        if (record->boundary != nullptr) {
+            record->boundary->mounted = false;
+            record->boundary = nullptr;
+        }
         expandChildren(element, key, context, pass);
         return;
     }
-    std::shared_ptr<Boundary> boundary =
-        boundaryFor(record, isComponent ? Boundary::Kind::component : Boundary::Kind::styledButton, key);
+    const Boundary::Kind kind = isComponent ? Boundary::Kind::component
+                                : isWindow  ? Boundary::Kind::window
+                                            : Boundary::Kind::styledButton;
+    std::shared_ptr<Boundary> boundary = boundaryFor(*record, kind);
+    if (isComponent && canKeep(*boundary, element, context)) {
+        ElementAccess::children(element) = std::move(ElementAccess::children(*boundary->element));
+        ElementAccess::children(*boundary->element).clear();
+        boundary->element = &element;
+        return;
+    }
     boundary->element = &element;
     boundary->context = context;
     if (isStyledButton) {
         boundary->label = element.children().empty() ? Element() : element.children().front();
     }
-    build(*boundary, pass);
+    if (isWindow) {
+        if (boundary->window == nullptr) {
+            boundary->window = std::make_unique<WindowState>();
+        }
+        boundary->window->declared = std::move(ElementAccess::children(element));
+        ElementAccess::children(element).clear();
+        boundary->window->dataChanged = true;
+    }
+    build(*boundary, key, pass);
 }
 
-void HostCore::expandChildren(Element& element, const std::string& key, const ExpansionContext& context, Pass& pass) {
-    if (element.children().empty()) {
+void HostCore::expandChildren(Element& element, KeyPath& key, const ExpansionContext& context, Pass& pass) {
+    std::vector<Element>& children = ElementAccess::children(element);
+    if (children.empty()) {
         return;
     }
     if (element.kind() == ElementKind::navigationStack) {
         expandStack(element, key, context, pass);
         return;
     }
-    const std::vector<std::string> segments = childSegments(element, true);
-    std::vector<Element>& children = ElementAccess::children(element);
+    spliceRows(children);
+    SegmentWriter segments(element, true);
     for (size_t index = 0; index < children.size(); ++index) {
-        expand(children[index], childKey(key, segments[index]), context, pass);
+        const KeyPath::Mark mark = key.push(segments, index);
+        expand(children[index], key, context, pass, &element);
+        key.pop(mark);
     }
 }
 
 void HostCore::finishPass(Pass& pass) {
     std::vector<std::function<void()>> appearActions;
     std::vector<std::function<void()>> changeActions;
-    for (const std::string& key : pass.arrived) {
-        Tracked& record = tracked_.at(key);
-        appendActions<OnAppear>(*record.element, appearActions);
-        for (const OnChange* change : record.element->modifiersOf<OnChange>()) {
-            record.onChangeValues.push_back(change->value);
+    for (Tracked* record : pass.arrived) {
+        if (record->erased) {
+            continue;
+        }
+        appendActions<OnAppear>(*record->element, appearActions);
+        for (const OnChange* change : record->element->modifiersOf<OnChange>()) {
+            record->onChangeValues.push_back(change->value);
         }
     }
-    for (const std::string& key : pass.persisting) {
-        Tracked& record = tracked_.at(key);
-        const std::vector<const OnChange*> changes = record.element->modifiersOf<OnChange>();
+    for (Tracked* record : pass.persisting) {
+        if (record->erased) {
+            continue;
+        }
+        const std::vector<const OnChange*> changes = record->element->modifiersOf<OnChange>();
         for (size_t index = 0; index < changes.size(); ++index) {
-            if (index < record.onChangeValues.size() && !(record.onChangeValues[index] == changes[index]->value)) {
+            if (index < record->onChangeValues.size() && !(record->onChangeValues[index] == changes[index]->value)) {
                 changeActions.push_back([action = changes[index]->action, value = changes[index]->value] {
                     if (action) {
                         action(value);
@@ -437,9 +545,9 @@ void HostCore::finishPass(Pass& pass) {
                 });
             }
         }
-        record.onChangeValues.clear();
+        record->onChangeValues.clear();
         for (const OnChange* change : changes) {
-            record.onChangeValues.push_back(change->value);
+            record->onChangeValues.push_back(change->value);
         }
     }
     if (visible_) {

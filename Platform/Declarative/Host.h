@@ -7,12 +7,14 @@
 //    environment. A write outside a render marks the owner dirty and posts one render to the main queue,
 //    however many writes come before it runs; drivers render after each interaction.
 // 3. A pass rebuilds each dirty component not inside another dirty one, top-down, and every component inside
-//    the result (no equality skip).
-// 4. Then, in order: onDisappear for identities that left (old tree order), their state dropped and their
-//    tasks cancelled; onAppear for arrivals (parent before child), then for a screen that a pop revealed;
-//    the starts of the arrivals' tasks posted (Task.h); onChange where the value differs from the previous
-//    build's (never at first mount), once, with the new value; preferences reduced and onPreferenceChange
-//    (PreferenceKey.h).
+//    the result whose inputs changed. Equality skip: a component that is not dirty, is built with the same
+//    environment and button style as last time, and whose value is the one it was last built from or has
+//    the same inputs (Component::hasSameInputs) keeps its subtree as it was; its body does not run.
+// 4. Then, in order: onDisappear for identities that left (old tree order), their state dropped (kept for
+//    rows that scrolled out, rule 7) and their tasks cancelled; onAppear for arrivals (parent before
+//    child), then for a screen that a pop revealed; the starts of the arrivals' tasks posted (Task.h);
+//    onChange where the value differs from the previous build's (never at first mount), once, with the new
+//    value; preferences reduced and onPreferenceChange (PreferenceKey.h).
 // 5. Writes during 3 and 4 start another pass. More than 16 passes is a loop: builds without NDEBUG throw
 //    RenderLoopError naming the dirty identities; release builds log once and stop.
 // 6. Presentations, after the events of 4: a sheet, alert or dialog whose flag turned false (or whose owner
@@ -20,6 +22,10 @@
 //    opens and is built in the next pass; from anywhere but the top layer (the tree when nothing is open,
 //    else the topmost presentation's content) it is refused: its flag goes back to false and a sheet's
 //    onDismiss runs. Closing by the driver sets the flag false and closes in the next render.
+// 7. Lazy containers (Lists.h): a list, a form, or a lazy stack that is a scroll view's content builds only
+//    the rows of its window (visible plus one window of overscan) from the viewport and its scroll offset.
+//    Scrolling rebuilds the container alone: rows that scroll in arrive, rows that scroll out leave (rule
+//    4) and their identities keep their state until they come back or the container no longer declares them.
 // Lifecycle events are sent only while the host is visible (the default).
 //
 // Thread safety: main thread only; every member asserts it in builds without NDEBUG.

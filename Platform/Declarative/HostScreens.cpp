@@ -125,8 +125,8 @@ void HostCore::trackScreenElement(const Element& element, const std::string& key
 void HostCore::markOwnerDirty(const std::string& key) {
     std::string at = key;
     while (true) {
-        if (auto it = tracked_.find(at); it != tracked_.end() && it->second.boundary != nullptr) {
-            markDirty(*it->second.boundary);
+        if (const Tracked* record = tracked_.find(at); record != nullptr && record->boundary != nullptr) {
+            markDirty(*record->boundary);
             return;
         }
         const size_t slash = at.rfind('/');
@@ -140,10 +140,10 @@ void HostCore::markOwnerDirty(const std::string& key) {
 
 void HostCore::push(const std::string& stackKey, Element screen) {
     DISPATCH_ASSERT_MAIN_THREAD();
-    auto it = tracked_.find(stackKey);
-    if (it != tracked_.end() && visible_ && !it->second.element->children().empty()) {
+    const Tracked* stack = tracked_.find(stackKey);
+    if (stack != nullptr && visible_ && !stack->element->children().empty()) {
         std::vector<std::function<void()>> covered;
-        subtreeActions<OnDisappear>(it->second.element->children().back(), covered);
+        subtreeActions<OnDisappear>(stack->element->children().back(), covered);
         runEach(covered);
     }
     screens_.push(stackKey, std::move(screen));
@@ -169,21 +169,23 @@ void HostCore::popTo(const std::string& stackKey, size_t index) {
     markOwnerDirty(stackKey);
 }
 
-void HostCore::expandStack(Element& element, const std::string& key, const ExpansionContext& context, Pass& pass) {
-    const std::vector<std::string> segments = childSegments(element, true);
+void HostCore::expandStack(Element& element, KeyPath& key, const ExpansionContext& context, Pass& pass) {
+    SegmentWriter segments(element, true);
     std::vector<Element>& children = ElementAccess::children(element);
     for (size_t index = 0; index < children.size(); ++index) {
         ExpansionContext screen = context;
         if (index > 0) {
             auto environment = std::make_shared<Environment>(*context.environment);
-            environment->dismiss = [weak = weak_from_this(), key, index] {
+            environment->dismiss = [weak = weak_from_this(), stackKey = key.text(), index] {
                 if (auto core = weak.lock()) {
-                    core->popTo(key, index);
+                    core->popTo(stackKey, index);
                 }
             };
             screen.environment = std::move(environment);
         }
-        expand(children[index], childKey(key, segments[index]), screen, pass);
+        const KeyPath::Mark mark = key.push(segments, index);
+        expand(children[index], key, screen, pass, &element);
+        key.pop(mark);
     }
 }
 
@@ -221,15 +223,15 @@ void HostCore::finishScreens(const Pass& pass) {
     }
     std::vector<std::function<void()>> revealedActions;
     for (const std::string& stackKey : stacks) {
-        auto it = tracked_.find(stackKey);
-        if (it != tracked_.end() && !it->second.element->children().empty()) {
-            subtreeActions<OnAppear>(it->second.element->children().back(), revealedActions);
+        const Tracked* stack = tracked_.find(stackKey);
+        if (stack != nullptr && !stack->element->children().empty()) {
+            subtreeActions<OnAppear>(stack->element->children().back(), revealedActions);
         }
     }
     runEach(revealedActions);
-    for (const std::string& key : pass.arrived) {
-        if (auto it = tracked_.find(key); it != tracked_.end()) {
-            screens_.startTasks(key, *it->second.element);
+    for (const Tracked* record : pass.arrived) {
+        if (!record->erased) {
+            screens_.startTasks(record->key, *record->element);
         }
     }
 }
@@ -237,11 +239,11 @@ void HostCore::finishScreens(const Pass& pass) {
 void HostCore::deliverPreferences() {
     std::vector<std::function<void()>> actions;
     for (const std::string& key : screens_.preferenceWatchers()) {
-        auto it = tracked_.find(key);
-        if (it == tracked_.end()) {
+        const Tracked* record = tracked_.find(key);
+        if (record == nullptr) {
             continue;
         }
-        const Element& element = *it->second.element;
+        const Element& element = *record->element;
         const std::vector<const OnPreferenceChange*> watchers = element.modifiersOf<OnPreferenceChange>();
         std::vector<AnyValue>& delivered = screens_.deliveredPreferences(key);
         for (size_t index = 0; index < watchers.size(); ++index) {

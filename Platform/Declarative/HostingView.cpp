@@ -2,6 +2,7 @@
 
 #include "Platform/Declarative/ElementPayload.h"
 #include "Platform/Declarative/HostingController.h"
+#include "Platform/Declarative/Internal/HostCore.h"
 #include "Platform/Declarative/Internal/Identity.h"
 #include "Platform/Declarative/Modifiers.h"
 #include "Platform/Declarative/Representable.h"
@@ -24,15 +25,6 @@ void collectRepresentables(const Element& element, const std::string& key, Found
     }
 }
 
-// A walk without keys: most trees hold no representable, and keying every node costs as much as a render.
-bool holdsRepresentable(const Element& element) {
-    if (element.kind() == ElementKind::representable) return true;
-    for (const Element& child : element.children()) {
-        if (holdsRepresentable(child)) return true;
-    }
-    return false;
-}
-
 }  // namespace
 
 HostingView::HostingView(std::shared_ptr<Host> host, ui::Rect frame, std::weak_ptr<HostingController> controller)
@@ -49,7 +41,9 @@ void HostingView::didInit() {
 }
 
 void HostingView::placeRepresentables() {
-    if (mounted_.empty() && !holdsRepresentable(host_->tree())) return;
+    // The host counts the representables it holds: most trees have none, and walking them costs as much
+    // as a render.
+    if (mounted_.empty() && !internal::HostAccess::core(*host_).holdsRepresentables()) return;
     Found found;
     collectRepresentables(host_->tree(), internal::rootSegment(host_->tree()), found);
     std::set<std::string> present;

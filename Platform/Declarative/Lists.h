@@ -1,5 +1,14 @@
 // Lists and forms: the list and form containers, sections with a header and a footer, disclosure groups and
-// outline rows, lazy stacks, and the row modifiers of lists. Every row is built (nothing scrolls here).
+// outline rows, lazy stacks, rows made on demand, and the row modifiers of lists.
+//
+// Lists, forms and lazy stacks are lazy, as the platform's are: a host builds only the rows inside the
+// visible window plus one window of overscan (half before, half after; at an end, all on the other side),
+// from its viewport and the container's scroll offset (Driver::scroll). Each row is counted at the list's
+// minimum row height (44 points unless `defaultMinListRowHeight` says otherwise); a list with a fixed frame
+// height shows that much. A lazy stack is lazy only as the content of a scroll view along its axis. A host
+// without a viewport (zero size) builds every row. Rows that scroll in arrive (onAppear), rows that scroll
+// out leave (onDisappear, tasks cancelled) and keep their view state while their identity stays in the
+// container's rows; the built container says which rows it holds (`RowWindow`).
 //
 // A section's children are its header, its rows and its footer, in that order; the header and footer are
 // empty elements when absent and carry the ids "header" and "footer", so rows keep their identities.
@@ -16,6 +25,8 @@
 #include "Platform/Declarative/ScreenValues.h"
 #include "Platform/UI/Geometry.h"
 
+#include <cstddef>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -52,7 +63,24 @@ struct Badge {
     int count = 0;
 };
 
+// The payload of lists and forms; `window` is set by the host on a built list.
+struct ListSpec {
+    std::optional<RowWindow> window{};
+};
+
+// Rows made on demand: `row(index)` for each index below `count`, each identified by its index (as
+// forEachIndex's). The host puts the rows in the element's place among its siblings and makes only those it
+// builds: in a list or lazy stack the rows of the window, elsewhere all.
+struct ForEachSpec {
+    size_t count = 0;
+    std::function<Element(size_t)> row;
+};
+
 PLATFORM_DECLARATIVE_EXPORT Element listOf(ElementKind kind, std::vector<Element> children);
+// The lazy form of forEachIndex (Builders.h), for long lists: a body then costs the same for 20 rows and for
+// 20,000. `row` is called on the main thread while the host builds, possibly after the body has returned:
+// it must own (or share) what it reads.
+PLATFORM_DECLARATIVE_EXPORT Element lazyForEachIndex(size_t count, std::function<Element(size_t)> row);
 
 // Rows, sections or rows from forEach, in any mix.
 template <class... C>

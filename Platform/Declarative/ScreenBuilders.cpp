@@ -30,7 +30,11 @@ Element navigationLink(Element label, std::function<Element()> destination) {
 }
 
 Element listOf(ElementKind kind, std::vector<Element> children) {
-    return ElementAccess::make(kind, std::monostate{}, std::move(children));
+    return ElementAccess::make(kind, ListSpec{}, std::move(children));
+}
+
+Element lazyForEachIndex(size_t count, std::function<Element(size_t)> row) {
+    return ElementAccess::make(ElementKind::forEach, ForEachSpec{count, std::move(row)});
 }
 
 Element section(std::optional<Element> header, std::vector<Element> rows, std::optional<Element> footer) {

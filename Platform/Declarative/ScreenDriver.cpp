@@ -61,6 +61,12 @@ std::vector<ScreenNode> ScreenDriver::findAll(std::string_view accessibilityIden
 
 ScreenNode ScreenDriver::find(std::string_view accessibilityIdentifier) const {
     auto found = findAll(accessibilityIdentifier);
+    // Not built: scroll the hosted lazy lists to it, as a user would.
+    for (const auto& view : hostingViews()) {
+        if (!found.empty()) break;
+        const auto shown = [&] { return !findAll(accessibilityIdentifier).empty(); };
+        if (Driver(view->host(), scope_.clock()).scrollUntil(shown)) found = findAll(accessibilityIdentifier);
+    }
     if (found.size() != 1) {
         throw std::runtime_error(std::to_string(found.size()) + " nodes with identifier \"" +
                                  std::string(accessibilityIdentifier) + "\" in\n" + dump());

@@ -36,7 +36,8 @@ public:
     explicit ScreenDriver(ui::testing::ApplicationScope& scope);
 
     // The one node with this accessibility identifier across both layers; throws std::runtime_error with
-    // the dump when there is none or more than one.
+    // the dump when there is none or more than one. When none is built, the hosted lazy lists are scrolled
+    // to it first (Driver::scrollUntil).
     ScreenNode find(std::string_view accessibilityIdentifier) const;
     // Imperative views first (in the imperative driver's order), then bar button items of shown bars,
     // then the elements of each hosting view's tree.

@@ -78,15 +78,16 @@ d::Element QuorvaneList::bodyForState(const ViewState& state) const {
         case LoadingState::loading: {
             if (!fullscreen) return loadingView();
             const auto rows = std::min(size, Constants::MAX_STENCIL_ROWS);
-            const std::vector<RecordRepresentation> stubs(static_cast<std::size_t>(rows),
-                                                          StencilUtilities::createStubRecord(fieldMap));
-            return recordList(stubs, rows, state);
+            auto stubs = std::make_shared<const std::vector<RecordRepresentation>>(
+                static_cast<std::size_t>(rows), StencilUtilities::createStubRecord(fieldMap));
+            return recordList(std::move(stubs), rows, state);
         }
         case LoadingState::error: return errorView();
         case LoadingState::empty: return listEmptyView();
         case LoadingState::complete: {
-            const auto records = viewModel->records();
-            return recordList(records, getRowCount(records.size()), state);
+            auto records = viewModel->sharedRecords();
+            const auto rows = getRowCount(records->size());
+            return recordList(std::move(records), rows, state);
         }
     }
     return d::Element();
@@ -110,18 +111,18 @@ d::Element QuorvaneList::listEmptyView() const {
         .padding(ui::Edges::leading | ui::Edges::trailing | ui::Edges::bottom, 16);
 }
 
-d::Element QuorvaneList::recordList(const std::vector<RecordRepresentation>& recordData, std::int64_t listSize,
-                                    const ViewState& state) const {
+d::Element QuorvaneList::recordList(std::shared_ptr<const std::vector<RecordRepresentation>> recordData,
+                                    std::int64_t listSize, const ViewState& state) const {
     std::vector<d::Element> sections;
     if (headerView) {
         sections.push_back(d::section(std::nullopt, {d::Element(*headerView)
                                                          .listRowInsets(ui::EdgeInsets{})
                                                          .listRowBackground(d::rectangle().fill(ui::Color::clear()))}));
     }
-    // A row is built only for a record that exists.
-    const auto rows = static_cast<std::size_t>(std::min<std::int64_t>(listSize, recordData.size()));
-    auto records = d::forEachIndex(rows, [&](std::size_t index) {
-        return recordRow(recordData[index], index == 0, index + 1 == rows, state)
+    // A row is built only for a record that exists, and only when the list shows it.
+    const auto rows = static_cast<std::size_t>(std::min<std::int64_t>(listSize, recordData->size()));
+    auto records = d::lazyForEachIndex(rows, [self = *this, recordData, rows, state](std::size_t index) {
+        return self.recordRow((*recordData)[index], index == 0, index + 1 == rows, state)
             .listRowBackground(d::rectangle().fill(ui::Color(0, 0, 0, 0)));
     });
     auto list = d::list(std::move(sections), std::move(records))
@@ -139,7 +140,7 @@ d::Element QuorvaneList::recordList(const std::vector<RecordRepresentation>& rec
                         [viewModel = viewModel, state] { return QuorvaneList::sheetFor(viewModel, state); })
                     .listStyle(d::ListStyle::plain);
     if (!fullscreen) {
-        list.frame({.height = static_cast<double>(getRowCount(recordData.size())) * viewModel->rowHeight(),
+        list.frame({.height = static_cast<double>(getRowCount(recordData->size())) * viewModel->rowHeight(),
                     .alignment = d::Alignment::center});
     }
     if (fullscreen && viewModel->loadingState() == LoadingState::loading) list.blockingDrag(0);

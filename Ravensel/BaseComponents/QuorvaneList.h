@@ -67,7 +67,8 @@ private:
     platform::declarative::Element loadingView() const;
     platform::declarative::Element errorView() const;
     platform::declarative::Element listEmptyView() const;
-    platform::declarative::Element recordList(const std::vector<RecordRepresentation>& recordData,
+    // The rows are made when the list builds them (only those it shows), from the shared records.
+    platform::declarative::Element recordList(std::shared_ptr<const std::vector<RecordRepresentation>> recordData,
                                               std::int64_t listSize, const ViewState& state) const;
     platform::declarative::Element recordRow(const RecordRepresentation& record, bool isFirst, bool isLast,
                                              const ViewState& state) const;

@@ -20,4 +20,12 @@ ComponentContext::ComponentContext(
       loadingContext(loadingContext.value_or(LoadingContext::initialLoad)),
       transactionId_(std::move(transactionId)) {}
 
+bool ComponentContext::operator==(const ComponentContext& other) const {
+    const bool sameRecord = record.has_value() == other.record.has_value() &&
+                            (!record || record->hasSameValues(*other.record));
+    return sameRecord && dataProvider == other.dataProvider && platformAPI == other.platformAPI &&
+           viewModel == other.viewModel && bundleId == other.bundleId && properties == other.properties &&
+           loadingContext == other.loadingContext && transactionId_ == other.transactionId_;
+}
+
 }  // namespace ravensel

@@ -52,6 +52,10 @@ public:
     // The page load's transaction, passed on to DataProvider calls made for the page.
     const std::optional<std::string>& transactionId() const { return transactionId_; }
 
+    // Equal when every field is: the same provider, platform API and view model objects, and a record with
+    // the same values (RecordRepresentation::hasSameValues), not only the same identity.
+    bool operator==(const ComponentContext& other) const;
+
 private:
     std::optional<std::string> transactionId_;
 };

@@ -9,6 +9,31 @@ namespace ravensel {
 
 using platform::declarative::Element;
 
+namespace {
+
+// One node and its copies: the same id (drawn when a node is made) and the same contents.
+bool sameNode(const kestrimo::UVMView& a, const kestrimo::UVMView& b) {
+    if (!(a.id == b.id) || a.definition != b.definition || a.name != b.name || a.properties != b.properties ||
+        a.regions.components.has_value() != b.regions.components.has_value()) {
+        return false;
+    }
+    if (!a.regions.components) return true;
+    const auto& mine = *a.regions.components;
+    const auto& theirs = *b.regions.components;
+    if (mine.name != theirs.name || mine.components.size() != theirs.components.size()) return false;
+    for (std::size_t index = 0; index < mine.components.size(); ++index) {
+        if (!sameNode(mine.components[index], theirs.components[index])) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool UVMMap::hasSameInputs(const platform::declarative::Component& previous) const {
+    const auto& other = static_cast<const UVMMap&>(previous);
+    return sameNode(model, other.model) && componentContext == other.componentContext;
+}
+
 Element UVMMap::body(platform::declarative::BuildContext&) const {
     const auto& api = componentContext.platformAPI;
     if (!api) return Element();

@@ -2,6 +2,9 @@
 // context's platform API, for the node's view. The page host, containers, cards and hosts render every node
 // through it.
 //
+// Two values have the same inputs when their nodes are the same node (one node's copies: the same id and
+// contents) and their contexts are equal; the host then keeps the subtree it built (Host.h, rule 3).
+//
 // Body, built anew each time:
 // - no platform API in the context: the empty view, nothing logged;
 // - the registry found and a ViewProviderService: its getView(model, componentContext);
@@ -24,6 +27,7 @@ public:
         : model(std::move(model)), componentContext(std::move(componentContext)) {}
 
     platform::declarative::Element body(platform::declarative::BuildContext& ctx) const override;
+    bool hasSameInputs(const platform::declarative::Component& previous) const override;
 
     const kestrimo::UVMView model;
     const ComponentContext componentContext;

@@ -52,7 +52,7 @@ d::Element RVLList::body(d::BuildContext& ctx) const {
     auto list = d::component<QuorvaneList>(viewModel, size, textProperty(model.properties, "title"),
                                            textMapProperty(model.properties, "fieldMap"), fullscreenProperty(context),
                                            shouldDisplayIcon(), std::nullopt, std::move(rowBuilder));
-    if (size >= static_cast<std::int64_t>(viewModel->records().size())) return list;
+    if (size >= static_cast<std::int64_t>(viewModel->sharedRecords()->size())) return list;
     return d::group(std::move(list),
                     d::component<RVLViewMoreButton>(context, model).padding(ui::Edges::leading, 16));
 }

@@ -230,8 +230,9 @@ TEST_F(SwipeListTest, RecordsArePublishedOnlyAfterTheQuickActionsArrived) {
         R"({"definition": "rvl/list", "properties": {"objectApiName": "Account", "swipeActions": {"vwcActions": []}}})");
     auto viewModel = QuorvaneListViewModel::make(model, ComponentContext(std::nullopt, provider, platform->api));
     std::vector<std::size_t> quickActionsAtPublish;
-    auto subscription = viewModel->recordsPublisher().sink([&](const std::vector<RecordRepresentation>& records) {
-        if (!records.empty()) quickActionsAtPublish.push_back(viewModel->swipeActionViewModel()->quickActionRecords().size());
+    auto subscription = viewModel->recordsPublisher().sink([&](const auto& records) {
+        if (records->empty()) return;
+        quickActionsAtPublish.push_back(viewModel->swipeActionViewModel()->quickActionRecords().size());
     });
     testing::waitFor([&] { return !quickActionsAtPublish.empty(); }, "records");
     EXPECT_EQ(quickActionsAtPublish, std::vector<std::size_t>{2});

@@ -42,6 +42,7 @@
 #include "TestSupport/HostRunner/ConsoleDumps.h"
 #include "TestSupport/HostRunner/RunFailure.h"
 #include "TestSupport/HostRunner/TourOutput.h"
+#include "TestSupport/HostRunner/StallProbe.h"
 #include "TestSupport/HostRunner/WindowScreens.h"
 #include "TestSupport/PlatformServer/DemoMode.h"
 #include "TestSupport/PlatformServer/Routes/FixtureRoutes.h"
@@ -52,6 +53,7 @@
 
 #include <gio/gio.h>
 
+#include <algorithm>
 #include <atomic>
 #include <ctime>
 #include <cstdio>
@@ -107,6 +109,18 @@ std::size_t occurrences(const std::string& text, const std::string& marker) {
     std::size_t count = 0;
     for (auto at = text.find(marker); at != std::string::npos; at = text.find(marker, at + marker.size())) ++count;
     return count;
+}
+
+// How many rows marked `marker` a dump's list holds: a long list builds only the rows of its window, and
+// its line says how many slots it holds in all ("List rows 0-39 of 5001 built"); the built slots that are
+// no such row (a header) are not counted.
+std::size_t listedRows(const std::string& dump, const std::string& marker) {
+    const std::size_t shown = occurrences(dump, marker);
+    static const std::regex window(R"(List rows (\d+)-(\d+) of (\d+) built)");
+    std::smatch match;
+    if (!std::regex_search(dump, match, window)) return shown;
+    const std::size_t built = std::stoul(match[2]) - std::stoul(match[1]) + 1;
+    return std::stoul(match[3]) - (built - std::min(built, shown));
 }
 
 // The quoted text that follows the first `[identifier]` of a dump, if any.
@@ -204,6 +218,8 @@ struct EntryRunner::State {
     std::optional<platform::web::MainLoop> loop;
     std::unique_ptr<WindowScreens> screens;
     EntrySummary summary;
+    // Watches the main thread during the tour.
+    StallProbe* probe = nullptr;
     // The syncs of the primer it listens to, and that primer (a rebuilt application has a new one).
     std::shared_ptr<SyncWatch> syncs;
     std::weak_ptr<quintarel::QuintarelPrimer> watchedPrimer;
@@ -467,6 +483,15 @@ struct EntryRunner::State {
     platform::foundation::JSON openRecord(const std::string& step, const std::string& picture,
                                           const std::optional<std::string>& name = std::nullopt) {
         openFirstObjectType(step);
+        const auto page = openRecordPage(step, name);
+        pageShot(*page->webView(), page->view().get(), picture);
+        return recordPage(*page->webView());
+    }
+
+    // Taps the first record row of the list on screen (or the row that shows `name`) and waits for the
+    // runtime plugin's page of it.
+    std::shared_ptr<corvessa::HybridViewController> openRecordPage(
+        const std::string& step, const std::optional<std::string>& name = std::nullopt) {
         const auto runtime = runtimePlugin();
         if (!runtime) throw RunFailure(step, "no runtime plugin");
         const auto before = runtime->nolvarenNavigation()->lastViewController();
@@ -485,8 +510,28 @@ struct EntryRunner::State {
         if (runtime->nolvarenNavigation()->lastViewController()->navigationIsSucess() != true) {
             throw RunFailure(step, "the record's page did not open");
         }
-        pageShot(*page->webView(), page->view().get(), picture);
-        return recordPage(*page->webView());
+        return page;
+    }
+
+    // Opens each object type's list from the home (its row tapped by its title) and a record's page from
+    // it, one after the other; answers how many types there were.
+    std::size_t openEveryList(const std::string& step) {
+        showHome(step);
+        static const std::regex title(R"re(\[packlet_object_row_label/title\] "([^"]+)")re");
+        const std::string home = screens->dump();
+        std::vector<std::string> titles;
+        for (std::sregex_iterator match(home.begin(), home.end(), title), end; match != end; ++match) {
+            titles.push_back((*match)[1]);
+        }
+        for (const std::string& name : titles) {
+            showHome(step);
+            screens->tap("\"" + name + "\"");
+            waitForTarget(step, "packlet_record_row");
+            waitForScreen(step);
+            openRecordPage(step);
+            popToTabRoot();
+        }
+        return titles.size();
     }
 
     // Runs `script` (a function body) in the page with `arguments` (text values) as its parameters and
@@ -772,18 +817,46 @@ void EntryRunner::startUp() {
 }
 
 void EntryRunner::tour() {
-    tourSync();
-    tourRecordList();
-    tourRecordPage();
-    tourSearch();
-    tourRecords();
-    tourTools();
-    tourProfileMenu();
-    tourOffline();
-    tourOfflineEdit();
-    tourDrafts();
-    tourOnline();
-    tourOfflineReboot();
+    auto& state = *state_;
+    StallProbe probe;
+    state.probe = &probe;
+    std::string longestStep;
+    double longest = 0;
+    const auto step = [&](const char* name, const std::function<void()>& run) {
+        probe.reset();
+        run();
+        if (probe.longestSeconds() > longest) {
+            longest = probe.longestSeconds();
+            longestStep = name;
+        }
+    };
+    step("sync", [&] { tourSync(); });
+    step("record list", [&] { tourRecordList(); });
+    step("record page", [&] { tourRecordPage(); });
+    step("lists", [&] { tourLists(); });
+    step("search", [&] { tourSearch(); });
+    step("records", [&] { tourRecords(); });
+    step("tools", [&] { tourTools(); });
+    step("profile", [&] { tourProfileMenu(); });
+    step("offline", [&] { tourOffline(); });
+    step("offline record", [&] { tourOfflineEdit(); });
+    step("drafts", [&] { tourDrafts(); });
+    step("online", [&] { tourOnline(); });
+    step("offline reboot", [&] { tourOfflineReboot(); });
+    state.probe = nullptr;
+    state.summary.longestStallSeconds = longest;
+    state.output.out() << "stall: the longest " << std::fixed << std::setprecision(3) << longest << "s ("
+                       << longestStep << ")" << std::defaultfloat << std::endl;
+}
+
+void EntryRunner::tourLists() {
+    auto& state = *state_;
+    const auto start = Clock::now();
+    const std::size_t types = state.openEveryList("lists");
+    state.summary.listsSeconds = secondsSince(start);
+    state.output.out() << "lists: " << types << " object types, each list and a record's page from it opened in "
+                       << std::fixed << std::setprecision(3) << state.summary.listsSeconds << "s" << std::defaultfloat
+                       << std::endl;
 }
 
 void EntryRunner::tourSync() {
@@ -1069,7 +1142,7 @@ void EntryRunner::tourOfflineReboot() {
     std::string listed;
     try {
         state.openFirstObjectType("offline reboot");
-        listed = state.screenTitle() + ": " + std::to_string(occurrences(state.screens->dump(), kRecordRow)) +
+        listed = state.screenTitle() + ": " + std::to_string(listedRows(state.screens->dump(), kRecordRow)) +
                  " records";
     } catch (const RunFailure& failure) {
         if (failure.isInterruption()) throw;
@@ -1200,7 +1273,14 @@ void EntryRunner::sync() {
     state.out << "sync: " << report << std::endl;
 }
 
-void EntryRunner::stopServer() { state_->server.stop(); }
+void EntryRunner::stopServer() {
+    // The test server's shutdown is the harness's work, no stall of the program's.
+    if (state_->probe) {
+        state_->probe->ignore([&] { state_->server.stop(); });
+    } else {
+        state_->server.stop();
+    }
+}
 
 void EntryRunner::goOffline() {
     auto& state = *state_;

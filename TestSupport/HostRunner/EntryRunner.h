@@ -9,7 +9,9 @@
 // launches it (the test-run marker "XCTestConfigurationFilePath" unset); on the SDK's login screen it
 // types the server URL, user and password and signs in; then step 1, the first tab screen (the window's
 // root is the shell's tab bar controller, the selected tab's screen is shown, the main queue is idle).
-// tour(): steps 2 to 13 in order, each a function of its own that can also run alone after startUp().
+// tour(): steps 2 to 13 in order, each a function of its own that can also run alone after startUp(); after
+// step 4, each object type's list and a record's page from it are opened and timed ("lists: " line); a
+// StallProbe watches the main thread through the tour ("stall: " line).
 // finish(): step 14, did-enter-background and its telemetry, then the logs and the summary line.
 //
 // Every wait runs the main loop on the real clock and ends: after its limit, or when `interrupted`
@@ -87,6 +89,8 @@ public:
     // (online-record.png) show it
     void tourOnline();
     void tourOfflineReboot();  // 13: the server stops and the application is rebuilt from the cache
+    // Each object type's list from the home and a record's page from it, one after the other, timed.
+    void tourLists();
 
     // What an interactive session drives, after startUp(). Each throws RunFailure when it fails.
     std::string dump();

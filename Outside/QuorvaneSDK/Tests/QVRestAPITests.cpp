@@ -212,7 +212,8 @@ TEST_F(QVRestAPITest, AnAnswerThatInflatesPastTheLimitFailsAndALargePrimingPageA
     auto* netError = dynamic_cast<const platform::net::NetError*>(error->underlyingError().get());
     ASSERT_TRUE(netError) << error->description();
     EXPECT_EQ(netError->kind(), platform::net::NetError::Kind::responseTooLarge);
-    EXPECT_LT(growth, 4 * std::int64_t(platform::net::URLSessionConfiguration::kDefaultMaximumResponseBodyBytes));
+    // The whole inflated body would be 1 GiB; the bound leaves room for a sanitizer's shadow memory.
+    EXPECT_LT(growth, 8 * std::int64_t(platform::net::URLSessionConfiguration::kDefaultMaximumResponseBodyBytes));
 
     RecordedRequest configure;
     configure.method = "PUT";

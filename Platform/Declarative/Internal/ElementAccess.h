@@ -1,5 +1,5 @@
-// The host's and builders' access to an element's parts: making elements of a kind with a payload, and
-// replacing children when components are expanded.
+// The host's and builders' access to an element's parts: making elements of a kind with a payload,
+// replacing children when components are expanded, and the host's marks on the elements of its tree.
 //
 // Thread safety: as Element.
 #pragma once
@@ -22,6 +22,13 @@ struct ElementAccess {
         return element;
     }
     static std::vector<Element>& children(Element& element) { return element.children_; }
+    static std::vector<Modifier>& modifiers(Element& element) { return element.modifiers_; }
+    // The element without its children: kind, payload and modifiers.
+    static Element shell(const Element& element);
+    static uint32_t trackedSlot(const Element& element) { return element.trackedSlot_; }
+    static void setTrackedSlot(Element& element, uint32_t slot) { element.trackedSlot_ = slot; }
+    static uint32_t firstChildIndex(const Element& element) { return element.firstChildIndex_; }
+    static void setFirstChildIndex(Element& element, uint32_t index) { element.firstChildIndex_ = index; }
     // Replaces the payload of an expanded element (the host records a remote image's phase).
     static void setPayload(Element& element, ElementPayload payload) {
         element.payload_ = std::make_shared<const ElementPayload>(std::move(payload));

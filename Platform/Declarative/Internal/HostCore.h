@@ -1,7 +1,13 @@
 // The host's state behind Host: the expanded tree, the records of tracked identities (components, buttons
-// drawn by a custom style, elements with lifecycle modifiers), the dirty list and the render passes.
-// Elements that declare presentations and remote images are tracked too; the open presentations
-// (HostPresentations.cpp) and the loads of remote images (HostRemoteImages.cpp) hang off the core.
+// drawn by a custom style, lazy containers, elements with lifecycle modifiers), the dirty list and the
+// render passes. Elements that declare presentations, remote images and representables are tracked too; the
+// open presentations (HostPresentations.cpp), the loads of remote images (HostRemoteImages.cpp) and the rows
+// of lazy containers (HostWindows.cpp) hang off the core.
+//
+// Records are found by their identity key's hash (TrackedTable.h); the elements of the tree name their
+// record by slot, so a pass finds what left the tree by walking the content it replaced, without computing
+// a key. A rebuild moves the old content aside until its departures are known: a component skipped by the
+// equality rule (Host.h, rule 3) takes its previous subtree from there.
 //
 // Thread safety: main thread only.
 #pragma once
@@ -11,7 +17,10 @@
 #include "Platform/Declarative/Element.h"
 #include "Platform/Declarative/Environment.h"
 #include "Platform/Declarative/Host.h"
+#include "Platform/Declarative/Internal/Identity.h"
+#include "Platform/Declarative/Internal/LazyRows.h"
 #include "Platform/Declarative/Internal/ScreenState.h"
+#include "Platform/Declarative/Internal/TrackedTable.h"
 #include "Platform/Declarative/ModifierValues.h"
 #include "Platform/Declarative/PresentationValues.h"
 #include "Platform/Declarative/State.h"
@@ -26,7 +35,12 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
+
+namespace platform::declarative {
+class Component;
+}
 
 namespace platform::declarative::internal {
 
@@ -38,10 +52,24 @@ struct ExpansionContext {
     std::shared_ptr<const ButtonStyle> buttonStyle;
 };
 
-// A place the host rebuilds on its own: the root, a component, or a button drawn by a custom style.
+// A lazy container's declared rows and how it cuts them (HostWindows.cpp).
+struct WindowState {
+    // The container's children as its owner's body declared them; the built ones are cut from these.
+    std::vector<Element> declared;
+    // A list or form (sections count as their parts), else a lazy stack.
+    bool inList = true;
+    ui::Axis axis = ui::Axis::vertical;
+    // The declared rows are new since the last build (an owner's rebuild), not only scrolled.
+    bool dataChanged = true;
+    // The rows made on demand by the last build, for the next one of the same declared rows.
+    MadeRows made;
+};
+
+// A place the host rebuilds on its own: the root, a component, a button drawn by a custom style, an open
+// presentation, or a lazy container (when it scrolls).
 class Boundary : public std::enable_shared_from_this<Boundary> {
 public:
-    enum class Kind : uint8_t { root, component, styledButton, presentation };
+    enum class Kind : uint8_t { root, component, styledButton, presentation, window };
     struct Observation {
         std::shared_ptr<reactive::ObservableObject> object;
         reactive::AnyCancellable subscription;
@@ -68,9 +96,13 @@ public:
     std::map<std::string, std::shared_ptr<StateCell>, std::less<>> slots;
     std::map<const reactive::ObservableObject*, Observation> observations;
     std::map<const reactive::ObservableObject*, Observation> nextObservations;
+    // A component: the value its latest body was built from, compared with the next one (Host.h, rule 3).
+    std::shared_ptr<const Component> builtFrom;
     // A styled button: its declared label and whether the user holds it.
     Element label;
     bool isPressed = false;
+    // A lazy container's rows.
+    std::unique_ptr<WindowState> window;
 };
 
 // An open sheet, alert or dialog. `holder` is its root element (a group, at `key`): a sheet's child is its
@@ -99,6 +131,20 @@ struct RemoteImageLoad {
     std::optional<ui::Image> image;
 };
 
+// One tracked identity.
+struct Tracked {
+    std::string key;
+    uint64_t hash = 0;
+    uint32_t slot = 0;
+    Element* element = nullptr;
+    std::shared_ptr<Boundary> boundary;
+    std::vector<AnyValue> onChangeValues;
+    uint64_t seenInPass = 0;
+    std::unique_ptr<RemoteImageLoad> remoteImage;
+    bool representable = false;
+    bool erased = false;
+};
+
 class HostCore : public std::enable_shared_from_this<HostCore> {
 public:
     HostCore(Element root, Environment environment);
@@ -122,6 +168,8 @@ public:
     int bodyCount(const std::string& key) const;
     // Presses or releases a button drawn by a custom style (others have no pressed look); marks it dirty.
     void setPressed(const std::string& key, bool pressed);
+    // Whether the tree holds a representable (HostingView places their views).
+    bool holdsRepresentables() const { return representables_ > 0; }
 
     void markDirty(Boundary& boundary);
     const std::optional<AnimationSpec>& lastAnimation() const { return lastAnimation_; }
@@ -149,34 +197,60 @@ public:
     // The driver's measured size of the element at `key`, else its fixed frame, else zero.
     ui::Size measuredSize(const std::string& key, const Element& element) const;
 
+    // Lazy containers (HostWindows.cpp). Whether the element at `key` is a lazy container that cuts its rows.
+    bool isWindow(const std::string& key) const;
+    // Scrolls the lazy container at `key` to `offset` points along its axis (clamped to its rows); marks it
+    // dirty when that moves it. False when there is no lazy container there.
+    bool setScrollOffset(const std::string& key, double offset);
+    double scrollOffset(const std::string& key) const { return screens_.scrollOffset(key); }
+    // The length of one window of the container at `key` and its largest offset, in points; none when it
+    // is no lazy container.
+    std::optional<std::pair<double, double>> scrollRange(const std::string& key) const;
+
 private:
-    struct Tracked {
-        Element* element = nullptr;
-        std::shared_ptr<Boundary> boundary;
-        std::vector<AnyValue> onChangeValues;
-        uint64_t seenInPass = 0;
-        std::unique_ptr<RemoteImageLoad> remoteImage;
-    };
     struct Pass {
         uint64_t number = 0;
-        std::vector<std::string> arrived;
-        std::vector<std::string> persisting;
+        std::vector<Tracked*> arrived;
+        std::vector<Tracked*> persisting;
         std::vector<std::function<void()>> disappearActions;
         // Tracked elements of this pass that declare presentations.
-        std::vector<std::string> presenters;
+        std::vector<Tracked*> presenters;
     };
+    // How a walk of replaced content treats the records it finds: as gone, or (`parks`) as scrolled out of
+    // the lazy container at `windowKey` with the row at `rowKey` (its key without a component's type name),
+    // whose state is kept.
+    struct DepartureMode {
+        bool parks = false;
+        std::string windowKey;
+        std::string rowKey;
+    };
+    // A record whose element left the tree, with the element's onDisappear actions.
     struct Departure {
-        std::string key;
+        Tracked* record = nullptr;
         std::vector<std::function<void()>> onDisappear;
+        DepartureMode mode;
+    };
+    // The state of an identity that scrolled out of a lazy container with its row, until the row comes back
+    // or leaves the container's rows.
+    struct Parked {
+        std::shared_ptr<Boundary> boundary;
+        std::string windowKey;
+        std::string rowKey;
     };
 
     void runPass();
     void rebuild(Boundary& boundary, Pass& pass);
     void build(Boundary& boundary, Pass& pass);
-    void expand(Element& element, const std::string& key, const ExpansionContext& inherited, Pass& pass);
-    void expandChildren(Element& element, const std::string& key, const ExpansionContext& context, Pass& pass);
-    std::shared_ptr<Boundary> boundaryFor(Tracked& record, Boundary::Kind kind, const std::string& key);
-    void collectTracked(const Element& element, const std::string& key, std::vector<Departure>& into) const;
+    void build(Boundary& boundary, KeyPath& key, Pass& pass);
+    void expand(Element& element, KeyPath& key, const ExpansionContext& inherited, Pass& pass,
+                const Element* parent);
+    void expandChildren(Element& element, KeyPath& key, const ExpansionContext& context, Pass& pass);
+    std::shared_ptr<Boundary> boundaryFor(Tracked& record, Boundary::Kind kind);
+    // Whether the component `element` may keep the subtree `boundary` built last (Host.h, rule 3).
+    static bool canKeep(const Boundary& boundary, const Element& element, const ExpansionContext& context);
+    void collectDepartures(const Element& old, const Pass& pass, const DepartureMode& mode,
+                           std::vector<Departure>& into);
+    void depart(std::vector<Departure>& departures, Pass& pass);
     void finishPass(Pass& pass);
     void postRender();
     void reportLoop();
@@ -185,7 +259,7 @@ private:
     void prepareChildren(Element& element, const std::string& key, const ExpansionContext& context);
     void trackScreenElement(const Element& element, const std::string& key);
     // A stack's screens; each pushed one gets a dismiss that pops it.
-    void expandStack(Element& element, const std::string& key, const ExpansionContext& context, Pass& pass);
+    void expandStack(Element& element, KeyPath& key, const ExpansionContext& context, Pass& pass);
     void markOwnerDirty(const std::string& key);
     // Ends a pass for revealed screens (onAppear) and arrivals with tasks (started), when visible.
     void finishScreens(const Pass& pass);
@@ -193,7 +267,7 @@ private:
 
     // Presentations (HostPresentations.cpp).
     static bool declaresPresentation(const Element& element);
-    void buildPresentation(Boundary& boundary, Pass& pass);
+    void buildPresentation(Boundary& boundary, KeyPath& key, Pass& pass);
     void reconcilePresentations(Pass& pass);
     void openPresentations(const std::string& ownerKey, const Element& owner, std::vector<std::function<void()>>& after);
     bool refreshPresentation(OpenPresentation& open, const Pass& pass);
@@ -205,17 +279,40 @@ private:
 
     // Remote images (HostRemoteImages.cpp).
     static bool isRemoteImage(const Element& element);
-    void mountRemoteImage(Tracked& record, const std::string& key, const ExpansionContext& context);
-    void remoteImageDone(const std::string& key, uint64_t generation, std::optional<ui::Image> image);
+    void mountRemoteImage(Tracked& record, const ExpansionContext& context);
+    void remoteImageDone(uint32_t slot, uint64_t generation, std::optional<ui::Image> image);
     static void cancelRemoteImage(Tracked& record);
+
+    // Lazy containers (HostWindows.cpp).
+    // Whether `element` cuts its rows: a list or form, or a lazy stack that is `parent`'s scroll content
+    // along its axis, in a host with a viewport.
+    static bool cutsRows(const Element& element, const Element* parent, const ExpansionContext& context);
+    void buildWindow(Boundary& boundary, KeyPath& key, Pass& pass);
+    // The departures among a persisting lazy container's old children: rows that scrolled out keep their
+    // identities' state (parked) while the container still declares them.
+    void collectWindowDepartures(const std::vector<Element>& old, uint32_t oldFirstIndex, const Tracked& record,
+                                 const Pass& pass, std::vector<Departure>& into);
+    // The keys of the rows (not their containers) among `container`'s children, without a component's
+    // type name when `bare`.
+    void collectRowKeys(const Element& container, KeyPath& key, bool inList, bool bare,
+                        std::unordered_set<std::string>& into) const;
+    // The keys, without type names, of every row `state` declares under `windowKey`.
+    static std::unordered_set<std::string> declaredRowKeys(const WindowState& state, const std::string& windowKey);
+    void park(const Departure& departure);
+    // An arrival: its identity's parked state, if any, comes back into its record.
+    void unpark(Tracked& record);
+    // Drops the parked state of the window at `windowKey`: all of it, or that of rows no longer declared.
+    void dropParked(const std::string& windowKey, const std::unordered_set<std::string>* declared);
 
     std::shared_ptr<Boundary> root_;
     Element declaredRoot_;
     Element tree_;
     std::string rootKey_;
-    std::unordered_map<std::string, Tracked> tracked_;
+    TrackedTable<Tracked> tracked_;
     std::vector<std::shared_ptr<Boundary>> dirty_;
+    std::unordered_map<std::string, Parked> parked_;
     uint64_t passNumber_ = 0;
+    size_t representables_ = 0;
     bool rendering_ = false;
     bool renderPosted_ = false;
     bool visible_ = true;

@@ -138,7 +138,7 @@ bool HostCore::requestClose(const std::string& key) {
     return false;
 }
 
-void HostCore::buildPresentation(Boundary& boundary, Pass& pass) {
+void HostCore::buildPresentation(Boundary& boundary, KeyPath& key, Pass& pass) {
     OpenPresentation* open = nullptr;
     for (const auto& candidate : presentations_) {
         if (candidate->key == boundary.key) {
@@ -157,7 +157,7 @@ void HostCore::buildPresentation(Boundary& boundary, Pass& pass) {
         open->info.message = open->message ? std::optional<std::string>(treeText(open->message())) : std::nullopt;
     }
     ElementAccess::children(open->holder) = std::move(children);
-    expandChildren(open->holder, open->key, boundary.context, pass);
+    expandChildren(open->holder, key, boundary.context, pass);
     if (open->info.kind == Kind::sheet) {
         const PresentationDetents* detents = firstDetents(open->holder);
         open->info.detents = detents != nullptr ? detents->detents : std::vector<Detent>{};
@@ -172,9 +172,9 @@ void HostCore::reconcilePresentations(Pass& pass) {
             break;
         }
     }
-    for (const std::string& key : pass.presenters) {
-        if (auto it = tracked_.find(key); it != tracked_.end()) {
-            openPresentations(key, *it->second.element, after);
+    for (const Tracked* record : pass.presenters) {
+        if (!record->erased) {
+            openPresentations(record->key, *record->element, after);
         }
     }
     runActions(after);
@@ -183,12 +183,12 @@ void HostCore::reconcilePresentations(Pass& pass) {
 // Whether `open` stays open; when its owner was rebuilt in this pass, it takes the new closures and its
 // content is rebuilt in the next pass.
 bool HostCore::refreshPresentation(OpenPresentation& open, const Pass& pass) {
-    auto owner = tracked_.find(open.ownerKey);
-    if (open.closeRequested || owner == tracked_.end()) {
+    const Tracked* owner = tracked_.find(open.ownerKey);
+    if (open.closeRequested || owner == nullptr) {
         return false;
     }
-    if (owner->second.seenInPass == pass.number) {
-        if (!loadDeclaration(*owner->second.element, open)) {
+    if (owner->seenInPass == pass.number) {
+        if (!loadDeclaration(*owner->element, open)) {
             return false;
         }
         if (open.isPresented.get()) {
@@ -263,26 +263,16 @@ void HostCore::closePresentation(size_t index, std::vector<std::function<void()>
         std::unique_ptr<OpenPresentation> open = std::move(presentations_.back());
         presentations_.pop_back();
         open->boundary->mounted = false;
+        // Its content leaves: nothing of it is seen in a pass after this one.
+        Pass closing;
+        closing.number = ~uint64_t(0);
         std::vector<Departure> departures;
-        const std::vector<std::string> segments = childSegments(open->holder);
-        for (size_t child = 0; child < segments.size(); ++child) {
-            collectTracked(open->holder.children()[child], childKey(open->key, segments[child]), departures);
+        for (const Element& child : open->holder.children()) {
+            collectDepartures(child, closing, DepartureMode{}, departures);
         }
-        std::vector<std::function<void()>> disappear;
-        for (Departure& departure : departures) {
-            if (auto it = tracked_.find(departure.key); it != tracked_.end()) {
-                if (it->second.boundary != nullptr) {
-                    it->second.boundary->mounted = false;
-                }
-                cancelRemoteImage(it->second);
-                tracked_.erase(it);
-            }
-            for (auto& action : departure.onDisappear) {
-                disappear.push_back(std::move(action));
-            }
-        }
+        depart(departures, closing);
         if (visible_) {
-            runActions(disappear);
+            runActions(closing.disappearActions);
         }
         if (open->isPresented.get()) {
             open->isPresented.set(false);

@@ -1,6 +1,7 @@
 // The host's remote images: a load starts when the image's identity mounts (or its URL changes) and is
-// cancelled when the identity leaves. The completion, on the main queue, records the phase in the identity's
-// record and in the element of the present tree, so a stale or repeated completion changes nothing.
+// cancelled when the identity leaves, so only the rows a lazy container built ask. The completion, on the
+// main queue, records the phase in the identity's record and in that one element of the present tree: no
+// pass, no walk of the tree, and a stale or repeated completion changes nothing.
 #include "Platform/Declarative/ElementPayload.h"
 #include "Platform/Declarative/Internal/ElementAccess.h"
 #include "Platform/Declarative/Internal/HostCore.h"
@@ -26,7 +27,7 @@ bool HostCore::isRemoteImage(const Element& element) {
     return element.kind() == ElementKind::image && element.spec<ImageSpec>().remote.has_value();
 }
 
-void HostCore::mountRemoteImage(Tracked& record, const std::string& key, const ExpansionContext& context) {
+void HostCore::mountRemoteImage(Tracked& record, const ExpansionContext& context) {
     const RemoteImageSpec remote = *record.element->spec<ImageSpec>().remote;
     const std::string& url = remote.url;
     if (record.remoteImage && record.remoteImage->url == url) {
@@ -42,27 +43,24 @@ void HostCore::mountRemoteImage(Tracked& record, const std::string& key, const E
     applyLoad(*record.element, load);
     load.token = load.loader->load(
         url, remote.options,
-        [weak = weak_from_this(), key, generation = load.generation](std::optional<ui::Image> image) {
+        [weak = weak_from_this(), slot = record.slot, generation = load.generation](std::optional<ui::Image> image) {
             DISPATCH_ASSERT_MAIN_THREAD();
             if (auto core = weak.lock()) {
-                core->remoteImageDone(key, generation, std::move(image));
+                core->remoteImageDone(slot, generation, std::move(image));
             }
         });
 }
 
-void HostCore::remoteImageDone(const std::string& key, uint64_t generation, std::optional<ui::Image> image) {
-    auto it = tracked_.find(key);
-    if (it == tracked_.end() || !it->second.remoteImage || it->second.remoteImage->generation != generation ||
-        it->second.remoteImage->phase != RemoteImageSpec::Phase::loading) {
+void HostCore::remoteImageDone(uint32_t slot, uint64_t generation, std::optional<ui::Image> image) {
+    Tracked* record = tracked_.at(slot);
+    if (record == nullptr || !record->remoteImage || record->remoteImage->generation != generation ||
+        record->remoteImage->phase != RemoteImageSpec::Phase::loading) {
         return;
     }
-    RemoteImageLoad& load = *it->second.remoteImage;
+    RemoteImageLoad& load = *record->remoteImage;
     load.phase = image ? RemoteImageSpec::Phase::loaded : RemoteImageSpec::Phase::failed;
     load.image = std::move(image);
-    applyLoad(*it->second.element, load);
-    if (renderObserver) {
-        renderObserver();
-    }
+    applyLoad(*record->element, load);
 }
 
 void HostCore::cancelRemoteImage(Tracked& record) {

@@ -78,9 +78,21 @@ void ScreenState::cancelAllTasks() {
     tasks_.clear();
 }
 
+double ScreenState::scrollOffset(const std::string& key) const {
+    auto it = offsets_.find(key);
+    return it == offsets_.end() ? 0 : it->second;
+}
+
+void ScreenState::setScrollOffset(const std::string& key, double offset) { offsets_[key] = offset; }
+
 void ScreenState::forget(const std::string& key) {
     stacks_.erase(key);
     expanded_.erase(key);
+    offsets_.erase(key);
+    park(key);
+}
+
+void ScreenState::park(const std::string& key) {
     delivered_.erase(key);
     watchers_.erase(key);
     cancelTasks(key);

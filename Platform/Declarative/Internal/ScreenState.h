@@ -46,14 +46,22 @@ public:
     // Keys of the mounted elements that watch a preference, in key order.
     std::set<std::string>& preferenceWatchers() { return watchers_; }
 
-    // The identity left the tree: its stack, expansion, tasks and watcher go (measured sizes stay: the
-    // driver set them for the identity, which may come back).
+    // The scroll offset of the lazy container at `key`, in points along its axis (0 until scrolled).
+    double scrollOffset(const std::string& key) const;
+    void setScrollOffset(const std::string& key, double offset);
+
+    // The identity left the tree: its stack, expansion, scroll offset, tasks and watcher go (measured sizes
+    // stay: the driver set them for the identity, which may come back).
     void forget(const std::string& key);
+    // The identity scrolled out of a lazy container: its tasks and watcher go; its stack, expansion and
+    // scroll offset stay for its return.
+    void park(const std::string& key);
 
 private:
     std::unordered_map<std::string, std::vector<Element>> stacks_;
     std::unordered_map<std::string, bool> expanded_;
     std::unordered_map<std::string, ui::Size> measured_;
+    std::unordered_map<std::string, double> offsets_;
     std::unordered_map<std::string, std::vector<std::shared_ptr<std::atomic<bool>>>> tasks_;
     std::unordered_map<std::string, std::vector<AnyValue>> delivered_;
     std::set<std::string> watchers_;

@@ -298,6 +298,58 @@ TEST_F(HostTest, OnlyDirtyComponentsAndTheirSubtreesRebuild) {
     }
 }
 
+// A label that says whether its value builds what the last one built: its text is its input.
+struct Caption final : EquatableComponent<Caption> {
+    Caption(std::string text, int* bodies) : text(std::move(text)), bodies(bodies) {}
+    bool operator==(const Caption& other) const { return text == other.text; }
+    Element body(BuildContext& ctx) const override {
+        ++*bodies;
+        auto taps = ctx.state<int>("taps", 0);
+        return button(text + " " + std::to_string(taps.get()), [taps] { taps.set(taps.get() + 1); })
+            .accessibilityIdentifier("caption");
+    }
+    std::string text;
+    int* bodies;
+};
+
+TEST_F(HostTest, AComponentWithTheSameInputsKeepsItsSubtreeUnlessItIsDirty) {
+    int captionBodies = 0, plainBodies = 0;
+    std::optional<StateRef<std::string>> input;
+    std::optional<StateRef<int>> generation;
+    Host host(parent([&](BuildContext& ctx) {
+        input = ctx.state<std::string>("input", "a");
+        generation = ctx.state<int>("generation", 0);
+        return vstack({}, component<Caption>(input->get(), &captionBodies), child([&](BuildContext&) {
+                          ++plainBodies;
+                          return text("plain");
+                      }));
+    }));
+    Driver driver(host, clock);
+    driver.settle();
+
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        int captionBodies, plainBodies;
+        const char* caption;
+    };
+    const Step steps[] = {
+        {"first render", [] {}, 1, 1, "a 0"},
+        {"the owner builds again with the same input", [&] { generation->set(1); }, 1, 2, "a 0"},
+        {"its own state is written (dirty)", [&] { driver.tap(driver.find("caption")); }, 2, 2, "a 1"},
+        {"the input changes", [&] { input->set("b"); }, 3, 3, "b 1"},
+        {"the same input once more", [&] { input->set("b"); }, 3, 4, "b 1"},
+        {"a new environment", [&] { host.environmentChanged(); }, 4, 5, "b 1"},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        driver.settle();
+        EXPECT_EQ(captionBodies, step.captionBodies) << step.what;
+        EXPECT_EQ(plainBodies, step.plainBodies) << step.what;
+        EXPECT_EQ(driver.text(driver.find("caption")), step.caption) << step.what;
+    }
+}
+
 TEST_F(HostTest, ABodyThatWritesOnEveryBuildIsARenderLoop) {
 #ifdef NDEBUG
     GTEST_SKIP() << "release builds log the loop and stop";

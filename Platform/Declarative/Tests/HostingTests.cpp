@@ -3,6 +3,7 @@
 #include "Platform/Declarative/Component.h"
 #include "Platform/Declarative/HostingController.h"
 #include "Platform/Declarative/HostingView.h"
+#include "Platform/Declarative/Lists.h"
 #include "Platform/Declarative/Representable.h"
 #include "Platform/Declarative/ScreenDriver.h"
 #include "Platform/UI/BarButtonItem.h"
@@ -159,6 +160,26 @@ TEST_F(HostedPageTest, ScreenDriverFindsAndTapsAcrossBothLayers) {
     EXPECT_EQ(driver.findAll("open").size(), 2u);
     EXPECT_THAT([&] { driver.find("open"); },
                 ::testing::ThrowsMessage<std::runtime_error>(::testing::HasSubstr("Label [open] \"Imperative\"")));
+}
+
+// A hosted list in the window builds the rows of its window; the screen driver scrolls to a row as a user
+// would, and the row's tap reaches it.
+TEST(HostedListTest, TheScreenDriverScrollsAHostedListToTheRowItLooksFor) {
+    ui::testing::ApplicationScope scope;
+    ScreenDriver driver{scope};
+    auto tapped = std::make_shared<std::vector<size_t>>();
+    auto screen = ui::make<HostingController>(list(lazyForEachIndex(500, [tapped](size_t index) {
+        return button("Row " + std::to_string(index), [tapped, index] { tapped->push_back(index); })
+            .accessibilityIdentifier("row-" + std::to_string(index));
+    })));
+    scope.window()->setRootViewController(screen);
+    driver.settle();
+    EXPECT_THAT(driver.dump(), ::testing::HasSubstr("List rows 0-39 of 500 built"));
+    EXPECT_TRUE(driver.findAll("row-420").empty()) << "not built before the driver looks for it";
+    driver.tap(driver.find("row-420"));
+    EXPECT_THAT(*tapped, ElementsAre(420u));
+    EXPECT_THAT(driver.dump(), ::testing::Not(::testing::HasSubstr("row-0]")));
+    EXPECT_THROW(driver.find("row-500"), std::runtime_error);
 }
 
 struct RepresentableCounts {

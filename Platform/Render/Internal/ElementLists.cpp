@@ -97,6 +97,31 @@ void drawBadge(cairo_t* cairo, int count, ui::Rect inside, TextLook look) {
     TextEngine::shared().draw(cairo, text, look, placed(size, inside, 1, 0.5));
 }
 
+// The height of a scrolled list's first `count` slots: rows the host built above the visible ones
+// (overscan), which the picture leaves out above the list's top.
+double overscanHeight(ElementPainter& painter, const d::Element& list, const Inherited& inherited, double width,
+                      size_t count) {
+    std::vector<const d::Element*> slots;
+    for (const d::Element* item : laidOutChildren(list)) {
+        if (item->kind() != d::ElementKind::section || item->children().size() < 2) {
+            slots.push_back(item);
+            continue;
+        }
+        if (!item->children().front().isEmpty()) slots.push_back(&item->children().front());
+        for (const d::Element* row : sectionRows(*item)) slots.push_back(row);
+        if (!item->children().back().isEmpty()) slots.push_back(&item->children().back());
+    }
+    double height = 0;
+    for (size_t index = 0; index < count && index < slots.size(); ++index) {
+        const auto* insets = slots[index]->modifier<d::ListRowInsets>();
+        const ui::EdgeInsets padding = insets && insets->insets ? *insets->insets : kRowInsets;
+        const ui::Size content =
+            painter.measure(*slots[index], inherited, {width - padding.left - padding.right, std::nullopt});
+        height += std::max(kRowHeight, content.height + padding.top + padding.bottom);
+    }
+    return height;
+}
+
 }  // namespace
 
 double ElementPainter::drawListSection(const d::Element* header, const std::vector<const d::Element*>& givenRows,
@@ -198,7 +223,11 @@ void ElementPainter::drawList(const d::Element& list, const Inherited& inherited
     cairo_save(cairo_);
     cairo_rectangle(cairo_, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
     cairo_clip(cairo_);
-    listHeight(list, inherited, rect.size.width, true, rect);
+    // A scrolled lazy list holds rows above its visible ones: they stay above the top.
+    const auto& window = list.spec<d::ListSpec>().window;
+    const double hidden =
+        window ? overscanHeight(*this, list, inherited, rect.size.width, window->firstVisible - window->first) : 0;
+    listHeight(list, inherited, rect.size.width, true, {{rect.origin.x, rect.origin.y - hidden}, rect.size});
     cairo_restore(cairo_);
 }
 

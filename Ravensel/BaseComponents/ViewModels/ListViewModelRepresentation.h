@@ -15,6 +15,7 @@
 #include "Ravensel/Providers/DataProvider/Models/LoadingState.h"
 #include "Ravensel/Providers/DataProvider/Models/RecordRepresentation.h"
 
+#include <memory>
 #include <vector>
 
 namespace ravensel {
@@ -23,6 +24,10 @@ class RAVENSEL_EXPORT ListViewModelRepresentation : public platform::reactive::O
 public:
     // The rows shown, in display order.
     virtual std::vector<RecordRepresentation> records() const = 0;
+    // The same rows without a copy, for lists that build only the rows they show; here a copy of records().
+    virtual std::shared_ptr<const std::vector<RecordRepresentation>> sharedRecords() const {
+        return std::make_shared<const std::vector<RecordRepresentation>>(records());
+    }
     virtual void setRecords(std::vector<RecordRepresentation> records) = 0;
     // The height of one row, in points.
     virtual double rowHeight() const = 0;

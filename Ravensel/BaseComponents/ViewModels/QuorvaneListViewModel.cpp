@@ -205,22 +205,23 @@ void QuorvaneListViewModel::finish(Load load, Outcome outcome) {
     }
     auto post = [self = shared_from_this(), load](Outcome result) {
         platform::dispatch::DispatchQueue::main()->async(
-            [self, load, result = std::move(result)] { self->publish(load, result); });
+            [self, load, result = std::move(result)]() mutable { self->publish(load, std::move(result)); });
     };
     if (outcome.isFailure() || !swipeActionViewModel_) return post(std::move(outcome));
     swipeActionViewModel_->getQuickActions(
         [post = std::move(post), outcome = std::move(outcome)](bool) mutable { post(std::move(outcome)); });
 }
 
-void QuorvaneListViewModel::publish(Load load, const Outcome& outcome) {
+void QuorvaneListViewModel::publish(Load load, Outcome outcome) {
     DISPATCH_ASSERT_MAIN_THREAD();
     const bool success = outcome.isSuccess();
     if (load.number > latestPublished_) {
         latestPublished_ = load.number;
         if (success) {
             title_.set(RVLUtilities::parseSpecial(outcome.value().first));
-            records_.set(outcome.value().second);
-            loadingState_.set(outcome.value().second.empty() ? LoadingState::empty : LoadingState::complete);
+            const bool empty = outcome.value().second.empty();
+            records_.set(std::make_shared<const std::vector<RecordRepresentation>>(std::move(outcome.value().second)));
+            loadingState_.set(empty ? LoadingState::empty : LoadingState::complete);
         } else {
             loadingState_.set(LoadingState::error);
         }
@@ -239,7 +240,7 @@ void QuorvaneListViewModel::logComponentLoad(bool success, const std::optional<s
     const bool pulled = loadingContext_ == LoadingContext::pullToRefresh;
     const skelmira::O11yStatusSchema status(success, statusMessage, pulled ? "NetworkOnly" : "CacheAndNetwork",
                                             std::nullopt, pulled);
-    const auto count = records_.read([](const std::vector<RecordRepresentation>& rows) { return rows.size(); });
+    const auto count = records_.get()->size();
     const auto message =
         schemaService->rvlSchema("component", definition_.value_or(""), static_cast<std::uint32_t>(count),
                                  static_cast<std::int64_t>(count) > shownRows_, std::nullopt, status);

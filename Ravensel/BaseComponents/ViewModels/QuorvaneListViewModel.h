@@ -76,8 +76,11 @@ public:
         std::int64_t shownRows);
 
     // ListViewModelRepresentation
-    std::vector<RecordRepresentation> records() const override { return records_.get(); }
-    void setRecords(std::vector<RecordRepresentation> records) override { records_.set(std::move(records)); }
+    std::vector<RecordRepresentation> records() const override { return *records_.get(); }
+    std::shared_ptr<const std::vector<RecordRepresentation>> sharedRecords() const override { return records_.get(); }
+    void setRecords(std::vector<RecordRepresentation> records) override {
+        records_.set(std::make_shared<const std::vector<RecordRepresentation>>(std::move(records)));
+    }
     double rowHeight() const override { return rowHeight_; }
     // Not published: rows report their height while they are built, and that starts no render.
     void setRowHeight(double rowHeight) override { rowHeight_ = rowHeight; }
@@ -92,7 +95,8 @@ public:
     std::string searchTerm;
     std::string title() const { return title_.get(); }
     platform::reactive::Publisher<std::string> titlePublisher() const { return title_.publisher(); }
-    platform::reactive::Publisher<std::vector<RecordRepresentation>> recordsPublisher() const {
+    // The records as they are published, shared (they never change once published).
+    platform::reactive::Publisher<std::shared_ptr<const std::vector<RecordRepresentation>>> recordsPublisher() const {
         return records_.publisher();
     }
     platform::reactive::Publisher<LoadingState> loadingStatePublisher() const { return loadingState_.publisher(); }
@@ -125,12 +129,13 @@ private:
                                                     const ObjectRepresentation& objectInfo) const;
     // The end of `load`: waits for the quick actions after a success, then publishes on the main queue.
     void finish(Load load, Outcome outcome);
-    void publish(Load load, const Outcome& outcome);
+    void publish(Load load, Outcome outcome);
     // Writes the "ComponentLoad" event of a load that started at `startTime` (milliseconds since 1970).
     void logComponentLoad(bool success, const std::optional<std::string>& statusMessage, std::int64_t startTime);
 
     platform::reactive::Published<std::string> title_{*this, std::string()};
-    platform::reactive::Published<std::vector<RecordRepresentation>> records_{*this, {}};
+    platform::reactive::Published<std::shared_ptr<const std::vector<RecordRepresentation>>> records_{
+        *this, std::make_shared<const std::vector<RecordRepresentation>>()};
     platform::reactive::Published<LoadingState> loadingState_{*this, LoadingState::loading};
     double rowHeight_ = 40;
     std::int64_t size_;

@@ -15,6 +15,7 @@
 #include "Ravensel/BaseComponents/ViewModels/SearchListViewModelRepresentation.h"
 #include "Ravensel/Export.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,9 +33,13 @@ public:
     SearchState searchState() const final { return searchState_.get(); }
     void setSearchState(SearchState searchState) final { searchState_.set(searchState); }
     platform::reactive::Publisher<SearchState> searchStatePublisher() const { return searchState_.publisher(); }
-    std::vector<RecordRepresentation> records() const final { return records_.get(); }
-    void setRecords(std::vector<RecordRepresentation> records) final { records_.set(records); }
-    platform::reactive::Publisher<std::vector<RecordRepresentation>> recordsPublisher() const {
+    std::vector<RecordRepresentation> records() const final { return *records_.get(); }
+    std::shared_ptr<const std::vector<RecordRepresentation>> sharedRecords() const final { return records_.get(); }
+    void setRecords(std::vector<RecordRepresentation> records) final {
+        records_.set(std::make_shared<const std::vector<RecordRepresentation>>(std::move(records)));
+    }
+    // The records as they are published, shared (they never change once published).
+    platform::reactive::Publisher<std::shared_ptr<const std::vector<RecordRepresentation>>> recordsPublisher() const {
         return records_.publisher();
     }
     LoadingState loadingState() const final { return loadingState_.get(); }
@@ -54,7 +59,8 @@ private:
     std::string searchHint_ = "Search";
     platform::reactive::Published<std::string> searchTerm_{*this, std::string()};
     platform::reactive::Published<SearchState> searchState_{*this, SearchState::loading};
-    platform::reactive::Published<std::vector<RecordRepresentation>> records_{*this, {}};
+    platform::reactive::Published<std::shared_ptr<const std::vector<RecordRepresentation>>> records_{
+        *this, std::make_shared<const std::vector<RecordRepresentation>>()};
     platform::reactive::Published<LoadingState> loadingState_{*this, LoadingState::loading};
     double rowHeight_ = 40;
 };

@@ -55,7 +55,8 @@ TEST(OfflineStoryTour, SignsInOnAFreshRootToursEveryStepAndTheOfflineEditReaches
     EXPECT_NE(text.find("data root: "), std::string::npos) << text;
     EXPECT_EQ(text.find("AppTabBarController"), std::string::npos) << "dumps stay in their files\n" << text;
     const std::regex summaryLine(R"(\nsummary: run=cold login=\d+\.\d\ds boot=\d+\.\d\ds tab=\d+\.\d\ds )"
-                                 R"(sync=\d+\.\d\ds list=\d+\.\d\ds offline=\d+\.\d\ds services=\d+ plugins=\d+ )"
+                                 R"(sync=\d+\.\d\ds list=\d+\.\d\ds lists=\d+\.\d\ds offline=\d+\.\d\ds )"
+                                 R"(stall=\d+\.\d\ds services=\d+ plugins=\d+ )"
                                  R"(tabs=4 uploads=[1-9]\d* drafts=1 uploaded=1 screens=\d+ missingKeys=\d+ )"
                                  R"(missingImages=\d+ records=20/type )"
                                  R"(peakRSS=[1-9]\d*MB\n)");

@@ -8,6 +8,7 @@
 #include "Quintarel/Export.h"
 #include "Ravensel/BaseComponents/ViewModels/ListViewModelRepresentation.h"
 
+#include <memory>
 #include <vector>
 
 namespace quintarel {
@@ -16,10 +17,17 @@ class QUINTAREL_EXPORT RecordsListViewModel final : public ravensel::ListViewMod
 public:
     RecordsListViewModel(std::vector<ravensel::RecordRepresentation> records, double rowHeight,
                          ravensel::LoadingState loadingState)
-        : records_(std::move(records)), rowHeight_(rowHeight), loadingState_(loadingState) {}
+        : records_(std::make_shared<const std::vector<ravensel::RecordRepresentation>>(std::move(records))),
+          rowHeight_(rowHeight),
+          loadingState_(loadingState) {}
 
-    std::vector<ravensel::RecordRepresentation> records() const override { return records_; }
-    void setRecords(std::vector<ravensel::RecordRepresentation> records) override { records_ = std::move(records); }
+    std::vector<ravensel::RecordRepresentation> records() const override { return *records_; }
+    std::shared_ptr<const std::vector<ravensel::RecordRepresentation>> sharedRecords() const override {
+        return records_;
+    }
+    void setRecords(std::vector<ravensel::RecordRepresentation> records) override {
+        records_ = std::make_shared<const std::vector<ravensel::RecordRepresentation>>(std::move(records));
+    }
     double rowHeight() const override { return rowHeight_; }
     void setRowHeight(double rowHeight) override { rowHeight_ = rowHeight; }
     ravensel::LoadingState loadingState() const override { return loadingState_; }
@@ -27,7 +35,7 @@ public:
     void reload() override {}
 
 private:
-    std::vector<ravensel::RecordRepresentation> records_;
+    std::shared_ptr<const std::vector<ravensel::RecordRepresentation>> records_;
     double rowHeight_;
     ravensel::LoadingState loadingState_;
 };

@@ -131,4 +131,17 @@ bool RecordRepresentation::operator==(const RecordRepresentation& other) const {
            iconColor_ == other.iconColor_;
 }
 
+bool RecordRepresentation::hasSameValues(const RecordRepresentation& other) const {
+    if (!(*this == other)) {
+        return false;
+    }
+    if (contents_ == other.contents_) {
+        return true;
+    }
+    const Contents& mine = contents();
+    const Contents& theirs = other.contents();
+    return mine.displayFields == theirs.displayFields && mine.fields == theirs.fields &&
+           mine.fieldmap == theirs.fieldmap;
+}
+
 }  // namespace ravensel

@@ -72,6 +72,9 @@ public:
 
     // Equal when recordId, objectType, iconUrl and iconColor are equal (absent equals only absent).
     bool operator==(const RecordRepresentation& other) const;
+    // Equal and with the same display columns, fields and field map: the same record showing the same
+    // values (copies of one record share them, so that case costs no comparison of the values).
+    bool hasSameValues(const RecordRepresentation& other) const;
 
 private:
     std::string recordId_;

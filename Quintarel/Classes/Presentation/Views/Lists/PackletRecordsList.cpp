@@ -115,9 +115,10 @@ float PackletRecordsList::progress() const {
 }
 
 bool PackletRecordsList::recordsExist() const {
-    const auto records = primerVM->primedRecords.get()->records.get();
-    const auto found = records.find(entityType);
-    return found != records.end() && !found->second.empty();
+    return primerVM->primedRecords.get()->records.read([&](const PrimedRecords::Records& records) {
+        const auto found = records.find(entityType);
+        return found != records.end() && !found->second.empty();
+    });
 }
 
 bool PackletRecordsList::shouldApplyToolBar() const { return recordsExist() && creatable; }
@@ -167,13 +168,17 @@ dcl::Element PackletRecordsList::getStatusCardView(const std::optional<PrimingSt
 }
 
 dcl::Element PackletRecordsList::recordList(const kestrimo::UVMView& rowTemplate) const {
-    const auto primed = primerVM->primedRecords.get()->records.get().at(entityType);
     const auto info = infoOf(*primerVM, entityType);
+    // Converted where they are kept: the table is not copied.
     std::vector<ravensel::RecordRepresentation> records;
-    records.reserve(primed.size());
-    for (const auto& record : primed) {
-        records.push_back(PackletRecordUtils::primedRecordToRecordRepresentation(record, entityType, info));
-    }
+    primerVM->primedRecords.get()->records.read([&](const PrimedRecords::Records& all) {
+        const auto& primed = all.at(entityType);
+        records.reserve(primed.size());
+        for (const auto& record : primed) {
+            records.push_back(PackletRecordUtils::primedRecordToRecordRepresentation(record, entityType, info));
+        }
+    });
+    const auto count = static_cast<std::int64_t>(records.size());
     auto listModel = std::make_shared<RecordsListViewModel>(std::move(records), kRowHeight, ravensel::LoadingState::complete);
     const auto entry = entryOf(*primerVM, entityType);
     auto header = dcl::vstack({dcl::Alignment::center, 16}, dcl::component<ravensel::RVLSearchBar>(model, context),
@@ -187,7 +192,7 @@ dcl::Element PackletRecordsList::recordList(const kestrimo::UVMView& rowTemplate
             .accessibilityIdentifier("packlet_record_row")
             .accessibilityAddTraits(ui::AccessibilityTraits::button);
     };
-    return dcl::component<ravensel::QuorvaneList>(listModel, static_cast<std::int64_t>(primed.size()), std::string(),
+    return dcl::component<ravensel::QuorvaneList>(listModel, count, std::string(),
                                                   std::map<std::string, std::string>{}, true, true, std::move(header),
                                                   std::move(rowBuilder));
 }

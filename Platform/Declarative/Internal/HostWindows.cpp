@@ -1,0 +1,309 @@
+// The host's lazy containers (Lists.h): a list, a form, or a lazy stack that is a scroll view's content
+// keeps its declared rows and builds those its window holds. Scrolling rebuilds the container alone: the
+// rows it built before are copies of the same declared rows, so their components keep their subtrees
+// (Host.h, rule 3), the rows that scroll out leave and the rows that scroll in arrive. An identity that
+// scrolled out with its row keeps its state (parked) until the row comes back or is no longer declared.
+#include "Platform/Declarative/ElementPayload.h"
+#include "Platform/Declarative/Internal/ElementAccess.h"
+#include "Platform/Declarative/Internal/HostCore.h"
+#include "Platform/Declarative/Internal/LazyRows.h"
+#include "Platform/Declarative/Modifiers.h"
+#include "Platform/Dispatch/QueueAssertion.h"
+
+#include <algorithm>
+
+namespace platform::declarative::internal {
+
+namespace {
+
+constexpr double kDefaultRowLength = 44;
+
+bool isList(const Element& element) {
+    return element.kind() == ElementKind::list || element.kind() == ElementKind::form;
+}
+
+// A child whose own children are rows of the container: a group, or a list's section.
+bool holdsRows(const Element& child, bool inList) {
+    return child.kind() == ElementKind::group || (inList && child.kind() == ElementKind::section);
+}
+
+ui::Axis axisOf(const Element& container) {
+    return container.kind() == ElementKind::hstack ? ui::Axis::horizontal : ui::Axis::vertical;
+}
+
+double rowLength(const Element& container) {
+    const auto* minimum = container.modifier<DefaultMinListRowHeight>();
+    return minimum != nullptr && minimum->height > 0 ? minimum->height : kDefaultRowLength;
+}
+
+// What one window shows along the axis: a fixed frame's length, else the viewport's.
+double windowLength(const Element& container, const Environment& environment, ui::Axis axis) {
+    const bool vertical = axis == ui::Axis::vertical;
+    if (const Frame* frame = container.modifier<Frame>()) {
+        const std::optional<double>& fixed = vertical ? frame->spec.height : frame->spec.width;
+        if (fixed) {
+            return *fixed;
+        }
+    }
+    return vertical ? environment.viewport.height : environment.viewport.width;
+}
+
+WindowGeometry geometryOf(const Element& container, const WindowState& state, const Environment& environment,
+                          double offset) {
+    return WindowGeometry{slotCount(state.declared, state.inList), rowLength(container),
+                          windowLength(container, environment, state.axis), offset};
+}
+
+// Records the window in the container's payload (the dump and pictures read it); none when all is built.
+void recordWindow(Element& container, const RowWindow& range) {
+    const std::optional<RowWindow> window = range.buildsAll() ? std::nullopt : std::optional<RowWindow>(range);
+    if (isList(container)) {
+        if (container.spec<ListSpec>().window != window) {
+            ElementAccess::setPayload(container, ListSpec{window});
+        }
+        return;
+    }
+    if (container.spec<StackSpec>().window != window) {
+        StackSpec stack = container.spec<StackSpec>();
+        stack.window = window;
+        ElementAccess::setPayload(container, stack);
+    }
+}
+
+// The key of a row without its component's type name (and a duplicate's suffix).
+std::string bareKey(const std::string& key, const Element& row) {
+    if (row.kind() != ElementKind::component) {
+        return key;
+    }
+    const size_t colon = key.rfind(':');
+    const size_t slash = key.rfind('/');
+    return colon == std::string::npos || (slash != std::string::npos && colon < slash) ? key : key.substr(0, colon);
+}
+
+void collectDeclaredKeys(const std::vector<Element>& children, size_t firstSibling, std::string& key, bool inList,
+                         std::unordered_set<std::string>& into) {
+    size_t sibling = firstSibling;
+    for (const Element& child : children) {
+        const size_t mark = key.size();
+        if (child.kind() == ElementKind::forEach) {
+            const size_t count = child.spec<ForEachSpec>().count;
+            for (size_t index = 0; index < count; ++index) {
+                key += '/';
+                appendIndexId(key, index);
+                into.insert(key);
+                key.resize(mark);
+            }
+            sibling += count;
+            continue;
+        }
+        key += '/';
+        appendBareSegment(key, child, sibling);
+        if (holdsRows(child, inList)) {
+            collectDeclaredKeys(child.children(), 0, key, inList, into);
+        } else {
+            into.insert(key);
+        }
+        key.resize(mark);
+        ++sibling;
+    }
+}
+
+}  // namespace
+
+bool HostCore::cutsRows(const Element& element, const Element* parent, const ExpansionContext& context) {
+    const ui::Size viewport = context.environment->viewport;
+    if (viewport.width <= 0 || viewport.height <= 0) {
+        return false;
+    }
+    if (isList(element)) {
+        return true;
+    }
+    if ((element.kind() != ElementKind::vstack && element.kind() != ElementKind::hstack) ||
+        !element.spec<StackSpec>().lazy || parent == nullptr || parent->kind() != ElementKind::scrollView) {
+        return false;
+    }
+    const ui::Axis axes = parent->spec<ScrollSpec>().axes;
+    return (uint8_t(axes) & uint8_t(axisOf(element))) != 0;
+}
+
+void HostCore::buildWindow(Boundary& boundary, KeyPath& key, Pass& pass) {
+    WindowState& state = *boundary.window;
+    Element& container = *boundary.element;
+    state.inList = isList(container);
+    state.axis = axisOf(container);
+    const RowWindow range =
+        windowFor(geometryOf(container, state, *boundary.context.environment, screens_.scrollOffset(key.text())));
+    if (state.dataChanged) {
+        state.made.clear();
+    }
+    uint32_t firstChildIndex = 0;
+    std::vector<Element> built;
+    if (range.buildsAll()) {
+        built = state.declared;
+        spliceRows(built, &state.made);
+    } else {
+        built = cutToSlots(state.declared, range.first, range.end, state.inList, firstChildIndex, state.made);
+    }
+    ElementAccess::children(container) = std::move(built);
+    ElementAccess::setFirstChildIndex(container, firstChildIndex);
+    recordWindow(container, range);
+    if (state.dataChanged && std::any_of(parked_.begin(), parked_.end(), [&](const auto& entry) {
+            return entry.second.windowKey == key.text();
+        })) {
+        const std::unordered_set<std::string> declared = declaredRowKeys(state, key.text());
+        dropParked(key.text(), &declared);
+    }
+    expandChildren(container, key, boundary.context, pass);
+}
+
+void HostCore::collectRowKeys(const Element& container, KeyPath& key, bool inList, bool bare,
+                              std::unordered_set<std::string>& into) const {
+    SegmentWriter segments(container, false);
+    for (size_t index = 0; index < container.children().size(); ++index) {
+        const Element& child = container.children()[index];
+        const KeyPath::Mark mark = key.push(segments, index);
+        if (holdsRows(child, inList)) {
+            collectRowKeys(child, key, inList, bare, into);
+        } else {
+            into.insert(bare ? bareKey(key.text(), child) : key.text());
+        }
+        key.pop(mark);
+    }
+}
+
+std::unordered_set<std::string> HostCore::declaredRowKeys(const WindowState& state, const std::string& windowKey) {
+    std::unordered_set<std::string> keys;
+    std::string key = windowKey;
+    collectDeclaredKeys(state.declared, 0, key, state.inList, keys);
+    return keys;
+}
+
+void HostCore::collectWindowDepartures(const std::vector<Element>& old, uint32_t oldFirstIndex, const Tracked& record,
+                                       const Pass& pass, std::vector<Departure>& into) {
+    const WindowState& state = *record.boundary->window;
+    // The keys of the rows built now, made when a row is found whose record does not tell.
+    std::optional<std::unordered_set<std::string>> built;
+    const auto isBuilt = [&](const KeyPath& key) {
+        if (!built) {
+            KeyPath at(record.key);
+            collectRowKeys(*record.element, at, state.inList, false, built.emplace());
+        }
+        return built->count(key.text()) > 0;
+    };
+    std::optional<std::unordered_set<std::string>> declared;
+    // Walks one parent's old children: rows still built are walked as any content; rows that scrolled out
+    // park what leaves with them, unless the container no longer declares them.
+    std::function<void(const std::vector<Element>&, uint32_t, KeyPath&)> walk =
+        [&](const std::vector<Element>& children, uint32_t firstIndex, KeyPath& key) {
+            SegmentWriter segments(children, firstIndex, false);
+            for (size_t index = 0; index < children.size(); ++index) {
+                const Element& child = children[index];
+                const KeyPath::Mark mark = key.push(segments, index);
+                if (holdsRows(child, state.inList)) {
+                    // The container's own record, if it has one, leaves as any element does.
+                    if (Tracked* own = tracked_.at(ElementAccess::trackedSlot(child));
+                        own != nullptr && own->element == &child && own->seenInPass != pass.number) {
+                        Departure departure{own, {}, DepartureMode{}};
+                        for (const OnDisappear* action : child.modifiersOf<OnDisappear>()) {
+                            departure.onDisappear.push_back(action->action);
+                        }
+                        into.push_back(std::move(departure));
+                    }
+                    walk(child.children(), ElementAccess::firstChildIndex(child), key);
+                } else if (const Tracked* own = tracked_.at(ElementAccess::trackedSlot(child));
+                           (own != nullptr && own->seenInPass == pass.number && own->element != &child) ||
+                           isBuilt(key)) {
+                    // Still built: a row whose record was seen in this pass, or one at a key built now.
+                    collectDepartures(child, pass, DepartureMode{}, into);
+                } else {
+                    DepartureMode mode;
+                    mode.rowKey = bareKey(key.text(), child);
+                    if (state.dataChanged && !declared) {
+                        declared = declaredRowKeys(state, record.key);
+                    }
+                    mode.parks = !state.dataChanged || declared->count(mode.rowKey) > 0;
+                    if (mode.parks) {
+                        mode.windowKey = record.key;
+                    } else {
+                        mode.rowKey.clear();
+                    }
+                    collectDepartures(child, pass, mode, into);
+                }
+                key.pop(mark);
+            }
+        };
+    KeyPath key(record.key);
+    walk(old, oldFirstIndex, key);
+}
+
+void HostCore::park(const Departure& departure) {
+    Tracked& record = *departure.record;
+    Parked parked{record.boundary, departure.mode.windowKey, departure.mode.rowKey};
+    if (parked.boundary != nullptr && parked.boundary->kind == Boundary::Kind::window) {
+        parked.boundary = nullptr;
+    }
+    if (Boundary* boundary = parked.boundary.get()) {
+        // Its subtree is gone: it builds again when it comes back, with its slots.
+        boundary->element = nullptr;
+        boundary->builtFrom = nullptr;
+        boundary->dirty = false;
+        boundary->observations.clear();
+        boundary->nextObservations.clear();
+    }
+    screens_.park(record.key);
+    parked_[record.key] = std::move(parked);
+}
+
+void HostCore::unpark(Tracked& record) {
+    auto it = parked_.find(record.key);
+    if (it == parked_.end()) {
+        return;
+    }
+    if (it->second.boundary != nullptr) {
+        record.boundary = std::move(it->second.boundary);
+        record.boundary->mounted = true;
+    }
+    parked_.erase(it);
+}
+
+void HostCore::dropParked(const std::string& windowKey, const std::unordered_set<std::string>* declared) {
+    for (auto it = parked_.begin(); it != parked_.end();) {
+        if (it->second.windowKey != windowKey || (declared != nullptr && declared->count(it->second.rowKey) > 0)) {
+            ++it;
+            continue;
+        }
+        screens_.forget(it->first);
+        it = parked_.erase(it);
+    }
+}
+
+bool HostCore::isWindow(const std::string& key) const {
+    const Tracked* record = tracked_.find(key);
+    return record != nullptr && record->boundary != nullptr && record->boundary->kind == Boundary::Kind::window;
+}
+
+std::optional<std::pair<double, double>> HostCore::scrollRange(const std::string& key) const {
+    if (!isWindow(key)) {
+        return std::nullopt;
+    }
+    const Boundary& boundary = *tracked_.find(key)->boundary;
+    const WindowGeometry geometry =
+        geometryOf(*boundary.element, *boundary.window, *boundary.context.environment, screens_.scrollOffset(key));
+    return std::make_pair(geometry.viewportLength, maximumOffset(geometry));
+}
+
+bool HostCore::setScrollOffset(const std::string& key, double offset) {
+    DISPATCH_ASSERT_MAIN_THREAD();
+    const std::optional<std::pair<double, double>> range = scrollRange(key);
+    if (!range) {
+        return false;
+    }
+    const double clamped = std::clamp(offset, 0.0, range->second);
+    if (clamped != screens_.scrollOffset(key)) {
+        screens_.setScrollOffset(key, clamped);
+        markDirty(*tracked_.find(key)->boundary);
+    }
+    return true;
+}
+
+}  // namespace platform::declarative::internal

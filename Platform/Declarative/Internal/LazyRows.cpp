@@ -1,0 +1,210 @@
+#include "Platform/Declarative/Internal/LazyRows.h"
+
+#include "Platform/Declarative/ElementPayload.h"
+#include "Platform/Declarative/Internal/ElementAccess.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform::declarative::internal {
+
+namespace {
+
+bool isSection(const Element& element, bool inList) { return inList && element.kind() == ElementKind::section; }
+
+size_t slotsOf(const Element& child, bool inList) {
+    switch (child.kind()) {
+        case ElementKind::forEach: return child.spec<ForEachSpec>().count;
+        case ElementKind::group: return slotCount(child.children(), inList);
+        default: break;
+    }
+    if (!isSection(child, inList) || child.children().size() < 2) {
+        return 1;
+    }
+    const std::vector<Element>& parts = child.children();
+    size_t slots = (parts.front().isEmpty() ? 0 : 1) + (parts.back().isEmpty() ? 0 : 1);
+    for (size_t index = 1; index + 1 < parts.size(); ++index) {
+        slots += slotsOf(parts[index], inList);
+    }
+    return slots;
+}
+
+Element madeRow(const ForEachSpec& rows, size_t index) {
+    Element row = rows.row ? rows.row(index) : Element();
+    return std::move(row).id(AnyValue(index));
+}
+
+// Walks declared children in slot order, keeping those that hold slots in [first, end).
+class Cutter {
+public:
+    Cutter(size_t first, size_t end, bool inList, const MadeRows& before)
+        : first_(first), end_(end), inList_(inList), before_(before) {}
+
+    MadeRows& made() { return made_; }
+
+    // The kept children among children [begin, stop) of one parent, whose sibling indexes start at `base`.
+    std::vector<Element> cut(const std::vector<Element>& children, size_t begin, size_t stop, size_t base,
+                             uint32_t& firstChildIndex) {
+        std::vector<Element> kept;
+        bool started = false;
+        size_t sibling = base;
+        for (size_t index = begin; index < stop && position_ < end_; ++index) {
+            const Element& child = children[index];
+            const size_t slots = slotsOf(child, inList_);
+            if (child.kind() == ElementKind::forEach) {
+                const size_t from = std::max(first_, position_) - position_;
+                const size_t until = std::min(end_, position_ + slots) - position_;
+                if (from < until) {
+                    if (!started) {
+                        firstChildIndex = uint32_t(sibling + from);
+                        started = true;
+                    }
+                    const ForEachSpec& rows = child.spec<ForEachSpec>();
+                    for (size_t row = from; row < until; ++row) {
+                        const auto key = std::make_pair(&rows, row);
+                        const auto earlier = before_.find(key);
+                        Element& made = made_.emplace(key, earlier != before_.end() ? earlier->second
+                                                                                   : madeRow(rows, row))
+                                            .first->second;
+                        kept.push_back(made);
+                    }
+                }
+                position_ += slots;
+                sibling += slots;
+                continue;
+            }
+            if (!started && position_ + slots <= first_ && (slots > 0 || position_ < first_)) {
+                position_ += slots;
+                ++sibling;
+                continue;
+            }
+            if (!started) {
+                firstChildIndex = uint32_t(sibling);
+                started = true;
+            }
+            const bool inside = position_ >= first_ && position_ + slots <= end_;
+            if (inside || slots <= 1) {
+                kept.push_back(child);
+                position_ += slots;
+            } else {
+                kept.push_back(cutContainer(child));
+            }
+            ++sibling;
+        }
+        return kept;
+    }
+
+private:
+    // A group or section that holds slots on both sides of the window's edge; advances past it.
+    Element cutContainer(const Element& container) {
+        Element shell = ElementAccess::shell(container);
+        std::vector<Element>& kept = ElementAccess::children(shell);
+        const std::vector<Element>& parts = container.children();
+        uint32_t firstChildIndex = 0;
+        if (!isSection(container, inList_)) {
+            kept = cut(parts, 0, parts.size(), 0, firstChildIndex);
+            ElementAccess::setFirstChildIndex(shell, firstChildIndex);
+            return shell;
+        }
+        // header, rows, footer: the header and footer stay (they carry ids); the rows' indexes start at 1
+        const size_t afterRows = position_ + slotsOf(container, inList_);
+        position_ += parts.front().isEmpty() ? 0 : 1;
+        std::vector<Element> rows = cut(parts, 1, parts.size() - 1, 1, firstChildIndex);
+        kept.reserve(rows.size() + 2);
+        kept.push_back(parts.front());
+        for (Element& row : rows) {
+            kept.push_back(std::move(row));
+        }
+        kept.push_back(parts.back());
+        ElementAccess::setFirstChildIndex(shell, rows.empty() ? 0 : firstChildIndex - 1);
+        position_ = afterRows;
+        return shell;
+    }
+
+    const size_t first_, end_;
+    const bool inList_;
+    const MadeRows& before_;
+    MadeRows made_;
+    size_t position_ = 0;
+};
+
+}  // namespace
+
+RowWindow windowFor(const WindowGeometry& geometry) {
+    const size_t total = geometry.total;
+    if (geometry.viewportLength <= 0 || total == 0) {
+        return RowWindow{0, total, total, 0, total};
+    }
+    const double row = std::max(1.0, geometry.rowLength);
+    const double offset = std::clamp(geometry.offset, 0.0, maximumOffset(geometry));
+    const size_t perWindow = std::max<size_t>(1, size_t(std::ceil(geometry.viewportLength / row)));
+    const size_t firstVisible = std::min(total - 1, size_t(std::floor(offset / row)));
+    const size_t endVisible =
+        std::clamp<size_t>(size_t(std::ceil((offset + geometry.viewportLength) / row)), firstVisible + 1, total);
+    size_t before = perWindow / 2;
+    size_t after = perWindow - before;
+    if (before > firstVisible) {
+        after += before - firstVisible;
+        before = firstVisible;
+    }
+    if (after > total - endVisible) {
+        before = std::min(firstVisible, before + after - (total - endVisible));
+        after = total - endVisible;
+    }
+    return RowWindow{firstVisible - before, endVisible + after, total, firstVisible, endVisible};
+}
+
+double maximumOffset(const WindowGeometry& geometry) {
+    return std::max(0.0, double(geometry.total) * std::max(1.0, geometry.rowLength) - geometry.viewportLength);
+}
+
+size_t slotCount(const std::vector<Element>& children, bool inList) {
+    size_t slots = 0;
+    for (const Element& child : children) {
+        slots += slotsOf(child, inList);
+    }
+    return slots;
+}
+
+std::vector<Element> cutToSlots(const std::vector<Element>& declared, size_t first, size_t end, bool inList,
+                                uint32_t& firstChildIndex, MadeRows& made) {
+    firstChildIndex = 0;
+    Cutter cutter(first, end, inList, made);
+    std::vector<Element> kept = cutter.cut(declared, 0, declared.size(), 0, firstChildIndex);
+    made = std::move(cutter.made());
+    return kept;
+}
+
+bool spliceRows(std::vector<Element>& declared, MadeRows* made) {
+    if (std::none_of(declared.begin(), declared.end(),
+                     [](const Element& child) { return child.kind() == ElementKind::forEach; })) {
+        return false;
+    }
+    std::vector<Element> spliced;
+    spliced.reserve(declared.size());
+    MadeRows now;
+    for (Element& child : declared) {
+        if (child.kind() != ElementKind::forEach) {
+            spliced.push_back(std::move(child));
+            continue;
+        }
+        const ForEachSpec& rows = child.spec<ForEachSpec>();
+        for (size_t index = 0; index < rows.count; ++index) {
+            if (made == nullptr) {
+                spliced.push_back(madeRow(rows, index));
+                continue;
+            }
+            const auto key = std::make_pair(&rows, index);
+            const auto earlier = made->find(key);
+            spliced.push_back(now.emplace(key, earlier != made->end() ? earlier->second : madeRow(rows, index))
+                                  .first->second);
+        }
+    }
+    declared = std::move(spliced);
+    if (made != nullptr) {
+        *made = std::move(now);
+    }
+    return true;
+}
+
+}  // namespace platform::declarative::internal

@@ -1,0 +1,389 @@
+// Lazy lists and stacks: the window and its overscan, rows arriving and leaving as the list scrolls, state
+// kept for rows that scrolled out, identities equal to those of a list that builds every row, the dump's
+// range and the driver's search by scrolling.
+#include "Platform/Declarative/Tests/TestComponents.h"
+
+#include "Platform/Declarative/Dump.h"
+#include "Platform/Declarative/ElementPayload.h"
+#include "Platform/Declarative/Internal/LazyRows.h"
+#include "Platform/Declarative/Lists.h"
+#include "Platform/Declarative/Modifiers.h"
+#include "Platform/UI/Testing/FakeImageLoader.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform::declarative::testing {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+// Ten rows of 44 points fill this viewport: a list at its top builds twenty.
+Environment phone() {
+    Environment environment;
+    environment.viewport = ui::Size{390, 440};
+    return environment;
+}
+
+std::vector<std::string> numbered(int count) {
+    std::vector<std::string> names;
+    for (int index = 0; index < count; ++index) names.push_back("r" + std::to_string(index));
+    return names;
+}
+
+// The texts of the first list's rows, in order, as built.
+std::vector<std::string> builtRows(const Host& host, const Driver& driver) {
+    std::vector<std::string> rows;
+    const std::vector<ElementHandle> lists = driver.findAll(ElementKind::list);
+    if (lists.empty()) return rows;
+    for (const ElementHandle& row : lists.front().children()) rows.push_back(driver.text(row));
+    (void)host;
+    return rows;
+}
+
+std::vector<std::string> range(int first, int end) {
+    std::vector<std::string> names;
+    for (int index = first; index < end; ++index) names.push_back("r" + std::to_string(index));
+    return names;
+}
+
+TEST(LazyRowsTest, TheWindowIsTheVisibleRowsAndOneWindowOfOverscan) {
+    struct Case {
+        const char* what;
+        internal::WindowGeometry geometry;
+        RowWindow window;
+    };
+    const Case cases[] = {
+        {"no viewport: every row", {100, 44, 0, 0}, {0, 100, 100, 0, 100}},
+        {"no rows", {0, 44, 440, 0}, {0, 0, 0, 0, 0}},
+        {"fewer rows than a window", {7, 44, 440, 0}, {0, 7, 7, 0, 7}},
+        {"at the top: all overscan after", {100, 44, 440, 0}, {0, 20, 100, 0, 10}},
+        {"half a row down: one more row visible", {100, 44, 440, 22}, {0, 21, 100, 0, 11}},
+        {"a window down: half before, half after", {100, 44, 440, 440}, {5, 25, 100, 10, 20}},
+        {"two rows down: the overscan before is cut short", {100, 44, 440, 88}, {0, 20, 100, 2, 12}},
+        {"at the bottom: all overscan before", {100, 44, 440, 3960}, {80, 100, 100, 90, 100}},
+        {"past the bottom: clamped", {100, 44, 440, 99999}, {80, 100, 100, 90, 100}},
+        {"above the top: clamped", {100, 44, 440, -50}, {0, 20, 100, 0, 10}},
+        {"shorter rows: more of them", {100, 22, 440, 0}, {0, 40, 100, 0, 20}},
+        {"a window of one row", {100, 44, 44, 440}, {10, 12, 100, 10, 11}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(internal::windowFor(c.geometry), c.window) << c.what;
+    }
+}
+
+TEST(LazyRowsTest, CuttingKeepsContainersAndTheSiblingIndexOfTheFirstRow) {
+    // slots: row0 | group(row1 row2 row3) | 5 made rows | section(header, rowA, rowB, no footer) | row9
+    std::vector<Element> declared;
+    declared.push_back(text("row0"));
+    declared.push_back(group(text("row1"), text("row2"), text("row3")));
+    declared.push_back(lazyForEachIndex(5, [](size_t index) { return text("made" + std::to_string(index)); }));
+    declared.push_back(section(text("head"), {text("rowA"), text("rowB")}));
+    declared.push_back(text("row9"));
+    EXPECT_EQ(internal::slotCount(declared, true), 13u);
+    struct Case {
+        size_t first, end;
+        const char* rows;
+        uint32_t firstChildIndex;
+    };
+    const Case cases[] = {
+        {0, 13, "row0|row1 row2 row3|made0|made1|made2|made3|made4|head rowA rowB|row9", 0},
+        {2, 6, "row2 row3|made0|made1", 1},
+        {5, 7, "made1|made2", 3},
+        {8, 11, "made4|head rowA", 6},
+        {9, 11, "head rowA", 7},
+        {11, 13, "head rowB|row9", 7},
+    };
+    for (const Case& c : cases) {
+        uint32_t firstChildIndex = 99;
+        internal::MadeRows made;
+        const std::vector<Element> cut = internal::cutToSlots(declared, c.first, c.end, true, firstChildIndex, made);
+        std::string rows;
+        for (const Element& child : cut) {
+            Host host(child);
+            host.render();
+            foundation::ManualClock clock;
+            rows += (rows.empty() ? "" : "|") + Driver(host, clock).text(Driver(host, clock).root());
+        }
+        EXPECT_EQ(rows, c.rows) << c.first << "-" << c.end;
+        EXPECT_EQ(firstChildIndex, c.firstChildIndex) << c.first << "-" << c.end;
+    }
+}
+
+using LazyListTest = DeclarativeTest;
+
+// A list of keyed rows, each logging its arrivals and departures.
+struct KeyedList {
+    explicit KeyedList(std::vector<std::string> initial) : names(std::move(initial)) {}
+
+    Element root() {
+        return parent([this](BuildContext& ctx) {
+            generation = ctx.state<int>("generation", 0);
+            return list(forEach(
+                names, [](const std::string& name) { return name; },
+                [this](const std::string& name) {
+                    return text(name).onAppear(logs(log, "+" + name)).onDisappear(logs(log, "-" + name));
+                }));
+        });
+    }
+    // The rows changed: the list's owner builds again.
+    void publish(std::vector<std::string> next) {
+        names = std::move(next);
+        generation->set(generation->get() + 1);
+    }
+
+    std::vector<std::string> names;
+    std::optional<StateRef<int>> generation;
+    Log log = makeLog();
+};
+
+TEST_F(LazyListTest, RowsFollowTheWindowThroughScrollsInsertsDeletesAndMoves) {
+    KeyedList model(numbered(100));
+    Host host(model.root(), phone());
+    Driver driver(host, clock);
+    driver.settle();
+    EXPECT_EQ(builtRows(host, driver), range(0, 20));
+    EXPECT_EQ(model.log->size(), 20u);
+
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        std::vector<std::string> rows;
+        std::vector<std::string> events;
+    };
+    const auto list = [&] { return driver.findAll(ElementKind::list).front(); };
+    std::vector<std::string> inserted = {"n0", "n1", "n2"};
+    for (const std::string& name : numbered(100)) inserted.push_back(name);
+    std::vector<std::string> moved = numbered(100);
+    std::swap(moved[6], moved[30]);
+    const Step steps[] = {
+        {"a window down", [&] { driver.scroll(list(), 440); }, range(5, 25),
+         {"-r0", "-r1", "-r2", "-r3", "-r4", "+r20", "+r21", "+r22", "+r23", "+r24"}},
+        {"the same offset again", [&] { driver.scroll(list(), 440); }, range(5, 25), {}},
+        {"three rows inserted above: the window stays, its rows shift", [&] { model.publish(inserted); },
+         range(2, 22), {"-r22", "-r23", "-r24", "+r2", "+r3", "+r4"}},
+        {"ten rows deleted above", [&] {
+             model.publish(std::vector<std::string>(inserted.begin() + 13, inserted.end()));
+         },
+         range(15, 35), {"-r2", "-r3", "-r4", "-r5", "-r6", "-r7", "-r8", "-r9", "-r10", "-r11", "-r12",
+                         "-r13", "-r14", "+r22", "+r23", "+r24", "+r25", "+r26", "+r27", "+r28", "+r29", "+r30",
+                         "+r31", "+r32", "+r33", "+r34"}},
+        {"back to the full list and the top", [&] {
+             model.publish(numbered(100));
+             driver.settle();
+             driver.scroll(list(), 0);
+         },
+         range(0, 20), {}},
+        {"a row moved in from below, another out", [&] { model.publish(moved); },
+         [&] {
+             std::vector<std::string> rows = range(0, 20);
+             rows[6] = "r30";
+             return rows;
+         }(),
+         {"-r6", "+r30"}},
+    };
+    for (const Step& step : steps) {
+        model.log->clear();
+        step.act();
+        driver.settle();
+        EXPECT_EQ(builtRows(host, driver), step.rows) << step.what;
+        if (std::string(step.what) != "back to the full list and the top") {
+            EXPECT_EQ(*model.log, step.events) << step.what;
+        }
+    }
+}
+
+TEST_F(LazyListTest, TheDumpSaysWhichRowsAreBuiltAndFullListsPrintAsBefore) {
+    KeyedList model(numbered(100));
+    Host host(model.root(), phone());
+    Driver driver(host, clock);
+    driver.settle();
+    EXPECT_THAT(driver.dump(), HasSubstr("List rows 0-19 of 100 built\n"));
+    EXPECT_THAT(driver.dump(), HasSubstr("Text \"r19\""));
+    EXPECT_THAT(driver.dump(), ::testing::Not(HasSubstr("\"r20\"")));
+    driver.scroll(driver.findAll(ElementKind::list).front(), 3960);
+    EXPECT_THAT(driver.dump(), HasSubstr("List rows 80-99 of 100 built\n"));
+
+    KeyedList small(numbered(5));
+    Host shortList(small.root(), phone());
+    Driver smallDriver(shortList, clock);
+    smallDriver.settle();
+    EXPECT_THAT(smallDriver.dump(), HasSubstr("List\n"));
+}
+
+// Identities of built rows are those the rows have in a list that builds them all: in groups, sections and
+// rows made on demand, at any offset.
+TEST_F(LazyListTest, BuiltRowsHaveTheIdentitiesOfTheFullList) {
+    const auto content = [] {
+        std::vector<Element> tail;
+        for (int index = 0; index < 40; ++index) tail.push_back(text("tail " + std::to_string(index)));
+        std::vector<Element> plain;
+        for (int index = 0; index < 12; ++index) plain.push_back(text("plain " + std::to_string(index)));
+        return list(section(text("Made"), {lazyForEachIndex(30, [](size_t index) {
+                                return child([index](BuildContext&) { return text("made " + std::to_string(index)); });
+                            })}),
+                    group(std::move(plain)), text("loose"),
+                    section(std::nullopt, std::move(tail), text("end")));
+    };
+    Host everything(content());
+    everything.render();
+    Driver all(everything, clock);
+    Host lazy(content(), phone());
+    lazy.render();
+    Driver some(lazy, clock);
+    for (double offset : {0.0, 300.0, 1000.0, 1500.0, 5000.0}) {
+        some.scroll(some.findAll(ElementKind::list).front(), offset);
+        const std::vector<ElementHandle> texts = some.findAll(ElementKind::text);
+        ASSERT_GE(texts.size(), 20u) << offset;
+        for (const ElementHandle& built : texts) {
+            EXPECT_EQ(some.text(built), all.text(ElementHandle(everything, built.path())))
+                << offset << " " << built.path().toString();
+        }
+    }
+}
+
+// A counter that keeps its count in view state.
+Element counterRow(const std::string& name) {
+    return child([name](BuildContext& ctx) {
+               auto count = ctx.state<int>("count", 0);
+               return button(name + " " + std::to_string(count.get()), [count] { count.set(count.get() + 1); })
+                   .accessibilityIdentifier(name);
+           })
+        .id(name);
+}
+
+TEST_F(LazyListTest, ARowThatScrollsOutKeepsItsStateUntilItIsNoLongerDeclared) {
+    std::vector<std::string> names = numbered(100);
+    std::optional<StateRef<int>> generation;
+    Host host(parent([&](BuildContext& ctx) {
+                  generation = ctx.state<int>("generation", 0);
+                  std::vector<Element> rows;
+                  for (const std::string& name : names) rows.push_back(counterRow(name));
+                  return list(std::move(rows));
+              }),
+              phone());
+    Driver driver(host, clock);
+    driver.settle();
+    driver.tap(driver.find("r3"));
+    driver.tap(driver.find("r3"));
+    const auto list = [&] { return driver.findAll(ElementKind::list).front(); };
+    const auto count = [&] { return driver.text(driver.find("r3")); };
+    driver.scroll(list(), 2000);
+    EXPECT_TRUE(driver.findAll("r3").empty());
+    driver.scroll(list(), 0);
+    EXPECT_EQ(count(), "r3 2") << "scrolled out and back";
+
+    driver.scroll(list(), 2000);
+    generation->set(1);  // the owner builds again with the same rows
+    driver.settle();
+    driver.scroll(list(), 0);
+    EXPECT_EQ(count(), "r3 2") << "kept through a rebuild of the owner";
+
+    driver.scroll(list(), 2000);
+    names.erase(names.begin() + 3);
+    generation->set(2);
+    driver.settle();
+    names.insert(names.begin() + 3, "r3");
+    generation->set(3);
+    driver.settle();
+    driver.scroll(list(), 0);
+    EXPECT_EQ(count(), "r3 0") << "dropped while it was not declared";
+}
+
+TEST_F(LazyListTest, ScrollingBuildsOnlyTheRowsThatCameIn) {
+    std::map<size_t, int> bodies;
+    Host host(list(lazyForEachIndex(1000,
+                                    [&](size_t index) {
+                                        return child([&bodies, index](BuildContext&) {
+                                            ++bodies[index];
+                                            return text("row " + std::to_string(index));
+                                        });
+                                    })),
+              phone());
+    Driver driver(host, clock);
+    driver.settle();
+    EXPECT_EQ(bodies.size(), 20u);
+    driver.scroll(driver.findAll(ElementKind::list).front(), 440);
+    EXPECT_EQ(bodies.size(), 25u);
+    for (const auto& [index, count] : bodies) EXPECT_EQ(count, 1) << index;
+}
+
+TEST_F(LazyListTest, ALazyStackIsLazyAsAScrollViewsContentOnly) {
+    const auto rows = [] {
+        return lazyForEachIndex(200, [](size_t index) { return text("item " + std::to_string(index)); });
+    };
+    Host scrolled(scrollView({}, lazyVStack({}, rows())), phone());
+    Driver inScroll(scrolled, clock);
+    inScroll.settle();
+    EXPECT_EQ(inScroll.findAll(ElementKind::text).size(), 20u);
+    EXPECT_THAT(inScroll.dump(), HasSubstr("LazyVStack rows 0-19 of 200 built"));
+    inScroll.scroll(inScroll.findAll(ElementKind::scrollView).front(), 4400);
+    EXPECT_EQ(inScroll.text(inScroll.findAll(ElementKind::text).front()), "item 95");
+
+    Host plain(vstack({}, lazyVStack({}, rows())), phone());
+    Driver notInScroll(plain, clock);
+    notInScroll.settle();
+    EXPECT_EQ(notInScroll.findAll(ElementKind::text).size(), 200u);
+}
+
+TEST_F(LazyListTest, OnlyBuiltRowsAskForTheirImagesAndAnAnswerTouchesOnlyItsElement) {
+    auto loader = std::make_shared<ui::FakeImageLoader>();
+    Environment environment = phone();
+    environment.imageLoader = loader;
+    int bodies = 0;
+    const auto url = [](size_t index) { return "https://img.example.com/" + std::to_string(index) + ".png"; };
+    Host host(parent([&](BuildContext&) {
+                  ++bodies;
+                  return list(lazyForEachIndex(
+                      5000, [url](size_t index) { return remoteImage(url(index)).accessibilityIdentifier("icon"); }));
+              }),
+              environment);
+    int observed = 0;
+    host.setRenderObserver([&] { ++observed; });
+    Driver driver(host, clock);
+    driver.settle();
+    EXPECT_EQ(loader->requests().size(), 20u);
+    const auto phases = [&] {
+        std::string shown;
+        for (const ElementHandle& icon : driver.findAll("icon")) {
+            shown += icon.element().spec<ImageSpec>().remote->phase == RemoteImageSpec::Phase::loaded ? "L" : ".";
+        }
+        return shown;
+    };
+    const int bodiesBefore = bodies, observedBefore = observed;
+    const Element* rowThree = &driver.findAll("icon")[3].element();
+    loader->resolve(url(3), ui::Image::system("person"));
+    dispatch::MainQueue::drain();
+    EXPECT_EQ(phases(), "...L................");
+    EXPECT_EQ(&driver.findAll("icon")[3].element(), rowThree) << "the answer lands in the element that asked";
+    EXPECT_EQ(bodies, bodiesBefore) << "no body runs for an answer";
+    EXPECT_EQ(observed, observedBefore) << "no render, so nothing walks the tree";
+    EXPECT_FALSE(host.isDirty());
+
+    driver.scroll(driver.findAll(ElementKind::list).front(), 440);
+    EXPECT_EQ(loader->requests().size(), 25u) << "rows that scroll in ask; rows that left cancelled theirs";
+}
+
+TEST_F(LazyListTest, TheDriverScrollsToWhatItLooksFor) {
+    KeyedList model(numbered(300));
+    Host host(model.root(), phone());
+    Driver driver(host, clock);
+    driver.settle();
+    EXPECT_EQ(driver.text(driver.findText("r250")), "r250");
+    EXPECT_THAT(driver.dump(), HasSubstr("of 300 built"));
+    EXPECT_LE(driver.findAll(ElementKind::text).size(), 20u);
+
+    driver.scroll(driver.findAll(ElementKind::list).front(), 440);
+    EXPECT_THROW(driver.findText("r300"), std::logic_error);
+    EXPECT_EQ(builtRows(host, driver), range(5, 25)) << "a failed search leaves the list where it was";
+    EXPECT_THROW(driver.scroll(driver.root(), 10), std::logic_error);
+}
+
+}  // namespace
+}  // namespace platform::declarative::testing

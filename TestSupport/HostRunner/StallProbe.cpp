@@ -1,0 +1,69 @@
+#include "TestSupport/HostRunner/StallProbe.h"
+
+#include "Platform/Dispatch/DispatchQueue.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+
+namespace testsupport {
+
+using Clock = std::chrono::steady_clock;
+
+struct StallProbe::Shared {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool stopping = false;
+    bool waiting = false;  // a block is queued
+    // Counts resets: a block posted before the latest one records nothing.
+    std::uint64_t generation = 0;
+    Clock::duration longest{};
+};
+
+StallProbe::StallProbe(std::chrono::milliseconds period) : shared_(std::make_shared<Shared>()) {
+    poster_ = std::thread([shared = shared_, period] {
+        std::unique_lock lock(shared->mutex);
+        while (!shared->stopping) {
+            shared->waiting = true;
+            const auto posted = Clock::now();
+            platform::dispatch::DispatchQueue::main()->async([shared, posted, generation = shared->generation] {
+                const auto delay = Clock::now() - posted;
+                std::lock_guard ran(shared->mutex);
+                if (generation == shared->generation) shared->longest = std::max(shared->longest, delay);
+                shared->waiting = false;
+                shared->changed.notify_all();
+            });
+            shared->changed.wait(lock, [&] { return shared->stopping || !shared->waiting; });
+            shared->changed.wait_for(lock, period, [&] { return shared->stopping; });
+        }
+    });
+}
+
+StallProbe::~StallProbe() {
+    {
+        std::lock_guard lock(shared_->mutex);
+        shared_->stopping = true;
+    }
+    shared_->changed.notify_all();
+    poster_.join();
+}
+
+double StallProbe::longestSeconds() const {
+    std::lock_guard lock(shared_->mutex);
+    return std::chrono::duration<double>(shared_->longest).count();
+}
+
+void StallProbe::reset() {
+    std::lock_guard lock(shared_->mutex);
+    shared_->longest = {};
+    ++shared_->generation;
+}
+
+void StallProbe::raise(double seconds) {
+    std::lock_guard lock(shared_->mutex);
+    shared_->longest =
+        std::max(shared_->longest, std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds)));
+}
+
+}  // namespace testsupport

@@ -1,0 +1,45 @@
+// Measures how long the main thread keeps the user waiting: a thread of the probe's own posts a block to the
+// main queue every `period` (never two at once) and records the longest delay from posting until the block
+// ran. A long delay is a stall: a block, or a turn of the main loop, that ran that long.
+//
+// Thread safety: made, read and destroyed on the main thread; the destructor stops the posting thread. A
+// block still queued after that records nothing.
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+namespace testsupport {
+
+class StallProbe {
+public:
+    explicit StallProbe(std::chrono::milliseconds period = std::chrono::milliseconds(20));
+    ~StallProbe();
+    StallProbe(const StallProbe&) = delete;
+    StallProbe& operator=(const StallProbe&) = delete;
+
+    // The longest delay seen since the start or the last reset, in seconds.
+    double longestSeconds() const;
+    // Forgets the delays seen, and the delay of a block posted before.
+    void reset();
+    // Runs `work` (the harness's own, on the main thread) and forgets the delay it caused.
+    template <class Work>
+    void ignore(Work&& work) {
+        const double before = longestSeconds();
+        work();
+        reset();
+        raise(before);
+    }
+
+private:
+    struct Shared;
+
+    // Records a delay of `seconds` seen before.
+    void raise(double seconds);
+
+    std::shared_ptr<Shared> shared_;
+    std::thread poster_;
+};
+
+}  // namespace testsupport
