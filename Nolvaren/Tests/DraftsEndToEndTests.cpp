@@ -168,6 +168,15 @@ protected:
                                         30s, "queue state");
     }
 
+    // Waits until the worker's queue is in `state` (the monitors' last report reached it).
+    void waitForQueue(dastrel::DraftQueueState state, const std::string& what) {
+        const auto limit = std::chrono::steady_clock::now() + 30s;
+        while (workerQueueState() != state) {
+            if (std::chrono::steady_clock::now() > limit) throw std::runtime_error(what + ": no answer in time");
+            std::this_thread::sleep_for(10ms);
+        }
+    }
+
     testsupport::PrimingStack stack{"DraftsEndToEnd."};
     platform::foundation::ManualClock clock;
     std::shared_ptr<platform::net::ManualPathSource> path =
@@ -187,6 +196,7 @@ TEST_F(DraftsEndToEndTest, DraftsSyncFailAndAreUndoneFromTheList) {
     auto model = DraftStatusViewModel::create(stack.manager(), flags, navigation, instrumentation, registry);
     dcl::Host badgeHost(dcl::component<DraftStatusView>(model, ravensel::ComponentContext(std::nullopt, nullptr, api)));
     dcl::Driver badge(badgeHost, clock);
+    drainUntil([&] { return model->hasStartedUp(); }, "the model's start-up");
     badge.settle();
 
     // Offline, two records are edited: the badge counts them and the queue stays stopped.
@@ -253,6 +263,9 @@ TEST_F(DraftsEndToEndTest, DraftsSyncFailAndAreUndoneFromTheList) {
 // draft goes up again after the flap and the server takes it no second time.
 TEST_F(DraftsEndToEndTest, AFlappingConnectionUploadsTheDraftExactlyOnce) {
     auto model = DraftStatusViewModel::create(stack.manager(), flags, navigation, instrumentation, registry);
+    // An edit made while the model reads the queue and registers its listener would reach it only with
+    // the next change.
+    drainUntil([&] { return model->hasStartedUp(); }, "the model's start-up");
     using Mode = testsupport::PlatformServer::FailureMode;
     struct Case {
         const char* what;
@@ -269,8 +282,10 @@ TEST_F(DraftsEndToEndTest, AFlappingConnectionUploadsTheDraftExactlyOnce) {
             const auto requests = stack.server().requests(recordPath);
             return std::count_if(requests.begin(), requests.end(), [](const auto& r) { return r.method == "PATCH"; });
         };
+        // The model's sync ended with the last case's upload; a queue left started stops when the model
+        // saw offline, and one stopped uploads nothing until the model starts it.
         path->setPath({platform::net::PathStatus::unsatisfied});
-        drainUntil([&] { return !model->isSyncing.get(); }, "offline");
+        waitForQueue(dastrel::DraftQueueState::stopped, "offline");
         edit(c.recordId, "Flapped");
         drainUntil([&] { return model->draftItems.get().size() == 1; }, "the draft");
         const auto before = stack.server().recordEdits().size();
@@ -293,9 +308,11 @@ TEST_F(DraftsEndToEndTest, AFlappingConnectionUploadsTheDraftExactlyOnce) {
             ASSERT_TRUE(stack.server().waitForHeldRequests(1));
         }
         path->setPath({platform::net::PathStatus::unsatisfied});
-        drainUntil([&] { return !model->isSyncing.get(); }, "the flap's offline");
+        waitForQueue(dastrel::DraftQueueState::stopped, "the flap's offline");
         path->setPath({platform::net::PathStatus::satisfied});
-        drainUntil([&] { return model->isSyncing.get(); }, "the flap's online");
+        // Once the upload of a broken first try ends before a drain's check, the model is seen past its
+        // sync, with the draft gone.
+        drainUntil([&] { return model->isSyncing.get() || model->draftItems.get().empty(); }, "the flap's online");
         stack.server().releaseHeldRequests();
         drainUntil([&] { return model->draftItems.get().empty(); }, "the upload's end");
 

@@ -64,7 +64,8 @@ void expectPNG(const std::filesystem::path& file) {
 void expectSummaryLine(const std::string& output, const std::string& run, long records) {
     const std::regex line("summary: run=" + run +
                           " login=\\d+\\.\\d\\ds boot=\\d+\\.\\d\\ds tab=\\d+\\.\\d\\ds sync=\\d+\\.\\d\\ds "
-                          "list=\\d+\\.\\d\\ds offline=\\d+\\.\\d\\ds services=\\d+ plugins=\\d+ tabs=4 uploads=[1-9]\\d* "
+                          "list=\\d+\\.\\d\\ds lists=\\d+\\.\\d\\ds offline=\\d+\\.\\d\\ds stall=\\d+\\.\\d\\ds "
+                          "services=\\d+ plugins=\\d+ tabs=4 uploads=[1-9]\\d* "
                           "drafts=1 uploaded=1 screens=\\d+ missingKeys=\\d+ missingImages=\\d+ records=" +
                           std::to_string(records) + "/type peakRSS=[1-9]\\d*MB\n");
     EXPECT_TRUE(std::regex_search(output, line)) << output;
