@@ -1,25 +1,20 @@
-// The host runner (tarvelle-run) as a person starts it, each start a fresh process, under the display this
-// program runs in (run it under xvfb-run), beside its floors:
-// - start to ready page: the time from the process's start until it has written its first page (the page
-//   reported ready with the main queue idle), cold (an empty data root) and warm (the data the cold run
-//   left), alternating; each run goes on to its summary line, whose step times (server, boot, page, sync,
-//   offline) give each step's share.
+// The host program's own entry as scripts/run starts it (tarvelle-run), each start a fresh process, under the
+// display this program runs in (run it under xvfb-run), beside its floors:
+// - start to first tab screen: the time from the process's start until the tour's first line (the login typed
+//   on the login screen, the boot to the shell's tabs and the first tab's screen shown with its data and the
+//   main queue idle), cold (an empty data root) and warm (the data the cold start left), alternating; the
+//   process's peak resident set then; the run is then ended by a signal (the tour is no part of the start).
 // - the floors, each a fresh process of RunnerBenchFloor started the same way, timed the same way, right
-//   after the run of its kind: cold, the HTTPS requests a cold start makes until its first page, replayed
-//   in order with Platform/Net against a platform server in the demo mode (this process's), then a bare
-//   script context evaluating the worker's script texts, then a bare web view loading the page until its
-//   load event; warm, every value of the runtime's stores the runs left (the warm run's data root) read
-//   through EncryptedFileKeyValueStore, then the same two bare loads. The requests come from one cold run of the
-//   runner in this process before the starts (the platform server's request log when the first page is
-//   written); the page is the one a boot manager with the runner's configuration generates.
-// - the program's own entry (tarvelle-run without --hand-wired), started the same way right after each
-//   floor run, to its first tab screen (the tour's first line: the login typed on the login screen, the
-//   boot to the shell's tabs and the first tab's screen shown with its data and the main queue idle), cold (an
-//   empty data root of its own) and warm (a second start on that data root), beside the same floor runs;
-//   the process's peak resident set when the first tab screen shows, then the run is ended by a signal.
+//   after the start of its kind: cold, the HTTPS requests a cold start makes until its first tab screen,
+//   replayed in order with Platform/Net against a platform server in the demo mode (this process's), then a
+//   bare script context evaluating the worker's script texts, then a bare web view loading the page until
+//   its load event; warm, every value of the runtime's stores the starts left (the warm start's data root)
+//   read through EncryptedFileKeyValueStore, then the same two bare loads. The requests come from one cold
+//   start of the entry in this process before the starts (the platform server's request log once the first
+//   tab screen is shown); the page is the one a boot manager with the runtime's configuration generates.
 // - peak resident set of a whole run of about 10,000 records (3,334 per type) with the allocator's arena
 //   limit 1, 2 and the default, one after the other in this run.
-// Prints the medians, both ratios (start to page over floor) and each step's share.
+// Prints the medians, both ratios (start to first tab over floor) and each step's share.
 // - with --lists N, only this instead: whole runs of the program's own entry at 200 and at 5,000 records a
 //   type (--lists-records), alternating, N of each (the first of each size cold, the rest warm): the
 //   tour's opening of each object type's offline list and a record's page from it ("lists=" of the
@@ -37,7 +32,7 @@
 #include "TestSupport/ContractDoubles/TemporaryDataRoot.h"
 #include "TestSupport/Host/NetworkTestHostApp.h"
 #include "TestSupport/HostRunner/ChildRun.h"
-#include "TestSupport/HostRunner/HostRunner.h"
+#include "TestSupport/HostRunner/EntryRunner.h"
 #include "TestSupport/HostRunner/RunFailure.h"
 #include "TestSupport/PlatformServer/DemoMode.h"
 #include "TestSupport/Worker/WorkerFixture.h"
@@ -53,7 +48,7 @@
 #include <map>
 #include <optional>
 #include <regex>
-#include <streambuf>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -97,35 +92,6 @@ std::string lineStarting(const std::string& text, const std::string& prefix) {
     if (begin == std::string::npos) return "";
     const auto from = begin == 0 ? 0 : begin + 1;
     return text.substr(from, text.find('\n', from) - from);
-}
-
-// One runner start, from the process's start: "serverLine" (the server runs), "signedIn" (the data root
-// line, after the sign-in opened the record store), "start" (the first page written) and "whole" (the
-// summary line); and the summary's step times. Nothing (after printing why) when it did not get there.
-std::optional<Times> runnerStart(const std::filesystem::path& folder, bool fresh) {
-    std::vector<std::string> arguments{"--hand-wired", "--run-folder", folder.string(), "--records",
-                                       std::to_string(kStartRecordsPerType)};
-    if (fresh) arguments.push_back("--fresh");
-    const auto start = Clock::now();
-    testsupport::ChildRun child(TARVELLE_RUN_PATH, arguments);
-    Times times;
-    for (const auto& [prefix, name] : {std::pair{"server: ", "serverLine"}, {"data root: ", "signedIn"},
-                                       {"screen: ", "start"}}) {
-        if (!child.waitForLine(prefix, kPageLimit)) {
-            std::cout << "a " << (fresh ? "cold" : "warm") << " start wrote no \"" << prefix << "\" line:\n"
-                      << child.text() << std::flush;
-            return std::nullopt;
-        }
-        times[name] = secondsSince(start);
-    }
-    if (!child.waitForLine("summary: ", kRunLimit)) {
-        std::cout << "a " << (fresh ? "cold" : "warm") << " run printed no summary:\n" << child.text() << std::flush;
-        return std::nullopt;
-    }
-    times["whole"] = secondsSince(start);
-    child.wait();
-    times.merge(fieldsOf(lineStarting(child.text(), "summary: ")));
-    return times;
 }
 
 // The entry's step times in its first tour line ("1 first tab: ...; login <s>s, boot <s>s, tab <s>s; ..."),
@@ -191,9 +157,9 @@ std::optional<Times> floorStart(const std::filesystem::path& inputs, bool cold, 
     return times;
 }
 
-// The summary line of a whole run with the arena limit `limit` (0: the default).
+// The summary line of a whole run (the tour) with the arena limit `limit` (0: the default).
 std::string wholeRun(const std::filesystem::path& folder, int limit, long recordsPerType) {
-    testsupport::ChildRun child(TARVELLE_RUN_PATH, {"--hand-wired", "--run-folder", folder.string(), "--fresh", "--records",
+    testsupport::ChildRun child(TARVELLE_RUN_PATH, {"--run-folder", folder.string(), "--fresh", "--records",
                                                     std::to_string(recordsPerType), "--arena-max",
                                                     std::to_string(limit)});
     if (!child.waitForLine("summary: ", kRunLimit)) return "no summary:\n" + child.text();
@@ -201,57 +167,26 @@ std::string wholeRun(const std::filesystem::path& folder, int limit, long record
     return lineStarting(child.text(), "summary: ");
 }
 
-// Calls `onLine` with each whole line written to it; keeps nothing else.
-class LineWatcher : public std::streambuf {
-public:
-    explicit LineWatcher(std::function<void(const std::string&)> onLine) : onLine_(std::move(onLine)) {}
-
-protected:
-    int overflow(int character) override {
-        if (character == traits_type::eof()) return 0;
-        if (character == '\n') {
-            onLine_(line_);
-            line_.clear();
-        } else {
-            line_ += static_cast<char>(character);
-        }
-        return character;
-    }
-
-private:
-    std::function<void(const std::string&)> onLine_;
-    std::string line_;
-};
-
-// The requests a cold start makes until its first page: one cold run of the runner in this process,
-// its platform server's request log taken when the first page is written, the run then ended as a
-// signal ends it.
-std::vector<testsupport::RecordedRequest> coldRequestsUntilPage(const std::filesystem::path& folder) {
+// The requests a cold start makes until its first tab screen: one cold start of the entry in this process,
+// its platform server's request log taken once the first tab screen is shown.
+std::vector<testsupport::RecordedRequest> coldRequestsUntilFirstTab(const std::filesystem::path& folder) {
     testsupport::PlatformServer* server = nullptr;
-    std::optional<std::vector<testsupport::RecordedRequest>> requests;
-    LineWatcher watcher([&](const std::string& line) {
-        if (!requests && server && line.starts_with("screen: ")) requests = server->requests();
-    });
-    std::ostream output(&watcher);
-    testsupport::HostRunner::Options options;
+    std::ostringstream output;
+    testsupport::EntryRunner::Options options;
     options.runFolder = folder;
     options.recordsPerType = kStartRecordsPerType;
     options.fresh = true;
-    options.interrupted = [&] { return requests.has_value(); };
     options.serverStarted = [&](testsupport::PlatformServer& started) { server = &started; };
-    {
-        testsupport::HostRunner runner(options, output);
-        try {
-            runner.startUp();
-        } catch (const testsupport::RunFailure& failure) {
-            if (!failure.isInterruption()) throw std::runtime_error(failure.step() + ": " + failure.what());
-        }
+    testsupport::EntryRunner runner(options, output);
+    try {
+        runner.startUp();
+    } catch (const testsupport::RunFailure& failure) {
+        throw std::runtime_error(failure.step() + ": " + failure.what() + "\n" + output.str());
     }
-    if (!requests) throw std::runtime_error("the recording run wrote no page");
-    return *requests;
+    return server->requests();
 }
 
-// The page the runner's configuration generates for the demo application on `server`.
+// The page the runtime's configuration generates for the demo application on `server`.
 std::string runnerPageHTML(const testsupport::PlatformServer& server) {
     testsupport::TemporaryDataRoot root("RunnerBench.");
     auto host = std::make_shared<corvessa::testing::NetworkTestHostApp>(server.certificateAuthorityPEM());
@@ -282,49 +217,6 @@ std::string loadAverage() {
 }
 
 double share(double part, double whole) { return whole > 0 ? 100 * part / whole : 0; }
-
-// The medians of one kind of start beside its floor, with the steps' shares.
-// `ratios`: each start's over the floor run right after it (which cancels a load that drifts slowly).
-void report(const char* kind, const std::vector<Times>& runs, const std::vector<Times>& floors,
-            const std::vector<double>& ratios) {
-    if (runs.empty() || floors.empty()) {
-        std::printf("%s: no complete start or floor\n", kind);
-        return;
-    }
-    auto run = medians(runs);
-    auto floor = medians(floors);
-    const double start = run["start"];
-    std::printf("%s: start to ready page %.3f s, floor %.3f s, ratio %.2f (medians of %zu starts, %zu floors; median "
-                "of the starts' own ratios %.2f)\n",
-                kind, start, floor["start"], start / floor["start"], runs.size(), floors.size(),
-                ratios.empty() ? 0.0 : median(ratios));
-    // The parts of the start, which add up to it: the process's start until the server starts; the
-    // server; the sign-in (the record store opened); the boot; the page after the boot (the runner's
-    // "page" runs from the boot's start to the ready page); the window (made before the boot), the screen
-    // dump and the PNG.
-    const double processStart = run["serverLine"] - run["server"];
-    const double signIn = run["signedIn"] - run["serverLine"];
-    const double boot = run["boot"];
-    const double pageAfterBoot = run["page"] - run["boot"];
-    const double windowDumpAndPNG = start - run["signedIn"] - run["page"];
-    std::printf("  runner steps (share of start to page): process start %.3f s %.0f%%, server %.3f s %.0f%%, sign-in "
-                "%.3f s %.0f%%, boot %.3f s %.0f%%, page after boot %.3f s %.0f%%, window, dump and PNG %.3f s %.0f%%\n",
-                processStart, share(processStart, start), run["server"], share(run["server"], start), signIn,
-                share(signIn, start), boot, share(boot, start), pageAfterBoot,
-                share(pageAfterBoot, start), windowDumpAndPNG, share(windowDumpAndPNG, start));
-    std::printf("  after the page (share of the whole run, %.3f s): sync %.3f s %.0f%% (from the boot's end, beside "
-                "the page), offline %.3f s %.0f%%\n",
-                run["whole"], run["sync"], share(run["sync"], run["whole"]), run["offline"],
-                share(run["offline"], run["whole"]));
-    const double floorParts = floor["replay"] + floor["stores"] + floor["script"] + floor["page"];
-    const double floorRest = floor["start"] - floorParts;
-    std::printf("  floor parts (share of the floor): %s %.3f s %.0f%%, script %.3f s %.0f%%, page %.3f s %.0f%%, rest "
-                "(process start, inputs) %.3f s %.0f%%\n",
-                floor["replay"] > 0 ? "replay" : "stores", floor["replay"] + floor["stores"],
-                share(floor["replay"] + floor["stores"], floor["start"]), floor["script"],
-                share(floor["script"], floor["start"]), floor["page"], share(floor["page"], floor["start"]), floorRest,
-                share(floorRest, floor["start"]));
-}
 
 // The medians of the entry's starts of one kind beside the floor, with the steps' shares and the peak
 // resident sets.
@@ -448,8 +340,8 @@ int main(int argc, char** argv) {
     bench::RunnerFloorInputs inputs;
     testsupport::PlatformServer server;
     try {
-        const auto recorded = coldRequestsUntilPage(folder / "recording");
-        std::cout << "a cold start's requests until its first page: " << recorded.size() << " ("
+        const auto recorded = coldRequestsUntilFirstTab(folder / "recording");
+        std::cout << "a cold start's requests until its first tab screen: " << recorded.size() << " ("
                   << requestKinds(recorded) << ")" << std::endl;
         testsupport::startDemoMode(server, kStartRecordsPerType);
         // The replayed requests carry blanked tokens: the floor's own server does not check them.
@@ -467,37 +359,26 @@ int main(int argc, char** argv) {
     const auto inputsFile = folder / "floor-inputs.json";
     inputs.write(inputsFile);
 
-    const auto runFolder = folder / "run";
     const auto entryFolder = folder / "entry";
-    std::vector<Times> cold, coldFloor, warm, warmFloor, entryCold, entryWarm;
-    std::vector<double> coldRatios, warmRatios, entryColdRatios, entryWarmRatios;
+    std::vector<Times> coldFloor, warmFloor, entryCold, entryWarm;
+    std::vector<double> entryColdRatios, entryWarmRatios;
     for (int index = 0; index < starts; ++index) {
-        const auto coldRun = runnerStart(runFolder, true);
-        const auto coldFloorRun = floorStart(inputsFile, true, {});
         const auto entryColdRun = entryStart(entryFolder, true);
-        const auto warmRun = runnerStart(runFolder, false);
-        const auto warmFloorRun = floorStart(inputsFile, false, runFolder / "data");
+        const auto coldFloorRun = floorStart(inputsFile, true, {});
         const auto entryWarmRun = entryStart(entryFolder, false);
-        std::printf("start %d: cold %s s (floor %s s), warm %s s (floor %s s)\n", index + 1,
-                    seconds(coldRun, "start").c_str(), seconds(coldFloorRun, "start").c_str(),
-                    seconds(warmRun, "start").c_str(), seconds(warmFloorRun, "start").c_str());
-        std::printf("  entry: cold %s s (peak %s MB), warm %s s (peak %s MB)\n", seconds(entryColdRun, "start").c_str(),
+        const auto warmFloorRun = floorStart(inputsFile, false, entryFolder / "data");
+        std::printf("start %d: cold %s s (floor %s s, peak %s MB), warm %s s (floor %s s, peak %s MB)\n", index + 1,
+                    seconds(entryColdRun, "start").c_str(), seconds(coldFloorRun, "start").c_str(),
                     megabytes(entryColdRun).c_str(), seconds(entryWarmRun, "start").c_str(),
-                    megabytes(entryWarmRun).c_str());
+                    seconds(warmFloorRun, "start").c_str(), megabytes(entryWarmRun).c_str());
         std::fflush(stdout);
         if (entryColdRun) entryCold.push_back(*entryColdRun);
         if (entryWarmRun) entryWarm.push_back(*entryWarmRun);
+        if (coldFloorRun) coldFloor.push_back(*coldFloorRun);
+        if (warmFloorRun) warmFloor.push_back(*warmFloorRun);
         if (entryColdRun && coldFloorRun) entryColdRatios.push_back(entryColdRun->at("start") / coldFloorRun->at("start"));
         if (entryWarmRun && warmFloorRun) entryWarmRatios.push_back(entryWarmRun->at("start") / warmFloorRun->at("start"));
-        if (coldRun) cold.push_back(*coldRun);
-        if (coldFloorRun) coldFloor.push_back(*coldFloorRun);
-        if (warmRun) warm.push_back(*warmRun);
-        if (warmFloorRun) warmFloor.push_back(*warmFloorRun);
-        if (coldRun && coldFloorRun) coldRatios.push_back(coldRun->at("start") / coldFloorRun->at("start"));
-        if (warmRun && warmFloorRun) warmRatios.push_back(warmRun->at("start") / warmFloorRun->at("start"));
     }
-    report("cold", cold, coldFloor, coldRatios);
-    report("warm", warm, warmFloor, warmRatios);
     reportEntry("cold", entryCold, coldFloor, entryColdRatios);
     reportEntry("warm", entryWarm, warmFloor, entryWarmRatios);
     std::cout << "load average after the starts: " << loadAverage() << std::endl;
@@ -505,11 +386,9 @@ int main(int argc, char** argv) {
 
     for (const int limit : {1, 2, 0}) {
         std::cout << "arena limit " << (limit ? std::to_string(limit) : std::string("default")) << ": "
-                  << wholeRun(runFolder, limit, recordsPerType) << std::endl;
+                  << wholeRun(folder / "whole", limit, recordsPerType) << std::endl;
     }
     std::cout << "load average at the end: " << loadAverage() << std::endl;
     std::filesystem::remove_all(folder);
-    return cold.empty() || warm.empty() || coldFloor.empty() || warmFloor.empty() || entryCold.empty() || entryWarm.empty()
-               ? 1
-               : 0;
+    return coldFloor.empty() || warmFloor.empty() || entryCold.empty() || entryWarm.empty() ? 1 : 0;
 }

@@ -1,7 +1,8 @@
-// RunnerBench's floor program: the least work that ends where a runner start ends (its first page), in a
-// fresh process started the same way, so the floor pays a process start too. RunnerBench times it from
-// its start to the line it prints; the line gives the parts' times.
-// - cold: the HTTPS requests of a cold runner start replayed in order with Platform/Net, one after the
+// RunnerBench's floor program: the least work that ends where a start of the entry ends (its first tab
+// screen: the runtime downloaded or read, its worker and page up), in a fresh process started the same way,
+// so the floor pays a process start too. RunnerBench times it from its start to the line it prints; the
+// line gives the parts' times.
+// - cold: the HTTPS requests of a cold start replayed in order with Platform/Net, one after the
 //   other over one session; then the worker's script texts evaluated in a bare script context; then a
 //   bare web view (made first) loading the page until its load event.
 // - warm: every value of the runtime's stores under the data root read through TestSupport/Host's

@@ -1,8 +1,8 @@
 // What RunnerBench hands its floor program (RunnerBenchFloor) in a file: the HTTPS requests a cold
-// runner start made until its first page, to replay in order on a platform server in the demo mode; the
-// script texts of the worker; and the page's HTML with its base URL. The file is a JSON object, written
-// with mode 0600; the access token the runner's requests carried is replaced by as many "x" (the demo
-// mode does not check tokens).
+// start of the entry made until its first tab screen, to replay in order on a platform server in the demo
+// mode; the script texts of the worker; and the page's HTML with its base URL. The file is a JSON object,
+// written with mode 0600; the access token the start's requests carried is replaced by as many "x" (the
+// floor's server does not check tokens).
 //
 // Thread safety: plain values.
 #pragma once

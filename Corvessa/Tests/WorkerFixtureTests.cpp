@@ -10,6 +10,7 @@
 #include "Dastrel/Sources/CumulexPluginDastrel/NetworkAdapter/NetworkAdapterPlugin.h"
 #include "Dastrel/Sources/SqliteStore/SQLiteStore.h"
 #include "Platform/Net/NetError.h"
+#include "Platform/Net/URLSession.h"
 #include "TestSupport/PlatformServer/PlatformServer.h"
 #include "TestSupport/Worker/FixtureModulePlugin.h"
 #include "TestSupport/Worker/HTTPSNetworkAdapter.h"
@@ -522,6 +523,82 @@ TEST(WorkerFixtureTest, DraftActionsAreEditedAndExternalActionsRunThroughTheNati
     EXPECT_EQ(testing::await(processedFuture), "SUCCESS");
     EXPECT_EQ(executed.waitFor(1), std::vector<std::string>{"001C:Contact"});
     EXPECT_TRUE(queue().items.empty());
+}
+
+// An offline edit outlives its worker: a worker started again over the same store finds the draft in the
+// queue, the page reads the edited record through the proxy, and the upload, sent again after the server
+// took it but the answer was lost, changes the server's record once.
+TEST(WorkerEndToEndTest, AQueuedDraftOutlivesItsWorkerAndTheServerTakesItOnce) {
+    testing::LogRecorder log;
+    testsupport::PlatformServer server;
+    server.start();
+    server.putRecord("001A",
+                     R"({"id":"001A","apiName":"Account","fields":{"Name":{"value":"Acme","displayValue":null}}})");
+    const auto fixture = testsupport::WorkerFixture::load();
+    auto network = testsupport::HTTPSNetworkAdapter::make(*platform::foundation::URL::fromString(server.baseURL()),
+                                                          server.certificateAuthorityPEM());
+    const auto store = encryptedStore();
+    const auto boot = [&] {
+        auto environment = fixtureEnvironment(fixture, {store, dastrel::NetworkAdapterPlugin::make(network, nullptr)});
+        environment->bootstrap("worker", fixture.manifest(), fixture.resourceProvider(), fixture.moduleProvider());
+        return environment;
+    };
+    const auto queueOf = [](const std::shared_ptr<WorkerEnvironment>& environment) {
+        std::promise<dastrel::DraftManagerState> answered;
+        auto future = answered.get_future();
+        environment->draftManager()->getQueue([&answered](auto result) { answered.set_value(result.value()); });
+        return testing::await(future);
+    };
+
+    auto first = boot();
+    ASSERT_TRUE(fixtureLogged(log, workerLine("Worker environment is ready.")));
+    Events updates;
+    first->dataService()->invokeAdapter("updateRecord", R"({"recordId":"001A","fields":{"Name":"Acme 2"}})",
+                                        recordInto(updates, "updated"));
+    EXPECT_EQ(updates.waitFor(1), std::vector<std::string>{"updated:Acme 2"});
+    const auto queued = queueOf(first).items;
+    ASSERT_EQ(queued.size(), 1u);
+    first.reset();
+
+    auto second = boot();
+    const auto reread = queueOf(second).items;
+    ASSERT_EQ(reread.size(), 1u) << "the draft is read back from the store";
+    EXPECT_EQ(reread[0].id, queued[0].id);
+    EXPECT_EQ(reread[0].state, dastrel::DraftActionStatus::pending);
+    std::promise<std::string> pageRead;
+    auto pageFuture = pageRead.get_future();
+    second->draftQueueProxy()->callProxyMethod(
+        "invokeAdapter", R"(["getRecord", {"recordId": "001A"}, "only-if-cached"])",
+        [&pageRead](const std::string& text) { pageRead.set_value(text); },
+        [&pageRead](const std::string& text) { pageRead.set_value("error:" + text); });
+    EXPECT_EQ(platform::foundation::parseJSON(testing::await(pageFuture)).value()["data"]["fields"]["Name"]["value"],
+              "Acme 2");
+
+    // The server took the upload once already, its answer lost on the way back.
+    platform::foundation::URLRequest earlier(platform::foundation::URL::fromString(server.url(kRecordPath)).value());
+    earlier.setHTTPMethod("PATCH");
+    earlier.setValue(queued[0].id, "Idempotency-Key");
+    earlier.setHTTPBody(R"({"fields":{"Name":"Acme 2"}})");
+    platform::net::URLSessionConfiguration configuration;
+    configuration.extraTrustAnchorPEM = server.certificateAuthorityPEM();
+    std::promise<int> sent;
+    auto sentFuture = sent.get_future();
+    const auto session = platform::net::URLSession::make(configuration);
+    session->dataTask(earlier, [&sent](auto result) {
+        sent.set_value(result.isSuccess() ? result.value().response.statusCode() : 0);
+    });
+    ASSERT_EQ(testing::await(sentFuture), 200);
+    std::promise<std::string> processed;
+    auto processedFuture = processed.get_future();
+    second->draftQueue()->processNextAction([&processed](auto result) {
+        processed.set_value(result.isSuccess() ? dastrel::rawValue(result.value()) : result.error()->description());
+    });
+    EXPECT_EQ(testing::await(processedFuture, std::chrono::seconds(20)), "SUCCESS");
+    const auto patches = server.requests(kRecordPath);
+    ASSERT_EQ(patches.size(), 2u);
+    EXPECT_EQ(patches.back().header("Idempotency-Key"), queued[0].id);
+    ASSERT_EQ(server.recordEdits().size(), 1u) << "the second upload of the draft changed nothing";
+    EXPECT_TRUE(queueOf(second).items.empty());
 }
 
 // Requests for another host or without an absolute path are refused; a cancelled request ends once, with

@@ -34,6 +34,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 namespace nolvaren {
@@ -103,6 +104,7 @@ protected:
         seedStore();
         stack.server().putRecord("001A", account("001A", "Acme"));
         stack.server().putRecord("001B", account("001B", "Bolt"));
+        stack.server().putRecord("001C", account("001C", "Crest"));
         stack.boot();
         platform::net::setPathSource(path);
         NolvarenLogger::setProvidedLogger(stack.logger());
@@ -126,6 +128,7 @@ protected:
         using Worker = testsupport::FixtureRecordWorker;
         Worker::putRows(*store, {{Worker::recordKey("001A"), account("001A", "Acme")},
                                  {Worker::recordKey("001B"), account("001B", "Bolt")},
+                                 {Worker::recordKey("001C"), account("001C", "Crest")},
                                  {Worker::objectInfoKey("Account"),
                                   R"({"apiName":"Account","label":"Account","labelPlural":"Accounts",)"
                                   R"("themeInfo":{"color":"7F8DE1","iconUrl":"https://x/a.png"}})"}});
@@ -165,6 +168,15 @@ protected:
                                         30s, "queue state");
     }
 
+    // Waits until the worker's queue is in `state` (the monitors' last report reached it).
+    void waitForQueue(dastrel::DraftQueueState state, const std::string& what) {
+        const auto limit = std::chrono::steady_clock::now() + 30s;
+        while (workerQueueState() != state) {
+            if (std::chrono::steady_clock::now() > limit) throw std::runtime_error(what + ": no answer in time");
+            std::this_thread::sleep_for(10ms);
+        }
+    }
+
     testsupport::PrimingStack stack{"DraftsEndToEnd."};
     platform::foundation::ManualClock clock;
     std::shared_ptr<platform::net::ManualPathSource> path =
@@ -184,6 +196,7 @@ TEST_F(DraftsEndToEndTest, DraftsSyncFailAndAreUndoneFromTheList) {
     auto model = DraftStatusViewModel::create(stack.manager(), flags, navigation, instrumentation, registry);
     dcl::Host badgeHost(dcl::component<DraftStatusView>(model, ravensel::ComponentContext(std::nullopt, nullptr, api)));
     dcl::Driver badge(badgeHost, clock);
+    drainUntil([&] { return model->hasStartedUp(); }, "the model's start-up");
     badge.settle();
 
     // Offline, two records are edited: the badge counts them and the queue stays stopped.
@@ -242,6 +255,71 @@ TEST_F(DraftsEndToEndTest, DraftsSyncFailAndAreUndoneFromTheList) {
     badge.settle();
     EXPECT_FALSE(badge.findIfAny("draft_status"));
     EXPECT_EQ(list.text(list.findText("No drafts here!")), "No drafts here!");
+}
+
+// A connection that flaps while a draft uploads (the monitors report online, offline and online again
+// within a second) uploads the draft once: while the upload waits at the server; when the upload's
+// connection broke before the server took it; and when it broke after (the answer lost), so that the
+// draft goes up again after the flap and the server takes it no second time.
+TEST_F(DraftsEndToEndTest, AFlappingConnectionUploadsTheDraftExactlyOnce) {
+    auto model = DraftStatusViewModel::create(stack.manager(), flags, navigation, instrumentation, registry);
+    // An edit made while the model reads the queue and registers its listener would reach it only with
+    // the next change.
+    drainUntil([&] { return model->hasStartedUp(); }, "the model's start-up");
+    using Mode = testsupport::PlatformServer::FailureMode;
+    struct Case {
+        const char* what;
+        const char* recordId;
+        Mode firstUpload;  // none: it waits at the server through the flap
+    };
+    const Case cases[] = {{"the upload waits at the server through the flap", "001A", Mode::none},
+                          {"the upload's connection breaks, then the flap", "001B", Mode::dropConnection},
+                          {"the server takes the upload, its answer is lost, then the flap", "001C", Mode::dropAnswer}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string recordPath = std::string("/services/data/v58.0/ui-api/records/") + c.recordId;
+        const auto patches = [&] {
+            const auto requests = stack.server().requests(recordPath);
+            return std::count_if(requests.begin(), requests.end(), [](const auto& r) { return r.method == "PATCH"; });
+        };
+        // The model's sync ended with the last case's upload; a queue left started stops when the model
+        // saw offline, and one stopped uploads nothing until the model starts it.
+        path->setPath({platform::net::PathStatus::unsatisfied});
+        waitForQueue(dastrel::DraftQueueState::stopped, "offline");
+        edit(c.recordId, "Flapped");
+        drainUntil([&] { return model->draftItems.get().size() == 1; }, "the draft");
+        const auto before = stack.server().recordEdits().size();
+
+        const bool breaks = c.firstUpload != Mode::none;
+        if (breaks) {
+            stack.server().setFailureMode(c.firstUpload);
+        } else {
+            stack.server().holdRequests(recordPath);
+        }
+        path->setPath({platform::net::PathStatus::satisfied});
+        drainUntil([&] { return patches() >= 1; }, "the upload");
+        if (breaks) {
+            drainUntil([&] {
+                const auto items = model->draftItems.get();
+                return items.size() == 1 && items[0].state == dastrel::DraftActionStatus::pending;
+            }, "the broken upload");
+            stack.server().setFailureMode(Mode::none);
+        } else {
+            ASSERT_TRUE(stack.server().waitForHeldRequests(1));
+        }
+        path->setPath({platform::net::PathStatus::unsatisfied});
+        waitForQueue(dastrel::DraftQueueState::stopped, "the flap's offline");
+        path->setPath({platform::net::PathStatus::satisfied});
+        // Once the upload of a broken first try ends before a drain's check, the model is seen past its
+        // sync, with the draft gone.
+        drainUntil([&] { return model->isSyncing.get() || model->draftItems.get().empty(); }, "the flap's online");
+        stack.server().releaseHeldRequests();
+        drainUntil([&] { return model->draftItems.get().empty(); }, "the upload's end");
+
+        EXPECT_EQ(stack.server().recordEdits().size(), before + 1);
+        EXPECT_EQ(patches(), breaks ? 2 : 1);
+        EXPECT_NE(stack.server().storedRecord(c.recordId)->find("Flapped"), std::string::npos);
+    }
 }
 
 }  // namespace

@@ -42,6 +42,7 @@ public:
 
     std::uint64_t identifier() const { return identifier_; }
     CURL* handle() const { return handle_; }
+    const foundation::URLRequest& request() const { return request_; }
 
     // The outcome once libcurl finished the transfer with `code`: the response for CURLE_OK, else the
     // NetError of the matching kind (responseTooLarge for a body over the settings' limit).

@@ -1,5 +1,6 @@
 #include "Platform/Net/TransferLoop.h"
 
+#include "Platform/Net/ConnectionFailures.h"
 #include "Platform/Net/NetError.h"
 #include "Platform/Net/TrustAnchors.h"
 
@@ -19,6 +20,13 @@ constexpr int kIdleWaitMilliseconds = 1000;
 
 Result<Response> failure(NetError::Kind kind, int code = 0) {
     return Result<Response>::failure(foundation::makeError(NetError(kind, code)));
+}
+
+// Whether the transfer got no connection at all (no response, nothing but the connection failed).
+bool isConnectionFailure(const Result<Response>& result) {
+    if (result.isSuccess()) return false;
+    const auto* error = dynamic_cast<const NetError*>(result.error().get());
+    return error && error->kind() == NetError::Kind::cannotConnect;
 }
 
 // The parsed trust bundle when the configuration adds an anchor; null for libcurl's defaults.
@@ -157,7 +165,9 @@ void TransferLoop::finishDone() {
         curl_multi_remove_handle(multi_, handle);
         if (transfer->prepareRetryOnFreshConnection(code) && curl_multi_add_handle(multi_, handle) == CURLM_OK) continue;
         auto found = running_.find(transfer->identifier());
-        complete(std::move(found->second.completion), transfer->result(code));
+        auto result = transfer->result(code);
+        if (isConnectionFailure(result)) reportConnectionFailure(transfer->request().url());
+        complete(std::move(found->second.completion), std::move(result));
         running_.erase(found);
     }
 }

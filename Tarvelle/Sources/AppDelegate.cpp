@@ -13,6 +13,7 @@
 #include "Platform/Notifications/UserNotificationCenter.h"
 #include "Platform/UI/HttpImageLoader.h"
 #include "Tarvelle/Sources/AppLogger.h"
+#include "Tarvelle/Sources/ConnectivityMonitor.h"
 #include "Zarneth/GeofencingService.h"
 
 namespace tarvelle {
@@ -39,6 +40,13 @@ void loadImagesWithTheSDKSettings() {
     }
 }
 
+// The signed-in user's instance, or nothing.
+std::optional<platform::foundation::URL> currentInstanceURL() {
+    const auto user = outside::quorvanesdk::QVUserAccountManager::shared().currentUser();
+    if (!user || !user->credentials()) return std::nullopt;
+    return user->credentials()->instanceUrl();
+}
+
 }  // namespace
 
 AppDelegate::AppDelegate(QVApplication& application) : application_(application) {
@@ -46,11 +54,21 @@ AppDelegate::AppDelegate(QVApplication& application) : application_(application)
 }
 
 AppDelegate::~AppDelegate() {
-    if (backgroundObserver_) platform::foundation::NotificationCenter::defaultCenter().removeObserver(backgroundObserver_);
+    auto& center = platform::foundation::NotificationCenter::defaultCenter();
+    if (backgroundObserver_) center.removeObserver(backgroundObserver_);
+    if (userObserver_) center.removeObserver(userObserver_);
+    if (connectivity_) connectivity_->stop();
 }
 
 bool AppDelegate::didFinishLaunching() {
     loadImagesWithTheSDKSettings();
+    connectivity_ = ConnectivityMonitor::make(currentInstanceURL);
+    connectivity_->start();
+    userObserver_ = platform::foundation::NotificationCenter::defaultCenter().addObserver(
+        outside::quorvanesdk::QVUserAccountManager::kCurrentUserDidChangeNotification,
+        [monitor = std::weak_ptr<ConnectivityMonitor>(connectivity_)](const platform::foundation::Notification&) {
+            if (const auto connectivity = monitor.lock()) connectivity->check();
+        });
     auto& center = UserNotificationCenter::current();
     center.requestAuthorization(UserNotificationCenter::kBadge | UserNotificationCenter::kSound |
                                     UserNotificationCenter::kAlert,

@@ -1,7 +1,9 @@
 // The application's delegate: starts the SDK's document store, loads remote images over the SDK's session
-// settings from the launch on, asks for the local-notification permission, logs notification taps, picks the "Default Configuration" scene configuration and, each
-// time the application goes to the background, publishes the user's telemetry inside a background task
-// "TelemetryPublisher" (on a background queue; nothing without a user, a key or a session).
+// settings from the launch on, starts the host's connectivity monitor over the signed-in user's instance
+// (checked again on every user change), asks for the local-notification permission, logs notification
+// taps, picks the "Default Configuration" scene configuration and, each time the application goes to the
+// background, publishes the user's telemetry inside a background task "TelemetryPublisher" (on a
+// background queue; nothing without a user, a key or a session).
 //
 // Ownership: made as a shared object; the notification handlers it installs hold it weakly.
 //
@@ -23,6 +25,8 @@ struct NotificationRequest;
 }
 
 namespace tarvelle {
+
+class ConnectivityMonitor;
 
 class TARVELLE_EXPORT AppDelegate : public platform::ui::ApplicationDelegate,
                                     public std::enable_shared_from_this<AppDelegate> {
@@ -51,9 +55,14 @@ public:
                                 const std::function<void()>& completion);
     void publishTelemetryLogs();
 
+    // The connectivity monitor started at launch; null before.
+    const std::shared_ptr<ConnectivityMonitor>& connectivityMonitor() const { return connectivity_; }
+
 private:
     outside::quorvanesdk::QVApplication& application_;
     platform::foundation::NotificationCenter::Token backgroundObserver_ = 0;
+    platform::foundation::NotificationCenter::Token userObserver_ = 0;
+    std::shared_ptr<ConnectivityMonitor> connectivity_;
 };
 
 }  // namespace tarvelle

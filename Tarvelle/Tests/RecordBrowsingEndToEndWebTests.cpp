@@ -127,8 +127,7 @@ TEST_F(RecordBrowsingEndToEndTest, RecordBrowsingEndToEndWalksTypesRecordsAndAct
     page->view();
     d::Driver driver(page->host(), clock);
 
-    // The server's object types, sorted by label, each in the layout's row template; "List View" (not
-    // layoutable) and "Task" (no recent records) are left out.
+    // The object types of the server's record set, sorted by label, each in the layout's row template.
     ASSERT_TRUE(settleUntil(driver, [&] { return shows(driver, "Accounts"); })) << driver.dump() << logTail();
     EXPECT_EQ(driver.dump({.modifiers = false}), R"(RVLRootView > UVMMapper > Group
   UVMMap > KObjectsListView > NavigationStack
@@ -144,12 +143,11 @@ TEST_F(RecordBrowsingEndToEndTest, RecordBrowsingEndToEndWalksTypesRecordsAndAct
                 Spacer
             Rectangle
           LazyVStack(leading, 0)
-            Link "Gadgets Gadget__c"
+            Link "Contacts"
               UVMMap > RVLRowView > HStack(top)
-                VStack(leading, 0) [row_Gadget__c] 14
-                  Text "Gadgets" 14 semibold #181818
+                VStack(leading, 0) [row_Contact] 14
+                  Text "Contacts" 14 semibold #181818
                   Spacer
-                  Text "Gadget__c" #747474
                 Spacer
             Rectangle
           LazyVStack(leading, 0)
@@ -161,52 +159,28 @@ TEST_F(RecordBrowsingEndToEndTest, RecordBrowsingEndToEndWalksTypesRecordsAndAct
                 Spacer
 )");
 
-    // The type's recently viewed records: HTML entities decoded, a name with a malformed escape shows the id.
+    // The type's recently viewed records: the server's records, the same the offline home lists.
     driver.tap(driver.findText("Accounts"));
-    ASSERT_TRUE(settleUntil(driver, [&] { return shows(driver, "Edge & Sons"); })) << driver.dump() << logTail();
-    EXPECT_EQ(driver.dump({.modifiers = false}), R"(RVLRootView > UVMMapper > Group
-  UVMMap > KObjectsListView > NavigationStack depth 2
-    MRUListView title "Accounts" > ScrollView bg #F3F2F2 title "Accounts" inline
-      VStack(leading, 0) [listview_records] bg #FFFFFF
-        LazyVStack(leading, 0)
-          Link "Edge & Sons 001002003004005006"
-            RecordView > RVLRowView [row_001002003004005006] > HStack(top)
-              VStack(leading, 0) [row_001002003004005006] 14
-                Text "Edge & Sons" 14 semibold #181818
-                Spacer
-                Text "001002003004005006" #747474
-              Spacer
-          Rectangle
-        LazyVStack(leading, 0)
-          Link "Burlington Textiles 001002003004005007"
-            RecordView > RVLRowView [row_001002003004005007] > HStack(top)
-              VStack(leading, 0) [row_001002003004005007] 14
-                Text "Burlington Textiles" 14 semibold #181818
-                Spacer
-                Text "001002003004005007" #747474
-              Spacer
-          Rectangle
-        LazyVStack(leading, 0)
-          Link "001002003004005008"
-            RecordView > RVLRowView [row_001002003004005008] > HStack(top)
-              VStack(leading, 0) [row_001002003004005008] 14
-                Text "001002003004005008" 14 semibold #181818
-                Spacer
-              Spacer
-)");
+    ASSERT_TRUE(settleUntil(driver, [&] { return shows(driver, "Account 1"); })) << driver.dump() << logTail();
+    const auto records = driver.dump({.modifiers = false});
+    for (int index = 1; index <= 5; ++index) {
+        const auto id = "Account-" + std::to_string(index);
+        EXPECT_NE(records.find("Link \"Account " + std::to_string(index) + " " + id + "\""), std::string::npos) << records;
+    }
+    EXPECT_EQ(records.find("Account-6"), std::string::npos) << records;
 
     // The record's quick actions: only the type's web component actions with a describe link.
-    driver.tap(driver.findText("Edge & Sons"));
+    driver.tap(driver.findText("Account 1"));
     ASSERT_TRUE(settleUntil(driver, [&] { return shows(driver, "Log a Call"); })) << driver.dump() << logTail();
     EXPECT_EQ(driver.dump({.modifiers = false}), R"(RVLRootView > UVMMapper > Group
   UVMMap > KObjectsListView > NavigationStack depth 3
-    QuickActionListView title "Edge & Sons" > VStack [listview_quickactions] title "Quick Actions" inline bg #F3F2F2
+    QuickActionListView title "Account 1" > VStack [listview_quickactions] title "Quick Actions" inline bg #F3F2F2
       QuickActionTitleView > VStack(leading) bg #FFFFFF
         HStack
           Text "Account" subheadline #000000
           Spacer
-        Text "Edge & Sons" subheadline #747474
-        Text "001002003004005006" subheadline #747474
+        Text "Account 1" subheadline #747474
+        Text "Account-1" subheadline #747474
       List
         Button "Log a Call Account.LogACall"
           RecordView > RVLRowView [row_Account.LogACall] > HStack(top)
@@ -232,14 +206,14 @@ TEST_F(RecordBrowsingEndToEndTest, RecordBrowsingEndToEndWalksTypesRecordsAndAct
     })) << driver.dump();
     const auto playground = driver.dump({.modifiers = false});
     for (const char* line : {"\"actionName\": \"Account.LogACall\"", "\"objectApiName\": \"Account\"",
-                             "\"recordId\": \"001002003004005006\"", "\"type\": \"standard__quickAction\""}) {
+                             "\"recordId\": \"Account-1\"", "\"type\": \"standard__quickAction\""}) {
         EXPECT_NE(playground.find(line), std::string::npos) << line << playground;
     }
     driver.tap(driver.find("close"));
     driver.settle();
     EXPECT_TRUE(driver.presented().empty());
 
-    // A tap launches the action: the runtime's hybrid page is pushed and shows the page reference.
+    // A tap launches the action: the runtime's hybrid page is pushed and shows the action on its record.
     const auto top = stack->topViewController();
     driver.tap(driver.findText("Log a Call"));
     ASSERT_TRUE(runUntil([&] { return stack->topViewController() != top; })) << logTail();
@@ -256,9 +230,11 @@ TEST_F(RecordBrowsingEndToEndTest, RecordBrowsingEndToEndWalksTypesRecordsAndAct
     })) << logTail();
     const auto shown = platform::web::testing::runScript(
         loop, *runtime->hybridContainerManager()->hybridContainer()->webView(),
-        "(document.querySelector('main[vwr-root]') || {textContent: ''}).textContent");
+        "JSON.stringify({id: document.querySelector('.record-page').dataset.recordId,"
+        " type: document.querySelector('.record-type').textContent,"
+        " name: document.getElementById('record-name').textContent})");
     ASSERT_TRUE(shown.isSuccess());
-    EXPECT_EQ(shown.value(), "standard__quickActionAccount.LogACall001002003004005006");
+    EXPECT_EQ(shown.value(), R"({"id":"Account-1","type":"Account · Log A Call","name":"Account 1"})");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// A program (tarvelle-run, for its tests and benchmark) in a child process, its standard output read line
-// by line; its standard error is the caller's. Or the program on a terminal of its own (a pseudo terminal
+// A program (tarvelle-run, for its tests and benchmarks) in a child process, its standard output read line
+// by line; its standard error is the caller's; its standard input, with Output::pipeWithInput, a pipe the
+// caller writes (else the caller's). Or the program on a terminal of its own (a pseudo terminal
 // whose session it leads, as a terminal's shell runs it): its input and both its outputs are the terminal,
 // and what the test types reaches it as a user's keys (Ctrl-C sends SIGINT to its foreground group).
 // Let go before it was waited for (a failed assertion), it is asked to end (SIGTERM), so that it can stop
@@ -26,10 +27,10 @@ namespace testsupport {
 
 class ChildRun {
 public:
-    enum class Output { pipe, terminal };
+    enum class Output { pipe, pipeWithInput, terminal };
 
-    // Starts `program` with `arguments`, its output on a pipe or on a terminal of its own. Throws
-    // std::runtime_error when there is no pipe or terminal.
+    // Starts `program` with `arguments`, its output on a pipe (its input too, with pipeWithInput, written
+    // by send()) or on a terminal of its own. Throws std::runtime_error when there is no pipe or terminal.
     ChildRun(const std::string& program, std::vector<std::string> arguments, Output output = Output::pipe) {
         std::vector<char*> argv{const_cast<char*>(program.c_str())};
         for (auto& argument : arguments) argv.push_back(argument.data());
@@ -43,22 +44,35 @@ public:
             }
             return;
         }
+        const bool withInput = output == Output::pipeWithInput;
         int pipeEnds[2];
+        int inputEnds[2] = {-1, -1};
         if (::pipe(pipeEnds) != 0) throw std::runtime_error("no pipe");
+        if (withInput && ::pipe(inputEnds) != 0) throw std::runtime_error("no pipe");
         pid_ = ::fork();
         if (pid_ == 0) {
             ::dup2(pipeEnds[1], STDOUT_FILENO);
             ::close(pipeEnds[0]);
             ::close(pipeEnds[1]);
+            if (withInput) {
+                ::dup2(inputEnds[0], STDIN_FILENO);
+                ::close(inputEnds[0]);
+                ::close(inputEnds[1]);
+            }
             ::execv(program.c_str(), argv.data());
             ::_exit(127);
         }
         ::close(pipeEnds[1]);
         output_ = pipeEnds[0];
+        if (withInput) {
+            ::close(inputEnds[0]);
+            input_ = inputEnds[1];
+        }
     }
     static constexpr std::chrono::seconds kEndLimit{20};
 
     ~ChildRun() {
+        closeInput();
         if (pid_ > 0 && !exited_) {
             ::kill(pid_, SIGTERM);
             const auto deadline = std::chrono::steady_clock::now() + kEndLimit;
@@ -79,18 +93,29 @@ public:
     ChildRun& operator=(const ChildRun&) = delete;
 
     // Reads output until a line starts with `prefix` (true) or the output ends or `limit` passes.
-    bool waitForLine(const std::string& prefix, std::chrono::seconds limit) {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < deadline) {
-            for (std::size_t end; (end = pending_.find('\n')) != std::string::npos;) {
-                const auto line = pending_.substr(0, end);
-                pending_.erase(0, end + 1);
-                text_ += line + "\n";
-                if (line.starts_with(prefix)) return true;
-            }
-            if (!readSome(deadline)) return false;
+    bool waitForLine(const std::string& prefix, std::chrono::milliseconds limit) {
+        return waitForLineWhere([&](const std::string& line) { return line.starts_with(prefix); }, limit);
+    }
+
+    // Reads output until a line contains `text` (true) or the output ends or `limit` passes; the child's
+    // prompts ("> ") may stand before what a line says.
+    bool waitForText(const std::string& text, std::chrono::milliseconds limit) {
+        return waitForLineWhere([&](const std::string& line) { return line.find(text) != std::string::npos; }, limit);
+    }
+
+    // Writes `text` to the child's standard input. REQUIRES: made with Output::pipeWithInput.
+    void send(const std::string& text) {
+        for (std::size_t written = 0; input_ >= 0 && written < text.size();) {
+            const auto count = ::write(input_, text.data() + written, text.size() - written);
+            if (count <= 0) return;
+            written += static_cast<std::size_t>(count);
         }
-        return false;
+    }
+
+    // Ends the child's input (it reads end of file).
+    void closeInput() {
+        if (input_ >= 0) ::close(input_);
+        input_ = -1;
     }
 
     void signal(int number) { ::kill(pid_, number); }
@@ -134,6 +159,21 @@ public:
     const std::string& text() const { return text_; }
 
 private:
+    template <class Predicate>
+    bool waitForLineWhere(const Predicate& matches, std::chrono::milliseconds limit) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < deadline) {
+            for (std::size_t end; (end = pending_.find('\n')) != std::string::npos;) {
+                const auto line = pending_.substr(0, end);
+                pending_.erase(0, end + 1);
+                text_ += line + "\n";
+                if (matches(line)) return true;
+            }
+            if (!readSome(deadline)) return false;
+        }
+        return false;
+    }
+
     // Reads what comes by `deadline`; false at the output's end (a terminal's is an error once nothing
     // holds it) or when nothing came.
     bool readSome(std::chrono::steady_clock::time_point deadline) {
@@ -153,6 +193,7 @@ private:
 
     pid_t pid_ = -1;
     int output_ = -1;
+    int input_ = -1;
     bool exited_ = false;
     bool ended_ = false;
     std::string pending_;

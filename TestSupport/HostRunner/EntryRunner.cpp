@@ -12,14 +12,19 @@
 #include "Outside/QuorvaneSDK/QVApplication.h"
 #include "Outside/QuorvaneSDK/QVSDKAuthHelper.h"
 #include "Outside/QuorvaneSDK/QVSDKLogger.h"
+#include "Outside/QuorvaneSDK/QVSDKReachability.h"
 #include "Outside/QuorvaneSDK/QVUserAccountManager.h"
 #include "Platform/Declarative/Driver.h"
 #include "Platform/Declarative/HostingController.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "Platform/Dispatch/MainQueue.h"
 #include "Platform/Foundation/ApplicationData.h"
+#include "Platform/Foundation/Base64.h"
 #include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/Date.h"
 #include "Platform/Foundation/JSON.h"
+#include "Platform/Foundation/MissingResources.h"
 #include "Platform/Security/PrivateFile.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/TabBarController.h"
@@ -36,7 +41,6 @@
 #include "Tarvelle/Sources/ShellApplication.h"
 #include "TestSupport/HostRunner/ConsoleDumps.h"
 #include "TestSupport/HostRunner/RunFailure.h"
-#include "TestSupport/HostRunner/RunSummary.h"
 #include "TestSupport/HostRunner/StepWaits.h"
 #include "TestSupport/HostRunner/TourOutput.h"
 #include "TestSupport/HostRunner/StallProbe.h"
@@ -48,14 +52,19 @@
 #include "Wendrith/Classes/WendrithApplication.h"
 #include "Wendrith/Classes/WendrithServiceProvider.h"
 
+#include <gio/gio.h>
+
 #include <algorithm>
 #include <atomic>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iomanip>
+#include <iterator>
 #include <optional>
 #include <regex>
+#include <algorithm>
 #include <set>
 #include <sstream>
 
@@ -75,6 +84,9 @@ constexpr const char* kSearchQuery = "1";
 constexpr std::chrono::milliseconds kWaitSlice{50};
 constexpr std::chrono::seconds kStepLimit{30};
 constexpr std::chrono::seconds kTelemetryLimit{60};
+// How long the queue may take to upload the drafts once the connection is back.
+constexpr std::chrono::seconds kUploadLimit{60};
+constexpr const char* kEditedField = "Phone";
 // Pages are pictured at the window's width, two device pixels a point, as the window's picture is drawn.
 constexpr double kPictureScale = 2;
 constexpr std::chrono::seconds kPageLayoutLimit{5};
@@ -171,6 +183,19 @@ std::size_t browsingRows(const std::string& dump, const std::string& list) {
     return rows.size();
 }
 
+// Tells the process, as the machine does when its network changes, that connectivity may have changed:
+// the host's connectivity monitor checks again.
+void signalNetworkChange() {
+    g_signal_emit_by_name(g_network_monitor_get_default(), "network-changed", TRUE);
+}
+
+// A phone number for the tour's edit that differs from run to run (the server keeps the last one).
+std::string newPhoneNumber() {
+    const auto seconds = static_cast<long>(std::time(nullptr));
+    const auto digits = std::to_string(1000 + seconds % 9000);
+    return "(628) 555-" + digits;
+}
+
 // Counts the primer's finished syncs (it tells its last sync time after each, failed ones too).
 class SyncWatch final : public quintarel::PrimerListener {
 public:
@@ -199,6 +224,15 @@ struct EntryRunner::State {
     // The syncs of the primer it listens to, and that primer (a rebuilt application has a new one).
     std::shared_ptr<SyncWatch> syncs;
     std::weak_ptr<quintarel::QuintarelPrimer> watchedPrimer;
+    // When the application was launched and when its tabs appeared (the wiring, which starts the first
+    // sync), by the clock the primer stamps its syncs with.
+    platform::foundation::Date launched;
+    platform::foundation::Date tabsShown;
+    // The tour's offline edit: the record, the field's new value and the drafts listed offline.
+    std::string editedRecord;
+    std::string editedName;
+    std::string editedValue;
+    std::vector<std::string> listedDrafts;
     StepWaits waits;
 
     State(Options givenOptions, std::ostream& output)
@@ -254,9 +288,13 @@ struct EntryRunner::State {
     void prepareDataRoot() {
         makePrivateFolder(options.runFolder);
         dataRoot = options.runFolder / "data";
-        if (options.fresh) std::filesystem::remove_all(dataRoot);
+        if (options.fresh) {
+            std::filesystem::remove_all(dataRoot);
+            std::filesystem::remove_all(options.runFolder / "server");
+        }
         makePrivateFolder(dataRoot);
         makePrivateFolder(options.runFolder / "screens");
+        makePrivateFolder(options.runFolder / "server");
         summary.warm = !std::filesystem::is_empty(dataRoot);
         platform::foundation::ApplicationData::setRoot(dataRoot);
     }
@@ -265,48 +303,15 @@ struct EntryRunner::State {
         const auto portFile = options.runFolder / "port";
         if (const auto port = readPort(portFile)) server.setPreferredPort(*port);
         try {
-            startDemoMode(server, options.recordsPerType);
+            startDemoMode(server, options.recordsPerType, options.runFolder / "server" / "record-edits.jsonl");
         } catch (const std::exception& error) {
             throw RunFailure("server", error.what());
         }
-        serveViewQuickActions();
         server.setPreferredPort(server.port());  // a restart keeps the instance URL
         std::ofstream(portFile) << server.port() << "\n";
         if (options.serverStarted) options.serverStarted(server);
         out << "server: " << server.baseURL() << " (demo mode, " << options.recordsPerType << " records a type)"
             << std::endl;
-    }
-
-    // The offline records are primed through each type's "<type>.view" quick action, as an administrator
-    // sets them up; the fixture's actions gain one.
-    void serveViewQuickActions() {
-        const auto folder = server.fixturesFolder() / "QuickActions";
-        server.on("GET", std::regex(R"(/services/data/v\d+\.\d+/kobjects/(\w+)/quickActions)"),
-                  [folder](const RecordedRequest& request) {
-                      const auto object = request.decodedMatch(1);
-                      auto answer = platform::foundation::JSON::parse(loadJSONTemplate(
-                          folder / "kobjectQuickActions.json", {{"object", object}, {"baseURL", baseURLOf(request)}}));
-                      answer.push_back(
-                          {{"label", "View"}, {"name", object + ".view"}, {"type", "VelmoraWebComponent"}});
-                      return ServerResponse::json(answer.dump());
-                  });
-        const auto fixture = folder / "platformActions.json";
-        server.on("GET", std::regex(R"(/services/data/v\d+\.\d+/query/?)"), [fixture](const RecordedRequest& request) {
-            const auto query = request.queryValue("q").value_or("");
-            static const std::regex kSource(R"(SourceEntity\s*=\s*'(\w+)')", std::regex::icase);
-            std::smatch match;
-            if (query.find("PlatformAction") == std::string::npos || !std::regex_search(query, match, kSource)) {
-                return ServerResponse::json(R"({"totalSize":0,"done":true,"records":[]})");
-            }
-            const std::string object = match[1].str();
-            auto answer = platform::foundation::JSON::parse(
-                loadJSONTemplate(fixture, {{"object", object}, {"baseURL", baseURLOf(request)}}));
-            answer["records"].push_back({{"ActionListContext", "Record"}, {"ApiName", object + ".view"},
-                                         {"Id", "0JV000000000099"}, {"Label", "View"},
-                                         {"Subtype", "VelmoraWebComponent"}, {"Type", "QuickAction"}});
-            answer["totalSize"] = answer["records"].size();
-            return ServerResponse::json(answer.dump());
-        });
     }
 
     // The program's entry, in-process: its bundle and classes, then the application's launch. An account
@@ -414,10 +419,13 @@ struct EntryRunner::State {
         return (*answer)->value().items;
     }
 
-    // Whether the primer's status is that of an ended sync (it reads so once its last sync time is told).
-    static bool syncEnded(const quintarel::QuintarelPrimer& primer) {
-        const auto kind = primer.primerStatus().kind();
-        return kind == quintarel::PrimingStatus::Kind::Completed || kind == quintarel::PrimingStatus::Kind::Error;
+    // Whether the primer's status is that of a sync of this run that ended: completed since `since`, or
+    // failed (a failure is never restored from an earlier run's state). Read from the status, so a sync
+    // that ended before anything listened counts too.
+    static bool syncEnded(const quintarel::QuintarelPrimer& primer, platform::foundation::Date since) {
+        const auto status = primer.primerStatus();
+        return status.kind() == quintarel::PrimingStatus::Kind::Error ||
+               (status.kind() == quintarel::PrimingStatus::Kind::Completed && status.lastUpdated() >= since);
     }
 
     // "completed: Account 50/50, Contact 50/50 (100 records)", or "error: <text>".
@@ -474,21 +482,29 @@ struct EntryRunner::State {
         return screen ? screen->navigationItem().title.value_or(screen->title().value_or("")) : "";
     }
 
-    // Opens the first record of the home's first object type as the runtime plugin's page and waits for
-    // its route; the page's picture is written as `picture`. Answers the page's text.
-    std::string openFirstRecord(const std::string& step, const std::string& picture) {
+    // Opens a record of the home's first object type as the runtime plugin's page (the first row, or the
+    // row that shows `name`) and waits for its route; the page's picture is written as `picture`. Answers
+    // the record page as recordPage() reads it.
+    platform::foundation::JSON openRecord(const std::string& step, const std::string& picture,
+                                          const std::optional<std::string>& name = std::nullopt) {
         openFirstObjectType(step);
-        const auto page = openRecordPage(step);
+        const auto page = openRecordPage(step, name);
         pageShot(*page->webView(), page->view().get(), picture);
-        return pageText(*page->webView());
+        return recordPage(*page->webView());
     }
 
-    // Taps the first record row of the list on screen and waits for the runtime plugin's page of it.
-    std::shared_ptr<corvessa::HybridViewController> openRecordPage(const std::string& step) {
+    // Taps the first record row of the list on screen (or the row that shows `name`) and waits for the
+    // runtime plugin's page of it.
+    std::shared_ptr<corvessa::HybridViewController> openRecordPage(
+        const std::string& step, const std::optional<std::string>& name = std::nullopt) {
         const auto runtime = runtimePlugin();
         if (!runtime) throw RunFailure(step, "no runtime plugin");
         const auto before = runtime->nolvarenNavigation()->lastViewController();
-        screens->tap("packlet_record_row");
+        try {
+            screens->tap(name ? "\"" + *name + "\"" : std::string("packlet_record_row"));
+        } catch (const std::exception& error) {
+            throw RunFailure(step, error.what());
+        }
         std::shared_ptr<corvessa::HybridViewController> page;
         waitFor(step, "the record's hybrid page, its navigation ended, with the main queue idle", kTabLimit, [&] {
             page = hybridPageIn(screens->selectedScreen());
@@ -523,17 +539,137 @@ struct EntryRunner::State {
         return titles.size();
     }
 
-    // The text of the page's root element.
-    std::string pageText(platform::web::WebView& view) {
-        auto text = std::make_shared<std::optional<std::string>>();
-        view.evaluateScript("(document.querySelector('main[vwr-root]') || {textContent: ''}).textContent",
-                            [text](platform::foundation::Result<platform::foundation::JSON> result) {
-                                *text = result.isSuccess() && result.value().is_string()
-                                            ? result.value().get<std::string>()
-                                            : "";
-                            });
-        waitFor("the page's text", kTabLimit, [&] { return text->has_value(); });
-        return **text;
+    // Runs `script` (a function body) in the page with `arguments` (text values) as its parameters and
+    // answers its value's JSON, or fails the open step.
+    platform::foundation::JSON inPage(platform::web::WebView& view, const std::string& script,
+                                      platform::foundation::JSON arguments = platform::foundation::JSON::object()) {
+        auto answer = std::make_shared<std::optional<platform::foundation::Result<platform::foundation::JSON>>>();
+        view.callAsyncJavaScriptFunction(script, arguments, [answer](auto result) { *answer = std::move(result); });
+        waitFor("the page's answer", kTabLimit, [&] { return answer->has_value(); });
+        if ((*answer)->isFailure()) {
+            throw RunFailure(output.stepName(), "the page: " + (*answer)->error()->description());
+        }
+        return (*answer)->value();
+    }
+
+    // The record page shown: {"id", "name", "fields": {api name: shown value}, "editable": [api names],
+    // "status", "shown": "yes" once the record is drawn}; "id" is null on a page without a record.
+    platform::foundation::JSON recordPage(platform::web::WebView& view) {
+        return inPage(view, R"(
+            const page = document.querySelector(".record-page");
+            if (!page) return {id: null};
+            const fields = {};
+            document.querySelectorAll("#record-details .record-field").forEach(row => {
+                fields[row.dataset.field] = row.querySelector(".record-value").textContent;
+            });
+            const editable = Array.from(document.querySelectorAll("#record-edit [name]")).map(input => input.name);
+            const name = document.getElementById("record-name");
+            const status = document.getElementById("record-status");
+            return {id: page.dataset.recordId, name: name ? name.textContent : "", fields, editable,
+                    status: status ? status.textContent : "", shown: status ? "yes" : "no"};)");
+    }
+
+    // Types `value` into the record page's field `field` as a person does (the field's input event
+    // follows). Fails the open step when the page has no such field.
+    void editField(platform::web::WebView& view, const std::string& field, const std::string& value,
+                   const std::string& step) {
+        const auto done = inPage(view, R"(
+            const form = document.getElementById("record-edit");
+            const input = form && form.elements.namedItem(field);
+            if (!input) return "no field";
+            input.focus();
+            input.value = value;
+            input.dispatchEvent(new Event("input", {bubbles: true}));
+            input.dispatchEvent(new Event("change", {bubbles: true}));
+            return "typed";)", {{"field", field}, {"value", value}});
+        if (done != "typed") throw RunFailure(step, "the page shown has no field " + field + " to edit");
+    }
+
+    // Taps the record page's Save button and waits for the page to tell how the edit was kept; answers
+    // that text.
+    std::string saveRecord(platform::web::WebView& view, const std::string& step) {
+        const auto tapped = inPage(view, R"(
+            const save = document.getElementById("record-save");
+            if (!save) return "no button";
+            save.click();
+            return "tapped";)");
+        if (tapped != "tapped") throw RunFailure(step, "the page shown has no Save button");
+        std::string status;
+        waitFor(step, "the page's word on the saved edit", kStepLimit, [&] {
+            status = recordPage(view).value("status", "");
+            return !status.empty() && status != "Saving...";
+        });
+        return status;
+    }
+
+    // The hybrid page the selected tab shows, or null.
+    std::shared_ptr<corvessa::HybridViewController> shownPage() const { return hybridPageIn(screens->selectedScreen()); }
+
+    // Tells the process that the network changed and waits until the home's status card says `status`.
+    void waitForConnectivity(const std::string& status) {
+        signalNetworkChange();
+        showHome(output.stepName());
+        waitFor("the home's status \"" + status + "\"", kStepLimit, [&] { return homeStatus() == status; });
+    }
+
+    // The page scans the printed picture inline through the document scanner plugin of the host's bridge
+    // plugins: answers the first line read and the count of text blocks.
+    std::string scanFromPage(platform::web::WebView& view) {
+        std::ifstream file(HOST_RUNNER_SCAN_PICTURE, std::ios::binary);
+        const std::string picture{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+        if (picture.empty()) throw RunFailure(output.stepName(), "no picture to scan");
+        const platform::foundation::JSON scanOptions = {
+            {"imageSource", "INPUT_IMAGE"},
+            {"inputImageBytes", {"data:image/png;base64," + platform::foundation::base64Encoded(picture)}}};
+        const auto answer = inPage(view, R"(
+            return await new Promise(resolve => __cumulex.plugins.documentScanner.scan(JSON.parse(options),
+                (documents, failure) => resolve(JSON.stringify({documents, failure}))));)",
+                                   {{"options", scanOptions.dump()}});
+        const auto report = platform::foundation::parseJSON(answer.is_string() ? answer.get<std::string>() : "");
+        if (!report || !(*report)["documents"].is_array() || (*report)["documents"].empty()) {
+            throw RunFailure(output.stepName(), "the scan read nothing: " + (report ? report->dump() : answer.dump()));
+        }
+        const auto& document = (*report)["documents"][0];
+        const auto text = document.value("text", std::string());
+        const auto blocks = document["blocks"].size();
+        return "\"" + text.substr(0, text.find('\n')) + "\" (" + std::to_string(blocks) + (blocks == 1 ? " block)" : " blocks)");
+    }
+
+    // Whether the SDK's reachability, which the connectivity monitor sets, says the instance is reachable.
+    static bool reachable() {
+        return outside::quorvanesdk::QVSDKReachability::reachabilityForInternetConnection()->currentReachabilityStatus() !=
+               outside::quorvanesdk::QVSDKNetworkStatus::notReachable;
+    }
+
+    // The record page the selected tab shows, once its route has shown the record (a page still loading
+    // is waited for, as a person waits for it); fails `step` when none shows within the step's limit.
+    platform::web::WebView& shownRecordPage(const std::string& step) {
+        const auto deadline = Clock::now() + kStepLimit;
+        for (;;) {
+            const auto page = shownPage();
+            if (page && page->webView() && recordPage(*page->webView()).value("shown", std::string()) == "yes") {
+                return *page->webView();
+            }
+            if (Clock::now() > deadline) throw RunFailure(step, "no record page is shown");
+            waitFor(step, "a moment for the page", kStepLimit, [until = Clock::now() + std::chrono::milliseconds(200)] { return Clock::now() >= until; });
+        }
+    }
+
+    // Waits until the draft queue holds none of `ids`.
+    void waitForUploads(const std::vector<std::string>& ids) {
+        const auto deadline = Clock::now() + kUploadLimit;
+        for (;;) {
+            const auto items = draftItems();
+            const bool pending = std::any_of(items.begin(), items.end(), [&](const auto& item) {
+                return std::find(ids.begin(), ids.end(), item.id) != ids.end();
+            });
+            if (!pending) return;
+            if (Clock::now() > deadline) {
+                throw RunFailure(output.stepName(), "the drafts were not uploaded within " +
+                                                        std::to_string(kUploadLimit.count()) + " s");
+            }
+            waitFor("a moment for the uploads", kStepLimit, [until = Clock::now() + std::chrono::milliseconds(200)] { return Clock::now() >= until; });
+        }
     }
 
     // Writes the window as picture `name` with the page drawn in the place of the view holding its web
@@ -657,6 +793,7 @@ void EntryRunner::startUp() {
     state.loop.emplace();
     state.startDemoServer();
     const auto start = Clock::now();
+    state.launched = platform::foundation::Clock::sharedSystem()->now();
     state.launch();
     state.signIn();
     state.summary.loginSeconds = secondsSince(start);
@@ -669,9 +806,8 @@ void EntryRunner::startUp() {
         return std::max(std::chrono::duration_cast<std::chrono::seconds>(deadline - Clock::now()), std::chrono::seconds(1));
     };
     auto begin = Clock::now();
-    // The primer is heard from before the wiring starts its first sync.
-    state.waitFor("first tab screen (boot)", "the primer and the shell's tabs", left(),
-                  [&] { return state.watchPrimer() && state.hasTabs(); });
+    state.waitFor("first tab screen (boot)", "the primer and the shell's tabs", left(), [&] { return state.watchPrimer() && state.hasTabs(); });
+    state.tabsShown = platform::foundation::Clock::sharedSystem()->now();
     state.summary.bootSeconds = secondsSince(begin);
     begin = Clock::now();
     state.waitFor("first tab screen (tab)", "the selected tab's screen with the home's rows named, the main queue idle",
@@ -736,13 +872,21 @@ void EntryRunner::tourSync() {
     auto& state = *state_;
     state.output.begin(2, "sync");
     const auto primer = state.primer();
-    if (!primer || !state.watchPrimer()) throw RunFailure("sync", "no primer");
+    if (!primer) throw RunFailure("sync", "no primer");
     // The wiring started the first sync; it ends completed or with an error.
-    state.waitFor("sync", "the first sync's end", kSyncLimit,
-                  [&] { return state.syncs->finished > 0 && State::syncEnded(*primer); });
+    state.waitFor("sync", "the first sync's end", kSyncLimit, [&] { return State::syncEnded(*primer, state.launched); });
     const auto report = state.syncReport(*primer);
     if (!report.starts_with("completed:")) throw RunFailure("sync", report);
-    state.summary.syncSeconds = state.output.end(report);
+    // The sync runs from the wiring, when the tabs appeared, to its end, which the completed status dates
+    // (it may have ended before this step began).
+    const auto status = primer->primerStatus();
+    const auto now = platform::foundation::Clock::sharedSystem()->now();
+    const auto end = status.kind() == quintarel::PrimingStatus::Kind::Completed ? status.lastUpdated() : now;
+    state.summary.syncSeconds = std::max(0.0, end.secondsSince1970() - state.tabsShown.secondsSince1970());
+    std::ostringstream what;
+    what << std::fixed << std::setprecision(2) << report << "; it ran " << state.summary.syncSeconds
+         << "s from the wiring";
+    state.output.end(what.str());
 }
 
 void EntryRunner::tourRecordList() {
@@ -759,8 +903,14 @@ void EntryRunner::tourRecordList() {
 void EntryRunner::tourRecordPage() {
     auto& state = *state_;
     state.output.begin(4, "record page");
-    const auto text = state.openFirstRecord("record page", "record-page");
-    state.output.end("\"" + text + "\"");
+    const auto page = state.openRecord("record page", "record-page");
+    std::string fields;
+    for (const auto& [name, value] : page["fields"].items()) fields += (fields.empty() ? "" : ", ") + name;
+    // The page reaches the device through the host's bridge plugins: it scans a printed picture.
+    const auto scanned = state.scanFromPage(*state.shownPage()->webView());
+    state.output.end(page.value("name", std::string("no record")) + " (" + page.value("id", std::string("?")) + "): " +
+                     std::to_string(page["fields"].size()) + " fields (" + fields + "), " +
+                     std::to_string(page["editable"].size()) + " editable; the page scanned " + scanned);
     state.popToTabRoot();
 }
 
@@ -861,8 +1011,7 @@ void EntryRunner::tourProfileMenu() {
     };
     const auto closeAll = [&] {
         state.screens->back();
-        state.waitFor("profile menu", "the menu and its sheet dismissed, nothing presented, the main queue idle",
-                      kStepLimit, [&] {
+        state.waitFor("profile menu", "the menu and its sheet dismissed, nothing presented, the main queue idle", kStepLimit, [&] {
             const auto& window = state.screens->window();
             return window->topPresentedController() == window->rootViewController() &&
                    platform::dispatch::MainQueue::pendingCount() == 0;
@@ -899,17 +1048,32 @@ void EntryRunner::tourOffline() {
     auto& state = *state_;
     state.output.begin(9, "offline");
     stopServer();
-    state.showHome("offline");
+    state.waitForConnectivity("Offline");
     state.shot("offline-home");
-    state.output.end("the server stopped; the home says " + state.homeStatus());
+    state.output.end("the server stopped and the connectivity monitor saw it; the home says Offline");
 }
 
 void EntryRunner::tourOfflineEdit() {
     auto& state = *state_;
-    state.output.begin(10, "offline record");
-    const auto text = state.openFirstRecord("offline record", "offline-record");
-    state.output.end("\"" + text + "\" opened from the offline list");
+    state.output.begin(10, "offline edit");
+    const auto before = state.openRecord("offline edit", "offline-record");
+    auto& view = *state.shownPage()->webView();
+    const auto id = before.value("id", std::string());
+    const auto old = before["fields"].value(kEditedField, std::string());
+    if (id.empty()) throw RunFailure("offline edit", "the page shows no record");
+    state.editedRecord = id;
+    state.editedName = before.value("name", id);
+    state.editedValue = newPhoneNumber();
+    state.editField(view, kEditedField, state.editedValue, "offline edit");
+    const auto status = state.saveRecord(view, "offline edit");
+    const auto after = state.recordPage(view);
+    if (after["fields"].value(kEditedField, std::string()) != state.editedValue) {
+        throw RunFailure("offline edit", "the page does not show the saved value: " + status);
+    }
+    state.pageShot(view, state.shownPage()->view().get(), "offline-record-saved");
     state.popToTabRoot();
+    state.output.end(before.value("name", id) + ": " + std::to_string(before["fields"].size()) + " fields; phone " + old +
+                     " changed to " + state.editedValue + "; \"" + status + "\"");
 }
 
 void EntryRunner::tourDrafts() {
@@ -919,22 +1083,64 @@ void EntryRunner::tourDrafts() {
     state.screens->selectTab(state.tabIndex("Drafts"));
     state.waitForScreen("drafts");
     state.waitForTarget("drafts", "listview-drafts");
+    const auto items = state.draftItems();
     state.waitForIdle();
     state.shot("drafts");
-    const auto rows = state.draftItems().size();
-    state.summary.drafts = rows;
+    state.listedDrafts.clear();
+    std::string listed;
+    for (const auto& item : items) {
+        state.listedDrafts.push_back(item.id);
+        listed += (listed.empty() ? "" : ", ") + dastrel::toRawValue(item.operationType) + " of " +
+                  item.targetId.value_or("?") + " (" + dastrel::toRawValue(item.state) + ")";
+    }
+    state.summary.drafts = items.size();
     state.screens->selectTab(0);
     state.waitForScreen("drafts");
-    state.output.end(std::to_string(rows) + " drafts listed");
+    state.output.end(std::to_string(items.size()) + (items.size() == 1 ? " draft" : " drafts") +
+                     (listed.empty() ? "" : ": " + listed));
 }
 
 void EntryRunner::tourOnline() {
     auto& state = *state_;
     state.output.begin(12, "online");
     startServer();
-    state.showHome("online");
-    state.shot("online-home");
-    state.output.end("the server started; the home says " + state.homeStatus());
+    state.waitForConnectivity("Online");
+    state.waitForUploads(state.listedDrafts);
+    // The server took each listed draft once (it refuses a second upload of the same draft).
+    std::size_t uploaded = 0;
+    for (const auto& edit : state.server.recordEdits()) {
+        if (edit.key && std::find(state.listedDrafts.begin(), state.listedDrafts.end(), *edit.key) != state.listedDrafts.end()) {
+            ++uploaded;
+        }
+    }
+    state.summary.uploaded = uploaded;
+    if (uploaded != state.listedDrafts.size()) {
+        throw RunFailure("online", std::to_string(uploaded) + " of " + std::to_string(state.listedDrafts.size()) +
+                                       " drafts reached the server");
+    }
+    std::string serverValue = "none";
+    if (!state.editedRecord.empty()) {
+        const auto stored = platform::foundation::parseJSON(state.server.storedRecord(state.editedRecord).value_or("{}"));
+        serverValue = stored ? (*stored)["fields"][kEditedField].value("value", std::string("none")) : "none";
+        if (serverValue != state.editedValue) {
+            throw RunFailure("online", "the server's " + state.editedRecord + " has phone " + serverValue);
+        }
+    }
+    state.screens->selectTab(state.tabIndex("Drafts"));
+    state.waitForScreen("online");
+    state.waitForIdle();
+    state.shot("drafts-after-upload");
+    const auto left = state.draftItems().size();
+    std::string shown = "no record edited";
+    if (!state.editedRecord.empty()) {
+        const auto page = state.openRecord("online", "online-record", state.editedName);
+        shown = "the record page shows " + page["fields"].value(kEditedField, std::string("nothing"));
+    }
+    state.popToTabRoot();
+    state.output.end("the server started and the home says Online; " + std::to_string(uploaded) + " of " +
+                     std::to_string(state.listedDrafts.size()) + " drafts uploaded once (the server's " +
+                     (state.editedRecord.empty() ? std::string("records unchanged") : state.editedRecord + " has phone " + serverValue) +
+                     "); " + std::to_string(left) + " drafts left; " + shown);
 }
 
 void EntryRunner::tourOfflineReboot() {
@@ -962,8 +1168,7 @@ EntrySummary EntryRunner::finish() {
     startServer();
     const auto before = state.server.uploads().size();
     QVApplication::shared().enterBackground();
-    state.waitFor("background telemetry", "a new telemetry upload with no background task running", kTelemetryLimit,
-                  [&] {
+    state.waitFor("background telemetry", "a new telemetry upload with no background task running", kTelemetryLimit, [&] {
         return state.server.uploads().size() > before && QVApplication::shared().runningBackgroundTasks().empty();
     });
     state.summary.uploads = state.server.uploads().size();
@@ -977,6 +1182,8 @@ EntrySummary EntryRunner::finish() {
     state.out << "logs: " << (state.options.runFolder / "logs").string() << std::endl;
     state.summary.tabs = state.screens->tabTitles().size();
     state.summary.screens = state.output.pictures();
+    state.summary.missingKeys = platform::foundation::missingLocalizationKeyCount();
+    state.summary.missingImages = platform::foundation::missingImageCount();
     state.summary.recordsPerType = state.options.recordsPerType;
     state.summary.peakRSSKilobytes = peakResidentKilobytes().value_or(0);
     state.out << state.summary.line() << std::endl;
@@ -997,7 +1204,14 @@ std::string EntryRunner::shortDump() {
     if (const auto top = window->topPresentedController(); top && top != window->rootViewController()) {
         line += ", presented " + top->debugName();
     }
-    return line + "; server " + (state.server.isRunning() ? "running" : "stopped");
+    line += std::string("; server ") + (state.server.isRunning() ? "running" : "stopped") + ", " +
+            (State::reachable() ? "online" : "offline");
+    try {
+        line += "; drafts " + std::to_string(state.draftItems().size());
+    } catch (const RunFailure& failure) {
+        if (failure.isInterruption()) throw;
+    }
+    return line;
 }
 
 std::vector<std::string> EntryRunner::tabs() { return state_->screens->tabTitles(); }
@@ -1050,8 +1264,7 @@ void EntryRunner::refresh() {
 void EntryRunner::wait(double seconds) {
     auto& state = *state_;
     const auto until = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
-    state.waitFor("wait", "the time asked for", std::chrono::seconds(static_cast<long>(seconds) + 1),
-                  [&] { return Clock::now() >= until; });
+    state.waitFor("wait", "the time asked for", std::chrono::seconds(static_cast<long>(seconds) + 1), [&] { return Clock::now() >= until; });
 }
 
 std::filesystem::path EntryRunner::shot(const std::string& name) { return state_->shot(name); }
@@ -1061,9 +1274,9 @@ void EntryRunner::sync() {
     const auto primer = state.primer();
     if (!primer || !state.watchPrimer()) throw RunFailure("sync", "no primer");
     const int before = state.syncs->finished;
+    const auto asked = platform::foundation::Clock::sharedSystem()->now();
     primer->performSync();
-    state.waitFor("sync", "the sync's end", kSyncLimit,
-                  [&] { return state.syncs->finished > before && State::syncEnded(*primer); });
+    state.waitFor("sync", "the sync's end", kSyncLimit, [&] { return state.syncs->finished > before && State::syncEnded(*primer, asked); });
     const auto report = state.syncReport(*primer);
     if (!report.starts_with("completed:")) throw RunFailure("sync", report);
     state.out << "sync: " << report << std::endl;
@@ -1076,6 +1289,30 @@ void EntryRunner::stopServer() {
     } else {
         state_->server.stop();
     }
+}
+
+void EntryRunner::goOffline() {
+    auto& state = *state_;
+    stopServer();
+    signalNetworkChange();
+    state.waitFor("offline", "the instance unreachable", kStepLimit, [] { return !State::reachable(); });
+}
+
+void EntryRunner::goOnline() {
+    auto& state = *state_;
+    startServer();
+    signalNetworkChange();
+    state.waitFor("online", "the instance reachable", kStepLimit, [] { return State::reachable(); });
+}
+
+void EntryRunner::edit(const std::string& field, const std::string& value) {
+    auto& state = *state_;
+    state.editField(state.shownRecordPage("edit"), field, value, "edit");
+}
+
+std::string EntryRunner::save() {
+    auto& state = *state_;
+    return state.saveRecord(state.shownRecordPage("save"), "save");
 }
 
 void EntryRunner::startServer() {
@@ -1093,8 +1330,7 @@ void EntryRunner::reload() {
     auto& state = *state_;
     const auto before = state.screens->tabBar();
     tarvelle::ApplicationContainer::shared().reloadApplication();
-    state.waitFor("reload", "the rebuilt application's tabs and selected screen, with the main queue idle", kTabLimit,
-                  [&] {
+    state.waitFor("reload", "the rebuilt application's tabs and selected screen, with the main queue idle", kTabLimit, [&] {
         const auto tabs = state.screens->tabBar();
         return tabs && tabs != before && !tabs->viewControllers().empty() && state.screens->selectedScreenShown() &&
                platform::dispatch::MainQueue::pendingCount() == 0;

@@ -81,17 +81,26 @@ public:
     void tourRecords();        // 6: the Records tab: object types, records, quick actions, one launched
     void tourTools();          // 7: the Tools tab (tools.png)
     void tourProfileMenu();    // 8: the profile drawer (profile-menu.png) and the runtime console's dumps
-    void tourOffline();        // 9: the server stops; the home (offline-home.png)
-    void tourOfflineEdit();    // 10: a record opened from the offline list (offline-record.png)
-    void tourDrafts();         // 11: the Drafts tab (drafts.png)
-    void tourOnline();         // 12: the server starts again; the record page (online-record.png)
+    // 9: the server stops and the connectivity monitor, told the network changed, sees it; the home says
+    // Offline (offline-home.png)
+    void tourOffline();
+    // 10: a record opened from the offline list (offline-record.png), its phone edited and saved as a
+    // draft (offline-record-saved.png)
+    void tourOfflineEdit();
+    // 11: the Drafts tab lists the drafts with their status (drafts.png)
+    void tourDrafts();
+    // 12: the server starts and the monitor sees it; the queue uploads the drafts, each once; the server's
+    // record has the new phone; the Drafts tab (drafts-after-upload.png) and the record page
+    // (online-record.png) show it
+    void tourOnline();
     void tourOfflineReboot();  // 13: the server stops and the application is rebuilt from the cache
     // Each object type's list from the home and a record's page from it, one after the other, timed.
     void tourLists();
 
     // What an interactive session drives, after startUp(). Each throws RunFailure when it fails.
     std::string dump();
-    // One line of what the window shows: the selected tab, the top screen and what is presented over it.
+    // One line of what the window shows: the selected tab, the top screen and what is presented over it,
+    // whether the server runs and the monitor sees the instance, and the drafts queued.
     std::string shortDump();
     std::vector<std::string> tabs();
     void selectTab(std::size_t index);
@@ -106,6 +115,14 @@ public:
     void sync();
     void stopServer();
     void startServer();
+    // The server stops (or starts) and the connectivity monitor, told that the network changed, sees it:
+    // returns once the SDK's reachability says so.
+    void goOffline();
+    void goOnline();
+    // On the record page shown: types `value` into the edit form's field `field`; taps Save and answers
+    // what the page tells of the saved edit (kept as a draft, uploaded, or why not).
+    void edit(const std::string& field, const std::string& value);
+    std::string save();
     // Asks the application to rebuild itself (the user-did-switch notification) and waits for its tabs.
     void reload();
     // The last `count` lines of the host's log, secrets redacted.

@@ -17,7 +17,7 @@ constexpr std::size_t kLogLines = 20;
 constexpr double kLongestWait = 600;
 constexpr const char* kHelp =
     "commands: dump, tabs, tab N, tap ID|\"text\", type ID|\"text\" TEXT, back, refresh, wait S, shot, sync, "
-    "server stop|start, reload, log, quit";
+    "server stop|start, offline, online, edit FIELD VALUE, save, reload, log, quit";
 
 // The rest of the line after the words read so far, without its leading blanks.
 std::string rest(std::istringstream& words) {
@@ -83,6 +83,21 @@ bool runCommand(EntryRunner& runner, const std::string& line, std::ostream& outp
         } else {
             output << kHelp << "\n";
         }
+    } else if (command == "offline") {
+        runner.goOffline();
+        output << "offline: the server stopped and the connectivity monitor sees it\n";
+    } else if (command == "online") {
+        runner.goOnline();
+        output << "online: the server runs and the connectivity monitor sees it\n";
+    } else if (command == "edit") {
+        std::string field;
+        words >> field;
+        const auto value = rest(words);
+        if (field.empty()) throw RunFailure("edit", "edit FIELD VALUE takes a field's name and its new value");
+        runner.edit(field, value);
+        output << "edit: " << field << " is \"" << value << "\" (not saved yet)\n";
+    } else if (command == "save") {
+        output << "save: " << runner.save() << "\n";
     } else if (command == "reload") {
         runner.reload();
     } else if (command == "log") {

@@ -1,5 +1,6 @@
 #include "TestSupport/HostRunner/EntrySummary.h"
 
+#include <fstream>
 #include <iomanip>
 #include <sstream>
 
@@ -13,8 +14,20 @@ std::string EntrySummary::line() const {
          << "s lists=" << listsSeconds << "s offline=" << offlineSeconds << "s stall=" << longestStallSeconds
          << "s services=" << services << " plugins=" << plugins << " tabs=" << tabs
          << " uploads=" << uploads << " drafts=" << drafts << " uploaded=" << uploaded << " screens=" << screens
-         << " records=" << recordsPerType << "/type peakRSS=" << peakRSSKilobytes / 1024 << "MB";
+         << " missingKeys=" << missingKeys << " missingImages=" << missingImages << " records=" << recordsPerType
+         << "/type peakRSS=" << peakRSSKilobytes / 1024 << "MB";
     return text.str();
+}
+
+std::optional<long> peakResidentKilobytes() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (!line.starts_with("VmHWM:")) continue;
+        std::istringstream fields(line.substr(6));
+        long kilobytes = 0;
+        if (fields >> kilobytes) return kilobytes;
+    }
+    return std::nullopt;
 }
 
 }  // namespace testsupport

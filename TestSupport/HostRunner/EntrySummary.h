@@ -1,18 +1,21 @@
 // What one run of the entry measured, and its summary line: one name a field, the measured steps only:
 // "summary: run=cold login=0.57s boot=1.99s tab=0.40s sync=5.23s list=0.31s lists=0.90s offline=0.85s
-// stall=0.12s services=12 plugins=6 tabs=4 uploads=1 drafts=1 uploaded=1 screens=17 records=200/type
+// stall=0.12s services=12 plugins=6 tabs=4 uploads=1 drafts=1 uploaded=1 screens=17 missingKeys=0
+// missingImages=0 records=200/type
 // peakRSS=237MB".
 // login: the launch to the signed-in user; boot: from there to the shell's tabs (services, runtime boot,
 // wiring); tab: from there to the first tab's screen shown with its data; sync: the first sync; list: the
 // record list opened from the home; lists: each object type's list and a record's page from it; offline:
 // the offline reboot to its listed records; stall: the tour's longest main-thread stall. uploads counts the
 // telemetry uploads the server took, drafts the drafts the Drafts tab listed offline, uploaded those the
-// server took when the connection came back, screens the pictures written.
+// server took when the connection came back, screens the pictures written, missingKeys and missingImages the
+// texts and images a lookup did not find (Platform/Foundation's MissingResources.h).
 //
 // Thread safety: a plain value.
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
 namespace testsupport {
@@ -36,6 +39,8 @@ struct EntrySummary {
     std::size_t drafts = 0;
     std::size_t uploaded = 0;
     int screens = 0;
+    std::size_t missingKeys = 0;
+    std::size_t missingImages = 0;
     long recordsPerType = 0;
     long peakRSSKilobytes = 0;
 
@@ -43,5 +48,8 @@ struct EntrySummary {
     double startSeconds() const { return loginSeconds + bootSeconds + tabSeconds; }
     std::string line() const;
 };
+
+// The process's peak resident set (VmHWM of /proc/self/status) in kilobytes; nothing when unreadable.
+std::optional<long> peakResidentKilobytes();
 
 }  // namespace testsupport

@@ -1,15 +1,11 @@
 // tarvelle-run: runs the host program's own entry over the local platform server in its demo mode and
-// plays the user (see EntryRunner.h); --hand-wired runs the earlier hand-wired start-up road instead (see
-// HostRunner.h). Usage: tarvelle-run --run-folder DIR [--fresh] [--records N] [--interactive] [--verbose]
-// [--arena-max N] [--hand-wired] (the benchmark compares arena limits; 0 leaves the allocator's default;
-// --verbose prints each screen's dump under its step's line).
-// Exits 0 after the summary line (or "quit"), 1 with the failing step, its error and the log's tail (on
-// the entry's road also the error screen's dump).
+// plays the user (see EntryRunner.h). Usage: tarvelle-run --run-folder DIR [--fresh] [--records N]
+// [--interactive] [--verbose] [--arena-max N] (--verbose prints each screen's dump under its step's line;
+// the benchmark compares arena limits, 0 leaves the allocator's default). Exits 0 after the summary line
+// (or "quit"), 1 with the failing step, its error, the error screen's dump and the log's tail.
 #include "Platform/Foundation/AllocatorSettings.h"
 #include "TestSupport/HostRunner/EntryRunner.h"
 #include "TestSupport/HostRunner/EntrySession.h"
-#include "TestSupport/HostRunner/HostRunner.h"
-#include "TestSupport/HostRunner/InteractiveSession.h"
 #include "TestSupport/HostRunner/RunFailure.h"
 
 #include <csignal>
@@ -42,10 +38,8 @@ void installSignalHandlers() {
 }
 
 struct Arguments {
-    testsupport::HostRunner::Options options;
+    testsupport::EntryRunner::Options options;
     bool interactive = false;
-    bool handWired = false;
-    bool verbose = false;
     int arenaLimit = kArenaLimit;
 };
 
@@ -68,9 +62,7 @@ std::optional<Arguments> parse(int argc, char** argv) {
         } else if (argument == "--interactive") {
             arguments.interactive = true;
         } else if (argument == "--verbose") {
-            arguments.verbose = true;
-        } else if (argument == "--hand-wired") {
-            arguments.handWired = true;
+            arguments.options.verbose = true;
         } else if (argument == "--run-folder" && hasValue) {
             arguments.options.runFolder = argv[++index];
         } else if (argument == "--records" && hasValue) {
@@ -89,15 +81,8 @@ std::optional<Arguments> parse(int argc, char** argv) {
     return arguments;
 }
 
-int fail(const testsupport::HostRunner& runner, const std::string& step, const std::string& error) {
-    std::cout << "run failed at step \"" << step << "\": " << error << "\nlog tail:\n";
-    for (const auto& line : runner.logTail(kLogTailLines)) std::cout << "  " << line << "\n";
-    std::cout << std::flush;
-    return 1;
-}
-
-// The entry's failure: the step, the screen the window shows (the error screen when the start-up failed)
-// and the log's tail.
+// The failure: the step, the screen the window shows (the error screen when the start-up failed) and the
+// log's tail.
 int fail(const testsupport::EntryRunner& runner, const std::string& step, const std::string& error) {
     std::cout << "run failed at step \"" << step << "\": " << error << "\nscreen:\n" << runner.errorScreen()
               << "\nlog tail:\n";
@@ -106,32 +91,8 @@ int fail(const testsupport::EntryRunner& runner, const std::string& step, const 
     return 1;
 }
 
-int runHandWired(const Arguments& arguments) {
-    testsupport::HostRunner runner(arguments.options, std::cout);
-    try {
-        runner.startUp();
-        if (arguments.interactive) {
-            testsupport::runInteractive(runner, std::cin, std::cout);
-            if (signalled) return fail(runner, "interactive", "interrupted by a signal");
-            return 0;
-        }
-        runner.finish();
-        return 0;
-    } catch (const testsupport::RunFailure& failure) {
-        return fail(runner, failure.step(), failure.what());
-    } catch (const std::exception& error) {
-        return fail(runner, "run", error.what());
-    }
-}
-
-testsupport::EntryRunner::Options entryOptions(const Arguments& arguments) {
-    const auto& options = arguments.options;
-    return {options.runFolder, options.recordsPerType, options.fresh, options.interrupted, options.serverStarted,
-            arguments.verbose, options.deadline};
-}
-
-int runEntry(const Arguments& arguments) {
-    testsupport::EntryRunner runner(entryOptions(arguments), std::cout);
+int run(const Arguments& arguments) {
+    testsupport::EntryRunner runner(arguments.options, std::cout);
     try {
         runner.startUp();
         if (arguments.interactive) {
@@ -154,13 +115,12 @@ int runEntry(const Arguments& arguments) {
 int main(int argc, char** argv) {
     auto arguments = parse(argc, argv);
     if (!arguments) {
-        std::cerr << "usage: tarvelle-run --run-folder DIR [--fresh] [--records N] [--interactive] [--verbose] [--arena-max N] "
-                     "[--hand-wired]\n";
+        std::cerr << "usage: tarvelle-run --run-folder DIR [--fresh] [--records N] [--interactive] [--verbose] "
+                     "[--arena-max N]\n";
         return 2;
     }
     platform::foundation::applyAllocatorSettings(arguments->arenaLimit);
     installSignalHandlers();
     arguments->options.interrupted = [] { return signalled != 0; };
-    if (arguments->handWired) return runHandWired(*arguments);
-    return runEntry(*arguments);
+    return run(*arguments);
 }

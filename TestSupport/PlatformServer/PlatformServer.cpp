@@ -67,6 +67,7 @@ ServerResponse failureResponse(PlatformServer::FailureMode mode) {
             return ServerResponse::json(R"([{"errorCode":"INVALID_SESSION","message":"The session is not valid."}])",
                                         401);
         case PlatformServer::FailureMode::dropConnection: return ServerResponse::dropped();
+        case PlatformServer::FailureMode::dropAnswer:
         case PlatformServer::FailureMode::none: break;
     }
     return ServerResponse::notFound();
@@ -182,7 +183,7 @@ void PlatformServer::Impl::answer(const httplib::Request& request, httplib::Resp
         mode = failureMode;
     }
     holdIfAsked(recorded.path);
-    if (mode != FailureMode::none) {
+    if (mode != FailureMode::none && mode != FailureMode::dropAnswer) {
         write(failureResponse(mode), response);
         return;
     }
@@ -192,7 +193,9 @@ void PlatformServer::Impl::answer(const httplib::Request& request, httplib::Resp
             response);
         return;
     }
-    write(route(std::move(recorded)), response);
+    auto answered = route(std::move(recorded));
+    answered.dropConnection = answered.dropConnection || mode == FailureMode::dropAnswer;
+    write(answered, response);
 }
 
 ServerResponse PlatformServer::Impl::route(RecordedRequest recorded) const {
@@ -348,6 +351,16 @@ std::optional<std::string> PlatformServer::storedRecord(const std::string& id) c
     if (!record) return std::nullopt;
     return platform::foundation::toJSONString(*record);
 }
+
+std::vector<RecordEdit> PlatformServer::recordEdits() const {
+    std::vector<RecordEdit> edits;
+    for (const auto& edit : impl_->records->edits()) {
+        edits.push_back(RecordEdit{edit.key, edit.id, platform::foundation::toJSONString(edit.fields)});
+    }
+    return edits;
+}
+
+void PlatformServer::keepRecordEdits(const std::filesystem::path& file) { impl_->records->keepEditsIn(file); }
 
 void PlatformServer::holdRequests(std::string path) {
     std::lock_guard lock(impl_->mutex);

@@ -69,6 +69,14 @@ struct ServerResponse {
 
 using ServerHandler = std::function<ServerResponse(const RecordedRequest&)>;
 
+// One record edit the record routes took (a PATCH): the client's idempotency key, when it sent one, the
+// record and the fields set (a JSON object's text).
+struct RecordEdit {
+    std::optional<std::string> key;
+    std::string id;
+    std::string fieldsJSON;
+};
+
 // What the image routes saw of one request: the headers that tell who asked.
 struct ImageRequest {
     std::string path;
@@ -85,6 +93,7 @@ public:
         internalServerError,  // 500 with a JSON error body
         unauthorized,         // 401 with a JSON error body
         dropConnection,       // cut before the body (a transport failure on the client)
+        dropAnswer,           // answered as usual (the request takes effect), then cut before the body
     };
 
     // A stopped server. `fixturesFolder` defaults to the Fixtures folder of the source tree.
@@ -146,6 +155,14 @@ public:
     void putRecord(const std::string& id, const std::string& recordJSON);
     // The record's JSON text as the routes hold it now (PATCHes applied); nothing for an unknown id.
     std::optional<std::string> storedRecord(const std::string& id) const;
+    // The edits the record table took, oldest first. A PATCH whose "Idempotency-Key" an edit already
+    // took is answered with the record and is no edit.
+    std::vector<RecordEdit> recordEdits() const;
+    // Keeps the record edits in `file` from now on (one JSON line each, written before the PATCH is
+    // answered) and applies those the file holds to the records put so far, so a server started again
+    // over the same file serves the records as an earlier one left them. Throws std::runtime_error when
+    // the file cannot be opened.
+    void keepRecordEdits(const std::filesystem::path& file);
 
     // Requests whose path equals `path` wait before they are answered until `releaseHeldRequests()` or
     // `stop()` (at most 30 s). Lets tests act while a request is in flight.

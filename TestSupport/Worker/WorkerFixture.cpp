@@ -75,6 +75,19 @@ WorkerFixture WorkerFixture::load(const std::string& mode, const std::filesystem
     return fixture;
 }
 
+WorkerFixture WorkerFixture::withRecordPage(const std::filesystem::path& folder) const {
+    constexpr const char* kRecordPage = "c/recordPage";
+    WorkerFixture fixture = *this;
+    fixture.app_.modules.push_back(
+        WebRuntimeModule{kRecordPage, "1", "page", {}, readFixtureFile(folder / "modules" / "recordPage.js")});
+    auto manifest = platform::foundation::parseJSON(fixture.app_.manifestJSON);
+    if (!manifest) throw std::runtime_error("the fixture's manifest is not JSON");
+    (*manifest)["preloadModules"].push_back({{"type", "static"}, {"specifier", kRecordPage}, {"version", "1"}});
+    fixture.app_.manifestJSON = manifest->dump();
+    fixture.manifest_ = manifest->get<corvessa::Manifest>();
+    return fixture;
+}
+
 corvessa::ResourceProvider WorkerFixture::resourceProvider() const {
     return [resources = app_.resources](const corvessa::ResourceMetadata& resource) -> std::optional<std::string> {
         auto found = resources.find(resource.source);

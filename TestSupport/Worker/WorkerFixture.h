@@ -40,6 +40,11 @@ public:
         return fixture;
     }
     const corvessa::Manifest& manifest() const { return manifest_; }
+    // The same application with the demo record page (modules/recordPage.js as "c/recordPage", preloaded
+    // after "c/page"): a quick action's page on a record shows the record's fields from the worker's
+    // record data service and saves its edit form through the draft manager. Throws std::runtime_error
+    // when the file is missing.
+    WorkerFixture withRecordPage(const std::filesystem::path& folder = defaultFolder()) const;
 
     // The resource's text by its source, nothing when the application has no such resource.
     corvessa::ResourceProvider resourceProvider() const;

@@ -1,4 +1,5 @@
 #include "Platform/Foundation/JSON.h"
+#include "Platform/Net/ConnectionFailures.h"
 #include "Platform/Net/NetError.h"
 #include "Platform/Net/Tests/TestServer.h"
 #include "Platform/Net/URLSession.h"
@@ -15,6 +16,7 @@
 #include <chrono>
 #include <functional>
 #include <future>
+#include <mutex>
 #include <set>
 #include <thread>
 
@@ -253,6 +255,54 @@ TEST_F(URLSessionTest, TimeOutsUseTheShorterOfRequestAndSession) {
 TEST_F(URLSessionTest, RefusedConnectionIsCannotConnect) {
     const auto url = "http://127.0.0.1:" + std::to_string(tests::closedPort()) + "/";
     EXPECT_EQ(errorKind(send(*URLSession::make(), requestFor(url))), NetError::Kind::cannotConnect);
+}
+
+// Only a request that got no connection is reported, once, with its URL, before its completion runs; an
+// answer of any status, a refused request and a removed observer report nothing.
+TEST_F(URLSessionTest, ARequestThatGetsNoConnectionIsReportedWithItsURLBeforeItCompletes) {
+    struct Reports {
+        std::mutex mutex;
+        std::vector<std::string> urls;
+    };
+    auto reports = std::make_shared<Reports>();
+    const auto token = addConnectionFailureObserver([reports](const URL& url) {
+        std::lock_guard lock(reports->mutex);
+        reports->urls.push_back(url.absoluteString());
+    });
+    const auto reported = [&] {
+        std::lock_guard lock(reports->mutex);
+        return reports->urls;
+    };
+    auto session = URLSession::make();
+    const auto refused = "http://127.0.0.1:" + std::to_string(tests::closedPort()) + "/gone?x=1";
+    const std::pair<std::string, std::vector<std::string>> cases[] = {
+        {refused, {refused}},
+        {server.url("/status/503"), {}},
+        {server.url("/status/200"), {}},
+        {"ftp://127.0.0.1/file", {}},
+    };
+    for (const auto& [url, expected] : cases) {
+        SCOPED_TRACE(url);
+        {
+            std::lock_guard lock(reports->mutex);
+            reports->urls.clear();
+        }
+        auto seenAtCompletion = std::make_shared<std::vector<std::string>>();
+        auto promise = std::make_shared<std::promise<void>>();
+        session->dataTask(requestFor(url), [&, seenAtCompletion, promise](Result<Response>) {
+            *seenAtCompletion = reported();
+            promise->set_value();
+        });
+        ASSERT_EQ(promise->get_future().wait_for(60s), std::future_status::ready);
+        EXPECT_EQ(*seenAtCompletion, expected);
+    }
+    removeConnectionFailureObserver(token);
+    {
+        std::lock_guard lock(reports->mutex);
+        reports->urls.clear();
+    }
+    EXPECT_EQ(errorKind(send(*session, requestFor(refused))), NetError::Kind::cannotConnect);
+    EXPECT_TRUE(reported().empty());
 }
 
 TEST_F(URLSessionTest, RequestsThatCannotBeSentFailOnTheCallbackQueue) {

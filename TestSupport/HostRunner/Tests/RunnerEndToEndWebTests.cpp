@@ -1,12 +1,11 @@
-// The host runner end to end on a temporary run folder, with the real components: a cold run (the
-// application downloaded, every type primed, the pages as PNG, the offline boot answering from the
-// store), then a warm run in the same data root (the page ready from the cache while the download is
-// held, the sync a delta), the summary line's fields, secrets kept out of the output and logs; a
-// runner killed during its sync, then a warm run that completes; SIGINT and SIGTERM ending a run with
-// its step and the server stopped; interactive commands read from a script.
+// tarvelle-run end to end over the program's own entry, with the real components: a cold run in a child
+// process, then a warm run in this one over the same data root (the first tab shown from the cache while
+// the application's download is held, the sync a delta, the summary line's fields, secrets kept out of
+// the output and logs); a run killed during its sync, then a warm start that completes it; SIGINT and
+// SIGTERM ending a run with its step and the server stopped; interactive commands read from a script.
 #include "TestSupport/HostRunner/ChildRun.h"
-#include "TestSupport/HostRunner/HostRunner.h"
-#include "TestSupport/HostRunner/InteractiveSession.h"
+#include "TestSupport/HostRunner/EntryRunner.h"
+#include "TestSupport/HostRunner/EntrySession.h"
 #include "TestSupport/HostRunner/RunFailure.h"
 #include "TestSupport/HostRunner/Tests/RunnerTestSupport.h"
 #include "TestSupport/PlatformServer/WebRuntimeApp.h"
@@ -17,8 +16,8 @@
 #include <sys/socket.h>
 
 #include <regex>
-#include <sstream>
 #include <set>
+#include <sstream>
 
 namespace testsupport {
 namespace {
@@ -27,56 +26,22 @@ using testing::RunFolder;
 using namespace std::chrono_literals;
 
 constexpr const char* kBatchPrefix = "/services/data/v58.0/ui-api/records/batch/";
+constexpr const char* kRecordPrefix = "/services/data/v58.0/ui-api/records/";
 constexpr const char* kPNGSignature = "\x89PNG\r\n\x1a\n";
+// Records a type of the run killed during its sync: enough for the sync to outlast the first tab screen.
+constexpr long kKilledRecords = 600;
 
-struct RunResult {
-    RunSummary summary;
-    std::string output;
-    std::vector<RecordedRequest> requests;
-    // Whether the manifest request was held (not answered) when the first page was ready.
-    bool manifestHeldAtReady = false;
-};
-
-// One whole run in this process, its waits ended by `deadline`; `holdManifest` keeps the application
-// download from ending until the start-up steps are done.
-RunResult runOnce(const RunFolder& folder, long records, const testing::TestDeadline& deadline,
-                  bool holdManifest = false) {
-    RunResult result;
-    std::ostringstream output;
-    PlatformServer* server = nullptr;
-    HostRunner::Options options{folder.path(), records, false, {}, [&](PlatformServer& started) {
-                                    server = &started;
-                                    if (holdManifest) started.holdRequests(WebRuntimeApp::kManifestPath);
-                                }, deadline.at()};
-    HostRunner runner(options, output);
-    try {
-        runner.startUp();
-        if (holdManifest) {
-            result.manifestHeldAtReady = server->waitForHeldRequests(1, 0ms);
-            server->releaseHeldRequests();
-        }
-        result.summary = runner.finish();
-    } catch (const RunFailure& failure) {
-        std::string tail;
-        for (const auto& line : runner.logTail(40)) tail += line + "\n";
-        ADD_FAILURE() << failure.step() << ": " << failure.what() << "\n" << output.str() << "log tail:\n" << tail;
-    }
-    result.output = output.str();
-    if (server) result.requests = server->requests();
-    return result;
-}
-
-std::size_t count(const std::vector<RecordedRequest>& requests, const std::string& path) {
-    return std::count_if(requests.begin(), requests.end(), [&](const auto& request) { return request.path == path; });
-}
-
-// The record ids of the batch requests, in order.
-std::vector<std::string> batchedIds(const std::vector<RecordedRequest>& requests) {
-    std::vector<std::string> ids;
+// The records fetched: the ids of batch requests and of single record GETs, each once.
+std::set<std::string> fetchedIds(const std::vector<RecordedRequest>& requests) {
+    std::set<std::string> ids;
     for (const auto& request : requests) {
-        if (!request.path.starts_with(kBatchPrefix)) continue;
-        std::stringstream list(request.path.substr(std::string(kBatchPrefix).size()));
-        for (std::string id; std::getline(list, id, ',');) ids.push_back(id);
+        if (request.method != "GET") continue;
+        if (request.path.starts_with(kBatchPrefix)) {
+            std::stringstream list(request.path.substr(std::string(kBatchPrefix).size()));
+            for (std::string id; std::getline(list, id, ',');) ids.insert(id);
+        } else if (request.path.starts_with(kRecordPrefix)) {
+            ids.insert(request.path.substr(std::string(kRecordPrefix).size()));
+        }
     }
     return ids;
 }
@@ -98,59 +63,88 @@ void expectPNG(const std::filesystem::path& file) {
 
 void expectSummaryLine(const std::string& output, const std::string& run, long records) {
     const std::regex line("summary: run=" + run +
-                          " server=\\d+\\.\\d{3}s boot=\\d+\\.\\d{3}s page=\\d+\\.\\d{3}s sync=\\d+\\.\\d{3}s"
-                          " offline=\\d+\\.\\d{3}s records=" +
+                          " login=\\d+\\.\\d\\ds boot=\\d+\\.\\d\\ds tab=\\d+\\.\\d\\ds sync=\\d+\\.\\d\\ds "
+                          "list=\\d+\\.\\d\\ds lists=\\d+\\.\\d\\ds offline=\\d+\\.\\d\\ds stall=\\d+\\.\\d\\ds "
+                          "services=\\d+ plugins=\\d+ tabs=4 uploads=[1-9]\\d* "
+                          "drafts=1 uploaded=1 screens=\\d+ missingKeys=\\d+ missingImages=\\d+ records=" +
                           std::to_string(records) + "/type peakRSS=[1-9]\\d*MB\n");
     EXPECT_TRUE(std::regex_search(output, line)) << output;
 }
 
 std::string completedSync(long records) {
     const auto each = std::to_string(records) + "/" + std::to_string(records);
-    return "sync: completed: Account " + each + ", Contact " + each + ", Opportunity " + each + "\n";
+    return "2 sync: completed: Account " + each + ", Contact " + each + ", Opportunity " + each + " (" +
+           std::to_string(3 * records) + " records)";
 }
 
-TEST(RunnerEndToEndWebTest, ColdThenWarmInOneDataRootThenOfflineWithTheSummary) {
+std::vector<std::string> runArguments(const RunFolder& folder, long records, bool fresh) {
+    std::vector<std::string> arguments{"--run-folder", folder.path().string(), "--records", std::to_string(records)};
+    if (fresh) arguments.push_back("--fresh");
+    return arguments;
+}
+
+TEST(RunnerEndToEndWebTest, ColdInAChildThenWarmInOneDataRootWithTheSummary) {
     const testing::TestDeadline deadline;
     RunFolder folder;
-
-    const auto cold = runOnce(folder, 60, deadline);
-    EXPECT_FALSE(cold.summary.warm);
-    EXPECT_GE(count(cold.requests, WebRuntimeApp::kManifestPath), 1u);
-    EXPECT_NE(cold.output.find(completedSync(60)), std::string::npos) << cold.output;
-    EXPECT_EQ(batchedIds(cold.requests).size(), 180u);
-    expectPNG(folder.path() / "screens" / "first-page.png");
-    expectPNG(folder.path() / "screens" / "quick-action.png");
-    expectPNG(folder.path() / "screens" / "first-page.native.png");
-    EXPECT_NE(cold.output.find("first-page.native.png"), std::string::npos) << "the native screen's path is printed";
-    EXPECT_NE(cold.output.find("WebView \""), std::string::npos) << "the screen dump shows the page";
-    const auto consoleRoot = testing::readFile(folder.path() / "screens" / "console-root.txt");
+    std::string cold;
+    {
+        ChildRun child(TARVELLE_RUN_PATH, runArguments(folder, 60, true));
+        EXPECT_EQ(child.wait(deadline.left()), 0) << child.text();
+        cold = child.text();
+    }
+    EXPECT_NE(cold.find("(cold)"), std::string::npos) << cold;
+    EXPECT_NE(cold.find(completedSync(60)), std::string::npos) << cold;
+    EXPECT_NE(cold.find("the page scanned \"The quick brown fox\""), std::string::npos) << "the page reaches the scanner";
+    EXPECT_NE(cold.find("the app booted from the cache and lists Accounts: 60 records"), std::string::npos) << cold;
+    expectSummaryLine(cold, "cold", 60);
+    for (const std::string name : {"first-tab", "record-page", "records-quick-action", "offline-record-saved"}) {
+        expectPNG(folder.path() / "screens" / (name + ".png"));
+    }
+    const auto consoleRoot = testing::readFile(folder.path() / "dumps" / "console-root.txt");
     EXPECT_NE(consoleRoot.find("List title \"Debug Console\""), std::string::npos) << consoleRoot;
-    EXPECT_NE(testing::readFile(folder.path() / "screens" / "console-logs.txt").find("BootstrapManager initialized: "),
+    EXPECT_NE(testing::readFile(folder.path() / "dumps" / "console-logs.txt").find("BootstrapManager initialized: "),
               std::string::npos);
-    EXPECT_NE(cold.output.find("offline: Account-1 answered from the store: Account 1\n"), std::string::npos);
-    EXPECT_NE(cold.output.find("scan: \"The quick brown fox\""), std::string::npos) << "the page scans a picture";
-    expectSummaryLine(cold.output, "cold", 60);
     const auto permissions = std::filesystem::status(folder.path() / "data").permissions();
     EXPECT_EQ(permissions & std::filesystem::perms::all, std::filesystem::perms::owner_all);
 
-    // Ten more records per type: the warm run shows its page from the cache while the download is held,
-    // and its sync primes only the new records.
-    const auto warm = runOnce(folder, 70, deadline, true);
-    EXPECT_TRUE(warm.summary.warm);
-    EXPECT_TRUE(warm.manifestHeldAtReady);
-    EXPECT_NE(warm.output.find(completedSync(70)), std::string::npos) << warm.output;
-    const auto delta = batchedIds(warm.requests);
+    // Ten more records per type: the warm run shows its first tab from the cache while the download is
+    // held, and its sync primes only the new records.
+    std::ostringstream output;
+    PlatformServer* server = nullptr;
+    EntryRunner::Options options{folder.path(), 70, false, {}, [&](PlatformServer& started) {
+                                     server = &started;
+                                     started.holdRequests(WebRuntimeApp::kManifestPath);
+                                 }, false, deadline.at()};
+    std::vector<RecordedRequest> requests;
+    {
+        EntryRunner runner(options, output);
+        try {
+            runner.startUp();
+            EXPECT_TRUE(server->waitForHeldRequests(1, 0ms)) << "the first tab waited for the download";
+            server->releaseHeldRequests();
+            runner.tour();
+            const auto summary = runner.finish();
+            EXPECT_TRUE(summary.warm);
+        } catch (const RunFailure& failure) {
+            std::string tail;
+            for (const auto& line : runner.logTail(60)) tail += line + "\n";
+            ADD_FAILURE() << failure.step() << ": " << failure.what() << "\n" << output.str() << "log tail:\n" << tail;
+        }
+        requests = server->requests();
+    }
+    const auto warm = output.str();
+    EXPECT_NE(warm.find(completedSync(70)), std::string::npos) << warm;
+    const auto delta = fetchedIds(requests);
     EXPECT_EQ(delta.size(), 30u);
     for (const auto& id : delta) EXPECT_GT(std::stol(id.substr(id.rfind('-') + 1)), 60) << id;
-    EXPECT_NE(warm.output.find("offline: Account-1 answered from the store: Account 1\n"), std::string::npos);
-    expectSummaryLine(warm.output, "warm", 70);
+    expectSummaryLine(warm, "warm", 70);
 
     // Neither the access token nor the store key reaches the output or the log files.
-    const auto token = tokenOf(warm.requests);
+    const auto token = tokenOf(requests);
     ASSERT_FALSE(token.empty());
     const auto logs = testing::allLogs(folder.path());
     EXPECT_NE(logs.find("VSDKBootstrapper"), std::string::npos);
-    for (const auto& text : {warm.output, cold.output, logs}) EXPECT_EQ(text.find(token), std::string::npos);
+    for (const auto& text : {warm, cold, logs}) EXPECT_EQ(text.find(token), std::string::npos);
     // The log files are private like the data root's files.
     for (const auto& entry : std::filesystem::directory_iterator(folder.path() / "logs")) {
         EXPECT_EQ(entry.status().permissions() & std::filesystem::perms::all,
@@ -163,16 +157,27 @@ TEST(RunnerEndToEndWebTest, ARunKilledDuringItsSyncLeavesADataRootTheNextRunComp
     const testing::TestDeadline deadline;
     RunFolder folder;
     {
-        ChildRun child(TARVELLE_RUN_PATH, {"--hand-wired", "--run-folder", folder.path().string(), "--records", "1000"});
-        ASSERT_TRUE(child.waitForLine("screen: ", deadline.left())) << child.text();
-        EXPECT_EQ(child.text().find("sync: "), std::string::npos) << "killed while the sync runs";
+        ChildRun child(TARVELLE_RUN_PATH, runArguments(folder, kKilledRecords, true));
+        ASSERT_TRUE(child.waitForLine("1 first tab: ", deadline.left())) << child.text();
+        EXPECT_EQ(child.text().find("2 sync: "), std::string::npos) << "killed while the sync runs";
         child.signal(SIGKILL);
         EXPECT_EQ(child.wait(deadline.left()), -SIGKILL);
     }
-    const auto next = runOnce(folder, 1000, deadline);
-    EXPECT_TRUE(next.summary.warm);
-    EXPECT_NE(next.output.find(completedSync(1000)), std::string::npos) << next.output;
-    EXPECT_LE(batchedIds(next.requests).size(), 3000u);
+    std::ostringstream output;
+    PlatformServer* server = nullptr;
+    EntryRunner runner(EntryRunner::Options{folder.path(), kKilledRecords, false, {}, [&](PlatformServer& started) {
+                                                server = &started;
+                                            }, false, deadline.at()},
+                       output);
+    try {
+        runner.startUp();
+        runner.tourSync();
+    } catch (const RunFailure& failure) {
+        FAIL() << failure.step() << ": " << failure.what() << "\n" << output.str();
+    }
+    EXPECT_NE(output.str().find("(warm)"), std::string::npos) << output.str();
+    EXPECT_NE(output.str().find(completedSync(kKilledRecords)), std::string::npos) << output.str();
+    EXPECT_LE(fetchedIds(server->requests()).size(), 3u * kKilledRecords);
 }
 
 // Whether a TCP connection to 127.0.0.1:`port` is accepted.
@@ -192,49 +197,54 @@ TEST(RunnerEndToEndWebTest, ASignalEndsTheRunWithItsStepAndTheServerStopped) {
     for (const int signal : {SIGINT, SIGTERM}) {
         SCOPED_TRACE(signal);
         RunFolder folder;
-        ChildRun child(TARVELLE_RUN_PATH, {"--hand-wired", "--run-folder", folder.path().string(), "--records", "600"});
-        ASSERT_TRUE(child.waitForLine("screen: ", deadline.left())) << child.text();
+        ChildRun child(TARVELLE_RUN_PATH, runArguments(folder, 600, true));
+        ASSERT_TRUE(child.waitForLine("1 first tab: ", deadline.left())) << child.text();
         const int port = std::stoi(testing::readFile(folder.path() / "port"));
         EXPECT_TRUE(accepts(port));
         child.signal(signal);
         EXPECT_EQ(child.wait(deadline.left()), 1);
         EXPECT_TRUE(std::regex_search(child.text(),
-                                      std::regex("run failed at step \"[a-z ]+\": interrupted by a signal\nlog tail:\n")))
+                                      std::regex("run failed at step \"[a-z ()]+\": interrupted by a signal\nscreen:\n")))
             << child.text();
+        EXPECT_NE(child.text().find("\nlog tail:\n"), std::string::npos) << child.text();
         EXPECT_EQ(child.text().find("summary: "), std::string::npos);
         EXPECT_FALSE(accepts(port));
     }
 }
 
-TEST(RunnerEndToEndWebTest, InteractiveCommandsFromAScriptIncludingServerStopThenRoute) {
+// A session driven by a script: the record page opened, an offline edit saved as a draft and uploaded
+// once back online; a failing command prints its error and the session goes on; nothing runs after "quit".
+TEST(RunnerEndToEndWebTest, InteractiveCommandsFromAScriptEditARecordOfflineAndUploadIt) {
     const testing::TestDeadline deadline;
     RunFolder folder;
     std::ostringstream output;
-    HostRunner runner(HostRunner::Options{folder.path(), 20, false, {}, {}, deadline.at()}, output);
-    try {
-        runner.startUp();
-    } catch (const RunFailure& failure) {
-        FAIL() << failure.step() << ": " << failure.what() << "\n" << output.str();
-    }
+    PlatformServer* server = nullptr;
+    EntryRunner runner(EntryRunner::Options{folder.path(), 5, true, {}, [&](PlatformServer& started) {
+                                                server = &started;
+                                            }, false, deadline.at()},
+                       output);
+    runner.startUp();
     std::istringstream script(
-        "dump\nshot\nserver stop\nroute Contact Contact-2\nsync\nserver start\nsync\nreload\nlog\nbogus\nquit\n"
-        "route Account Account-3\n");
+        "tabs\ntap packlet_object_row\nwait 1\ntap packlet_record_row\nwait 2\nshot\noffline\n"
+        "edit Phone (628) 555-0199\nsave\nonline\nwait 3\nedit Nothing x\nbogus\nlog\nquit\ntabs\n");
     output.str("");
-    runInteractive(runner, script, output);
+    runEntryInteractive(runner, script, output);
     const auto text = output.str();
 
     const std::vector<std::string> inOrder{
-        "NavigationController > top: HybridViewController",
-        "screen: " + (folder.path() / "screens" / "shot-1.png").string() + "\n",
-        "server: stopped\nshown: HybridViewController (2 deep)",
-        "record: Contact 2\nshown: HybridViewController (3 deep) page \"standard__quickActionEditContact-2\" "
-        "runtime ready, server stopped\n",
-        "failed: sync: ",
-        "server: running\n",
-        completedSync(20),
-        "shown: HybridViewController (3 deep) page \"standard__quickActionEditContact-2\" runtime ready, server "
-        "running\n",
-        "commands: dump, shot, route TYPE ID, sync, server stop|start, reload, log, quit\n",
+        "0 Offline\n1 Drafts\n2 Records\n3 Tools\nshown: tab Offline, screen \"My Offline Records\"; server running, "
+        "online; drafts 0\n",
+        "screen: screens/shot-1.png\n",
+        "offline: the server stopped and the connectivity monitor sees it\nshown: tab Offline, ",
+        "; server stopped, offline; drafts 0\n",
+        "edit: Phone is \"(628) 555-0199\" (not saved yet)\n",
+        "save: Saved on this device as a draft; it uploads when you are online.\n",
+        "; server stopped, offline; drafts 1\n",
+        "online: the server runs and the connectivity monitor sees it\n",
+        "; server running, online; drafts 0\n",
+        "failed: edit: the page shown has no field Nothing to edit\n",
+        "commands: dump, tabs, tab N, tap ID|\"text\", type ID|\"text\" TEXT, back, refresh, wait S, shot, sync, server "
+        "stop|start, offline, online, edit FIELD VALUE, save, reload, log, quit\n",
     };
     std::size_t at = 0;
     for (const auto& expected : inOrder) {
@@ -242,8 +252,12 @@ TEST(RunnerEndToEndWebTest, InteractiveCommandsFromAScriptIncludingServerStopThe
         ASSERT_NE(found, std::string::npos) << expected << "\n---\n" << text;
         at = found + expected.size();
     }
-    EXPECT_EQ(text.find("record: Account 3"), std::string::npos) << "nothing runs after quit";
+    EXPECT_EQ(text.find("0 Offline", at), std::string::npos) << "nothing runs after quit";
     expectPNG(folder.path() / "screens" / "shot-1.png");
+    const auto edits = server->recordEdits();
+    ASSERT_EQ(edits.size(), 1u);
+    EXPECT_EQ(edits[0].fieldsJSON, R"({"Phone":"(628) 555-0199"})");
+    EXPECT_NE(server->storedRecord(edits[0].id)->find("(628) 555-0199"), std::string::npos);
 }
 
 }  // namespace

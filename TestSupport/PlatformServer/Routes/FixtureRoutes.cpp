@@ -40,6 +40,7 @@ void addFixtureRoutes(RouteTable& table, const FixtureContext& context) {
     addWebRuntimeRoutes(table, context);
     addPrimingRoutes(table, context);
     addRecordRoutes(table, context);
+    addRecordLayoutRoutes(table, context);
     addOAuthRoutes(table, context);
     addRecordBrowsingRoutes(table, context);
 }

@@ -60,14 +60,16 @@ void addWebRuntimeRoutes(RouteTable& table, const FixtureContext& context);
 void addOAuthRoutes(RouteTable& table, const FixtureContext& context);
 // Records: GET /services/data/v58.0/ui-api/records/<id> answers the record of the context's table (only
 // the fields of a "fields" parameter, "A,B" or "Object.A,Object.B", when there is one); PATCH on the
-// same path sets the values of the body's "fields" object and answers the changed record. An unknown
-// id answers 404, a PATCH without a "fields" object 400.
+// same path sets the values of the body's "fields" object and answers the changed record; a PATCH whose
+// "Idempotency-Key" header names an edit already taken changes nothing and answers the record. An
+// unknown id answers 404, a PATCH without a "fields" object 400.
 void addRecordRoutes(RouteTable& table, const FixtureContext& context);
 // Priming records over a generated record set (empty until PUT /test/priming/records with
 // {"types": {"<type>": <count>}, "pageSize": <n>}): GET /services/data/v56.0/connect/packlet/priming-records
 // and its fallback .../v55.0/ui-api/priming-records, paged by "relayToken"; GET
 // /services/data/v58.0/ui-api/records/batch/<id>,<id> answers {"results": [{"statusCode", "result"}]}
-// with the fields "Name" and "Subtitle" (an id outside the set answers the context's record, if any). PUT /test/priming/mode/<mode> switches: notFound (the first
+// with the fields "Name", "Subtitle", "Phone" and a picklist of the type (an id outside the set, or one an
+// edit changed in the context's table, answers the table's record). PUT /test/priming/mode/<mode> switches: notFound (the first
 // endpoint answers 404 without a body), missing (both do), failingPage (pages after the first answer
 // 500), badStamp (pages after the first carry a stamp without fraction), repeatedToken (pages after the
 // first hand out their own token again). POST /test/priming/records/<id>/touch moves a record's stamp a
@@ -75,6 +77,9 @@ void addRecordRoutes(RouteTable& table, const FixtureContext& context);
 // one at the end of its type; each answers {"id": "<id>"} (404 for an id not listed). Registered before
 // the record routes.
 void addPrimingRoutes(RouteTable& table, const FixtureContext& context);
+// Record layouts: GET /services/data/v58.0/ui-api/layout/<type> answers the layout of the generated
+// records of that type (Routes/RecordLayouts.h).
+void addRecordLayoutRoutes(RouteTable& table, const FixtureContext& context);
 // Record browsing: GET /services/data/v58.0/kobjects (object types with "layoutable" and "mruEnabled") and
 // GET /services/data/v58.0/ui-api/mru-list-records/<object> (its recently viewed records, at most
 // "pageSize" of them); PUT /test/recordbrowsing/mode/serverError makes both answer 500 with an error list.

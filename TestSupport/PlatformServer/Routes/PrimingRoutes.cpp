@@ -3,6 +3,7 @@
 #include "Platform/Foundation/JSON.h"
 #include "TestSupport/PlatformServer/Routes/FixtureRoutes.h"
 #include "TestSupport/PlatformServer/Routes/ModeSwitch.h"
+#include "TestSupport/PlatformServer/Routes/RecordLayouts.h"
 
 #include <charconv>
 #include <map>
@@ -197,19 +198,30 @@ ServerResponse answerPage(const PrimingRecordSet& set, const ModeSwitch& modes, 
     return platformJSON(platform::foundation::toJSONString(pageJSON(set, page, mode)));
 }
 
+// Record i's phone number: "(415) 555-" and four digits.
+std::string phoneOf(long index) {
+    std::string digits = std::to_string(index % 10000);
+    return "(415) 555-" + std::string(4 - digits.size(), '0') + digits;
+}
+
 JSON recordJSON(const PrimingRecordSet& set, const PrimingRecordSet::Entry& entry) {
     const auto field = [](std::string value) { return JSON{{"value", std::move(value)}, {"displayValue", nullptr}}; };
+    const auto& picklist = generatedPicklistOf(entry.type);
+    const auto choice = picklist.values[static_cast<std::size_t>(entry.index) % picklist.values.size()];
     return JSON{{"apiName", entry.type},
                 {"id", idOf(entry)},
                 {"systemModstamp", stampOf(set, entry)},
                 {"fields",
                  {{"Name", field(entry.type + " " + std::to_string(entry.index))},
-                  {"Subtitle", field("Subtitle " + std::to_string(entry.index))}}}};
+                  {"Subtitle", field("Subtitle " + std::to_string(entry.index))},
+                  {"Phone", field(phoneOf(entry.index))},
+                  {picklist.field, field(choice)}}}};
 }
 
-// A generated record, else one of the record table.
+// A generated record, unless an edit changed it in the record table (or it is none of the set): then the
+// table's record.
 std::optional<JSON> batchRecord(const PrimingRecordSet& set, const RecordTable& table, const std::string& id) {
-    if (const auto entry = set.entry(id)) return recordJSON(set, *entry);
+    if (const auto entry = set.entry(id); entry && !table.isEdited(id)) return recordJSON(set, *entry);
     return table.get(id);
 }
 

@@ -50,7 +50,7 @@ ServerResponse patchRecord(RecordTable& records, const RecordedRequest& request)
         return ServerResponse::json(R"([{"errorCode":"JSON_PARSER_ERROR","message":"The body has no fields object."}])",
                                     400);
     }
-    const auto record = records.update(request.decodedMatch(1), (*body)["fields"]);
+    const auto record = records.update(request.decodedMatch(1), (*body)["fields"], request.header("Idempotency-Key"));
     if (!record) return recordNotFound();
     return ServerResponse::json(platform::foundation::toJSONString(*record));
 }

@@ -1,21 +1,36 @@
 // The records the record routes answer: record id to its JSON object (the record representation with
-// "id", "apiName" and "fields", each field {"value", "displayValue"}), filled by the test. Internal to
-// the platform server.
+// "id", "apiName" and "fields", each field {"value", "displayValue"}), filled by the test, and the edits
+// PATCHes made to them. Internal to the platform server.
+//
+// An edit carries the client's idempotency key when it sent one: a second edit with a key already taken
+// changes nothing, so a client that sends an upload again after a lost answer applies it once. With an
+// edit log, every edit is appended to the log's file (one JSON line {"key", "id", "fields"}) before the
+// edit is answered, and the edits already in the file are applied at once: a server that starts again
+// over the same file holds the records as they were left.
 //
 // Thread safety: every operation may be called from any thread.
 #pragma once
 
 #include "Platform/Foundation/JSON.h"
 
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace testsupport {
 
 class RecordTable {
 public:
+    struct Edit {
+        std::optional<std::string> key;
+        std::string id;
+        platform::foundation::JSON fields;
+    };
+
     RecordTable() = default;
     RecordTable(const RecordTable&) = delete;
     RecordTable& operator=(const RecordTable&) = delete;
@@ -24,13 +39,30 @@ public:
     void put(const std::string& id, platform::foundation::JSON record);
     // The record, or nothing when there is none with this id.
     std::optional<platform::foundation::JSON> get(const std::string& id) const;
-    // Sets each of `values` (field name to value) as the field's value and returns the changed record;
-    // nothing when there is no record with this id.
-    std::optional<platform::foundation::JSON> update(const std::string& id, const platform::foundation::JSON& values);
+    // Whether an edit changed the record since it was put.
+    bool isEdited(const std::string& id) const;
+    // Sets each of `values` (field name to value) as the field's value and returns the record; nothing
+    // when there is no record with this id. With a `key` an earlier edit took, the record is answered
+    // unchanged.
+    std::optional<platform::foundation::JSON> update(const std::string& id, const platform::foundation::JSON& values,
+                                                     const std::optional<std::string>& key = std::nullopt);
+    // The edits taken so far, in order (those of the log's file first).
+    std::vector<Edit> edits() const;
+    // Keeps the edits in `file` from now on and applies those it holds (a line that does not read, as
+    // the last one of a killed process may, is left out). Throws std::runtime_error when the file
+    // cannot be opened for appending.
+    void keepEditsIn(const std::filesystem::path& file);
 
 private:
+    // REQUIRES: mutex_ held.
+    bool apply(const Edit& edit);
+
     mutable std::mutex mutex_;
     std::map<std::string, platform::foundation::JSON> records_;
+    std::set<std::string> edited_;
+    std::set<std::string> keys_;
+    std::vector<Edit> edits_;
+    std::optional<std::filesystem::path> log_;
 };
 
 }  // namespace testsupport

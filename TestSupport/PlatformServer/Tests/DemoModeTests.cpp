@@ -12,7 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <future>
+
+#include <stdlib.h>
 
 namespace testsupport {
 namespace {
@@ -77,10 +80,24 @@ TEST(DemoModeTest, AnswersTheRequestsOfAHostRun) {
          {"\"Account-1\"", "\"Account-50\"", "\"relayToken\":\"page=1"}, {"Account-51", "Contact-1\""}},
         {"/services/data/v58.0/ui-api/records/batch/Account-60,Contact-1,Opportunity-60,Opportunity-61", 200,
          {"\"Account 60\"", "\"Contact 1\"", "\"Opportunity 60\"", "\"statusCode\":404"}, {}},
-        {"/services/data/v58.0/ui-api/records/Opportunity-7", 200, {"\"Opportunity 7\"", "\"Subtitle 7\""}, {}},
+        {"/services/data/v58.0/ui-api/records/Opportunity-7", 200,
+         {"\"Opportunity 7\"", "\"Subtitle 7\"", "\"Phone\":{\"displayValue\":null,\"value\":\"(415) 555-0007\"}",
+          "\"StageName\":{\"displayValue\":null,\"value\":\"Needs Analysis\"}"}, {}},
         {"/services/data/v58.0/ui-api/records/Contact-61", 404, {}, {}},
         {"/services/data/v50.0/kobjects", 200, {}, {}},
-        {"/services/data/v58.0/kobjects/Account/quickActions", 200, {}, {}},
+        // The record browsing screens see the record set the offline home primes.
+        {"/services/data/v58.0/kobjects", 200,
+         {"\"name\":\"Account\"", "\"name\":\"Contact\"", "\"labelPlural\":\"Opportunities\""}, {"Gadget"}},
+        {"/services/data/v58.0/ui-api/mru-list-records/Contact?pageSize=3", 200,
+         {"\"Contact-1\"", "\"Contact 3\"", "\"Id\":{\"displayValue\":null,\"value\":\"Contact-2\"}"},
+         {"Contact-4", "Edge"}},
+        {"/services/data/v58.0/kobjects/Account/quickActions", 200,
+         {"\"name\":\"Account.view\"", "\"name\":\"Account.edit\"", "\"Account.LogACall\""}, {}},
+        // The record page's layout: the name, the phone and the type's picklist can be edited.
+        {"/services/data/v58.0/ui-api/layout/Contact", 200,
+         {"\"apiName\":\"Phone\"", "\"apiName\":\"LeadSource\"", "\"value\":\"Trade Show\"",
+          "{\"apiName\":\"Subtitle\",\"editable\":false"}, {}},
+        {"/fixture/image.png", 200, {"PNG"}, {}},
         // The type icons the offline screens show, as the themes name them.
         {"/icons/account_16.png", 200, {"PNG"}, {}},
         {"/icons/contact_60.png", 200, {"PNG"}, {}},
@@ -107,6 +124,51 @@ TEST(DemoModeTest, AnswersTheRequestsOfAHostRun) {
     const auto& batchRecord = (*batch)["results"][0]["result"];
     ASSERT_TRUE(batchRecord.contains("systemModstamp"));
     EXPECT_EQ(single->value("systemModstamp", ""), batchRecord["systemModstamp"].get<std::string>());
+}
+
+// An edit the demo server took reaches its record answers (the batch the primer asks too), and a demo
+// server started again over the same edit log serves it still.
+TEST(DemoModeTest, AnEditReachesEveryRecordAnswerAndOutlivesTheServerInItsLog) {
+    char pattern[] = "/tmp/DemoEdits.XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const std::filesystem::path folder = pattern;
+    const auto log = folder / "record-edits.jsonl";
+    const auto phoneOf = [](const std::string& body, bool batch) {
+        const auto json = platform::foundation::parseJSON(body).value();
+        const auto& record = batch ? json["results"][0]["result"] : json;
+        return record["fields"]["Phone"]["value"].get<std::string>();
+    };
+    {
+        PlatformServer server;
+        startDemoMode(server, 5, log);
+        platform::net::URLSessionConfiguration configuration;
+        configuration.extraTrustAnchorPEM = server.certificateAuthorityPEM();
+        auto session = platform::net::URLSession::make(configuration);
+        const auto token = signIn(*session, server);
+        platform::foundation::URLRequest patch(
+            platform::foundation::URL::fromString(server.url("/services/data/v58.0/ui-api/records/Account-2")).value());
+        patch.setHTTPMethod("PATCH");
+        patch.setValue("Bearer " + token, "Authorization");
+        patch.setValue("DRAFT-A", "Idempotency-Key");
+        patch.setHTTPBody(R"({"fields":{"Phone":"(628) 555-1234"}})");
+        ASSERT_EQ(send(*session, patch).value().response.statusCode(), 200);
+        EXPECT_EQ(phoneOf(fetch(*session, server.url("/services/data/v58.0/ui-api/records/batch/Account-2"), token)
+                              .value()
+                              .body,
+                          true),
+                  "(628) 555-1234");
+        EXPECT_EQ(phoneOf(fetch(*session, server.url("/services/data/v58.0/ui-api/records/batch/Account-3"), token)
+                              .value()
+                              .body,
+                          true),
+                  "(415) 555-0003");
+    }
+    PlatformServer again;
+    startDemoMode(again, 5, log);
+    ASSERT_EQ(again.recordEdits().size(), 1u);
+    EXPECT_EQ(again.recordEdits()[0].key, "DRAFT-A");
+    EXPECT_EQ(phoneOf(again.storedRecord("Account-2").value(), false), "(628) 555-1234");
+    std::filesystem::remove_all(folder);
 }
 
 TEST(DemoModeTest, APreferredPortIsBoundAgainAndATakenOneFallsBackToAFreePort) {

@@ -14,6 +14,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <future>
 
 namespace testsupport {
@@ -243,6 +245,87 @@ TEST_F(PlatformServerTest, RecordRoutesAnswerSelectedFieldsAndApplyPatches) {
               "Acme 2");
 }
 
+// An upload sent again with the idempotency key of one already taken changes nothing; the edits are kept in
+// a log that a server started again over it applies, a line cut short by a killed process left out.
+TEST_F(PlatformServerTest, RecordEditsApplyOncePerIdempotencyKeyAndOutliveTheServerInTheirLog) {
+    const std::string record = R"({"id":"001","apiName":"Account","fields":{"Phone":{"value":"555","displayValue":null}}})";
+    server.putRecord("001", record);
+    char pattern[] = "/tmp/RecordEditLog.XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const std::filesystem::path folder = pattern;
+    const auto log = folder / "edits.jsonl";
+    server.keepRecordEdits(log);
+    const auto patch = [&](const std::string& phone, std::optional<std::string> key) {
+        URLRequest request(URL::fromString(server.url("/services/data/v58.0/ui-api/records/001")).value());
+        request.setHTTPMethod("PATCH");
+        request.setHTTPBody(R"({"fields":{"Phone":")" + phone + R"("}})");
+        if (key) request.setValue(*key, "Idempotency-Key");
+        std::promise<Result<Response>> promise;
+        session->dataTask(request, [&](Result<Response> result) { promise.set_value(std::move(result)); });
+        auto answer = promise.get_future().get();
+        EXPECT_EQ(answer.value().response.statusCode(), 200);
+        return platform::foundation::parseJSON(answer.value().body).value()["fields"]["Phone"]["value"];
+    };
+    struct Case {
+        const char* what;
+        std::string phone;
+        std::optional<std::string> key;
+        std::string answered;
+        std::size_t edits;
+    };
+    const Case cases[] = {
+        {"a first upload", "556", "DRAFT-1", "556", 1},
+        {"the same upload again, its answer lost", "556", "DRAFT-1", "556", 1},
+        {"a key taken, other fields", "999", "DRAFT-1", "556", 1},
+        {"a new key", "557", "DRAFT-2", "557", 2},
+        {"no key: always an edit", "558", std::nullopt, "558", 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(patch(c.phone, c.key), c.answered);
+        EXPECT_EQ(server.recordEdits().size(), c.edits);
+    }
+    EXPECT_EQ(server.recordEdits()[0].key, "DRAFT-1");
+    EXPECT_EQ(server.recordEdits()[0].fieldsJSON, R"({"Phone":"556"})");
+    server.stop();
+
+    // A process killed while it wrote left half a line; the next server reads the whole ones, takes no
+    // taken key again, and appends on a line of its own.
+    std::ofstream(log, std::ios::app) << R"({"key":"DRAFT-3","id":"001","fiel)";
+    PlatformServer again;
+    again.start();
+    again.putRecord("001", record);
+    again.keepRecordEdits(log);
+    EXPECT_EQ(again.recordEdits().size(), 3u);
+    EXPECT_EQ(platform::foundation::parseJSON(again.storedRecord("001").value()).value()["fields"]["Phone"]["value"],
+              "558");
+    auto restarted = URLSession::make([&] {
+        URLSessionConfiguration configuration;
+        configuration.extraTrustAnchorPEM = again.certificateAuthorityPEM();
+        return configuration;
+    }());
+    session = restarted;
+    URLRequest request(URL::fromString(again.url("/services/data/v58.0/ui-api/records/001")).value());
+    request.setHTTPMethod("PATCH");
+    request.setHTTPBody(R"({"fields":{"Phone":"000"}})");
+    request.setValue("DRAFT-2", "Idempotency-Key");
+    std::promise<Result<Response>> promise;
+    session->dataTask(request, [&](Result<Response> result) { promise.set_value(std::move(result)); });
+    EXPECT_EQ(promise.get_future().get().value().response.statusCode(), 200);
+    EXPECT_EQ(again.recordEdits().size(), 3u) << "the key was taken before the restart";
+    request.setValue("DRAFT-4", "Idempotency-Key");
+    std::promise<Result<Response>> second;
+    session->dataTask(request, [&](Result<Response> result) { second.set_value(std::move(result)); });
+    EXPECT_EQ(second.get_future().get().value().response.statusCode(), 200);
+    again.stop();
+    PlatformServer third;
+    third.putRecord("001", record);
+    third.keepRecordEdits(log);
+    ASSERT_EQ(third.recordEdits().size(), 4u);
+    EXPECT_EQ(third.recordEdits().back().key, "DRAFT-4");
+    std::filesystem::remove_all(folder);
+}
+
 TEST_F(PlatformServerTest, RegisteredHandlersWinOverFixturesNewestFirst) {
     const std::string gates = "/services/data/v48.0/connect/gates";
     server.on("GET", gates, [](const RecordedRequest&) { return ServerResponse::json(R"({"first":true})"); });
@@ -263,6 +346,12 @@ TEST_F(PlatformServerTest, FailureModesAndDroppedConnections) {
     EXPECT_EQ(fetch(server.url("/icons/action.png")).value().response.statusCode(), 401);
     server.setFailureMode(PlatformServer::FailureMode::dropConnection);
     EXPECT_TRUE(fetch(server.url("/icons/action.png")).isFailure());
+    // A lost answer: the edit is taken, the client hears nothing of it.
+    server.putRecord("001", R"({"id":"001","apiName":"Account","fields":{}})");
+    server.setFailureMode(PlatformServer::FailureMode::dropAnswer);
+    EXPECT_TRUE(fetch(server.url("/services/data/v58.0/ui-api/records/001"), "PATCH", R"({"fields":{"Name":"Kept"}})")
+                    .isFailure());
+    EXPECT_EQ(server.recordEdits().size(), 1u);
     server.setFailureMode(PlatformServer::FailureMode::none);
     server.on("GET", "/cut", [](const RecordedRequest&) { return ServerResponse::dropped(); });
     EXPECT_TRUE(fetch(server.url("/cut")).isFailure());

@@ -96,7 +96,10 @@ void DraftStatusViewModel::startUp() {
     auto self = shared_from_this();
     updateDraftStatusState([self] {
         self->registerOnChangedListener([self] {
-            auto install = [self] { self->installNetworkHandler(); };
+            auto install = [self] {
+                self->installNetworkHandler();
+                self->startedUp_ = true;
+            };
             if (self->shouldStartQueue()) {
                 self->startQueue(install);
             } else {

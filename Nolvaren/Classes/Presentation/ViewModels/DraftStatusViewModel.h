@@ -72,6 +72,9 @@ public:
     const std::optional<std::string>& transactionID() const { return transactionID_; }
     // True when the first pending draft carries an upload error; only the first is looked at.
     bool hasDraftConflict() const;
+    // True once the start-up ran to its end (the change listener registered, the network handler
+    // installed); a change of the queue before then may be seen only at the next read of the queue.
+    bool hasStartedUp() const { return startedUp_; }
 
 private:
     struct Token {};
@@ -128,6 +131,7 @@ private:
     std::optional<tessaline::InstrumentationEvent> instrumentationEvent_;
     const std::shared_ptr<tessaline::ServiceProvider> serviceProvider_;
     std::int64_t syncTotal_ = 0;
+    bool startedUp_ = false;
     // The cancel token of the armed time-out; set true to disarm it.
     std::shared_ptr<std::atomic<bool>> networkTimeoutCancelled_;
 };

@@ -2,9 +2,13 @@
 // "onEnvironmentReady". Records live in the "DastrelSqliteStore" plugin under
 // "UiApi::RecordRepresentation:<id>" and come from the platform's record REST routes through the
 // "DastrelNetworkAdapter" plugin; object descriptions live in the store under
-// "UiApi::ObjectInfoRepresentation:<apiName>"; "graphql" list queries are answered from the stored
-// records; offline edits are draft actions kept in "dastrel_env_drafts" and uploaded by PATCH. `globalThis.__fixtureMode` (a test-only resource) bends it for one test, as the
-// table `testModes` says.
+// "UiApi::ObjectInfoRepresentation:<apiName>" and record layouts under "UiApi::RecordLayoutRepresentation:
+// <apiName>" (from the platform's layout route, kept when a record page is prefetched); "graphql" list
+// queries are answered from the stored records; offline edits are draft actions kept in
+// "dastrel_env_drafts" (read back when the worker starts, so a queue outlives the process) and uploaded by
+// PATCH with the draft's id as "Idempotency-Key". The page reaches the data service's adapters through the
+// draft-queue proxy ("invokeAdapter"). `globalThis.__fixtureMode` (a test-only resource) bends it for one
+// test, as the table `testModes` says.
 define("c/recordWorker", [], function () {
   var testModes = {
     normal: {},
@@ -34,6 +38,7 @@ define("c/recordWorker", [], function () {
   function recordKey(recordId) { return "UiApi::RecordRepresentation:" + recordId; }
   var recordKeyEnd = "UiApi::RecordRepresentation;";  // the first key after every record key
   function objectInfoKey(apiName) { return "UiApi::ObjectInfoRepresentation:" + apiName; }
+  function layoutKey(apiName) { return "UiApi::RecordLayoutRepresentation:" + apiName; }
 
   var store = {
     // The stored row of `key` parsed, or null.
@@ -66,24 +71,33 @@ define("c/recordWorker", [], function () {
         function (error) { onError(describe(error)); });
     },
     // Writes the rows in one batch; `done` gets the error text or nothing.
-    write: function (operation, done) {
-      operation.context = {};
-      plugins.DastrelSqliteStore.batchOperations([operation], function (error) {
+    write: function (operation, done) { store.writeAll([operation], done); },
+    // Writes every operation in one batch (one transaction: all of them or none).
+    writeAll: function (operations, done) {
+      operations.forEach(function (operation) { operation.context = {}; });
+      plugins.DastrelSqliteStore.batchOperations(operations, function (error) {
         done(error === undefined || error === null ? null : describe(error));
       });
     },
+    recordRows: function (records) {
+      return { type: "upsert", table: recordTable, keyColumn: "key", conflictColumns: ["key"],
+               columns: ["key", "data", "metadata"],
+               rows: records.map(function (record) { return [recordKey(record.id), JSON.stringify(record), null]; }) };
+    },
+    draftRows: function (item) {
+      return { type: "upsert", table: draftTable, keyColumn: "key", conflictColumns: ["key"],
+               columns: ["key", "data"], rows: [[item.id, JSON.stringify(item)]] };
+    },
+    // Every stored draft action, parsed.
+    readDrafts: function (onDrafts, onError) {
+      plugins.DastrelSqliteStore.query("SELECT data FROM " + draftTable, [],
+        function (resultSet) { onDrafts(resultSet.rows.map(function (row) { return JSON.parse(row[0]); })); },
+        function (error) { onError(describe(error)); });
+    },
     upsertRecord: function (record, done) { store.upsertRecords([record], done); },
     // Writes the records in one batch.
-    upsertRecords: function (records, done) {
-      store.write({ type: "upsert", table: recordTable, keyColumn: "key", conflictColumns: ["key"],
-                    columns: ["key", "data", "metadata"],
-                    rows: records.map(function (record) { return [recordKey(record.id), JSON.stringify(record), null]; }) },
-                  done);
-    },
-    upsertDraft: function (item, done) {
-      store.write({ type: "upsert", table: draftTable, keyColumn: "key", conflictColumns: ["key"],
-                    columns: ["key", "data"], rows: [[item.id, JSON.stringify(item)]] }, done);
-    },
+    upsertRecords: function (records, done) { store.write(store.recordRows(records), done); },
+    upsertDraft: function (item, done) { store.write(store.draftRows(item), done); },
     deleteDraft: function (id, done) {
       store.write({ type: "delete", table: draftTable, keyColumn: "key", ids: [id] }, done);
     },
@@ -112,6 +126,27 @@ define("c/recordWorker", [], function () {
           return done({ error: "Invalid record: " + describe(error) });
         }
         store.upsertRecord(record, function (error) { done(error ? { error: error } : { data: record }); });
+      },
+      function (error) { done({ error: networkFailure(error) }); });
+  }
+
+  function layoutPath(apiName) { return "/services/data/v58.0/ui-api/layout/" + encodeURIComponent(apiName); }
+
+  // GETs the object type's record layout and stores it; `done` gets {data: layout} or {error}.
+  function fetchLayout(apiName, done) {
+    plugins.DastrelNetworkAdapter.sendRequest(
+      { method: "GET", path: layoutPath(apiName), queryParams: {}, headers: {} },
+      function (response) {
+        if (response.status >= 400) return done({ error: "HTTP " + response.status });
+        var layout;
+        try {
+          layout = JSON.parse(response.body);
+        } catch (error) {
+          return done({ error: "Invalid layout: " + describe(error) });
+        }
+        store.write({ type: "upsert", table: recordTable, keyColumn: "key", conflictColumns: ["key"],
+                      columns: ["key", "data", "metadata"], rows: [[layoutKey(apiName), JSON.stringify(layout), null]] },
+                    function (error) { done(error ? { error: error } : { data: layout }); });
       },
       function (error) { done({ error: networkFailure(error) }); });
   }
@@ -249,6 +284,17 @@ define("c/recordWorker", [], function () {
           if (--left === 0) done({ data: { results: [].concat.apply([], results) } });
         });
       });
+    },
+    // {objectApiName}: the stored layout, else (unless "only-if-cached") the network's, then stored.
+    getLayout: function (config, cachePolicy, done) {
+      if (cachePolicy === "no-cache") return fetchLayout(config.objectApiName, done);
+      store.readKey(layoutKey(config.objectApiName),
+        function (layout) {
+          if (layout) return done({ data: layout });
+          if (cachePolicy === "only-if-cached") return done({ error: "Layout not cached" });
+          fetchLayout(config.objectApiName, done);
+        },
+        function (error) { done({ error: error }); });
     },
     getObjectInfo: function (config, cachePolicy, done) {
       store.readKey(objectInfoKey(config.objectApiName),
@@ -403,13 +449,27 @@ define("c/recordWorker", [], function () {
   // MARK: - Draft actions
 
   // The queue of draft actions: items {id, targetId, state, operationType, timestamp, metadata,
-  // error?} plus the payload they upload ("fields") or the custom handler they run ("handlerId").
+  // error?} plus the payload they upload ("fields") or the custom handler they run ("handlerId"). Every
+  // item is stored in `draftTable` as it changes; the queue begins with the stored items (in the order
+  // they were queued, an upload that a stopped process left "uploading" pending again), and every
+  // operation waits until they are read.
   function createDraftQueue() {
     var queueState = "stopped";
     var items = [];
     var listeners = [];
     var executors = {};
     var nextNumber = 1;
+    // A worker without a store (some tests bind none) begins empty.
+    var loaded = new Promise(function (resolve) {
+      if (!plugins.DastrelSqliteStore) return resolve();
+      store.readDrafts(function (stored) {
+        stored.sort(function (a, b) { return a.timestamp - b.timestamp || (a.id < b.id ? -1 : a.id > b.id ? 1 : 0); });
+        stored.forEach(function (item) { if (item.state === "uploading") item.state = "pending"; });
+        items = stored.concat(items);
+        resolve();
+      }, function () { resolve(); });
+    });
+    function afterLoad(work) { return loaded.then(work); }
 
     // A promise of `value`, or (test mode) one rejected without a reason.
     function settle(value) { return bend.rejectsUndefined ? Promise.reject(undefined) : Promise.resolve(value); }
@@ -428,9 +488,9 @@ define("c/recordWorker", [], function () {
       return { id: "DRAFT-" + Date.now().toString(36) + "-" + nextNumber++, targetId: targetId, state: "pending",
                operationType: operationType, timestamp: Date.now(), metadata: metadata };
     }
-    function remove(id) {
+    function remove(id, done) {
       items = items.filter(function (item) { return item.id !== id; });
-      store.deleteDraft(id, function () {});
+      store.deleteDraft(id, done || function () {});
     }
     // Saves the changed item, tells the listeners, answers the item.
     function changed(item, type) {
@@ -439,28 +499,33 @@ define("c/recordWorker", [], function () {
       return settle(copy(item));
     }
     function add(item, done) {
-      items.push(item);
       store.upsertDraft(item, function (error) {
         if (error) return done(error);
+        items.push(item);
         notify("added", item);
         done(null);
       });
     }
 
-    // Changes the local record, then queues an "update" action that will PATCH the fields.
+    // Changes the local record and queues an "update" action that will PATCH the fields, both in one
+    // store batch: the store never holds the one without the other.
     function update(recordId, fields, done) {
-      store.readRecord(recordId, function (record) {
-        record = record || { id: recordId, apiName: "Unknown", fields: {} };
-        Object.keys(fields).forEach(function (name) {
-          record.fields[name] = { value: fields[name], displayValue: null };
-        });
-        store.upsertRecord(record, function (error) {
-          if (error) return done({ error: error });
+      afterLoad(function () {
+        store.readRecord(recordId, function (record) {
+          record = record || { id: recordId, apiName: "Unknown", fields: {} };
+          Object.keys(fields).forEach(function (name) {
+            record.fields[name] = { value: fields[name], displayValue: null };
+          });
           var item = newItem(recordId, "update", { DASTREL_ACTION_METADATA_API_NAME: record.apiName });
           item.fields = fields;
-          add(item, function (error) { done(error ? { error: error } : { data: record }); });
-        });
-      }, function (error) { done({ error: error }); });
+          store.writeAll([store.recordRows([record]), store.draftRows(item)], function (error) {
+            if (error) return done({ error: error });
+            items.push(item);
+            notify("added", item);
+            done({ data: record });
+          });
+        }, function (error) { done({ error: error }); });
+      });
     }
 
     function uploadError(response) {
@@ -469,12 +534,15 @@ define("c/recordWorker", [], function () {
                statusText: texts[response.status] || "", bodyString: response.body };
     }
 
+    // The PATCH names the action: a server that took it already (its answer was lost) does not apply it
+    // again. The action leaves the store only after the server answered.
     function upload(item, resolve) {
       item.state = "uploading";
       notify("uploading", item);
       plugins.DastrelNetworkAdapter.sendRequest(
         { method: "PATCH", path: recordPath(item.targetId), queryParams: {},
-          headers: { "Content-Type": "application/json" }, body: JSON.stringify({ fields: item.fields }) },
+          headers: { "Content-Type": "application/json", "Idempotency-Key": item.id },
+          body: JSON.stringify({ fields: item.fields }) },
         function (response) {
           if (response.status >= 400) {
             item.state = "error";
@@ -483,9 +551,10 @@ define("c/recordWorker", [], function () {
             return resolve("ERROR");
           }
           item.state = "completed";
-          remove(item.id);
-          notify("completed", item);
-          resolve("SUCCESS");
+          remove(item.id, function () {
+            notify("completed", item);
+            resolve("SUCCESS");
+          });
         },
         function () {
           item.state = "pending";
@@ -526,41 +595,51 @@ define("c/recordWorker", [], function () {
     }
 
     var draftManager = {
-      getQueue: function () { return settle(state()); },
+      getQueue: function () { return afterLoad(function () { return settle(state()); }); },
       removeDraftAction: function (id) {
-        var item = find(id);
-        if (!item) return missing(id);
-        remove(id);
-        notify("deleted", item);
-        return settle(state());
+        return afterLoad(function () {
+          var item = find(id);
+          if (!item) return missing(id);
+          remove(id);
+          notify("deleted", item);
+          return settle(state());
+        });
       },
       replaceAction: function (actionId, withId) {
-        var item = find(actionId), replacement = find(withId);
-        if (!item || !replacement) return missing(item ? withId : actionId);
-        item.fields = replacement.fields;
-        remove(withId);
-        return changed(item, "updated");
+        return afterLoad(function () {
+          var item = find(actionId), replacement = find(withId);
+          if (!item || !replacement) return missing(item ? withId : actionId);
+          item.fields = replacement.fields;
+          remove(withId);
+          return changed(item, "updated");
+        });
       },
       mergeActions: function (targetId, sourceId) {
-        var target = find(targetId), source = find(sourceId);
-        if (!target || !source) return missing(target ? sourceId : targetId);
-        target.fields = Object.assign({}, target.fields, source.fields);
-        remove(sourceId);
-        return changed(target, "updated");
+        return afterLoad(function () {
+          var target = find(targetId), source = find(sourceId);
+          if (!target || !source) return missing(target ? sourceId : targetId);
+          target.fields = Object.assign({}, target.fields, source.fields);
+          remove(sourceId);
+          return changed(target, "updated");
+        });
       },
       setMetadata: function (actionId, metadata) {
-        var item = find(actionId);
-        if (!item) return missing(actionId);
-        item.metadata = Object.assign({}, metadata);
-        return changed(item, "updated");
+        return afterLoad(function () {
+          var item = find(actionId);
+          if (!item) return missing(actionId);
+          item.metadata = Object.assign({}, metadata);
+          return changed(item, "updated");
+        });
       },
-      startQueue: function () { queueState = "started"; notify("started"); drain(); },
+      startQueue: function () { queueState = "started"; notify("started"); afterLoad(drain); },
       stopQueue: function () { queueState = "stopped"; notify("stopped"); },
       addCustomAction: function (handlerId, targetId, tag, metadata) {
         var item = newItem(targetId, "custom", Object.assign({}, metadata));
         item.handlerId = handlerId;
-        return new Promise(function (resolve, reject) {
-          add(item, function (error) { if (error) reject(new Error(error)); else resolve(copy(item)); });
+        return afterLoad(function () {
+          return new Promise(function (resolve, reject) {
+            add(item, function (error) { if (error) reject(new Error(error)); else resolve(copy(item)); });
+          });
         });
       },
       setCustomActionExecutor: function (handlerId, executor) {
@@ -576,12 +655,14 @@ define("c/recordWorker", [], function () {
     var draftQueue = {
       processNextAction: function () {
         if (bend.rejectsUndefined) return Promise.reject(undefined);
-        var item = items[0];
-        if (!item) return Promise.resolve("NO_ACTION_TO_PROCESS");
-        if (item.state === "uploading") return Promise.resolve("ACTION_ALREADY_PROCESSING");
-        if (item.state === "error") return Promise.resolve("BLOCKED_ON_ERROR");
-        return new Promise(function (resolve) {
-          if (item.operationType === "custom") runCustom(item, resolve); else upload(item, resolve);
+        return afterLoad(function () {
+          var item = items[0];
+          if (!item) return "NO_ACTION_TO_PROCESS";
+          if (item.state === "uploading") return "ACTION_ALREADY_PROCESSING";
+          if (item.state === "error") return "BLOCKED_ON_ERROR";
+          return new Promise(function (resolve) {
+            if (item.operationType === "custom") runCustom(item, resolve); else upload(item, resolve);
+          });
         });
       },
     };
@@ -590,8 +671,16 @@ define("c/recordWorker", [], function () {
   }
 
   var cumulexDraftQueue = {
+    // The page's calls: the draft manager's methods by name, and "invokeAdapter"(adapterId, config,
+    // cachePolicy?) for the data service's adapters (resolved with the answer's JSON text, {data} or
+    // {error}).
     callProxyMethod: function (name, serializedArgs, resolve, reject) {
       try {
+        if (name === "invokeAdapter") {
+          var args = JSON.parse(serializedArgs);
+          return runAdapter(String(args[0]), JSON.stringify(args[1] || {}), { cachePolicy: { type: args[2] } },
+                            function (answer) { resolve(JSON.stringify(answer)); });
+        }
         Promise.resolve(drafts.draftManager[name].apply(drafts.draftManager, JSON.parse(serializedArgs))).then(
           function (result) { resolve(JSON.stringify(result)); },
           function (error) { reject({ error: describe(error) }); });
@@ -628,6 +717,15 @@ define("c/recordWorker", [], function () {
     return define.requireModule("c/recordView").then(function () {
       return new Promise(function (resolve) { fetchRecord(recordId, [], resolve); });
     }).then(function (answer) {
+      if (answer.error) return answer;
+      // The page shows the record through its type's layout: kept once a run, the record's page opens
+      // offline.
+      var apiName = answer.data.apiName;
+      if (!apiName) return answer;
+      run.layouts[apiName] = run.layouts[apiName] ||
+        new Promise(function (resolve) { adapters.getLayout({ objectApiName: apiName }, undefined, resolve); });
+      return run.layouts[apiName].then(function () { return answer; });
+    }).then(function (answer) {
       if (answer.error) {
         run.report("address", { state: "rejected", address: pageRef, reasons: [describe(answer.error)] });
         return;
@@ -640,7 +738,7 @@ define("c/recordWorker", [], function () {
 
   function prefetch(requestId, pageRefs, config, onStatus, onAddressProcessed, onImageUrls) {
     var callbacks = { status: onStatus, address: onAddressProcessed, images: onImageUrls };
-    var run = { live: true, report: function (kind, value) { if (run.live) callbacks[kind](value); } };
+    var run = { live: true, layouts: {}, report: function (kind, value) { if (run.live) callbacks[kind](value); } };
     runs[requestId] = run;
     if (bend.prefetchSilent) return;
     run.report("status", { state: "running" });

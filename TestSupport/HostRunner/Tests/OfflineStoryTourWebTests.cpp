@@ -14,36 +14,40 @@ namespace {
 
 // The program's own entry on a fresh root, played as a user against the demo-mode server: the login
 // screen, then the tour's steps in order, one line each, the dumps in the run folder's "dumps" and the
-// pictures in its "screens"; the server stopped and the application rebuilt from the cache, still listing
-// the records; background telemetry reaches the server.
-TEST(HostEndToEndTour, SignsInOnAFreshRootToursEveryStepInOrderAndRebuildsOfflineFromTheCache) {
+// pictures in its "screens". The offline story: offline, a record's phone edited into a draft, the draft
+// listed, then online the server takes it once and holds the new number; the application rebuilt from the
+// cache offline still lists the records; background telemetry reaches the server.
+TEST(OfflineStoryTour, SignsInOnAFreshRootToursEveryStepAndTheOfflineEditReachesTheServerOnce) {
     const testing::TestDeadline deadline;
-    TemporaryDataRoot folder{"HostEndToEndTour."};
+    TemporaryDataRoot folder{"OfflineStoryTour."};
     std::ostringstream output;
-    {
-        EntryRunner::Options options{folder.path() / "run", 20, true, {}, {}};
-        options.deadline = deadline.at();
-        EntryRunner runner(std::move(options), output);
-        try {
-            runner.startUp();
-            runner.tour();
-            const auto summary = runner.finish();
-            EXPECT_FALSE(summary.warm);
-            EXPECT_EQ(summary.tabs, 4u);
-            EXPECT_GE(summary.plugins, 2u);
-            EXPECT_GE(summary.uploads, 1u);
-            EXPECT_GE(summary.screens, 13);
-        } catch (const RunFailure& failure) {
-            FAIL() << failure.step() << ": " << failure.what() << "\n" << output.str();
-        }
-    }  // the runner writes its log as it ends
+    PlatformServer* server = nullptr;
+    EntryRunner::Options options{folder.path() / "run", 20, true, {},
+                                 [&](PlatformServer& started) { server = &started; }};
+    options.deadline = deadline.at();
+    EntryRunner runner(std::move(options), output);
+    try {
+        runner.startUp();
+        runner.tour();
+        const auto summary = runner.finish();
+        EXPECT_FALSE(summary.warm);
+        EXPECT_EQ(summary.tabs, 4u);
+        EXPECT_GE(summary.plugins, 2u);
+        EXPECT_GE(summary.uploads, 1u);
+        EXPECT_GE(summary.screens, 15);
+        EXPECT_EQ(summary.drafts, 1u);
+        EXPECT_EQ(summary.uploaded, 1u);
+    } catch (const RunFailure& failure) {
+        FAIL() << failure.step() << ": " << failure.what() << "\n" << output.str();
+    }
     const auto text = output.str();
     // One line a step, in the tour's order; no dump without --verbose.
     const std::vector<std::string> steps{
         "1 first tab: ", "2 sync: completed: Account 20/20, Contact 20/20, Opportunity 20/20 (60 records)",
         "3 record list: Accounts, 20 records shown; screen: screens/record-list.png", "4 record page: ",
-        "5 search: ", "6 records: ", "7 tools: ", "8 profile: ", "9 offline: the server stopped", "10 offline record: ",
-        "11 drafts: ", "12 online: ", "13 offline reboot: the server stopped; the app booted from the cache and lists "
+        "5 search: ", "6 records: ", "7 tools: ", "8 profile: ", "9 offline: the server stopped and the connectivity monitor saw it; the home says Offline",
+        "10 offline edit: ", "11 drafts: 1 draft: update of ", "12 online: the server started and the home says Online; 1 of "
+        "1 drafts uploaded once", "13 offline reboot: the server stopped; the app booted from the cache and lists "
         "Accounts: 20 records", "14 background: ", "summary: run=cold "};
     std::size_t at = 0;
     for (const auto& step : steps) {
@@ -56,15 +60,31 @@ TEST(HostEndToEndTour, SignsInOnAFreshRootToursEveryStepInOrderAndRebuildsOfflin
     const std::regex summaryLine(R"(\nsummary: run=cold login=\d+\.\d\ds boot=\d+\.\d\ds tab=\d+\.\d\ds )"
                                  R"(sync=\d+\.\d\ds list=\d+\.\d\ds lists=\d+\.\d\ds offline=\d+\.\d\ds )"
                                  R"(stall=\d+\.\d\ds services=\d+ plugins=\d+ )"
-                                 R"(tabs=4 uploads=[1-9]\d* drafts=\d+ uploaded=\d+ screens=\d+ records=20/type )"
+                                 R"(tabs=4 uploads=[1-9]\d* drafts=1 uploaded=1 screens=\d+ missingKeys=\d+ )"
+                                 R"(missingImages=\d+ records=20/type )"
                                  R"(peakRSS=[1-9]\d*MB\n)");
     EXPECT_TRUE(std::regex_search(text, summaryLine)) << text;
     const auto run = folder.path() / "run";
     for (const std::string name : {"first-tab", "record-list", "record-page", "search", "records", "tools",
-                                   "profile-menu", "offline-home", "offline-record", "drafts"}) {
+                                   "profile-menu", "offline-home", "offline-record", "offline-record-saved", "drafts",
+                                   "drafts-after-upload", "online-record"}) {
         EXPECT_TRUE(std::filesystem::exists(run / "screens" / (name + ".png"))) << name;
         EXPECT_TRUE(std::filesystem::exists(run / "dumps" / (name + ".txt"))) << name;
     }
+    // The server's record after the upload: the phone number the edit typed, taken once under the draft's
+    // key.
+    static const std::regex edited(R"(\n10 offline edit: (Account \d+): 4 fields; phone [^;]+ changed to ([^;]+);)");
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(text, match, edited)) << text;
+    const auto id = "Account-" + match[1].str().substr(8);
+    const auto edits = server->recordEdits();
+    ASSERT_EQ(edits.size(), 1u);
+    EXPECT_EQ(edits[0].id, id);
+    EXPECT_TRUE(edits[0].key.has_value() && edits[0].key->starts_with("DRAFT-"));
+    EXPECT_EQ(edits[0].fieldsJSON, R"({"Phone":")" + match[2].str() + R"("})");
+    EXPECT_NE(server->storedRecord(id).value_or("").find(match[2].str()), std::string::npos);
+    EXPECT_NE(text.find("the record page shows " + match[2].str()), std::string::npos) << text;
+
     std::ifstream firstTab(run / "dumps" / "first-tab.txt");
     const std::string dump{std::istreambuf_iterator<char>(firstTab), std::istreambuf_iterator<char>()};
     EXPECT_NE(dump.find("AppTabBarController"), std::string::npos) << dump;
@@ -76,9 +96,9 @@ TEST(HostEndToEndTour, SignsInOnAFreshRootToursEveryStepInOrderAndRebuildsOfflin
 }
 
 // --verbose prints each step's dumps under its line as well.
-TEST(HostEndToEndTour, VerbosePrintsTheDumpsUnderTheirSteps) {
+TEST(OfflineStoryTour, VerbosePrintsTheDumpsUnderTheirSteps) {
     const testing::TestDeadline deadline;
-    TemporaryDataRoot folder{"HostEndToEndTourVerbose."};
+    TemporaryDataRoot folder{"OfflineStoryTourVerbose."};
     std::ostringstream output;
     EntryRunner::Options options{folder.path() / "run", 5, true, {}, {}};
     options.verbose = true;
