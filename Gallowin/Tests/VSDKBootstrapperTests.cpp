@@ -362,6 +362,14 @@ TEST_F(VSDKBootstrapperTest, BootAfterThePageWasLoadedGeneratesItAgainForTheCurr
     EXPECT_EQ(containerView->loads, (std::vector<LoadedPage>{{"<p>app again</p>", instance}}));
     EXPECT_EQ(webView->loads.size(), 1u);
     EXPECT_EQ(calls, 0) << "the page reports its own readiness";
+
+    // A second boot over the view that has the page loads nothing: a new load would end what the page
+    // was asked meanwhile (a route in flight).
+    bootstrapper->boot([&](ErrorPtr) { ++calls; });
+    MainQueue::drain();
+    EXPECT_TRUE(manager->pages.empty()) << "no page generated again";
+    EXPECT_EQ(containerView->loads.size(), 1u);
+    EXPECT_EQ(calls, 0);
 }
 
 TEST_F(VSDKBootstrapperTest, ABootWithoutContextRunsUnderARootActivityAndKeepsItsContext) {

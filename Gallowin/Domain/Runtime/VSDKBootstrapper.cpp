@@ -229,6 +229,7 @@ void VSDKBootstrapper::loadCachedHTML() {
             logError("Worker is not ready!!!");
             return;
         }
+        self->pageWebView_ = self->webView();
         self->webView()->loadHTMLString(html, self->instanceURL_);
         logInfo("Loaded cached html into webview!!!");
         self->attachDraftQueueProxy();
@@ -287,10 +288,11 @@ void VSDKBootstrapper::loadPageForBoot() {
         loadCachedHTML();
         return;
     }
-    // The page already went to the web view of its day (the bootstrapper's own, before a container set
-    // its view), so the booting container would never hear a ready report: generate it again for the
-    // current web view. Before the first boot has a page, that boot loads it.
-    if (isVWRBootstrapped_) loadWebviewHTML();
+    // The page went to the web view of its day (the bootstrapper's own, before a container set its view),
+    // so the booting container would never hear a ready report: generate it again for the current web
+    // view. A page that went to the current view reports to it: loading it again would end whatever the
+    // page was asked meanwhile (a route in flight). Before the first boot has a page, that boot loads it.
+    if (isVWRBootstrapped_ && pageWebView_.lock() != webView()) loadWebviewHTML();
 }
 
 // --- Host app delegate ---

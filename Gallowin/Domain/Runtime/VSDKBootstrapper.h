@@ -170,6 +170,8 @@ private:
 
     // Main queue only.
     std::shared_ptr<RuntimeWebView> webView_;
+    // The web view the last generated page went to.
+    std::weak_ptr<RuntimeWebView> pageWebView_;
     std::optional<std::string> lastBootstrappedApp_;
     std::vector<Completion> completionsWaitingDownload_;
     std::vector<Completion> completionsWaitingCacheBoot_;
