@@ -287,6 +287,8 @@ std::vector<Drawing> makeCatalogue() {
         {server, "account_16", 96, 96, kServedAsIs, serverIcon("business")},
         {server, "contact_60", 96, 96, kServedAsIs, serverIcon("person")},
         {server, "opportunity_32", 96, 96, kServedAsIs, serverIcon("monetization_on")},
+        {server, "log_a_call", 120, 120, kServedAsIs, serverIcon("call")},
+        {server, "plan_visit", 120, 120, kServedAsIs, serverIcon("event")},
     };
 }
 

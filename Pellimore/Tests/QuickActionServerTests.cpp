@@ -110,7 +110,7 @@ TEST_F(QuickActionServerTest, MasterLayoutSourceQueriesWithTheNameAsOneLiteral) 
     const auto& actions = outcome->value().quickActions.at(object);
     ASSERT_EQ(names(actions), (std::vector<std::string>{object + ".LogACall", object + ".PlanVisit"}));
     EXPECT_EQ(actions[0].attributes(), (JSON{{"label", "Log a Call"},
-                                             {"imageURL", server.url("/icons/action.png")},
+                                             {"imageURL", server.url("/icons/log_a_call.png")},
                                              {"primaryColor", "3C97DD"},
                                              {"iconWidth", ""},
                                              {"iconHeight", 120}}));

@@ -176,11 +176,20 @@ std::optional<std::string> firstBrowsingRow(const std::string& dump, const std::
 std::size_t browsingRows(const std::string& dump, const std::string& list) {
     const auto at = dump.find("[" + list + "]");
     if (at == std::string::npos) return 0;
+    // A row view names its row once; the views inside it may carry ids of their own ("row_LogACall" in
+    // the row "row_Account.LogACall").
+    static const std::regex rowView(R"(RVLRowView \[(row_[^\]]+)\])");
     static const std::regex row(R"(\[(row_[^\]]+)\])");
-    std::set<std::string> rows;
     const auto rest = dump.substr(at);
-    for (std::sregex_iterator match(rest.begin(), rest.end(), row), end; match != end; ++match) rows.insert((*match)[1]);
-    return rows.size();
+    const auto count = [&](const std::regex& pattern) {
+        std::set<std::string> rows;
+        for (std::sregex_iterator match(rest.begin(), rest.end(), pattern), end; match != end; ++match) {
+            rows.insert((*match)[1]);
+        }
+        return rows.size();
+    };
+    const auto views = count(rowView);
+    return views > 0 ? views : count(row);
 }
 
 // Tells the process, as the machine does when its network changes, that connectivity may have changed:
@@ -883,9 +892,14 @@ void EntryRunner::tourSync() {
     const auto now = platform::foundation::Clock::sharedSystem()->now();
     const auto end = status.kind() == quintarel::PrimingStatus::Kind::Completed ? status.lastUpdated() : now;
     state.summary.syncSeconds = std::max(0.0, end.secondsSince1970() - state.tabsShown.secondsSince1970());
+    // The home once it has its data: the status card with the sync's time over the object rows.
+    state.waitFor("sync", "the home's status card", kStepLimit, [&] {
+        return state.homeStatus() != "no status card" && platform::dispatch::MainQueue::pendingCount() == 0;
+    });
+    state.shot("home");
     std::ostringstream what;
     what << std::fixed << std::setprecision(2) << report << "; it ran " << state.summary.syncSeconds
-         << "s from the wiring";
+         << "s from the wiring; the home says " << state.homeStatus();
     state.output.end(what.str());
 }
 
@@ -980,7 +994,8 @@ void EntryRunner::tourRecords() {
     state.screens->selectTab(0);
     state.waitForScreen("records");
     state.output.end(std::to_string(types) + " object types; " + type + ": " + std::to_string(records) +
-                     " recent records; " + std::to_string(actions) + " quick actions, the first launched");
+                     " recent records; " + std::to_string(actions) +
+                     (actions == 1 ? " quick action" : " quick actions") + ", the first launched");
 }
 
 void EntryRunner::tourTools() {

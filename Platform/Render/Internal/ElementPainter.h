@@ -185,8 +185,13 @@ private:
         ui::Axis axis;
         double spacing, unit;
         std::vector<const declarative::Element*> backdrops;
+        // A lazy stack lays its children out one after the other at their ideal lengths, as in a scroll
+        // view: it shares out no space it is offered, so its spacers stay at their least.
+        bool lazy = false;
     };
     static Line lineOf(const declarative::Element& element);
+    // What a line's stacking gets of `proposal`: a lazy line nothing along its axis.
+    static Proposal lineProposal(const Line& line, Proposal proposal);
     ui::Size measureLine(const Line& line, const Inherited& inherited, Proposal proposal);
     void drawLine(const Line& line, const Inherited& inherited, ui::Rect rect);
     ui::Size measureOverlay(const declarative::Element& zstack, const Inherited& inherited, Proposal proposal);

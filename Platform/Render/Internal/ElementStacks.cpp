@@ -109,7 +109,14 @@ ElementPainter::Line ElementPainter::lineOf(const d::Element& element) {
     const ui::Axis axis = element.kind() == d::ElementKind::vstack ? ui::Axis::vertical : ui::Axis::horizontal;
     const d::StackSpec& spec = element.spec<d::StackSpec>();
     return {laidOutChildren(element), axis, spec.spacing.value_or(kDefaultSpacing),
-            axis == ui::Axis::vertical ? alignmentX(spec.alignment) : alignmentY(spec.alignment), {}};
+            axis == ui::Axis::vertical ? alignmentX(spec.alignment) : alignmentY(spec.alignment), {}, spec.lazy};
+}
+
+Proposal ElementPainter::lineProposal(const Line& line, Proposal proposal) {
+    if (!line.lazy) return proposal;
+    if (line.axis == ui::Axis::vertical) proposal.height = std::nullopt;
+    else proposal.width = std::nullopt;
+    return proposal;
 }
 
 ui::Size ElementPainter::measureLine(const Line& line, const Inherited& inherited, Proposal proposal) {
@@ -121,7 +128,7 @@ ui::Size ElementPainter::measureLine(const Line& line, const Inherited& inherite
     if (line.children.empty()) return behind;
     Inherited inner = inherited;
     inner.stackAxis = line.axis;
-    const auto sizes = stackSizes(line.children, line.axis, line.spacing, inner, proposal);
+    const auto sizes = stackSizes(line.children, line.axis, line.spacing, inner, lineProposal(line, proposal));
     double length = line.spacing * double(line.children.size() - 1), thickness = 0;
     for (const ui::Size& size : sizes) {
         length += along(size, line.axis);
@@ -137,7 +144,8 @@ void ElementPainter::drawLine(const Line& line, const Inherited& inherited, ui::
     const auto& children = line.children;
     Inherited inner = inherited;
     inner.stackAxis = axis;
-    const auto sizes = stackSizes(children, axis, line.spacing, inner, {rect.size.width, rect.size.height});
+    const auto sizes =
+        stackSizes(children, axis, line.spacing, inner, lineProposal(line, {rect.size.width, rect.size.height}));
     std::vector<ui::Rect> rects(children.size());
     double position = axis == ui::Axis::vertical ? rect.origin.y : rect.origin.x;
     for (size_t index = 0; index < children.size(); ++index) {

@@ -65,7 +65,7 @@ TEST(OfflineStoryTour, SignsInOnAFreshRootToursEveryStepAndTheOfflineEditReaches
                                  R"(peakRSS=[1-9]\d*MB\n)");
     EXPECT_TRUE(std::regex_search(text, summaryLine)) << text;
     const auto run = folder.path() / "run";
-    for (const std::string name : {"first-tab", "record-list", "record-page", "search", "records", "tools",
+    for (const std::string name : {"first-tab", "home", "record-list", "record-page", "search", "records", "tools",
                                    "profile-menu", "offline-home", "offline-record", "offline-record-saved", "drafts",
                                    "drafts-after-upload", "online-record"}) {
         EXPECT_TRUE(std::filesystem::exists(run / "screens" / (name + ".png"))) << name;

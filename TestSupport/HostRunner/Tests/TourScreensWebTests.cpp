@@ -68,7 +68,7 @@ TEST(TourScreens, EveryPictureShowsTextsNotKeysAndNoPlaceholder) {
     }
     WindowScreens::observePictures({});
 
-    for (const std::string expected : {"first-tab.png", "record-list.png", "record-page.png", "search.png", "record-types.png", "records.png",
+    for (const std::string expected : {"first-tab.png", "home.png", "record-list.png", "record-page.png", "search.png", "record-types.png", "records.png",
                                        "records-quick-actions.png", "tools.png", "profile-menu.png", "settings.png",
                                        "console.png", "drafts.png"}) {
         EXPECT_TRUE(pictures.count(expected)) << "not pictured: " << expected << "\n" << output.str();

@@ -102,7 +102,7 @@ TEST_F(PlatformServerTest, QuickActionTemplatesCarryTheRequestedObjectDecoded) {
         R"(SELECT ApiName FROM PlatformAction WHERE ActionListContext = 'Record' AND SourceEntity = 'O\'Brien\\')";
     auto layout = fetchJSON(server.url("/services/data/v56.0/query?q=" + percentEncode(query, URLPosition::queryItem)));
     EXPECT_EQ(layout["records"][0]["ApiName"], "O'Brien\\.LogACall");
-    EXPECT_EQ(layout["records"][0]["IconUrl"], server.baseURL() + "icons/action.png");
+    EXPECT_EQ(layout["records"][0]["IconUrl"], server.baseURL() + "icons/log_a_call.png");
     EXPECT_EQ(
         fetch(server.url("/services/data/v56.0/query?q=SELECT+Id+FROM+PlatformAction")).value().response.statusCode(),
         400);
