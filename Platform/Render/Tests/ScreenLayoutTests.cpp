@@ -285,6 +285,20 @@ TEST(ScreenLayoutTest, SpacersShareWhatTheOtherChildrenLeave) {
     EXPECT_GT(three - two, 100.0) << "the whole height shared";
 }
 
+TEST(ScreenLayoutTest, ALazyStacksRowsTakeTheirIdealHeightAndShareOutNoSpace) {
+    // A row as the drafts list builds it: two lines with a spacer between, at most 100 high.
+    const auto row = [](const std::string& title) {
+        return d::vstack({.alignment = d::Alignment::leading, .spacing = 0.0}, d::text(title), d::spacer(),
+                         d::text("Account"))
+            .frame({.minHeight = 42, .maxHeight = 100});
+    };
+    HostedScreen shown(d::lazyVStack({.alignment = d::Alignment::leading, .spacing = 0.0}, row("First"), row("Second")),
+                       {390, 700});
+    const Drawn drawn = render(*shown.scope.window());
+    const ui::Rect first = drawn.rect(Kind::text, "First"), second = drawn.rect(Kind::text, "Second");
+    EXPECT_LT(second.minY() - first.minY(), 60.0) << "each row at its ideal height, not stretched to its maximum";
+}
+
 // The text drawn alone, then in a frame `width` wide, at the top left of a window.
 Drawn textPicture(const std::string& text, std::optional<double> width) {
     ui::testing::ApplicationScope scope({300, 300});
