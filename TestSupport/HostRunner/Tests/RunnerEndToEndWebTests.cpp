@@ -12,8 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <netinet/in.h>
-#include <sys/socket.h>
 
 #include <regex>
 #include <set>
@@ -22,6 +20,7 @@
 namespace testsupport {
 namespace {
 
+using testing::accepts;
 using testing::RunFolder;
 using namespace std::chrono_literals;
 
@@ -178,18 +177,6 @@ TEST(RunnerEndToEndWebTest, ARunKilledDuringItsSyncLeavesADataRootTheNextRunComp
     EXPECT_NE(output.str().find("(warm)"), std::string::npos) << output.str();
     EXPECT_NE(output.str().find(completedSync(kKilledRecords)), std::string::npos) << output.str();
     EXPECT_LE(fetchedIds(server->requests()).size(), 3u * kKilledRecords);
-}
-
-// Whether a TCP connection to 127.0.0.1:`port` is accepted.
-bool accepts(int port) {
-    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool connected = ::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    ::close(socket);
-    return connected;
 }
 
 TEST(RunnerEndToEndWebTest, ASignalEndsTheRunWithItsStepAndTheServerStopped) {

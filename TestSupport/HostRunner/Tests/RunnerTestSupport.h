@@ -1,10 +1,15 @@
-// Helpers for the host runner's tests: a temporary run folder, the test's deadline and the files a run leaves.
+// Helpers for the host runner's tests: a temporary run folder, the test's deadline, the files a run leaves and
+// whether its server still listens.
 #pragma once
 
+#include <netinet/in.h>
 #include <stdlib.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -65,6 +70,18 @@ inline std::string allLogs(const std::filesystem::path& runFolder) {
     std::string logs;
     for (const auto& entry : std::filesystem::directory_iterator(runFolder / "logs")) logs += readFile(entry.path());
     return logs;
+}
+
+// Whether a TCP connection to 127.0.0.1:`port` is accepted.
+inline bool accepts(int port) {
+    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool connected = ::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    ::close(socket);
+    return connected;
 }
 
 }  // namespace testsupport::testing

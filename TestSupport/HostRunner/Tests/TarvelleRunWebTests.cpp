@@ -8,8 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <netinet/in.h>
-#include <sys/socket.h>
 
 #include <regex>
 #include <sstream>
@@ -18,17 +16,7 @@
 namespace testsupport {
 namespace {
 
-// Whether a TCP connection to 127.0.0.1:`port` is accepted.
-bool accepts(int port) {
-    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool connected = ::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    ::close(socket);
-    return connected;
-}
+using testing::accepts;
 
 // The process ids and command lines of the running processes whose command line names `text`.
 std::vector<std::pair<pid_t, std::string>> processesNaming(const std::string& text) {
