@@ -338,6 +338,20 @@ public:
         }
     }
 
+    // Scrolls the lazy lists of each layer's declarative trees, topmost layer first, as a person scrolls to
+    // look for a row, until the visitor takes one of the rows built on the way; false when none does.
+    bool scrollToFind() {
+        for (const auto& layer : layers()) {
+            std::vector<std::shared_ptr<dc::HostingView>> hosts;
+            collectHosting(layer.root, hosts);
+            for (const auto& hosting : hosts) {
+                const dc::Driver driver(hosting->host(), clock_);
+                if (driver.scrollUntil([&] { return TreeWalk(hosting->host(), clock_, visit_).tree(); })) return true;
+            }
+        }
+        return false;
+    }
+
 private:
     struct Layer {
         std::shared_ptr<ui::ViewController> controller;
@@ -549,7 +563,12 @@ void pressTarget(const ui::Window& window, std::string_view target, ManualClock&
         return bool(press);
     };
     Screen(window, clock, visit).walk();
-    if (!press) throw std::runtime_error(nearestCandidates("tap", name, std::move(candidates)));
+    if (!press) {
+        // A row of a long list may not be built yet: scroll to it.
+        auto shown = std::move(candidates);
+        Screen(window, clock, visit).scrollToFind();
+        if (!press) throw std::runtime_error(nearestCandidates("tap", name, std::move(shown)));
+    }
     press();
 }
 
@@ -574,7 +593,7 @@ bool showsTarget(const ui::Window& window, std::string_view target) {
     bool found = false;
     const Visitor visit = [&](const Node& node) { return found = node.answers(name); };
     Screen(window, clock, visit).walk();
-    return found;
+    return found || Screen(window, clock, visit).scrollToFind();
 }
 
 }  // namespace testsupport

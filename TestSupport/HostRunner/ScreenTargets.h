@@ -14,8 +14,10 @@
 // into: declarative text fields (at, above or below the named element), search fields (named by their
 // prompt, or "search") and editable text views.
 //
-// Interactions run their handlers and render the touched tree; they never drain the main queue. A name that
-// matches nothing fails with a few lines naming the nearest candidates.
+// A row of a long list that is not built yet is found by scrolling the lists as a person would; a list
+// that does not show it goes back to where it was. Interactions run their handlers and render the touched
+// tree; they never drain the main queue. A name that matches nothing fails with a few lines naming the
+// nearest candidates.
 //
 // Thread safety: main thread only.
 #pragma once

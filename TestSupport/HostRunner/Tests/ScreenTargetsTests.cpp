@@ -205,6 +205,25 @@ TEST(ScreenTargetsTest, AFailedTapNamesTheNearestCandidatesInAFewLines) {
     EXPECT_TRUE(window.pressed->empty());
 }
 
+// A long list builds the rows of its window only: a row further down is reached by scrolling to it, and
+// a name no row has still fails, the list back where it was.
+TEST(ScreenTargetsTest, ATapScrollsALongListToARowNotBuiltYet) {
+    ui::testing::ApplicationScope scope;
+    Pressed pressed = std::make_shared<std::vector<std::string>>();
+    auto page = ui::make<d::HostingController>(d::list(d::forEachIndex(500, [pressed](size_t index) {
+        const std::string title = "Account " + std::to_string(index);
+        return d::button(title, [pressed, title] { pressed->push_back(title); });
+    })));
+    scope.window()->setRootViewController(ui::make<ui::NavigationController>(page));
+    d::ScreenDriver(scope).settle();
+    WindowScreens screens(scope.window());
+    ASSERT_EQ(screens.dump().find("\"Account 420\""), std::string::npos) << "not built";
+
+    screens.tap("\"Account 420\"");
+    EXPECT_EQ(*pressed, (std::vector<std::string>{"Account 420"}));
+    EXPECT_THROW(screens.tap("\"Account 9999\""), std::runtime_error);
+}
+
 TEST(ScreenTargetsTest, TypingReachesDeclarativeFieldsBothSearchFieldsAndTextViews) {
     Window window;
     window.screens->type("phone", "555");
