@@ -110,6 +110,21 @@ TEST_F(DraftStatusViewModelTest, TheQueueStartsWhenTheNetworkReturns) {
     EXPECT_EQ(platform.drafts->calls(), std::vector<std::string>{"start"});
 }
 
+// Each report reads the current path: a quick flap (offline, then online) can reach the model as two
+// reports that both read online, while a draft made in between waits in the stopped queue. A report that
+// finds the device online still starts that sync.
+TEST_F(DraftStatusViewModelTest, AnOnlineReportStartsADueSyncEvenWhenItSeemsToChangeNothing) {
+    start({}, true);
+    ASSERT_FALSE(model->isSyncing.get());
+    platform.drafts->setState({DraftQueueState::stopped, {draft("a", "r1")}});
+    platform.drafts->clearCalls();
+    setOnline(false);
+    setOnline(true);
+    platform.settleUntil([&] { return model->isSyncing.get(); }, "the due sync");
+    EXPECT_EQ(platform.drafts->calls().back(), "start");
+    EXPECT_EQ(itemCount(), 1u);
+}
+
 TEST_F(DraftStatusViewModelTest, AChangeWithoutAnItemChangesNothing) {
     start({draft("a", "r1")}, false);
     platform.drafts->clearCalls();

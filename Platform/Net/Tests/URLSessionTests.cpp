@@ -589,8 +589,9 @@ TEST_F(URLSessionTest, AGzipBombFailsQuicklyWithoutHoldingWhatItInflatesTo) {
         URLSessionConfiguration configuration;
         std::int64_t maximumGrowth;
     } cases[] = {
+        // The whole inflated body would be 1 GiB; the bound leaves room for a sanitizer's shadow memory.
         {"the default limit", URLSessionConfiguration{},
-         4 * std::int64_t(URLSessionConfiguration::kDefaultMaximumResponseBodyBytes)},
+         8 * std::int64_t(URLSessionConfiguration::kDefaultMaximumResponseBodyBytes)},
         {"a limit of 1 MiB", small, 24 << 20},
     };
     for (const auto& c : cases) {

@@ -109,8 +109,11 @@ void DraftStatusViewModel::startUp() {
     });
 }
 
-// Follows changes of connectivity. The monitor also reports paths that change nothing (its first report
-// among them); those are not network changes, and acting on them would stop a running sync.
+// Follows connectivity. Each report reads the current path, so two quick reports (offline, then online)
+// may both read online, and a report may run after a later change: each acts on the connectivity it finds
+// when it runs. Online, it starts a sync that is due and never stops a running one (the monitor also
+// reports paths that change nothing, its first report among them); offline, a report that saw the
+// connection go stops the queue.
 void DraftStatusViewModel::installNetworkHandler() {
     std::weak_ptr<DraftStatusViewModel> weak = shared_from_this();
     auto lastConnected = std::make_shared<std::atomic<bool>>(networkMonitor_->isConnected());
@@ -118,8 +121,14 @@ void DraftStatusViewModel::installNetworkHandler() {
         auto self = weak.lock();
         if (!self) return;
         const bool connected = self->networkMonitor_->isConnected();
-        if (lastConnected->exchange(connected) == connected) return;
-        hopToMain([self] { self->updateDraftStatusState([] {}); });
+        const bool changed = lastConnected->exchange(connected) != connected;
+        hopToMain([self, changed] {
+            if (self->networkMonitor_->isConnected()) {
+                self->startSyncIfDue();
+            } else if (changed) {
+                self->stopQueue([] {});
+            }
+        });
     });
 }
 
@@ -174,14 +183,29 @@ void DraftStatusViewModel::updateDraftStatusState(Step next) {
     getDraftQueue([self, next = std::move(next)](DraftManagerState state) {
         self->draftItems = state.items;
         if (self->shouldStartQueue()) {
-            self->startQueue([self, next] {
-                self->startTransaction();
-                self->syncTotal_ = static_cast<std::int64_t>(self->draftItems.read([](auto& i) { return i.size(); }));
-                next();
-            });
+            self->startSync(next);
         } else {
             self->stopQueue(next);
         }
+    });
+}
+
+void DraftStatusViewModel::startSyncIfDue() {
+    // A running sync, no connection or a disabled queue: nothing is due, and the queue need not be read.
+    if (isSyncing.get() || !networkMonitor_->isConnected() || draftQueueDisabled()) return;
+    auto self = shared_from_this();
+    getDraftQueue([self](DraftManagerState state) {
+        self->draftItems = state.items;
+        if (self->shouldStartQueue()) self->startSync([] {});
+    });
+}
+
+void DraftStatusViewModel::startSync(Step next) {
+    auto self = shared_from_this();
+    startQueue([self, next = std::move(next)] {
+        self->startTransaction();
+        self->syncTotal_ = static_cast<std::int64_t>(self->draftItems.read([](auto& i) { return i.size(); }));
+        next();
     });
 }
 
@@ -211,13 +235,8 @@ void DraftStatusViewModel::handleChange(const DraftManagerState& state, DraftQue
 }
 
 void DraftStatusViewModel::controlQueue(const DraftManagerState& state, Step next) {
-    auto self = shared_from_this();
     if (shouldStartQueue()) {
-        startQueue([self, next] {
-            self->startTransaction();
-            self->syncTotal_ = static_cast<std::int64_t>(self->draftItems.read([](auto& i) { return i.size(); }));
-            next();
-        });
+        startSync(std::move(next));
     } else if (shouldStopQueue(state)) {
         stopQueue(std::move(next));
     } else {

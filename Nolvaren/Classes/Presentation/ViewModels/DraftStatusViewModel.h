@@ -96,6 +96,10 @@ private:
     void startQueue(Step next);
     void stopQueue(Step next);
     void updateDraftStatusState(Step next);
+    // Reads the queue and starts a sync when one is due; stops nothing.
+    void startSyncIfDue();
+    // Starts the queue as a sync: its transaction and its total.
+    void startSync(Step next);
     void registerOnChangedListener(Step next);
     void handleChange(const dastrel::DraftManagerState& state, dastrel::DraftQueueItemOperationType type,
                       const dastrel::DraftQueueItem& item);
