@@ -144,9 +144,15 @@ double ElementPainter::drawListSection(const d::Element* header, const std::vect
     };
     if (header) note(header, true);
     std::vector<ui::Rect> rowRects;
+    // A link's content stops left of its chevron.
+    const auto rowPadding = [](const d::Element& row) {
+        const auto* insets = row.modifier<d::ListRowInsets>();
+        ui::EdgeInsets padding = insets && insets->insets ? *insets->insets : kRowInsets;
+        if (row.kind() == d::ElementKind::navigationLink) padding.right += kChevronRoom;
+        return padding;
+    };
     for (const d::Element* row : rows) {
-        const auto* insets = row->modifier<d::ListRowInsets>();
-        const ui::EdgeInsets padding = insets && insets->insets ? *insets->insets : kRowInsets;
+        const ui::EdgeInsets padding = rowPadding(*row);
         const ui::Size content = measure(*row, inherited, {card.size.width - padding.left - padding.right, std::nullopt});
         const double height = std::max(kRowHeight, content.height + padding.top + padding.bottom);
         rowRects.push_back({{card.origin.x, y}, {card.size.width, height}});
@@ -160,16 +166,13 @@ double ElementPainter::drawListSection(const d::Element* header, const std::vect
         const d::Element& row = *rows[index];
         const ui::Rect rect = rowRects[index];
         if (const auto* background = row.modifier<d::ListRowBackground>()) this->draw(background->content, inherited, rect);
-        const auto* insets = row.modifier<d::ListRowInsets>();
-        const ui::EdgeInsets padding = insets && insets->insets ? *insets->insets : kRowInsets;
+        const ui::EdgeInsets padding = rowPadding(row);
         const ui::Rect inside = rect.insetBy(padding);
         const ui::Size content = measure(row, inherited, {inside.size.width, std::nullopt});
         this->draw(row, inherited, placed(content, inside, 0, 0.5));
         if (row.kind() == d::ElementKind::navigationLink) drawChevron(cairo_, rect);
         if (const auto* badge = row.modifier<d::Badge>(); badge && badge->count > 0) {
-            // Left of a link's chevron.
-            const double chevron = row.kind() == d::ElementKind::navigationLink ? kChevronRoom : 0;
-            drawBadge(cairo_, badge->count, inside.insetBy({0, 0, 0, chevron}), textLook(inherited));
+            drawBadge(cairo_, badge->count, inside, textLook(inherited));
         }
         const auto* separator = row.modifier<d::ListRowSeparator>();
         const bool last = index + 1 == rows.size();

@@ -285,6 +285,17 @@ TEST(ScreenLayoutTest, SpacersShareWhatTheOtherChildrenLeave) {
     EXPECT_GT(three - two, 100.0) << "the whole height shared";
 }
 
+TEST(ScreenLayoutTest, ALinksTrailingContentStopsLeftOfItsChevron) {
+    // A cache row of the console: its count at the trailing end, before the link's chevron.
+    HostedScreen shown(d::list(d::navigationLink(d::hstack({}, d::text("Module cache"), d::spacer(), d::text("58")),
+                                                 [] { return d::text("Modules"); })),
+                       {390, 400});
+    const Drawn drawn = render(*shown.scope.window());
+    const ui::Rect count = drawn.rect(Kind::text, "58");
+    EXPECT_LT(count.maxX(), 390 - 16 - 12) << "the count does not run under the chevron";
+    EXPECT_GT(count.maxX(), 390 - 16 - 40) << "it still stands at the trailing end";
+}
+
 TEST(ScreenLayoutTest, ALazyStacksRowsTakeTheirIdealHeightAndShareOutNoSpace) {
     // A row as the drafts list builds it: two lines with a spacer between, at most 100 high.
     const auto row = [](const std::string& title) {
