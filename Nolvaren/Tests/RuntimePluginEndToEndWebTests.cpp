@@ -507,6 +507,8 @@ TEST_F(RuntimePluginEndToEndTest, RuntimePluginEndToEndOpensARecordPageAnswersIt
     ASSERT_TRUE(eventually([&] { return syncEnd->ended(); }));
     const auto syncTransaction = transactionOf("PackletSync");
     ASSERT_TRUE(syncTransaction.has_value());
+    // The transaction's stop may be recorded a moment after the sync's end.
+    EXPECT_TRUE(eventually([&] { return !stopEventData(*syncTransaction).empty(); }));
     EXPECT_EQ(stopEventData(*syncTransaction).value("isSuccess", false), true);
     EXPECT_EQ(engine->primerStatus().kind(), quintarel::PrimingStatus::Kind::Completed);
     const auto accountProgress = engine->progressStatus()->objects.get().at("Account");

@@ -5,6 +5,7 @@
 #include "Platform/Dispatch/OnceCallback.h"
 
 #include <set>
+#include <string_view>
 #include <variant>
 
 namespace hestrand {
@@ -258,14 +259,15 @@ void Hestrand::objectPresentationInfoForIds(const std::vector<std::string>& ids,
 void Hestrand::objectPresentationInfoForIdsOnceLoaded(const std::vector<std::string>& ids,
                                                       const std::shared_ptr<PendingRequest>& request) {
     using Descriptions = std::map<std::string, KObjectsDataService::TypeAndInstance>;
-    static const std::string kOperation = "objectPresentationInfoForIdsOnceLoaded(_:completion:)";
-    log(kOperation + " ids.count: " + std::to_string(ids.size()));
+    // No destructor: callbacks still running on other threads as the process exits log it too.
+    static constexpr std::string_view kOperation = "objectPresentationInfoForIdsOnceLoaded(_:completion:)";
+    log(std::string(kOperation) + " ids.count: " + std::to_string(ids.size()));
     std::weak_ptr<Hestrand> weak = weak_from_this();
     kObjectsDataService_->kObjectsForIds(ids, [weak, request](Result<Descriptions> descriptions) {
         auto self = weak.lock();
         if (!self) return request->deliver({});
         if (descriptions.isFailure()) {
-            self->log(kOperation);
+            self->log(std::string(kOperation));
             return self->answer(request, {});
         }
         std::set<std::string> names;
@@ -282,13 +284,13 @@ void Hestrand::objectPresentationInfoForIdsOnceLoaded(const std::vector<std::str
                 std::map<std::string, ObjectPresentationInfo> result;
                 if (themes.isSuccess()) {
                     for (const auto& [id, pair] : descriptions) {
-                        self->log(kOperation + " typeKObject: " + describe(pair.type) +
+                        self->log(std::string(kOperation) + " typeKObject: " + describe(pair.type) +
                                   ", instanceKObject: " + describe(pair.instance));
                         if (pair.type)
                             result[id] = self->createObjectPresentationInfo(*pair.type, pair.instance, themes.value());
                     }
                 }
-                self->log(kOperation);
+                self->log(std::string(kOperation));
                 self->answer(request, std::move(result));
             });
     });
@@ -298,9 +300,10 @@ void Hestrand::objectPresentationInfoForApiNames(const std::vector<std::string>&
                                                  PresentationCompletion completion) {
     using Descriptions = std::map<std::string, std::optional<KObject>>;
     using Themes = std::map<std::string, ThemeItem>;
-    static const std::string kOperation = "objectPresentationInfoForApiNamesFetchIfNeeded(_:completion:)";
+    // No destructor: callbacks still running on other threads as the process exits log it too.
+    static constexpr std::string_view kOperation = "objectPresentationInfoForApiNamesFetchIfNeeded(_:completion:)";
     auto request = registerRequest(std::move(completion));
-    log(kOperation + " apiNames.count: " + std::to_string(apiNames.size()));
+    log(std::string(kOperation) + " apiNames.count: " + std::to_string(apiNames.size()));
 
     // Builds the result from both answers, or ends it empty at the first failure; a later answer is ignored.
     std::weak_ptr<Hestrand> weak = weak_from_this();
@@ -316,7 +319,7 @@ void Hestrand::objectPresentationInfoForApiNames(const std::vector<std::string>&
                               }
                           }
                           if (!self) return request->deliver(std::move(result));
-                          self->log(kOperation);
+                          self->log(std::string(kOperation));
                           self->answer(request, std::move(result));
                       },
                       RepeatPolicy::tolerate)
