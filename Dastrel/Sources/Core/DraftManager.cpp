@@ -59,7 +59,8 @@ ScriptValue encodeActionResult(const CustomActionResult& result, ScriptContext& 
     }
 }
 
-const std::string kContextGone = "the worker's script context is gone";
+// No destructor: worker callbacks may still run as the process exits.
+constexpr const char* kContextGone = "the worker's script context is gone";
 
 // `completion` called on `queue`, or on the answering thread when there is no queue.
 DraftVoidCallback deliveredOn(std::shared_ptr<DispatchQueue> queue, DraftVoidCallback completion) {
