@@ -23,6 +23,9 @@ std::string secondsText(double seconds) {
 
 TourOutput::TourOutput(std::ostream& out, std::filesystem::path runFolder, bool verbose)
     : out_(out), runFolder_(std::move(runFolder)), verbose_(verbose) {
+    // Each run takes every picture and dump again: what an earlier tour left would read as this one's.
+    std::filesystem::remove_all(runFolder_ / kDumps);
+    std::filesystem::remove_all(runFolder_ / kScreens);
     std::filesystem::create_directories(runFolder_ / kDumps);
     std::filesystem::create_directories(runFolder_ / kScreens);
 }

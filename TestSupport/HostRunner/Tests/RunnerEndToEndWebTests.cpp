@@ -106,6 +106,9 @@ TEST(RunnerEndToEndWebTest, ColdInAChildThenWarmInOneDataRootWithTheSummary) {
     const auto permissions = std::filesystem::status(folder.path() / "data").permissions();
     EXPECT_EQ(permissions & std::filesystem::perms::all, std::filesystem::perms::owner_all);
 
+    // A picture no tour takes any more must not outlive the run that took it.
+    std::ofstream(folder.path() / "screens" / "retired.png") << "old";
+
     // Ten more records per type: the warm run shows its first tab from the cache while the download is
     // held, and its sync primes only the new records.
     std::ostringstream output;
@@ -137,6 +140,8 @@ TEST(RunnerEndToEndWebTest, ColdInAChildThenWarmInOneDataRootWithTheSummary) {
     EXPECT_EQ(delta.size(), 30u);
     for (const auto& id : delta) EXPECT_GT(std::stol(id.substr(id.rfind('-') + 1)), 60) << id;
     expectSummaryLine(warm, "warm", 70);
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "screens" / "retired.png"));
+    expectPNG(folder.path() / "screens" / "first-tab.png");
 
     // Neither the access token nor the store key reaches the output or the log files.
     const auto token = tokenOf(requests);
