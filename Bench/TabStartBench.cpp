@@ -1,12 +1,14 @@
 // Tab start of the app shell: from configureUI() to the first render of five tabs (main queue drained)
 // whose screens a plugin makes as layout pages of about 200 nodes each, beside rendering the same five
-// pages through the page host alone. The two alternate in one run; medians of each and their ratio.
+// pages through the page host alone. The two alternate in one run; medians of each and their ratio. The
+// program's allocator settings apply, as in the host's entry.
 #include "Kestrimo/Service/UEMProvider.h"
 #include "Kestrimo/UVM/UVMRoot.h"
 #include "Platform/Declarative/Builders.h"
 #include "Platform/Declarative/Component.h"
 #include "Platform/Declarative/HostingController.h"
 #include "Platform/Dispatch/MainQueue.h"
+#include "Platform/Foundation/AllocatorSettings.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/JSON.h"
 #include "Platform/UI/Make.h"
@@ -197,4 +199,12 @@ BENCHMARK(BM_TabStartBesidePagesAlone)->Iterations(15)->Unit(benchmark::kMillise
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    // The allocator's settings of the programs whose tab start this measures, before any thread starts.
+    platform::foundation::applyAllocatorSettings();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

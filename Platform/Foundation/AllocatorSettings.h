@@ -9,6 +9,11 @@
 // - A trim threshold of kTrimThreshold: up to that much free memory stays at the top of an arena instead
 //   of being given back after each burst, so buffers made and freed over and over (one per chunk of
 //   work) do not touch fresh pages each time.
+// - No fast bins (M_MXFAST 0): a small block freed past the per-thread cache is merged with its free
+//   neighbours at once. With fast bins it is only parked, and the next request of 1 KB or more merges
+//   everything parked since in one go: after a screen of a few thousand elements is torn down, the next
+//   screen's first large request (a file buffer, a growing vector) stalled for 4 to 5 ms doing that.
+//   The per-thread cache still serves the hot small sizes without a lock.
 //
 // Thread safety: call once, before any other thread exists.
 #pragma once
@@ -28,6 +33,7 @@ inline void applyAllocatorSettings(int arenaLimit = kAllocatorArenaLimit) {
     if (arenaLimit > 0) mallopt(M_ARENA_MAX, arenaLimit);
     mallopt(M_MMAP_THRESHOLD, static_cast<int>(kMappingThreshold));
     mallopt(M_TRIM_THRESHOLD, static_cast<int>(kTrimThreshold));
+    mallopt(M_MXFAST, 0);
 }
 
 }  // namespace platform::foundation
