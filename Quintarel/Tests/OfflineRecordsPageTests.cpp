@@ -4,6 +4,7 @@
 #include "Platform/Declarative/ElementPayload.h"
 #include "Platform/Declarative/Modifiers.h"
 #include "Platform/Foundation/Error.h"
+#include "Quintarel/Classes/Presentation/Utils/PrimedRecordRows.h"
 #include "Quintarel/Classes/Presentation/Views/Lists/QuickActionPageReference.h"
 #include "Quintarel/Classes/Presentation/Views/Status/CircularProgressBarView.h"
 #include "Quintarel/Classes/Presentation/Views/Status/FullScreenStatusView.h"
@@ -76,9 +77,12 @@ protected:
         model->primedRecords.set(std::make_shared<PrimedRecords>(std::move(table)));
     }
 
-    dcl::Driver& showPage(UVMView node, std::shared_ptr<tessaline::PlatformAPI> platformAPI = nullptr) {
+    dcl::Driver& showPage(UVMView node, std::shared_ptr<tessaline::PlatformAPI> platformAPI = nullptr,
+                          dcl::Environment environment = {}) {
         return show(dcl::component<PackletRecordsList>(
-            std::move(node), ravensel::ComponentContext(std::nullopt, nullptr, platformAPI ? platformAPI : api), model));
+                        std::move(node),
+                        ravensel::ComponentContext(std::nullopt, nullptr, platformAPI ? platformAPI : api), model),
+                    std::move(environment));
     }
 
     // What the page shows, in words: "list: <texts>", "progress <ring>: <texts>" or "<asset>: <texts>".
@@ -251,6 +255,122 @@ TEST_F(OfflineRecordsPage, ThePageFollowsPrimingAsItRuns) {
     driver->settle();
     EXPECT_EQ(shown(), "list: Search offline records row Acme row Bolt");
     EXPECT_EQ(driver->toolbarItems().size(), 1u);
+}
+
+// The primer changes its table in place and then publishes the same table again; a sync may also publish
+// a new one. Whichever way, the page shows exactly the records as they stand.
+TEST_F(OfflineRecordsPage, TheRowsFollowEveryChangeOfThePrimedRecords) {
+    using Change = std::function<void(PrimedRecords::Records&)>;
+    struct Case {
+        const char* what;
+        bool inPlace;
+        Change change;
+        std::string shows;
+    };
+    auto note = [](const char* id, const char* name) { return PrimedRecordModel{id, name, "", {}}; };
+    const Case cases[] = {
+        {"unchanged", true, [](PrimedRecords::Records&) {}, "list: Search offline records row Acme row Bolt"},
+        {"a record renamed", true, [](PrimedRecords::Records& t) { t["Account"][0].name = "Acme Ltd"; },
+         "list: Search offline records row Acme Ltd row Bolt"},
+        {"a record's date only", true,
+         [](PrimedRecords::Records& t) {
+             t["Account"][1].lastModifiedDate = platform::foundation::Date::fromSecondsSince1970(5);
+         },
+         "list: Search offline records row Acme row Bolt"},
+        {"a record added", true, [&](PrimedRecords::Records& t) { t["Account"].push_back(note("003", "Cole")); },
+         "list: Search offline records row Acme row Bolt row Cole"},
+        {"a record removed", true, [](PrimedRecords::Records& t) { t["Account"].pop_front(); },
+         "list: Search offline records row Bolt"},
+        {"the order changed", true, [](PrimedRecords::Records& t) { std::swap(t["Account"][0], t["Account"][1]); },
+         "list: Search offline records row Bolt row Acme"},
+        {"another type's records only", true, [&](PrimedRecords::Records& t) { t["Contact"] = {note("003", "Cole")}; },
+         "list: Search offline records row Acme row Bolt"},
+        {"the type's records gone", true, [](PrimedRecords::Records& t) { t.erase("Account"); },
+         "downloading: Downloading records... Hang tight! This may take a minute."},
+        {"a new table", false, [&](PrimedRecords::Records& t) { t["Account"] = {note("009", "Dune")}; },
+         "list: Search offline records row Dune"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        prime(PrimingStatus::completed({}), {"Acme", "Bolt"});
+        showPage(pageNode("Account", {rowTemplate()}));
+        ASSERT_EQ(shown(), "list: Search offline records row Acme row Bolt");
+        const auto before = model->primedRecordRows("Account");
+        const auto primed = model->primedRecords.get();
+        if (c.inPlace) {
+            primed->records.modify(c.change);
+            model->primedRecords.set(primed);
+        } else {
+            auto table = primed->records.get();
+            c.change(table);
+            model->primedRecords.set(std::make_shared<PrimedRecords>(std::move(table)));
+        }
+        driver->settle();
+        EXPECT_EQ(shown(), c.shows);
+        const auto after = model->primedRecordRows("Account");
+        // The rows are made again exactly when the type's records changed.
+        const bool same = std::string(c.what) == "unchanged" || std::string(c.what) == "another type's records only";
+        EXPECT_EQ(after == before, same);
+    }
+}
+
+// Rows are given again only while they show the type's records with its present information; the records
+// they show are converted as the rows are asked for.
+TEST_F(OfflineRecordsPage, TheTypesRowsAreKeptOnlyWhileNothingChanged) {
+    prime(PrimingStatus::completed({}), {"Acme", "Bolt"});
+    const auto rows = model->primedRecordRows("Account");
+    ASSERT_EQ(rows->size(), 2u);
+    EXPECT_EQ(rows->convertedCount(), 0u);
+    EXPECT_EQ(rows->at(1).recordId(), "0011");
+    EXPECT_EQ(rows->at(1).objectType(), "Account");
+    EXPECT_EQ(rows->at(1).iconColor(), "5867E8");
+    EXPECT_EQ(rows->convertedCount(), 1u);
+    EXPECT_EQ(&rows->at(1), &rows->at(1));
+    EXPECT_EQ(model->primedRecordRows("Account"), rows);
+    EXPECT_EQ(model->primedRecordRows("Contact")->size(), 0u);
+
+    // Another icon colour for the type: the same notes, other records.
+    auto entry = model->progressStatus.get()->objects.get().at("Account");
+    auto info = *entry->objectInfo.get();
+    info.color = "112233";
+    entry->objectInfo.set(info);
+    const auto recoloured = model->primedRecordRows("Account");
+    EXPECT_NE(recoloured, rows);
+    EXPECT_EQ(recoloured->at(1).iconColor(), "112233");
+    EXPECT_EQ(rows->at(1).iconColor(), "5867E8");
+
+    // A subtitle changed in place, not yet published.
+    model->primedRecords.get()->records.modify([](PrimedRecords::Records& t) { t["Account"][0].subtitle = "Oslo"; });
+    const auto changed = model->primedRecordRows("Account");
+    EXPECT_NE(changed, recoloured);
+    EXPECT_EQ(*changed->at(0).getValueForMappedField("subField1")->stringValue(), "Oslo");
+}
+
+// A list shows a window of its rows: only the records of the rows it builds are converted, and scrolling
+// converts those that come into the window, in the primed order.
+TEST_F(OfflineRecordsPage, OnlyTheRecordsOfBuiltRowsAreConverted) {
+    constexpr std::size_t kRecords = 300;
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < kRecords; ++i) names.push_back("Account " + std::to_string(i));
+    prime(PrimingStatus::completed({}), names);
+    dcl::Environment phone;
+    phone.viewport = ui::Size{390, 844};
+    showPage(pageNode("Account", {rowTemplate()}), nullptr, phone);
+
+    const auto rows = model->primedRecordRows("Account");
+    const auto built = driver->findAll("packlet_record_row").size();
+    ASSERT_GT(built, 0u);
+    ASSERT_LT(built, kRecords);
+    EXPECT_EQ(rows->convertedCount(), built);
+    EXPECT_EQ(driver->text(driver->findAll("packlet_record_row").front()), "row Account 0");
+
+    // To the end at once: the rows in between are never built, so never converted.
+    driver->scroll(driver->findAll("packlet_record_row").front(), 1e6);
+    EXPECT_EQ(model->primedRecordRows("Account"), rows);
+    EXPECT_EQ(rows->convertedCount(), built + driver->findAll("packlet_record_row").size());
+    const auto shownRows = driver->findAll("packlet_record_row");
+    EXPECT_EQ(driver->text(shownRows.back()), "row Account 299");
+    EXPECT_EQ(driver->text(shownRows.front()), "row Account " + std::to_string(kRecords - shownRows.size()));
 }
 
 }  // namespace

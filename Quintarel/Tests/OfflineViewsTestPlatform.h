@@ -40,10 +40,12 @@ protected:
         platform::net::resetPathSource();
     }
 
-    // Shows `root` in a fresh host and renders it.
-    platform::declarative::Driver& show(platform::declarative::Element root) {
+    // Shows `root` in a fresh host and renders it; without a viewport in `environment` every row of a list
+    // is built.
+    platform::declarative::Driver& show(platform::declarative::Element root,
+                                        platform::declarative::Environment environment = {}) {
         driver.reset();
-        host = std::make_unique<platform::declarative::Host>(std::move(root));
+        host = std::make_unique<platform::declarative::Host>(std::move(root), std::move(environment));
         driver = std::make_unique<platform::declarative::Driver>(*host, clock);
         driver->settle();
         return *driver;

@@ -78,14 +78,15 @@ d::Element QuorvaneList::bodyForState(const ViewState& state) const {
         case LoadingState::loading: {
             if (!fullscreen) return loadingView();
             const auto rows = std::min(size, Constants::MAX_STENCIL_ROWS);
-            auto stubs = std::make_shared<const std::vector<RecordRepresentation>>(
-                static_cast<std::size_t>(rows), StencilUtilities::createStubRecord(fieldMap));
+            auto stubs =
+                std::make_shared<const VectorRecordRows>(std::make_shared<const std::vector<RecordRepresentation>>(
+                    static_cast<std::size_t>(rows), StencilUtilities::createStubRecord(fieldMap)));
             return recordList(std::move(stubs), rows, state);
         }
         case LoadingState::error: return errorView();
         case LoadingState::empty: return listEmptyView();
         case LoadingState::complete: {
-            auto records = viewModel->sharedRecords();
+            auto records = viewModel->recordRows();
             const auto rows = getRowCount(records->size());
             return recordList(std::move(records), rows, state);
         }
@@ -111,8 +112,8 @@ d::Element QuorvaneList::listEmptyView() const {
         .padding(ui::Edges::leading | ui::Edges::trailing | ui::Edges::bottom, 16);
 }
 
-d::Element QuorvaneList::recordList(std::shared_ptr<const std::vector<RecordRepresentation>> recordData,
-                                    std::int64_t listSize, const ViewState& state) const {
+d::Element QuorvaneList::recordList(std::shared_ptr<const RecordRows> recordData, std::int64_t listSize,
+                                    const ViewState& state) const {
     std::vector<d::Element> sections;
     if (headerView) {
         sections.push_back(d::section(std::nullopt, {d::Element(*headerView)
@@ -122,7 +123,7 @@ d::Element QuorvaneList::recordList(std::shared_ptr<const std::vector<RecordRepr
     // A row is built only for a record that exists, and only when the list shows it.
     const auto rows = static_cast<std::size_t>(std::min<std::int64_t>(listSize, recordData->size()));
     auto records = d::lazyForEachIndex(rows, [self = *this, recordData, rows, state](std::size_t index) {
-        return self.recordRow((*recordData)[index], index == 0, index + 1 == rows, state)
+        return self.recordRow(recordData->at(index), index == 0, index + 1 == rows, state)
             .listRowBackground(d::rectangle().fill(ui::Color(0, 0, 0, 0)));
     });
     auto list = d::list(std::move(sections), std::move(records))

@@ -67,9 +67,10 @@ private:
     platform::declarative::Element loadingView() const;
     platform::declarative::Element errorView() const;
     platform::declarative::Element listEmptyView() const;
-    // The rows are made when the list builds them (only those it shows), from the shared records.
-    platform::declarative::Element recordList(std::shared_ptr<const std::vector<RecordRepresentation>> recordData,
-                                              std::int64_t listSize, const ViewState& state) const;
+    // The rows are made when the list builds them (only those it shows), each from the row the source
+    // gives for it.
+    platform::declarative::Element recordList(std::shared_ptr<const RecordRows> recordData, std::int64_t listSize,
+                                              const ViewState& state) const;
     platform::declarative::Element recordRow(const RecordRepresentation& record, bool isFirst, bool isLast,
                                              const ViewState& state) const;
     std::vector<platform::declarative::Element> swipeActions(const RecordRepresentation& record,

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "Platform/Reactive/ObservableObject.h"
+#include "Ravensel/BaseComponents/ViewModels/RecordRows.h"
 #include "Ravensel/Export.h"
 #include "Ravensel/Providers/DataProvider/Models/LoadingState.h"
 #include "Ravensel/Providers/DataProvider/Models/RecordRepresentation.h"
@@ -27,6 +28,11 @@ public:
     // The same rows without a copy, for lists that build only the rows they show; here a copy of records().
     virtual std::shared_ptr<const std::vector<RecordRepresentation>> sharedRecords() const {
         return std::make_shared<const std::vector<RecordRepresentation>>(records());
+    }
+    // The same rows as a source the list asks for the rows it builds (RecordRows.h); here over
+    // sharedRecords(). A model whose records are made from other data may make each when it is asked for.
+    virtual std::shared_ptr<const RecordRows> recordRows() const {
+        return std::make_shared<const VectorRecordRows>(sharedRecords());
     }
     virtual void setRecords(std::vector<RecordRepresentation> records) = 0;
     // The height of one row, in points.

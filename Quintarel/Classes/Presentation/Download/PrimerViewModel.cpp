@@ -4,6 +4,7 @@
 #include "Platform/Dispatch/QueueAssertion.h"
 #include "Quintarel/Classes/Presentation/Download/PrimerListener.h"
 #include "Quintarel/Classes/Presentation/Download/QuintarelPrimer.h"
+#include "Quintarel/Classes/Presentation/Utils/PrimedRecordRows.h"
 #include "Ravensel/Services/NetworkMonitorService.h"
 
 namespace quintarel {
@@ -87,6 +88,28 @@ void PrimerViewModel::startUp() {
 void PrimerViewModel::performSync() {
     DISPATCH_ASSERT_MAIN_THREAD();
     if (auto primer = packletPrimer_.lock()) primer->performSync();
+}
+
+// The kept rows are compared with the records under the table's lock, so rows are never given for
+// records that changed in place since they were made.
+std::shared_ptr<const PrimedRecordRows> PrimerViewModel::primedRecordRows(const std::string& objectType) {
+    DISPATCH_ASSERT_MAIN_THREAD();
+    std::optional<ObjectTypeInfo> info;
+    {
+        const auto objects = progressStatus.get()->objects.get();
+        if (const auto entry = objects.find(objectType); entry != objects.end()) info = entry->second->objectInfo.get();
+    }
+    auto& kept = rowsByType_[objectType];
+    auto rows = kept.lock();
+    primedRecords.get()->records.read([&](const PrimedRecords::Records& all) {
+        static const PrimedRecordList none;
+        const auto found = all.find(objectType);
+        const auto& notes = found == all.end() ? none : found->second;
+        if (!rows || !rows->shows(notes, info))
+            rows = std::make_shared<const PrimedRecordRows>(objectType, info, notes);
+    });
+    kept = rows;
+    return rows;
 }
 
 }  // namespace quintarel

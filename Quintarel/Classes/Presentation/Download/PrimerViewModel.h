@@ -21,6 +21,7 @@
 #include "Quintarel/Classes/Presentation/Download/QuintarelStatus.h"
 #include "Quintarel/Export.h"
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -30,6 +31,7 @@ class NetworkMonitorService;
 
 namespace quintarel {
 
+class PrimedRecordRows;
 class QuintarelPrimer;
 
 class QUINTAREL_EXPORT PrimerViewModel final : public platform::reactive::ObservableObject,
@@ -52,6 +54,13 @@ public:
     // REQUIRES: main queue.
     void performSync();
 
+    // The primed records of `objectType` as they stand now, as list rows with the object information of
+    // the type's progress entry (none without an entry); no rows for a type without records. The rows
+    // given last for the type are given again while a list still holds them and they show the same
+    // records with the same information, so a page built again converts nothing again; after any change
+    // new rows are made. REQUIRES: main queue.
+    std::shared_ptr<const PrimedRecordRows> primedRecordRows(const std::string& objectType);
+
 private:
     class Listener;
     struct Token {};
@@ -66,6 +75,7 @@ private:
     const std::unique_ptr<ravensel::NetworkMonitorService> networkMonitor_;
     const std::weak_ptr<QuintarelPrimer> packletPrimer_;
     std::shared_ptr<Listener> listener_;  // registered with the primer, which holds it weakly
+    std::map<std::string, std::weak_ptr<const PrimedRecordRows>> rowsByType_;  // main queue
 };
 
 }  // namespace quintarel

@@ -7,7 +7,7 @@
 #include "Quintarel/Classes/Domain/Models/UEMPageReferenceUtils.h"
 #include "Quintarel/Classes/Presentation/Download/PrimerViewModel.h"
 #include "Quintarel/Classes/Presentation/Extensions/StringLocalization.h"
-#include "Quintarel/Classes/Presentation/Utils/PackletRecordUtils.h"
+#include "Quintarel/Classes/Presentation/Utils/PrimedRecordRows.h"
 #include "Quintarel/Classes/Presentation/ViewModels/RecordsListViewModel.h"
 #include "Quintarel/Classes/Presentation/Views/Lists/QuickActionPageReference.h"
 #include "Quintarel/Classes/Presentation/Views/PackletResources.h"
@@ -167,19 +167,12 @@ dcl::Element PackletRecordsList::getStatusCardView(const std::optional<PrimingSt
     return dcl::empty();
 }
 
-dcl::Element PackletRecordsList::recordList(const kestrimo::UVMView& rowTemplate) const {
-    const auto info = infoOf(*primerVM, entityType);
-    // Converted where they are kept: the table is not copied.
-    std::vector<ravensel::RecordRepresentation> records;
-    primerVM->primedRecords.get()->records.read([&](const PrimedRecords::Records& all) {
-        const auto& primed = all.at(entityType);
-        records.reserve(primed.size());
-        for (const auto& record : primed) {
-            records.push_back(PackletRecordUtils::primedRecordToRecordRepresentation(record, entityType, info));
-        }
-    });
-    const auto count = static_cast<std::int64_t>(records.size());
-    auto listModel = std::make_shared<RecordsListViewModel>(std::move(records), kRowHeight, ravensel::LoadingState::complete);
+dcl::Element PackletRecordsList::recordList(const kestrimo::UVMView& rowTemplate,
+                                            std::shared_ptr<const PrimedRecordRows> rows) const {
+    // Each record is converted when the list builds its row.
+    const auto count = static_cast<std::int64_t>(rows->size());
+    auto listModel =
+        std::make_shared<RecordsListViewModel>(std::move(rows), kRowHeight, ravensel::LoadingState::complete);
     const auto entry = entryOf(*primerVM, entityType);
     auto header = dcl::vstack({dcl::Alignment::center, 16}, dcl::component<ravensel::RVLSearchBar>(model, context),
                               getStatusCardView(entry ? std::optional(entry->primingStatus.get()) : std::nullopt))
@@ -198,7 +191,10 @@ dcl::Element PackletRecordsList::recordList(const kestrimo::UVMView& rowTemplate
 }
 
 dcl::Element PackletRecordsList::content() const {
-    if (auto rowTemplate = getRowView(); rowTemplate && recordsExist()) return recordList(*rowTemplate);
+    if (auto rowTemplate = getRowView()) {
+        auto rows = primerVM->primedRecordRows(entityType);
+        if (rows->size() > 0) return recordList(*rowTemplate, std::move(rows));
+    }
     const auto entry = entryOf(*primerVM, entityType);
     const auto status = entry ? std::optional(entry->primingStatus.get()) : std::nullopt;
     if (status && status->kind() == PrimingStatus::Kind::InProgress) {

@@ -7,7 +7,8 @@
 // Made once per request of the component: the type, its plural label (the page title) and whether records
 // may be created are fixed then, and the node's "searchHint" and "pageRef" (the type's offline search) are
 // written into the page's own copy of the node. Everything else is derived from the shared primer view
-// model on every build; the page queries no data provider.
+// model on every build; the page queries no data provider. The records come as the view model's rows of
+// the type (PrimerViewModel::primedRecordRows): a record is converted when the list builds its row.
 //
 // Thread safety: a value; its body and button run on the main thread.
 #pragma once
@@ -24,6 +25,7 @@
 
 namespace quintarel {
 
+class PrimedRecordRows;
 class PrimerViewModel;
 class PrimingStatus;
 class QuintarelError;
@@ -59,7 +61,8 @@ public:
 
 private:
     platform::declarative::Element content() const;
-    platform::declarative::Element recordList(const kestrimo::UVMView& rowTemplate) const;
+    platform::declarative::Element recordList(const kestrimo::UVMView& rowTemplate,
+                                              std::shared_ptr<const PrimedRecordRows> rows) const;
     platform::declarative::Element getStatusCardView(const std::optional<PrimingStatus>& primingStatus) const;
     platform::declarative::Element createRecordButton() const;
 };
