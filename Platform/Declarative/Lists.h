@@ -71,9 +71,16 @@ struct ListSpec {
 // Rows made on demand: `row(index)` for each index below `count`, each identified by its index (as
 // forEachIndex's). The host puts the rows in the element's place among its siblings and makes only those it
 // builds: in a list or lazy stack the rows of the window, elsewhere all.
+//
+// With `rowInput`, rows may also be kept across new declarations: `rowInput(index)` is a value of everything
+// `row(index)` is made from (the maker's own captures included). When the owner declares its rows again, a
+// lazy container keeps the row it built at the same place and index in the last build, instead of making it
+// again, if that row was made with an equal input; its components then keep their subtrees (Host.h, rule
+// 3). Without `rowInput` every row is made again.
 struct ForEachSpec {
     size_t count = 0;
     std::function<Element(size_t)> row;
+    std::function<AnyValue(size_t)> rowInput{};
 };
 
 PLATFORM_DECLARATIVE_EXPORT Element listOf(ElementKind kind, std::vector<Element> children);
@@ -81,6 +88,9 @@ PLATFORM_DECLARATIVE_EXPORT Element listOf(ElementKind kind, std::vector<Element
 // 20,000. `row` is called on the main thread while the host builds, possibly after the body has returned:
 // it must own (or share) what it reads.
 PLATFORM_DECLARATIVE_EXPORT Element lazyForEachIndex(size_t count, std::function<Element(size_t)> row);
+// The same, with the inputs of each row (ForEachSpec::rowInput): rows whose input is unchanged are kept.
+PLATFORM_DECLARATIVE_EXPORT Element lazyForEachIndex(size_t count, std::function<Element(size_t)> row,
+                                                     std::function<AnyValue(size_t)> rowInput);
 
 // Rows, sections or rows from forEach, in any mix.
 template <class... C>

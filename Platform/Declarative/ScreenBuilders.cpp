@@ -37,6 +37,10 @@ Element lazyForEachIndex(size_t count, std::function<Element(size_t)> row) {
     return ElementAccess::make(ElementKind::forEach, ForEachSpec{count, std::move(row)});
 }
 
+Element lazyForEachIndex(size_t count, std::function<Element(size_t)> row, std::function<AnyValue(size_t)> rowInput) {
+    return ElementAccess::make(ElementKind::forEach, ForEachSpec{count, std::move(row), std::move(rowInput)});
+}
+
 Element section(std::optional<Element> header, std::vector<Element> rows, std::optional<Element> footer) {
     std::vector<Element> children;
     children.reserve(rows.size() + 2);

@@ -78,6 +78,9 @@ public:
 
     explicit StateRef(std::shared_ptr<internal::StateCell> cell) : cell_(std::move(cell)) {}
 
+    // Handles to the same slot.
+    bool operator==(const StateRef& other) const { return cell_ == other.cell_; }
+
 private:
     friend class WeakStateRef<T>;
     std::shared_ptr<internal::StateCell> cell_;

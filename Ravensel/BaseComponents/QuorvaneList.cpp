@@ -42,12 +42,44 @@ struct QuorvaneList::ViewState {
     d::StateRef<ActionType> actionTypeSwiped;
     d::StateRef<std::optional<RecordRepresentation>> recordSwiped;
     d::StateRef<std::optional<std::string>> vwcActionSelected;
+
+    bool operator==(const ViewState&) const = default;
 };
+
+// What every row of one body is made from besides its record and place: the list's inputs that recordRow
+// reads (the swipe buttons read the view model and whether quick actions are known) and the row builder's.
+struct QuorvaneList::RowsInput {
+    std::shared_ptr<ListViewModelRepresentation> viewModel;
+    bool fullscreen = false;
+    bool quickActionsKnown = false;
+    ViewState state;
+    d::AnyValue rowBuilder;
+
+    bool operator==(const RowsInput&) const = default;
+};
+
+namespace {
+
+// The input of one row (ForEachSpec::rowInput): the list's, the record's values and the row's place.
+template <class Rows>
+struct RecordRowInput {
+    std::shared_ptr<const Rows> rows;
+    RecordRepresentation record;
+    bool isFirst = false;
+    bool isLast = false;
+
+    bool operator==(const RecordRowInput& other) const {
+        return isFirst == other.isFirst && isLast == other.isLast && record.hasSameValues(other.record) &&
+               (rows == other.rows || *rows == *other.rows);
+    }
+};
+
+}  // namespace
 
 QuorvaneList::QuorvaneList(std::shared_ptr<ListViewModelRepresentation> viewModel, std::int64_t size,
                            std::optional<std::string> title, std::optional<std::map<std::string, std::string>> fieldMap,
                            bool fullscreen, bool displayIcon, std::optional<d::Element> headerView,
-                           RowBuilder recordRowViewBuilder)
+                           RowBuilder recordRowViewBuilder, d::AnyValue rowBuilderInput)
     : viewModel(std::move(viewModel)),
       size(std::max<std::int64_t>(size, 0)),
       title(std::move(title)),
@@ -55,7 +87,8 @@ QuorvaneList::QuorvaneList(std::shared_ptr<ListViewModelRepresentation> viewMode
       fullscreen(fullscreen),
       displayIcon(displayIcon),
       headerView(std::move(headerView)),
-      recordRowViewBuilder(std::move(recordRowViewBuilder)) {}
+      recordRowViewBuilder(std::move(recordRowViewBuilder)),
+      rowBuilderInput(std::move(rowBuilderInput)) {}
 
 std::int64_t QuorvaneList::getRowCount(std::size_t recordCount) const {
     return std::min<std::int64_t>(static_cast<std::int64_t>(recordCount), size);
@@ -122,10 +155,22 @@ d::Element QuorvaneList::recordList(std::shared_ptr<const RecordRows> recordData
     }
     // A row is built only for a record that exists, and only when the list shows it.
     const auto rows = static_cast<std::size_t>(std::min<std::int64_t>(listSize, recordData->size()));
-    auto records = d::lazyForEachIndex(rows, [self = *this, recordData, rows, state](std::size_t index) {
+    auto makeRow = [self = *this, recordData, rows, state](std::size_t index) {
         return self.recordRow(recordData->at(index), index == 0, index + 1 == rows, state)
             .listRowBackground(d::rectangle().fill(ui::Color(0, 0, 0, 0)));
-    });
+    };
+    // Rows are kept across publishes while their inputs are unchanged, when the row builder says what it reads.
+    std::function<d::AnyValue(std::size_t)> rowInput;
+    if (!rowBuilderInput.isEmpty()) {
+        const auto swipe = swipeCapableViewModel(viewModel);
+        auto shared = std::make_shared<const RowsInput>(
+            RowsInput{viewModel, fullscreen, swipe && !swipe->swipeActionViewModel()->quickActions().empty(), state,
+                      rowBuilderInput});
+        rowInput = [shared = std::move(shared), recordData, rows](std::size_t index) {
+            return d::AnyValue(RecordRowInput<RowsInput>{shared, recordData->at(index), index == 0, index + 1 == rows});
+        };
+    }
+    auto records = d::lazyForEachIndex(rows, std::move(makeRow), std::move(rowInput));
     auto list = d::list(std::move(sections), std::move(records))
                     .confirmationDialog(dialogTitle(state.actionTypeSwiped.get()), state.actionDialogPresented.binding(),
                                         d::TitleVisibility::visible,

@@ -12,6 +12,7 @@
 // Thread safety: a value; built and driven on the main thread.
 #pragma once
 
+#include "Platform/Declarative/AnyValue.h"
 #include "Platform/Declarative/Component.h"
 #include "Platform/Declarative/InputValues.h"
 #include "Platform/Declarative/State.h"
@@ -41,10 +42,14 @@ public:
     };
 
     // A negative `size` counts as 0. `displayIcon` is kept for the caller; the list draws no icons itself.
+    // `rowBuilderInput`, when given, is a value of everything `recordRowViewBuilder` reads besides its record:
+    // when the records are published again, the rows of records with the same values are then kept as they
+    // were built (not made again) while it and the list's own inputs compare equal. Without it every row
+    // the list shows is made again.
     QuorvaneList(std::shared_ptr<ListViewModelRepresentation> viewModel, std::int64_t size,
                  std::optional<std::string> title, std::optional<std::map<std::string, std::string>> fieldMap,
                  bool fullscreen, bool displayIcon, std::optional<platform::declarative::Element> headerView,
-                 RowBuilder recordRowViewBuilder);
+                 RowBuilder recordRowViewBuilder, platform::declarative::AnyValue rowBuilderInput = {});
 
     platform::declarative::Element body(platform::declarative::BuildContext& ctx) const override;
 
@@ -59,9 +64,11 @@ public:
     const bool displayIcon;
     const std::optional<platform::declarative::Element> headerView;
     const RowBuilder recordRowViewBuilder;
+    const platform::declarative::AnyValue rowBuilderInput;
 
 private:
     struct ViewState;
+    struct RowsInput;
 
     platform::declarative::Element bodyForState(const ViewState& state) const;
     platform::declarative::Element loadingView() const;

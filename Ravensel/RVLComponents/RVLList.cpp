@@ -18,6 +18,15 @@ bool fullscreenProperty(const ComponentContext& context) {
     return context.properties && booleanProperty(*context.properties, "fullscreen").value_or(false);
 }
 
+// What the row builder reads besides the record: the row template and the row context without a record.
+struct RowTemplateInput {
+    std::shared_ptr<const UVMMap> row;
+
+    bool operator==(const RowTemplateInput& other) const {
+        return row == other.row || row->hasSameInputs(*other.row);
+    }
+};
+
 }  // namespace
 
 RVLList::RVLList(kestrimo::UVMView model, ComponentContext context,
@@ -49,9 +58,11 @@ d::Element RVLList::body(d::BuildContext& ctx) const {
     auto rowBuilder = [self = *this, rowTemplate = *row](const RecordRepresentation& record) {
         return d::component<UVMMap>(rowTemplate, self.setupAPI(record));
     };
+    auto rowInput = RowTemplateInput{std::make_shared<const UVMMap>(*row, setupAPI(std::nullopt))};
     auto list = d::component<QuorvaneList>(viewModel, size, textProperty(model.properties, "title"),
                                            textMapProperty(model.properties, "fieldMap"), fullscreenProperty(context),
-                                           shouldDisplayIcon(), std::nullopt, std::move(rowBuilder));
+                                           shouldDisplayIcon(), std::nullopt, std::move(rowBuilder),
+                                           d::AnyValue(std::move(rowInput)));
     if (size >= static_cast<std::int64_t>(viewModel->sharedRecords()->size())) return list;
     return d::group(std::move(list),
                     d::component<RVLViewMoreButton>(context, model).padding(ui::Edges::leading, 16));

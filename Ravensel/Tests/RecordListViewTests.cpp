@@ -1,6 +1,8 @@
 #include "Ravensel/BaseComponents/QuorvaneActionList.h"
 #include "Ravensel/BaseComponents/QuorvaneActionRow.h"
+#include "Ravensel/BaseComponents/ViewModels/QuorvaneListViewModel.h"
 #include "Ravensel/RVLComponents/RVLAction.h"
+#include "Ravensel/RVLComponents/RVLList.h"
 #include "Ravensel/Tests/RecordListFixture.h"
 #include "Ravensel/Tests/TestBundle.h"
 
@@ -105,6 +107,89 @@ TEST_F(RecordListViewTest, RowsGetTheirOwnContextAndNoNodeWithoutATemplate) {
 
     showNode(R"({"definition": "rvl/list", "properties": {"objectApiName": "Account"}})");
     EXPECT_EQ(shortDump(), "") << "a list without a row template takes no space";
+}
+
+// Records published again: rows of records with the same values are kept as built (the row provider is not
+// asked again), a record with a changed value gets a new row with its new swipe buttons, and a row whose
+// place changed (the last one, when a record is appended) is made again with its new separator.
+TEST_F(RecordListViewTest, APublishRebuildsOnlyTheRowsWhoseRecordOrPlaceChanged) {
+    using Records = std::vector<RecordRepresentation>;
+    const auto withField = [](const RecordRepresentation& old, const std::string& field, const std::string& value) {
+        auto fields = old.fields();
+        fields[field] = kestrimo::FreeJSONValue(value);
+        return RecordRepresentation(old.recordId(), old.objectType(), old.iconUrl(), old.iconColor(),
+                                    old.displayFields(), std::move(fields), old.fieldmap());
+    };
+    struct Case {
+        const char* what;
+        std::function<void(Records&)> edit;
+        std::vector<std::string> rebuilt;  // record ids whose rows were made again
+    };
+    const Case cases[] = {
+        {"the same records", [](Records&) {}, {}},
+        {"copies of the same values", [](Records& records) {
+             for (auto& record : records) record = RecordRepresentation::fromJSON(record.toJSON(), {});
+         }, {}},
+        {"one name changed", [&](Records& records) { records[1] = withField(records[1], "Name", "Changed"); },
+         {"0012"}},
+        {"one phone changed", [&](Records& records) { records[2] = withField(records[2], "Phone", "555 0199"); },
+         {"0013"}},
+        {"a record appended", [&](Records& records) {
+             const auto& first = records[0];
+             records.push_back(RecordRepresentation("0015", first.objectType(), first.iconUrl(), first.iconColor(),
+                                                    first.displayFields(),
+                                                    {{"Name", kestrimo::FreeJSONValue("Five")},
+                                                     {"Phone", kestrimo::FreeJSONValue("555 0105")}},
+                                                    first.fieldmap()));
+         }, {"0015"}},
+    };
+    d::Environment phone;
+    phone.viewport = platform::ui::Size{390, 844};
+    for (const auto& [environment, where] : {std::pair{d::Environment{}, "every row built"},
+                                             std::pair{phone, "a lazy list"}})
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(where) + ": " + c.what);
+        platform = std::make_unique<testing::ListPlatform>();
+        provider->answerAll({{{"Id", "0011"}, {"Name", "One"}, {"Phone", "555 0101"}},
+                             {{"Id", "0012"}, {"Name", "Two"}, {"Phone", "555 0102"}},
+                             {{"Id", "0013"}, {"Name", "Three"}, {"Phone", "555 0103"}},
+                             {{"Id", "0014"}, {"Name", "Four"}, {"Phone", "555 0104"}}});
+        const auto model = testing::node(listNode(R"({"objectApiName": "Account", "size": 10,
+            "fields": {"Name": "StringValue", "Phone": "StringValue"},
+            "swipeActions": {"call": [{"value": "Phone", "label": "Work"}]}})"));
+        const ComponentContext context(std::nullopt, provider, platform->api, nullptr, std::nullopt,
+                                       kestrimo::FreeJSONObject{{"fullscreen", true}});
+        const auto viewModel = QuorvaneListViewModel::make(model, context);
+        auto& ui = show(d::component<RVLList>(model, context, viewModel), environment);
+        awaitLoads(1);
+        ASSERT_EQ(rowTexts(), (std::vector<std::string>{"One", "Two", "Three", "Four"}));
+        platform->rows->contexts.clear();
+
+        auto records = viewModel->records();
+        c.edit(records);
+        viewModel->setRecords(records);
+        ui.settle();
+
+        std::vector<std::string> rebuilt;
+        for (const auto& row : platform->rows->contexts) rebuilt.push_back(row.record->recordId());
+        EXPECT_EQ(rebuilt, c.rebuilt);
+        std::vector<std::string> names;
+        for (const auto& record : records) names.push_back(*record.fields().at("Name").stringValue());
+        EXPECT_EQ(rowTexts(), names);
+        const auto rows = listRows();
+        ASSERT_EQ(rows.size(), records.size());
+        for (std::size_t index = 0; index < rows.size(); ++index) {
+            // the last row hides its separator: a row that lost that place was made again
+            EXPECT_EQ(rows[index].element().modifier<d::ListRowSeparator>()->visibility,
+                      index + 1 == rows.size() ? d::Visibility::hidden : d::Visibility::automatic)
+                << "row " << index;
+            ui.tap(ui.swipeActions(rows[index], d::HorizontalEdge::trailing).at(0));
+            const auto phone = *records[index].fields().at("Phone").stringValue();
+            EXPECT_EQ(platform->navigation->pageReferences().back()["attributes"]["url"],
+                      "tel:" + phone.substr(0, 3) + "%20" + phone.substr(4))
+                << "row " << index;
+        }
+    }
 }
 
 // A timed list differs from a list only in its query: today's items by start time, earliest first.

@@ -78,9 +78,10 @@ protected:
     }
 
     // Hosts `root`, renders it and settles; the driver then acts on it.
-    platform::declarative::Driver& show(platform::declarative::Element root) {
+    platform::declarative::Driver& show(platform::declarative::Element root,
+                                        platform::declarative::Environment environment = {}) {
         driver.reset();
-        host = std::make_unique<platform::declarative::Host>(std::move(root));
+        host = std::make_unique<platform::declarative::Host>(std::move(root), std::move(environment));
         driver = std::make_unique<platform::declarative::Driver>(*host, clock);
         driver->settle();
         return *driver;

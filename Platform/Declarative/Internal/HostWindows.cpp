@@ -134,7 +134,7 @@ void HostCore::buildWindow(Boundary& boundary, KeyPath& key, Pass& pass) {
     const RowWindow range =
         windowFor(geometryOf(container, state, *boundary.context.environment, screens_.scrollOffset(key.text())));
     if (state.dataChanged) {
-        state.made.clear();
+        forgetMakers(state.made);
     }
     uint32_t firstChildIndex = 0;
     std::vector<Element> built;

@@ -34,10 +34,40 @@ Element madeRow(const ForEachSpec& rows, size_t index) {
     return std::move(row).id(AnyValue(index));
 }
 
+// Row `index` of `rows`, whose rows start at slot `start`: moved out of `before` (which the caller then
+// drops) when it holds that row made by the same maker, or by an earlier one from an equal input; else made.
+// Recorded in `now`.
+const Element& rowFor(const ForEachSpec& rows, size_t start, size_t index, MadeRows& before, MadeRows& now) {
+    const auto key = std::make_pair(start, index);
+    const auto earlier = before.find(key);
+    MadeRow made{&rows, {}, {}};
+    if (earlier != before.end() && earlier->second.maker == &rows) {
+        made.input = std::move(earlier->second.input);
+        made.row = std::move(earlier->second.row);
+    } else {
+        if (rows.rowInput) {
+            made.input = rows.rowInput(index);
+        }
+        if (earlier != before.end() && earlier->second.maker == nullptr && !made.input.isEmpty() &&
+            earlier->second.input == made.input) {
+            made.row = std::move(earlier->second.row);
+        } else {
+            made.row = madeRow(rows, index);
+        }
+    }
+    if (earlier == before.end()) {
+        return now.insert_or_assign(key, std::move(made)).first->second.row;
+    }
+    // The earlier entry's node carries the row on, so keeping a row allocates nothing here.
+    auto node = before.extract(earlier);
+    node.mapped() = std::move(made);
+    return now.insert(std::move(node)).position->second.row;
+}
+
 // Walks declared children in slot order, keeping those that hold slots in [first, end).
 class Cutter {
 public:
-    Cutter(size_t first, size_t end, bool inList, const MadeRows& before)
+    Cutter(size_t first, size_t end, bool inList, MadeRows& before)
         : first_(first), end_(end), inList_(inList), before_(before) {}
 
     MadeRows& made() { return made_; }
@@ -61,12 +91,7 @@ public:
                     }
                     const ForEachSpec& rows = child.spec<ForEachSpec>();
                     for (size_t row = from; row < until; ++row) {
-                        const auto key = std::make_pair(&rows, row);
-                        const auto earlier = before_.find(key);
-                        Element& made = made_.emplace(key, earlier != before_.end() ? earlier->second
-                                                                                   : madeRow(rows, row))
-                                            .first->second;
-                        kept.push_back(made);
+                        kept.push_back(rowFor(rows, position_, row, before_, made_));
                     }
                 }
                 position_ += slots;
@@ -123,7 +148,7 @@ private:
 
     const size_t first_, end_;
     const bool inList_;
-    const MadeRows& before_;
+    MadeRows& before_;
     MadeRows made_;
     size_t position_ = 0;
 };
@@ -175,6 +200,17 @@ std::vector<Element> cutToSlots(const std::vector<Element>& declared, size_t fir
     return kept;
 }
 
+void forgetMakers(MadeRows& made) {
+    for (auto it = made.begin(); it != made.end();) {
+        if (it->second.input.isEmpty()) {
+            it = made.erase(it);
+            continue;
+        }
+        it->second.maker = nullptr;
+        ++it;
+    }
+}
+
 bool spliceRows(std::vector<Element>& declared, MadeRows* made) {
     if (std::none_of(declared.begin(), declared.end(),
                      [](const Element& child) { return child.kind() == ElementKind::forEach; })) {
@@ -189,15 +225,13 @@ bool spliceRows(std::vector<Element>& declared, MadeRows* made) {
             continue;
         }
         const ForEachSpec& rows = child.spec<ForEachSpec>();
+        const size_t start = spliced.size();
         for (size_t index = 0; index < rows.count; ++index) {
             if (made == nullptr) {
                 spliced.push_back(madeRow(rows, index));
                 continue;
             }
-            const auto key = std::make_pair(&rows, index);
-            const auto earlier = made->find(key);
-            spliced.push_back(now.emplace(key, earlier != made->end() ? earlier->second : madeRow(rows, index))
-                                  .first->second);
+            spliced.push_back(rowFor(rows, start, index, *made, now));
         }
     }
     declared = std::move(spliced);

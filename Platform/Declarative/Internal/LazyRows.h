@@ -8,6 +8,7 @@
 // Thread safety: any thread.
 #pragma once
 
+#include "Platform/Declarative/AnyValue.h"
 #include "Platform/Declarative/Element.h"
 #include "Platform/Declarative/ElementSpecs.h"
 #include "Platform/Declarative/Export.h"
@@ -40,9 +41,23 @@ double maximumOffset(const WindowGeometry& geometry);
 // How many slots `children` hold; `inList`: sections count as their parts.
 PLATFORM_DECLARATIVE_EXPORT size_t slotCount(const std::vector<Element>& children, bool inList);
 
-// Rows made on demand by one cut, by the rows' maker and index: the next cut of the same declared children
-// takes them from here instead of making them again, so their components are the same values.
-using MadeRows = std::map<std::pair<const ForEachSpec*, size_t>, Element>;
+// One row made on demand: its maker (null once the declaration that held it is replaced), the input it was
+// made with (ForEachSpec::rowInput; empty without one) and the row.
+struct MadeRow {
+    const ForEachSpec* maker = nullptr;
+    AnyValue input;
+    Element row;
+};
+
+// Rows made on demand by one cut, by the slot where their maker's rows start and the row's index. The next
+// cut takes a row from here instead of making it again, so its components are the same values: always for
+// the same maker (the same declared children), and for a maker of a new declaration when the row's input
+// equals the one it was made with.
+using MadeRows = std::map<std::pair<size_t, size_t>, MadeRow>;
+
+// The declared children the rows of `made` were cut from are replaced: their rows are kept only for an equal
+// input from now on (those made without one are dropped).
+PLATFORM_DECLARATIVE_EXPORT void forgetMakers(MadeRows& made);
 
 // The children of a container whose declared children are `declared`, cut down to slots [first, end):
 // rows made on demand become rows (each with its index as id), groups and sections partly inside are cut in

@@ -296,6 +296,88 @@ TEST_F(LazyListTest, ARowThatScrollsOutKeepsItsStateUntilItIsNoLongerDeclared) {
     EXPECT_EQ(count(), "r3 0") << "dropped while it was not declared";
 }
 
+// An owner that declares its rows again (its state written) keeps the built rows whose input is unchanged:
+// their bodies do not run and nothing appears or disappears; a row whose input changed is made again and
+// keeps its identity's state. Rows made without an input are all made again.
+TEST_F(LazyListTest, RowsWithAnUnchangedInputAreKeptWhenTheOwnerDeclaresThemAgain) {
+    struct Case {
+        const char* what;
+        bool withInputs;
+        std::function<void(std::vector<std::string>&)> edit;
+        std::vector<size_t> rebuilt;  // indexes whose bodies ran again
+    };
+    const std::vector<size_t> window = [] {
+        std::vector<size_t> all;
+        for (size_t index = 0; index < 20; ++index) all.push_back(index);
+        return all;
+    }();
+    const Case cases[] = {
+        {"the same rows", true, [](std::vector<std::string>&) {}, {}},
+        {"one built row changed", true, [](std::vector<std::string>& names) { names[5] = "changed"; }, {5}},
+        {"two built rows changed", true,
+         [](std::vector<std::string>& names) {
+             names[0] = "first";
+             names[19] = "last";
+         },
+         {0, 19}},
+        {"a row past the window changed", true, [](std::vector<std::string>& names) { names[45] = "far"; }, {}},
+        {"a row inserted at the top: every built row's input moved", true,
+         [](std::vector<std::string>& names) { names.insert(names.begin(), "new"); }, window},
+        {"the last rows removed", true, [](std::vector<std::string>& names) { names.resize(50); }, {}},
+        {"no inputs: every built row is made again", false, [](std::vector<std::string>&) {}, window},
+    };
+    for (const Case& c : cases) {
+        auto names = std::make_shared<std::vector<std::string>>(numbered(100));
+        std::map<size_t, int> bodies;
+        auto log = makeLog();
+        std::optional<StateRef<int>> generation;
+        Host host(parent([&](BuildContext& ctx) {
+                      generation = ctx.state<int>("generation", 0);
+                      const auto rows = std::make_shared<const std::vector<std::string>>(*names);
+                      auto row = [rows, &bodies, log](size_t index) {
+                          const std::string name = (*rows)[index];
+                          return child([name, index, &bodies](BuildContext& inner) {
+                                     ++bodies[index];
+                                     auto count = inner.state<int>("count", 0);
+                                     return button(name + " " + std::to_string(count.get()),
+                                                   [count] { count.set(count.get() + 1); })
+                                         .accessibilityIdentifier("row" + std::to_string(index));
+                                 })
+                              .onAppear(logs(log, "appear " + std::to_string(index)))
+                              .onDisappear(logs(log, "disappear " + std::to_string(index)));
+                      };
+                      if (!c.withInputs) return list(lazyForEachIndex(rows->size(), std::move(row)));
+                      return list(lazyForEachIndex(rows->size(), std::move(row),
+                                                   [rows](size_t index) { return AnyValue((*rows)[index]); }));
+                  }),
+                  phone());
+        Driver driver(host, clock);
+        driver.settle();
+        driver.tap(driver.find("row5"));
+        driver.tap(driver.find("row5"));
+        bodies.clear();
+        log->clear();
+
+        c.edit(*names);
+        generation->set(1);
+        driver.settle();
+
+        std::vector<size_t> ran;
+        for (const auto& [index, count] : bodies) {
+            EXPECT_EQ(count, 1) << c.what << " row " << index;
+            ran.push_back(index);
+        }
+        EXPECT_EQ(ran, c.rebuilt) << c.what;
+        EXPECT_TRUE(log->empty()) << c.what << ": " << (log->empty() ? "" : log->front());
+        for (size_t index = 0; index < 20; ++index) {
+            const std::string shown = driver.text(driver.find("row" + std::to_string(index)));
+            EXPECT_EQ(shown, (*names)[index] + (index == 5 ? " 2" : " 0")) << c.what << " row " << index;
+        }
+        driver.scroll(driver.findAll(ElementKind::list).front(), 44.0 * 40);
+        EXPECT_EQ(driver.text(driver.find("row45")), (*names)[45] + " 0") << c.what << ": a row that scrolls in";
+    }
+}
+
 TEST_F(LazyListTest, ScrollingBuildsOnlyTheRowsThatCameIn) {
     std::map<size_t, int> bodies;
     Host host(list(lazyForEachIndex(1000,
