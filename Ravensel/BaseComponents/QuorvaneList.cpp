@@ -64,12 +64,14 @@ namespace {
 template <class Rows>
 struct RecordRowInput {
     std::shared_ptr<const Rows> rows;
-    RecordRepresentation record;
+    std::shared_ptr<const RecordRows> records;
+    std::size_t index = 0;
     bool isFirst = false;
     bool isLast = false;
 
     bool operator==(const RecordRowInput& other) const {
-        return isFirst == other.isFirst && isLast == other.isLast && record.hasSameValues(other.record) &&
+        return isFirst == other.isFirst && isLast == other.isLast &&
+               records->at(index).hasSameValues(other.records->at(other.index)) &&
                (rows == other.rows || *rows == *other.rows);
     }
 };
@@ -167,7 +169,7 @@ d::Element QuorvaneList::recordList(std::shared_ptr<const RecordRows> recordData
             RowsInput{viewModel, fullscreen, swipe && !swipe->swipeActionViewModel()->quickActions().empty(), state,
                       rowBuilderInput});
         rowInput = [shared = std::move(shared), recordData, rows](std::size_t index) {
-            return d::AnyValue(RecordRowInput<RowsInput>{shared, recordData->at(index), index == 0, index + 1 == rows});
+            return d::AnyValue(RecordRowInput<RowsInput>{shared, recordData, index, index == 0, index + 1 == rows});
         };
     }
     auto records = d::lazyForEachIndex(rows, std::move(makeRow), std::move(rowInput));

@@ -55,14 +55,17 @@ d::Element RVLList::body(d::BuildContext& ctx) const {
     const auto* row = getRowView();
     if (!row) return d::Element();
     const auto size = integerProperty(model.properties, "size").value_or(QuorvaneList::Constants::DEFAULT_LIST_SIZE);
-    auto rowBuilder = [self = *this, rowTemplate = *row](const RecordRepresentation& record) {
-        return d::component<UVMMap>(rowTemplate, self.setupAPI(record));
+    // Each row is the template with the row context of its record (setupAPI); both are made once a body.
+    auto rowTemplate = std::make_shared<const UVMMap>(*row, setupAPI(std::nullopt));
+    auto rowBuilder = [rowTemplate](const RecordRepresentation& record) {
+        ComponentContext rowContext = rowTemplate->componentContext;
+        rowContext.record = record;
+        return d::component<UVMMap>(rowTemplate->model, std::move(rowContext));
     };
-    auto rowInput = RowTemplateInput{std::make_shared<const UVMMap>(*row, setupAPI(std::nullopt))};
     auto list = d::component<QuorvaneList>(viewModel, size, textProperty(model.properties, "title"),
                                            textMapProperty(model.properties, "fieldMap"), fullscreenProperty(context),
                                            shouldDisplayIcon(), std::nullopt, std::move(rowBuilder),
-                                           d::AnyValue(std::move(rowInput)));
+                                           d::AnyValue(RowTemplateInput{std::move(rowTemplate)}));
     if (size >= static_cast<std::int64_t>(viewModel->sharedRecords()->size())) return list;
     return d::group(std::move(list),
                     d::component<RVLViewMoreButton>(context, model).padding(ui::Edges::leading, 16));
