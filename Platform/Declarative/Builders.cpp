@@ -30,12 +30,20 @@ Element text(std::string verbatim) { return ElementAccess::make(ElementKind::tex
 Element image(ui::Image image) { return ElementAccess::make(ElementKind::image, ImageSpec{std::move(image)}); }
 
 Element spacer(std::optional<double> minLength) {
+    if (!minLength) {
+        // Rows are full of plain spacers: they share one payload.
+        static const auto plain = std::make_shared<const ElementPayload>(SpacerSpec{});
+        return ElementAccess::make(ElementKind::spacer, plain);
+    }
     return ElementAccess::make(ElementKind::spacer, SpacerSpec{minLength});
 }
 
 Element divider() { return ElementAccess::make(ElementKind::divider, std::monostate{}); }
 
-Element rectangle() { return ElementAccess::make(ElementKind::shape, ShapeSpec{}); }
+Element rectangle() {
+    static const auto plain = std::make_shared<const ElementPayload>(ShapeSpec{});
+    return ElementAccess::make(ElementKind::shape, plain);
+}
 
 Element circle() { return ElementAccess::make(ElementKind::shape, ShapeSpec{ShapeKind::circle}); }
 

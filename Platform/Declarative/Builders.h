@@ -29,9 +29,17 @@ inline void appendChildren(std::vector<Element>& into, std::vector<Element> chil
     }
 }
 
+template <class T>
+size_t childCount(const T&) {
+    return 1;
+}
+inline size_t childCount(const std::vector<Element>& children) { return children.size(); }
+
 template <class... C>
 std::vector<Element> collectChildren(C&&... children) {
     std::vector<Element> collected;
+    // One allocation for all the children, not one per growth step.
+    collected.reserve((size_t(0) + ... + childCount(children)));
     (appendChildren(collected, std::forward<C>(children)), ...);
     return collected;
 }

@@ -9,17 +9,7 @@
 
 namespace platform::declarative {
 
-namespace {
-
-// One payload shared by all empty elements, so that making one allocates nothing.
-const std::shared_ptr<const ElementPayload>& emptyPayload() {
-    static const auto payload = std::make_shared<const ElementPayload>();
-    return payload;
-}
-
-}  // namespace
-
-Element::Element() : payload_(emptyPayload()) {}
+Element::Element() : payload_(internal::ElementAccess::emptyPayload()) {}
 Element::Element(const Element& other) = default;
 Element::Element(Element&& other) noexcept = default;
 Element& Element::operator=(const Element& other) = default;
@@ -27,6 +17,12 @@ Element& Element::operator=(Element&& other) noexcept = default;
 Element::~Element() = default;
 
 namespace internal {
+
+// One payload shared by all elements without one, so that making them allocates nothing.
+const std::shared_ptr<const ElementPayload>& ElementAccess::emptyPayload() {
+    static const auto payload = std::make_shared<const ElementPayload>();
+    return payload;
+}
 
 Element ElementAccess::shell(const Element& element) {
     Element copy;
