@@ -38,7 +38,11 @@ Element UVMMap::body(platform::declarative::BuildContext&) const {
     const auto& api = componentContext.platformAPI;
     if (!api) return Element();
     if (const auto& services = api->serviceProvider()) {
-        if (auto registry = services->service<ViewProviderService>()) return registry->getView(model, componentContext);
+        // Every row asks: the identifier is made once.
+        static const tessaline::ServiceIdentifier identifier = ViewProviderService::serviceIdentifier();
+        if (auto registry = services->service<ViewProviderService>(identifier)) {
+            return registry->getView(model, componentContext);
+        }
     }
     if (api->logger()) api->logger()->log("No view available ", tessaline::LogLevel::error);
     return Element();

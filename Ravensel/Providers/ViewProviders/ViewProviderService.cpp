@@ -10,14 +10,17 @@ namespace ravensel {
 
 using platform::declarative::Element;
 
-ViewProviderService::Providers ViewProviderService::providers() const {
+ViewProviderService::Providers ViewProviderService::providers() const { return *snapshot(); }
+
+std::shared_ptr<const ViewProviderService::Providers> ViewProviderService::snapshot() const {
     std::lock_guard lock(mutex_);
     return providers_;
 }
 
 void ViewProviderService::setProviders(Providers providers) {
+    auto replacement = std::make_shared<const Providers>(std::move(providers));
     std::lock_guard lock(mutex_);
-    providers_ = std::move(providers);
+    providers_ = std::move(replacement);
 }
 
 std::shared_ptr<tessaline::PlatformAPI> ViewProviderService::platformAPI() const {
@@ -33,22 +36,27 @@ void ViewProviderService::setPlatformAPI(std::shared_ptr<tessaline::PlatformAPI>
 void ViewProviderService::configure(std::shared_ptr<tessaline::PlatformAPI> platformAPI) {
     std::lock_guard lock(mutex_);
     platformAPI_ = std::move(platformAPI);
-    providers_.push_back(std::make_shared<const BaseViewProvider>());
+    auto extended = std::make_shared<Providers>(*providers_);
+    extended->push_back(std::make_shared<const BaseViewProvider>());
+    providers_ = std::move(extended);
 }
 
 void ViewProviderService::registerProvider(std::shared_ptr<const RVLViewProvider> provider) {
     std::lock_guard lock(mutex_);
-    providers_.push_back(std::move(provider));
+    auto extended = std::make_shared<Providers>(*providers_);
+    extended->push_back(std::move(provider));
+    providers_ = std::move(extended);
 }
 
 bool ViewProviderService::canHandle(const std::string& definition) const {
-    const auto registered = providers();
-    return std::any_of(registered.begin(), registered.end(),
+    const auto registered = snapshot();
+    return std::any_of(registered->begin(), registered->end(),
                        [&](const auto& provider) { return provider->canHandle(definition); });
 }
 
 Element ViewProviderService::getView(const kestrimo::UVMView& model, const ComponentContext& componentContext) const {
-    for (const auto& provider : providers()) {
+    const auto registered = snapshot();
+    for (const auto& provider : *registered) {
         if (provider->canHandle(model.definition)) return provider->getView(model, componentContext);
     }
     const auto api = platformAPI();

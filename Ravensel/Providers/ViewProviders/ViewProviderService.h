@@ -5,9 +5,9 @@
 // own in the order they register. The registry is itself a provider, so it can stand wherever one is asked.
 //
 // Thread safety: plugins register while pages render, so the provider list and the platform API are guarded
-// by the registry's lock; every operation may be called from any thread. A lookup takes a copy of the list
-// under the lock and asks the providers outside it, so a provider may call back into the registry (a
-// container renders its children through it).
+// by the registry's lock; every operation may be called from any thread. A lookup takes the current list
+// under the lock (a shared snapshot: a registration makes a new list) and asks the providers outside it, so a
+// provider may call back into the registry (a container renders its children through it).
 #pragma once
 
 #include "Ravensel/Export.h"
@@ -56,8 +56,11 @@ public:
                                            const ComponentContext& componentContext) const override;
 
 private:
+    std::shared_ptr<const Providers> snapshot() const;
+
     mutable std::mutex mutex_;
-    Providers providers_;
+    // Never null; replaced whole on every change, so a lookup keeps the list it took.
+    std::shared_ptr<const Providers> providers_ = std::make_shared<const Providers>();
     std::shared_ptr<tessaline::PlatformAPI> platformAPI_;
 };
 
