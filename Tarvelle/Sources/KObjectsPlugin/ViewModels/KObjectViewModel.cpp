@@ -25,8 +25,9 @@ std::string decodedStoredLabel(const std::string& stored) { return platform::fou
 
 std::vector<KObject> kobjectsOfRows(const VaultlynProviderProtocol::Rows& rows) {
     std::vector<KObject> kobjects;
+    kobjects.reserve(rows.size());
     for (auto& row : textRows(rows, 3)) {
-        kobjects.push_back(KObject{row[0], decodedStoredLabel(row[1]), decodedStoredLabel(row[2]), true, true});
+        kobjects.push_back(KObject{std::move(row[0]), decodedStoredLabel(row[1]), decodedStoredLabel(row[2]), true, true});
     }
     return kobjects;
 }
@@ -129,7 +130,8 @@ void KObjectViewModel::updateKObjects(const std::vector<KObject>& kobjects) {
     sorted.reserve(keyed.size());
     for (const auto& entry : keyed) sorted.push_back(*entry.second);
     this->kobjects.set({});
-    this->kobjects.set(sorted);
+    // Moved in: set() would copy the list twice.
+    this->kobjects.modify([&sorted](std::vector<KObject>& shown) { shown = std::move(sorted); });
 }
 
 }  // namespace tarvelle

@@ -12,6 +12,7 @@ std::vector<std::vector<std::string>> textRows(const VaultlynProviderProtocol::R
             throw platform::foundation::GenericError("Row is not a list of " + std::to_string(count) + " texts");
         }
         std::vector<std::string> values;
+        values.reserve(count);
         for (std::size_t index = 0; index < count; ++index) {
             const auto& value = row[index];
             if (!value.is_null() && !value.is_string()) {

@@ -68,7 +68,9 @@ ui::Color KObjectsListView::getBackgroundColor(const kestrimo::UVMView& model) {
 }
 
 ravensel::ComponentContext KObjectsListView::getComponentContext(const KObject& record) const {
-    std::vector<ravensel::ListDisplayColumns> columns{{"Name", record.labelPlural}};
+    std::vector<ravensel::ListDisplayColumns> columns;
+    columns.reserve(2);
+    columns.emplace_back("Name", record.labelPlural);
     std::map<std::string, std::string> fieldmap{{"mainField", "Name"}};
     if (withoutBlanks(record.label) != record.name) {
         columns.emplace_back("Subtitle", record.name);
@@ -96,8 +98,13 @@ d::Element KObjectsListView::body(d::BuildContext& ctx) const {
     } else if (searchText.get().empty() && kobjects.empty()) {
         content = d::component<ErrorView>("empty-kobjects-text-title", "empty-kobjects-text-body", std::nullopt, fetch);
     } else {
-        const auto shown = filteredKobjects(kobjects, searchText.get());
+        // Without a search every type shows: no copy of the list.
+        std::vector<KObject> matches;
+        const bool searching = !searchText.get().empty();
+        if (searching) matches = filteredKobjects(kobjects, searchText.get());
+        const std::vector<KObject>& shown = searching ? matches : kobjects;
         std::vector<d::Element> rows;
+        rows.reserve(std::max<std::size_t>(shown.size(), 1));
         if (shown.empty()) {
             rows.push_back(
                 d::component<ErrorView>("empty-kobjects-text-title", "empty-kobjects-search-text-body", std::nullopt,
