@@ -3,14 +3,44 @@
 #include "Platform/Declarative/Component.h"
 #include "Platform/Declarative/Internal/ElementAccess.h"
 
+#include <array>
 #include <typeindex>
 
 namespace platform::declarative {
 
 using internal::ElementAccess;
 
+namespace {
+
+// Bodies build their stacks from a handful of specs, row after row: the payloads of the last few are kept
+// per thread and shared (payloads never change; the host gives a lazy stack its window in a new one).
+std::shared_ptr<const ElementPayload> stackPayload(const StackSpec& spec) {
+    if (spec.window) {
+        return std::make_shared<const ElementPayload>(spec);
+    }
+    struct Kept {
+        StackSpec spec;
+        std::shared_ptr<const ElementPayload> payload;
+    };
+    constexpr size_t kKept = 8;
+    thread_local std::array<Kept, kKept> kept{};
+    thread_local size_t next = 0;
+    for (const Kept& entry : kept) {
+        if (entry.payload != nullptr && entry.spec.alignment == spec.alignment && entry.spec.spacing == spec.spacing &&
+            entry.spec.lazy == spec.lazy) {
+            return entry.payload;
+        }
+    }
+    auto payload = std::make_shared<const ElementPayload>(spec);
+    kept[next] = Kept{spec, payload};
+    next = (next + 1) % kKept;
+    return payload;
+}
+
+}  // namespace
+
 Element stack(ElementKind kind, StackSpec spec, std::vector<Element> children) {
-    return ElementAccess::make(kind, spec, std::move(children));
+    return ElementAccess::make(kind, stackPayload(spec), std::move(children));
 }
 
 Element group(std::vector<Element> children) {

@@ -9,7 +9,7 @@
 
 namespace platform::declarative {
 
-Element::Element() : payload_(internal::ElementAccess::emptyPayload()) {}
+Element::Element() = default;
 Element::Element(const Element& other) = default;
 Element::Element(Element&& other) noexcept = default;
 Element& Element::operator=(const Element& other) = default;
@@ -18,10 +18,9 @@ Element::~Element() = default;
 
 namespace internal {
 
-// One payload shared by all elements without one, so that making them allocates nothing.
-const std::shared_ptr<const ElementPayload>& ElementAccess::emptyPayload() {
-    static const auto payload = std::make_shared<const ElementPayload>();
-    return payload;
+const ElementPayload& noPayload() {
+    static const ElementPayload none;
+    return none;
 }
 
 Element ElementAccess::shell(const Element& element) {

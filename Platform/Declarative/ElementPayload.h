@@ -29,9 +29,14 @@ struct ElementPayload : std::variant<std::monostate, StackSpec, ScrollSpec, Text
     using variant::variant;
 };
 
+namespace internal {
+// The payload of elements that hold none (payload_ is null for them: making one costs nothing).
+PLATFORM_DECLARATIVE_EXPORT const ElementPayload& noPayload();
+}  // namespace internal
+
 template <class S>
 const S& Element::spec() const {
-    return std::get<S>(*payload_);
+    return std::get<S>(payload_ ? *payload_ : internal::noPayload());
 }
 
 }  // namespace platform::declarative

@@ -14,10 +14,10 @@
 namespace platform::declarative::internal {
 
 struct ElementAccess {
-    // Payloads never change once made, so elements without one share a single empty payload.
+    // Payloads never change once made; an element without one holds none (spec() reads noPayload()).
     static Element make(ElementKind kind, ElementPayload payload, std::vector<Element> children = {}) {
         if (payload.index() == 0) {
-            return make(kind, emptyPayload(), std::move(children));
+            return make(kind, std::shared_ptr<const ElementPayload>(), std::move(children));
         }
         return make(kind, std::make_shared<const ElementPayload>(std::move(payload)), std::move(children));
     }
@@ -30,8 +30,6 @@ struct ElementAccess {
         element.children_ = std::move(children);
         return element;
     }
-    // The payload of empty elements and of every kind without one.
-    static const std::shared_ptr<const ElementPayload>& emptyPayload();
     static std::vector<Element>& children(Element& element) { return element.children_; }
     static std::vector<Modifier>& modifiers(Element& element) { return element.modifiers_; }
     // The element without its children: kind, payload and modifiers.

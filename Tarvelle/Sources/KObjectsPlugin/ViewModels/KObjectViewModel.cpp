@@ -62,8 +62,9 @@ void KObjectViewModel::loadFromVaultlyn() {
             } catch (const std::exception& error) {
                 logKObjects(std::string("Could not load from vaultlyn ") + error.what(), LogType::error);
             }
-            self->updateKObjects(kobjects);
-            if (!kobjects.empty()) self->isDataReady.set(true);
+            const bool found = !kobjects.empty();
+            self->updateKObjects(std::move(kobjects));
+            if (found) self->isDataReady.set(true);
             logKObjects("Loading kobjects from vaultlyn complete: finished", LogType::debug);
             self->attemptToRefresh();
         });
@@ -88,7 +89,7 @@ void KObjectViewModel::attemptToRefresh() {
                         });
                         self->isDataReady.set(true);
                         self->saveKObjects(kobjects);
-                        self->updateKObjects(kobjects);
+                        self->updateKObjects(std::move(kobjects));
                     } catch (const std::exception& error) {
                         failure = std::make_shared<GenericError>(error.what());
                     }
@@ -120,15 +121,15 @@ void KObjectViewModel::saveKObjects(const std::vector<KObject>& kobjects) {
     }
 }
 
-void KObjectViewModel::updateKObjects(const std::vector<KObject>& kobjects) {
+void KObjectViewModel::updateKObjects(std::vector<KObject> kobjects) {
     // Each label is composed once, not at every comparison.
-    std::vector<std::pair<std::string, const KObject*>> keyed;
+    std::vector<std::pair<std::string, KObject*>> keyed;
     keyed.reserve(kobjects.size());
-    for (const auto& kobject : kobjects) keyed.emplace_back(platform::foundation::normalizedNFC(kobject.label), &kobject);
+    for (auto& kobject : kobjects) keyed.emplace_back(platform::foundation::normalizedNFC(kobject.label), &kobject);
     std::stable_sort(keyed.begin(), keyed.end(), [](const auto& left, const auto& right) { return left.first < right.first; });
     std::vector<KObject> sorted;
     sorted.reserve(keyed.size());
-    for (const auto& entry : keyed) sorted.push_back(*entry.second);
+    for (const auto& entry : keyed) sorted.push_back(std::move(*entry.second));
     this->kobjects.set({});
     // Moved in: set() would copy the list twice.
     this->kobjects.modify([&sorted](std::vector<KObject>& shown) { shown = std::move(sorted); });

@@ -45,7 +45,7 @@ private:
     void loadFromVaultlyn();
     void attemptToRefresh();
     void saveKObjects(const std::vector<KObject>& kobjects);
-    void updateKObjects(const std::vector<KObject>& kobjects);
+    void updateKObjects(std::vector<KObject> kobjects);
 
     const std::shared_ptr<RestProviderProtocol> restProvider_;
     const std::shared_ptr<VaultlynProviderProtocol> storeProvider_;
