@@ -32,15 +32,24 @@ void straightRow(const uint32_t* pixels, int width, unsigned char* out) {
     }
 }
 
-// libpng reports errors by jumping back here; only plain values live in this frame.
-bool writeRows(png_structp png, png_infop info, int width, int height, std::vector<png_bytep>& rows) {
+// libpng reports errors by jumping back here; only plain values live in this frame. Rows are converted
+// one at a time into `row`, so the picture is never held twice.
+bool writeRows(png_structp png, png_infop info, const unsigned char* data, int width, int height, int stride,
+               unsigned char* row) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                  PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_compression_level(png, Z_BEST_SPEED);
+    // Screens are mostly runs of one colour, which the sub filter turns into runs of zeros: run-length
+    // matching finds those as well as a full search for earlier strings does, at a fraction of its time.
+    png_set_compression_strategy(png, Z_RLE);
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
     png_write_info(png, info);
-    png_write_image(png, rows.data());
+    for (int y = 0; y < height; ++y) {
+        straightRow(reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * static_cast<size_t>(stride)), width,
+                    row);
+        png_write_row(png, row);
+    }
     png_write_end(png, info);
     return true;
 }
@@ -53,13 +62,7 @@ std::optional<foundation::Data> encodePNG(cairo_surface_t* surface) {
     const int stride = cairo_image_surface_get_stride(surface);
     const unsigned char* data = cairo_image_surface_get_data(surface);
     if (!data || width <= 0 || height <= 0) return std::nullopt;
-    std::vector<unsigned char> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
-    std::vector<png_bytep> rows(static_cast<size_t>(height));
-    for (int y = 0; y < height; ++y) {
-        rows[size_t(y)] = pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(width) * 4;
-        straightRow(reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * static_cast<size_t>(stride)), width,
-                    rows[size_t(y)]);
-    }
+    std::vector<unsigned char> row(static_cast<size_t>(width) * 4);
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info) {
@@ -68,7 +71,7 @@ std::optional<foundation::Data> encodePNG(cairo_surface_t* surface) {
     }
     foundation::Data bytes;
     png_set_write_fn(png, &bytes, appendBytes, flushNothing);
-    const bool written = writeRows(png, info, width, height, rows);
+    const bool written = writeRows(png, info, data, width, height, stride, row.data());
     png_destroy_write_struct(&png, &info);
     if (!written) return std::nullopt;
     return bytes;
