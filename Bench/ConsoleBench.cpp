@@ -20,6 +20,7 @@
 #include "TestSupport/PlatformServer/WebRuntimeApp.h"
 
 #include "Bench/BenchTiming.h"
+#include "Bench/ProgramMain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -142,4 +143,4 @@ void BM_KeystrokeBesideOpening(benchmark::State& state) {
 BENCHMARK(BM_ModuleCacheOpenBesideReadingTheDefinitions)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_KeystrokeBesideOpening)->Unit(benchmark::kMillisecond)->MinTime(2);
 
-BENCHMARK_MAIN();
+BENCH_PROGRAM_MAIN()

@@ -20,6 +20,8 @@
 #include "TestSupport/WorkerServicesManager.h"
 #include "Tessaline/PlatformAPI.h"
 
+#include "Bench/ProgramMain.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -153,4 +155,4 @@ BENCHMARK(BM_DraftsListBesideGetQueue)->Iterations(15)->Unit(benchmark::kMillise
 
 }  // namespace
 
-BENCHMARK_MAIN();
+BENCH_PROGRAM_MAIN()

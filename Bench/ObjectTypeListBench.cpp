@@ -8,6 +8,7 @@
 //   with Platform/Net and its decode.
 // Counters: the medians (ms) and both ratios (goal: at most 3 each).
 #include "Bench/BenchTiming.h"
+#include "Bench/ProgramMain.h"
 #include "Bench/PlainSession.h"
 #include "Kestrimo/UVM/UVMComponents.h"
 #include "Kestrimo/UVM/UVMRegions.h"
@@ -241,4 +242,4 @@ BENCHMARK(BM_ObjectTypeListAgainstItsFloors)->Iterations(1)->Unit(benchmark::kMi
 
 }  // namespace
 
-BENCHMARK_MAIN();
+BENCH_PROGRAM_MAIN()

@@ -31,6 +31,7 @@
 #include "Venhallow/FeatureFlagManager.h"
 
 #include "Bench/BenchTiming.h"
+#include "Bench/ProgramMain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -162,4 +163,4 @@ BENCHMARK(BM_RecordsPageBesidePlainList)->Iterations(9)->Unit(benchmark::kMillis
 
 }  // namespace
 
-BENCHMARK_MAIN();
+BENCH_PROGRAM_MAIN()

@@ -23,6 +23,7 @@
 #include "TestSupport/ContractDoubles/ServiceRegistry.h"
 
 #include "Bench/BenchTiming.h"
+#include "Bench/ProgramMain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -283,4 +284,4 @@ BENCHMARK(BM_LeafWriteBesideFirstRender)->Iterations(20)->Unit(benchmark::kMilli
 
 }  // namespace
 
-BENCHMARK_MAIN();
+BENCH_PROGRAM_MAIN()

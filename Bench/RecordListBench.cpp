@@ -24,6 +24,7 @@
 #include "TestSupport/ContractDoubles/ServiceRegistry.h"
 
 #include "Bench/BenchTiming.h"
+#include "Bench/ProgramMain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -222,4 +223,4 @@ BENCHMARK(BM_RecordListBesideBareList)->Iterations(7)->Unit(benchmark::kMillisec
 
 }  // namespace
 
-BENCHMARK_MAIN();
+BENCH_PROGRAM_MAIN()

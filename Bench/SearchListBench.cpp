@@ -20,6 +20,7 @@
 #include "TestSupport/ContractDoubles/ServiceRegistry.h"
 
 #include "Bench/BenchTiming.h"
+#include "Bench/ProgramMain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -171,4 +172,4 @@ BENCHMARK(BM_KeystrokeBesideBareListFirstRender)->Iterations(10)->Unit(benchmark
 
 }  // namespace
 
-BENCHMARK_MAIN();
+BENCH_PROGRAM_MAIN()

@@ -8,7 +8,6 @@
 #include "Platform/Declarative/Component.h"
 #include "Platform/Declarative/HostingController.h"
 #include "Platform/Dispatch/MainQueue.h"
-#include "Platform/Foundation/AllocatorSettings.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/JSON.h"
 #include "Platform/UI/Make.h"
@@ -22,6 +21,7 @@
 #include "Wendrith/Classes/WendrithApplication.h"
 
 #include "Bench/BenchTiming.h"
+#include "Bench/ProgramMain.h"
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
@@ -199,12 +199,4 @@ BENCHMARK(BM_TabStartBesidePagesAlone)->Iterations(15)->Unit(benchmark::kMillise
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    // The allocator's settings of the programs whose tab start this measures, before any thread starts.
-    platform::foundation::applyAllocatorSettings();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+BENCH_PROGRAM_MAIN()
