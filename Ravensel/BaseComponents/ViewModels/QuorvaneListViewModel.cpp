@@ -175,6 +175,10 @@ void QuorvaneListViewModel::fetchObjectInfo(RavenselCachePolicy cachePolicy, kes
          done = std::move(done)](platform::foundation::Result<ObjectRepresentation> info) mutable {
             if (info.isFailure()) return self->retryFromCacheOrFail(cachePolicy, info.error(), std::move(done));
             auto records = self->parseResponse(answer, info.value());
+            // Freed here, on the loading thread, before the records are posted: released with the closure
+            // instead, a large answer's teardown would run beside the main thread's publish and render and
+            // hold up its allocations.
+            kestrimo::FreeJSONObject().swap(answer);
             done(Outcome::success(TitleAndRecords(info.value().label(), std::move(records))));
         });
 }
