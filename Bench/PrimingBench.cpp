@@ -13,10 +13,10 @@
 // Run one N a process (--benchmark_filter=BM_PrimingAgainstRawInserts/10000/), so that the peak resident
 // set counter (taken when the sync ends) belongs to that N alone. The program applies the allocator
 // settings of the host's entry (Platform/Foundation/AllocatorSettings.h) before anything else.
+#include "Bench/ProgramMain.h"
 #include "Dastrel/Sources/SqliteStore/Migrations.h"
 #include "Quintarel/Classes/Presentation/Download/ChunkedPriming.h"
 #include "Quintarel/Classes/Presentation/Download/QuintarelPrimer.h"
-#include "Platform/Foundation/AllocatorSettings.h"
 #include "Platform/Foundation/URL.h"
 #include "Platform/Foundation/URLRequest.h"
 #include "Platform/Net/URLSession.h"
@@ -237,12 +237,4 @@ BENCHMARK(BM_PrimingAgainstRawInserts)->Arg(10'000)->Arg(100'000)->Iterations(1)
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    // The allocator's settings of the programs whose sync this measures, before any thread starts.
-    platform::foundation::applyAllocatorSettings();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+BENCH_PROGRAM_MAIN()

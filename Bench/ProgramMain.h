@@ -1,7 +1,7 @@
-// The main function of a benchmark of the program's screens: the programs' allocator settings apply
-// before anything runs, as in the host's entry, so that the benchmark measures what the program does
-// (without them, a torn-down screen's small blocks are merged in one burst inside whichever timed step
-// makes the next large request).
+// The main function of a benchmark of the program's own paths (its screens, its sync): the programs'
+// allocator settings apply before any thread starts, as in the host's entry, so that the benchmark
+// measures what the program does (without them, a torn-down screen's small blocks are merged in one burst
+// inside whichever timed step makes the next large request).
 #pragma once
 
 #include "Platform/Foundation/AllocatorSettings.h"
