@@ -18,6 +18,9 @@
 // deadline, or when `interrupted` answers true, the step fails with a RunFailure naming it and what it
 // waited for. The access token never reaches the output.
 //
+// Its files, one job each: the run's start and end (EntryRunner.cpp), the tour's steps (TourSteps.cpp), what
+// an interactive session drives (SessionCommands.cpp); the state and work they share in RunnerState.h.
+//
 // Thread safety: main thread only; one runner in a process (it launches the shared application).
 #pragma once
 

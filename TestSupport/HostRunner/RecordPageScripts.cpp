@@ -1,0 +1,90 @@
+#include "TestSupport/HostRunner/RunnerState.h"
+
+#include "Platform/Foundation/Base64.h"
+#include "Platform/Web/WebView.h"
+#include "TestSupport/HostRunner/RunFailure.h"
+
+#include <fstream>
+#include <iterator>
+
+namespace testsupport {
+
+platform::foundation::JSON EntryRunner::State::inPage(platform::web::WebView& view, const std::string& script,
+                                                      platform::foundation::JSON arguments) {
+    auto answer = std::make_shared<std::optional<platform::foundation::Result<platform::foundation::JSON>>>();
+    view.callAsyncJavaScriptFunction(script, arguments, [answer](auto result) { *answer = std::move(result); });
+    waitFor("the page's answer", kTabLimit, [&] { return answer->has_value(); });
+    if ((*answer)->isFailure()) {
+        throw RunFailure(output.stepName(), "the page: " + (*answer)->error()->description());
+    }
+    return (*answer)->value();
+}
+
+platform::foundation::JSON EntryRunner::State::recordPage(platform::web::WebView& view) {
+    return inPage(view, R"(
+        const page = document.querySelector(".record-page");
+        if (!page) return {id: null};
+        const fields = {};
+        document.querySelectorAll("#record-details .record-field").forEach(row => {
+            fields[row.dataset.field] = row.querySelector(".record-value").textContent;
+        });
+        const editable = Array.from(document.querySelectorAll("#record-edit [name]")).map(input => input.name);
+        const name = document.getElementById("record-name");
+        const status = document.getElementById("record-status");
+        return {id: page.dataset.recordId, name: name ? name.textContent : "", fields, editable,
+                status: status ? status.textContent : "", shown: status ? "yes" : "no"};)");
+}
+
+void EntryRunner::State::editField(platform::web::WebView& view, const std::string& field, const std::string& value,
+                                   const std::string& step) {
+    const auto done = inPage(view, R"(
+        const form = document.getElementById("record-edit");
+        const input = form && form.elements.namedItem(field);
+        if (!input) return "no field";
+        input.focus();
+        input.value = value;
+        input.dispatchEvent(new Event("input", {bubbles: true}));
+        input.dispatchEvent(new Event("change", {bubbles: true}));
+        return "typed";)",
+                             {{"field", field}, {"value", value}});
+    if (done != "typed") throw RunFailure(step, "the page shown has no field " + field + " to edit");
+}
+
+std::string EntryRunner::State::saveRecord(platform::web::WebView& view, const std::string& step) {
+    const auto tapped = inPage(view, R"(
+        const save = document.getElementById("record-save");
+        if (!save) return "no button";
+        save.click();
+        return "tapped";)");
+    if (tapped != "tapped") throw RunFailure(step, "the page shown has no Save button");
+    std::string status;
+    waitFor(step, "the page's word on the saved edit", kStepLimit, [&] {
+        status = recordPage(view).value("status", "");
+        return !status.empty() && status != "Saving...";
+    });
+    return status;
+}
+
+std::string EntryRunner::State::scanFromPage(platform::web::WebView& view) {
+    std::ifstream file(HOST_RUNNER_SCAN_PICTURE, std::ios::binary);
+    const std::string picture{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    if (picture.empty()) throw RunFailure(output.stepName(), "no picture to scan");
+    const platform::foundation::JSON scanOptions = {
+        {"imageSource", "INPUT_IMAGE"},
+        {"inputImageBytes", {"data:image/png;base64," + platform::foundation::base64Encoded(picture)}}};
+    const auto answer = inPage(view, R"(
+        return await new Promise(resolve => __cumulex.plugins.documentScanner.scan(JSON.parse(options),
+            (documents, failure) => resolve(JSON.stringify({documents, failure}))));)",
+                               {{"options", scanOptions.dump()}});
+    const auto report = platform::foundation::parseJSON(answer.is_string() ? answer.get<std::string>() : "");
+    if (!report || !(*report)["documents"].is_array() || (*report)["documents"].empty()) {
+        throw RunFailure(output.stepName(), "the scan read nothing: " + (report ? report->dump() : answer.dump()));
+    }
+    const auto& document = (*report)["documents"][0];
+    const auto text = document.value("text", std::string());
+    const auto blocks = document["blocks"].size();
+    return "\"" + text.substr(0, text.find('\n')) + "\" (" + std::to_string(blocks) +
+           (blocks == 1 ? " block)" : " blocks)");
+}
+
+}  // namespace testsupport

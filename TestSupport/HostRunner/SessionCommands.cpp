@@ -1,0 +1,135 @@
+#include "TestSupport/HostRunner/RunnerState.h"
+
+#include "Platform/Foundation/Clock.h"
+#include "Platform/UI/TabBarController.h"
+#include "Platform/UI/Window.h"
+#include "TestSupport/HostRunner/RunFailure.h"
+
+namespace testsupport {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+}  // namespace
+
+std::string EntryRunner::dump() { return state_->screens->dump(); }
+
+std::string EntryRunner::shortDump() {
+    auto& state = *state_;
+    const auto titles = state.screens->tabTitles();
+    const auto tabs = state.screens->tabBar();
+    std::string line = "shown: ";
+    if (tabs && tabs->selectedIndex() < titles.size()) line += "tab " + titles[tabs->selectedIndex()] + ", ";
+    const auto title = state.screenTitle();
+    line += "screen \"" + title + "\"";
+    const auto& window = state.screens->window();
+    if (const auto top = window->topPresentedController(); top && top != window->rootViewController()) {
+        line += ", presented " + top->debugName();
+    }
+    line += std::string("; server ") + (state.server.isRunning() ? "running" : "stopped") + ", " +
+            (State::reachable() ? "online" : "offline");
+    try {
+        line += "; drafts " + std::to_string(state.draftItems().size());
+    } catch (const RunFailure& failure) {
+        if (failure.isInterruption()) throw;
+    }
+    return line;
+}
+
+std::vector<std::string> EntryRunner::tabs() { return state_->screens->tabTitles(); }
+
+void EntryRunner::selectTab(std::size_t index) {
+    try {
+        state_->screens->selectTab(index);
+    } catch (const std::exception& error) {
+        throw RunFailure("tab", error.what());
+    }
+    state_->waitForScreen("tab");
+}
+
+void EntryRunner::tap(const std::string& target) {
+    try {
+        state_->screens->tap(target);
+    } catch (const std::exception& error) {
+        throw RunFailure("tap", error.what());
+    }
+    wait(0.1);
+}
+
+void EntryRunner::type(const std::string& target, const std::string& text) {
+    try {
+        state_->screens->type(target, text);
+    } catch (const std::exception& error) {
+        throw RunFailure("type", error.what());
+    }
+    wait(0.1);
+}
+
+void EntryRunner::back() {
+    try {
+        state_->screens->back();
+    } catch (const std::exception& error) {
+        throw RunFailure("back", error.what());
+    }
+    wait(0.1);
+}
+
+void EntryRunner::refresh() {
+    try {
+        state_->screens->refresh();
+    } catch (const std::exception& error) {
+        throw RunFailure("refresh", error.what());
+    }
+    wait(0.1);
+}
+
+void EntryRunner::wait(double seconds) {
+    auto& state = *state_;
+    const auto until =
+        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    state.waitFor("wait", "the time asked for", std::chrono::seconds(static_cast<long>(seconds) + 1),
+                  [&] { return Clock::now() >= until; });
+}
+
+std::filesystem::path EntryRunner::shot(const std::string& name) { return state_->shot(name); }
+
+void EntryRunner::sync() {
+    auto& state = *state_;
+    const auto primer = state.primer();
+    if (!primer || !state.watchPrimer()) throw RunFailure("sync", "no primer");
+    const int before = state.syncs->finished;
+    const auto asked = platform::foundation::Clock::sharedSystem()->now();
+    primer->performSync();
+    state.waitFor("sync", "the sync's end", kSyncLimit,
+                  [&] { return state.syncs->finished > before && State::syncEnded(*primer, asked); });
+    const auto report = state.syncReport(*primer);
+    if (!report.starts_with("completed:")) throw RunFailure("sync", report);
+    state.out << "sync: " << report << std::endl;
+}
+
+void EntryRunner::goOffline() {
+    auto& state = *state_;
+    stopServer();
+    signalNetworkChange();
+    state.waitFor("offline", "the instance unreachable", kStepLimit, [] { return !State::reachable(); });
+}
+
+void EntryRunner::goOnline() {
+    auto& state = *state_;
+    startServer();
+    signalNetworkChange();
+    state.waitFor("online", "the instance reachable", kStepLimit, [] { return State::reachable(); });
+}
+
+void EntryRunner::edit(const std::string& field, const std::string& value) {
+    auto& state = *state_;
+    state.editField(state.shownRecordPage("edit"), field, value, "edit");
+}
+
+std::string EntryRunner::save() {
+    auto& state = *state_;
+    return state.saveRecord(state.shownRecordPage("save"), "save");
+}
+
+}  // namespace testsupport

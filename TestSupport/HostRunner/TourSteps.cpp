@@ -1,0 +1,427 @@
+#include "TestSupport/HostRunner/RunnerState.h"
+
+#include "Corvessa/Container/HybridContainer.h"
+#include "Corvessa/Container/HybridViewController.h"
+#include "Gallowin/Domain/Runtime/VSDKBootstrapper.h"
+#include "Gallowin/Domain/Service/GallowinManager.h"
+#include "Nolvaren/Classes/Domain/Nolvaren.h"
+#include "Nolvaren/Classes/Domain/NolvarenHybridContainerManager.h"
+#include "Nolvaren/Classes/Domain/NolvarenNavigation.h"
+#include "Nolvaren/Classes/Presentation/NolvarenViewController.h"
+#include "Outside/QuorvaneSDK/QVApplication.h"
+#include "Platform/Dispatch/MainQueue.h"
+#include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/MissingResources.h"
+#include "Platform/UI/Window.h"
+#include "Platform/Web/WebView.h"
+#include "Quintarel/Classes/Presentation/Download/PrimingProgressStatus.h"
+#include "TestSupport/HostRunner/ConsoleDumps.h"
+#include "TestSupport/HostRunner/DumpReading.h"
+#include "TestSupport/HostRunner/RunFailure.h"
+#include "Wendrith/Classes/WendrithApplication.h"
+#include "Wendrith/Classes/WendrithServiceProvider.h"
+
+#include <algorithm>
+#include <ctime>
+#include <iomanip>
+#include <sstream>
+
+namespace testsupport {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using outside::quorvanesdk::QVApplication;
+
+constexpr const char* kRecordsTab = "Records";
+constexpr const char* kSearchQuery = "1";
+constexpr std::chrono::seconds kTelemetryLimit{60};
+
+// A phone number for the tour's edit that differs from run to run (the server keeps the last one).
+std::string newPhoneNumber() {
+    const auto seconds = static_cast<long>(std::time(nullptr));
+    const auto digits = std::to_string(1000 + seconds % 9000);
+    return "(628) 555-" + digits;
+}
+
+}  // namespace
+
+void EntryRunner::tour() {
+    auto& state = *state_;
+    StallProbe probe;
+    state.probe = &probe;
+    std::string longestStep;
+    double longest = 0;
+    const auto step = [&](const char* name, const std::function<void()>& run) {
+        probe.reset();
+        run();
+        if (probe.longestSeconds() > longest) {
+            longest = probe.longestSeconds();
+            longestStep = name;
+        }
+    };
+    step("sync", [&] { tourSync(); });
+    step("record list", [&] { tourRecordList(); });
+    step("record page", [&] { tourRecordPage(); });
+    step("lists", [&] { tourLists(); });
+    step("search", [&] { tourSearch(); });
+    step("records", [&] { tourRecords(); });
+    step("tools", [&] { tourTools(); });
+    step("profile", [&] { tourProfileMenu(); });
+    step("offline", [&] { tourOffline(); });
+    step("offline record", [&] { tourOfflineEdit(); });
+    step("drafts", [&] { tourDrafts(); });
+    step("online", [&] { tourOnline(); });
+    step("offline reboot", [&] { tourOfflineReboot(); });
+    state.probe = nullptr;
+    state.summary.longestStallSeconds = longest;
+    state.output.out() << "stall: the longest " << std::fixed << std::setprecision(3) << longest << "s (" << longestStep
+                       << ")" << std::defaultfloat << std::endl;
+}
+
+void EntryRunner::tourLists() {
+    auto& state = *state_;
+    const auto start = Clock::now();
+    const std::size_t types = state.openEveryList("lists");
+    state.summary.listsSeconds = secondsSince(start);
+    state.output.out() << "lists: " << types << " object types, each list and a record's page from it opened in "
+                       << std::fixed << std::setprecision(3) << state.summary.listsSeconds << "s" << std::defaultfloat
+                       << std::endl;
+}
+
+void EntryRunner::tourSync() {
+    auto& state = *state_;
+    state.output.begin(2, "sync");
+    const auto primer = state.primer();
+    if (!primer) throw RunFailure("sync", "no primer");
+    // The wiring started the first sync; it ends completed or with an error.
+    state.waitFor("sync", "the first sync's end", kSyncLimit,
+                  [&] { return State::syncEnded(*primer, state.launched); });
+    const auto report = state.syncReport(*primer);
+    if (!report.starts_with("completed:")) throw RunFailure("sync", report);
+    // The sync runs from the wiring, when the tabs appeared, to its end, which the completed status dates
+    // (it may have ended before this step began).
+    const auto status = primer->primerStatus();
+    const auto now = platform::foundation::Clock::sharedSystem()->now();
+    const auto end = status.kind() == quintarel::PrimingStatus::Kind::Completed ? status.lastUpdated() : now;
+    state.summary.syncSeconds = std::max(0.0, end.secondsSince1970() - state.tabsShown.secondsSince1970());
+    // The home once it has its data: the status card with the sync's time over the object rows.
+    state.waitFor("sync", "the home's status card", kStepLimit, [&] {
+        return state.homeStatus() != "no status card" && platform::dispatch::MainQueue::pendingCount() == 0;
+    });
+    state.shot("home");
+    std::ostringstream what;
+    what << std::fixed << std::setprecision(2) << report << "; it ran " << state.summary.syncSeconds
+         << "s from the wiring; the home says " << state.homeStatus();
+    state.output.end(what.str());
+}
+
+void EntryRunner::tourRecordList() {
+    auto& state = *state_;
+    state.output.begin(3, "record list");
+    state.openFirstObjectType("record list");
+    state.summary.listSeconds = state.output.elapsed();
+    state.shot("record-list");
+    const auto rows = occurrences(state.screens->dump(), kRecordRow);
+    state.output.end(state.screenTitle() + ", " + std::to_string(rows) + " records shown");
+    state.popToTabRoot();
+}
+
+void EntryRunner::tourRecordPage() {
+    auto& state = *state_;
+    state.output.begin(4, "record page");
+    const auto page = state.openRecord("record page", "record-page");
+    std::string fields;
+    for (const auto& [name, value] : page["fields"].items()) fields += (fields.empty() ? "" : ", ") + name;
+    // The page reaches the device through the host's bridge plugins: it scans a printed picture.
+    const auto scanned = state.scanFromPage(*state.shownPage()->webView());
+    state.output.end(page.value("name", std::string("no record")) + " (" + page.value("id", std::string("?")) +
+                     "): " + std::to_string(page["fields"].size()) + " fields (" + fields + "), " +
+                     std::to_string(page["editable"].size()) + " editable; the page scanned " + scanned);
+    state.popToTabRoot();
+}
+
+void EntryRunner::tourSearch() {
+    auto& state = *state_;
+    state.output.begin(5, "search");
+    state.openFirstObjectType("search");
+    state.screens->tap("search_field");
+    state.waitForTarget("search", "search_list");
+    state.screens->search(kSearchQuery);
+    state.waitForIdle();
+    state.shot("search");
+    state.output.end(std::string("query \"") + kSearchQuery + "\" typed");
+    state.popToTabRoot();
+}
+
+void EntryRunner::tourRecords() {
+    auto& state = *state_;
+    state.output.begin(6, "records");
+    state.screens->selectTab(state.tabIndex(kRecordsTab));
+    state.waitForScreen("records");
+    // Waits for the first row of `list` and returns it.
+    const auto firstRow = [&](const std::string& list) {
+        std::optional<std::string> first;
+        state.waitFor("records", "a first row in \"" + list + "\"", kStepLimit, [&] {
+            first = firstBrowsingRow(state.screens->dump(), list);
+            return first.has_value();
+        });
+        return *first;
+    };
+    const auto firstType = firstRow("listview_kobjects");
+    const auto types = browsingRows(state.screens->dump(), "listview_kobjects");
+    state.waitForIdle();
+    state.shot("record-types");
+    state.screens->tap(firstType);
+    const auto record = firstRow("listview_records");
+    state.waitForIdle();
+    const auto type = firstType.substr(std::string("row_").size());
+    const auto records = browsingRows(state.screens->dump(), "listview_records");
+    state.shot("records");
+    state.screens->tap(record);
+    const auto action = firstRow("listview_quickactions");
+    state.waitForIdle();
+    const auto actions = browsingRows(state.screens->dump(), "listview_quickactions");
+    state.shot("records-quick-actions");
+
+    // The action's hybrid page, shown by the runtime plugin once its navigation succeeded.
+    const auto runtime = runtimePlugin();
+    if (!runtime) throw RunFailure("records", "no runtime plugin");
+    const auto before = runtime->nolvarenNavigation()->lastViewController();
+    state.screens->tap(action);
+    state.waitFor("records", "the quick action's page, its navigation ended, with the main queue idle", kTabLimit, [&] {
+        const auto page = runtime->nolvarenNavigation()->lastViewController();
+        return page && page != before && page->navigationIsSucess().has_value() &&
+               platform::dispatch::MainQueue::pendingCount() == 0;
+    });
+    if (runtime->nolvarenNavigation()->lastViewController()->navigationIsSucess() != true) {
+        throw RunFailure("records", "the quick action's page did not open");
+    }
+    const auto shown = hybridPageIn(state.screens->selectedScreen());
+    state.pageShot(*runtime->hybridContainerManager()->hybridContainer()->webView(),
+                   shown ? shown->view().get() : nullptr, "records-quick-action");
+    // Closes the page, so no hybrid page outlives the run.
+    state.screens->back();
+    state.waitForScreen("records");
+    state.popToTabRoot();
+    state.screens->selectTab(0);
+    state.waitForScreen("records");
+    state.output.end(std::to_string(types) + " object types; " + type + ": " + std::to_string(records) +
+                     " recent records; " + std::to_string(actions) +
+                     (actions == 1 ? " quick action" : " quick actions") + ", the first launched");
+}
+
+void EntryRunner::tourTools() {
+    auto& state = *state_;
+    state.output.begin(7, "tools");
+    state.screens->selectTab(state.tabIndex("Tools"));
+    state.waitForScreen("tools");
+    state.waitForTarget("tools", "ttl-metadata");
+    state.screens->type("ttl-metadata", "60");
+    state.screens->type("ttl-recorddata", "120");
+    state.screens->tap("\"Update lifetimes\"");
+    state.waitForIdle();
+    state.shot("tools");
+    state.screens->selectTab(0);
+    state.waitForScreen("tools");
+    state.output.end("cache lifetimes set: metadata 60, record data 120");
+}
+
+void EntryRunner::tourProfileMenu() {
+    auto& state = *state_;
+    state.output.begin(8, "profile");
+    // The drawer, then each of its two sheets: Settings and the runtime's console. Closing a sheet closes
+    // the menu with it.
+    const auto openMenu = [&] {
+        state.screens->tap("userProfilePhoto");
+        state.waitForTarget("profile menu", "profileMenu");
+        state.waitForIdle();
+    };
+    const auto closeAll = [&] {
+        state.screens->back();
+        state.waitFor("profile menu", "the menu and its sheet dismissed, nothing presented, the main queue idle",
+                      kStepLimit, [&] {
+                          const auto& window = state.screens->window();
+                          return window->topPresentedController() == window->rootViewController() &&
+                                 platform::dispatch::MainQueue::pendingCount() == 0;
+                      });
+    };
+    const auto openSheet = [&](const std::string& row, const std::string& picture) {
+        openMenu();
+        state.screens->tap(row);
+        state.waitFor("profile menu", "the sheet of \"" + row + "\" shown, the main queue idle", kStepLimit, [&] {
+            return state.screens->showsSheet() && platform::dispatch::MainQueue::pendingCount() == 0;
+        });
+        state.shot(picture);
+        closeAll();
+    };
+    openMenu();
+    state.shot("profile-menu");
+    closeAll();
+    openSheet("profileMenuCell_Settings", "settings");
+    openSheet("profileMenuCell_Debug Console", "console");
+    // The runtime's developer console, its root and log screens as dumps.
+    const auto manager = state.serviceManager();
+    if (!manager) throw RunFailure("console", "no service manager");
+    try {
+        writeConsoleDumps(manager->bootstrapper()->bootstrapManager()->debugConsoleView(std::nullopt),
+                          state.options.runFolder / "dumps");
+    } catch (const std::exception& error) {
+        throw RunFailure("console", error.what());
+    }
+    state.output.end(
+        "the profile menu, Settings and the runtime console opened and closed; the console's screens in "
+        "dumps/console-root.txt");
+}
+
+void EntryRunner::tourOffline() {
+    auto& state = *state_;
+    state.output.begin(9, "offline");
+    stopServer();
+    state.waitForConnectivity("Offline");
+    state.shot("offline-home");
+    state.output.end("the server stopped and the connectivity monitor saw it; the home says Offline");
+}
+
+void EntryRunner::tourOfflineEdit() {
+    auto& state = *state_;
+    state.output.begin(10, "offline edit");
+    const auto before = state.openRecord("offline edit", "offline-record");
+    auto& view = *state.shownPage()->webView();
+    const auto id = before.value("id", std::string());
+    const auto old = before["fields"].value(kEditedField, std::string());
+    if (id.empty()) throw RunFailure("offline edit", "the page shows no record");
+    state.editedRecord = id;
+    state.editedName = before.value("name", id);
+    state.editedValue = newPhoneNumber();
+    state.editField(view, kEditedField, state.editedValue, "offline edit");
+    const auto status = state.saveRecord(view, "offline edit");
+    const auto after = state.recordPage(view);
+    if (after["fields"].value(kEditedField, std::string()) != state.editedValue) {
+        throw RunFailure("offline edit", "the page does not show the saved value: " + status);
+    }
+    state.pageShot(view, state.shownPage()->view().get(), "offline-record-saved");
+    state.popToTabRoot();
+    state.output.end(before.value("name", id) + ": " + std::to_string(before["fields"].size()) + " fields; phone " +
+                     old + " changed to " + state.editedValue + "; \"" + status + "\"");
+}
+
+void EntryRunner::tourDrafts() {
+    auto& state = *state_;
+    state.output.begin(11, "drafts");
+    state.popToTabRoot();
+    state.screens->selectTab(state.tabIndex("Drafts"));
+    state.waitForScreen("drafts");
+    state.waitForTarget("drafts", "listview-drafts");
+    const auto items = state.draftItems();
+    state.waitForIdle();
+    state.shot("drafts");
+    state.listedDrafts.clear();
+    std::string listed;
+    for (const auto& item : items) {
+        state.listedDrafts.push_back(item.id);
+        listed += (listed.empty() ? "" : ", ") + dastrel::toRawValue(item.operationType) + " of " +
+                  item.targetId.value_or("?") + " (" + dastrel::toRawValue(item.state) + ")";
+    }
+    state.summary.drafts = items.size();
+    state.screens->selectTab(0);
+    state.waitForScreen("drafts");
+    state.output.end(std::to_string(items.size()) + (items.size() == 1 ? " draft" : " drafts") +
+                     (listed.empty() ? "" : ": " + listed));
+}
+
+void EntryRunner::tourOnline() {
+    auto& state = *state_;
+    state.output.begin(12, "online");
+    startServer();
+    state.waitForConnectivity("Online");
+    state.waitForUploads(state.listedDrafts);
+    // The server took each listed draft once (it refuses a second upload of the same draft).
+    std::size_t uploaded = 0;
+    for (const auto& edit : state.server.recordEdits()) {
+        if (edit.key &&
+            std::find(state.listedDrafts.begin(), state.listedDrafts.end(), *edit.key) != state.listedDrafts.end()) {
+            ++uploaded;
+        }
+    }
+    state.summary.uploaded = uploaded;
+    if (uploaded != state.listedDrafts.size()) {
+        throw RunFailure("online", std::to_string(uploaded) + " of " + std::to_string(state.listedDrafts.size()) +
+                                       " drafts reached the server");
+    }
+    std::string serverValue = "none";
+    if (!state.editedRecord.empty()) {
+        const auto stored =
+            platform::foundation::parseJSON(state.server.storedRecord(state.editedRecord).value_or("{}"));
+        serverValue = stored ? (*stored)["fields"][kEditedField].value("value", std::string("none")) : "none";
+        if (serverValue != state.editedValue) {
+            throw RunFailure("online", "the server's " + state.editedRecord + " has phone " + serverValue);
+        }
+    }
+    state.screens->selectTab(state.tabIndex("Drafts"));
+    state.waitForScreen("online");
+    state.waitForIdle();
+    state.shot("drafts-after-upload");
+    const auto left = state.draftItems().size();
+    std::string shown = "no record edited";
+    if (!state.editedRecord.empty()) {
+        const auto page = state.openRecord("online", "online-record", state.editedName);
+        shown = "the record page shows " + page["fields"].value(kEditedField, std::string("nothing"));
+    }
+    state.popToTabRoot();
+    state.output.end("the server started and the home says Online; " + std::to_string(uploaded) + " of " +
+                     std::to_string(state.listedDrafts.size()) + " drafts uploaded once (the server's " +
+                     (state.editedRecord.empty() ? std::string("records unchanged")
+                                                 : state.editedRecord + " has phone " + serverValue) +
+                     "); " + std::to_string(left) + " drafts left; " + shown);
+}
+
+void EntryRunner::tourOfflineReboot() {
+    auto& state = *state_;
+    state.output.begin(13, "offline reboot");
+    stopServer();
+    reload();
+    std::string listed;
+    try {
+        state.openFirstObjectType("offline reboot");
+        listed =
+            state.screenTitle() + ": " + std::to_string(listedRows(state.screens->dump(), kRecordRow)) + " records";
+    } catch (const RunFailure& failure) {
+        if (failure.isInterruption()) throw;
+        listed = "no records: " + std::string(failure.what());
+    }
+    state.summary.offlineSeconds = state.output.elapsed();
+    state.popToTabRoot();
+    state.output.end("the server stopped; the app booted from the cache and lists " + listed);
+}
+
+EntrySummary EntryRunner::finish() {
+    auto& state = *state_;
+    state.output.begin(14, "background");
+    startServer();
+    const auto before = state.server.uploads().size();
+    QVApplication::shared().enterBackground();
+    state.waitFor(
+        "background telemetry", "a new telemetry upload with no background task running", kTelemetryLimit, [&] {
+            return state.server.uploads().size() > before && QVApplication::shared().runningBackgroundTasks().empty();
+        });
+    state.summary.uploads = state.server.uploads().size();
+    state.output.end("did-enter-background; its telemetry reached the server (uploads: " +
+                     std::to_string(state.summary.uploads) + ")");
+    if (const auto shell = state.shell()) {
+        state.summary.services = shell->getCompositionRoot()->serviceProvider()->servicesById().size();
+        state.summary.plugins = shell->getCompositionRoot()->plugins().size();
+    }
+    state.writeLog();
+    state.out << "logs: " << (state.options.runFolder / "logs").string() << std::endl;
+    state.summary.tabs = state.screens->tabTitles().size();
+    state.summary.screens = state.output.pictures();
+    state.summary.missingKeys = platform::foundation::missingLocalizationKeyCount();
+    state.summary.missingImages = platform::foundation::missingImageCount();
+    state.summary.recordsPerType = state.options.recordsPerType;
+    state.summary.peakRSSKilobytes = peakResidentKilobytes().value_or(0);
+    state.out << state.summary.line() << std::endl;
+    return state.summary;
+}
+
+}  // namespace testsupport
