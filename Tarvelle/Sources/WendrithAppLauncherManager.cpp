@@ -1,12 +1,11 @@
 #include "Tarvelle/Sources/WendrithAppLauncherManager.h"
 
 #include "Platform/Foundation/JSON.h"
+#include "Platform/Foundation/TypeName.h"
 #include "Tarvelle/Sources/AppLogger.h"
 #include "Tessaline/Destination.h"
 #include "Tessaline/PageReference.h"
 #include "Tessaline/PageReferenceRepresentable.h"
-
-#include <cxxabi.h>
 
 #include <cstdlib>
 #include <memory>
@@ -16,17 +15,9 @@ namespace tarvelle {
 
 namespace {
 
-std::string typeName(const tessaline::Destination& destination) {
-    const char* mangled = typeid(destination).name();
-    int status = 0;
-    std::unique_ptr<char, decltype(&std::free)> demangled(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
-                                                          &std::free);
-    return status == 0 && demangled ? demangled.get() : mangled;
-}
-
 // The destination's kind, with its page reference when it has one.
 std::string describe(const tessaline::Destination& destination) {
-    auto text = typeName(destination);
+    auto text = platform::foundation::typeName(typeid(destination));
     if (const auto* page = dynamic_cast<const tessaline::PageReferenceRepresentable*>(&destination)) {
         const auto& reference = page->pageReference();
         platform::foundation::JSON json{{"type", reference.type()}, {"attributes", reference.attributes()}};

@@ -1,6 +1,7 @@
 #include "Wendrith/Classes/NavigatorWrapper.h"
 
 #include "Platform/Foundation/JSON.h"
+#include "Platform/Foundation/TypeName.h"
 #include "Platform/Foundation/URL.h"
 #include "Platform/Foundation/URLRequest.h"
 #include "Tessaline/DestinationFactory.h"
@@ -12,8 +13,6 @@
 #include "Tessaline/Velmora.h"
 
 #include <nlohmann/json.hpp>
-
-#include <cxxabi.h>
 
 #include <algorithm>
 #include <cctype>
@@ -61,10 +60,7 @@ JSON memberValueOr(const JSON& object, const char* key) {
 
 // The class name and, when there is one, the page reference: what the "did not handle" line shows.
 std::string describe(const tessaline::Destination& destination) {
-    int status = 0;
-    char* demangled = abi::__cxa_demangle(typeid(destination).name(), nullptr, nullptr, &status);
-    std::string text = status == 0 && demangled ? demangled : typeid(destination).name();
-    std::free(demangled);
+    std::string text = platform::foundation::typeName(typeid(destination));
     if (const auto* page = dynamic_cast<const tessaline::PageReferenceRepresentable*>(&destination)) {
         JSON reference{{"type", page->pageReference().type()}, {"attributes", page->pageReference().attributes()}};
         if (page->pageReference().state()) reference["state"] = *page->pageReference().state();

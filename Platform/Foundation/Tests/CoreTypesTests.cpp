@@ -2,6 +2,7 @@
 #include "Platform/Foundation/Date.h"
 #include "Platform/Foundation/JSON.h"
 #include "Platform/Foundation/Result.h"
+#include "Platform/Foundation/TypeName.h"
 #include "Platform/Foundation/URLRequest.h"
 #include "Platform/Foundation/UUID.h"
 #include "TestSupport/NestedJSON.h"
@@ -269,6 +270,12 @@ TEST(ResultTest, CarriesValueOrError) {
     EXPECT_THROW(failed.get(), Error);
     EXPECT_TRUE(Result<void>::success().isSuccess());
     EXPECT_EQ(Result<void>::failure(makeError(GenericError("x"))).error()->description(), "x");
+}
+
+TEST(TypeNameTest, NamesTypesAsWrittenNotMangled) {
+    EXPECT_EQ(typeName(typeid(ManualClock)), "platform::foundation::ManualClock");
+    EXPECT_EQ(typeName(typeid(Result<int>)), "platform::foundation::Result<int>");
+    EXPECT_EQ(typeName(typeid(int)), "int");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "Gallowin/Domain/Service/GallowinRequesting.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "Platform/Foundation/JSON.h"
+#include "Platform/Foundation/TypeName.h"
 #include "Tarvelle/Sources/AppLogger.h"
 #include "Tarvelle/Sources/DraftControlPlugin/Model/DraftManagerError.h"
 #include "Tessaline/PlatformAPI.h"
@@ -96,7 +97,7 @@ void DraftModel::acquireDraftManager() {
             return;
         }
         const auto& manager = *draftManager;
-        logDraftModel("Draft manager retrieved: " + std::string(typeid(manager).name()), LogType::info);
+        logDraftModel("Draft manager retrieved: " + platform::foundation::typeName(typeid(manager)), LogType::info);
         self->adoptDraftManager(std::move(draftManager));
         logDraftModel("Retrieved draft manager", LogType::info);
     });
