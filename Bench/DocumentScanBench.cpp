@@ -4,25 +4,30 @@
 // and conversion, the answer encoded for the page), beside the OCR engine alone on the same decoded
 // image (new engine, set image, recognise, iterate the words with their boxes). Alternating runs; the
 // medians, their ratio and the median of each pair's ratio.
+//
+// Engines side by side: eight engine runs at once on eight threads, as several programs of a machine
+// recognise at the same time, beside one run alone; alternating, the median of each, their ratio.
 #include "Bench/BenchTiming.h"
 #include "CumulexPluginDocumentScanner/DocumentScanner.h"
 #include "Outside/Cumulex/TestConnection.h"
 #include "Platform/Dispatch/MainQueue.h"
 #include "Platform/Foundation/Base64.h"
 #include "Platform/Foundation/JSON.h"
+#include "Platform/TextRecognition/OneEngineThread.h"
 #include "Platform/UI/GraphicsImageRenderer.h"
 #include "Platform/UI/ImageCodec.h"
 
 #include <benchmark/benchmark.h>
-#include <omp.h>
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -63,7 +68,7 @@ double scanThroughBridge(outside::cumulex::TestConnection& connection, const JSO
 // The engine alone on the decoded image: new engine, set image, recognise, iterate words and boxes.
 double engineAlone(const platform::ui::Bitmap& bitmap, std::size_t& words) {
     const auto start = std::chrono::steady_clock::now();
-    omp_set_dynamic(1);  // as the recogniser runs it
+    const platform::textrecognition::OneEngineThread oneThread;  // as the recogniser runs it
     tesseract::TessBaseAPI engine;
     if (engine.Init(nullptr, "eng", tesseract::OEM_LSTM_ONLY) != 0) throw std::runtime_error("no eng data");
     engine.SetPageSegMode(tesseract::PSM_AUTO);
@@ -110,6 +115,37 @@ void BM_ScanAgainstEngineAlone(benchmark::State& state) {
 }
 
 BENCHMARK(BM_ScanAgainstEngineAlone)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+constexpr int kEnginesAtOnce = 8;
+constexpr int kBatches = 5;
+
+void BM_EightEnginesAtOnceAgainstOne(benchmark::State& state) {
+    const auto decoded = platform::ui::ImageCodec::decode(pagePNG());
+    const auto& bitmap = *decoded->pixels();
+    std::vector<double> alone, together;
+    std::size_t words = 0;
+    for (auto _ : state) {
+        for (int batch = 0; batch < kBatches; ++batch) {
+            alone.push_back(engineAlone(bitmap, words));
+            std::vector<double> seconds(kEnginesAtOnce);
+            std::vector<std::size_t> counts(kEnginesAtOnce);
+            std::vector<std::thread> threads;
+            for (int i = 0; i < kEnginesAtOnce; ++i) {
+                threads.emplace_back([&, i] { seconds[i] = engineAlone(bitmap, counts[i]); });
+            }
+            for (auto& thread : threads) thread.join();
+            together.insert(together.end(), seconds.begin(), seconds.end());
+        }
+    }
+    const double one = bench::median(alone), eight = bench::median(together);
+    state.counters["one_median_s"] = one;
+    state.counters["eight_each_median_s"] = eight;
+    state.counters["eight_each_max_s"] = *std::max_element(together.begin(), together.end());
+    state.counters["eight_to_one"] = eight / one;
+    state.counters["words"] = double(words);
+}
+
+BENCHMARK(BM_EightEnginesAtOnceAgainstOne)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace
 

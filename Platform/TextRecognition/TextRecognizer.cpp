@@ -3,9 +3,9 @@
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "Platform/Dispatch/OnceCallback.h"
 #include "Platform/TextRecognition/Internal/PageReader.h"
+#include "Platform/TextRecognition/OneEngineThread.h"
 #include "Platform/TextRecognition/TextRecognitionError.h"
 
-#include <omp.h>
 #include <tesseract/baseapi.h>
 
 #include <cstdint>
@@ -45,9 +45,7 @@ std::vector<std::uint8_t> greyOverWhite(const ui::Bitmap& bitmap) {
 }
 
 Outcome recognise(const ui::Bitmap& bitmap, const std::string& language) {
-    // The engine's parallel loops take only the processors the machine's load leaves free: on a busy
-    // machine, threads waiting for a processor cost many times the work.
-    omp_set_dynamic(1);
+    const OneEngineThread oneThread;
     tesseract::TessBaseAPI engine;
     if (engine.Init(nullptr, language.c_str(), tesseract::OEM_LSTM_ONLY) != 0) {
         return failure(TextRecognitionError::Kind::missingLanguageData,

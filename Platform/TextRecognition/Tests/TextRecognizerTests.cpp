@@ -9,6 +9,7 @@
 #include <fstream>
 #include <future>
 #include <sstream>
+#include <thread>
 
 namespace platform::textrecognition {
 namespace {
@@ -27,6 +28,11 @@ Text read(const ui::Image& image, RecognitionScript script = RecognitionScript::
     if (result.isFailure()) throw std::runtime_error(result.error()->description());
     if (!result.value()) throw std::runtime_error("no result");
     return *result.value();
+}
+
+std::size_t processThreads() {
+    const std::filesystem::directory_iterator tasks("/proc/self/task");
+    return std::size_t(std::distance(begin(tasks), end(tasks)));
 }
 
 bool inside(const ui::Rect& frame, const ui::Bitmap& bitmap) {
@@ -78,6 +84,19 @@ TEST(TextRecognizerTests, KoreanDataReadsHangulThatLatinDoesNot) {
     EXPECT_EQ(latin.text.find("한국어"), std::string::npos) << latin.text;
     ASSERT_FALSE(korean.blocks.empty());
     EXPECT_EQ(korean.blocks[0].recognizedLanguages, std::vector<RecognizedLanguage>{{"ko"}});
+}
+
+// Engine threads would outlive the recognition in the engine's pool of the thread that ran it; a fresh
+// thread shows them whatever earlier tests read.
+TEST(TextRecognizerTests, RecognitionRunsOnTheCallingThreadAlone) {
+    const auto image = fixture("printed-english.png");
+    std::size_t before = 0, after = 0;
+    std::thread([&] {
+        before = processThreads();
+        read(image);
+        after = processThreads();
+    }).join();
+    EXPECT_LE(after, before);
 }
 
 TEST(TextRecognizerTests, BlankPageGivesEmptyTextAndNoBlocks) {
