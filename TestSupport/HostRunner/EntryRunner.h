@@ -56,6 +56,9 @@ public:
         // When every wait ends at the latest (none: each step's own limit). A test sets one before its
         // time-out, so that a stuck step fails with its name instead of being killed.
         std::optional<std::chrono::steady_clock::time_point> deadline = std::nullopt;
+        // The output is a terminal: a long step's progress is one line rewritten in place (else a line every
+        // few seconds).
+        bool progressInPlace = false;
     };
 
     static constexpr std::chrono::seconds kTabLimit{120};

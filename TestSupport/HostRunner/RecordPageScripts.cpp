@@ -25,13 +25,16 @@ platform::foundation::JSON EntryRunner::State::recordPage(platform::web::WebView
         const page = document.querySelector(".record-page");
         if (!page) return {id: null};
         const fields = {};
+        const labels = [];
         document.querySelectorAll("#record-details .record-field").forEach(row => {
             fields[row.dataset.field] = row.querySelector(".record-value").textContent;
+            const label = row.querySelector(".record-label");
+            labels.push(label ? label.textContent : row.dataset.field);
         });
         const editable = Array.from(document.querySelectorAll("#record-edit [name]")).map(input => input.name);
         const name = document.getElementById("record-name");
         const status = document.getElementById("record-status");
-        return {id: page.dataset.recordId, name: name ? name.textContent : "", fields, editable,
+        return {id: page.dataset.recordId, name: name ? name.textContent : "", fields, labels, editable,
                 status: status ? status.textContent : "", shown: status ? "yes" : "no"};)");
 }
 

@@ -18,6 +18,7 @@
 #include "TestSupport/HostRunner/ConsoleDumps.h"
 #include "TestSupport/HostRunner/DumpReading.h"
 #include "TestSupport/HostRunner/RunFailure.h"
+#include "TestSupport/HostRunner/SyncProgress.h"
 #include "Wendrith/Classes/WendrithApplication.h"
 #include "Wendrith/Classes/WendrithServiceProvider.h"
 
@@ -95,8 +96,13 @@ void EntryRunner::tourSync() {
     const auto primer = state.primer();
     if (!primer) throw RunFailure("sync", "no primer");
     // The wiring started the first sync; it ends completed or with an error.
-    state.waitFor("sync", "the first sync's end", kSyncLimit,
-                  [&] { return State::syncEnded(*primer, state.launched); });
+    {
+        SyncProgress progress(state.output.out(), state.options.progressInPlace);
+        state.waitFor("sync", "the first sync's end", kSyncLimit, [&] {
+            progress.show(primer->progressStatus()->objects.get());
+            return State::syncEnded(*primer, state.launched);
+        });
+    }
     const auto report = state.syncReport(*primer);
     if (!report.starts_with("completed:")) throw RunFailure("sync", report);
     // The sync runs from the wiring, when the tabs appeared, to its end, which the completed status dates
@@ -122,8 +128,12 @@ void EntryRunner::tourRecordList() {
     state.openFirstObjectType("record list");
     state.summary.listSeconds = state.output.elapsed();
     state.shot("record-list");
-    const auto rows = occurrences(state.screens->dump(), kRecordRow);
-    state.output.end(state.screenTitle() + ", " + std::to_string(rows) + " records shown");
+    // The records the list holds, not the rows it built for its window.
+    const auto records = listedRows(state.screens->dump(), kRecordRow);
+    std::ostringstream what;
+    what << state.screenTitle() << ", " << records << " records listed; opened in " << std::fixed
+         << std::setprecision(2) << state.summary.listSeconds << "s";
+    state.output.end(what.str());
     state.popToTabRoot();
 }
 
@@ -131,13 +141,16 @@ void EntryRunner::tourRecordPage() {
     auto& state = *state_;
     state.output.begin(4, "record page");
     const auto page = state.openRecord("record page", "record-page");
+    // The fields by the labels the page shows, in its order.
     std::string fields;
-    for (const auto& [name, value] : page["fields"].items()) fields += (fields.empty() ? "" : ", ") + name;
-    // The page reaches the device through the host's bridge plugins: it scans a printed picture.
+    for (const auto& label : page["labels"]) fields += (fields.empty() ? "" : ", ") + label.get<std::string>();
+    // The page reaches the device through the host's bridge plugins: it has the document scanner read a
+    // printed test picture.
     const auto scanned = state.scanFromPage(*state.shownPage()->webView());
     state.output.end(page.value("name", std::string("no record")) + " (" + page.value("id", std::string("?")) +
                      "): " + std::to_string(page["fields"].size()) + " fields (" + fields + "), " +
-                     std::to_string(page["editable"].size()) + " editable; the page scanned " + scanned);
+                     std::to_string(page["editable"].size()) +
+                     " editable; from the page, the document scanner plugin read " + scanned + " in a test picture");
     state.popToTabRoot();
 }
 

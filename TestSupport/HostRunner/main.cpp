@@ -14,6 +14,8 @@
 #include <optional>
 #include <string>
 
+#include <unistd.h>
+
 namespace {
 
 // The allocator's arena limit, set before any thread starts: the priming benchmark found most of the
@@ -122,5 +124,6 @@ int main(int argc, char** argv) {
     platform::foundation::applyAllocatorSettings(arguments->arenaLimit);
     installSignalHandlers();
     arguments->options.interrupted = [] { return signalled != 0; };
+    arguments->options.progressInPlace = ::isatty(STDOUT_FILENO) != 0;
     return run(*arguments);
 }

@@ -44,7 +44,7 @@ TEST(OfflineStoryTour, SignsInOnAFreshRootToursEveryStepAndTheOfflineEditReaches
     // One line a step, in the tour's order; no dump without --verbose.
     const std::vector<std::string> steps{
         "1 first tab: ", "2 sync: completed: Account 20/20, Contact 20/20, Opportunity 20/20 (60 records)",
-        "3 record list: Accounts, 20 records shown; screen: screens/record-list.png", "4 record page: ",
+        "3 record list: Accounts, 20 records listed; opened in ", "4 record page: ",
         "5 search: ", "6 records: ", "7 tools: ", "8 profile: ", "9 offline: the server stopped and the connectivity monitor saw it; the home says Offline",
         "10 offline edit: ", "11 drafts: 1 draft: update of ", "12 online: the server started and the home says Online; 1 of "
         "1 drafts uploaded once", "13 offline reboot: the server stopped; the app booted from the cache and lists "

@@ -93,7 +93,11 @@ TEST(RunnerEndToEndWebTest, ColdInAChildThenWarmInOneDataRootWithTheSummary) {
     }
     EXPECT_NE(cold.find("(cold)"), std::string::npos) << cold;
     EXPECT_NE(cold.find(completedSync(60)), std::string::npos) << cold;
-    EXPECT_NE(cold.find("the page scanned \"The quick brown fox\""), std::string::npos) << "the page reaches the scanner";
+    EXPECT_NE(cold.find("the document scanner plugin read \"The quick brown fox\""), std::string::npos)
+        << "the page reaches the scanner";
+    // The list holds more records than its window builds rows for; the page's fields go by their labels.
+    EXPECT_NE(cold.find("3 record list: Accounts, 60 records listed; opened in "), std::string::npos) << cold;
+    EXPECT_NE(cold.find(" fields (Account Name, Phone, "), std::string::npos) << cold;
     EXPECT_NE(cold.find("the app booted from the cache and lists Accounts: 60 records"), std::string::npos) << cold;
     expectSummaryLine(cold, "cold", 60);
     for (const std::string name : {"first-tab", "record-page", "records-quick-action", "offline-record-saved"}) {
