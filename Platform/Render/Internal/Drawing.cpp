@@ -55,6 +55,24 @@ bool quarterTurned(ui::ImageOrientation orientation) {
 
 }  // namespace
 
+void drawActivityIndicator(cairo_t* cairo, ui::Rect rect, const ui::Color& color) {
+    constexpr int kSpokes = 8;
+    const double radius = std::min({rect.size.width, rect.size.height, kSpinnerSide}) / 2;
+    if (radius <= 0) return;
+    cairo_save(cairo);
+    cairo_set_line_width(cairo, radius * 0.22);
+    cairo_set_line_cap(cairo, CAIRO_LINE_CAP_ROUND);
+    for (int spoke = 0; spoke < kSpokes; ++spoke) {
+        const double angle = -M_PI / 2 + 2 * M_PI * spoke / kSpokes;
+        const double fade = 1 - 0.75 * spoke / (kSpokes - 1);
+        setColor(cairo, color.withAlpha(color.alpha() * fade));
+        cairo_move_to(cairo, rect.midX() + std::cos(angle) * radius * 0.45, rect.midY() + std::sin(angle) * radius * 0.45);
+        cairo_line_to(cairo, rect.midX() + std::cos(angle) * radius * 0.9, rect.midY() + std::sin(angle) * radius * 0.9);
+        cairo_stroke(cairo);
+    }
+    cairo_restore(cairo);
+}
+
 void setColor(cairo_t* cairo, const ui::Color& color) {
     cairo_set_source_rgba(cairo, color.red(), color.green(), color.blue(), color.alpha());
 }

@@ -32,6 +32,10 @@ bool drawImage(cairo_t* cairo, const ui::Image& image, ui::Rect rect, std::optio
 // Colours spread from `start` to `end` (unit points of `rect`) over `rect`, at `locations` when given.
 void fillGradient(cairo_t* cairo, ui::Rect rect, const std::vector<ui::Color>& colors, ui::UnitPoint start,
                   ui::UnitPoint end, const std::vector<double>& locations = {});
+// The platform's activity indicator, still: eight spokes round the centre of `rect`, the top one darkest
+// and each next one clockwise paler, at most kSpinnerSide across.
+void drawActivityIndicator(cairo_t* cairo, ui::Rect rect, const ui::Color& color);
+constexpr double kSpinnerSide = 20;
 // A light grey box with a cross: what a missing image draws. `what` is logged once.
 void drawPlaceholder(cairo_t* cairo, ui::Rect rect, const std::string& what);
 // Shared looks: the hairline colour of separators, the colour of bars, the size of a switch.

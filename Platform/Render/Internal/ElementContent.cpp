@@ -44,6 +44,11 @@ std::optional<ui::Image> shownImage(const d::ImageSpec& spec) {
     return std::nullopt;
 }
 
+// A remote image that shows the platform's spinner while it loads.
+bool showsSpinner(const d::RemoteImageSpec& remote) {
+    return remote.phase == d::RemoteImageSpec::Phase::loading && remote.showsActivityIndicator;
+}
+
 // The natural size of an image without a bitmap: a symbol at the text size, an icon at its size.
 ui::Size descriptorSize(const ui::Image& image, const Inherited& inherited) {
     if (image.kind() == ui::ImageKind::systemSymbol) {
@@ -181,8 +186,12 @@ ui::Size ElementPainter::measureImage(const d::Element& element, const Inherited
     const auto image = shownImage(spec);
     if (!image) {
         const auto& placeholder = spec.remote->placeholder;
-        if (placeholder) return measure(*placeholder, inherited, proposal);
-        return {lengthOr(proposal.width, 0), lengthOr(proposal.height, 0)};
+        const ui::Size shown = placeholder ? measure(*placeholder, inherited, proposal)
+                                           : ui::Size{lengthOr(proposal.width, 0), lengthOr(proposal.height, 0)};
+        if (!showsSpinner(*spec.remote)) return shown;
+        // Room for the spinner, within what is offered.
+        const auto side = [](std::optional<double> offered) { return std::min(kSpinnerSide, lengthOr(offered, kSpinnerSide)); };
+        return {std::max(shown.width, side(proposal.width)), std::max(shown.height, side(proposal.height))};
     }
     const ui::Size natural = image->hasBitmap() ? image->size() : descriptorSize(*image, inherited);
     if (!image->isResizable() && !element.modifier<d::Resizable>()) return natural;
@@ -194,6 +203,7 @@ void ElementPainter::drawImage(const d::Element& element, const Inherited& inher
     const auto image = shownImage(spec);
     if (!image) {
         if (spec.remote->placeholder) draw(*spec.remote->placeholder, inherited, rect);
+        if (showsSpinner(*spec.remote)) drawActivityIndicator(cairo_, rect, ui::Color::system(ui::SystemColor::gray));
         return;
     }
     const bool symbol = image->kind() == ui::ImageKind::systemSymbol;

@@ -19,7 +19,6 @@ namespace {
 
 constexpr double kTrailingGap = 8;
 constexpr double kProgressHeight = 4;
-constexpr double kSpinnerSide = 20;
 constexpr double kFieldPadding = 7;
 
 
@@ -120,14 +119,7 @@ void ElementPainter::drawControl(const d::Element& element, const Inherited& inh
         case d::ElementKind::progressView: {
             const auto fraction = element.spec<d::ProgressSpec>().fraction;
             if (!fraction) {
-                cairo_save(cairo_);
-                setColor(cairo_, ui::Color::system(ui::SystemColor::gray));
-                cairo_set_line_width(cairo_, 2);
-                cairo_new_path(cairo_);
-                cairo_arc(cairo_, rect.midX(), rect.midY(), std::min(rect.size.width, rect.size.height) / 2 - 2, 0,
-                          1.5 * M_PI);
-                cairo_stroke(cairo_);
-                cairo_restore(cairo_);
+                drawActivityIndicator(cairo_, rect, ui::Color::system(ui::SystemColor::gray));
                 return;
             }
             fillRect(cairo_, rect, ui::Color::rgb255(229, 229, 234), rect.size.height / 2);

@@ -60,8 +60,14 @@ PangoFontDescription* describe(const ui::Font& font) {
 
 guint16 channel(double value) { return static_cast<guint16>(std::lround(value * 65535)); }
 
-// One attribute list: each run's colour and font over its bytes. A word broken because it is wider than
-// its line breaks without a hyphen, as on the platform.
+void insertOver(PangoAttrList* list, PangoAttribute* attribute, guint start, guint end) {
+    attribute->start_index = start;
+    attribute->end_index = end;
+    pango_attr_list_insert(list, attribute);
+}
+
+// One attribute list: each run's colours (text and background) and font over its bytes. A word broken
+// because it is wider than its line breaks without a hyphen, as on the platform.
 PangoAttrList* attributesOf(const ui::AttributedString& text) {
     PangoAttrList* list = pango_attr_list_new();
     pango_attr_list_insert(list, pango_attr_insert_hyphens_new(FALSE));
@@ -69,23 +75,20 @@ PangoAttrList* attributesOf(const ui::AttributedString& text) {
     for (const auto& run : text.runs()) {
         const guint end = start + static_cast<guint>(run.text.size());
         if (const auto& color = run.attributes.foreground) {
-            PangoAttribute* attribute = pango_attr_foreground_new(channel(color->red()), channel(color->green()),
-                                                                 channel(color->blue()));
-            attribute->start_index = start;
-            attribute->end_index = end;
-            pango_attr_list_insert(list, attribute);
-            PangoAttribute* alpha = pango_attr_foreground_alpha_new(channel(color->alpha()));
-            alpha->start_index = start;
-            alpha->end_index = end;
-            pango_attr_list_insert(list, alpha);
+            insertOver(list, pango_attr_foreground_new(channel(color->red()), channel(color->green()), channel(color->blue())),
+                       start, end);
+            insertOver(list, pango_attr_foreground_alpha_new(channel(color->alpha())), start, end);
+        }
+        // A clear background draws nothing (pango takes alphas from 1 up).
+        if (const auto& color = run.attributes.background; color && color->alpha() > 0) {
+            insertOver(list, pango_attr_background_new(channel(color->red()), channel(color->green()), channel(color->blue())),
+                       start, end);
+            insertOver(list, pango_attr_background_alpha_new(channel(color->alpha())), start, end);
         }
         if (const auto& font = run.attributes.font) {
             PangoFontDescription* description = describe(*font);
-            PangoAttribute* attribute = pango_attr_font_desc_new(description);
+            insertOver(list, pango_attr_font_desc_new(description), start, end);
             pango_font_description_free(description);
-            attribute->start_index = start;
-            attribute->end_index = end;
-            pango_attr_list_insert(list, attribute);
         }
         start = end;
     }

@@ -1,5 +1,6 @@
 // What ViewPainter draws inside a view's layer: labels, buttons, image views, segmented controls,
-// switches, text views, navigation and tab bars, the section titles of tables and cell selection.
+// switches, activity indicators, text views, navigation and tab bars, the section titles of tables and
+// cell selection.
 #include "Platform/Declarative/HostingController.h"
 #include "Platform/Declarative/HostingView.h"
 #include "Platform/Declarative/Navigation.h"
@@ -7,6 +8,7 @@
 #include "Platform/Render/Internal/ElementPainter.h"
 #include "Platform/Render/Internal/TextEngine.h"
 #include "Platform/Render/Internal/ViewPainter.h"
+#include "Platform/UI/ActivityIndicatorView.h"
 #include "Platform/UI/BarButtonItem.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/ImageView.h"
@@ -163,6 +165,7 @@ ui::Size naturalSize(const ui::View& view) {
         return {(widest + 2 * kSegmentPadding) * double(control->numberOfSegments()), kSegmentHeight};
     }
     if (dynamic_cast<const ui::Switch*>(&view)) return kSwitchSize;
+    if (dynamic_cast<const ui::ActivityIndicatorView*>(&view)) return {kSpinnerSide, kSpinnerSide};
     return {};
 }
 
@@ -180,7 +183,7 @@ ui::Size intrinsicSize(const ui::View& view, std::optional<double> width) {
         return imageView->image() ? imageSize(imageView->image()) : none;
     }
     if (dynamic_cast<const ui::Button*>(&view) || dynamic_cast<const ui::SegmentedControl*>(&view) ||
-        dynamic_cast<const ui::Switch*>(&view)) {
+        dynamic_cast<const ui::Switch*>(&view) || dynamic_cast<const ui::ActivityIndicatorView*>(&view)) {
         return naturalSize(view);
     }
     return none;
@@ -221,6 +224,8 @@ void ViewPainter::drawContent(const ui::View& view, ui::Rect bounds) {
         const double knob = track.size.height - 4;
         fillRect(cairo_, {{toggle->isOn() ? track.maxX() - 2 - knob : track.minX() + 2, track.minY() + 2}, {knob, knob}},
                  ui::Color::white(), knob / 2);
+    } else if (dynamic_cast<const ui::ActivityIndicatorView*>(&view)) {
+        drawActivityIndicator(cairo_, bounds, ui::Color::system(ui::SystemColor::gray));
     } else if (const auto* text = dynamic_cast<const ui::TextView*>(&view)) {
         TextLook look;
         look.font = text->font;

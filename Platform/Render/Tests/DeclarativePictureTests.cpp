@@ -168,6 +168,42 @@ TEST(DeclarativePictureTest, TextWrapsAtItsWidthAndEllipsisesAtItsLineLimit) {
     EXPECT_FALSE(inkOutside);
 }
 
+TEST(DeclarativePictureTest, ARunsBackgroundColourLiesBehindItsTextOnly) {
+    ui::testing::ApplicationScope scope;
+    const ui::Color yellow = ui::Color::rgb255(255, 240, 63);
+    struct Case {
+        const char* name;
+        ui::Color background;
+        bool shown;
+    };
+    const Case cases[] = {{"an opaque background fills the run's box", yellow, true},
+                          {"a clear background draws nothing", ui::Color(1, 1, 0, 0), false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui::AttributedString text("(415) 555-0");
+        text.append(ui::AttributedString("1", {.foreground = {}, .font = {}, .background = c.background}));
+        text.append(ui::AttributedString("99"));
+        const auto shown = picture(d::text(text).font(ui::Font::system(20)), {200, 60});
+        ASSERT_TRUE(shown.valid());
+        const ui::Color opaque(c.background.red(), c.background.green(), c.background.blue());
+        EXPECT_EQ(shown.contains({{0, 0}, {200, 60}}, opaque), c.shown);
+        // Only the run's box: the start of the text stays unhighlighted.
+        EXPECT_FALSE(shown.contains({{0, 0}, {100, 60}}, opaque));
+    }
+}
+
+TEST(DeclarativePictureTest, ALoadingImageShowsASpinnerOnlyWhenItAsksForOne) {
+    ui::testing::ApplicationScope scope;
+    for (const bool spinner : {true, false}) {
+        SCOPED_TRACE(spinner ? "with a spinner" : "without");
+        const auto shown =
+            picture(d::remoteImage("https://127.0.0.1/icon.png", {}, spinner).frame({.width = 40, .height = 40}),
+                    {100, 100});
+        ASSERT_TRUE(shown.valid());
+        EXPECT_EQ(shown.inkedWithin({{30, 30}, {40, 40}}), spinner);
+    }
+}
+
 ui::Image solidImage(int width, int height, uint32_t argb) {
     auto bitmap = std::make_shared<ui::Bitmap>();
     bitmap->width = width;

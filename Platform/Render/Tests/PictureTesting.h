@@ -51,6 +51,16 @@ public:
         return c.red() + c.green() + c.blue() < 2.7;
     }
 
+    // Whether a pixel within `rect` (points) is far from white.
+    bool inkedWithin(ui::Rect rect) const {
+        for (int y = int(rect.minY() * scale_); y < int(rect.maxY() * scale_) && y < height(); ++y) {
+            for (int x = int(rect.minX() * scale_); x < int(rect.maxX() * scale_) && x < width(); ++x) {
+                if (inked(x / scale_, y / scale_)) return true;
+            }
+        }
+        return false;
+    }
+
     // Whether a pixel within `rect` (points) has `color`, within a small tolerance.
     bool contains(ui::Rect rect, const ui::Color& color) const {
         for (int y = int(rect.minY() * scale_); y < int(rect.maxY() * scale_) && y < height(); ++y) {

@@ -3,6 +3,7 @@
 #include "Platform/Declarative/Builders.h"
 #include "Platform/Declarative/HostingController.h"
 #include "Platform/Declarative/ScreenDriver.h"
+#include "Platform/UI/ActivityIndicatorView.h"
 #include "Platform/UI/GradientLayer.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/Make.h"
@@ -150,6 +151,30 @@ TEST(ViewPictureTest, ALabelIsCutToItsFrameAndItsLines) {
     EXPECT_TRUE(shown.contains({{10, 40}, {60, 20}}, kBlue));
     EXPECT_FALSE(shown.contains({{70, 0}, {30, 100}}, kBlue)) << "nothing right of the frame";
     EXPECT_FALSE(shown.contains({{0, 0}, {100, 40}}, kBlue)) << "nothing above the frame";
+}
+
+TEST(ViewPictureTest, AnActivityIndicatorIsDrawnWhileItIsShown) {
+    struct Case {
+        const char* name;
+        bool animating, hidesWhenStopped, drawn;
+    };
+    const Case cases[] = {{"animating", true, true, true},
+                          {"stopped, hidden as it stops", false, true, false},
+                          {"stopped, kept on screen", false, false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui::testing::ApplicationScope scope({100, 100});
+        auto indicator = ui::make<ui::ActivityIndicatorView>(ui::Rect{{40, 40}, {20, 20}});
+        indicator->startAnimating();
+        indicator->setHidesWhenStopped(c.hidesWhenStopped);
+        if (!c.animating) indicator->stopAnimating();
+        auto controller = ui::make<ui::ViewController>();
+        scope.window()->setRootViewController(controller);
+        controller->view()->addSubview(indicator);
+        const auto png = renderPNG(*scope.window());
+        ASSERT_TRUE(png.isSuccess());
+        EXPECT_EQ(testing::Picture(png.value()).inkedWithin({{40, 40}, {20, 20}}), c.drawn);
+    }
 }
 
 TEST(ViewPictureTest, AReplacedViewShowsItsImageBelowTheBarThatCoversIt) {
