@@ -35,6 +35,11 @@ bool homeRowsNamed(const std::string& dump) {
            dump.find("[packlet_object_row_label/title] \"\"") == std::string::npos;
 }
 
+bool remoteImageLoading(const std::string& dump) {
+    static const std::regex loading(R"(RemoteImage[^\n]*" loading)");
+    return std::regex_search(dump, loading);
+}
+
 std::optional<std::string> firstBrowsingRow(const std::string& dump, const std::string& list) {
     const auto at = dump.find("[" + list + "]");
     if (at == std::string::npos) return std::nullopt;

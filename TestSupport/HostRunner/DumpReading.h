@@ -28,6 +28,9 @@ std::optional<std::string> textOf(const std::string& dump, const std::string& id
 // The home's object rows are shown with their names.
 bool homeRowsNamed(const std::string& dump);
 
+// A remote image of the dump is still loading (its picture would show a spinner in its place).
+bool remoteImageLoading(const std::string& dump);
+
 // The first row (its accessibility identifier) of the record browsing list `list` in `dump`, if any.
 std::optional<std::string> firstBrowsingRow(const std::string& dump, const std::string& list);
 

@@ -79,6 +79,9 @@ void EntryRunner::startUp() {
                              platform::dispatch::MainQueue::pendingCount() == 0 && homeRowsNamed(state.screens->dump());
                   });
     state.summary.tabSeconds = secondsSince(begin);
+    state.waitFor("first tab screen (icons)", "the home's object icons loaded, the main queue idle", left(), [&] {
+        return platform::dispatch::MainQueue::pendingCount() == 0 && !remoteImageLoading(state.screens->dump());
+    });
     state.shot("first-tab");
     const auto dump = state.screens->dump();
     std::ostringstream what;
