@@ -87,8 +87,12 @@ d::Element DraftsListView::body(d::BuildContext& ctx) const {
                       .frame({.minHeight = 58})
                       .padding(ui::Edges::leading, 16);
     }
+    // The content takes the height the page leaves it too, its rows from the top: inside the navigation
+    // stack a shorter list would stand in the middle of that height, away from the queue controls above.
     auto screen = d::vstack(d::StackSpec{d::Alignment::center}, std::move(content))
-                      .frame({.maxWidth = d::FrameSpec::infinity, .alignment = d::Alignment::leading})
+                      .frame({.maxWidth = d::FrameSpec::infinity,
+                              .maxHeight = d::FrameSpec::infinity,
+                              .alignment = d::Alignment::topLeading})
                       .background(ui::Color::white())
                       .clipShape(d::roundedRectangle(8, d::CornerStyle::continuous))
                       .navigationTitle(localized("tab-name-drafts"), d::TitleDisplayMode::inlineMode)
