@@ -162,30 +162,40 @@ void launcherDots(cairo_t* cairo, double w, double h) {
     }
 }
 
-// A search that found nothing: dunes under a sun.
+// The empty states of the search screen are banners as wide as the screen's content, so their texts stand
+// centred under them.
+
+// No recent searches: dunes across the banner under a sun.
 void desert(cairo_t* cairo, double w, double h) {
-    disc(cairo, w * 0.72, h * 0.32, h * 0.16, rgb(0xFFB75D));
+    disc(cairo, w * 0.66, h * 0.34, h * 0.14, rgb(0xFFB75D));
     cairo_move_to(cairo, 0, h);
-    cairo_curve_to(cairo, w * 0.2, h * 0.55, w * 0.45, h * 0.6, w * 0.6, h * 0.8);
-    cairo_curve_to(cairo, w * 0.75, h * 0.62, w * 0.9, h * 0.62, w, h * 0.75);
+    cairo_curve_to(cairo, w * 0.12, h * 0.6, w * 0.3, h * 0.62, w * 0.42, h * 0.8);
+    cairo_curve_to(cairo, w * 0.55, h * 0.58, w * 0.8, h * 0.56, w, h * 0.72);
     cairo_line_to(cairo, w, h);
     cairo_close_path(cairo);
     source(cairo, rgb(0xE8C07A));
     cairo_fill(cairo);
+    cairo_move_to(cairo, w * 0.2, h);
+    cairo_curve_to(cairo, w * 0.4, h * 0.78, w * 0.62, h * 0.76, w * 0.82, h);
+    cairo_close_path(cairo);
+    source(cairo, rgb(0xD9A95B));
+    cairo_fill(cairo);
 }
 
-// No recent searches: a balloon floating away.
+// A search that found nothing: a balloon floating away between two clouds.
 void balloon(cairo_t* cairo, double w, double h) {
+    cloud(cairo, w * 0.14, h * 0.56, h * 0.26, kPaleBlue);
+    cloud(cairo, w * 0.72, h * 0.3, h * 0.2, kPaleBlue);
     cairo_save(cairo);
-    cairo_translate(cairo, w / 2, h * 0.38);
-    cairo_scale(cairo, w * 0.3, h * 0.34);
+    cairo_translate(cairo, w / 2, h * 0.34);
+    cairo_scale(cairo, h * 0.16, h * 0.2);
     cairo_arc(cairo, 0, 0, 1, 0, 2 * kPi);
     cairo_restore(cairo);
     source(cairo, kSkyBlue);
     cairo_fill(cairo);
-    cairo_move_to(cairo, w / 2, h * 0.72);
-    cairo_curve_to(cairo, w * 0.42, h * 0.82, w * 0.58, h * 0.9, w / 2, h);
-    cairo_set_line_width(cairo, std::max(1.0, w * 0.04));
+    cairo_move_to(cairo, w / 2, h * 0.54);
+    cairo_curve_to(cairo, w / 2 - h * 0.06, h * 0.66, w / 2 + h * 0.06, h * 0.78, w / 2, h * 0.9);
+    cairo_set_line_width(cairo, std::max(1.0, h * 0.015));
     source(cairo, kGrey);
     cairo_stroke(cairo);
 }
@@ -267,8 +277,8 @@ std::vector<Drawing> makeCatalogue() {
         {components, "conversation_text_quote", 32, 32, s,
          [](cairo_t* cairo, double w, double h) { glyph(cairo, "format_quote", w / 2, h / 2, w, kLightGrey); }},
         {components, "sagewell", 32, 32, s, assistantLogo},
-        {components, "balloon", 32, 32, s, balloon},
-        {components, "desert", 48, 32, s, desert},
+        {components, "balloon", 326, 110, s, balloon},
+        {components, "desert", 326, 110, s, desert},
         // The app shell's profile menu and bar button.
         {shell, "profile-icon", 24, 24, s, templateGlyph("account_circle")},
         {shell, "offlineIcon", 40, 40, s, tile("download_for_offline", kBlue)},

@@ -1,5 +1,5 @@
-// Pictures of two real screens: the layout page of the customization core, hosted in a navigation
-// controller, and the feature toggle screen (an imperative grouped table).
+// Pictures of real screens: the layout page of the customization core, hosted in a navigation
+// controller, the feature toggle screen (an imperative grouped table) and the search list's empty states.
 #include "Platform/Render/Tests/PictureTesting.h"
 
 #include "Platform/Declarative/Builders.h"
@@ -9,6 +9,8 @@
 #include "Platform/UI/Testing/ApplicationScope.h"
 #include "Platform/UI/Testing/Driver.h"
 #include "Platform/UI/Window.h"
+#include "Ravensel/BaseComponents/QuorvaneSearchList.h"
+#include "Ravensel/BaseComponents/ViewModels/QuorvaneSearchListViewModel.h"
 #include "Ravensel/RVLComponents/RVLRootView.h"
 #include "Ravensel/RVLComponents/ViewModels/RVLRootVM.h"
 #include "Ravensel/Tests/PageTestSupport.h"
@@ -21,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
+#include <vector>
 
 namespace platform::render {
 namespace {
@@ -97,6 +100,28 @@ TEST(ScreenPictureTest, TheFeatureToggleScreenShowsItsRowsOnTheGroupedBackground
     EXPECT_TRUE(shown.contains({{150, 200}, {20, 200}}, ui::Color::white())) << "the rows' cells";
     EXPECT_TRUE(shown.contains({{200, 200}, {180, 200}}, ui::Color::rgb255(238, 238, 239))) << "segmented controls";
     EXPECT_FALSE(shown.contains({{0, 450}, {390, 390}}, ui::Color::white())) << "no row below the last one";
+}
+
+TEST(ScreenPictureTest, TheSearchListsEmptyStatesStandInTheMiddleOfTheScreen) {
+    for (const auto state : {ravensel::SearchState::noSearchResults, ravensel::SearchState::noRecentSearchResults}) {
+        SCOPED_TRACE(state == ravensel::SearchState::noSearchResults ? "no results" : "no recent records");
+        ui::testing::ApplicationScope scope;
+        auto search = std::make_shared<ravensel::QuorvaneSearchListViewModel>();
+        search->setSearchTerm("Zoë");
+        search->setSearchState(state);
+        d::Host host(d::component<ravensel::QuorvaneSearchList>(search, std::nullopt, std::nullopt, true,
+                                                               [](const ravensel::RecordRepresentation&) { return d::empty(); }));
+        host.render();
+        std::vector<DrawnFrame> texts;
+        RenderOptions options;
+        options.drawn = [&](const DrawnFrame& frame) {
+            // The search field's prompt sits at the top; the empty state's texts below it.
+            if (frame.kind == DrawnFrame::Kind::text && frame.rect.minY() > 60) texts.push_back(frame);
+        };
+        ASSERT_TRUE(renderPNG(host, {390, 844}, options).isSuccess());
+        ASSERT_FALSE(texts.empty());
+        for (const auto& text : texts) EXPECT_NEAR(text.rect.midX(), 195, 4) << text.name;
+    }
 }
 
 }  // namespace
