@@ -1,8 +1,10 @@
 // Every picture the tour takes shows its screen as a person reads it: texts, never a string table's
-// lookup key, and real images, never a placeholder; no lookup of the run misses a text or an image.
+// lookup key, and real images, never a placeholder; no lookup of the run misses a text or an image; and
+// the screens that once looked unfinished show what they are for where a person looks for it.
 #include "Platform/Foundation/JSON.h"
 #include "Platform/Foundation/MissingResources.h"
 #include "Platform/Render/Renderer.h"
+#include "Platform/Render/Tests/PictureTesting.h"
 #include "TestSupport/ContractDoubles/TemporaryDataRoot.h"
 #include "TestSupport/HostRunner/EntryRunner.h"
 #include "TestSupport/HostRunner/RunFailure.h"
@@ -23,6 +25,58 @@ namespace testsupport {
 namespace {
 
 using platform::render::DrawnFrame;
+namespace ui = platform::ui;
+
+constexpr double kScreenHeight = 844;
+
+std::string fileText(const std::filesystem::path& file) {
+    std::ifstream stream(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+}
+
+// The frames drawn of `kind` whose name starts with `name`.
+std::vector<ui::Rect> framesOf(const std::vector<DrawnFrame>& drawn, DrawnFrame::Kind kind, const std::string& name) {
+    std::vector<ui::Rect> found;
+    for (const DrawnFrame& frame : drawn) {
+        if (frame.kind == kind && frame.name.starts_with(name)) found.push_back(frame.rect);
+    }
+    return found;
+}
+
+// What the pictures of the screens that once looked unfinished show: the home's icons loaded, the search
+// bar inside the screen's margins, the typed text highlighted in the results, the lifetime and network
+// buttons on one line each, the draft's row right under the queue controls.
+void expectFinishedScreens(const std::filesystem::path& run, std::map<std::string, std::vector<DrawnFrame>>& pictures) {
+    using Kind = DrawnFrame::Kind;
+    EXPECT_EQ(fileText(run / "dumps" / "first-tab.txt").find("\" loading"), std::string::npos)
+        << "the first tab's picture was taken while an icon loaded";
+
+    const platform::render::testing::Picture list(fileText(run / "screens" / "record-list.png"));
+    const auto hint = framesOf(pictures["record-list.png"], Kind::text, "Search offline records");
+    ASSERT_FALSE(hint.empty());
+    const ui::Color box = ui::Color::rgb255(0xE7, 0xE7, 0xE9);
+    const double middle = hint.front().midY();
+    EXPECT_FALSE(list.contains({{0, middle}, {8, 1}}, box)) << "the search bar reaches the left edge";
+    EXPECT_FALSE(list.contains({{382, middle}, {8, 1}}, box)) << "the search bar reaches the right edge";
+    EXPECT_TRUE(list.contains({{16, middle}, {358, 1}}, box));
+
+    const platform::render::testing::Picture search(fileText(run / "screens" / "search.png"));
+    EXPECT_TRUE(search.contains({{0, 100}, {390, 600}}, ui::Color::rgb255(0xFF, 0xF0, 0x3F)))
+        << "no row shows the typed text highlighted";
+
+    const auto& tools = pictures["tools.png"];
+    const auto oneLine = framesOf(tools, Kind::text, "Clear caches");
+    ASSERT_EQ(oneLine.size(), 1u);
+    for (const std::string button : {"Update lifetimes", "Clear log", "Show log"}) {
+        const auto frames = framesOf(tools, Kind::text, button);
+        ASSERT_EQ(frames.size(), 1u) << button;
+        EXPECT_LT(frames.front().size.height, oneLine.front().size.height * 1.5) << button << " wraps";
+    }
+
+    const auto rows = framesOf(pictures["drafts.png"], Kind::element, "row_");
+    ASSERT_FALSE(rows.empty()) << "no draft row drawn";
+    EXPECT_LT(rows.front().minY(), kScreenHeight / 3) << "the draft's row stands away from the queue controls";
+}
 
 // The keys of every string table in the tree whose text is not the key itself: shown, such a key means
 // its text was not looked up or not found.
@@ -36,9 +90,7 @@ std::set<std::string> lookupKeys() {
             continue;
         }
         if (!it->is_regular_file() || !name.ends_with(".strings.json")) continue;
-        std::ifstream file(it->path());
-        const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        const auto table = platform::foundation::JSON::parse(text);
+        const auto table = platform::foundation::JSON::parse(fileText(it->path()));
         for (const auto& [key, value] : table.items()) {
             if (!value.is_string() || value.get<std::string>() != key) keys.insert(key);
         }
@@ -86,6 +138,7 @@ TEST(TourScreens, EveryPictureShowsTextsNotKeysAndNoPlaceholder) {
         }
         EXPECT_GT(texts, 0u) << "a picture without a text";
     }
+    expectFinishedScreens(folder.path() / "run", pictures);
     EXPECT_EQ(platform::foundation::missingLocalizationKeyCount(), 0u) << "keys without a text (logged on stderr)";
     EXPECT_EQ(platform::foundation::missingImageCount(), 0u) << "images without a file (logged on stderr)";
 }
