@@ -26,7 +26,8 @@ public:
     constexpr double millisecondsSince1970() const { return seconds_ * 1000.0; }
     constexpr double secondsSinceReferenceDate() const { return seconds_ - kReferenceDateOffset; }
 
-    // Whole milliseconds since 1970, rounded towards negative infinity.
+    // Whole milliseconds since 1970: the time to the nearest microsecond, rounded towards negative infinity
+    // (a date made from whole milliseconds gives them back).
     std::int64_t integerMillisecondsSince1970() const;
 
     constexpr Date addingSeconds(double seconds) const { return Date(seconds_ + seconds); }

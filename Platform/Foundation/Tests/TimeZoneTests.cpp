@@ -7,6 +7,8 @@
 #include <fstream>
 #include <limits>
 #include <optional>
+#include <random>
+#include <string>
 
 namespace platform::foundation {
 namespace {
@@ -29,6 +31,21 @@ TEST(ISO8601Test, WritesUTCWithMillisecondsAndALiteralZ) {
         {1.0019, "1970-01-01T00:00:01.001Z"},
     };
     for (const auto& c : cases) EXPECT_EQ(iso8601InternetDateTime(at(c.seconds)), c.text) << c.seconds;
+}
+
+// The doubles nearest these instants lie a little below them; a round trip of any whole millisecond keeps it.
+TEST(ISO8601Test, WholeMillisecondsAreWrittenAsTheyWereRead) {
+    EXPECT_EQ(iso8601InternetDateTime(Date::fromMillisecondsSince1970(1094176339587)), "2004-09-03T01:52:19.587Z");
+    EXPECT_EQ(iso8601InternetDateTime(*parseISO8601FractionalInternetDateTime("2038-09-07T19:17:10.910Z")),
+              "2038-09-07T19:17:10.910Z");
+    std::mt19937_64 random;
+    std::uniform_int_distribution<std::int64_t> instants(0, 4'102'444'800'000);  // 1970 to 2100
+    for (int i = 0; i < 200'000; ++i) {
+        const auto milliseconds = instants(random);
+        const auto text = iso8601InternetDateTime(Date::fromMillisecondsSince1970(double(milliseconds)));
+        ASSERT_EQ(std::stoll(text.substr(20, 3)), milliseconds % 1000) << text;
+        ASSERT_EQ(iso8601InternetDateTime(*parseISO8601FractionalInternetDateTime(text)), text);
+    }
 }
 
 TEST(ISO8601Test, OnlyTheYearsZeroToNineThousandNineHundredNinetyNineCanBeWritten) {
