@@ -3,6 +3,7 @@
 #include "Platform/Foundation/CivilDate.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -193,13 +194,31 @@ std::int64_t transitionLocalSeconds(std::int64_t year, const TransitionDay& day)
     return days * kSecondsPerDay + day.time;
 }
 
+// A transition's time may lie a week before or after its day, so a change of the year before or after the
+// instant's own can be the one in force. Of the rule's changes in the three years around the instant, the
+// latest at or before it decides (of two at once, the one later in the rule's order); before all of them,
+// the offset is the one the first change leaves.
 int posixOffsetAt(const PosixRule& rule, std::int64_t utc) {
     if (!rule.hasDaylight) return rule.standardOffset;
+    struct Change {
+        std::int64_t at;
+        int offsetAfter;
+    };
+    std::array<Change, 6> changes;
     const auto year = civil::civilFromDays(civil::floorDiv(utc + rule.standardOffset, kSecondsPerDay)).year;
-    const std::int64_t start = transitionLocalSeconds(year, rule.start) - rule.standardOffset;
-    const std::int64_t end = transitionLocalSeconds(year, rule.end) - rule.daylightOffset;
-    const bool daylight = start < end ? (utc >= start && utc < end) : !(utc >= end && utc < start);
-    return daylight ? rule.daylightOffset : rule.standardOffset;
+    for (std::size_t i = 0; i < 3; ++i) {
+        const auto y = year - 1 + static_cast<std::int64_t>(i);
+        changes[2 * i] = {transitionLocalSeconds(y, rule.start) - rule.standardOffset, rule.daylightOffset};
+        changes[2 * i + 1] = {transitionLocalSeconds(y, rule.end) - rule.daylightOffset, rule.standardOffset};
+    }
+    const Change* inForce = nullptr;
+    const Change* first = &changes.front();
+    for (const auto& change : changes) {
+        if (change.at <= utc && (!inForce || change.at >= inForce->at)) inForce = &change;
+        if (change.at < first->at) first = &change;
+    }
+    if (inForce) return inForce->offsetAfter;
+    return first->offsetAfter == rule.daylightOffset ? rule.standardOffset : rule.daylightOffset;
 }
 
 // ---- TZif files (RFC 8536) ----

@@ -2,6 +2,7 @@
 #include "Platform/Foundation/JSON.h"
 #include "Platform/Foundation/UserDefaults.h"
 
+#include "Platform/Foundation/Tests/ScopedEnvironment.h"
 #include "Platform/Foundation/Tests/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -23,21 +24,7 @@ std::filesystem::perms permissionsOf(const std::filesystem::path& path) {
 constexpr auto kOwnerOnlyFolder = std::filesystem::perms::owner_all;
 constexpr auto kOwnerOnlyFile = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
 
-// Sets an environment variable for the life of the object, then restores it.
-class ScopedEnvironment {
-public:
-    ScopedEnvironment(const char* name, std::optional<std::string> value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        value ? ::setenv(name, value->c_str(), 1) : ::unsetenv(name);
-    }
-    ~ScopedEnvironment() { old_ ? ::setenv(name_, old_->c_str(), 1) : ::unsetenv(name_); }
-    ScopedEnvironment(const ScopedEnvironment&) = delete;
-    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
+using testing::ScopedEnvironment;
 
 class StorageTest : public ::testing::Test {
 protected:

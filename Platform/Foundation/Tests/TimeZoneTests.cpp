@@ -1,5 +1,6 @@
 #include "Platform/Foundation/ISO8601.h"
 #include "Platform/Foundation/TimeZone.h"
+#include "Platform/Foundation/Tests/ScopedEnvironment.h"
 #include "Platform/Foundation/Tests/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -126,6 +127,31 @@ TEST(TimeZoneTest, OffsetsFollowTheDatabaseBeforeAndAfterItsLastListedTransition
     for (const auto& c : cases)
         EXPECT_EQ(zone(c.zone).secondsFromGMT(at(c.seconds)), c.offset) << c.zone << " " << c.seconds;
     EXPECT_EQ(TimeZone::utc().secondsFromGMT(at(1719792000)), 0);
+}
+
+// Rules whose changes lie across New Year from the local standard day they fall on.
+TEST(TimeZoneTest, RuleTextChangesThatFallInTheYearBeforeOrAfterTakeEffectAtTheirInstant) {
+    struct Case {
+        const char* rule;
+        const char* change;
+        int before, after;
+    } cases[] = {
+        {"STD-2DST,M12.5.0/25,M2.1.0", "1972-12-31T23:00:00.000Z", 7200, 10800},  // starts 1973-01-01 01:00
+        {"STD-2DST,M12.5.0/25,M2.1.0", "1973-02-03T23:00:00.000Z", 10800, 7200},
+        {"STD-1DST,M10.5.0,J1/0:30", "1970-10-25T01:00:00.000Z", 3600, 7200},
+        {"STD-1DST,M10.5.0,J1/0:30", "1970-12-31T22:30:00.000Z", 7200, 3600},  // ends 1971-01-01 00:30
+        {"STD2DST,M1.1.0/-25,M12.5.0/25", "1977-12-26T02:00:00.000Z", -3600, -7200},
+        {"STD2DST,M1.1.0/-25,M12.5.0/25", "1977-12-31T01:00:00.000Z", -7200, -3600},  // 1978's start
+        {"STD2DST,M1.1.0/-25,M12.5.0/25", "1973-01-01T02:00:00.000Z", -3600, -7200},  // 1972's end
+    };
+    for (const auto& c : cases) {
+        const testing::ScopedEnvironment tz("TZ", c.rule);
+        const auto zone = TimeZone::current();
+        const auto change = *parseISO8601FractionalInternetDateTime(c.change);
+        EXPECT_EQ(zone.secondsFromGMT(change.addingSeconds(-1)), c.before) << c.rule << " " << c.change;
+        EXPECT_EQ(zone.secondsFromGMT(change), c.after) << c.rule << " " << c.change;
+        EXPECT_EQ(zone.secondsFromGMT(change.addingSeconds(1)), c.after) << c.rule << " " << c.change;
+    }
 }
 
 TEST(TimeZoneTest, StartOfDayIsLocalMidnightAndSkipsAGapToTheFirstInstantOfTheDay) {
