@@ -151,14 +151,15 @@ bool parseAuthority(std::string_view authority, Parts& parts) {
         if (colon != npos) rest = authority.substr(colon);
     }
     if (rest.empty()) return true;
+    // Any number of digits, leading zeros included, whose value is a port.
     parts.port = rest.substr(1);
-    if (parts.port->size() > 5) return false;
     int value = 0;
     for (char c : *parts.port) {
         if (!isDigit(c)) return false;
         value = value * 10 + (c - '0');
+        if (value > 65535) return false;
     }
-    return value <= 65535;
+    return true;
 }
 
 // Splits and validates a URI reference. Empty text is a valid (same-document) reference here;

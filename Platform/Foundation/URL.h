@@ -43,7 +43,7 @@ PLATFORM_FOUNDATION_EXPORT std::string percentEncode(std::string_view text, URLP
 class PLATFORM_FOUNDATION_EXPORT URL {
 public:
     // Nothing for text that is not an RFC 3986 URI or relative reference (see above); IPv6 hosts go in
-    // brackets; a port is at most 65535. The text is kept exactly as given.
+    // brackets; a port is digits (leading zeros too) of value at most 65535. The text is kept exactly as given.
     static std::optional<URL> fromString(std::string_view text);
     // Resolves a reference against `base` (RFC 3986 section 5.2, dot segments removed), as a browser
     // resolves a link. An empty reference gives `base` without its fragment. Nothing when the reference

@@ -17,6 +17,7 @@ TEST(URLTest, AcceptsURIReferencesAndRejectsTextOutsideTheGrammar) {
         "ldap://[::ffff:192.0.2.1]/",
         "http://[v7.fe80::a+en1]/",
         "http://host:/empty-port",
+        "http://a:000080/",
         "file:///tmp/a%20b",
         "mailto:John.Doe@example.com",
         "urn:oasis:names:specification:docbook:dtd:xml:4.1.2",
@@ -54,6 +55,7 @@ TEST(URLTest, AcceptsURIReferencesAndRejectsTextOutsideTheGrammar) {
         "http://example.com:80a/",
         "http://example.com:65536/",
         "http://example.com:123456/",
+        "http://example.com:000065536/",
         "http://[::1/",
         "http://[1:2:3:4:5:6:7:8:9]/",
         "http://[1::2::3]/",
@@ -95,6 +97,8 @@ TEST(URLTest, ReportsComponents) {
     EXPECT_EQ(bare->lastPathComponent(), "dir");
     EXPECT_EQ(URL::fromString("http://h/")->lastPathComponent(), "/");
     EXPECT_EQ(URL::fromString("http://h:/")->port(), std::nullopt);
+    EXPECT_EQ(URL::fromString("http://h:000080/")->port(), 80);
+    EXPECT_EQ(URL::fromString("http://h:00000000000065535/")->port(), 65535);
 }
 
 // RFC 3986 section 5.4.1 (normal) and a selection of 5.4.2 (abnormal).
