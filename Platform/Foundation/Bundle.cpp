@@ -16,6 +16,7 @@ std::shared_ptr<const Bundle> mainBundle;
 std::map<std::string, std::shared_ptr<const Bundle>, std::less<>> namedBundles;
 // Bundles found inside the main bundle's folder by name, kept for the process so that their tables are
 // parsed once; an entry made under an earlier main bundle is replaced when the folder it names changes.
+// A name whose folder does not exist gets a bundle of its own each time, kept by no one.
 std::map<std::string, std::shared_ptr<const Bundle>, std::less<>> foundBundles;
 
 std::filesystem::path executableFolder() {
@@ -80,11 +81,14 @@ std::shared_ptr<const Bundle> Bundle::named(std::string_view name) {
     if (!staysInside(name) || name.find('/') != std::string_view::npos) return nowhere;
     auto folder = mainBundleLocked()->bundlePath() / (std::string(name) + ".bundle");
     auto it = foundBundles.find(name);
-    if (it == foundBundles.end()) {
-        it = foundBundles.emplace(std::string(name), nullptr).first;
-    } else if (it->second->bundlePath() == folder) {
-        return it->second;
+    if (it != foundBundles.end() && it->second->bundlePath() == folder) return it->second;
+    // Names come from outside too (a server page's fallback bundle): only a folder's bundle is kept.
+    std::error_code error;
+    if (!std::filesystem::is_directory(folder, error)) {
+        if (it != foundBundles.end()) foundBundles.erase(it);
+        return std::make_shared<const Bundle>(std::move(folder));
     }
+    if (it == foundBundles.end()) it = foundBundles.emplace(std::string(name), nullptr).first;
     it->second = std::make_shared<const Bundle>(std::move(folder));
     return it->second;
 }

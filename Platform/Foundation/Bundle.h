@@ -44,8 +44,9 @@ public:
     // Makes `folder` the main bundle for the rest of the process.
     static void setMain(std::filesystem::path folder);
     // The bundle registered under `name`, else "<name>.bundle" in the main bundle's folder. The folder
-    // need not exist (lookups in it then find nothing). The same name answers the same bundle (and so its
-    // tables are read once) for the process, until setMain moves the main bundle's folder.
+    // need not exist (lookups in it then find nothing). While the folder exists, the same name answers the
+    // same bundle (and so its tables are read once) for the process, until setMain moves the main bundle's
+    // folder; a name whose folder does not exist answers a new bundle each time.
     static std::shared_ptr<const Bundle> named(std::string_view name);
     // Registers `folder` as the bundle called `name` (a deliverable's own bundle).
     static void registerNamed(std::string name, std::filesystem::path folder);

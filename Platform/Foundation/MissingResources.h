@@ -3,6 +3,10 @@
 // standard error, the first time it is missed: a key once per table, an image once per bundle, however
 // often it is asked for again. A screen judged complete misses nothing, so both counts stay 0.
 //
+// Texts from outside (a server's page definitions) reach both, so what is kept is bounded: a miss is known
+// by its first 200 bytes, and 1,000 misses of each kind are kept; past that, one line says so and further
+// misses are neither counted nor logged.
+//
 // Thread safety: any thread.
 #pragma once
 
@@ -21,7 +25,8 @@ PLATFORM_FOUNDATION_EXPORT void noteMissingLocalizationKey(const Bundle& bundle,
 // Notes that `bundle` has no image called `name`.
 PLATFORM_FOUNDATION_EXPORT void noteMissingImage(const Bundle& bundle, std::string_view name);
 
-// How many different (table, key) pairs and (bundle, image) pairs were noted missing in this process.
+// How many different (table, key) pairs and (bundle, image) pairs were noted missing in this process
+// (at most 1,000 each).
 PLATFORM_FOUNDATION_EXPORT std::size_t missingLocalizationKeyCount();
 PLATFORM_FOUNDATION_EXPORT std::size_t missingImageCount();
 
