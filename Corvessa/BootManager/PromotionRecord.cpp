@@ -34,9 +34,11 @@ void applyRoles(HostApp& host, const std::string& productionID, const std::strin
 std::optional<PromotionRecord> PromotionRecord::read(const KeyValueStore& store) {
     auto text = store.value(kPromotionKey);
     if (!text) return std::nullopt;
-    auto json = platform::foundation::JSON::parse(*text, nullptr, false);
-    if (!json.is_object() || !json["resources"].is_string() || !json["modules"].is_string()) return std::nullopt;
-    PromotionRecord record{json["resources"].get<std::string>(), json["modules"].get<std::string>()};
+    const auto json = platform::foundation::parseJSON(*text);
+    const auto resources = json ? platform::foundation::stringMember(*json, "resources") : std::nullopt;
+    const auto modules = json ? platform::foundation::stringMember(*json, "modules") : std::nullopt;
+    if (!resources || !modules) return std::nullopt;
+    PromotionRecord record{*resources, *modules};
     using ID = DuoCacheStore::CacheID;
     if (!pairedStoreID(record.resourceProductionID, ID::resourceCache1, ID::resourceCache2) ||
         !pairedStoreID(record.moduleProductionID, ID::moduleCache1, ID::moduleCache2)) {

@@ -1,7 +1,9 @@
+#include "Corvessa/BootManager/PromotionRecord.h"
 #include "Corvessa/Common/HostApp.h"
 #include "Corvessa/Module/DuoCacheStore.h"
 #include "Corvessa/Tests/CorvessaTestSupport.h"
 #include "TestSupport/Host/InMemoryKeyValueStore.h"
+#include "TestSupport/NestedJSON.h"
 
 #include <gtest/gtest.h>
 
@@ -83,6 +85,21 @@ TEST(DuoCacheStoreTest, PromotionSwapsTheStoresAndEmptiesTheOldProduction) {
     // The roles survive a relaunch: a new pair over the same stores finds them where promotion left them.
     auto relaunched = pair.make();
     EXPECT_EQ(relaunched->productionCache(), pair.second);
+}
+
+TEST(PromotionRecordTest, ARecordNestedDeeperThanTheParseLimitReadsAsNone) {
+    InMemoryKeyValueStore store(PromotionRecord::kStoreID);
+    // The record with one more member, an array nested `depth` deep.
+    const auto nested = [](std::size_t depth) {
+        return R"({"resources":"Bootstrap_Cache2","modules":"Module_Cache2","other":)" +
+               testsupport::nestedJSON(depth, "[", "]", "") + "}";
+    };
+    store.setValue(nested(2), "promotion");
+    const auto record = PromotionRecord::read(store);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->resourceProductionID, "Bootstrap_Cache2");
+    store.setValue(nested(100000), "promotion");
+    EXPECT_FALSE(PromotionRecord::read(store));
 }
 
 TEST(DuoCacheStoreTest, ClearRestoresOnlyTheRoleFlag) {

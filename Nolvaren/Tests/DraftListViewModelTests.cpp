@@ -1,13 +1,16 @@
 #include "Nolvaren/Classes/Presentation/ViewModels/DraftErrorEnvelope.h"
 #include "Nolvaren/Classes/Presentation/ViewModels/DraftListViewModel.h"
+#include "Nolvaren/Classes/Presentation/NolvarenViewModel.h"
 
 #include "Nolvaren/Tests/NolvarenTestPlatform.h"
 #include "Ravensel/Providers/DataProvider/DataProvider.h"
+#include "TestSupport/NestedJSON.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <set>
 #include <thread>
 
@@ -200,6 +203,28 @@ TEST(DraftErrorEnvelopeTest, UndecodableBodiesAreRefusedWhole) {
     for (const auto* body : bodies) {
         SCOPED_TRACE(body);
         EXPECT_TRUE(std::holds_alternative<DraftErrorDecodingFailure>(decodeDraftErrorBody(body)));
+    }
+}
+
+// Both readers of a draft's error body take an envelope with one member nested `depth` deep beside its
+// output: two levels are read, 100,000 levels are refused before anything walks them.
+TEST(DraftErrorEnvelopeTest, BodiesNestedDeeperThanTheParseLimitAreRefused) {
+    const auto body = [](std::size_t depth) {
+        return R"([{"output":{"errors":[],"fieldErrors":{}},"other":)" + testsupport::nestedJSON(depth, "[", "]", "") +
+               "}]";
+    };
+    const std::pair<const char*, std::function<bool(const std::string&)>> readers[] = {
+        {"draft list",
+         [](const std::string& text) { return std::holds_alternative<DraftErrorSummary>(decodeDraftErrorBody(text)); }},
+        {"record page",
+         [](const std::string& text) {
+             return !std::holds_alternative<std::string>(NolvarenViewModel::decodeDraftErrorBody(text));
+         }},
+    };
+    for (const auto& [name, reads] : readers) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(reads(body(2)));
+        EXPECT_FALSE(reads(body(100000)));
     }
 }
 

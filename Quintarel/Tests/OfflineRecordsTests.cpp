@@ -5,6 +5,7 @@
 
 #include "Platform/Dispatch/MainQueue.h"
 #include "Quintarel/Tests/QuintarelTestSupport.h"
+#include "TestSupport/NestedJSON.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -195,6 +196,20 @@ TEST_F(OfflineSearchTest, UnreadableCachedPicksCountAsNoneAndAreReplacedByTheNex
         model->onSearchResultTapped(record("003"));
         EXPECT_EQ(cachedPickIds(), (std::vector<std::string>{"003"})) << stored;
     }
+}
+
+TEST_F(OfflineSearchTest, CachedPicksNestedDeeperThanTheParseLimitCountAsNone) {
+    makeModel()->onSearchResultTapped(record("001"));
+    const auto saved = *cache->load("recentlySearchedRecords");
+    ASSERT_EQ(saved.substr(saved.size() - 2), "}]");
+    // The saved pick with one more member, an array nested `depth` deep.
+    const auto nested = [&](std::size_t depth) {
+        return saved.substr(0, saved.size() - 2) + R"(,"other":)" + testsupport::nestedJSON(depth, "[", "]", "") + "}]";
+    };
+    cache->seed("recentlySearchedRecords", nested(2));
+    EXPECT_EQ(idsOf(makeModel()->recentlySearchedRecords()), (std::vector<std::string>{"001"}));
+    cache->seed("recentlySearchedRecords", nested(100000));
+    EXPECT_TRUE(makeModel()->recentlySearchedRecords().empty());
 }
 
 TEST_F(OfflineSearchTest, WithoutAPlatformAPIPicksAreKeptOnlyInTheModel) {

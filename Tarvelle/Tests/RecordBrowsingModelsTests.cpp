@@ -1,17 +1,22 @@
 #include "Platform/Foundation/Bundle.h"
 #include "Tarvelle/Sources/Constants.h"
+#include "Tarvelle/Sources/DebugPlugin/Model/PageRefsPlayground.h"
+#include "Tarvelle/Sources/KObjectsPlugin/Models/KObject.h"
 #include "Tarvelle/Sources/KObjectsPlugin/Models/ContentDecodingError.h"
 #include "Tarvelle/Sources/KObjectsPlugin/Models/MruRecord.h"
 #include "Tarvelle/Sources/KObjectsPlugin/Models/QuickAction.h"
 #include "Tarvelle/Sources/KObjectsPlugin/ViewModels/KObjectViewModel.h"
 #include "Tarvelle/Sources/KObjectsPlugin/ViewModels/MRUListModel.h"
 #include "Tarvelle/Sources/KObjectsPlugin/ViewModels/QuickActionModel.h"
+#include "Tarvelle/Sources/KObjectsPlugin/Views/QuickActionListView.h"
 #include "Tarvelle/Tests/RecordBrowsingFixtures.h"
 #include "TestSupport/ContractDoubles/TemporaryDataRoot.h"
+#include "TestSupport/NestedJSON.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 
 namespace tarvelle {
 namespace {
@@ -48,12 +53,12 @@ TEST(MruRecordParserTest, KeepsUsableElementsInOrderAndDecodesTheirNames) {
     EXPECT_EQ(records[3].name, "Two Words");
     EXPECT_EQ(records[4].name, "unknown-value");
     EXPECT_EQ(testing::loggedMessages(MruRecord::kLogType),
-              (std::vector<std::string>{"Could not parse record fields: record 1 (34 bytes)",
-                                        "Could not parse record fields: record 2 (37 bytes)"}));
+              (std::vector<std::string>{"Could not parse record fields: record 1",
+                                        "Could not parse record fields: record 2"}));
 }
 
 // What the server sends is held to what was asked: a longer list is cut at the asked number, and a malformed
-// record is logged by its place and size, never its text, however long it is.
+// record is logged by its place only, never its text, however long it is.
 TEST(MruRecordParserTest, AListLongerThanAskedIsCutAndMalformedRecordsAreLoggedWithoutTheirText) {
     AppLogger::logger()->clear();
     const std::string huge = R"({"apiName":7,"fields":{"Id":{"value":")" + std::string(4 << 20, 'q') + R"("}}})";
@@ -63,10 +68,10 @@ TEST(MruRecordParserTest, AListLongerThanAskedIsCutAndMalformedRecordsAreLoggedW
     ASSERT_EQ(records.size(), 49u);
     EXPECT_EQ(records.front().id, "0010");
     EXPECT_EQ(records.back().id, "00148");
-    EXPECT_EQ(testing::loggedMessages(MruRecord::kLogType),
-              (std::vector<std::string>{"MRU answer holds 61 records, more than the 50 asked for: the rest are left out",
-                                        "Could not parse record fields: record 0 (" + std::to_string(huge.size()) +
-                                            " bytes)"}));
+    EXPECT_EQ(
+        testing::loggedMessages(MruRecord::kLogType),
+        (std::vector<std::string>{"MRU answer holds 61 records, more than the 50 asked for: the rest are left out",
+                                  "Could not parse record fields: record 0"}));
 }
 
 TEST(MruRecordParserTest, AnswersOfAnotherShapeFailAsUndecodableContent) {
@@ -108,6 +113,42 @@ TEST(QuickActionParserTest, KeepsOnlyWebComponentActionsDescribedUnderKObjects) 
     const auto actions = QuickAction::parseQuickActionJson("[" + describeEntry("VelmoraWebComponent", good) + "]", "Lead");
     EXPECT_EQ(actions.at(0), (QuickAction{"A1", "L", "Account.A1", "Lead"}));
     EXPECT_THROW(QuickAction::parseQuickActionJson(R"({"actions":[]})", "Account"), ContentDecodingError);
+}
+
+// Each reader of outside text gets a body of the shape it reads, with an array nested `depth` deep where it
+// takes or skips a value: two levels are read, 100,000 levels are refused before anything walks them.
+TEST(NestedAnswerTest, ReadersRefuseTextNestedDeeperThanTheParseLimit) {
+    using Read = std::function<void(const std::string&)>;
+    struct Reader {
+        const char* name;
+        std::function<std::string(const std::string&)> body;
+        Read read;  // throws when the text is refused
+    };
+    const Reader readers[] = {
+        {"recently viewed records", [](const std::string& nested) { return mruAnswer(nested); },
+         [](const std::string& text) { MruRecord::parseMruJson(text, 50); }},
+        {"quick actions", [](const std::string& nested) { return "[" + nested + "]"; },
+         [](const std::string& text) { QuickAction::parseQuickActionJson(text, "Account"); }},
+        {"object types", [](const std::string& nested) { return R"({"kobjects":[],"other":)" + nested + "}"; },
+         [](const std::string& text) { KObjectResponse::decode(text); }},
+        {"quick action page reference", [](const std::string& nested) { return nested; },
+         [](const std::string& text) {
+             if (!QuickActionListView::formatJSONString(text)) throw std::runtime_error("not formatted");
+         }},
+        {"playground page references",
+         [](const std::string& nested) { return R"({"type":"t","attributes":{},"state":{},"other":)" + nested + "}"; },
+         [](const std::string& text) {
+             const auto parsed = PageRefsParse::of(text);
+             if (!parsed.pageRefs) throw std::runtime_error(parsed.error);
+         }},
+    };
+    for (const auto& reader : readers) {
+        SCOPED_TRACE(reader.name);
+        EXPECT_NO_THROW(reader.read(reader.body(testsupport::nestedJSON(2, "[", "]", ""))));
+        EXPECT_ANY_THROW(reader.read(reader.body(testsupport::nestedJSON(100000, "[", "]", ""))));
+    }
+    const auto deep = PageRefsParse::of(testsupport::nestedJSON(100000, "[", "]", ""));
+    EXPECT_NE(deep.error.find("nesting deeper than"), std::string::npos) << deep.error;
 }
 
 // ---- The failure message of the recently viewed records ----

@@ -14,6 +14,7 @@ namespace testsupport {
 namespace {
 
 using platform::foundation::JSON;
+using platform::foundation::parseJSONOrThrow;
 
 // The module the generated modules hang from: the fixture page's preload module.
 constexpr const char* kPageModule = "c/page";
@@ -101,8 +102,8 @@ void serveRecordQuickActions(PlatformServer& server) {
     server.on("GET", std::regex(R"(/services/data/v\d+\.\d+/kobjects/(\w+)/quickActions)"),
               [folder](const RecordedRequest& request) {
                   const auto object = request.decodedMatch(1);
-                  auto answer = JSON::parse(loadJSONTemplate(folder / "kobjectQuickActions.json",
-                                                             {{"object", object}, {"baseURL", baseURLOf(request)}}));
+                  auto answer = parseJSONOrThrow(loadJSONTemplate(
+                      folder / "kobjectQuickActions.json", {{"object", object}, {"baseURL", baseURLOf(request)}}));
                   answer.push_back({{"label", "View"}, {"name", object + ".view"}, {"type", "VelmoraWebComponent"}});
                   answer.push_back({{"label", "Edit"}, {"name", object + ".edit"}, {"type", "VelmoraWebComponent"}});
                   return ServerResponse::json(answer.dump());
@@ -116,7 +117,8 @@ void serveRecordQuickActions(PlatformServer& server) {
             return ServerResponse::json(R"({"totalSize":0,"done":true,"records":[]})");
         }
         const std::string object = match[1].str();
-        auto answer = JSON::parse(loadJSONTemplate(fixture, {{"object", object}, {"baseURL", baseURLOf(request)}}));
+        auto answer =
+            parseJSONOrThrow(loadJSONTemplate(fixture, {{"object", object}, {"baseURL", baseURLOf(request)}}));
         answer["records"].push_back({{"ActionListContext", "Record"}, {"ApiName", object + ".view"},
                                      {"Id", "0JV000000000099"}, {"Label", "View"},
                                      {"Subtype", "VelmoraWebComponent"}, {"Type", "QuickAction"}});

@@ -76,7 +76,7 @@ NolvarenViewModel::NolvarenViewModel(std::shared_ptr<tessaline::ServiceProvider>
 std::variant<std::vector<NolvarenViewModel::DraftErrorEnvelope>, std::string> NolvarenViewModel::decodeDraftErrorBody(
     std::string_view body) {
     try {
-        const auto json = JSON::parse(body);
+        const auto json = platform::foundation::parseJSONOrThrow(body);
         if (!json.is_array()) throw BodyShapeError("the body is not an array");
         std::vector<DraftErrorEnvelope> envelopes;
         for (const auto& envelope : json) envelopes.push_back(decodeEnvelope(envelope));

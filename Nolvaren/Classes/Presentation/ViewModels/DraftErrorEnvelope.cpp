@@ -43,7 +43,7 @@ std::vector<DecodedItem> decodeItems(const JSON& array) {
 
 // Every item of the body, in display order; throws on any shape fault before anything is returned.
 std::vector<DecodedItem> decodeBody(std::string_view body) {
-    const auto json = JSON::parse(body);
+    const auto json = platform::foundation::parseJSONOrThrow(body);
     if (!json.is_array()) throw std::runtime_error("expected an array of envelopes");
     std::vector<DecodedItem> all;
     for (const auto& envelope : json) {

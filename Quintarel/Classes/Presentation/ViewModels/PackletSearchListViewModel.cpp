@@ -146,10 +146,10 @@ bool PackletSearchListViewModel::loadRecentlySearchedRecords() {
     const auto data = cache_->load(kRecentlySearchedCacheKey);
     if (!data) return false;
     try {
-        const auto json = platform::foundation::JSON::parse(*data);
-        if (!json.is_array()) return false;
+        const auto json = platform::foundation::parseJSON(*data);
+        if (!json || !json->is_array()) return false;
         std::vector<RecordRepresentation> picks;
-        for (const auto& element : json) picks.push_back(RecordRepresentation::fromJSON(element, {}));
+        for (const auto& element : *json) picks.push_back(RecordRepresentation::fromJSON(element, {}));
         recentlySearchedRecords_ = std::move(picks);
         return true;
     } catch (const std::exception&) {

@@ -8,11 +8,11 @@ namespace tarvelle {
 
 PageRefsParse PageRefsParse::of(const std::string& text) {
     try {
-        return PageRefsParse{platform::foundation::JSON::parse(text).get<std::vector<corvessa::PageRef>>(), ""};
-    } catch (const std::exception&) {
-    }
-    try {
-        return PageRefsParse{std::vector{platform::foundation::JSON::parse(text).get<corvessa::PageRef>()}, ""};
+        const auto json = platform::foundation::parseJSONOrThrow(text);
+        try {
+            return PageRefsParse{json.get<std::vector<corvessa::PageRef>>(), ""};
+        } catch (const std::exception&) {}
+        return PageRefsParse{std::vector{json.get<corvessa::PageRef>()}, ""};
     } catch (const std::exception& error) {
         return PageRefsParse{std::nullopt, error.what()};
     }

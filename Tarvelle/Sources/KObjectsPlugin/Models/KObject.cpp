@@ -27,7 +27,7 @@ void from_json(const platform::foundation::JSON& json, KObject& kobject) {
 }
 
 KObjectResponse KObjectResponse::decode(const std::string& body) {
-    const auto json = platform::foundation::JSON::parse(body);
+    const auto json = platform::foundation::parseJSONOrThrow(body);
     return KObjectResponse{json.at("kobjects").get<std::vector<KObject>>()};
 }
 

@@ -35,7 +35,8 @@ TARVELLE_EXPORT void from_json(const platform::foundation::JSON& json, KObject& 
 struct TARVELLE_EXPORT KObjectResponse {
     std::vector<KObject> kobjects;
 
-    // Reads the body. Throws nlohmann::json::exception for text that is not JSON or of another shape.
+    // Reads the body. Throws nlohmann::json::exception for text that is not JSON, nests deeper than
+    // kMaxJSONDepth or is of another shape.
     static KObjectResponse decode(const std::string& body);
 };
 

@@ -50,7 +50,7 @@ void from_json(const JSON& json, MruRecord& record) {
 }
 
 std::vector<MruRecord> MruRecord::parseMruJson(const std::string& data, std::size_t maxRecords) {
-    const auto json = JSON::parse(data);
+    const auto json = platform::foundation::parseJSONOrThrow(data);
     const auto records = json.is_object() ? json.find("records") : json.end();
     if (!json.is_object() || records == json.end() || !records->is_array()) {
         AppLogger::log("Could not parse MRU json", LogType::error, kLogType);
@@ -68,10 +68,9 @@ std::vector<MruRecord> MruRecord::parseMruJson(const std::string& data, std::siz
         const auto apiName = element.is_object() ? element.find(JSON_APINAME) : element.end();
         if (!element.is_object() || fields == element.end() || !fields->is_object() || apiName == element.end() ||
             !apiName->is_string()) {
-            // Server text goes into the log by its place and size only: an element may be megabytes long.
-            AppLogger::log("Could not parse record fields: record " + std::to_string(position) + " (" +
-                               std::to_string(element.dump().size()) + " bytes)",
-                           LogType::error, kLogType);
+            // Server text goes into the log by its place only: an element may be megabytes long.
+            AppLogger::log("Could not parse record fields: record " + std::to_string(position), LogType::error,
+                           kLogType);
             continue;
         }
         parsed.push_back(MruRecord{mruFieldValue(*fields, JSON_ID), apiName->get<std::string>(),

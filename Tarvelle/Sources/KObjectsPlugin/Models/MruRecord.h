@@ -35,11 +35,12 @@ struct TARVELLE_EXPORT MruRecord {
 
     // The records of the answer `data`, in its order, from its first `maxRecords` elements (the number the
     // request asked for; a longer list is logged and cut there). Elements without an object "fields" or a
-    // text "apiName" are logged by position and length, never their text, and skipped. A field's text is
+    // text "apiName" are logged by position only, never their text, and skipped. A field's text is
     // its "displayValue", else its "value", HTML-decoded; else the localized "unknown-value". `name` is
     // then percent-decoded and absent on a malformed escape.
-    // Throws the reader's error for text that is not JSON, and ContentDecodingError (logged "Could not
-    // parse MRU json") when the top level is not an object with an array "records".
+    // Throws the reader's error for text that is not JSON or nests deeper than kMaxJSONDepth, and
+    // ContentDecodingError (logged "Could not parse MRU json") when the top level is not an object with an
+    // array "records".
     static std::vector<MruRecord> parseMruJson(const std::string& data, std::size_t maxRecords);
 };
 

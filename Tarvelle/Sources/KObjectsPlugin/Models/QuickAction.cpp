@@ -54,7 +54,7 @@ void from_json(const JSON& json, QuickAction& action) {
 }
 
 std::vector<QuickAction> QuickAction::parseQuickActionJson(const std::string& data, const std::string& objectType) {
-    const auto json = JSON::parse(data);
+    const auto json = platform::foundation::parseJSONOrThrow(data);
     if (!json.is_array()) {
         AppLogger::log("Could not parse quick action json", LogType::error, kLogType);
         throw ContentDecodingError();

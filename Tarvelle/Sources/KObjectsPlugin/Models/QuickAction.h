@@ -37,8 +37,9 @@ struct TARVELLE_EXPORT QuickAction {
     bool operator==(const QuickAction&) const = default;
     std::string description() const;
 
-    // The kept actions of `data` with `objectType`. Throws the reader's error for text that is not JSON,
-    // and ContentDecodingError (logged "Could not parse quick action json") when it is not an array.
+    // The kept actions of `data` with `objectType`. Throws the reader's error for text that is not JSON
+    // or nests deeper than kMaxJSONDepth, and ContentDecodingError (logged "Could not parse quick action
+    // json") when it is not an array.
     static std::vector<QuickAction> parseQuickActionJson(const std::string& data, const std::string& objectType);
 };
 

@@ -44,7 +44,7 @@ void logQuickActionList(const std::string& message, LogType level) {
 
 std::optional<std::string> QuickActionListView::formatJSONString(const std::string& json) {
     try {
-        return platform::foundation::JSON::parse(json).dump(2);
+        return platform::foundation::parseJSONOrThrow(json).dump(2);
     } catch (const std::exception& error) {
         std::cout << "Error formatting JSON: " << error.what() << std::endl;
         return std::nullopt;

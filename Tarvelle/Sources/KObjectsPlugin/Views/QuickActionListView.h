@@ -45,7 +45,8 @@ public:
     // The pretty-printed page reference of `quickAction` on `record`: the empty text when it cannot be
     // written, none when it cannot be pretty-printed.
     static std::optional<std::string> getPageRefJson(const QuickAction& quickAction, const MruRecord& record);
-    // `json` pretty-printed; none (and "Error formatting JSON: ..." on the standard output) when it is not JSON.
+    // `json` pretty-printed; none (and "Error formatting JSON: ..." on the standard output) when it is not JSON
+    // or nests deeper than kMaxJSONDepth.
     static std::optional<std::string> formatJSONString(const std::string& json);
     // Hands the action's destination to the platform API's navigation (not replacing); logs and does
     // nothing when there is no page reference, destination or navigation.
