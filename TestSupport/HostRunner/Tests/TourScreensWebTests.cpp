@@ -67,8 +67,11 @@ void expectFinishedScreens(const std::filesystem::path& run, std::map<std::strin
     const auto& tools = pictures["tools.png"];
     const auto oneLine = framesOf(tools, Kind::text, "Clear caches");
     ASSERT_EQ(oneLine.size(), 1u);
-    for (const std::string button : {"Update lifetimes", "Clear log", "Show log"}) {
-        const auto frames = framesOf(tools, Kind::text, button);
+    for (const std::string button : {"Update lifetimes", "Record", "Clear", "Show log"}) {
+        std::vector<ui::Rect> frames;
+        for (const DrawnFrame& frame : tools) {
+            if (frame.kind == Kind::text && frame.name == button) frames.push_back(frame.rect);
+        }
         ASSERT_EQ(frames.size(), 1u) << button;
         EXPECT_LT(frames.front().size.height, oneLine.front().size.height * 1.5) << button << " wraps";
     }
