@@ -183,6 +183,21 @@ TEST_F(DraftModelTest, FetchDetailsAsksObjectInfoThenTheRecordWithWellFormedConf
     }
 }
 
+TEST_F(DraftModelTest, TheAnswersAreLoggedByTheirShapeNotTheirRecordData) {
+    services.dataService->answers.emplace(
+        "getObjectInfo", dastrel::AdapterResult::success(JSON{{"apiName", "Account"}, {"fields", {{"Phone", {}}}}}));
+    services.dataService->answers.emplace(
+        "getRecord", dastrel::AdapterResult::success(JSON{{"id", "001A"}, {"fields", {{"Phone", "(415) 555-0100"}}}}));
+    const auto model = DraftModel::make(services.api());
+    model->fetchDraftDetails(draftItem("d1", "001A", "Account"));
+    drain();
+    const auto logged = logs();
+    EXPECT_NE(std::find(logged.begin(), logged.end(), "VALUE: an object with apiName, fields"), logged.end());
+    EXPECT_NE(std::find(logged.begin(), logged.end(), "VALUE: an object with fields, id"), logged.end());
+    for (const auto& line : logged) EXPECT_EQ(line.find("555-0100"), std::string::npos) << line;
+    EXPECT_NE(model->recordDetails.get()->find("555-0100"), std::string::npos) << "the screen still shows it";
+}
+
 TEST(DraftQueueItemJsonTest, LeavesAbsentMembersOutAndWritesRawTexts) {
     auto bare = draftItem("d1", std::nullopt, std::nullopt, dastrel::DraftActionOperationType::delete_);
     const auto json = JSON::parse(asJson(bare));

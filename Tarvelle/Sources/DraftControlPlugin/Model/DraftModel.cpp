@@ -23,6 +23,18 @@ void logDraftModel(const std::string& message, LogType level = LogType::error) {
     AppLogger::log(message, level, DraftModel::kLogType);
 }
 
+// What an adapter's answer is, without its values: they are the user's record data, which stays out of the
+// log ("an object with apiName, fields"; "an array of 3 elements"; "a string").
+std::string answerShape(const JSON& answer) {
+    if (answer.is_object()) {
+        std::string names;
+        for (const auto& [name, value] : answer.items()) names += (names.empty() ? "" : ", ") + name;
+        return names.empty() ? "an empty object" : "an object with " + names;
+    }
+    if (answer.is_array()) return "an array of " + std::to_string(answer.size()) + " elements";
+    return std::string("a ") + answer.type_name();
+}
+
 void publishDraftChange(std::function<void()> block) { platform::dispatch::DispatchQueue::main()->async(std::move(block)); }
 
 std::shared_ptr<gallowin::GallowinRequesting> draftServiceManager(const std::shared_ptr<tessaline::PlatformAPI>& api) {
@@ -44,7 +56,7 @@ void fetchDraftObjectFields(const std::string& apiName, const std::shared_ptr<da
             callback(JSON::object());
             return;
         }
-        logDraftModel("VALUE: " + result.value().dump(), LogType::info);
+        logDraftModel("VALUE: " + answerShape(result.value()), LogType::info);
         const auto fields = result.value().is_object() ? result.value().find("fields") : result.value().end();
         callback(fields != result.value().end() && fields->is_object() ? *fields : JSON::object());
     });
@@ -235,7 +247,7 @@ void DraftModel::fetchRecord(const std::shared_ptr<dastrel::DataServiceProtocol>
                 logDraftModel("FAILURE: " + result.error()->description());
                 return;
             }
-            logDraftModel("VALUE: " + result.value().dump(), LogType::info);
+            logDraftModel("VALUE: " + answerShape(result.value()), LogType::info);
             try {
                 self->setRecordDetails(result.value().dump(2));
             } catch (const std::exception&) {
