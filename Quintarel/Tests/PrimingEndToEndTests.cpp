@@ -1,8 +1,12 @@
 // Offline priming end to end: the runtime service manager boots the worker fixture application from the
 // local HTTPS platform server; a sync pages the server's priming list, primes the records in chunks
 // through the aggregator and the worker's priming service into the SQLCipher store, and names them
-// through the worker's "getRecords"; after the server's set changes, the next sync is a delta.
+// through the worker's "getRecords"; after the server's set changes, the next sync is a delta; an edit,
+// uploaded from the draft queue or made on the server, is primed again by the sync after it.
 #include "Quintarel/Classes/Presentation/Download/QuintarelPrimer.h"
+#include "Dastrel/Sources/Core/DataServiceProtocol.h"
+#include "Dastrel/Sources/CumulexPluginDastrel/DraftQueue/DraftQueue.h"
+#include "Platform/Foundation/JSON.h"
 #include "TestSupport/MainQueueWait.h"
 #include "TestSupport/Priming/PrimingStack.h"
 
@@ -155,6 +159,97 @@ TEST(PrimingEndToEndTest, ChunksPrimedBeforeTheSearchLayoutArrivesAreNamedWithIt
 
     EXPECT_EQ(primer->primerStatus().kind(), PrimingStatus::Kind::Completed);
     EXPECT_EQ(namesOf(*primer, "Account"), expectedNames("Account", 120));
+}
+
+// The secondary text (for accounts, the phone) of the primed record `id`, which the offline record lists
+// and the offline search show; empty when it is not primed.
+std::string subtitleOf(const QuintarelPrimer& primer, const std::string& type, const std::string& id) {
+    const auto records = primer.primedRecords()->records.get();
+    if (const auto found = records.find(type); found != records.end()) {
+        for (const auto& record : found->second)
+            if (record.id == id) return record.subtitle;
+    }
+    return {};
+}
+
+// Puts the records into the server's record table as the batch route answers them, so that they take
+// edits.
+void putEditableRecords(testsupport::PlatformServer& server, const std::vector<std::string>& ids) {
+    for (const auto& id : ids) {
+        testsupport::RecordedRequest request;
+        request.method = "GET";
+        request.path = kBatchPrefix + id;
+        const auto answer = platform::foundation::parseJSON(server.answerDirectly(std::move(request)).body).value();
+        server.putRecord(id, answer["results"][0]["result"].dump());
+    }
+}
+
+// An edit the platform takes from another client.
+void editOnServer(testsupport::PlatformServer& server, const std::string& id, const std::string& phone) {
+    testsupport::RecordedRequest request;
+    request.method = "PATCH";
+    request.path = "/services/data/v58.0/ui-api/records/" + id;
+    request.body = R"({"fields":{"Phone":")" + phone + R"("}})";
+    ASSERT_EQ(server.answerDirectly(std::move(request)).status, 200);
+}
+
+// An edit made on the device, kept as a draft by the worker, and its upload by the worker's queue.
+void editAndUpload(testsupport::PrimingStack& stack, const std::string& id, const std::string& phone) {
+    using namespace std::chrono_literals;
+    auto service = testsupport::awaitOnMain(
+        testsupport::futureOf<std::shared_ptr<dastrel::DataServiceProtocol>>(
+            [&](auto done) { stack.manager()->requestDataService([done](auto service, auto) { done(service); }); }),
+        30s, "data service");
+    auto updated = testsupport::futureOf<bool>([&](auto done) {
+        service->invokeAdapter("updateRecord", R"({"recordId":")" + id + R"(","fields":{"Phone":")" + phone + R"("}})",
+                               [done](dastrel::AdapterResult result) { done(result.isSuccess()); });
+    });
+    ASSERT_TRUE(testsupport::awaitOnMain(std::move(updated), 30s, "updateRecord"));
+    auto queue = testsupport::awaitOnMain(testsupport::futureOf<std::shared_ptr<dastrel::DraftQueue>>([&](auto done) {
+                                              stack.manager()->requestDraftQueue([done](auto queue, auto) { done(queue); });
+                                          }),
+                                          30s, "draft queue");
+    ASSERT_TRUE(queue);
+    auto uploaded = testsupport::futureOf<bool>([&](auto done) { queue->processNextAction([done](auto) { done(true); }); });
+    testsupport::awaitOnMain(std::move(uploaded), 30s, "upload");
+}
+
+// The edit moves the record's stamp on the server, so the sync that the drained draft queue starts primes
+// the record again: the notes that the offline lists and search read carry the new phone, and so does the
+// next primer over the same cache, whose delta then primes nothing. A record edited on the server alone is
+// primed again by the next delta sync.
+TEST(PrimingEndToEndTest, AnEditUploadedOrMadeOnTheServerIsPrimedAgainByTheNextSync) {
+    testsupport::PrimingStack stack("PrimingEdits.");
+    stack.setRecordSet({{"Account", 3}}, 50);
+    putEditableRecords(stack.server(), {"Account-2", "Account-3"});
+    stack.boot();
+    auto primer = stack.makePrimer();
+    auto ends = std::make_shared<SyncEnds>();
+    primer->addListener(ends);
+    stack.sync(*primer);
+    ASSERT_EQ(subtitleOf(*primer, "Account", "Account-2"), "(415) 555-0002");
+    const int syncs = ends->count;
+
+    stack.server().clearRequests();
+    editAndUpload(stack, "Account-2", "(628) 555-0102");
+    testsupport::drainMainUntil([&] { return ends->count > syncs; }, testsupport::PrimingStack::kTimeout,
+                                "the sync after the upload");
+    primer->primerStatus();
+    EXPECT_EQ(batchRequests(stack.server()), (std::vector<std::string>{"Account-2"}));
+    EXPECT_EQ(subtitleOf(*primer, "Account", "Account-2"), "(628) 555-0102");
+
+    auto restarted = stack.makePrimer();
+    restarted->primerStatus();  // answered once its configuration has restored the notes
+    EXPECT_EQ(subtitleOf(*restarted, "Account", "Account-2"), "(628) 555-0102");
+    stack.server().clearRequests();
+    stack.sync(*restarted);
+    EXPECT_TRUE(batchRequests(stack.server()).empty());
+
+    editOnServer(stack.server(), "Account-3", "(628) 555-0103");
+    stack.sync(*restarted);
+    EXPECT_EQ(batchRequests(stack.server()), (std::vector<std::string>{"Account-3"}));
+    EXPECT_EQ(subtitleOf(*restarted, "Account", "Account-3"), "(628) 555-0103");
+    EXPECT_EQ(subtitleOf(*restarted, "Account", "Account-2"), "(628) 555-0102");
 }
 
 }  // namespace

@@ -141,6 +141,7 @@ std::string demoRecordId(const std::string& type, long index) { return type + "-
 void startDemoMode(PlatformServer& server, long recordsPerType, const std::optional<std::filesystem::path>& editLog) {
     server.keepConnectionsAlive();
     server.requireAccessTokens(true);
+    server.setRequestLogLimit(kDemoRequestLogLimit);
     server.start();
     serveWebRuntimeApp(server, WebRuntimeApp::generated(WorkerFixture::load().withRecordPage().app(), kPageModule,
                                                         kDemoGeneratedModules, kModulesPerBundle));

@@ -13,6 +13,7 @@
 
 #include <condition_variable>
 #include <cstdlib>
+#include <deque>
 #include <mutex>
 #include <set>
 #include <stdexcept>
@@ -144,8 +145,9 @@ struct PlatformServer::Impl {
     std::set<std::string> heldPaths;
     int heldCount = 0;
     bool stopping = false;
-    std::vector<RecordedRequest> log;
+    std::deque<RecordedRequest> log;
     bool keepsRequests = true;
+    std::optional<std::size_t> logLimit;
     std::size_t requestCount = 0;
     std::vector<RecordedRequest> uploads;
     std::vector<ImageRequest> imageRequests;
@@ -154,6 +156,8 @@ struct PlatformServer::Impl {
     // The answer of the handlers, else the fixture routes, else 404.
     ServerResponse route(RecordedRequest recorded) const;
     void holdIfAsked(const std::string& path);
+    // REQUIRES: mutex held.
+    void trimLog();
     // False for a REST request without a valid access token while tokens are required.
     bool isAuthorized(const RecordedRequest& recorded) const;
 };
@@ -163,6 +167,10 @@ bool PlatformServer::Impl::isAuthorized(const RecordedRequest& recorded) const {
     const auto authorization = recorded.header("Authorization").value_or("");
     const std::string prefix = "Bearer ";
     return authorization.rfind(prefix, 0) == 0 && tokens->isValidAccessToken(authorization.substr(prefix.size()));
+}
+
+void PlatformServer::Impl::trimLog() {
+    while (logLimit && log.size() > *logLimit) log.pop_front();
 }
 
 void PlatformServer::Impl::holdIfAsked(const std::string& path) {
@@ -179,7 +187,10 @@ void PlatformServer::Impl::answer(const httplib::Request& request, httplib::Resp
     {
         std::lock_guard lock(mutex);
         ++requestCount;
-        if (keepsRequests) log.push_back(recorded);
+        if (keepsRequests) {
+            log.push_back(recorded);
+            trimLog();
+        }
         mode = failureMode;
     }
     holdIfAsked(recorded.path);
@@ -380,7 +391,7 @@ void PlatformServer::releaseHeldRequests() {
 
 std::vector<RecordedRequest> PlatformServer::requests() const {
     std::lock_guard lock(impl_->mutex);
-    return impl_->log;
+    return {impl_->log.begin(), impl_->log.end()};
 }
 
 std::vector<RecordedRequest> PlatformServer::requests(std::string_view path) const {
@@ -413,6 +424,12 @@ void PlatformServer::clearRequests() {
 void PlatformServer::setKeepsRequests(bool keeps) {
     std::lock_guard lock(impl_->mutex);
     impl_->keepsRequests = keeps;
+}
+
+void PlatformServer::setRequestLogLimit(std::optional<std::size_t> limit) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->logLimit = limit;
+    impl_->trimLog();
 }
 
 std::size_t PlatformServer::requestCount() const {

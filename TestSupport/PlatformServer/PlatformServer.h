@@ -186,6 +186,9 @@ public:
     // Whether the request log keeps each request (at first it does). When it does not, it keeps only
     // their count: a benchmark that reads no requests turns it off, so that what it measures holds no log.
     void setKeepsRequests(bool keeps);
+    // With a `limit`, the request log keeps only the last `limit` requests from now on (the oldest leave
+    // it as new ones come); without one, every request (as at first). requestCount() counts them all.
+    void setRequestLogLimit(std::optional<std::size_t> limit);
     // How many requests the server received since it started or was last cleared, kept or not.
     std::size_t requestCount() const;
 

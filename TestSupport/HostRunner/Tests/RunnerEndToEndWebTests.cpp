@@ -175,6 +175,7 @@ TEST(RunnerEndToEndWebTest, ARunKilledDuringItsSyncLeavesADataRootTheNextRunComp
     PlatformServer* server = nullptr;
     EntryRunner runner(EntryRunner::Options{folder.path(), kKilledRecords, false, {}, [&](PlatformServer& started) {
                                                 server = &started;
+                                                started.setRequestLogLimit(std::nullopt);  // every fetch counts
                                             }, false, deadline.at()},
                        output);
     try {

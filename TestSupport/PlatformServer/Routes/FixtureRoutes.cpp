@@ -64,6 +64,12 @@ std::string baseURLOf(const RecordedRequest& request) {
     return "https://" + request.header("Host").value_or("127.0.0.1") + "/";
 }
 
+ServerResponse platformJSON(std::string body) {
+    auto response = ServerResponse::json(std::move(body));
+    response.contentType = "application/json;charset=UTF-8";
+    return response;
+}
+
 ServerResponse malformedQuery() {
     return ServerResponse::json(
         R"([{"errorCode":"MALFORMED_QUERY","message":"The test server cannot read this query."}])", 400);

@@ -60,7 +60,8 @@ void addWebRuntimeRoutes(RouteTable& table, const FixtureContext& context);
 void addOAuthRoutes(RouteTable& table, const FixtureContext& context);
 // Records: GET /services/data/v58.0/ui-api/records/<id> answers the record of the context's table (only
 // the fields of a "fields" parameter, "A,B" or "Object.A,Object.B", when there is one); PATCH on the
-// same path sets the values of the body's "fields" object and answers the changed record; a PATCH whose
+// same path sets the values of the body's "fields" object, moves the record's "systemModstamp" (see
+// RecordTable.h) and answers the changed record; a PATCH whose
 // "Idempotency-Key" header names an edit already taken changes nothing and answers the record. An
 // unknown id answers 404, a PATCH without a "fields" object 400.
 void addRecordRoutes(RouteTable& table, const FixtureContext& context);
@@ -69,11 +70,12 @@ void addRecordRoutes(RouteTable& table, const FixtureContext& context);
 // and its fallback .../v55.0/ui-api/priming-records, paged by "relayToken"; GET
 // /services/data/v58.0/ui-api/records/batch/<id>,<id> answers {"results": [{"statusCode", "result"}]}
 // with the fields "Name", "Subtitle", "Phone" and a picklist of the type (an id outside the set, or one an
-// edit changed in the context's table, answers the table's record). PUT /test/priming/mode/<mode> switches: notFound (the first
+// edit changed in the context's table, answers the table's record, and the pages list such a record with
+// the table's stamp). PUT /test/priming/mode/<mode> switches: notFound (the first
 // endpoint answers 404 without a body), missing (both do), failingPage (pages after the first answer
 // 500), badStamp (pages after the first carry a stamp without fraction), repeatedToken (pages after the
 // first hand out their own token again). POST /test/priming/records/<id>/touch moves a record's stamp a
-// day on, DELETE /test/priming/records/<id> removes it and POST /test/priming/types/<type>/records adds
+// day on (the table's too), DELETE /test/priming/records/<id> removes it and POST /test/priming/types/<type>/records adds
 // one at the end of its type; each answers {"id": "<id>"} (404 for an id not listed). Registered before
 // the record routes.
 void addPrimingRoutes(RouteTable& table, const FixtureContext& context);
@@ -94,5 +96,9 @@ std::string loadJSONTemplate(const std::filesystem::path& file, const std::map<s
 std::string baseURLOf(const RecordedRequest& request);
 // The platform's answer (400, an error list) to a query the server cannot read.
 ServerResponse malformedQuery();
+// A JSON answer labelled as the platform labels it, with its character set ("application/json;charset=UTF-8").
+// The server compresses no answer of that label: the record and priming answers a sync makes by the
+// thousand are small, and compressing each cost the server more than sending it.
+ServerResponse platformJSON(std::string body);
 
 }  // namespace testsupport

@@ -141,10 +141,21 @@ std::string idOf(const PrimingRecordSet::Entry& entry) { return entry.type + "-"
 
 constexpr double kTouchSeconds = 86400.0;
 
-std::string stampOf(const PrimingRecordSet& set, const PrimingRecordSet::Entry& entry) {
+std::string generatedStampOf(const PrimingRecordSet& set, const PrimingRecordSet::Entry& entry) {
     const double touched = kTouchSeconds * static_cast<double>(set.touches(idOf(entry)));
     return platform::foundation::iso8601InternetDateTime(
         platform::foundation::Date::fromSecondsSince1970(kBaseStamp + static_cast<double>(entry.index) + touched));
+}
+
+// The record's stamp: the generated one, unless an edit moved it in the record table (which a touch then
+// moves on as well).
+std::string stampOf(const PrimingRecordSet& set, const RecordTable& table, const PrimingRecordSet::Entry& entry) {
+    const auto id = idOf(entry);
+    if (table.isEdited(id)) {
+        if (const auto record = table.get(id); record && (*record)["systemModstamp"].is_string())
+            return (*record)["systemModstamp"].get<std::string>();
+    }
+    return generatedStampOf(set, entry);
 }
 
 // The token that asks for page `page`; it holds the characters a query value must encode.
@@ -157,12 +168,12 @@ std::optional<long> pageOfToken(const std::string& token) {
     return std::stol(match[1]);
 }
 
-JSON pageJSON(const PrimingRecordSet& set, long page, const std::string& mode) {
+JSON pageJSON(const PrimingRecordSet& set, const RecordTable& table, long page, const std::string& mode) {
     JSON records = JSON::object();
     for (const auto& entry : set.page(page)) {
         const bool badStamp = mode == "badStamp" && page > 0;
         records[entry.type]["primed"].push_back(JSON{{"id", idOf(entry)},
-                                                     {"systemModstamp", badStamp ? "2024-03-05T10:15:30Z" : stampOf(set, entry)},
+                                                     {"systemModstamp", badStamp ? "2024-03-05T10:15:30Z" : stampOf(set, table, entry)},
                                                      {"name", entry.type + " " + std::to_string(entry.index)},
                                                      {"subTitle", "Subtitle " + std::to_string(entry.index)},
                                                      {"status", true}});
@@ -172,18 +183,10 @@ JSON pageJSON(const PrimingRecordSet& set, long page, const std::string& mode) {
     return JSON{{"primingRecords", std::move(records)}, {"relayToken", std::move(next)}};
 }
 
-// JSON as the platform labels it, with its character set; the local server leaves such answers
-// uncompressed, so the priming benchmark does not time the server's compression.
-ServerResponse platformJSON(std::string body) {
-    auto response = ServerResponse::json(std::move(body));
-    response.contentType = "application/json;charset=UTF-8";
-    return response;
-}
-
 ServerResponse emptyNotFound() { return ServerResponse::text("", 404); }
 
-ServerResponse answerPage(const PrimingRecordSet& set, const ModeSwitch& modes, const RecordedRequest& request,
-                          bool fallback) {
+ServerResponse answerPage(const PrimingRecordSet& set, const RecordTable& table, const ModeSwitch& modes,
+                          const RecordedRequest& request, bool fallback) {
     const std::string mode = modes.get();
     if (mode == "missing" || (mode == "notFound" && !fallback)) return emptyNotFound();
     long page = 0;
@@ -195,7 +198,7 @@ ServerResponse answerPage(const PrimingRecordSet& set, const ModeSwitch& modes, 
     if (mode == "failingPage" && page > 0) {
         return ServerResponse::json(R"([{"errorCode":"UNKNOWN_EXCEPTION","message":"page failed"}])", 500);
     }
-    return platformJSON(platform::foundation::toJSONString(pageJSON(set, page, mode)));
+    return platformJSON(platform::foundation::toJSONString(pageJSON(set, table, page, mode)));
 }
 
 // Record i's phone number: "(415) 555-" and four digits.
@@ -210,7 +213,7 @@ JSON recordJSON(const PrimingRecordSet& set, const PrimingRecordSet::Entry& entr
     const auto choice = picklist.values[static_cast<std::size_t>(entry.index) % picklist.values.size()];
     return JSON{{"apiName", entry.type},
                 {"id", idOf(entry)},
-                {"systemModstamp", stampOf(set, entry)},
+                {"systemModstamp", generatedStampOf(set, entry)},
                 {"fields",
                  {{"Name", field(entry.type + " " + std::to_string(entry.index))},
                   {"Subtitle", field("Subtitle " + std::to_string(entry.index))},
@@ -256,16 +259,21 @@ ServerResponse changeRecord(bool changed, const std::string& id) {
 
 }  // namespace
 
-// Test routes beside the configuration: POST .../records/<id>/touch moves one record's stamp a day on,
-// DELETE .../records/<id> removes it, POST .../types/<type>/records adds one; each answers {"id": ...}.
+// Test routes beside the configuration: POST .../records/<id>/touch moves one record's stamp a day on
+// (in the record table too), DELETE .../records/<id> removes it, POST .../types/<type>/records adds one;
+// each answers {"id": ...}.
 void addPrimingRoutes(RouteTable& table, const FixtureContext& context) {
     auto set = std::make_shared<PrimingRecordSet>();
+    const auto& records = context.records;
     auto modes = ModeSwitch::add(table, "priming", "priming",
                                  {"normal", "notFound", "missing", "failingPage", "badStamp", "repeatedToken"});
     table.addExact("PUT", "/test/priming/records",
                    [set](const RecordedRequest& request) { return configureSet(*set, request); });
-    table.add("POST", std::regex(R"(/test/priming/records/([^/]+)/touch)"), [set](const RecordedRequest& request) {
-        return changeRecord(set->touch(request.decodedMatch(1)), request.decodedMatch(1));
+    table.add("POST", std::regex(R"(/test/priming/records/([^/]+)/touch)"), [set, records](const RecordedRequest& request) {
+        const auto id = request.decodedMatch(1);
+        const bool touched = set->touch(id);
+        if (touched) records->moveStamp(id, kTouchSeconds);
+        return changeRecord(touched, id);
     });
     table.add("DELETE", std::regex(R"(/test/priming/records/([^/]+))"), [set](const RecordedRequest& request) {
         return changeRecord(set->remove(request.decodedMatch(1)), request.decodedMatch(1));
@@ -274,13 +282,15 @@ void addPrimingRoutes(RouteTable& table, const FixtureContext& context) {
         return changeRecord(true, set->add(request.decodedMatch(1)));
     });
     table.addExact("GET", "/services/data/v56.0/connect/packlet/priming-records",
-                   [set, modes](const RecordedRequest& request) { return answerPage(*set, *modes, request, false); });
+                   [set, records, modes](const RecordedRequest& request) {
+                       return answerPage(*set, *records, *modes, request, false);
+                   });
     table.addExact("GET", "/services/data/v55.0/ui-api/priming-records",
-                   [set, modes](const RecordedRequest& request) { return answerPage(*set, *modes, request, true); });
+                   [set, records, modes](const RecordedRequest& request) {
+                       return answerPage(*set, *records, *modes, request, true);
+                   });
     table.add("GET", std::regex(R"(/services/data/v58\.0/ui-api/records/batch/([^/]+))"),
-              [set, records = context.records](const RecordedRequest& request) {
-                  return answerBatch(*set, *records, request);
-              });
+              [set, records](const RecordedRequest& request) { return answerBatch(*set, *records, request); });
 }
 
 }  // namespace testsupport

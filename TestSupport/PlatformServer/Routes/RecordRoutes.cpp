@@ -41,7 +41,7 @@ ServerResponse getRecord(const RecordTable& records, const RecordedRequest& requ
     auto record = records.get(request.decodedMatch(1));
     if (!record) return recordNotFound();
     if (const auto fields = request.queryValue("fields")) *record = withFields(std::move(*record), *fields);
-    return ServerResponse::json(platform::foundation::toJSONString(*record));
+    return platformJSON(platform::foundation::toJSONString(*record));
 }
 
 ServerResponse patchRecord(RecordTable& records, const RecordedRequest& request) {
@@ -52,7 +52,7 @@ ServerResponse patchRecord(RecordTable& records, const RecordedRequest& request)
     }
     const auto record = records.update(request.decodedMatch(1), (*body)["fields"], request.header("Idempotency-Key"));
     if (!record) return recordNotFound();
-    return ServerResponse::json(platform::foundation::toJSONString(*record));
+    return platformJSON(platform::foundation::toJSONString(*record));
 }
 
 }  // namespace

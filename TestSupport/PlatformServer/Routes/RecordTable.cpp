@@ -1,5 +1,10 @@
 #include "TestSupport/PlatformServer/Routes/RecordTable.h"
 
+#include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/ISO8601.h"
+
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -7,12 +12,32 @@
 
 namespace testsupport {
 
+using platform::foundation::Date;
 using platform::foundation::JSON;
 
 namespace {
 
+constexpr const char* kStamp = "systemModstamp";
+
 JSON lineOf(const RecordTable::Edit& edit) {
-    return JSON{{"key", edit.key ? JSON(*edit.key) : JSON(nullptr)}, {"id", edit.id}, {"fields", edit.fields}};
+    return JSON{{"key", edit.key ? JSON(*edit.key) : JSON(nullptr)},
+                {"id", edit.id},
+                {"fields", edit.fields},
+                {kStamp, edit.stamp ? JSON(*edit.stamp) : JSON(nullptr)}};
+}
+
+std::optional<Date> stampOf(const JSON& record) {
+    const auto found = record.find(kStamp);
+    if (found == record.end() || !found->is_string()) return std::nullopt;
+    return platform::foundation::parseISO8601FractionalInternetDateTime(found->get_ref<const std::string&>());
+}
+
+// The stamp of an edit made at `now`: that second, and at least a second past the record's stamp. Whole
+// seconds, so the text is exactly the time meant.
+std::string nextStamp(const JSON& record, Date now) {
+    double seconds = std::floor(now.secondsSince1970());
+    if (const auto previous = stampOf(record)) seconds = std::max(seconds, std::floor(previous->secondsSince1970()) + 1);
+    return platform::foundation::iso8601InternetDateTime(Date::fromSecondsSince1970(seconds));
 }
 
 std::optional<RecordTable::Edit> editOf(const std::string& line) {
@@ -20,9 +45,11 @@ std::optional<RecordTable::Edit> editOf(const std::string& line) {
     if (!parsed || !parsed->is_object() || !(*parsed)["id"].is_string() || !(*parsed)["fields"].is_object()) {
         return std::nullopt;
     }
-    const auto& key = (*parsed)["key"];
-    return RecordTable::Edit{key.is_string() ? std::optional<std::string>(key.get<std::string>()) : std::nullopt,
-                             (*parsed)["id"].get<std::string>(), (*parsed)["fields"]};
+    const auto text = [&](const char* name) {
+        const auto& value = (*parsed)[name];
+        return value.is_string() ? std::optional<std::string>(value.get<std::string>()) : std::nullopt;
+    };
+    return RecordTable::Edit{text("key"), (*parsed)["id"].get<std::string>(), (*parsed)["fields"], text(kStamp)};
 }
 
 }  // namespace
@@ -45,15 +72,22 @@ bool RecordTable::isEdited(const std::string& id) const {
     return edited_.contains(id);
 }
 
-bool RecordTable::apply(const Edit& edit) {
-    const auto found = records_.find(edit.id);
-    if (found == records_.end()) return false;
-    auto& fields = found->second["fields"];
+bool RecordTable::moveStamp(const std::string& id, double seconds) {
+    std::lock_guard lock(mutex_);
+    const auto found = records_.find(id);
+    const auto stamp = found == records_.end() ? std::nullopt : stampOf(found->second);
+    if (!stamp) return false;
+    found->second[kStamp] = platform::foundation::iso8601InternetDateTime(stamp->addingSeconds(seconds));
+    return true;
+}
+
+void RecordTable::apply(const Edit& edit, JSON& record) {
+    auto& fields = record["fields"];
     for (const auto& [name, value] : edit.fields.items()) fields[name] = {{"value", value}, {"displayValue", nullptr}};
+    record[kStamp] = edit.stamp.value_or(nextStamp(record, Date()));
     edited_.insert(edit.id);
     if (edit.key) keys_.insert(*edit.key);
     edits_.push_back(edit);
-    return true;
 }
 
 std::optional<JSON> RecordTable::update(const std::string& id, const JSON& values, const std::optional<std::string>& key) {
@@ -61,15 +95,15 @@ std::optional<JSON> RecordTable::update(const std::string& id, const JSON& value
     const auto found = records_.find(id);
     if (found == records_.end()) return std::nullopt;
     if (key && keys_.contains(*key)) return found->second;
-    Edit edit{key, id, values};
+    Edit edit{key, id, values, nextStamp(found->second, platform::foundation::Clock::system().now())};
     if (log_) {
         // Written before the edit is answered: the log never lacks an edit a client was told of.
         std::ofstream file(*log_, std::ios::app);
         file << lineOf(edit).dump() << "\n" << std::flush;
         if (!file) throw std::runtime_error("the record edit log cannot be written");
     }
-    apply(edit);
-    return records_.find(id)->second;
+    apply(edit, found->second);
+    return found->second;
 }
 
 std::vector<RecordTable::Edit> RecordTable::edits() const {
@@ -87,7 +121,8 @@ void RecordTable::keepEditsIn(const std::filesystem::path& file) {
         std::istringstream lines(text);
         for (std::string line; std::getline(lines, line);) {
             const auto edit = editOf(line);
-            if (edit && !(edit->key && keys_.contains(*edit->key))) apply(*edit);
+            if (!edit || (edit->key && keys_.contains(*edit->key))) continue;
+            if (const auto found = records_.find(edit->id); found != records_.end()) apply(*edit, found->second);
         }
     }
     std::ofstream out(file, std::ios::app);

@@ -3,10 +3,13 @@
 // PATCHes made to them. Internal to the platform server.
 //
 // An edit carries the client's idempotency key when it sent one: a second edit with a key already taken
-// changes nothing, so a client that sends an upload again after a lost answer applies it once. With an
-// edit log, every edit is appended to the log's file (one JSON line {"key", "id", "fields"}) before the
-// edit is answered, and the edits already in the file are applied at once: a server that starts again
-// over the same file holds the records as they were left.
+// changes nothing, so a client that sends an upload again after a lost answer applies it once. Every
+// edit moves the record's "systemModstamp" (an internet date-time in whole seconds) to the edit's time,
+// and at least a second past the stamp it had, as the platform moves it on every change: a client that
+// primes by stamps sees the record changed. With an edit log, every edit is appended to the log's file
+// (one JSON line {"key", "id", "fields", "systemModstamp"}) before the edit is answered, and the edits
+// already in the file are applied at once with their stamps: a server that starts again over the same
+// file holds the records, stamps included, as they were left.
 //
 // Thread safety: every operation may be called from any thread.
 #pragma once
@@ -29,6 +32,9 @@ public:
         std::optional<std::string> key;
         std::string id;
         platform::foundation::JSON fields;
+        // The record's stamp after the edit; nothing for a line of a log written before edits kept
+        // stamps (its replay moves the stamp a second on).
+        std::optional<std::string> stamp;
     };
 
     RecordTable() = default;
@@ -41,9 +47,11 @@ public:
     std::optional<platform::foundation::JSON> get(const std::string& id) const;
     // Whether an edit changed the record since it was put.
     bool isEdited(const std::string& id) const;
-    // Sets each of `values` (field name to value) as the field's value and returns the record; nothing
-    // when there is no record with this id. With a `key` an earlier edit took, the record is answered
-    // unchanged.
+    // Moves the record's stamp `seconds` on, when it has one. Returns whether it did.
+    bool moveStamp(const std::string& id, double seconds);
+    // Sets each of `values` (field name to value) as the field's value, moves the stamp and returns the
+    // record; nothing when there is no record with this id. With a `key` an earlier edit took, the record
+    // is answered unchanged.
     std::optional<platform::foundation::JSON> update(const std::string& id, const platform::foundation::JSON& values,
                                                      const std::optional<std::string>& key = std::nullopt);
     // The edits taken so far, in order (those of the log's file first).
@@ -54,8 +62,8 @@ public:
     void keepEditsIn(const std::filesystem::path& file);
 
 private:
-    // REQUIRES: mutex_ held.
-    bool apply(const Edit& edit);
+    // REQUIRES: mutex_ held; the record exists.
+    void apply(const Edit& edit, platform::foundation::JSON& record);
 
     mutable std::mutex mutex_;
     std::map<std::string, platform::foundation::JSON> records_;

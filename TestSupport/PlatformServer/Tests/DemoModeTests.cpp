@@ -115,6 +115,14 @@ TEST(DemoModeTest, AnswersTheRequestsOfAHostRun) {
         for (const auto& text : testCase.lacks) EXPECT_EQ(result.value().body.find(text), std::string::npos) << text;
     }
 
+    // The answers a sync makes by the thousand go uncompressed, though the client offers every encoding.
+    for (const auto* path : {"/services/data/v58.0/ui-api/records/Account-3", "/services/data/v58.0/ui-api/records/batch/Account-3",
+                             "/services/data/v56.0/connect/packlet/priming-records"}) {
+        const auto answer = fetch(*session, server.url(path), token);
+        ASSERT_TRUE(answer.isSuccess()) << path;
+        EXPECT_EQ(answer.value().response.value("Content-Encoding"), std::nullopt) << path;
+    }
+
     // A record GET answers the record as the batch did, its stamp with it (the primer names records by it).
     const auto batch = platform::foundation::parseJSON(
         fetch(*session, server.url("/services/data/v58.0/ui-api/records/batch/Contact-9"), token).value().body);
@@ -168,6 +176,92 @@ TEST(DemoModeTest, AnEditReachesEveryRecordAnswerAndOutlivesTheServerInItsLog) {
     ASSERT_EQ(again.recordEdits().size(), 1u);
     EXPECT_EQ(again.recordEdits()[0].key, "DRAFT-A");
     EXPECT_EQ(phoneOf(again.storedRecord("Account-2").value(), false), "(628) 555-1234");
+    std::filesystem::remove_all(folder);
+}
+
+// The stamps one record carries: in the priming list, the batch answer and the record answer, which a
+// client must see agree.
+struct RecordStamps {
+    std::string listed;
+    std::string batch;
+    std::string single;
+};
+
+RecordStamps stampsOf(platform::net::URLSession& session, const PlatformServer& server, const std::string& token,
+                      const std::string& id) {
+    const auto json = [&](const std::string& path) {
+        return platform::foundation::parseJSON(fetch(session, server.url(path), token).value().body).value();
+    };
+    RecordStamps stamps;
+    const auto page = json("/services/data/v56.0/connect/packlet/priming-records");
+    for (const auto& [type, groups] : page["primingRecords"].items()) {
+        for (const auto& record : groups["primed"])
+            if (record["id"] == id) stamps.listed = record["systemModstamp"].get<std::string>();
+    }
+    stamps.batch = json("/services/data/v58.0/ui-api/records/batch/" + id)["results"][0]["result"]["systemModstamp"];
+    stamps.single = json("/services/data/v58.0/ui-api/records/" + id)["systemModstamp"];
+    return stamps;
+}
+
+// Every edit moves the record's stamp on, as the platform does, in the priming list and in every record
+// answer; the stamp outlives the server in its edit log; a touch moves an edited record's stamp too.
+TEST(DemoModeTest, AnEditMovesTheRecordsStampEverywhereAndTheStampOutlivesTheServer) {
+    char pattern[] = "/tmp/DemoStamps.XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const std::filesystem::path folder = pattern;
+    const auto log = folder / "record-edits.jsonl";
+    const auto expectAgreeing = [](const RecordStamps& stamps) {
+        EXPECT_FALSE(stamps.listed.empty());
+        EXPECT_EQ(stamps.batch, stamps.listed);
+        EXPECT_EQ(stamps.single, stamps.listed);
+    };
+    std::string lastStamp;
+    {
+        PlatformServer server;
+        startDemoMode(server, 5, log);
+        platform::net::URLSessionConfiguration configuration;
+        configuration.extraTrustAnchorPEM = server.certificateAuthorityPEM();
+        auto session = platform::net::URLSession::make(configuration);
+        const auto token = signIn(*session, server);
+        const auto untouched = stampsOf(*session, server, token, "Account-3");
+        auto before = stampsOf(*session, server, token, "Account-2");
+        expectAgreeing(before);
+        for (const char* phone : {"(628) 555-0001", "(628) 555-0002"}) {
+            SCOPED_TRACE(phone);
+            platform::foundation::URLRequest patch(
+                platform::foundation::URL::fromString(server.url("/services/data/v58.0/ui-api/records/Account-2")).value());
+            patch.setHTTPMethod("PATCH");
+            patch.setValue("Bearer " + token, "Authorization");
+            patch.setHTTPBody(std::string(R"({"fields":{"Phone":")") + phone + R"("}})");
+            const auto answer = send(*session, patch);
+            ASSERT_EQ(answer.value().response.statusCode(), 200);
+            const auto after = stampsOf(*session, server, token, "Account-2");
+            expectAgreeing(after);
+            EXPECT_GT(after.listed, before.listed);  // the form's texts order as their times
+            EXPECT_EQ(platform::foundation::parseJSON(answer.value().body).value()["systemModstamp"], after.listed);
+            before = after;
+        }
+        const auto other = stampsOf(*session, server, token, "Account-3");
+        EXPECT_EQ(other.listed, untouched.listed);
+        EXPECT_EQ(other.single, untouched.single);
+        lastStamp = before.listed;
+    }
+    PlatformServer again;
+    startDemoMode(again, 5, log);
+    platform::net::URLSessionConfiguration configuration;
+    configuration.extraTrustAnchorPEM = again.certificateAuthorityPEM();
+    auto session = platform::net::URLSession::make(configuration);
+    const auto token = signIn(*session, again);
+    const auto restarted = stampsOf(*session, again, token, "Account-2");
+    expectAgreeing(restarted);
+    EXPECT_EQ(restarted.listed, lastStamp);
+    platform::foundation::URLRequest touch(
+        platform::foundation::URL::fromString(again.url("/test/priming/records/Account-2/touch")).value());
+    touch.setHTTPMethod("POST");
+    ASSERT_EQ(send(*session, touch).value().response.statusCode(), 200);
+    const auto touched = stampsOf(*session, again, token, "Account-2");
+    expectAgreeing(touched);
+    EXPECT_GT(touched.listed, lastStamp);
     std::filesystem::remove_all(folder);
 }
 

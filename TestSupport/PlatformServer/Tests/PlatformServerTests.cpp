@@ -200,6 +200,27 @@ TEST_F(PlatformServerTest, ALogThatKeepsNoRequestsStillCountsThemAndAnswers) {
     EXPECT_EQ(server.requestCount(), 0u);
 }
 
+TEST_F(PlatformServerTest, ALimitedLogKeepsTheLastRequestsAndCountsThemAll) {
+    const auto fetchNumber = [&](int number) {
+        ASSERT_TRUE(fetch(server.url("/test/echo?n=" + std::to_string(number))).isSuccess());
+    };
+    const auto logged = [&] {
+        std::vector<std::string> numbers;
+        for (const auto& request : server.requests()) numbers.push_back(request.queryValue("n").value_or(""));
+        return numbers;
+    };
+    server.setRequestLogLimit(2);
+    for (int number = 1; number <= 3; ++number) fetchNumber(number);
+    EXPECT_EQ(logged(), (std::vector<std::string>{"2", "3"}));
+    EXPECT_EQ(server.requestCount(), 3u);
+    server.setRequestLogLimit(1);
+    EXPECT_EQ(logged(), (std::vector<std::string>{"3"}));
+    server.setRequestLogLimit(std::nullopt);
+    fetchNumber(4);
+    fetchNumber(5);
+    EXPECT_EQ(logged(), (std::vector<std::string>{"3", "4", "5"}));
+}
+
 TEST_F(PlatformServerTest, RecordRoutesAnswerSelectedFieldsAndApplyPatches) {
     server.putRecord("001%A", R"({"id":"001%A","apiName":"Account",
         "fields":{"Name":{"value":"Acme","displayValue":null},"Phone":{"value":"555","displayValue":null}}})");
@@ -229,6 +250,11 @@ TEST_F(PlatformServerTest, RecordRoutesAnswerSelectedFieldsAndApplyPatches) {
         ASSERT_TRUE(result.isSuccess()) << c.method << " " << c.target;
         EXPECT_EQ(result.value().response.statusCode(), c.status) << c.method << " " << c.target;
         auto answer = platform::foundation::parseJSON(result.value().body).value();
+        if (c.method == "PATCH" && c.status == 200) {
+            // An edit stamps the record (its stamps are checked with the demo mode's priming list).
+            EXPECT_TRUE(answer.contains("systemModstamp")) << answer;
+            answer.erase("systemModstamp");
+        }
         if (c.answer.empty()) {
             EXPECT_TRUE(answer.is_array() && answer[0].contains("errorCode")) << c.method << " " << c.target;
         } else {
