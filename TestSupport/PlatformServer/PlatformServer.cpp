@@ -261,13 +261,14 @@ void PlatformServer::start() {
     auto server = std::make_unique<httplib::SSLServer>(files.serverCertificate.c_str(), files.serverPrivateKey.c_str());
     if (!server->is_valid()) throw std::runtime_error("PlatformServer: invalid TLS setup");
     server->set_tcp_nodelay(true);
+    // A connection that sends nothing (no TLS handshake, or no next request on a kept one) holds its thread
+    // for seconds: on threads of their own, such connections cannot keep other clients waiting.
+    serveConnectionsOnThreadsOfTheirOwn(*server);
     if (impl_->keepAlive) {
         server->set_keep_alive_max_count(100);
         server->set_keep_alive_timeout(1);
-        // An idle kept connection holds a thread, so there are threads to spare.
-        server->new_task_queue = [] { return new httplib::ThreadPool(32); };
     } else {
-        server->set_keep_alive_max_count(1);  // a worker thread is free again after each request
+        server->set_keep_alive_max_count(1);  // a thread is free again after each request
     }
     auto* impl = impl_.get();
     auto handler = [impl](const httplib::Request& request, httplib::Response& response) {

@@ -109,7 +109,9 @@ public:
     void start();
     // From the next start on, lets a client send up to 100 requests on one connection (idle for at most a
     // second), as a real platform server does, for runs of many requests such as a priming sync. By
-    // default a connection carries one request, so that a server thread is free again after each.
+    // default a connection carries one request. Either way each connection is served on a thread of its
+    // own, so connections that send nothing (no TLS handshake, or no further request) keep no other client
+    // waiting.
     void keepConnectionsAlive();
     // From the next start on, binds `port` when it is free, else a free port as before (a host keeps its
     // instance URL, and so its caches, across runs).

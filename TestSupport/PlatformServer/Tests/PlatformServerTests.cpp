@@ -421,6 +421,41 @@ int connectionsEstablished(int port, int count, std::chrono::milliseconds limit)
     return established;
 }
 
+// Opens `count` connections to 127.0.0.1:`port` that send nothing.
+std::vector<int> silentConnections(int port, int count) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::vector<int> sockets;
+    for (int index = 0; index < count; ++index) {
+        const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+        EXPECT_EQ(::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        sockets.push_back(socket);
+    }
+    return sockets;
+}
+
+// Whether the server has closed the connection (or sent something on it).
+bool closedByServer(int socket) {
+    pollfd entry{socket, POLLIN, 0};
+    return ::poll(&entry, 1, 0) == 1;
+}
+
+// Each connection that never begins its TLS handshake holds what serves it until the server's read
+// timeout: a client that comes after a hundred of them is answered while they are all still open.
+TEST_F(PlatformServerTest, SilentConnectionsKeepNoClientWaiting) {
+    const auto silent = silentConnections(server.port(), 100);
+    EXPECT_TRUE(fetch(server.url("/test/echo")).isSuccess());
+    EXPECT_TRUE(fetch(server.url("/test/echo")).isSuccess());
+    int closed = 0;
+    for (const int socket : silent) {
+        closed += closedByServer(socket) ? 1 : 0;
+        ::close(socket);
+    }
+    EXPECT_EQ(closed, 0) << "the client was answered only once silent connections timed out";
+}
+
 TEST_F(PlatformServerTest, ABurstOfConnectionsIsAcceptedWithoutAHandshakeRetry) {
     EXPECT_EQ(connectionsEstablished(server.port(), 300, 800ms), 300);
     EXPECT_TRUE(fetch(server.url("/")).isSuccess());
