@@ -271,7 +271,7 @@ TEST(PrimedRecordsStoreTest, ChunkSavesWaitASecondSinceTheLastWrite) {
     const auto clock = std::make_shared<platform::foundation::ManualClock>();
     const auto cache = std::make_shared<testsupport::InMemoryCache>();
     PrimedRecordsStore store(cache, clock);
-    const PrimedRecordMap records{{"Contact", {note("a", "10:00:00")}}};
+    PrimedRecordMap records{{"Contact", {note("a", "10:00:00")}}};
     struct Step {
         double advance;
         bool chunk;
@@ -283,11 +283,54 @@ TEST(PrimedRecordsStoreTest, ChunkSavesWaitASecondSinceTheLastWrite) {
     int writes = 0;
     for (const auto& step : steps) {
         clock->advanceSeconds(step.advance);
+        records["Contact"][0].name += "+";  // every chunk changes a note
         const bool wrote = step.chunk ? store.saveAfterChunk(records) : (store.save(records), true);
         writes += wrote;
         EXPECT_EQ(wrote, step.wrote);
         EXPECT_EQ(cache->saves(), writes);
     }
+}
+
+// A save of the notes whose text the cache holds already (written by this store, or read back by a new
+// one) writes nothing; one whose write failed is written by the next save.
+TEST(PrimedRecordsStoreTest, ASaveOfNotesTheCacheHoldsAlreadyWritesNothing) {
+    const auto clock = std::make_shared<platform::foundation::ManualClock>();
+    const auto cache = std::make_shared<testsupport::InMemoryCache>();
+    const PrimedRecordMap first{{"Contact", {note("a", "10:00:00"), note("b", "09:00:00")}}};
+    auto second = first;
+    second["Contact"][1].name = "b2";
+    PrimedRecordsStore store(cache, clock);
+    PrimedRecordsStore restarted(cache, clock);
+    bool failing = false;
+    cache->setSaveFailure([&](const std::string&) { return failing; });
+    struct Step {
+        const char* what;
+        PrimedRecordsStore* store;
+        bool restoreFirst;
+        const PrimedRecordMap* records;
+        bool fails;
+        bool writes;
+    };
+    const Step steps[] = {
+        {"the first save", &store, false, &first, false, true},
+        {"the same notes", &store, false, &first, false, false},
+        {"a changed note", &store, false, &second, false, true},
+        {"a new store, the text read back", &restarted, true, &second, false, false},
+        {"a failed write", &restarted, false, &first, true, true},
+        {"the same notes again", &restarted, false, &first, false, true},
+        {"then nothing to write", &restarted, false, &first, false, false},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.restoreFirst) {
+            ASSERT_TRUE(step.store->restore());
+        }
+        failing = step.fails;
+        const int before = cache->saves();
+        EXPECT_EQ(step.store->save(*step.records), !step.fails);
+        EXPECT_EQ(cache->saves() - before, step.writes ? 1 : 0);
+    }
+    EXPECT_EQ(PrimedRecordsStore(cache, clock).restore(), first);
 }
 
 // Saves after random changes write what a whole save of the same map writes, byte for byte, and read back

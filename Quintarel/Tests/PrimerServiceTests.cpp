@@ -317,6 +317,45 @@ TEST_F(PrimerSyncTest, ANewPrimerOverTheSameCacheRestoresItsStateAndSyncsADelta)
     EXPECT_NE(syncMessages().back().dump().find("\"isFullSync\":false"), std::string::npos);
 }
 
+// The second sync of a start-up runs right after the first (the draft queue reports itself stopped and
+// empty): a delta that finds nothing new or changed primes nothing, asks for no record and writes the
+// primed records and the priming list no more; a new primer over the same cache writes only the list.
+TEST_F(PrimerSyncTest, ADeltaSyncThatFindsNothingChangedDoesNoStoreWork) {
+    serve(R"({"Account":60,"Contact":2})");
+    std::map<std::string, int> saves;
+    cache->setSaveFailure([&saves](const std::string& key) {
+        ++saves[key];
+        return false;
+    });
+    const auto countsOf = [&saves] {
+        return std::make_pair(saves[PrimedRecordsStore::kCacheKey], saves["packletItems"]);
+    };
+    auto [primer, ends] = makePrimer();
+    syncAndWait(*primer, *ends, 1);
+    ASSERT_GT(countsOf().first, 0);
+    const auto primed = destinationPrimer->requests().size();
+
+    struct Case {
+        const char* what;
+        bool newPrimer;
+        std::pair<int, int> saves;  // of the primed records, of the list
+    };
+    const Case cases[] = {{"the delta right after", false, {0, 0}}, {"a new primer's first sync", true, {0, 1}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.newPrimer) std::tie(primer, ends) = makePrimer();
+        saves.clear();
+        server.clearRequests();
+        const auto before = ends->waitFor(0).size();
+        syncAndWait(*primer, *ends, before + 1);
+        EXPECT_EQ(primer->primerStatus().kind(), PrimingStatus::Kind::Completed);
+        EXPECT_NE(syncMessages().back().dump().find("\"isFullSync\":false"), std::string::npos);
+        EXPECT_EQ(countsOf(), c.saves);
+        EXPECT_EQ(destinationPrimer->requests().size(), primed);
+        EXPECT_EQ(server.requests().size(), server.requests(kFirstPage).size()) << "only the list's pages";
+    }
+}
+
 TEST_F(PrimerSyncTest, ADrainedDraftQueueStartsASync) {
     using State = dastrel::DraftQueueState;
     using Operation = dastrel::DraftQueueItemOperationType;
@@ -392,11 +431,12 @@ TEST_F(PrimerSyncTest, PrimedRecordsAreSavedAfterAChunkOnlyWhenASecondHasPassed)
         double namingSeconds;  // the clock moves on this much at every naming
         int saves;             // of the primed records during one full sync
     };
+    // The sync's end writes what the last type wrote already: nothing more.
     const std::vector<Case> cases = {
-        {R"({"Account":200})", 0, 3},                // first chunk, the type's last chunk, the sync's end
-        {R"({"Account":200})", 0.5, 4},              // and the third chunk, a second after the first
-        {R"({"Account":200})", 1, 5},                // after every chunk
-        {R"({"Account":100,"Contact":100})", 0, 4},  // each type's last chunk
+        {R"({"Account":200})", 0, 2},                // first chunk, the type's last chunk
+        {R"({"Account":200})", 0.5, 3},              // and the third chunk, a second after the first
+        {R"({"Account":200})", 1, 4},                // after every chunk
+        {R"({"Account":100,"Contact":100})", 0, 3},  // each type's last chunk
     };
     for (const auto& c : cases) {
         cache->clear();

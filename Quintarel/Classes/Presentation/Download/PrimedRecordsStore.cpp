@@ -18,14 +18,17 @@ PrimedRecordsStore::PrimedRecordsStore(std::shared_ptr<tessaline::Cache> cache,
                                        std::shared_ptr<platform::foundation::Clock> clock)
     : cache_(std::move(cache)), clock_(std::move(clock)) {}
 
-std::optional<PrimedRecordMap> PrimedRecordsStore::restore() const {
+std::optional<PrimedRecordMap> PrimedRecordsStore::restore() {
     if (!cache_) return std::nullopt;
-    const auto data = cache_->load(kCacheKey);
+    auto data = cache_->load(kCacheKey);
     if (!data) return std::nullopt;
     const auto json = platform::foundation::parseJSON(*data, true);
     if (!json || !json->is_object()) return std::nullopt;
     try {
-        return json->at("records").get<PrimedRecordMap>();
+        auto records = json->at("records").get<PrimedRecordMap>();
+        text_.adopt(std::move(*data));
+        holdsText_ = true;
+        return records;
     } catch (const JSON::exception&) {
         return std::nullopt;
     }
@@ -60,7 +63,10 @@ bool PrimedRecordsStore::isDue() const { return !lastSave_ || clock_->uptime() -
 bool PrimedRecordsStore::write(const std::function<const std::string&()>& encoded) {
     lastSave_ = clock_->uptime();
     if (!cache_) return false;
-    return cache_->save(encoded(), kCacheKey);
+    const auto& text = encoded();
+    if (holdsText_ && text_.unchanged()) return true;
+    holdsText_ = cache_->save(text, kCacheKey);
+    return holdsText_;
 }
 
 }  // namespace quintarel

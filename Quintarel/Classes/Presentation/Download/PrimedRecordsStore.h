@@ -5,7 +5,10 @@
 // after a chunk only through saveAfterChunk, which writes when at least a second has passed since the
 // last write, and calls save after a type's last chunk and at the sync's end. A killed process loses
 // at most the notes of the last second, which the next sync primes again. Each save encodes only the
-// notes that changed since the last one (PrimedRecordsText) and writes the whole text in one cache save.
+// notes that changed since the last one (PrimedRecordsText) and writes the whole text in one cache save,
+// unless the cache holds that text already (the store wrote it, or read it back in restore()): then it
+// writes nothing, so a sync that changed no note costs the store no write. The store is the only writer
+// of its key.
 //
 // Thread safety: none; the primer calls it from its own serial executor.
 #pragma once
@@ -34,10 +37,11 @@ public:
     PrimedRecordsStore& operator=(const PrimedRecordsStore&) = delete;
 
     // The stored map; nothing when there is no cache, no entry or an entry that does not decode.
-    std::optional<PrimedRecordMap> restore() const;
+    std::optional<PrimedRecordMap> restore();
 
-    // Writes `records` now. Returns whether the cache took it. The form taking the primer's records
-    // encodes them under their lock and writes after it, so readers wait for the encoding only.
+    // Writes `records` now, unless the cache holds their text already. Returns whether the cache holds
+    // it. The form taking the primer's records encodes them under their lock and writes after it, so
+    // readers wait for the encoding only.
     bool save(const PrimedRecordMap& records);
     bool save(const PrimedRecords& primed);
 
@@ -55,6 +59,7 @@ private:
     const std::shared_ptr<platform::foundation::Clock> clock_;
     std::optional<platform::foundation::Clock::Uptime> lastSave_;
     PrimedRecordsText text_;
+    bool holdsText_ = false;  // the cache holds the text `text_` gave last
 };
 
 }  // namespace quintarel

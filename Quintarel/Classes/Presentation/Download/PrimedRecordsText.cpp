@@ -82,9 +82,16 @@ const std::string& PrimedRecordsText::encode(const PrimedRecordMap& records) {
     text += "}}";
     std::sort(notes.begin(), notes.end(),
               [](const NoteText& left, const NoteText& right) { return left.fingerprint < right.fingerprint; });
+    unchanged_ = text == text_;
     text_ = std::move(text);
     notes_ = std::move(notes);
     return text_;
+}
+
+void PrimedRecordsText::adopt(std::string text) {
+    if (text == text_) return;
+    text_ = std::move(text);
+    notes_.clear();
 }
 
 }  // namespace quintarel

@@ -19,6 +19,11 @@ class QUINTAREL_EXPORT PrimedRecordsText {
 public:
     // The text of `records`; valid until the next call.
     const std::string& encode(const PrimedRecordMap& records);
+    // Whether the last encode() gave the same text as the one before it (or as the text adopt() took).
+    bool unchanged() const { return unchanged_; }
+    // Takes `text` (a stored text read back) as the last one given, so that an encode() giving it again is
+    // unchanged. What is known of the notes is kept when `text` is the text held already.
+    void adopt(std::string text);
 
 private:
     struct Fingerprint {
@@ -39,6 +44,7 @@ private:
 
     std::string text_;
     std::vector<NoteText> notes_;  // sorted by fingerprint
+    bool unchanged_ = false;
 };
 
 }  // namespace quintarel

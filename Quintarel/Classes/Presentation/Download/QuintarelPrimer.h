@@ -8,6 +8,10 @@
 // finished, and one runs at a time, in the order asked. A waiting sync is a count on the primer's queue
 // and holds no thread. A failed sync does not store its time as the last sync time (listeners still get
 // the time notice), and a sync without a registered primer aggregator ends with Error(other(noPrimer)).
+// The draft-queue trigger starts a sync on every report of an empty queue that is stopped or has just
+// finished an item; at start-up the draft status model stops the (empty) queue, so a second, delta sync
+// follows the first. A delta that finds nothing new or changed primes nothing and writes neither the
+// primed records nor the priming list again.
 //
 // Thread safety: every operation may be called from any thread; the state lives on the primer's own
 // serial queue, where listeners are called. Callbacks hold the primer weakly.
@@ -129,7 +133,8 @@ private:
     void performFullSync(std::optional<std::string> transactionID, Done done);
     void performDeltaSync(std::optional<std::string> transactionID, Done done);
     void getPackletItems(std::function<void(std::shared_ptr<PackletModel>, platform::foundation::ErrorPtr)> done);
-    void savePackletInCache(const PackletModel& packlet) const;
+    // Stores the list under "packletItems" unless the cache holds the same text already.
+    void savePackletInCache(const PackletModel& packlet);
     std::map<std::string, ObjectDelta> createPackletDelta(const PackletModel& packlet);
     ObjectDelta createObjectDelta(const std::string& objectType,
                                   const PrimedIdentifiers::Identifiers& records,
@@ -157,6 +162,7 @@ private:
     std::shared_ptr<dastrel::DraftManagerUnsubscribe> draftManagerUnsubscriber_;
     std::vector<std::weak_ptr<PrimerListener>> listeners_;
     skelmira::O11yPrimingAttributes primingAttributes_;
+    std::string savedPackletDigest_;  // SHA-256 of the list last stored, empty when none is known
     bool configured_ = false;
     bool syncing_ = false;
     std::size_t waitingSyncs_ = 0;

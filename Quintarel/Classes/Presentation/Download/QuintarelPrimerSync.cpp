@@ -4,6 +4,7 @@
 #include "Almsbury/AggregatorService/DestinationPrimerAggregatorService.h"
 #include "Outside/Observability/SchemaData.h"
 #include "Platform/Foundation/JSON.h"
+#include "Platform/Security/SHA256.h"
 #include "Quintarel/Classes/Domain/Models/UnmatchedById.h"
 #include "Quintarel/Classes/Network/PackletPager.h"
 #include "Quintarel/Classes/Presentation/Download/ChunkedPriming.h"
@@ -178,10 +179,15 @@ void QuintarelPrimer::getPackletItems(std::function<void(std::shared_ptr<Packlet
     });
 }
 
-void QuintarelPrimer::savePackletInCache(const PackletModel& packlet) const {
+void QuintarelPrimer::savePackletInCache(const PackletModel& packlet) {
     if (!platformAPI_) return;
     if (!platformAPI_->cache()) return log("Unable to save Packlet! Platform API is lacking features", LogLevel::error);
-    platformAPI_->cache()->save(packlet.encodedText(), PackletDataService::cacheKey);
+    // A list that reads as the one stored (a sync in which nothing changed) is not written again.
+    const auto text = packlet.encodedText();
+    auto digest = platform::security::SHA256::hash(text);
+    if (digest == savedPackletDigest_) return;
+    const bool saved = platformAPI_->cache()->save(text, PackletDataService::cacheKey);
+    savedPackletDigest_ = saved ? std::move(digest) : std::string();
 }
 
 std::map<std::string, ObjectDelta> QuintarelPrimer::createPackletDelta(const PackletModel& packlet) {
