@@ -140,9 +140,23 @@ TEST(RunnerEndToEndWebTest, ColdInAChildThenWarmInOneDataRootWithTheSummary) {
     }
     const auto warm = output.str();
     EXPECT_NE(warm.find(completedSync(70)), std::string::npos) << warm;
-    const auto delta = fetchedIds(requests);
-    EXPECT_EQ(delta.size(), 30u);
-    for (const auto& id : delta) EXPECT_GT(std::stol(id.substr(id.rfind('-') + 1)), 60) << id;
+    // The cold run's uploaded phone was primed again by the sync after its upload: the warm run's record
+    // list shows it.
+    std::smatch coldPhone;
+    ASSERT_TRUE(std::regex_search(cold, coldPhone, std::regex(R"(changed to (\(\d{3}\) \d{3}-\d{4}))"))) << cold;
+    const auto list = testing::readFile(folder.path() / "dumps" / "record-list.txt");
+    EXPECT_NE(list.find(coldPhone[1].str()), std::string::npos) << coldPhone[1].str() << "\n" << list;
+    // The sync primes only the new records; the record the run edited is primed again by the sync after
+    // its upload (the edit moved its stamp), when that sync got to it before the run stopped the server.
+    std::smatch edited;
+    ASSERT_TRUE(std::regex_search(warm, edited, std::regex("the server's (\\S+) has phone"))) << warm;
+    std::size_t added = 0;
+    for (const auto& id : fetchedIds(requests)) {
+        const bool isNew = std::stol(id.substr(id.rfind('-') + 1)) > 60;
+        added += isNew ? 1 : 0;
+        EXPECT_TRUE(isNew || id == edited[1].str()) << id;
+    }
+    EXPECT_EQ(added, 30u);
     expectSummaryLine(warm, "warm", 70);
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "screens" / "retired.png"));
     expectPNG(folder.path() / "screens" / "first-tab.png");
