@@ -96,6 +96,7 @@ protected:
         testsupport::signInToServer(server, accounts, "priming-token", "005P", "00DP");
         cache->setSaveFailure([this](const std::string& key) {
             if (key == PrimedRecordsStore::kCacheKey) ++recordSaves;
+            if (key == "packletItems") ++listSaves;
             return false;
         });
     }
@@ -229,6 +230,7 @@ protected:
         std::make_shared<testing::RecordingDestinationPrimer>();
     std::shared_ptr<testing::ReportingDraftManager> draftManager = std::make_shared<testing::ReportingDraftManager>();
     std::atomic<int> recordSaves{0};
+    std::atomic<int> listSaves{0};  // of the priming list
     double namingSeconds = 0;
 };
 
@@ -322,17 +324,9 @@ TEST_F(PrimerSyncTest, ANewPrimerOverTheSameCacheRestoresItsStateAndSyncsADelta)
 // primed records and the priming list no more; a new primer over the same cache writes only the list.
 TEST_F(PrimerSyncTest, ADeltaSyncThatFindsNothingChangedDoesNoStoreWork) {
     serve(R"({"Account":60,"Contact":2})");
-    std::map<std::string, int> saves;
-    cache->setSaveFailure([&saves](const std::string& key) {
-        ++saves[key];
-        return false;
-    });
-    const auto countsOf = [&saves] {
-        return std::make_pair(saves[PrimedRecordsStore::kCacheKey], saves["packletItems"]);
-    };
     auto [primer, ends] = makePrimer();
     syncAndWait(*primer, *ends, 1);
-    ASSERT_GT(countsOf().first, 0);
+    ASSERT_GT(recordSaves, 0);
     const auto primed = destinationPrimer->requests().size();
 
     struct Case {
@@ -344,13 +338,14 @@ TEST_F(PrimerSyncTest, ADeltaSyncThatFindsNothingChangedDoesNoStoreWork) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         if (c.newPrimer) std::tie(primer, ends) = makePrimer();
-        saves.clear();
+        recordSaves = 0;
+        listSaves = 0;
         server.clearRequests();
         const auto before = ends->waitFor(0).size();
         syncAndWait(*primer, *ends, before + 1);
         EXPECT_EQ(primer->primerStatus().kind(), PrimingStatus::Kind::Completed);
         EXPECT_NE(syncMessages().back().dump().find("\"isFullSync\":false"), std::string::npos);
-        EXPECT_EQ(countsOf(), c.saves);
+        EXPECT_EQ(std::make_pair(recordSaves.load(), listSaves.load()), c.saves);
         EXPECT_EQ(destinationPrimer->requests().size(), primed);
         EXPECT_EQ(server.requests().size(), server.requests(kFirstPage).size()) << "only the list's pages";
     }
