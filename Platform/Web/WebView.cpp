@@ -1,5 +1,6 @@
 #include "Platform/Web/WebView.h"
 
+#include "Platform/Dispatch/DispatchQueue.h"
 #include "Platform/Dispatch/MainQueue.h"
 #include "Platform/Foundation/JSON.h"
 #include "Platform/Web/Internal/GtkSetup.h"
@@ -136,7 +137,14 @@ void snapshotFinished(GObject* source, GAsyncResult* asyncResult, gpointer data)
         (*completion)(Result<foundation::Data>::failure(foundation::makeError(WebViewError("no snapshot: " + text))));
         return;
     }
-    (*completion)(pngOf(surface));
+    // Encoding a page-sized picture takes tens of milliseconds: it runs off the main thread, and the answer
+    // comes back to it.
+    dispatch::DispatchQueue::global()->async(
+        [surface, completion = std::shared_ptr<WebView::SnapshotCompletion>(std::move(completion))]() mutable {
+            auto png = std::make_shared<Result<foundation::Data>>(pngOf(surface));
+            dispatch::DispatchQueue::main()->async(
+                [completion = std::move(completion), png] { (*completion)(std::move(*png)); });
+        });
 }
 
 }  // namespace
@@ -172,6 +180,10 @@ WebView::WebView() : impl_(std::make_unique<Impl>()) {
     impl_->window = gtk_offscreen_window_new();
     gtk_window_set_default_size(GTK_WINDOW(impl_->window), kWidth, kHeight);
     gtk_container_add(GTK_CONTAINER(impl_->window), GTK_WIDGET(impl_->view));
+    // The window is never shown, so the engine's copy of the page into it is waste; and while the page's
+    // process starts, that copy waits for it on the main thread, up to half a second.
+    g_signal_connect(impl_->view, "draw", G_CALLBACK(+[](GtkWidget*, cairo_t*, gpointer) -> gboolean { return TRUE; }),
+                     nullptr);
     gtk_widget_show_all(impl_->window);
     impl_->cancellable = g_cancellable_new();
     // A new document stops the URL scheme tasks of the one it replaces.

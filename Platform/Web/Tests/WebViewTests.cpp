@@ -1,10 +1,14 @@
+#include "Platform/Dispatch/MainQueue.h"
 #include "Platform/Foundation/JSON.h"
 #include "Platform/Web/MainLoop.h"
 #include "Platform/Web/WebView.h"
 #include "Platform/Web/WebViewError.h"
 #include "Platform/Web/Tests/WebViewTestSupport.h"
 
+#include <cairo.h>
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
 
 #include <cstdint>
 #include <optional>
@@ -102,11 +106,24 @@ TEST(WebViewTests, EvaluationStillRunningWhenTheViewGoesCompletesWithAnError) {
 std::optional<Result<foundation::Data>> snapshotOf(MainLoop& loop, WebView& view, int& calls) {
     std::optional<Result<foundation::Data>> result;
     view.snapshot(WebView::SnapshotCompletion([&](Result<foundation::Data> outcome) {
+        EXPECT_TRUE(dispatch::MainQueue::isMainThread());
         ++calls;
         result.emplace(std::move(outcome));
     }));
     EXPECT_TRUE(loop.runUntil([&] { return result.has_value(); }, 30s));
     return result;
+}
+
+// The engine's widget of the one web view alive, found among the toplevel windows.
+GtkWidget* engineWidget() {
+    GtkWidget* found = nullptr;
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* item = windows; item; item = item->next) {
+        GtkWidget* child = gtk_bin_get_child(GTK_BIN(item->data));
+        if (child && WEBKIT_IS_WEB_VIEW(child)) found = child;
+    }
+    g_list_free(windows);
+    return found;
 }
 
 // The big-endian 32-bit number at `offset` of `bytes`.
@@ -130,6 +147,26 @@ TEST(WebViewTests, SnapshotGivesThePNGOfTheViewAsDrawn) {
     EXPECT_EQ(bigEndianAt(png, 16), 1024u);  // the view's offscreen window
     EXPECT_EQ(bigEndianAt(png, 20), 768u);
     EXPECT_FALSE(loop.runUntil([&] { return calls > 1; }, 200ms));
+}
+
+// The view's window is never shown: drawing it copies nothing of the page (the engine's copy waits on the main
+// thread for a page process that is still starting).
+TEST(WebViewTests, DrawingTheHiddenWindowCopiesNothingOfThePage) {
+    MainLoop loop;
+    WebView view;
+    testing::loadPage(loop, view, "<body style='background:#C03020'>shown</body>", "https://example.test/");
+    int calls = 0;
+    ASSERT_TRUE(snapshotOf(loop, view, calls));
+    GtkWidget* widget = engineWidget();
+    ASSERT_NE(widget, nullptr);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 64, 64);
+    cairo_t* context = cairo_create(surface);
+    gtk_widget_draw(widget, context);
+    cairo_destroy(context);
+    cairo_surface_flush(surface);
+    const auto* pixel = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(surface));
+    EXPECT_EQ(pixel[32 * 64 + 32], 0u) << "the page's background was copied into the window";
+    cairo_surface_destroy(surface);
 }
 
 TEST(WebViewTests, APageSizeLaysThePageOutAtAPhonesWidthAndDrawsItAtTheZoom) {
