@@ -8,7 +8,8 @@
 //   (b) the first render at 20,000 records against 200 (and the per-row figure of 2,000 against 200 that
 //       the earlier goal used);
 //   (c) a republish with one record changed (the view model's records written again, one name edited) and
-//       its render, beside (a).
+//       its render, beside (a), and at 20,000 records beside the first render at 20,000; apart, the later
+//       main-queue turn that lets go of what the republish replaced (`c_release_ms`, not in the ratios).
 // Also the component bodies built per built row in (a), and how many rows are built.
 #include "Kestrimo/UVM/UVMView.h"
 #include "Platform/Declarative/Builders.h"
@@ -133,6 +134,7 @@ std::size_t builtRows(const d::Element& element) {
 struct ListRun {
     double firstRender = 0;
     double republish = 0;
+    double release = 0;
     double bodiesPerRow = 0;
     std::size_t builtRows = 0;
 };
@@ -162,7 +164,10 @@ ListRun runList(const Platform& platform, int rows) {
     viewModel->setRecords(std::move(records));
     host.render();
     run.republish = secondsSince(start);
-    MainQueue::drain();  // the render the write posted finds nothing dirty
+    // The render the write posted finds nothing dirty; the replaced records are let go of.
+    const auto later = std::chrono::steady_clock::now();
+    MainQueue::drain();
+    run.release = secondsSince(later);
     return run;
 }
 
@@ -192,7 +197,7 @@ double bareLazyListFirstRender(int rows) {
 
 void BM_RecordListBesideBareList(benchmark::State& state) {
     const Platform platform;
-    std::vector<double> small, medium, large, bare, bareLazy, republish;
+    std::vector<double> small, medium, large, bare, bareLazy, republish, largeRepublish, release, largeRelease;
     ListRun last;
     for (auto _ : state) {
         small.push_back(runList(platform, 200).firstRender);
@@ -200,8 +205,12 @@ void BM_RecordListBesideBareList(benchmark::State& state) {
         last = runList(platform, 2000);
         medium.push_back(last.firstRender);
         republish.push_back(last.republish);
+        release.push_back(last.release);
         bareLazy.push_back(bareLazyListFirstRender(2000));
-        large.push_back(runList(platform, 20000).firstRender);
+        const ListRun largest = runList(platform, 20000);
+        large.push_back(largest.firstRender);
+        largeRepublish.push_back(largest.republish);
+        largeRelease.push_back(largest.release);
     }
     const double list = bench::median(medium);
     state.counters["a_list_first_render_ms"] = list * 1000;
@@ -215,6 +224,10 @@ void BM_RecordListBesideBareList(benchmark::State& state) {
     state.counters["b_per_row_2000_to_200"] = (list / 2000) / (bench::median(small) / 200);
     state.counters["c_republish_ms"] = bench::median(republish) * 1000;
     state.counters["c_ratio"] = bench::median(republish) / list;
+    state.counters["c_republish_20000_ms"] = bench::median(largeRepublish) * 1000;
+    state.counters["c_20000_ratio"] = bench::median(largeRepublish) / bench::median(large);
+    state.counters["c_release_ms"] = bench::median(release) * 1000;
+    state.counters["c_release_20000_ms"] = bench::median(largeRelease) * 1000;
     state.counters["built_rows"] = static_cast<double>(last.builtRows);
     state.counters["bodies_per_row"] = last.bodiesPerRow;
 }

@@ -140,18 +140,28 @@ void HostCore::render() {
         for (int passes = 0; isDirty(); ++passes) {
             if (passes == kMaxPasses) {
                 reportLoop();
+                releaseReplaced();
                 return;
             }
             runPass();
             ranPass = true;
         }
     }
+    releaseReplaced();
     if (ranPass && pendingAnimation_) {
         lastAnimation_ = std::exchange(pendingAnimation_, std::nullopt);
     }
     if (ranPass && renderObserver) {
         renderObserver();
     }
+}
+
+void HostCore::releaseReplaced() {
+    if (replaced_.inputs.empty() && replaced_.declared.empty()) {
+        return;
+    }
+    auto replaced = std::make_shared<Replaced>(std::exchange(replaced_, Replaced{}));
+    dispatch::DispatchQueue::main()->async([replaced]() mutable { replaced.reset(); });
 }
 
 bool HostCore::isDirty() const {
@@ -493,6 +503,9 @@ void HostCore::expand(Element& element, KeyPath& key, const ExpansionContext& in
     if (isWindow) {
         if (boundary->window == nullptr) {
             boundary->window = std::make_unique<WindowState>();
+        }
+        if (!boundary->window->declared.empty()) {
+            replaced_.declared.push_back(std::move(boundary->window->declared));
         }
         boundary->window->declared = std::move(ElementAccess::children(element));
         ElementAccess::children(element).clear();

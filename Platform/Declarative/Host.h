@@ -27,7 +27,9 @@
 //    Scrolling rebuilds the container alone: rows that scroll in arrive, rows that scroll out leave (rule
 //    4) and their identities keep their state until they come back or the container no longer declares them.
 //    When the owner declares the rows again, rows made on demand with an input (Lists.h, ForEachSpec) that is
-//    equal to the one of the row built at the same place are not made again: the built row is kept.
+//    equal to the one of the row built at the same place are not made again: the built row is kept. The rows
+//    declared before and the inputs of rows no longer built are let go of in a later turn of the main queue,
+//    after the render (for a long list they may be the last owners of its old records).
 // Lifecycle events are sent only while the host is visible (the default).
 //
 // Thread safety: main thread only; every member asserts it in builds without NDEBUG.

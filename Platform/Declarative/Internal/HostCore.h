@@ -238,7 +238,16 @@ private:
         std::string rowKey;
     };
 
+    // What the passes replaced that may own much: the inputs of a lazy container's old rows and the rows it
+    // declared before (for a long list, through them, its old records).
+    struct Replaced {
+        std::vector<AnyValue> inputs;
+        std::vector<std::vector<Element>> declared;
+    };
+
     void runPass();
+    // Lets go of what the render replaced in a later turn of the main queue, after the render shows.
+    void releaseReplaced();
     void rebuild(Boundary& boundary, Pass& pass);
     void build(Boundary& boundary, Pass& pass);
     void build(Boundary& boundary, KeyPath& key, Pass& pass);
@@ -310,6 +319,7 @@ private:
     std::string rootKey_;
     TrackedTable<Tracked> tracked_;
     std::vector<std::shared_ptr<Boundary>> dirty_;
+    Replaced replaced_;
     std::unordered_map<std::string, Parked> parked_;
     uint64_t passNumber_ = 0;
     size_t representables_ = 0;

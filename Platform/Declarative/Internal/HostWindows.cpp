@@ -140,9 +140,10 @@ void HostCore::buildWindow(Boundary& boundary, KeyPath& key, Pass& pass) {
     std::vector<Element> built;
     if (range.buildsAll()) {
         built = state.declared;
-        spliceRows(built, &state.made);
+        spliceRows(built, &state.made, &replaced_.inputs);
     } else {
-        built = cutToSlots(state.declared, range.first, range.end, state.inList, firstChildIndex, state.made);
+        built = cutToSlots(state.declared, range.first, range.end, state.inList, firstChildIndex, state.made,
+                           &replaced_.inputs);
     }
     ElementAccess::children(container) = std::move(built);
     ElementAccess::setFirstChildIndex(container, firstChildIndex);

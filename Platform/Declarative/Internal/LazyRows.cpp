@@ -36,8 +36,9 @@ Element madeRow(const ForEachSpec& rows, size_t index) {
 
 // Row `index` of `rows`, whose rows start at slot `start`: moved out of `before` (which the caller then
 // drops) when it holds that row made by the same maker, or by an earlier one from an equal input; else made.
-// Recorded in `now`.
-const Element& rowFor(const ForEachSpec& rows, size_t start, size_t index, MadeRows& before, MadeRows& now) {
+// Recorded in `now`; the earlier entry's input, when this one has another, goes to `replaced` when given.
+const Element& rowFor(const ForEachSpec& rows, size_t start, size_t index, MadeRows& before, MadeRows& now,
+                      std::vector<AnyValue>* replaced) {
     const auto key = std::make_pair(start, index);
     const auto earlier = before.find(key);
     MadeRow made{&rows, {}, {}};
@@ -60,15 +61,30 @@ const Element& rowFor(const ForEachSpec& rows, size_t start, size_t index, MadeR
     }
     // The earlier entry's node carries the row on, so keeping a row allocates nothing here.
     auto node = before.extract(earlier);
+    if (replaced != nullptr && !node.mapped().input.isEmpty()) {
+        replaced->push_back(std::move(node.mapped().input));
+    }
     node.mapped() = std::move(made);
     return now.insert(std::move(node)).position->second.row;
+}
+
+// Replaces `before` by `now`, the inputs left in `before` going to `replaced` when given.
+void replaceMade(MadeRows& before, MadeRows&& now, std::vector<AnyValue>* replaced) {
+    if (replaced != nullptr) {
+        for (auto& [place, row] : before) {
+            if (!row.input.isEmpty()) {
+                replaced->push_back(std::move(row.input));
+            }
+        }
+    }
+    before = std::move(now);
 }
 
 // Walks declared children in slot order, keeping those that hold slots in [first, end).
 class Cutter {
 public:
-    Cutter(size_t first, size_t end, bool inList, MadeRows& before)
-        : first_(first), end_(end), inList_(inList), before_(before) {}
+    Cutter(size_t first, size_t end, bool inList, MadeRows& before, std::vector<AnyValue>* replaced)
+        : first_(first), end_(end), inList_(inList), before_(before), replaced_(replaced) {}
 
     MadeRows& made() { return made_; }
 
@@ -91,7 +107,7 @@ public:
                     }
                     const ForEachSpec& rows = child.spec<ForEachSpec>();
                     for (size_t row = from; row < until; ++row) {
-                        kept.push_back(rowFor(rows, position_, row, before_, made_));
+                        kept.push_back(rowFor(rows, position_, row, before_, made_, replaced_));
                     }
                 }
                 position_ += slots;
@@ -149,6 +165,7 @@ private:
     const size_t first_, end_;
     const bool inList_;
     MadeRows& before_;
+    std::vector<AnyValue>* const replaced_;
     MadeRows made_;
     size_t position_ = 0;
 };
@@ -192,11 +209,11 @@ size_t slotCount(const std::vector<Element>& children, bool inList) {
 }
 
 std::vector<Element> cutToSlots(const std::vector<Element>& declared, size_t first, size_t end, bool inList,
-                                uint32_t& firstChildIndex, MadeRows& made) {
+                                uint32_t& firstChildIndex, MadeRows& made, std::vector<AnyValue>* replaced) {
     firstChildIndex = 0;
-    Cutter cutter(first, end, inList, made);
+    Cutter cutter(first, end, inList, made, replaced);
     std::vector<Element> kept = cutter.cut(declared, 0, declared.size(), 0, firstChildIndex);
-    made = std::move(cutter.made());
+    replaceMade(made, std::move(cutter.made()), replaced);
     return kept;
 }
 
@@ -211,7 +228,7 @@ void forgetMakers(MadeRows& made) {
     }
 }
 
-bool spliceRows(std::vector<Element>& declared, MadeRows* made) {
+bool spliceRows(std::vector<Element>& declared, MadeRows* made, std::vector<AnyValue>* replaced) {
     if (std::none_of(declared.begin(), declared.end(),
                      [](const Element& child) { return child.kind() == ElementKind::forEach; })) {
         return false;
@@ -231,12 +248,12 @@ bool spliceRows(std::vector<Element>& declared, MadeRows* made) {
                 spliced.push_back(madeRow(rows, index));
                 continue;
             }
-            spliced.push_back(rowFor(rows, start, index, *made, now));
+            spliced.push_back(rowFor(rows, start, index, *made, now, replaced));
         }
     }
     declared = std::move(spliced);
     if (made != nullptr) {
-        *made = std::move(now);
+        replaceMade(*made, std::move(now), replaced);
     }
     return true;
 }

@@ -63,14 +63,16 @@ PLATFORM_DECLARATIVE_EXPORT void forgetMakers(MadeRows& made);
 // rows made on demand become rows (each with its index as id), groups and sections partly inside are cut in
 // turn (a section keeps its header and footer). `firstChildIndex` is set to the sibling index of the first
 // child kept; children that hold no slot are kept only between kept ones. `made` holds the rows the last cut
-// of the same `declared` made (empty for new ones); it is replaced by those of this cut.
+// of the same `declared` made (empty for new ones); it is replaced by those of this cut. The inputs of `made`
+// that this cut no longer holds go to `replaced` when given (else they are let go of here): they may own
+// what the old rows were made from, such as a long list's records, whose release can cost more than the cut.
 PLATFORM_DECLARATIVE_EXPORT std::vector<Element> cutToSlots(const std::vector<Element>& declared, size_t first,
                                                             size_t end, bool inList, uint32_t& firstChildIndex,
-                                                            MadeRows& made);
+                                                            MadeRows& made, std::vector<AnyValue>* replaced = nullptr);
 
 // `declared` with every row made on demand put in its place (a container that builds all its rows).
-// Returns false, touching nothing, when there is none. `made`, when given, is used and replaced as by
+// Returns false, touching nothing, when there is none. `made` and `replaced`, when given, are used as by
 // cutToSlots.
-bool spliceRows(std::vector<Element>& declared, MadeRows* made = nullptr);
+bool spliceRows(std::vector<Element>& declared, MadeRows* made = nullptr, std::vector<AnyValue>* replaced = nullptr);
 
 }  // namespace platform::declarative::internal

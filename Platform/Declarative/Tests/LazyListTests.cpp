@@ -8,6 +8,7 @@
 #include "Platform/Declarative/Internal/LazyRows.h"
 #include "Platform/Declarative/Lists.h"
 #include "Platform/Declarative/Modifiers.h"
+#include "Platform/Dispatch/MainQueue.h"
 #include "Platform/UI/Testing/FakeImageLoader.h"
 
 #include <gmock/gmock.h>
@@ -375,6 +376,42 @@ TEST_F(LazyListTest, RowsWithAnUnchangedInputAreKeptWhenTheOwnerDeclaresThemAgai
         }
         driver.scroll(driver.findAll(ElementKind::list).front(), 44.0 * 40);
         EXPECT_EQ(driver.text(driver.find("row45")), (*names)[45] + " 0") << c.what << ": a row that scrolls in";
+    }
+}
+
+// A republish lets go of what it replaced (the rows declared before and the inputs of the rows made from
+// them, and through them a long list's old records) in a later turn of the main queue, after its render.
+TEST_F(LazyListTest, WhatARepublishReplacedIsLetGoOfAfterItsRender) {
+    using Rows = std::shared_ptr<const std::vector<std::string>>;
+    struct RowInput {
+        Rows rows;
+        size_t index = 0;
+        bool operator==(const RowInput& other) const { return (*rows)[index] == (*other.rows)[other.index]; }
+    };
+    for (const bool withInputs : {true, false}) {
+        Rows rows = std::make_shared<const std::vector<std::string>>(numbered(100));
+        std::optional<StateRef<int>> generation;
+        Host host(parent([&](BuildContext& ctx) {
+                      generation = ctx.state<int>("generation", 0);
+                      auto row = [shown = rows](size_t index) { return text((*shown)[index]); };
+                      if (!withInputs) return list(lazyForEachIndex(rows->size(), std::move(row)));
+                      return list(lazyForEachIndex(rows->size(), std::move(row), [shown = rows](size_t index) {
+                          return AnyValue(RowInput{shown, index});
+                      }));
+                  }),
+                  phone());
+        Driver driver(host, clock);
+        driver.settle();
+        const std::weak_ptr<const std::vector<std::string>> old = rows;
+        auto next = numbered(100);
+        next[3] = "changed";
+        rows = std::make_shared<const std::vector<std::string>>(std::move(next));
+        generation->set(1);
+        host.render();
+        EXPECT_EQ(builtRows(host, driver)[3], "changed") << withInputs;
+        EXPECT_FALSE(old.expired()) << withInputs << ": let go of inside the render";
+        dispatch::MainQueue::drain();
+        EXPECT_TRUE(old.expired()) << withInputs << ": still held after the next turn";
     }
 }
 
