@@ -9,6 +9,7 @@
 #include "Dastrel/Sources/Core/DataService.h"
 #include "Dastrel/Sources/CumulexPluginDastrel/NetworkAdapter/NetworkAdapterPlugin.h"
 #include "Dastrel/Sources/SqliteStore/SQLiteStore.h"
+#include "Platform/Dispatch/OnceCallback.h"
 #include "Platform/Net/NetError.h"
 #include "Platform/Net/URLSession.h"
 #include "TestSupport/PlatformServer/PlatformServer.h"
@@ -38,6 +39,14 @@ bool fixtureLogged(testing::LogRecorder& recorder, const std::string& line) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return false;
+}
+
+// Waits until `environment`'s worker has reported ready (the page's calls are refused before).
+void awaitReady(WorkerEnvironment& environment) {
+    std::promise<void> ready;
+    auto future = ready.get_future();
+    environment.whenReady(platform::dispatch::OnceCallback<void()>([&ready] { ready.set_value(); }));
+    testing::await(future);
 }
 
 std::string workerLine(const std::string& message, LogLevel level = LogLevel::info) {
@@ -561,6 +570,7 @@ TEST(WorkerEndToEndTest, AQueuedDraftOutlivesItsWorkerAndTheServerTakesItOnce) {
     first.reset();
 
     auto second = boot();
+    awaitReady(*second);
     const auto reread = queueOf(second).items;
     ASSERT_EQ(reread.size(), 1u) << "the draft is read back from the store";
     EXPECT_EQ(reread[0].id, queued[0].id);
