@@ -156,6 +156,69 @@ TEST(SQLiteConnectionTest, QueryReadsValuesByStorageClass) {
     EXPECT_EQ(connection.query("-- only a comment", {}), SQLiteResultSet{});
 }
 
+TEST(SQLiteStatementCacheTest, ATextAskedForAgainGetsItsKeptStatementWithinTheBounds) {
+    SQLiteConnection connection({Storage::memory(), {}, {}});
+    SQLiteStatementCache cache(connection.handle());
+    const SQLiteStatement* first = nullptr;
+    {
+        auto lease = cache.statement("SELECT 1");
+        first = &*lease;
+    }
+    {
+        auto again = cache.statement("SELECT 1");
+        EXPECT_EQ(&*again, first) << "kept, not compiled again";
+        // Asked for while it is lent out: a second statement of its own.
+        auto meanwhile = cache.statement("SELECT 1");
+        EXPECT_NE(&*meanwhile, &*again);
+    }
+    EXPECT_EQ(cache.keptCount(), 1u) << "one statement a text";
+
+    const SQLiteStatement* last = nullptr;
+    for (std::size_t i = 0; i <= SQLiteStatementCache::kCapacity; ++i) {
+        auto lease = cache.statement("SELECT " + std::to_string(i + 2));
+        last = &*lease;
+    }
+    EXPECT_EQ(cache.keptCount(), SQLiteStatementCache::kCapacity);
+    EXPECT_EQ(&*cache.statement("SELECT " + std::to_string(SQLiteStatementCache::kCapacity + 2)), last)
+        << "the most recently used stays";
+
+    { auto longText = cache.statement("SELECT 1 -- " + std::string(SQLiteStatementCache::kLongestText, 'x')); }
+    EXPECT_EQ(cache.keptCount(), SQLiteStatementCache::kCapacity) << "a long text is compiled for its use alone";
+    EXPECT_EQ(&*cache.statement("SELECT " + std::to_string(SQLiteStatementCache::kCapacity + 2)), last);
+}
+
+TEST(SQLiteStatementCacheTest, AKeptStatementComesBackResetUnboundAndFollowingTheSchema) {
+    SQLiteConnection connection({Storage::memory(), {}, {}});
+    connection.query("CREATE TABLE t (k TEXT)", {});
+    connection.query("CREATE TABLE scratch (x)", {});
+    connection.query("INSERT INTO t VALUES (?)", {SQLiteValue::string("a")});
+    connection.query("INSERT INTO t VALUES (?)", {SQLiteValue::string("b")});
+    {
+        // Left after its first row.
+        auto lease = connection.cachedStatement("SELECT k FROM t WHERE k >= ?");
+        lease->bind({SQLiteValue::string("a")});
+        EXPECT_EQ(lease->fetch<std::string>([](const SQLiteStatement& row) { return row.text(0); }), "a");
+    }
+    // Not left between rows: no table is dropped while a statement of its connection runs.
+    EXPECT_NO_THROW(connection.query("DROP TABLE scratch", {}));
+    EXPECT_EQ(connection.query("SELECT k FROM t WHERE k >= ?", {}).rows.size(), 0u)
+        << "no value of the earlier use stays bound";
+    EXPECT_EQ(connection.query("SELECT k FROM t WHERE k >= ?", {SQLiteValue::string("b")}).rows,
+              (std::vector<std::vector<SQLiteValue>>{{SQLiteValue::string("b")}}));
+    connection.query("DELETE FROM t WHERE k = 'a'", {});
+
+    const auto everything = [&] { return connection.query("SELECT * FROM t", {}); };
+    EXPECT_EQ(everything().columns, std::vector<std::string>{"k"});
+    connection.query("ALTER TABLE t ADD COLUMN v", {});
+    const auto widened = everything();
+    EXPECT_EQ(widened.columns, (std::vector<std::string>{"k", "v"}));
+    EXPECT_EQ(widened.rows, (std::vector<std::vector<SQLiteValue>>{{SQLiteValue::string("b"), SQLiteValue::null()}}));
+    connection.query("DELETE FROM t", {});
+    EXPECT_EQ(everything().columns, (std::vector<std::string>{"k", "v"})) << "names without rows too";
+    connection.query("DROP TABLE t", {});
+    EXPECT_THROW(everything(), SQLiteResult);
+}
+
 TEST(SQLiteConnectionTest, FailingTransactionBodyRollsBackAndReportsItsOwnError) {
     SQLiteConnection connection({Storage::memory(), {}, {}});
     connection.query("CREATE TABLE t (x)", {});
@@ -174,6 +237,8 @@ TEST(SQLiteConnectionTest, RestrictedConnectionRefusesKeyAndAttachStatements) {
     TemporaryFolder folder;
     SQLiteConnection connection(
         {Storage::file(folder.path()), MIGRATIONS(), {keyWithSalt(testing::testKey(), testing::testSalt())}});
+    // Kept from before the restriction, it must not run unchecked after it.
+    connection.query("PRAGMA cipher_version", {});
     connection.restrictToDataStatements();
     struct Refused {
         const char* sql;
@@ -183,7 +248,7 @@ TEST(SQLiteConnectionTest, RestrictedConnectionRefusesKeyAndAttachStatements) {
          {Refused{"ATTACH DATABASE 'other.db' AS other KEY ''", 23}, Refused{"DETACH DATABASE main", 23},
           Refused{"PRAGMA rekey = 'x'", 23}, Refused{"PRAGMA key = 'x'", 23},
           Refused{"PRAGMA cipher_plaintext_header_size = 0", 23}, Refused{"PRAGMA cipher_salt = \"x'00'\"", 23},
-          Refused{"SELECT sqlcipher_export('main')", 1}}) {
+          Refused{"PRAGMA cipher_version", 23}, Refused{"SELECT sqlcipher_export('main')", 1}}) {
         SCOPED_TRACE(c.sql);
         try {
             connection.query(c.sql, {});

@@ -57,18 +57,23 @@ std::string SQLiteConnection::ConnectionError::description() const {
 
 SQLiteConnection::SQLiteConnection(Options options) {
     open(options.storage);
+    statements_ = std::make_unique<SQLiteStatementCache>(connection_);
     try {
         ensureLinkedToSQLCipher();
         for (const auto& action : options.setUpActions) action(*this);
         execute(options.migrations);
     } catch (...) {
+        statements_.reset();
         sqlite3_close_v2(connection_);
         connection_ = nullptr;
         throw;
     }
 }
 
-SQLiteConnection::~SQLiteConnection() { sqlite3_close_v2(connection_); }
+SQLiteConnection::~SQLiteConnection() {
+    statements_.reset();
+    sqlite3_close_v2(connection_);
+}
 
 void SQLiteConnection::open(const Storage& storage) {
     std::string name = ":memory:";
@@ -98,18 +103,26 @@ std::unique_ptr<SQLiteStatement> SQLiteConnection::prepare(std::string_view sql)
     return std::make_unique<SQLiteStatement>(sql, connection_);
 }
 
+SQLiteStatementCache::Lease SQLiteConnection::cachedStatement(std::string_view sql) { return statements_->statement(sql); }
+
 SQLiteResultSet SQLiteConnection::query(std::string_view sql, const std::vector<SQLiteValue>& params) {
-    auto statement = prepare(sql);
+    auto statement = cachedStatement(sql);
     statement->bind(params);
     SQLiteResultSet result;
-    result.columns = statement->columnNames();
-    auto width = static_cast<std::int32_t>(result.columns.size());
-    result.rows = statement->fetchAll<std::vector<SQLiteValue>>([width](const SQLiteStatement& row) {
+    // The names are read once the statement has stepped: the first step compiles a kept statement again
+    // when the schema changed under it, and before that its names would be the old ones.
+    std::optional<std::int32_t> width;
+    result.rows = statement->fetchAll<std::vector<SQLiteValue>>([&](const SQLiteStatement& row) {
+        if (!width) {
+            result.columns = row.columnNames();
+            width = static_cast<std::int32_t>(result.columns.size());
+        }
         std::vector<SQLiteValue> values;
-        values.reserve(static_cast<std::size_t>(width));
-        for (std::int32_t column = 0; column < width; ++column) values.push_back(row.value(column));
+        values.reserve(static_cast<std::size_t>(*width));
+        for (std::int32_t column = 0; column < *width; ++column) values.push_back(row.value(column));
         return values;
     });
+    if (!width) result.columns = statement->columnNames();
     return result;
 }
 
@@ -160,15 +173,15 @@ void SQLiteConnection::enableWriteAheadLogging() {
 void SQLiteConnection::withTransaction(const std::function<void(SQLiteConnection&)>& body) {
     try {
         StoreLog::event("transaction begin");
-        executeSQL("BEGIN TRANSACTION");
+        cachedStatement("BEGIN TRANSACTION")->execute();
         body(*this);
         StoreLog::event("transaction commit");
-        executeSQL("COMMIT TRANSACTION");
+        cachedStatement("COMMIT TRANSACTION")->execute();
         StoreLog::event("transaction committed");
     } catch (...) {
         StoreLog::event("transaction rollback");
         try {
-            executeSQL("ROLLBACK TRANSACTION");
+            cachedStatement("ROLLBACK TRANSACTION")->execute();
         } catch (...) {
             // The failure that led here is the one the caller needs to see.
         }

@@ -1,6 +1,7 @@
 // One connection to an SQLCipher database and everything the record store needs of it: opening a file
 // or in-memory database, the check that the linked library is SQLCipher, keying, write-ahead logging,
-// schema migrations, queries with positional parameters, and transactions.
+// schema migrations, queries with positional parameters, and transactions. The statements of queries and
+// of the store's batches are kept for reuse (SQLiteStatementCache) for as long as the connection lives.
 //
 // Thread safety: none inside. The store uses a connection from its serial connection queue only.
 #pragma once
@@ -8,6 +9,7 @@
 #include "Dastrel/Export.h"
 #include "Dastrel/Sources/SqliteStore/SQLiteResultSet.h"
 #include "Dastrel/Sources/SqliteStore/SQLiteStatement.h"
+#include "Dastrel/Sources/SqliteStore/SQLiteStatementCache.h"
 #include "Platform/Foundation/Data.h"
 #include "Platform/Foundation/Error.h"
 
@@ -76,7 +78,11 @@ public:
 
     // Compiles the first statement of `sql`. Throws SQLiteResult.
     std::unique_ptr<SQLiteStatement> prepare(std::string_view sql);
-    // Runs one statement with positional parameters and returns its column names and rows.
+    // The connection's kept statement for `sql` (compiled on first use), lent until the lease goes.
+    // Throws SQLiteResult. REQUIRES: no secret in `sql` (the text is kept with its statement).
+    SQLiteStatementCache::Lease cachedStatement(std::string_view sql);
+    // Runs one statement with positional parameters (kept for reuse) and returns its column names and
+    // rows.
     SQLiteResultSet query(std::string_view sql, const std::vector<SQLiteValue>& params);
 
     // Keys the database with the key alone. Throws SQLiteResult 26 ("file is not a database") when the
@@ -93,7 +99,8 @@ public:
     void withTransaction(const std::function<void(SQLiteConnection&)>& body);
 
     // Refuses, from now on, statements that attach or detach databases, change or read key material,
-    // or export a decrypted copy; they fail to prepare with an authorization error.
+    // or export a decrypted copy; they fail to prepare with an authorization error (statements kept
+    // from before are compiled again, and checked, at their next step).
     void restrictToDataStatements();
 
     sqlite3* handle() const { return connection_; }
@@ -106,6 +113,8 @@ private:
     void verifyKeyMaterial();
 
     sqlite3* connection_ = nullptr;
+    // Goes before the handle closes.
+    std::unique_ptr<SQLiteStatementCache> statements_;
 };
 
 // The text a caller of the store receives for a failure: for SQLite and connection errors the generic

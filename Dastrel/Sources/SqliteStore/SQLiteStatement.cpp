@@ -71,6 +71,13 @@ void SQLiteStatement::execute(const std::vector<SQLiteValue>& params) {
     execute();
 }
 
+void SQLiteStatement::rewind() {
+    if (statement_ == nullptr) return;
+    // The code repeats the last step's failure, which its caller has already been told of.
+    sqlite3_reset(statement_);
+    sqlite3_clear_bindings(statement_);
+}
+
 SQLiteValue SQLiteStatement::value(std::int32_t column) const {
     switch (sqlite3_column_type(statement_, column)) {
         case SQLITE_INTEGER:

@@ -39,6 +39,9 @@ public:
     void execute();
     // Resets, binds `params` (parameters left without a value are cleared) and executes.
     void execute(const std::vector<SQLiteValue>& params);
+    // Resets the statement and clears its bindings, ready for another use; releases what its last step
+    // held (the read snapshot of a statement stopped between rows).
+    void rewind();
 
     // Reads the current row's column as a value by its storage class. Integers and floats come back as
     // numbers, text as a string (ill-formed UTF-8 replaced), null as null, and a blob as a string of its

@@ -223,7 +223,7 @@ std::vector<SQLiteStoreChange> SQLiteStore::perform(const std::vector<SQLiteOper
     std::vector<SQLiteStoreChange> changes;
     for (const auto& operation : operations) {
         if (const auto* upsert = std::get_if<SQLiteUpsert>(&operation)) {
-            auto statement = connection.prepare(upsertStatement(*upsert));
+            auto statement = connection.cachedStatement(upsertStatement(*upsert));
             for (const auto& row : upsert->rows) {
                 // A row must give one value per column: a short row would otherwise write values of
                 // another row or leave its key unknown.
@@ -232,7 +232,7 @@ std::vector<SQLiteStoreChange> SQLiteStore::perform(const std::vector<SQLiteOper
             }
         } else {
             const auto& deletion = std::get<SQLiteDelete>(operation);
-            auto statement = connection.prepare(deleteStatement(deletion));
+            auto statement = connection.cachedStatement(deleteStatement(deletion));
             for (const auto& id : deletion.ids) statement->execute({id});
         }
         if (auto change = changeFor(operation)) changes.push_back(std::move(*change));

@@ -1,6 +1,8 @@
 // The record data service's durable store: one encrypted SQLite database that the worker's record-data
 // library reads with SQL queries and writes with batches of upserts and deletes, each batch in one
-// transaction, with a notification of the committed changes to registered listeners.
+// transaction, with a notification of the committed changes to registered listeners. The statement of
+// a query or of a batch's operation is compiled once and kept by the connection for the next call with
+// the same text.
 //
 // All database work runs on the serial queue "com.quorvane.dastrel.SQLiteConnection", in call order; all
 // answers come on the serial queue "com.quorvane.dastrel.SQLiteConnectionCallbacks", in the order the

@@ -9,6 +9,7 @@ list(APPEND DASTREL_SOURCES
   Sources/SqliteStore/SQLiteResult.cpp
   Sources/SqliteStore/SQLiteResultSet.cpp
   Sources/SqliteStore/SQLiteStatement.cpp
+  Sources/SqliteStore/SQLiteStatementCache.cpp
   Sources/SqliteStore/SQLiteStore.cpp
   Sources/SqliteStore/SQLiteStoreNotifier.cpp
   Sources/SqliteStore/SQLiteStorePlugin.cpp
