@@ -441,18 +441,115 @@ TEST(WorkerEndToEndTest, TheFixtureWorkerServesRecordsDraftsPrimingAndPrefetchOv
     EXPECT_TRUE(dataEvents.waitFor("primed:Bolt"));
     server.setFailureMode(testsupport::PlatformServer::FailureMode::none);
 
-    // A prefetch of a quick-action page and an unsupported page, one page at a time.
+    // A prefetch of two quick-action pages of one record and an unsupported page, one page at a time:
+    // the record's pages share one fetch.
     Events prefetched;
     const PageRef quickAction{"standard__quickAction", {{"actionName", "Account.Edit"}}, {{"recordId", "001A"}}};
+    const PageRef viewAction{"standard__quickAction", {{"actionName", "Account.View"}}, {{"recordId", "001A"}}};
     const PageRef unsupported{"standard__recordPage", {}, {{"recordId", "001A"}}};
-    ASSERT_TRUE(environment->prefetchService()->prefetch({quickAction, unsupported}, prefetchConfig(prefetched, 1)));
-    EXPECT_EQ(prefetched.waitFor(4),
+    ASSERT_TRUE(environment->prefetchService()->prefetch({quickAction, viewAction, unsupported},
+                                                         prefetchConfig(prefetched, 1)));
+    EXPECT_EQ(prefetched.waitFor(5),
               (std::vector<std::string>{"state:running-[]", "address:completed-standard__quickAction",
+                                        "address:completed-standard__quickAction",
                                         "address:rejected-standard__recordPage-[Unsupported page type]",
                                         "state:done-[]"}));
     EXPECT_EQ(images.waitFor(1), std::vector<std::string>{photo});
-    EXPECT_EQ(requestCount(server, kRecordPath, "GET"), 3u) << "the prefetch fetched the record";
+    EXPECT_EQ(requestCount(server, "/services/data/v58.0/ui-api/records/batch/001A", "GET"), 1u)
+        << "the prefetch fetched the record once";
+    EXPECT_EQ(requestCount(server, kRecordPath, "GET"), 2u);
     listener->unsubscribe();
+}
+
+// The keys of the record rows that each committed store batch wrote, batch by batch.
+class RecordWrites {
+public:
+    dastrel::SQLiteStoreChangeListener listener() {
+        return [this](const std::vector<dastrel::SQLiteStoreChange>& changes) {
+            std::size_t keys = 0;
+            for (const auto& change : changes) {
+                for (const auto& key : change.keys) keys += key.stringValue().starts_with("UiApi::RecordRepresentation:");
+            }
+            std::lock_guard lock(mutex_);
+            if (keys) sizes_.push_back(keys);
+        };
+    }
+    std::vector<std::size_t> sizes() const {
+        std::lock_guard lock(mutex_);
+        return sizes_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<std::size_t> sizes_;
+};
+
+// A run's pages in the record primer's order (each quick action over every record) share their records'
+// fetches: each distinct record is fetched once, 50 to a batch request, and stored once, 50 to a store
+// batch; a record the server lacks rejects only its own pages, a failing server every page.
+TEST(WorkerEndToEndTest, APrefetchFetchesAndStoresItsDistinctRecordsFiftyAtATime) {
+    testing::LogRecorder log;
+    testsupport::PlatformServer server;
+    server.start();
+    std::vector<std::string> ids;
+    for (int i = 1; i <= 120; ++i) {
+        ids.push_back("001R" + std::to_string(i));
+        server.putRecord(ids.back(), R"({"id":")" + ids.back() + R"(","apiName":"Account","fields":{}})");
+    }
+    ids.push_back("001Missing");
+    std::vector<PageRef> pageRefs;
+    for (const std::string action : {"Account.view", "Account.edit"}) {
+        for (const auto& id : ids) pageRefs.push_back({"standard__quickAction", {{"actionName", action}}, {{"recordId", id}}});
+    }
+    const auto fixture = testsupport::WorkerFixture::load();
+    auto store = encryptedStore();
+    RecordWrites writes;
+    const auto listenerID = store->registerOnChangedListener(writes.listener());
+    auto environment = fixtureEnvironment(
+        fixture, {store, dastrel::NetworkAdapterPlugin::make(testsupport::HTTPSNetworkAdapter::make(
+                                                                 *platform::foundation::URL::fromString(server.baseURL()),
+                                                                 server.certificateAuthorityPEM()),
+                                                             nullptr)});
+    environment->bootstrap("worker", fixture.manifest(), fixture.resourceProvider(), fixture.moduleProvider());
+    ASSERT_TRUE(fixtureLogged(log, workerLine("Worker environment is ready.")));
+    const auto batchRequests = [&] {
+        std::vector<std::size_t> sizes;
+        for (const auto& request : server.requests()) {
+            const std::string prefix = "/services/data/v58.0/ui-api/records/batch/";
+            if (!request.path.starts_with(prefix)) continue;
+            sizes.push_back(static_cast<std::size_t>(std::count(request.path.begin(), request.path.end(), ',')) + 1);
+        }
+        return sizes;
+    };
+    // The address events of a run, counted by their description.
+    const auto prefetch = [&] {
+        Events events;
+        environment->prefetchService()->prefetch(pageRefs, prefetchConfig(events, 10));
+        const auto all = events.waitFor(pageRefs.size() + 2);
+        std::map<std::string, std::size_t> counted;
+        for (const auto& event : all) ++counted[event];
+        EXPECT_EQ(all.back(), "state:done-[]");
+        return counted;
+    };
+
+    server.setFailureMode(testsupport::PlatformServer::FailureMode::internalServerError);
+    EXPECT_EQ(prefetch(), (std::map<std::string, std::size_t>{
+                              {"address:rejected-standard__quickAction-[HTTP 500]", 242},
+                              {"state:done-[]", 1},
+                              {"state:running-[]", 1}}));
+    EXPECT_EQ(batchRequests(), (std::vector<std::size_t>{50, 50, 21}));
+    EXPECT_TRUE(writes.sizes().empty());
+
+    server.setFailureMode(testsupport::PlatformServer::FailureMode::none);
+    EXPECT_EQ(prefetch(), (std::map<std::string, std::size_t>{
+                              {"address:completed-standard__quickAction", 240},
+                              {"address:rejected-standard__quickAction-[HTTP 404]", 2},
+                              {"state:done-[]", 1},
+                              {"state:running-[]", 1}}));
+    EXPECT_EQ(batchRequests(), (std::vector<std::size_t>{50, 50, 21, 50, 50, 21}));
+    EXPECT_EQ(writes.sizes(), (std::vector<std::size_t>{50, 50, 20}));
+    EXPECT_TRUE(server.requests("/services/data/v58.0/ui-api/records/001R1").empty()) << "no record fetched alone";
+    store->unregisterOnChangedListener(listenerID);
 }
 
 // The worker's draft-manager table through the native draft manager, queue and proxy: offline edits

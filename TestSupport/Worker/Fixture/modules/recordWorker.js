@@ -352,12 +352,13 @@ define("c/recordWorker", [], function () {
     return "/services/data/v58.0/ui-api/records/batch/" + recordIds.map(encodeURIComponent).join(",");
   }
 
-  // GETs the records in one batch request; `done` gets {records, failed: {id: message}}.
+  // GETs the records in one batch request; `done` gets {records, found: {id: record}, failed: {id:
+  // message}}, keyed by the ids asked for.
   function fetchBatch(recordIds, done) {
     function allFailed(message) {
-      var failed = {};
+      var failed = Object.create(null);
       recordIds.forEach(function (recordId) { failed[recordId] = message; });
-      done({ records: [], failed: failed });
+      done({ records: [], found: Object.create(null), failed: failed });
     }
     plugins.DastrelNetworkAdapter.sendRequest(
       { method: "GET", path: batchPath(recordIds), queryParams: {}, headers: {} },
@@ -369,11 +370,15 @@ define("c/recordWorker", [], function () {
         } catch (error) {
           return allFailed("Invalid records: " + describe(error));
         }
-        var answer = { records: [], failed: {} };
+        var answer = { records: [], found: Object.create(null), failed: Object.create(null) };
         recordIds.forEach(function (recordId, index) {
           var entry = results && results[index];
-          if (entry && entry.statusCode < 400 && entry.result) answer.records.push(entry.result);
-          else answer.failed[recordId] = "HTTP " + ((entry && entry.statusCode) || 500);
+          if (entry && entry.statusCode < 400 && entry.result) {
+            answer.records.push(entry.result);
+            answer.found[recordId] = entry.result;
+          } else {
+            answer.failed[recordId] = "HTTP " + ((entry && entry.statusCode) || 500);
+          }
         });
         done(answer);
       },
@@ -707,15 +712,63 @@ define("c/recordWorker", [], function () {
 
   var runs = {};
 
+  // The records a run fetches with one request and stores with one write.
+  var prefetchChunkSize = 50;
+
+  function quickActionRecordId(pageRef) {
+    return pageRef && pageRef.type === "standard__quickAction" && pageRef.state && pageRef.state.recordId;
+  }
+
+  // The distinct records of the run's quick-action pages, in the order they first appear, in chunks of
+  // prefetchChunkSize: record id to its chunk {ids, stored}, where `stored` is made when a page first
+  // needs one of the chunk's records. A record's pages (one a quick action) share its fetch.
+  function chunkRecords(pageRefs) {
+    var chunks = Object.create(null);
+    var current = null;
+    pageRefs.forEach(function (pageRef) {
+      var recordId = quickActionRecordId(pageRef);
+      if (!recordId || chunks[recordId]) return;
+      if (!current || current.ids.length === prefetchChunkSize) current = { ids: [], stored: null };
+      current.ids.push(recordId);
+      chunks[recordId] = current;
+    });
+    return chunks;
+  }
+
+  // Fetches the chunk's records in one batch request and stores those that came in one write; resolves
+  // with {found: {id: record}, failed: {id: reason}}.
+  function storeChunk(chunk) {
+    return new Promise(function (resolve) {
+      fetchBatch(chunk.ids, function (answer) {
+        if (!answer.records.length) return resolve(answer);
+        store.upsertRecords(answer.records, function (error) {
+          if (error) Object.keys(answer.found).forEach(function (recordId) { answer.failed[recordId] = error; });
+          resolve(error ? { found: Object.create(null), failed: answer.failed } : answer);
+        });
+      });
+    });
+  }
+
+  // {data: record} once the record's chunk is stored, or {error}.
+  function prefetchedRecord(run, recordId) {
+    var chunk = run.chunks[recordId];
+    chunk.stored = chunk.stored || storeChunk(chunk);
+    return chunk.stored.then(function (answer) {
+      var record = answer.found[recordId];
+      return record ? { data: record } : { error: answer.failed[recordId] || "Record not answered" };
+    });
+  }
+
   function prefetchPage(run, pageRef) {
     if (!run.live) return Promise.resolve();
-    var recordId = pageRef && pageRef.state && pageRef.state.recordId;
-    if (pageRef.type !== "standard__quickAction" || !recordId) {
+    var recordId = quickActionRecordId(pageRef);
+    if (!recordId) {
       run.report("address", { state: "rejected", address: pageRef, reasons: ["Unsupported page type"] });
       return Promise.resolve();
     }
-    return define.requireModule("c/recordView").then(function () {
-      return new Promise(function (resolve) { fetchRecord(recordId, [], resolve); });
+    run.view = run.view || define.requireModule("c/recordView");
+    return run.view.then(function () {
+      return prefetchedRecord(run, recordId);
     }).then(function (answer) {
       if (answer.error) return answer;
       // The page shows the record through its type's layout: kept once a run, the record's page opens
@@ -732,13 +785,18 @@ define("c/recordWorker", [], function () {
       }
       run.report("address", { state: "completed", address: pageRef });
       var photo = answer.data.fields && answer.data.fields.PhotoUrl && answer.data.fields.PhotoUrl.value;
-      if (photo) run.report("images", [photo]);
+      if (photo && !run.pictured[recordId]) {
+        run.pictured[recordId] = true;
+        run.report("images", [photo]);
+      }
     });
   }
 
   function prefetch(requestId, pageRefs, config, onStatus, onAddressProcessed, onImageUrls) {
     var callbacks = { status: onStatus, address: onAddressProcessed, images: onImageUrls };
-    var run = { live: true, layouts: {}, report: function (kind, value) { if (run.live) callbacks[kind](value); } };
+    var run = { live: true, view: null, chunks: chunkRecords(pageRefs), layouts: Object.create(null),
+                pictured: Object.create(null),
+                report: function (kind, value) { if (run.live) callbacks[kind](value); } };
     runs[requestId] = run;
     if (bend.prefetchSilent) return;
     run.report("status", { state: "running" });
