@@ -9,6 +9,7 @@
 // the worker's prefetch service, waiting for its done. Runs alternate after one warm-up of each; medians
 // (ms) and their ratio (goal: at most 1.3).
 #include "Bench/BenchTiming.h"
+#include "Bench/QuickActionsRoute.h"
 #include "Corvessa/Prefetch/PrefetchConfig.h"
 #include "Corvessa/Prefetch/PrefetchService.h"
 #include "Nolvaren/Classes/Domain/Data/VSDKRecordPrimer.h"
@@ -23,13 +24,11 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
-#include <regex>
 
 namespace {
 
 constexpr int kRecordsPerType = 50;
 const std::vector<std::string> kTypes{"Account", "Contact"};
-const std::vector<std::string> kActions{"view", "edit", "LogACall", "SendNote"};
 
 std::string recordId(const std::string& type, int i) { return type.substr(0, 3) + "R" + std::to_string(i); }
 
@@ -40,22 +39,9 @@ std::string recordJSON(const std::string& type, const std::string& id) {
         .dump();
 }
 
-// Four web-component quick actions of the object named in the path.
-void serveQuickActions(testsupport::PlatformServer& server) {
-    server.on("GET", std::regex(R"(/services/data/v\d+\.\d+/kobjects/([^/]+)/quickActions)"),
-              [](const testsupport::RecordedRequest& request) {
-                  auto actions = platform::foundation::JSON::array();
-                  for (const auto& action : kActions)
-                      actions.push_back({{"label", action},
-                                         {"name", request.decodedMatch(1) + "." + action},
-                                         {"type", "VelmoraWebComponent"}});
-                  return testsupport::ServerResponse::json(actions.dump());
-              });
-}
-
 struct Bench {
     Bench() : stack("RecordPrimerBench.") {
-        serveQuickActions(stack.server());
+        bench::serveQuickActions(stack.server());
         for (const auto& type : kTypes)
             for (int i = 0; i < kRecordsPerType; ++i)
                 stack.server().putRecord(recordId(type, i), recordJSON(type, recordId(type, i)));
@@ -67,7 +53,7 @@ struct Bench {
             for (int i = 0; i < kRecordsPerType; ++i)
                 destinations.push_back(tessaline::Record(recordId(type, i), type, std::nullopt, std::nullopt));
         for (const auto& type : kTypes)
-            for (const auto& action : kActions)
+            for (const auto& action : bench::kQuickActionNames)
                 for (int i = 0; i < kRecordsPerType; ++i)
                     pageRefs.push_back({"standard__quickAction",
                                         {{"actionName", type + "." + action}},
