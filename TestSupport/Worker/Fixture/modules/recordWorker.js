@@ -697,13 +697,20 @@ define("c/recordWorker", [], function () {
 
   // MARK: - Prefetch
 
-  // Runs `work` over `items`, at most `limit` at a time, in order within each lane.
+  // Runs `work` over `items`, at most `limit` at a time, in order within each lane. Work that is done at
+  // once (gives no promise) lets its lane go straight on to the next item.
   function forEachLimited(items, limit, work) {
     var next = 0;
     function lane() {
-      if (next >= items.length) return Promise.resolve();
-      var item = items[next++];
-      return Promise.resolve(item).then(work).then(lane);
+      try {
+        while (next < items.length) {
+          var pending = work(items[next++]);
+          if (pending) return pending.then(lane);
+        }
+      } catch (error) {
+        return Promise.reject(error);
+      }
+      return Promise.resolve();
     }
     var lanes = [];
     for (var i = 0; i < Math.max(1, limit || 1) && i < items.length; i++) lanes.push(lane());
@@ -720,15 +727,15 @@ define("c/recordWorker", [], function () {
   }
 
   // The distinct records of the run's quick-action pages, in the order they first appear, in chunks of
-  // prefetchChunkSize: record id to its chunk {ids, stored}, where `stored` is made when a page first
-  // needs one of the chunk's records. A record's pages (one a quick action) share its fetch.
+  // prefetchChunkSize: record id to its chunk {ids, stored, answer}, fetched when a page first needs one
+  // of the chunk's records (storedChunk). A record's pages (one a quick action) share its fetch.
   function chunkRecords(pageRefs) {
     var chunks = Object.create(null);
     var current = null;
     pageRefs.forEach(function (pageRef) {
       var recordId = quickActionRecordId(pageRef);
       if (!recordId || chunks[recordId]) return;
-      if (!current || current.ids.length === prefetchChunkSize) current = { ids: [], stored: null };
+      if (!current || current.ids.length === prefetchChunkSize) current = { ids: [], stored: null, answer: null };
       current.ids.push(recordId);
       chunks[recordId] = current;
     });
@@ -749,53 +756,71 @@ define("c/recordWorker", [], function () {
     });
   }
 
-  // {data: record} once the record's chunk is stored, or {error}.
-  function prefetchedRecord(run, recordId) {
-    var chunk = run.chunks[recordId];
-    chunk.stored = chunk.stored || storeChunk(chunk);
-    return chunk.stored.then(function (answer) {
-      var record = answer.found[recordId];
-      return record ? { data: record } : { error: answer.failed[recordId] || "Record not answered" };
-    });
+  // The run's record page module, loaded once a run.
+  function loadView(run) {
+    run.view = run.view || define.requireModule("c/recordView").then(function () { run.viewReady = true; });
+    return run.view;
   }
 
+  // The chunk fetched and stored once; `chunk.answer` holds the outcome from then on.
+  function storedChunk(chunk) {
+    chunk.stored = chunk.stored || storeChunk(chunk).then(function (answer) { chunk.answer = answer; });
+    return chunk.stored;
+  }
+
+  // The page shows the record through its type's layout: kept once a run, the record's page opens
+  // offline. {ready, promise}; `ready` once the layout is stored (or could not be had).
+  function layoutOf(run, apiName) {
+    var layout = run.layouts[apiName];
+    if (layout) return layout;
+    layout = run.layouts[apiName] = { ready: false, promise: null };
+    layout.promise = new Promise(function (resolve) {
+      adapters.getLayout({ objectApiName: apiName }, undefined, resolve);
+    }).then(function () { layout.ready = true; });
+    return layout;
+  }
+
+  function reportPage(run, pageRef, recordId, answer) {
+    if (answer.error) {
+      run.report("address", { state: "rejected", address: pageRef, reasons: [describe(answer.error)] });
+      return;
+    }
+    run.report("address", { state: "completed", address: pageRef });
+    var photo = answer.data.fields && answer.data.fields.PhotoUrl && answer.data.fields.PhotoUrl.value;
+    if (photo && !run.pictured[recordId]) {
+      run.pictured[recordId] = true;
+      run.report("images", [photo]);
+    }
+  }
+
+  // Prefetches one page: reported at once (and nothing returned) when its record's chunk, the view module
+  // and the record type's layout are already at hand, else a promise of the report.
   function prefetchPage(run, pageRef) {
-    if (!run.live) return Promise.resolve();
+    if (!run.live) return null;
     var recordId = quickActionRecordId(pageRef);
     if (!recordId) {
       run.report("address", { state: "rejected", address: pageRef, reasons: ["Unsupported page type"] });
-      return Promise.resolve();
+      return null;
     }
-    run.view = run.view || define.requireModule("c/recordView");
-    return run.view.then(function () {
-      return prefetchedRecord(run, recordId);
-    }).then(function (answer) {
-      if (answer.error) return answer;
-      // The page shows the record through its type's layout: kept once a run, the record's page opens
-      // offline.
-      var apiName = answer.data.apiName;
-      if (!apiName) return answer;
-      run.layouts[apiName] = run.layouts[apiName] ||
-        new Promise(function (resolve) { adapters.getLayout({ objectApiName: apiName }, undefined, resolve); });
-      return run.layouts[apiName].then(function () { return answer; });
-    }).then(function (answer) {
-      if (answer.error) {
-        run.report("address", { state: "rejected", address: pageRef, reasons: [describe(answer.error)] });
-        return;
-      }
-      run.report("address", { state: "completed", address: pageRef });
-      var photo = answer.data.fields && answer.data.fields.PhotoUrl && answer.data.fields.PhotoUrl.value;
-      if (photo && !run.pictured[recordId]) {
-        run.pictured[recordId] = true;
-        run.report("images", [photo]);
-      }
-    });
+    var chunk = run.chunks[recordId];
+    if (!run.viewReady || !chunk.answer) {
+      return loadView(run).then(function () { return storedChunk(chunk); })
+        .then(function () { return prefetchPage(run, pageRef); });
+    }
+    var record = chunk.answer.found[recordId];
+    var answer = record ? { data: record } : { error: chunk.answer.failed[recordId] || "Record not answered" };
+    var layout = record && record.apiName ? layoutOf(run, record.apiName) : null;
+    if (layout && !layout.ready) {
+      return layout.promise.then(function () { if (run.live) reportPage(run, pageRef, recordId, answer); });
+    }
+    reportPage(run, pageRef, recordId, answer);
+    return null;
   }
 
   function prefetch(requestId, pageRefs, config, onStatus, onAddressProcessed, onImageUrls) {
     var callbacks = { status: onStatus, address: onAddressProcessed, images: onImageUrls };
-    var run = { live: true, view: null, chunks: chunkRecords(pageRefs), layouts: Object.create(null),
-                pictured: Object.create(null),
+    var run = { live: true, view: null, viewReady: false, chunks: chunkRecords(pageRefs),
+                layouts: Object.create(null), pictured: Object.create(null),
                 report: function (kind, value) { if (run.live) callbacks[kind](value); } };
     runs[requestId] = run;
     if (bend.prefetchSilent) return;
