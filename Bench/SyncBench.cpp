@@ -8,6 +8,8 @@
 //   reference per record and quick action through the worker's prefetch service;
 // - PrimingBench's road: the aggregator holds the test destination primer, which hands each chunk to the
 //   worker's priming service (one batch request and one store write a chunk).
+// As in the program, the primer has an instrumentation (so each sync is one transaction, whose quick
+// actions the record primer fetches once a type) and the runtime plugin's log lines go to its log file.
 // Each sync runs in a new stack (a new data root and store); the roads alternate after one warm-up each.
 // Prints the medians of each road's records a second and their ratio (goal: at least 0.5), and for each
 // road the requests a record, the bytes written a record (the process's block output, as GNU time counts
@@ -20,7 +22,11 @@
 #include "Almsbury/AggregatorService/DestinationPrimerAggregatorService.h"
 #include "Nolvaren/Classes/Domain/Data/VSDKRecordPrimer.h"
 #include "Nolvaren/Classes/Domain/VSDKQuickActionPrimer.h"
+#include "Nolvaren/Classes/NolvarenLogger.h"
+#include "Outside/QuorvaneSDK/QVLogger.h"
+#include "Outside/TessalineImplementation/PluginLogger.h"
 #include "Pellimore/Services/QuickActionService/QuickActionService.h"
+#include "TestSupport/ContractDoubles/RecordingInstrumentation.h"
 #include "TestSupport/Priming/PrimingStack.h"
 #include "Tessaline/PlatformAPI.h"
 
@@ -56,15 +62,16 @@ struct Outcome {
 
 // The runtime plugin's primers in place of the stack's destination primer, as the program registers them.
 struct ProgramPrimers {
-    explicit ProgramPrimers(const testsupport::PrimingStack& stack) {
+    ProgramPrimers(const testsupport::PrimingStack& stack, std::shared_ptr<tessaline::Instrumentation> instrumentation) {
         const auto registry = stack.platformAPI()->serviceProvider();
         const auto aggregator = registry->service<almsbury::DestinationPrimerAggregatorService>(
             almsbury::DestinationPrimerAggregatorService::serviceIdentifier());
         if (!aggregator) throw std::runtime_error("no primer aggregator");
         for (const auto& primer : aggregator->aggregators()) aggregator->remove(primer);
         quickActions->configure(stack.platformAPI());
-        quickActionPrimer = std::make_shared<nolvaren::VSDKQuickActionPrimer>(registry, std::weak_ptr<skelmira::O11yChildContextProvider>());
-        recordPrimer = nolvaren::VSDKRecordPrimer::make(nullptr, registry, quickActions, nullptr, {});
+        quickActionPrimer = std::make_shared<nolvaren::VSDKQuickActionPrimer>(
+            registry, std::weak_ptr<skelmira::O11yChildContextProvider>());
+        recordPrimer = nolvaren::VSDKRecordPrimer::make(nullptr, registry, quickActions, std::move(instrumentation), {});
         aggregator->add(quickActionPrimer);
         aggregator->add(recordPrimer);
     }
@@ -92,9 +99,14 @@ Outcome syncOnce(bool programRoad, long perType) {
     for (const auto& type : kTypes) counts[type] = perType;
     stack.setRecordSet(counts, kPageSize);
     stack.boot();
+    const auto& api = stack.platformAPI();
+    const auto instrumentation = std::make_shared<testsupport::RecordingInstrumentation>();
     std::optional<ProgramPrimers> primers;
-    if (programRoad) primers.emplace(stack);
-    auto primer = stack.makePrimer();
+    if (programRoad) primers.emplace(stack, instrumentation);
+    auto primer = quintarel::QuintarelPrimer::make();
+    primer->configure(std::make_shared<tessaline::PlatformAPI>(api->user(), api->navigation(), api->network(),
+                                                               api->cache(), instrumentation, api->eventing(),
+                                                               api->logger(), api->serviceProvider()));
 
     const auto requestsBefore = stack.server().requestCount();
     const auto before = usage();
@@ -112,6 +124,9 @@ Outcome syncOnce(bool programRoad, long perType) {
 }
 
 void BM_ProgramSyncAgainstPrimingSession(benchmark::State& state) {
+    outside::quorvanesdk::QVLogger::setInstanceClass(outside::quorvanesdk::QVLogger::kSDKLoggerClass);
+    nolvaren::NolvarenLogger::setProvidedLogger(
+        std::make_shared<outside::tessalineimplementation::PluginLogger>("Nolvaren"));
     const long perType = state.range(0);
     const double records = static_cast<double>(perType) * static_cast<double>(kTypes.size());
     std::vector<Outcome> program, priming;
