@@ -1,6 +1,8 @@
 // The record store beside raw SQLCipher: batch writes of 100,000 records of about 1 KB of JSON through
 // the store against prepared-statement inserts in one transaction into a database with the same
-// settings, and the latency of reading one record by key.
+// settings; 10,000 such records written 50 to a batch, as a sync writes its chunks (and 2,000 written one
+// to a batch), against the same inserts committed as many to a transaction through one prepared
+// statement; and the latency of reading one record by key.
 #include "Dastrel/Sources/SqliteStore/Migrations.h"
 #include "Dastrel/Sources/SqliteStore/SQLiteStore.h"
 #include "Platform/Foundation/JSON.h"
@@ -47,28 +49,36 @@ std::shared_ptr<SQLiteStore> openStore(const std::filesystem::path& folder) {
         {folder, SQLiteStore::EncryptionOption::keyAndSalt([] { return kKey; }, [] { return kSalt; })});
 }
 
-void writeThroughStore(SQLiteStore& store, int count) {
+// Records [first, first + count) as one upsert.
+std::vector<dastrel::SQLiteOperation> upsertOf(int count, int first = 0) {
     dastrel::SQLiteUpsert upsert{"dastrel_data", "key", {"key"}, {"key", "data", "metadata"}, {}, {}};
     upsert.rows.reserve(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) {
+    for (int i = first; i < first + count; ++i) {
         upsert.rows.push_back(
             {SQLiteValue::string(recordKey(i)), SQLiteValue::string(recordJSON(i)), SQLiteValue::null()});
     }
     std::vector<dastrel::SQLiteOperation> operations;
     operations.push_back(std::move(upsert));  // a braced list would copy every row
+    return operations;
+}
+
+void runBatch(SQLiteStore& store, std::vector<dastrel::SQLiteOperation> operations) {
     std::promise<std::optional<std::string>> done;
     store.batchOperations(std::move(operations),
                           [&](const std::optional<std::string>& error) { done.set_value(error); });
     if (auto error = done.get_future().get()) throw std::runtime_error(*error);
 }
 
+void writeThroughStore(SQLiteStore& store, int count) { runBatch(store, upsertOf(count)); }
+
 void check(int code, sqlite3* db) {
     if (code != SQLITE_OK && code != SQLITE_DONE && code != SQLITE_ROW) throw std::runtime_error(sqlite3_errmsg(db));
 }
 
 // The same file settings and schema as the store: key, 32-byte plaintext header, salt, WAL, synchronous
-// NORMAL, and the store's tables and indexes.
-void writeRaw(const std::filesystem::path& folder, int count) {
+// NORMAL, and the store's tables and indexes; `perTransaction` rows a transaction (0: all in one).
+// Returns the seconds from the first transaction's start to the last one's end.
+double writeRaw(const std::filesystem::path& folder, int count, int perTransaction = 0) {
     std::filesystem::create_directories(folder);
     sqlite3* db = nullptr;
     check(sqlite3_open_v2((folder / "raw.db").c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr), db);
@@ -83,12 +93,18 @@ void writeRaw(const std::filesystem::path& folder, int count) {
     std::vector<std::pair<std::string, std::string>> rows;
     rows.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) rows.emplace_back(recordKey(i), recordJSON(i));
+    const auto start = Clock::now();
     check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db);
     sqlite3_stmt* statement = nullptr;
     check(sqlite3_prepare_v2(db, "INSERT INTO dastrel_data (key, data, metadata) VALUES (?, ?, ?)", -1, &statement,
                              nullptr),
           db);
+    int inTransaction = 0;
     for (const auto& [key, data] : rows) {
+        if (perTransaction > 0 && inTransaction++ == perTransaction) {
+            check(sqlite3_exec(db, "COMMIT; BEGIN", nullptr, nullptr, nullptr), db);
+            inTransaction = 1;
+        }
         sqlite3_reset(statement);
         sqlite3_bind_text(statement, 1, key.c_str(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
         sqlite3_bind_text(statement, 2, data.c_str(), static_cast<int>(data.size()), SQLITE_TRANSIENT);
@@ -97,7 +113,9 @@ void writeRaw(const std::filesystem::path& folder, int count) {
     }
     sqlite3_finalize(statement);
     check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db);
+    const double written = std::chrono::duration<double>(Clock::now() - start).count();
     sqlite3_close_v2(db);
+    return written;
 }
 
 double seconds(Clock::duration duration) { return std::chrono::duration<double>(duration).count(); }
@@ -128,6 +146,36 @@ void BM_BatchWriteAgainstRaw(benchmark::State& state) {
     state.counters["store_to_raw"] = storeRate / rawRate;
 }
 BENCHMARK(BM_BatchWriteAgainstRaw)->Iterations(2)->Unit(benchmark::kMillisecond);
+
+// Arguments: the records, the records a batch.
+void BM_ChunkedWriteAgainstRaw(benchmark::State& state) {
+    const auto records = static_cast<int>(state.range(0));
+    const auto chunk = static_cast<int>(state.range(1));
+    double storeSeconds = 0;
+    double rawSeconds = 0;
+    for (auto _ : state) {
+        auto storeFolder = freshFolder("store-chunked");
+        auto rawFolder = freshFolder("raw-chunked");
+        {
+            auto store = openStore(storeFolder);
+            std::vector<std::vector<dastrel::SQLiteOperation>> chunks;
+            for (int first = 0; first < records; first += chunk) chunks.push_back(upsertOf(chunk, first));
+            auto start = Clock::now();
+            for (auto& batch : chunks) runBatch(*store, std::move(batch));
+            storeSeconds += seconds(Clock::now() - start);
+        }
+        rawSeconds += writeRaw(rawFolder, records, chunk);
+        std::filesystem::remove_all(storeFolder);
+        std::filesystem::remove_all(rawFolder);
+    }
+    double iterations = static_cast<double>(state.iterations());
+    double storeRate = records * iterations / storeSeconds;
+    double rawRate = records * iterations / rawSeconds;
+    state.counters["store_records_per_s"] = storeRate;
+    state.counters["raw_records_per_s"] = rawRate;
+    state.counters["store_to_raw"] = storeRate / rawRate;
+}
+BENCHMARK(BM_ChunkedWriteAgainstRaw)->Args({10'000, 50})->Args({2'000, 1})->Iterations(5)->Unit(benchmark::kMillisecond);
 
 void BM_ReadOneRecordByKey(benchmark::State& state) {
     auto folder = freshFolder("read");
