@@ -110,6 +110,24 @@ TEST_F(DraftStatusViewModelTest, TheQueueStartsWhenTheNetworkReturns) {
     EXPECT_EQ(platform.drafts->calls(), std::vector<std::string>{"start"});
 }
 
+TEST_F(DraftStatusViewModelTest, WithTheAutomaticQueueDisabledNetworkChangesStopTheQueueAndPublishItsItems) {
+    platform.flags->values["Drafts.disableAutomaticQueue"] = true;
+    start({draft("a", "r1")});
+    ASSERT_EQ(itemCount(), 1u);
+    platform.drafts->setState({DraftQueueState::stopped, {draft("a", "r1"), draft("b", "r2")}});
+    platform.drafts->clearCalls();
+    setOnline(false);
+    platform.settleUntil([&] { return itemCount() == 2; }, "the items after the connection went");
+    EXPECT_EQ(platform.drafts->calls(), std::vector<std::string>{"stop"});
+    EXPECT_FALSE(model->isSyncing.get());
+    platform.drafts->setState({DraftQueueState::stopped, {draft("a", "r1"), draft("b", "r2"), draft("c", "r3")}});
+    setOnline(true);
+    platform.settleUntil([&] { return itemCount() == 3; }, "the items after the connection came back");
+    letTheMonitorReport();
+    EXPECT_EQ(platform.drafts->calls(), std::vector<std::string>{"stop"});
+    EXPECT_FALSE(model->isSyncing.get());
+}
+
 // Each report reads the current path: a quick flap (offline, then online) can reach the model as two
 // reports that both read online, while a draft made in between waits in the stopped queue. A report that
 // finds the device online still starts that sync.

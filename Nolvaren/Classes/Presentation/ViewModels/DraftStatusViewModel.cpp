@@ -111,9 +111,7 @@ void DraftStatusViewModel::startUp() {
 
 // Follows connectivity. Each report reads the current path, so two quick reports (offline, then online)
 // may both read online, and a report may run after a later change: each acts on the connectivity it finds
-// when it runs. Online, it starts a sync that is due and never stops a running one (the monitor also
-// reports paths that change nothing, its first report among them); offline, a report that saw the
-// connection go stops the queue.
+// when it runs (see followNetworkChange).
 void DraftStatusViewModel::installNetworkHandler() {
     std::weak_ptr<DraftStatusViewModel> weak = shared_from_this();
     auto lastConnected = std::make_shared<std::atomic<bool>>(networkMonitor_->isConnected());
@@ -122,13 +120,7 @@ void DraftStatusViewModel::installNetworkHandler() {
         if (!self) return;
         const bool connected = self->networkMonitor_->isConnected();
         const bool changed = lastConnected->exchange(connected) != connected;
-        hopToMain([self, changed] {
-            if (self->networkMonitor_->isConnected()) {
-                self->startSyncIfDue();
-            } else if (changed) {
-                self->stopQueue([] {});
-            }
-        });
+        hopToMain([self, changed] { self->followNetworkChange(changed); });
     });
 }
 
@@ -190,14 +182,17 @@ void DraftStatusViewModel::updateDraftStatusState(Step next) {
     });
 }
 
-void DraftStatusViewModel::startSyncIfDue() {
-    // A running sync, no connection or a disabled queue: nothing is due, and the queue need not be read.
-    if (isSyncing.get() || !networkMonitor_->isConnected() || draftQueueDisabled()) return;
+void DraftStatusViewModel::followNetworkChange(bool connectionChanged) {
     auto self = shared_from_this();
-    getDraftQueue([self](DraftManagerState state) {
-        self->draftItems = state.items;
-        if (self->shouldStartQueue()) self->startSync([] {});
-    });
+    auto publishQueue = [self] {
+        self->getDraftQueue([self](DraftManagerState state) {
+            self->draftItems = state.items;
+            if (self->shouldStartQueue()) self->startSync([] {});
+        });
+    };
+    // The stop does not wait for the read: a queue that cannot be read is still stopped.
+    if (!networkMonitor_->isConnected() && connectionChanged) return stopQueue(publishQueue);
+    publishQueue();
 }
 
 void DraftStatusViewModel::startSync(Step next) {

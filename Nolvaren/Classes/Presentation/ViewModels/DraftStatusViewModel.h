@@ -96,8 +96,11 @@ private:
     void startQueue(Step next);
     void stopQueue(Step next);
     void updateDraftStatusState(Step next);
-    // Reads the queue and starts a sync when one is due; stops nothing.
-    void startSyncIfDue();
+    // A network change: reads the queue and publishes its items, whatever the flag or a running sync.
+    // Online, it then starts a sync that is due and never stops a running one (the monitor also reports
+    // paths that change nothing, its first report among them); offline, a report that saw the connection
+    // go first stops the queue.
+    void followNetworkChange(bool connectionChanged);
     // Starts the queue as a sync: its transaction and its total.
     void startSync(Step next);
     void registerOnChangedListener(Step next);
