@@ -31,7 +31,10 @@ target_compile_definitions(sqlcipher
     # A double-quoted name is always an identifier, never a string literal.
     SQLITE_DQS=0
     # The store reports failures through its own results; the cipher's internal log stays silent.
-    SQLCIPHER_OMIT_LOG)
+    SQLCIPHER_OMIT_LOG
+    # Store files are made readable by their owner only, whatever the umask; their journals (-wal, -shm,
+    # -journal) take the store file's mode.
+    SQLITE_DEFAULT_FILE_PERMISSIONS=0600)
 target_compile_options(sqlcipher PRIVATE -w -O2 -fvisibility=hidden)
 set_target_properties(sqlcipher PROPERTIES C_VISIBILITY_PRESET hidden POSITION_INDEPENDENT_CODE ON)
 target_link_libraries(sqlcipher PUBLIC OpenSSL::Crypto Threads::Threads ${CMAKE_DL_LIBS} m)

@@ -1,6 +1,7 @@
 #include "Bastrove/Tests/AccountFixtures.h"
 #include "Bastrove/Utilities/PathUtils.h"
 #include "Outside/QuorvaneSDK/QVUserAccountManager.h"
+#include "TestSupport/ContractDoubles/FileModes.h"
 #include "TestSupport/ContractDoubles/TemporaryDataRoot.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +25,7 @@ bool isInside(const fs::path& path, const fs::path& root) {
 
 TEST(PathUtilsTest, EachUserGetsAPrivateMarkedFolderInsideTheRoot) {
     testsupport::TemporaryDataRoot root("bastrove-paths-");
+    const testsupport::ScopedUmask umask(022);
     struct Case {
         std::string userId, orgId;
     };
@@ -42,6 +44,7 @@ TEST(PathUtilsTest, EachUserGetsAPrivateMarkedFolderInsideTheRoot) {
         EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, fs::perms::owner_all);
         EXPECT_EQ(fs::status(path.parent_path()).permissions() & fs::perms::all, fs::perms::owner_all);
         EXPECT_TRUE(fs::is_regular_file(path / PathUtils::kExcludedFromBackupMarker));
+        EXPECT_EQ(testsupport::entriesOpenToOthers(path.parent_path()), std::vector<fs::path>{});
         EXPECT_EQ(PathUtils(uam).vsdkDatabaseDirectoryForCurrentUser(), folder) << "asking again, same folder";
         folders.push_back(*folder);
     }

@@ -3,9 +3,13 @@
 #include "Outside/QuorvaneSDK/QVUserAccountManager.h"
 #include "Platform/Foundation/ApplicationData.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <exception>
 #include <filesystem>
-#include <fstream>
+#include <system_error>
 
 namespace bastrove {
 
@@ -14,15 +18,17 @@ namespace {
 namespace fs = std::filesystem;
 
 void makePrivateFolder(const fs::path& folder) {
-    fs::create_directories(folder);
+    platform::foundation::ApplicationData::createPrivateFolder(folder);
     fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace);
 }
 
+// The marker is empty, but made 0600 like everything else under the data root.
 void markExcludedFromBackup(const fs::path& folder) {
     const auto marker = folder / PathUtils::kExcludedFromBackupMarker;
     if (fs::exists(marker)) return;
-    std::ofstream file(marker);
-    if (!file) throw fs::filesystem_error("cannot mark the folder", marker, std::make_error_code(std::errc::io_error));
+    const int fd = ::open(marker.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) throw fs::filesystem_error("cannot mark the folder", marker, std::error_code(errno, std::generic_category()));
+    ::close(fd);
 }
 
 // `id` with only "%" and "/" escaped: every other byte stays as it is, so the folder name (escaped

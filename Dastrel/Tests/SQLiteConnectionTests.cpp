@@ -2,6 +2,7 @@
 #include "Dastrel/Sources/SqliteStore/SQLiteConnection.h"
 #include "Dastrel/Sources/SqliteStore/SQLiteResult.h"
 #include "Dastrel/Tests/StoreTestSupport.h"
+#include "TestSupport/ContractDoubles/FileModes.h"
 
 #include <gtest/gtest.h>
 
@@ -54,6 +55,22 @@ TEST(SQLiteConnectionTest, NewFileGetsPlaintextHeaderAndFullSchema) {
     ASSERT_GE(bytes.size(), 16u);
     EXPECT_EQ(bytes.substr(0, 16), std::string("SQLite format 3\0", 16));
     EXPECT_EQ(bytes.find("dastrel_data"), std::string::npos) << "the schema must not be stored in clear";
+}
+
+// Under a umask that lets others read new files, the store, its journals and the folders made for it
+// are still its owner's alone.
+TEST(SQLiteConnectionTest, TheStoreItsJournalsAndItsFoldersAreTheOwnersAlone) {
+    const testsupport::ScopedUmask umask(022);
+    TemporaryFolder folder;
+    SQLiteConnection connection({Storage::file(folder.path()),
+                                 MIGRATIONS(),
+                                 {keyWithSalt(testing::testKey(), testing::testSalt()),
+                                  [](SQLiteConnection& c) { c.enableWriteAheadLogging(); }}});
+    connection.query("INSERT INTO dastrel_data (key, data) VALUES ('k', '{}')", {});
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        EXPECT_TRUE(std::filesystem::exists(folder.databaseFile().string() + suffix)) << suffix;
+    }
+    EXPECT_EQ(testsupport::entriesOpenToOthers(folder.path().parent_path()), std::vector<std::filesystem::path>{});
 }
 
 TEST(SQLiteConnectionTest, WrongKeyOrSaltFailsAndLeavesTheFileUntouched) {

@@ -94,7 +94,7 @@ bool QVAccountStore::save(const QVUserAccount& account) {
         if (!key) return false;
         const auto sealed = platform::security::AESGCM::seal(encode(account).dump(), *key, kAuthenticatedData);
         const auto target = file();
-        fs::create_directories(target.parent_path());
+        platform::foundation::ApplicationData::createPrivateFolder(target.parent_path());
         return writePrivately(target, sealed);
     } catch (const std::exception&) {
         return false;

@@ -91,8 +91,8 @@ void QVFileLogger::append(std::string_view line) {
     std::lock_guard lock(mutex_);
     try {
         const auto file = logFile();
+        platform::foundation::ApplicationData::createPrivateFolder(file.parent_path());
         std::error_code error;
-        fs::create_directories(file.parent_path(), error);
         const auto bounded = boundedLine(line, std::min(kMaxLineBytes, maxFileBytes_ - 1));
         const auto size = fs::file_size(file, error);
         if (!error && size + bounded.size() + 1 > maxFileBytes_) fs::rename(file, rotatedFile(file), error);

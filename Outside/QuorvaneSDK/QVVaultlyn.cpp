@@ -221,7 +221,7 @@ std::shared_ptr<QVVaultlyn> QVVaultlyn::sharedStore(const std::string& name) {
     if (store) return store;
     try {
         const auto folder = storeFolder(*userKey);
-        std::filesystem::create_directories(folder);
+        platform::foundation::ApplicationData::createPrivateFolder(folder);
         const auto key = KeyGenerator().symmetricKey("com.quorvane.sdk.vaultlyn." + *userKey + "." + name);
         if (!key) return nullptr;
         store = open(folder / (platform::foundation::ApplicationData::safeFolderName(name) + ".db"), *key);

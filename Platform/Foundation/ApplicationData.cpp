@@ -47,17 +47,6 @@ std::filesystem::path defaultRoot() {
     return dataHome / "tessaline-runtime";
 }
 
-// Creates `folder` (and its parents) when missing; the folder itself is made with mode 0700 so that it
-// is never visible to others, not even for a moment.
-void createPrivateFolder(const std::filesystem::path& folder) {
-    if (std::filesystem::is_directory(folder)) return;
-    std::filesystem::create_directories(folder.parent_path());
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-        throw std::filesystem::filesystem_error("cannot create folder", folder,
-                                                std::error_code(errno, std::generic_category()));
-    }
-}
-
 std::string sha256Hex(std::string_view text) {
     unsigned char digest[SHA256_DIGEST_LENGTH];
     SHA256(reinterpret_cast<const unsigned char*>(text.data()), text.size(), digest);
@@ -65,6 +54,18 @@ std::string sha256Hex(std::string_view text) {
 }
 
 }  // namespace
+
+void ApplicationData::createPrivateFolder(const std::filesystem::path& folder) {
+    if (folder.empty() || ::mkdir(folder.c_str(), 0700) == 0) return;
+    int error = errno;
+    if (error == ENOENT && folder.parent_path() != folder) {
+        createPrivateFolder(folder.parent_path());
+        if (::mkdir(folder.c_str(), 0700) == 0) return;
+        error = errno;
+    }
+    if (error == EEXIST && std::filesystem::is_directory(folder)) return;
+    throw std::filesystem::filesystem_error("cannot create folder", folder, std::error_code(error, std::generic_category()));
+}
 
 std::filesystem::path ApplicationData::root() {
     std::filesystem::path root;

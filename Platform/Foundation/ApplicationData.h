@@ -35,6 +35,11 @@ public:
 
     // The folder name `userFolder` uses for `userKey`.
     static std::string safeFolderName(std::string_view userKey);
+
+    // Creates `folder` and each missing folder on its way with mode 0700, so that none is ever visible to
+    // others, not even for a moment, nor once the root is copied or moved; folders that exist keep their
+    // mode. Throws std::filesystem::filesystem_error when a folder cannot be made.
+    static void createPrivateFolder(const std::filesystem::path& folder);
 };
 
 }  // namespace platform::foundation

@@ -1,5 +1,6 @@
 #include "Platform/Security/PrivateFile.h"
 
+#include "Platform/Foundation/ApplicationData.h"
 #include "Platform/Security/SecurityError.h"
 
 #include <algorithm>
@@ -19,7 +20,6 @@ namespace platform::security {
 namespace {
 
 constexpr mode_t kFileMode = 0600;
-constexpr mode_t kFolderMode = 0700;
 // How many flushes syncPrivateFiles runs at the same time.
 constexpr std::size_t kFlushThreads = 8;
 
@@ -51,15 +51,12 @@ std::filesystem::path folderOf(const std::filesystem::path& file) {
     return folder.empty() ? std::filesystem::path(".") : folder;
 }
 
-// Makes each missing folder of `folder` with mode 0700; existing folders keep their mode. An existing
-// folder costs one call: its parents are walked only when it is missing.
+// Makes each missing folder of `folder` with mode 0700; existing folders keep their mode.
 void makeFolders(const std::filesystem::path& folder) {
-    if (::mkdir(folder.c_str(), kFolderMode) == 0) return;
-    if (errno == EEXIST) return;
-    std::filesystem::path prefix;
-    for (const auto& part : folder) {
-        prefix /= part;
-        if (::mkdir(prefix.c_str(), kFolderMode) != 0 && errno != EEXIST) unavailable();
+    try {
+        foundation::ApplicationData::createPrivateFolder(folder);
+    } catch (const std::filesystem::filesystem_error&) {
+        unavailable();
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "Dastrel/Sources/SqliteStore/SQLiteResult.h"
 #include "Dastrel/Sources/SqliteStore/StoreLog.h"
+#include "Platform/Foundation/ApplicationData.h"
 #include "Platform/Foundation/Hex.h"
 #include "Platform/Foundation/URL.h"
 
@@ -78,7 +79,7 @@ SQLiteConnection::~SQLiteConnection() {
 void SQLiteConnection::open(const Storage& storage) {
     std::string name = ":memory:";
     if (!storage.isMemory()) {
-        std::filesystem::create_directories(storage.folder());
+        platform::foundation::ApplicationData::createPrivateFolder(storage.folder());
         auto file = std::filesystem::absolute(storage.folder() / kDatabaseFileName).lexically_normal();
         name = platform::foundation::URL::fileURL(file.string()).absoluteString();
     }

@@ -14,6 +14,7 @@
 #include "Outside/QuorvaneSDK/VaultlynSDKManager.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/JSON.h"
+#include "TestSupport/ContractDoubles/FileModes.h"
 #include "TestSupport/ContractDoubles/TemporaryDataRoot.h"
 #include "TestSupport/PlatformServer/PlatformServer.h"
 
@@ -130,6 +131,24 @@ TEST_F(UserSessionTest, ASwitchKeepsThePreviousUsersDataApartAndALogoutRemovesIt
     EXPECT_EQ(QVVaultlyn::sharedStore(QVVaultlyn::kDefaultVaultlynName), nullptr);
     EXPECT_EQ(logger->fileLogger()->readAll(), "") << "nobody's logs are apart from Ada's";
     EXPECT_TRUE(bob->credentials()->accessToken()) << "a switch keeps the tokens";
+}
+
+// Under a umask that lets others read new files, the account file, the logs and the document store with
+// its journals, and every folder made for them, are still their owner's alone.
+TEST_F(UserSessionTest, WhatAUserLeavesOnDiskIsTheOwnersAlone) {
+    const testsupport::ScopedUmask umask(022);
+    logger->info("a line before anyone signs in");
+    const auto ada = account("005ADA");
+    accounts.setCurrentUser(ada);
+    ASSERT_TRUE(QVAccountStore::save(*ada));
+    const auto adaStore = store();
+    adaStore->upsertEntries({JSON{{"name", "Ada's"}}}, "KObjects", "name");
+    logger->info("ada's line");
+    ASSERT_TRUE(std::filesystem::exists(adaStore->file().string() + "-wal"));
+    for (const char* folder : {"Accounts", "Logs", "users"}) {
+        ASSERT_TRUE(std::filesystem::exists(root.path() / folder)) << folder;
+        EXPECT_EQ(testsupport::entriesOpenToOthers(root.path() / folder), std::vector<std::filesystem::path>{});
+    }
 }
 
 TEST_F(UserSessionTest, WorkUnderWayWhileTheUserChangesReachesNoOtherUsersData) {

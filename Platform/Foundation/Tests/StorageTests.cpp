@@ -43,6 +43,29 @@ TEST_F(StorageTest, RootIsCreatedPrivately) {
     EXPECT_EQ(permissionsOf(root), kOwnerOnlyFolder);
 }
 
+// Under a umask that lets others read new folders, every folder made on the way is its owner's alone,
+// while a folder that exists keeps its mode.
+TEST_F(StorageTest, PrivateFoldersAreMadeOwnerOnlyAllTheWayDown) {
+    const mode_t previousMask = ::umask(022);
+    const auto kept = folder_.path() / "kept";
+    std::filesystem::create_directory(kept);
+    std::filesystem::permissions(kept, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                                           std::filesystem::perms::group_exec);
+    ApplicationData::createPrivateFolder(kept / "a" / "b" / "c");
+    ApplicationData::createPrivateFolder(kept / "a" / "b" / "c");
+    const auto keptMode = permissionsOf(kept);
+    const auto madeModes = std::vector{permissionsOf(kept / "a"), permissionsOf(kept / "a" / "b"),
+                                       permissionsOf(kept / "a" / "b" / "c")};
+    std::ofstream(folder_.path() / "file") << "x";
+    EXPECT_THROW(ApplicationData::createPrivateFolder(folder_.path() / "file"), std::filesystem::filesystem_error);
+    EXPECT_THROW(ApplicationData::createPrivateFolder(folder_.path() / "file" / "below"),
+                 std::filesystem::filesystem_error);
+    ::umask(previousMask);
+    EXPECT_EQ(keptMode, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                            std::filesystem::perms::group_exec);
+    EXPECT_EQ(madeModes, std::vector(3, kOwnerOnlyFolder));
+}
+
 TEST_F(StorageTest, DefaultRootFollowsTheEnvironment) {
     ApplicationData::setRoot({});
     ScopedEnvironment home("HOME", (folder_.path() / "home").string());

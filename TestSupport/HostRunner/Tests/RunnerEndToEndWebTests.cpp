@@ -3,6 +3,7 @@
 // the application's download is held, the sync a delta, the summary line's fields, secrets kept out of
 // the output and logs); a run killed during its sync, then a warm start that completes it; SIGINT and
 // SIGTERM ending a run with its step and the server stopped; interactive commands read from a script.
+#include "TestSupport/ContractDoubles/FileModes.h"
 #include "TestSupport/HostRunner/ChildRun.h"
 #include "TestSupport/HostRunner/EntryRunner.h"
 #include "TestSupport/HostRunner/EntrySession.h"
@@ -84,6 +85,8 @@ std::vector<std::string> runArguments(const RunFolder& folder, long records, boo
 
 TEST(RunnerEndToEndWebTest, ColdInAChildThenWarmInOneDataRootWithTheSummary) {
     const testing::TestDeadline deadline;
+    // A umask that lets others read what is made without an explicit mode; the child inherits it.
+    const ScopedUmask umask(022);
     RunFolder folder;
     std::string cold;
     {
@@ -173,6 +176,8 @@ TEST(RunnerEndToEndWebTest, ColdInAChildThenWarmInOneDataRootWithTheSummary) {
                   std::filesystem::perms::owner_read | std::filesystem::perms::owner_write)
             << entry.path();
     }
+    // Nothing the two runs left under the data root is open to others, so a copied root is private too.
+    EXPECT_EQ(entriesOpenToOthers(folder.path() / "data"), std::vector<std::filesystem::path>{});
 }
 
 TEST(RunnerEndToEndWebTest, ARunKilledDuringItsSyncLeavesADataRootTheNextRunCompletesIn) {
