@@ -185,7 +185,11 @@ TEST_F(HostEndToEndTest, RebootstrapFromSettingsRebuildsTheApplication) {
     ASSERT_TRUE(runUntil([&] { return tabs() != first && firstTabShown(); }, std::chrono::seconds(120)))
         << testsupport::WindowScreens(window()).dump() << logTail();
     EXPECT_EQ(window()->topPresentedController(), window()->rootViewController());
-    EXPECT_GE(manifestDownloadsSince(requestsBefore), 1);
+    // The rebuilt application boots from its cache and shows the first tab before its check for a newer
+    // application asks for the manifest in the background: the request may reach the server after the
+    // screen.
+    EXPECT_TRUE(runUntil([&] { return manifestDownloadsSince(requestsBefore) >= 1; }, std::chrono::seconds(60)))
+        << logTail();
     EXPECT_NE(logTail().find("Triggering user-change notification which will rebuild app and VSDK!"), std::string::npos);
 
     application.enterBackground();
