@@ -159,6 +159,24 @@ size_t ViewPainter::firstShownWindowSubview(const ui::Window& window) const {
     return first;
 }
 
+std::set<const ui::View*> ViewPainter::sheetContainers(const ui::Window& window) const {
+    std::set<const ui::View*> containers;
+    for (auto each = window.rootViewController(); each; each = each->presentedViewController()) {
+        const auto presented = each->presentedViewController();
+        if (!presented) continue;
+        const auto style = presented->modalPresentationStyle();
+        if (style != ui::ModalPresentationStyle::automatic && style != ui::ModalPresentationStyle::pageSheet &&
+            style != ui::ModalPresentationStyle::formSheet) {
+            continue;
+        }
+        const auto presentation = presented->presentationController();
+        const auto view = presentation ? presentation->presentedView() : nullptr;
+        if (!view || view->backgroundColor()) continue;
+        if (const auto container = presentation->containerView()) containers.insert(container.get());
+    }
+    return containers;
+}
+
 void ViewPainter::drawWindow(const ui::Window& window) {
     window_ = &window;
     if (auto root = window.rootViewController()) collectControllers(*root);
@@ -176,7 +194,11 @@ void ViewPainter::drawWindow(const ui::Window& window) {
             bars_.push_back({rect, dynamic_cast<const ui::NavigationBar*>(bar) != nullptr, subviews[index].get()});
         }
     }
-    for (size_t index = first; index < subviews.size(); ++index) draw(*subviews[index], frameOf(*subviews[index]));
+    const auto sheets = sheetContainers(window);
+    for (size_t index = first; index < subviews.size(); ++index) {
+        if (sheets.count(subviews[index].get())) fillRect(cairo_, frameOf(*subviews[index]), ui::Color::white());
+        draw(*subviews[index], frameOf(*subviews[index]));
+    }
     for (const declarative::HostingView* hosting : hosts_) {
         ElementPainter(cairo_, scale_).drawPresentationsOver(hosting->host(), bounds, window.safeAreaInsets());
     }

@@ -80,6 +80,10 @@ private:
     ui::EdgeInsets coveredInsets(const ui::View& view, ui::Rect bounds) const;
     // The window's subviews from the one a full-screen presentation puts over everything under it.
     size_t firstShownWindowSubview(const ui::Window& window) const;
+    // The window's subviews that hold a sheet presented without a style of its own (automatic, page or form
+    // sheet) whose view has no background: they are drawn over the system background, as the platform
+    // draws such a screen, not over what they present on.
+    std::set<const ui::View*> sheetContainers(const ui::Window& window) const;
 
     cairo_t* cairo_;
     double scale_;

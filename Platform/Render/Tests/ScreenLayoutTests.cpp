@@ -174,6 +174,35 @@ TEST(ScreenLayoutTest, APresentationHidesItsPresenterOnlyWhereItCoversIt) {
     }
 }
 
+// A screen presented as a sheet of the platform's (the default style) without a background of its own is
+// drawn over the system background; one presented over the full screen (an alert's style) lets what is
+// under it show.
+TEST(ScreenLayoutTest, ASheetWithoutABackgroundIsDrawnOverTheSystemBackground) {
+    const struct {
+        const char* name;
+        ui::ModalPresentationStyle style;
+        bool presenterShows;
+    } cases[] = {
+        {"the default style", ui::ModalPresentationStyle::automatic, false},
+        {"a page sheet", ui::ModalPresentationStyle::pageSheet, false},
+        {"over the full screen", ui::ModalPresentationStyle::overFullScreen, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui::testing::ApplicationScope scope({200, 300});
+        auto root = screen("Home", kRed, "presenter");
+        scope.window()->setRootViewController(root);
+        auto presented = ui::make<ui::ViewController>();
+        presented->view()->addSubview(colored(kBlue, "content", {{10, 10}, {50, 50}}));
+        presented->setModalPresentationStyle(c.style);
+        root->present(presented, false);
+        ui::testing::Driver(scope).settle();
+        const Drawn drawn = render(*scope.window());
+        EXPECT_TRUE(near(drawn.picture.at(30, 30), kBlue));
+        EXPECT_TRUE(near(drawn.picture.at(150, 250), c.presenterShows ? kRed : kWhite));
+    }
+}
+
 // A navigation controller whose screen hosts `tree`.
 struct HostedScreen {
     ui::testing::ApplicationScope scope;
