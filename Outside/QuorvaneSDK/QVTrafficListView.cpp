@@ -30,7 +30,7 @@ d::Element row(const QVTrafficRecord& record) {
 }  // namespace
 
 d::Element QVTrafficListView::body(d::BuildContext&) const {
-    if (records.empty()) return d::text("No requests recorded");
+    if (records.empty()) return d::text("No requests recorded").navigationTitle("Network traffic");
     std::vector<d::Element> rows;
     for (auto record = records.rbegin(); record != records.rend(); ++record) rows.push_back(row(*record));
     return d::list(std::move(rows)).navigationTitle("Network traffic");
