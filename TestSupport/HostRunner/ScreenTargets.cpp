@@ -60,7 +60,8 @@ struct Node {
     bool pressable = false, field = false;
     // What pressing it does (itself or its nearest pressable); empty when nothing can be pressed there.
     std::function<std::function<void()>()> press;
-    std::function<std::function<void(std::string_view)>()> type;
+    // What typing does: appends the text, or first empties the field.
+    std::function<std::function<void(std::string_view, Typing)>()> type;
 
     bool answers(const Name& name) const {
         const auto has = [&](const std::vector<std::string>& names) {
@@ -107,7 +108,8 @@ std::string kindWord(const dc::Element& element) {
 
 class TreeWalk {
 public:
-    TreeWalk(dc::Host& host, ManualClock& clock, const Visitor& visit) : driver_(host, clock), visit_(visit) {}
+    TreeWalk(dc::Host& host, ManualClock& clock, const Visitor& visit)
+        : host_(host), driver_(host, clock), visit_(visit) {}
 
     // The open presentations, topmost first: their buttons and content.
     bool presentations() {
@@ -222,13 +224,26 @@ private:
                 if (!found) return {};
                 return [driver = driver_, target = *found]() mutable { driver.tap(target); };
             };
-            node.type = [this, handle, ancestors]() -> std::function<void(std::string_view)> {
+            node.type = [this, handle, ancestors]() -> std::function<void(std::string_view, Typing)> {
                 const auto found = nearest(handle, ancestors, isField);
                 if (!found) return {};
-                if (found->element().modifier<dc::Searchable>()) {
-                    return [driver = driver_](std::string_view text) mutable { driver.search(text); };
+                if (const auto* search = found->element().modifier<dc::Searchable>()) {
+                    return [driver = driver_, host = &host_, text = search->text](std::string_view typed,
+                                                                                 Typing typing) mutable {
+                        if (typing == Typing::replace) {
+                            text.set("");
+                            host->render();
+                        }
+                        driver.search(typed);
+                    };
                 }
-                return [driver = driver_, target = *found](std::string_view text) mutable { driver.type(target, text); };
+                return [driver = driver_, target = *found](std::string_view typed, Typing typing) mutable {
+                    if (typing == Typing::replace) {
+                        driver.replaceText(target, std::string(typed));
+                    } else {
+                        driver.type(target, typed);
+                    }
+                };
             };
             if (visit_(node)) return true;
         }
@@ -240,6 +255,7 @@ private:
         return false;
     }
 
+    dc::Host& host_;
     dc::Driver driver_;
     const Visitor& visit_;
 };
@@ -475,9 +491,10 @@ private:
                 return [target] { pressView(*target); };
             };
             if (node.field) {
-                node.type = [text]() -> std::function<void(std::string_view)> {
-                    return [text](std::string_view typed) {
+                node.type = [text]() -> std::function<void(std::string_view, Typing)> {
+                    return [text](std::string_view typed, Typing typing) {
                         if (!text->becomeFirstResponder()) throw std::runtime_error(text->debugName() + " is not editable");
+                        if (typing == Typing::replace) text->setText("");
                         for (size_t start = 0; start < typed.size();) {
                             size_t end = start + 1;
                             while (end < typed.size() && (static_cast<unsigned char>(typed[end]) & 0xC0) == 0x80) ++end;
@@ -535,6 +552,11 @@ std::string nearestCandidates(const std::string& what, const Name& name, std::ve
     std::vector<std::pair<double, std::string>> ranked;
     std::set<std::string> seen;
     for (const Node& node : candidates) {
+        // What has no name cannot be named in a tap either.
+        const auto named = [](const std::vector<std::string>& names) {
+            return std::any_of(names.begin(), names.end(), [](const std::string& each) { return !each.empty(); });
+        };
+        if (!named(node.identifiers) && !named(node.texts)) continue;
         if (!seen.insert(node.description).second) continue;
         double best = 3;
         for (const auto* names : {&node.identifiers, &node.texts}) {
@@ -572,9 +594,10 @@ void pressTarget(const ui::Window& window, std::string_view target, ManualClock&
     press();
 }
 
-void typeIntoTarget(const ui::Window& window, std::string_view target, std::string_view text, ManualClock& clock) {
+void typeIntoTarget(const ui::Window& window, std::string_view target, std::string_view text, ManualClock& clock,
+                    Typing typing) {
     const Name name = parse(target);
-    std::function<void(std::string_view)> type;
+    std::function<void(std::string_view, Typing)> type;
     std::vector<Node> candidates;
     const Visitor visit = [&](const Node& node) {
         if (node.field) candidates.push_back(node);
@@ -584,7 +607,7 @@ void typeIntoTarget(const ui::Window& window, std::string_view target, std::stri
     };
     Screen(window, clock, visit).walk();
     if (!type) throw std::runtime_error(nearestCandidates("type into", name, std::move(candidates)));
-    type(text);
+    type(text, typing);
 }
 
 bool showsTarget(const ui::Window& window, std::string_view target) {

@@ -34,13 +34,19 @@ class Window;
 
 namespace testsupport {
 
+// How typing meets what a field holds.
+enum class Typing {
+    append,   // after it, as keys typed into the field
+    replace,  // in its place: the field is emptied first
+};
+
 // Presses what `target` names. Throws std::runtime_error, naming the nearest pressable candidates, when
 // nothing pressable matches.
 void pressTarget(const platform::ui::Window& window, std::string_view target, platform::foundation::ManualClock& clock);
 // Types `text` into the field that `target` names. Throws std::runtime_error, naming the nearest fields,
 // when none matches.
 void typeIntoTarget(const platform::ui::Window& window, std::string_view target, std::string_view text,
-                    platform::foundation::ManualClock& clock);
+                    platform::foundation::ManualClock& clock, Typing typing = Typing::append);
 // Whether anything on the screen answers to `target` (pressable or not).
 bool showsTarget(const platform::ui::Window& window, std::string_view target);
 

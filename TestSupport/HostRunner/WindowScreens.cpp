@@ -130,8 +130,8 @@ bool WindowScreens::showsSheet() const {
 
 void WindowScreens::tap(std::string_view target) { pressTarget(*window_, target, clock_); }
 
-void WindowScreens::type(std::string_view target, std::string_view text) {
-    typeIntoTarget(*window_, target, text, clock_);
+void WindowScreens::type(std::string_view target, std::string_view text, Typing typing) {
+    typeIntoTarget(*window_, target, text, clock_, typing);
 }
 
 void WindowScreens::search(std::string_view text) {

@@ -10,6 +10,7 @@
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Data.h"
 #include "Platform/Render/Renderer.h"
+#include "TestSupport/HostRunner/ScreenTargets.h"
 
 #include <filesystem>
 #include <functional>
@@ -46,9 +47,9 @@ public:
     // Taps what the target names (the first of several matches, the topmost layer first). Throws
     // std::runtime_error naming the nearest candidates when nothing pressable matches.
     void tap(std::string_view target);
-    // Types into the text field, search field or text view the target names. Throws std::runtime_error
-    // naming the nearest fields when none matches.
-    void type(std::string_view target, std::string_view text);
+    // Types into the text field, search field or text view the target names, after what it holds or in
+    // its place (ScreenTargets.h). Throws std::runtime_error naming the nearest fields when none matches.
+    void type(std::string_view target, std::string_view text, Typing typing = Typing::append);
     // Types into the search field of the topmost tree that has one; throws when none has.
     void search(std::string_view text);
     // Closes the topmost sheet, alert or dialog of a tree, else dismisses the topmost presented screen,

@@ -205,6 +205,23 @@ TEST(ScreenTargetsTest, AFailedTapNamesTheNearestCandidatesInAFewLines) {
     EXPECT_TRUE(window.pressed->empty());
 }
 
+// A bar button with neither a title nor a label cannot be named: it is no candidate.
+TEST(ScreenTargetsTest, AFailedTapOffersNoUnnamedCandidate) {
+    ui::testing::ApplicationScope scope;
+    auto page = ui::make<d::HostingController>(d::button("Save", [] {}));
+    page->navigationItem().rightBarButtonItems.push_back(
+        std::make_shared<ui::BarButtonItem>(ui::Image::system("list.bullet"), ui::BarButtonStyle::plain, [] {}));
+    scope.window()->setRootViewController(ui::make<ui::NavigationController>(page));
+    d::ScreenDriver(scope).settle();
+    WindowScreens screens(scope.window());
+    try {
+        screens.tap("Sav");
+        FAIL() << "a name that matches nothing fails";
+    } catch (const std::runtime_error& error) {
+        EXPECT_EQ(std::string(error.what()), "nothing to tap is named Sav; nearest:\n  button \"Save\"");
+    }
+}
+
 // A long list builds the rows of its window only: a row further down is reached by scrolling to it, and
 // a name no row has still fails, the list back where it was.
 TEST(ScreenTargetsTest, ATapScrollsALongListToARowNotBuiltYet) {
@@ -233,6 +250,13 @@ TEST(ScreenTargetsTest, TypingReachesDeclarativeFieldsBothSearchFieldsAndTextVie
     EXPECT_EQ(*window.search, "Acme") << "a list's search field by its prompt";
     window.screens->type("feedback_text", "Works offline");
     EXPECT_EQ(window.note->text(), "Works offline") << "an imperative text view";
+    // Typing in place of what each holds.
+    window.screens->type("phone", "0199", Typing::replace);
+    window.screens->type("\"Search offline records\"", "Zo\xc3\xab", Typing::replace);
+    window.screens->type("feedback_text", "Later", Typing::replace);
+    EXPECT_EQ(*window.phone, "0199");
+    EXPECT_EQ(*window.search, "Zo\xc3\xab");
+    EXPECT_EQ(window.note->text(), "Later");
 
     // The object types' search field: a scroll view's, inside a navigation stack of its own.
     ui::testing::ApplicationScope scope;
