@@ -49,8 +49,8 @@ void EntryRunner::startUp() {
     } catch (const std::exception& error) {
         throw RunFailure("data root", error.what());
     }
-    state.out << "run folder: " << state.options.runFolder.string()
-              << " (pictures in screens/, dumps in dumps/, logs in logs/)" << std::endl;
+    state.out << "run folder: " << state.options.runFolder.string() << " (" << state.output.foldersText()
+              << ", logs in logs/)" << std::endl;
     state.loop.emplace();
     state.startDemoServer();
     const auto start = Clock::now();

@@ -4,6 +4,8 @@
 // The run is a tour of numbered steps, each printing one line ("<n> <step>: <what was shown>; screen:
 // screens/<name>.png (<seconds>s)", see TourOutput.h); each screen's dump goes to "<run folder>/dumps/",
 // printed too only when verbose; pictures go to "<run folder>/screens/", each taken once its data is shown.
+// An interactive session (Options::session) writes its pictures and dumps to "<run folder>/session/" instead
+// and leaves the tour's as they are.
 // startUp(): the server (port kept in "<run folder>/port"), the data root "<run folder>/data" (0700, kept
 // between runs), the program's bundle and delegate classes, the application launched as the entry
 // launches it (the test-run marker "XCTestConfigurationFilePath" unset); on the SDK's login screen it
@@ -59,6 +61,8 @@ public:
         // The output is a terminal: a long step's progress is one line rewritten in place (else a line every
         // few seconds).
         bool progressInPlace = false;
+        // An interactive session: pictures and dumps go to "<run folder>/session/".
+        bool session = false;
     };
 
     static constexpr std::chrono::seconds kTabLimit{120};
@@ -105,19 +109,24 @@ public:
 
     // What an interactive session drives, after startUp(). Each throws RunFailure when it fails.
     std::string dump();
-    // One line of what the window shows: the selected tab, the top screen and what is presented over it,
-    // whether the server runs and the monitor sees the instance, and the drafts queued.
+    // One line of what the window shows: the selected tab, the top screen and what is presented over it (by
+    // its title), whether the server runs and the monitor sees the instance, and the drafts queued (or that
+    // the runtime was reset).
     std::string shortDump();
     std::vector<std::string> tabs();
     void selectTab(std::size_t index);
+    // Taps `target`; on the home still loading its rows (a rebuilt application), once they are shown.
     void tap(const std::string& target);
+    // Puts `text` in the field `target` in place of what it holds, typed as keys.
     void type(const std::string& target, const std::string& text);
     void back();
     void refresh();
     // Runs the main loop for `seconds`.
     void wait(double seconds);
-    // Writes the window as "<run folder>/screens/<name>.png" and returns the path.
+    // Writes the window as the picture `name` and returns its path, drawn as the tour draws it: a hybrid
+    // page shown (presented, else the selected tab's) from its own snapshot, what is over it on top.
     std::filesystem::path shot(const std::string& name);
+    // Syncs the primer to its end and prints its report. Fails at once when the runtime was reset.
     void sync();
     void stopServer();
     void startServer();
@@ -125,10 +134,13 @@ public:
     // returns once the SDK's reachability says so.
     void goOffline();
     void goOnline();
-    // On the record page shown: types `value` into the edit form's field `field`; taps Save and answers
-    // what the page tells of the saved edit (kept as a draft, uploaded, or why not).
+    // On the record page shown: types `value` into the edit form's field `field` (a page still loading its
+    // record is waited for; no record page fails at once, no such field names the page's fields); taps Save
+    // and answers what the page tells of the saved edit (kept as a draft, uploaded, or why not).
     void edit(const std::string& field, const std::string& value);
     std::string save();
+    // The drafts queued on this device; none when the runtime has no draft manager (reset).
+    std::optional<std::size_t> pendingDrafts();
     // Asks the application to rebuild itself (the user-did-switch notification) and waits for its tabs.
     void reload();
     // The last `count` lines of the host's log, secrets redacted.

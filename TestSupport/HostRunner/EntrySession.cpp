@@ -2,7 +2,9 @@
 
 #include "TestSupport/HostRunner/EntryRunner.h"
 #include "TestSupport/HostRunner/RunFailure.h"
+#include "TestSupport/HostRunner/SessionInput.h"
 
+#include <functional>
 #include <istream>
 #include <optional>
 #include <ostream>
@@ -16,8 +18,9 @@ namespace {
 constexpr std::size_t kLogLines = 20;
 constexpr double kLongestWait = 600;
 constexpr const char* kHelp =
-    "commands: dump, tabs, tab N, tap ID|\"text\", type ID|\"text\" TEXT, back, refresh, wait S, shot, sync, "
-    "server stop|start, offline, online, edit FIELD VALUE, save, reload, log, quit";
+    "commands: dump, tabs, tab N, tap ID|\"text\", type ID|\"text\" TEXT (replaces what the field holds; no TEXT "
+    "empties it), back, refresh, wait S, shot, sync, server stop|start, offline, online, edit FIELD VALUE, save, "
+    "reload, log, quit";
 
 // The rest of the line after the words read so far, without its leading blanks.
 std::string rest(std::istringstream& words) {
@@ -36,94 +39,189 @@ std::optional<double> number(const std::string& text, double lowest, double high
     return std::nullopt;
 }
 
-// Runs one command; false for "quit". Every command but "quit" ends with a line of what is shown.
-bool runCommand(EntryRunner& runner, const std::string& line, std::ostream& output, int& shots) {
-    std::istringstream words(line);
-    std::string command;
-    words >> command;
-    if (command == "quit") return false;
-    if (command == "dump") {
-        output << runner.dump() << "\n";
-    } else if (command == "tabs") {
-        const auto titles = runner.tabs();
-        for (std::size_t index = 0; index < titles.size(); ++index) output << index << " " << titles[index] << "\n";
-    } else if (command == "tab") {
-        const auto index = number(rest(words), 0, 1000);
-        if (!index) throw RunFailure("tab", "tab N takes a tab's number");
-        runner.selectTab(static_cast<std::size_t>(*index));
-    } else if (command == "tap") {
-        runner.tap(rest(words));
-    } else if (command == "type") {
-        // The target is one word, or a text in double quotes that may hold spaces.
-        std::string line = rest(words), target;
-        const auto end = line.starts_with('"') ? line.find('"', 1) : line.find(' ');
-        target = end == std::string::npos ? line : line.substr(0, line.starts_with('"') ? end + 1 : end);
-        std::istringstream typed(line.substr(target.size()));
-        runner.type(target, rest(typed));
-    } else if (command == "back") {
-        runner.back();
-    } else if (command == "refresh") {
-        runner.refresh();
-    } else if (command == "wait") {
-        const auto seconds = number(rest(words), 0, kLongestWait);
-        if (!seconds) throw RunFailure("wait", "wait S takes seconds");
-        runner.wait(*seconds);
-    } else if (command == "shot") {
-        runner.shot("shot-" + std::to_string(++shots));
-    } else if (command == "sync") {
-        runner.sync();
-    } else if (command == "server") {
-        const auto what = rest(words);
-        if (what == "stop") {
-            runner.stopServer();
-            output << "server: stopped\n";
-        } else if (what == "start") {
-            runner.startServer();
-            output << "server: running\n";
-        } else {
-            output << kHelp << "\n";
+// What a command leaves to do: end the session, print the line of what is shown, or nothing more.
+enum class Then { quit, showShort, nothing };
+
+class Session {
+public:
+    Session(EntryRunner& runner, CommandLines& input, std::ostream& output, SessionInterrupts& interrupts)
+        : runner_(runner), input_(input), output_(output), interrupts_(interrupts) {}
+
+    void run() {
+        output_ << kHelp << std::endl;
+        while (readAndRun()) {
         }
-    } else if (command == "offline") {
-        runner.goOffline();
-        output << "offline: the server stopped and the connectivity monitor sees it\n";
-    } else if (command == "online") {
-        runner.goOnline();
-        output << "online: the server runs and the connectivity monitor sees it\n";
-    } else if (command == "edit") {
-        std::string field;
-        words >> field;
-        const auto value = rest(words);
-        if (field.empty()) throw RunFailure("edit", "edit FIELD VALUE takes a field's name and its new value");
-        runner.edit(field, value);
-        output << "edit: " << field << " is \"" << value << "\" (not saved yet)\n";
-    } else if (command == "save") {
-        output << "save: " << runner.save() << "\n";
-    } else if (command == "reload") {
-        runner.reload();
-    } else if (command == "log") {
-        for (const auto& entry : runner.logTail(kLogLines)) output << entry << "\n";
-    } else {
-        output << kHelp << "\n";
-        return true;
+        output_ << endLine() << std::endl;
     }
-    output << runner.shortDump() << std::endl;
-    return true;
-}
+
+private:
+    // Reads a line and runs it; false once the session ends.
+    bool readAndRun() {
+        output_ << "> " << std::flush;
+        interrupts_.prompted();
+        const auto next = input_.next();
+        if (interrupts_.terminated()) throw RunFailure::interrupted("interactive");
+        switch (next.kind) {
+            case CommandLines::Kind::end:
+                output_ << "\n";
+                return false;
+            case CommandLines::Kind::interrupted:
+                output_ << "\n";
+                return interrupts_.answer() == SessionInterrupts::Answer::cancel;
+            case CommandLines::Kind::line:
+                break;
+        }
+        interrupts_.typed();
+        if (next.text.find_first_not_of(" \t") == std::string::npos) return true;
+        return guarded([&] { return command(next.text); });
+    }
+
+    static Then showShort() { return Then::showShort; }
+
+    // Runs `work` and then prints what is shown; a failure prints its step and error first. A Ctrl-C during
+    // either is answered: the work is cancelled, or the session ends (false). A SIGTERM's interruption is
+    // thrown on.
+    bool guarded(const std::function<Then()>& work) {
+        try {
+            const Then then = work();
+            if (then == Then::quit) return false;
+            if (then == Then::showShort) output_ << runner_.shortDump() << std::endl;
+            return true;
+        } catch (const RunFailure& failure) {
+            if (!failure.isInterruption()) {
+                output_ << "failed: " << failure.step() << ": " << failure.what() << "\n";
+                return guarded(showShort);
+            }
+            if (interrupts_.terminated()) throw;
+            output_ << "\n";
+            if (interrupts_.answer() == SessionInterrupts::Answer::end) return false;
+            output_ << failure.step() << ": cancelled (Ctrl-C)\n";
+            return guarded(showShort);
+        }
+    }
+
+    // Runs one command line. Throws RunFailure when it fails.
+    Then command(const std::string& line) {
+        std::istringstream words(line);
+        std::string command;
+        words >> command;
+        if (command == "quit") return Then::quit;
+        if (command == "dump") {
+            output_ << runner_.dump() << "\n";
+        } else if (command == "tabs") {
+            const auto titles = runner_.tabs();
+            for (std::size_t index = 0; index < titles.size(); ++index) output_ << index << " " << titles[index] << "\n";
+        } else if (command == "tab") {
+            const auto index = number(rest(words), 0, 1000);
+            if (!index) throw RunFailure("tab", "tab N takes a tab's number (tabs lists them)");
+            runner_.selectTab(static_cast<std::size_t>(*index));
+        } else if (command == "tap") {
+            const auto target = rest(words);
+            if (target.empty()) {
+                throw RunFailure("tap", "tap takes what to tap: an identifier, a label or a \"text\" shown (dump lists them)");
+            }
+            runner_.tap(target);
+        } else if (command == "type") {
+            type(rest(words));
+        } else if (command == "back") {
+            runner_.back();
+        } else if (command == "refresh") {
+            runner_.refresh();
+        } else if (command == "wait") {
+            const auto seconds = number(rest(words), 0, kLongestWait);
+            if (!seconds) throw RunFailure("wait", "wait S takes seconds (at most 600)");
+            output_ << "waiting " << *seconds << " s (Ctrl-C cancels)" << std::endl;
+            runner_.wait(*seconds);
+        } else if (command == "shot") {
+            runner_.shot("shot-" + std::to_string(++shots_));
+        } else if (command == "sync") {
+            runner_.sync();
+        } else if (command == "server") {
+            server(rest(words));
+        } else if (command == "offline") {
+            runner_.goOffline();
+            output_ << "offline: the server stopped and the connectivity monitor sees it\n";
+        } else if (command == "online") {
+            runner_.goOnline();
+            output_ << "online: the server runs and the connectivity monitor sees it\n";
+        } else if (command == "edit") {
+            std::string field;
+            words >> field;
+            const auto value = rest(words);
+            if (field.empty()) throw RunFailure("edit", "edit FIELD VALUE takes a field's name and its new value");
+            runner_.edit(field, value);
+            output_ << "edit: " << field << " is \"" << value << "\" (not saved yet)\n";
+        } else if (command == "save") {
+            output_ << "save: " << runner_.save() << "\n";
+        } else if (command == "reload") {
+            runner_.reload();
+        } else if (command == "log") {
+            for (const auto& entry : runner_.logTail(kLogLines)) output_ << entry << "\n";
+        } else {
+            output_ << "unknown command \"" << command << "\"; " << kHelp << "\n";
+            return Then::nothing;
+        }
+        return Then::showShort;
+    }
+
+    // "type TARGET TEXT": the target is one word, or a text in double quotes that may hold spaces.
+    void type(const std::string& line) {
+        if (line.empty()) {
+            throw RunFailure("type", "type takes a field (an identifier, a label or a \"text\" shown) and the text "
+                                     "to put in it");
+        }
+        const bool quoted = line.starts_with('"');
+        const auto end = quoted ? line.find('"', 1) : line.find(' ');
+        const auto target = end == std::string::npos ? line : line.substr(0, quoted ? end + 1 : end);
+        std::istringstream typed(line.substr(target.size()));
+        runner_.type(target, rest(typed));
+    }
+
+    void server(const std::string& what) {
+        if (what == "stop") {
+            runner_.stopServer();
+            output_ << "server: stopped\n";
+        } else if (what == "start") {
+            runner_.startServer();
+            output_ << "server: running\n";
+        } else {
+            throw RunFailure("server", "server takes stop or start");
+        }
+    }
+
+    // "session ended", with the drafts that still wait on this device.
+    std::string endLine() {
+        std::string line = "session ended";
+        try {
+            if (const auto drafts = runner_.pendingDrafts(); drafts && *drafts > 0) {
+                line += "; " + std::to_string(*drafts) + (*drafts == 1 ? " draft waits" : " drafts wait") +
+                        " on this device: " + (*drafts == 1 ? "it uploads" : "they upload") +
+                        " at the next start when the server can be reached";
+            }
+        } catch (const RunFailure&) {
+            // The drafts are not known (the runtime is reset, or a Ctrl-C cut the question short).
+        }
+        return line;
+    }
+
+    EntryRunner& runner_;
+    CommandLines& input_;
+    std::ostream& output_;
+    SessionInterrupts& interrupts_;
+    int shots_ = 0;
+};
 
 }  // namespace
 
+void runEntryInteractive(EntryRunner& runner, CommandLines& input, std::ostream& output,
+                         SessionInterrupts& interrupts) {
+    Session(runner, input, output, interrupts).run();
+}
+
 void runEntryInteractive(EntryRunner& runner, std::istream& input, std::ostream& output) {
-    int shots = 0;
-    output << kHelp << std::endl;
-    for (std::string line; output << "> " << std::flush, std::getline(input, line);) {
-        if (line.empty()) continue;
-        try {
-            if (!runCommand(runner, line, output, shots)) return;
-        } catch (const RunFailure& failure) {
-            if (failure.isInterruption()) throw;
-            output << "failed: " << failure.step() << ": " << failure.what() << "\n" << runner.shortDump() << std::endl;
-        }
-    }
+    StreamLines lines(input);
+    SessionInterrupts interrupts;
+    runEntryInteractive(runner, lines, output, interrupts);
 }
 
 }  // namespace testsupport

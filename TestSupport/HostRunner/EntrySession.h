@@ -1,7 +1,11 @@
 // tarvelle-run --interactive over the program's entry: reads commands, one a line, after the first tab
-// screen and drives the screens with them until "quit" or the input's end. A failing command prints its
-// step and error and the session goes on; an interruption ends it (RunFailure). Every command but "quit"
-// ends with one line of what is shown (EntryRunner::shortDump).
+// screen and drives the screens with them. Every command but "quit" ends with one line of what is shown
+// (EntryRunner::shortDump); a failing command prints its step and error and the session goes on.
+//
+// A Ctrl-C cancels the command that runs (a wait, a sync) and gives the prompt back; at the prompt it clears
+// the line. "quit", the input's end (Ctrl-D) or a second Ctrl-C soon after the first end the session with one
+// line, which also says how many drafts still wait on this device. A SIGTERM ends it as a failure
+// (RunFailure::interrupted).
 //
 // Thread safety: main thread only.
 #pragma once
@@ -10,8 +14,13 @@
 
 namespace testsupport {
 
+class CommandLines;
 class EntryRunner;
+class SessionInterrupts;
 
+void runEntryInteractive(EntryRunner& runner, CommandLines& input, std::ostream& output,
+                         SessionInterrupts& interrupts);
+// Over a stream of commands (a script), with no signals to answer.
 void runEntryInteractive(EntryRunner& runner, std::istream& input, std::ostream& output);
 
 }  // namespace testsupport

@@ -50,7 +50,14 @@ void EntryRunner::State::editField(platform::web::WebView& view, const std::stri
         input.dispatchEvent(new Event("change", {bubbles: true}));
         return "typed";)",
                              {{"field", field}, {"value", value}});
-    if (done != "typed") throw RunFailure(step, "the page shown has no field " + field + " to edit");
+    if (done == "typed") return;
+    std::string fields;
+    const auto page = recordPage(view);
+    for (const auto& name : page["editable"]) {
+        if (name.is_string()) fields += (fields.empty() ? "" : ", ") + name.get<std::string>();
+    }
+    throw RunFailure(step, "the page shown has no field " + field + " to edit; " +
+                               (fields.empty() ? std::string("it has none") : "its fields: " + fields));
 }
 
 std::string EntryRunner::State::saveRecord(platform::web::WebView& view, const std::string& step) {

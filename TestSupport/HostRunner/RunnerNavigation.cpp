@@ -116,13 +116,36 @@ platform::web::WebView& EntryRunner::State::shownRecordPage(const std::string& s
     const auto deadline = Clock::now() + kStepLimit;
     for (;;) {
         const auto page = shownPage();
-        if (page && page->webView() && recordPage(*page->webView()).value("shown", std::string()) == "yes") {
-            return *page->webView();
+        if (!page || !page->webView()) {
+            throw RunFailure(step, "no record page is shown: open a record first (tap a row of a record list)");
         }
-        if (Clock::now() > deadline) throw RunFailure(step, "no record page is shown");
+        const auto shown = recordPage(*page->webView());
+        if (shown.value("shown", std::string()) == "yes") return *page->webView();
+        if (shown["id"].is_null() && pageRouted()) {
+            throw RunFailure(step, "the page shown is no record's page: open a record first (tap a row of a record list)");
+        }
+        if (Clock::now() > deadline) {
+            throw RunFailure(step, "the record page did not show its record within " +
+                                       std::to_string(kStepLimit.count()) + " s");
+        }
         waitFor(step, "a moment for the page", kStepLimit,
                 [until = Clock::now() + std::chrono::milliseconds(200)] { return Clock::now() >= until; });
     }
+}
+
+bool EntryRunner::State::pageRouted() const {
+    const auto runtime = runtimePlugin();
+    const auto shown = runtime ? runtime->nolvarenNavigation()->lastViewController() : nullptr;
+    return !shown || shown->navigationIsSucess().has_value();
+}
+
+bool EntryRunner::State::homeShownWithoutRows() const {
+    const auto tabs = screens->tabBar();
+    const auto titles = screens->tabTitles();
+    if (!tabs || tabs->selectedIndex() >= titles.size() || titles[tabs->selectedIndex()] != kOfflineTab) return false;
+    const auto navigation = std::dynamic_pointer_cast<platform::ui::NavigationController>(tabs->selectedViewController());
+    if (navigation && navigation->viewControllers().size() > 1) return false;
+    return screens->selectedScreenShown() && !homeRowsNamed(screens->dump());
 }
 
 void EntryRunner::State::popToTabRoot() {

@@ -1,5 +1,6 @@
 #include "TestSupport/HostRunner/RunnerState.h"
 
+#include "Corvessa/Container/HybridViewController.h"
 #include "Platform/UI/Window.h"
 #include "Platform/Web/WebView.h"
 #include "TestSupport/HostRunner/RunFailure.h"
@@ -67,6 +68,20 @@ std::filesystem::path EntryRunner::State::shot(const std::string& name) {
     output.dump(name, screens->dump());
     output.pictureWritten(name);
     return file;
+}
+
+std::filesystem::path EntryRunner::State::screenShot(const std::string& name) {
+    const auto& window = screens->window();
+    std::shared_ptr<corvessa::HybridViewController> page;
+    for (auto each = window->topPresentedController(); !page && each && each != window->rootViewController();
+         each = each->presentingViewController()) {
+        page = hybridPageIn(each);
+    }
+    if (!page) page = shownPage();
+    const auto view = page ? page->webView() : nullptr;
+    if (!view) return shot(name);
+    pageShot(*view, page->view().get(), name);
+    return output.picturePath(name);
 }
 
 }  // namespace testsupport

@@ -64,7 +64,8 @@ void signalNetworkChange() { g_signal_emit_by_name(g_network_monitor_get_default
 
 EntryRunner::State::State(Options givenOptions, std::ostream& output)
     : options(std::move(givenOptions)),
-      output(output, options.runFolder, options.verbose),
+      output(output, options.runFolder,
+             options.session ? TourOutput::sessionFolders() : TourOutput::tourFolders(), options.verbose),
       out(output),
       waits(options.interrupted, options.deadline) {}
 
@@ -115,7 +116,7 @@ void EntryRunner::State::prepareDataRoot() {
         std::filesystem::remove_all(options.runFolder / "server");
     }
     makePrivateFolder(dataRoot);
-    makePrivateFolder(options.runFolder / "screens");
+    makePrivateFolder(options.runFolder / output.folders().pictures);
     makePrivateFolder(options.runFolder / "server");
     summary.warm = !std::filesystem::is_empty(dataRoot);
     platform::foundation::ApplicationData::setRoot(dataRoot);
@@ -278,6 +279,10 @@ void EntryRunner::State::waitForConnectivity(const std::string& status) {
     signalNetworkChange();
     showHome(output.stepName());
     waitFor("the home's status \"" + status + "\"", kStepLimit, [&] { return homeStatus() == status; });
+}
+
+bool EntryRunner::State::runtimeReset() const {
+    return tarvelle::ApplicationContainer::shared().wendrithApp() && !primer() && !serviceManager();
 }
 
 bool EntryRunner::State::reachable() {

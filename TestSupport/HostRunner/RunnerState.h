@@ -165,6 +165,10 @@ struct EntryRunner::State {
     // Tells the process that the network changed and waits until the home's status card says `status`.
     void waitForConnectivity(const std::string& status);
 
+    // Whether the runtime was reset without a rebuild (the host's Clear caches): the application is there,
+    // its services are gone.
+    bool runtimeReset() const;
+
     // Whether the SDK's reachability, which the connectivity monitor sets, says the instance is reachable.
     static bool reachable();
 
@@ -204,8 +208,15 @@ struct EntryRunner::State {
     std::shared_ptr<corvessa::HybridViewController> shownPage() const;
 
     // The record page the selected tab shows, once its route has shown the record (a page still loading
-    // is waited for, as a person waits for it); fails `step` when none shows within the step's limit.
+    // is waited for, as a person waits for it); fails `step` at once when no hybrid page is shown or its
+    // route ended on another page, and when the record does not show within the step's limit.
     platform::web::WebView& shownRecordPage(const std::string& step);
+
+    // Whether the runtime plugin's last page has ended its navigation (true without one).
+    bool pageRouted() const;
+
+    // Whether the home (the Offline tab's first screen, nothing over it) is shown without its named rows.
+    bool homeShownWithoutRows() const;
 
     // Back to the selected tab's first screen, nothing presented.
     void popToTabRoot();
@@ -245,6 +256,10 @@ struct EntryRunner::State {
 
     // Writes the window as picture `name`, with its dump beside it.
     std::filesystem::path shot(const std::string& name);
+
+    // Writes what the window shows as picture `name`: with the hybrid page on screen (the topmost
+    // presented one, else the selected tab's) drawn from its snapshot as pageShot() draws it, else as shot().
+    std::filesystem::path screenShot(const std::string& name);
 };
 
 }  // namespace testsupport

@@ -1,8 +1,10 @@
 #include "TestSupport/HostRunner/RunnerState.h"
 
 #include "Platform/Foundation/Clock.h"
+#include "Platform/UI/NavigationController.h"
 #include "Platform/UI/TabBarController.h"
 #include "Platform/UI/Window.h"
+#include "TestSupport/HostRunner/DumpReading.h"
 #include "TestSupport/HostRunner/RunFailure.h"
 
 namespace testsupport {
@@ -10,6 +12,18 @@ namespace testsupport {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// The host's Clear caches resets the runtime without rebuilding the application: its services are gone.
+constexpr const char* kRuntimeReset = "the runtime was reset by Clear caches; `reload` starts it again";
+
+// A presented screen by its title (a navigation controller's by its top screen's), else by its kind.
+std::string presentedName(std::shared_ptr<platform::ui::ViewController> screen) {
+    if (const auto navigation = std::dynamic_pointer_cast<platform::ui::NavigationController>(screen)) {
+        if (const auto top = navigation->topViewController()) screen = top;
+    }
+    const auto title = screen->navigationItem().title.value_or(screen->title().value_or(""));
+    return title.empty() ? screen->debugName() : "\"" + title + "\"";
+}
 
 }  // namespace
 
@@ -25,10 +39,11 @@ std::string EntryRunner::shortDump() {
     line += "screen \"" + title + "\"";
     const auto& window = state.screens->window();
     if (const auto top = window->topPresentedController(); top && top != window->rootViewController()) {
-        line += ", presented " + top->debugName();
+        line += ", presented " + presentedName(top);
     }
     line += std::string("; server ") + (state.server.isRunning() ? "running" : "stopped") + ", " +
             (State::reachable() ? "online" : "offline");
+    if (state.runtimeReset()) return line + "; " + kRuntimeReset;
     try {
         line += "; drafts " + std::to_string(state.draftItems().size());
     } catch (const RunFailure& failure) {
@@ -49,8 +64,14 @@ void EntryRunner::selectTab(std::size_t index) {
 }
 
 void EntryRunner::tap(const std::string& target) {
+    auto& state = *state_;
+    // A home still loading (just rebuilt) gets its rows, as a person waits for them.
+    if (state.homeShownWithoutRows()) {
+        state.waitFor("tap", "the home's object rows, named", kStepLimit,
+                      [&] { return homeRowsNamed(state.screens->dump()); });
+    }
     try {
-        state_->screens->tap(target);
+        state.screens->tap(target);
     } catch (const std::exception& error) {
         throw RunFailure("tap", error.what());
     }
@@ -59,7 +80,7 @@ void EntryRunner::tap(const std::string& target) {
 
 void EntryRunner::type(const std::string& target, const std::string& text) {
     try {
-        state_->screens->type(target, text);
+        state_->screens->type(target, text, Typing::replace);
     } catch (const std::exception& error) {
         throw RunFailure("type", error.what());
     }
@@ -92,10 +113,11 @@ void EntryRunner::wait(double seconds) {
                   [&] { return Clock::now() >= until; });
 }
 
-std::filesystem::path EntryRunner::shot(const std::string& name) { return state_->shot(name); }
+std::filesystem::path EntryRunner::shot(const std::string& name) { return state_->screenShot(name); }
 
 void EntryRunner::sync() {
     auto& state = *state_;
+    if (state.runtimeReset()) throw RunFailure("sync", kRuntimeReset);
     const auto primer = state.primer();
     if (!primer || !state.watchPrimer()) throw RunFailure("sync", "no primer");
     const int before = state.syncs->finished;
@@ -130,6 +152,12 @@ void EntryRunner::edit(const std::string& field, const std::string& value) {
 std::string EntryRunner::save() {
     auto& state = *state_;
     return state.saveRecord(state.shownRecordPage("save"), "save");
+}
+
+std::optional<std::size_t> EntryRunner::pendingDrafts() {
+    auto& state = *state_;
+    if (state.runtimeReset() || !state.serviceManager()) return std::nullopt;
+    return state.draftItems().size();
 }
 
 }  // namespace testsupport

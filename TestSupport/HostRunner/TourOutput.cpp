@@ -10,9 +10,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr const char* kDumps = "dumps";
-constexpr const char* kScreens = "screens";
-
 std::string secondsText(double seconds) {
     std::ostringstream text;
     text << std::fixed << std::setprecision(2) << seconds << "s";
@@ -21,13 +18,13 @@ std::string secondsText(double seconds) {
 
 }  // namespace
 
-TourOutput::TourOutput(std::ostream& out, std::filesystem::path runFolder, bool verbose)
-    : out_(out), runFolder_(std::move(runFolder)), verbose_(verbose) {
-    // Each run takes every picture and dump again: what an earlier tour left would read as this one's.
-    std::filesystem::remove_all(runFolder_ / kDumps);
-    std::filesystem::remove_all(runFolder_ / kScreens);
-    std::filesystem::create_directories(runFolder_ / kDumps);
-    std::filesystem::create_directories(runFolder_ / kScreens);
+TourOutput::TourOutput(std::ostream& out, std::filesystem::path runFolder, Folders folders, bool verbose)
+    : out_(out), runFolder_(std::move(runFolder)), folders_(std::move(folders)), verbose_(verbose) {
+    // Each run takes every picture and dump again: what an earlier run left would read as this one's.
+    for (const auto& folder : {folders_.dumps, folders_.pictures}) {
+        std::filesystem::remove_all(runFolder_ / folder);
+        std::filesystem::create_directories(runFolder_ / folder);
+    }
 }
 
 void TourOutput::begin(int number, std::string name) {
@@ -47,7 +44,7 @@ double TourOutput::end(const std::string& what) {
     out_ << " (" << secondsText(seconds) << ")\n";
     if (verbose_) {
         for (const auto& name : step_.dumps) {
-            std::ifstream file(runFolder_ / kDumps / (name + ".txt"));
+            std::ifstream file(runFolder_ / folders_.dumps / (name + ".txt"));
             out_ << name << ":\n" << file.rdbuf() << "\n";
         }
     }
@@ -66,7 +63,7 @@ const std::string& TourOutput::stepName() const {
 }
 
 void TourOutput::dump(const std::string& name, const std::string& text) {
-    std::ofstream(runFolder_ / kDumps / (name + ".txt")) << text << "\n";
+    std::ofstream(runFolder_ / folders_.dumps / (name + ".txt")) << text << "\n";
     if (!open_) {
         if (verbose_) out_ << name << ":\n" << text << std::endl;
         return;
@@ -75,7 +72,7 @@ void TourOutput::dump(const std::string& name, const std::string& text) {
 }
 
 std::filesystem::path TourOutput::picturePath(const std::string& name) const {
-    return runFolder_ / kScreens / (name + ".png");
+    return runFolder_ / folders_.pictures / (name + ".png");
 }
 
 void TourOutput::pictureWritten(const std::string& name) {
@@ -87,6 +84,11 @@ void TourOutput::pictureWritten(const std::string& name) {
     }
 }
 
-std::string TourOutput::shownPath(const std::string& name) { return std::string(kScreens) + "/" + name + ".png"; }
+std::string TourOutput::shownPath(const std::string& name) const { return folders_.pictures + "/" + name + ".png"; }
+
+std::string TourOutput::foldersText() const {
+    if (folders_.pictures == folders_.dumps) return "pictures and dumps in " + folders_.pictures + "/";
+    return "pictures in " + folders_.pictures + "/, dumps in " + folders_.dumps + "/";
+}
 
 }  // namespace testsupport

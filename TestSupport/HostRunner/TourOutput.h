@@ -1,6 +1,8 @@
 // What a run of the entry prints and leaves beside its output: one line a tour step ("<n> <step>: <what was
 // shown>; screen: screens/<name>.png (<seconds>s)"), each screen's dump written to "<run folder>/dumps/<name>.txt"
-// (and printed under its step's line only when verbose), and the count of pictures written.
+// (and printed under its step's line only when verbose), and the count of pictures written. The folders are
+// the tour's (screens/, dumps/) or an interactive session's own (session/ for both), so that a session
+// leaves the tour's pictures as they were.
 //
 // Thread safety: main thread only.
 #pragma once
@@ -15,12 +17,21 @@ namespace testsupport {
 
 class TourOutput {
 public:
-    // Makes "<run folder>/dumps" and "<run folder>/screens" when they are missing.
-    TourOutput(std::ostream& out, std::filesystem::path runFolder, bool verbose);
+    // Where pictures and dumps go, relative to the run folder.
+    struct Folders {
+        std::string pictures;
+        std::string dumps;
+    };
+    static Folders tourFolders() { return {"screens", "dumps"}; }
+    static Folders sessionFolders() { return {"session", "session"}; }
+
+    // Empties the folders (what an earlier run left would read as this one's) and makes them.
+    TourOutput(std::ostream& out, std::filesystem::path runFolder, Folders folders, bool verbose);
     TourOutput(const TourOutput&) = delete;
     TourOutput& operator=(const TourOutput&) = delete;
 
     std::ostream& out() { return out_; }
+    const Folders& folders() const { return folders_; }
     bool verbose() const { return verbose_; }
 
     // Starts step `number` named `name`: its clock, pictures and dumps begin. A step still open is
@@ -34,17 +45,19 @@ public:
     // The open step's name ("run" with none), for the failure of what it waits for.
     const std::string& stepName() const;
 
-    // Writes `text` as "<run folder>/dumps/<name>.txt"; the open step prints it when verbose.
+    // Writes `text` as "<run folder>/<dumps>/<name>.txt"; the open step prints it when verbose.
     void dump(const std::string& name, const std::string& text);
-    // The file of picture `name` ("<run folder>/screens/<name>.png").
+    // The file of picture `name` ("<run folder>/<pictures>/<name>.png").
     std::filesystem::path picturePath(const std::string& name) const;
     // Counts a picture written to picturePath(`name`) and lists it on the open step's line (printed at
     // once when no step is open).
     void pictureWritten(const std::string& name);
     int pictures() const { return pictures_; }
 
-    // "screens/<name>.png": a picture's path as the lines print it, relative to the run folder.
-    static std::string shownPath(const std::string& name);
+    // "<pictures>/<name>.png": a picture's path as the lines print it, relative to the run folder.
+    std::string shownPath(const std::string& name) const;
+    // "pictures in screens/, dumps in dumps/", or "pictures and dumps in session/".
+    std::string foldersText() const;
 
 private:
     struct Step {
@@ -57,6 +70,7 @@ private:
 
     std::ostream& out_;
     const std::filesystem::path runFolder_;
+    const Folders folders_;
     const bool verbose_;
     bool open_ = false;
     Step step_;

@@ -2,19 +2,21 @@
 // plays the user (see EntryRunner.h). Usage: tarvelle-run --run-folder DIR [--fresh] [--records N]
 // [--interactive] [--verbose] [--arena-max N] (--verbose prints each screen's dump under its step's line;
 // the benchmark compares arena limits, 0 leaves the allocator's default). Exits 0 after the summary line
-// (or "quit"), 1 with the failing step, its error, the error screen's dump and the log's tail.
+// (or the interactive session's end), 1 with the failing step, its error, the error screen's dump and the
+// log's tail. SIGINT (Ctrl-C) and SIGTERM end the tour's waiting step; in a session, Ctrl-C cancels the
+// command that runs (EntrySession.h) and SIGTERM ends it as a failure.
 #include "Platform/Foundation/AllocatorSettings.h"
 #include "TestSupport/HostRunner/EntryRunner.h"
 #include "TestSupport/HostRunner/EntrySession.h"
 #include "TestSupport/HostRunner/RunFailure.h"
+#include "TestSupport/HostRunner/SessionInput.h"
 
-#include <csignal>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <iostream>
 #include <optional>
 #include <string>
-
-#include <unistd.h>
 
 namespace {
 
@@ -24,20 +26,6 @@ constexpr int kArenaLimit = platform::foundation::kAllocatorArenaLimit;
 constexpr std::size_t kLogTailLines = 20;
 constexpr long kMaxRecordsPerType = 1000000;
 constexpr long kMaxArenaLimit = 64;
-
-volatile std::sig_atomic_t signalled = 0;
-
-extern "C" void onSignal(int) { signalled = 1; }
-
-// SIGINT and SIGTERM end the step that waits (and so the run, through its clean-up); no SA_RESTART, so
-// a blocking read of commands returns too.
-void installSignalHandlers() {
-    struct sigaction action {};
-    action.sa_handler = onSignal;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-}
 
 struct Arguments {
     testsupport::EntryRunner::Options options;
@@ -93,13 +81,17 @@ int fail(const testsupport::EntryRunner& runner, const std::string& step, const 
     return 1;
 }
 
-int run(const Arguments& arguments) {
+int run(Arguments arguments) {
+    // The tour's waits end at the first signal; a session's at one it has not answered yet.
+    testsupport::SessionInterrupts interrupts;
+    arguments.options.interrupted = [&interrupts] { return interrupts.pending(); };
+    arguments.options.session = arguments.interactive;
     testsupport::EntryRunner runner(arguments.options, std::cout);
     try {
         runner.startUp();
         if (arguments.interactive) {
-            testsupport::runEntryInteractive(runner, std::cin, std::cout);
-            if (signalled) return fail(runner, "interactive", "interrupted by a signal");
+            testsupport::DescriptorLines commands(STDIN_FILENO);
+            testsupport::runEntryInteractive(runner, commands, std::cout, interrupts);
             return 0;
         }
         runner.tour();
@@ -122,8 +114,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     platform::foundation::applyAllocatorSettings(arguments->arenaLimit);
-    installSignalHandlers();
-    arguments->options.interrupted = [] { return signalled != 0; };
     arguments->options.progressInPlace = ::isatty(STDOUT_FILENO) != 0;
-    return run(*arguments);
+    testsupport::SessionSignals::install();
+    return run(std::move(*arguments));
 }

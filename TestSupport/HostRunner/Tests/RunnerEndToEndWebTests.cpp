@@ -3,6 +3,7 @@
 // the application's download is held, the sync a delta, the summary line's fields, secrets kept out of
 // the output and logs); a run killed during its sync, then a warm start that completes it; SIGINT and
 // SIGTERM ending a run with its step and the server stopped; interactive commands read from a script.
+#include "Platform/UI/ImageCodec.h"
 #include "TestSupport/ContractDoubles/FileModes.h"
 #include "TestSupport/HostRunner/ChildRun.h"
 #include "TestSupport/HostRunner/EntryRunner.h"
@@ -228,21 +229,45 @@ TEST(RunnerEndToEndWebTest, ASignalEndsTheRunWithItsStepAndTheServerStopped) {
     }
 }
 
-// A session driven by a script: the record page opened, an offline edit saved as a draft and uploaded
-// once back online; a failing command prints its error and the session goes on; nothing runs after "quit".
+// The share of pixels two PNG pictures of one size have alike; 0 when either is no picture or their sizes
+// differ.
+double alikePixels(const std::filesystem::path& first, const std::filesystem::path& second) {
+    const auto decode = [](const std::filesystem::path& file) {
+        return platform::ui::ImageCodec::decode(testing::readFile(file));
+    };
+    const auto a = decode(first), b = decode(second);
+    if (!a || !b || !a->pixels() || !b->pixels()) return 0;
+    const auto& x = a->pixels()->premultipliedARGB;
+    const auto& y = b->pixels()->premultipliedARGB;
+    if (x.empty() || x.size() != y.size()) return 0;
+    std::size_t alike = 0;
+    for (std::size_t index = 0; index < x.size(); ++index) alike += x[index] == y[index];
+    return double(alike) / double(x.size());
+}
+
+// A session driven by a script after a tour in the same run folder: a command without what it takes, or off
+// a record page, says so; the record page opened and pictured as the tour pictures it; an offline edit
+// saved as a draft and uploaded once back online; a failing command prints its error and the session goes
+// on; nothing runs after "quit". The session's pictures go beside the tour's, which stay.
 TEST(RunnerEndToEndWebTest, InteractiveCommandsFromAScriptEditARecordOfflineAndUploadIt) {
     const testing::TestDeadline deadline;
     RunFolder folder;
+    {
+        ChildRun tour(TARVELLE_RUN_PATH, runArguments(folder, 5, true));
+        ASSERT_EQ(tour.wait(deadline.left()), 0) << tour.text();
+    }
+    const auto tourPictures = std::distance(std::filesystem::directory_iterator(folder.path() / "screens"),
+                                            std::filesystem::directory_iterator());
     std::ostringstream output;
     PlatformServer* server = nullptr;
-    EntryRunner runner(EntryRunner::Options{folder.path(), 5, true, {}, [&](PlatformServer& started) {
-                                                server = &started;
-                                            }, false, deadline.at()},
-                       output);
+    EntryRunner::Options options{folder.path(), 5, false, {}, [&](PlatformServer& started) { server = &started; },
+                                 false, deadline.at()};
+    options.session = true;
+    EntryRunner runner(std::move(options), output);
     runner.startUp();
     std::istringstream script(
-        "tabs\ntap packlet_object_row\nwait 1\ntap packlet_record_row\nwait 2\nshot\noffline\n"
-        "edit Phone (628) 555-0199\nsave\nonline\nwait 3\nedit Nothing x\nbogus\nlog\nquit\ntabs\n");
+        "tabs\ntap\ntype\nedit Phone 1\ntap packlet_object_row\nwait 1\ntap packlet_record_row\nwait 2\nshot\n"
+        "offline\nedit Phone (628) 555-0199\nsave\nonline\nwait 3\nedit Nothing x\nbogus\nlog\nquit\ntabs\n");
     output.str("");
     runEntryInteractive(runner, script, output);
     const auto text = output.str();
@@ -250,7 +275,10 @@ TEST(RunnerEndToEndWebTest, InteractiveCommandsFromAScriptEditARecordOfflineAndU
     const std::vector<std::string> inOrder{
         "0 Offline\n1 Drafts\n2 Records\n3 Tools\nshown: tab Offline, screen \"My Offline Records\"; server running, "
         "online; drafts 0\n",
-        "screen: screens/shot-1.png\n",
+        "failed: tap: tap takes what to tap: an identifier, a label or a \"text\" shown (dump lists them)\n",
+        "failed: type: type takes a field (an identifier, a label or a \"text\" shown) and the text to put in it\n",
+        "failed: edit: no record page is shown: open a record first (tap a row of a record list)\n",
+        "screen: session/shot-1.png\n",
         "offline: the server stopped and the connectivity monitor sees it\nshown: tab Offline, ",
         "; server stopped, offline; drafts 0\n",
         "edit: Phone is \"(628) 555-0199\" (not saved yet)\n",
@@ -258,9 +286,11 @@ TEST(RunnerEndToEndWebTest, InteractiveCommandsFromAScriptEditARecordOfflineAndU
         "; server stopped, offline; drafts 1\n",
         "online: the server runs and the connectivity monitor sees it\n",
         "; server running, online; drafts 0\n",
-        "failed: edit: the page shown has no field Nothing to edit\n",
-        "commands: dump, tabs, tab N, tap ID|\"text\", type ID|\"text\" TEXT, back, refresh, wait S, shot, sync, server "
-        "stop|start, offline, online, edit FIELD VALUE, save, reload, log, quit\n",
+        "failed: edit: the page shown has no field Nothing to edit; its fields: Name, Phone, Rating\n",
+        "unknown command \"bogus\"; commands: dump, tabs, tab N, tap ID|\"text\", type ID|\"text\" TEXT (replaces what "
+        "the field holds; no TEXT empties it), back, refresh, wait S, shot, sync, server stop|start, offline, online, "
+        "edit FIELD VALUE, save, reload, log, quit\n",
+        "session ended\n",
     };
     std::size_t at = 0;
     for (const auto& expected : inOrder) {
@@ -269,11 +299,16 @@ TEST(RunnerEndToEndWebTest, InteractiveCommandsFromAScriptEditARecordOfflineAndU
         at = found + expected.size();
     }
     EXPECT_EQ(text.find("0 Offline", at), std::string::npos) << "nothing runs after quit";
-    expectPNG(folder.path() / "screens" / "shot-1.png");
+    // The tour's page from its snapshot; the session's shot the same (but for the phone the tour changed).
+    EXPECT_GT(alikePixels(folder.path() / "session" / "shot-1.png", folder.path() / "screens" / "record-page.png"),
+              0.98);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path() / "screens"),
+                            std::filesystem::directory_iterator()),
+              tourPictures);
     const auto edits = server->recordEdits();
-    ASSERT_EQ(edits.size(), 1u);
-    EXPECT_EQ(edits[0].fieldsJSON, R"({"Phone":"(628) 555-0199"})");
-    EXPECT_NE(server->storedRecord(edits[0].id)->find("(628) 555-0199"), std::string::npos);
+    ASSERT_FALSE(edits.empty());
+    EXPECT_EQ(edits.back().fieldsJSON, R"({"Phone":"(628) 555-0199"})");
+    EXPECT_NE(server->storedRecord(edits.back().id)->find("(628) 555-0199"), std::string::npos);
 }
 
 }  // namespace

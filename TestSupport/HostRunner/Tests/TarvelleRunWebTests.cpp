@@ -1,7 +1,8 @@
 // tarvelle-run as a program in child processes. Under scripts/headless, as scripts/run runs it: Ctrl-C
 // typed in the run's terminal, and SIGTERM sent to the script alone, end the run with its failing step,
 // the error screen's dump and the log's tail, the server stopped and exit status 1, and nothing of the
-// run (the runner, the display server) is left running, nor when the test lets the run go early. A warm
+// run (the runner, the display server) is left running, nor when the test lets the run go early; in an
+// interactive session Ctrl-C cancels the command instead, and Ctrl-D or a second Ctrl-C end it. A warm
 // run over fewer records than its data root was synced from reports what the store holds.
 #include "TestSupport/HostRunner/ChildRun.h"
 #include "TestSupport/HostRunner/Tests/RunnerTestSupport.h"
@@ -97,6 +98,66 @@ TEST(TarvelleRunWebTest, CtrlCInTheTerminalOrSigtermToTheScriptEndsTheRunWithIts
         ASSERT_TRUE(child.waitForLine("1 first tab: ", deadline.left())) << child.text();
     }
     EXPECT_EQ(processesNaming(folder.path().string()), (std::vector<std::pair<pid_t, std::string>>{}));
+}
+
+// tarvelle-run --interactive on a terminal, under scripts/headless as scripts/run runs it.
+ChildRun sessionOnATerminal(const testing::RunFolder& folder) {
+    return ChildRun("/usr/bin/env",
+                    {"TMPDIR=" + folder.path().string(), HEADLESS_PATH, TARVELLE_RUN_PATH, "--run-folder",
+                     (folder.path() / "run").string(), "--records", "5", "--fresh", "--interactive"},
+                    ChildRun::Output::terminal);
+}
+
+// Ctrl-C during a wait cancels it and gives the prompt back; Ctrl-C at the prompt keeps the session; an
+// unknown command and an edit off a record page are answered at once; Ctrl-D with a draft pending ends the
+// session with exit 0 and one line that counts the draft.
+TEST(TarvelleRunWebTest, AnInteractiveSessionAnswersCtrlCAndEndsAtCtrlDNamingItsPendingDrafts) {
+    const testing::TestDeadline deadline;
+    testing::RunFolder folder;
+    auto child = sessionOnATerminal(folder);
+    ASSERT_TRUE(child.waitForText("commands: ", deadline.left())) << child.text();
+    child.type("wait 30\n");
+    ASSERT_TRUE(child.waitForText("waiting 30 s (Ctrl-C cancels)", deadline.left())) << child.text();
+    child.type("\x03");
+    ASSERT_TRUE(child.waitForText("wait: cancelled (Ctrl-C)", deadline.left())) << child.text();
+    ASSERT_TRUE(child.waitForText("shown: tab Offline", deadline.left())) << child.text();
+    child.type("tabs\n");
+    ASSERT_TRUE(child.waitForText("3 Tools", deadline.left())) << child.text();
+    child.type("\x03");
+    child.type("frobnicate\n");
+    ASSERT_TRUE(child.waitForText("unknown command \"frobnicate\"; commands: ", deadline.left())) << child.text();
+    child.type("edit Phone 1\n");
+    ASSERT_TRUE(child.waitForText("failed: edit: no record page is shown", deadline.left())) << child.text();
+    child.type("tap packlet_object_row\nwait 1\ntap packlet_record_row\nwait 2\noffline\nedit Phone (628) 555-0142\nsave\n");
+    ASSERT_TRUE(child.waitForText("save: Saved on this device as a draft", deadline.left())) << child.text();
+    ASSERT_TRUE(child.waitForText("; drafts 1", deadline.left())) << child.text();
+    child.type("\x04");
+    EXPECT_EQ(child.wait(deadline.left()), 0) << child.text();
+    const auto& text = child.text();
+    EXPECT_NE(text.find("\nsession ended; 1 draft waits on this device: it uploads at the next start when the server "
+                        "can be reached"),
+              std::string::npos)
+        << text;
+    for (const char* failure : {"run failed", "log tail:", "interrupted by a signal"}) {
+        EXPECT_EQ(text.find(failure), std::string::npos) << failure << "\n" << text;
+    }
+}
+
+// A second Ctrl-C right after the answer to the first ends the session, with exit 0 and one line.
+TEST(TarvelleRunWebTest, ASecondCtrlCRightAfterTheFirstEndsTheSession) {
+    const testing::TestDeadline deadline;
+    testing::RunFolder folder;
+    auto child = sessionOnATerminal(folder);
+    ASSERT_TRUE(child.waitForText("commands: ", deadline.left())) << child.text();
+    child.type("\x03");
+    // The line of the first Ctrl-C ends once the session has answered it.
+    ASSERT_TRUE(child.waitForText("^C", deadline.left())) << child.text();
+    child.type("\x03");
+    EXPECT_EQ(child.wait(deadline.left()), 0) << child.text();
+    const auto& text = child.text();
+    // (The terminal drops what is not read yet when a Ctrl-C comes: the line may follow its echo.)
+    EXPECT_TRUE(std::regex_search(text, std::regex("session ended\r?\n$"))) << text;
+    EXPECT_EQ(text.find("run failed"), std::string::npos) << text;
 }
 
 // A kept data root synced from more records than the server now offers: the sync step says what the store

@@ -1,0 +1,126 @@
+// What an interactive session reads: its command lines, and the signals that come between them or while a
+// command runs.
+//
+// SessionSignals holds the process's SIGINT (Ctrl-C) and SIGTERM handlers: they count the Ctrl-Cs, note when
+// the last one came, mark a SIGTERM and write a byte to a pipe of their own, so that a reader of commands
+// waiting on that pipe wakes whichever thread the signal landed on, and also when it landed just before the
+// wait began. CommandLines reads the commands, one a line: from a stream (a script) or from a descriptor (the
+// terminal), where a signal ends the wait for a line. SessionInterrupts decides what a Ctrl-C does: the first
+// cancels what runs (or clears the line at the prompt); a second one soon after the answer to the first ends
+// the session.
+//
+// Thread safety: SessionSignals' readers may run on any thread, its handlers run on whichever thread a signal
+// lands on. CommandLines and SessionInterrupts are used on one thread (the main thread).
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <iosfwd>
+#include <optional>
+#include <string>
+
+namespace testsupport {
+
+class SessionSignals {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    // Installs the SIGINT and SIGTERM handlers (with SA_RESTART: a signal cuts no read or write short; a
+    // reader of commands learns of it from the wake pipe, the runner's waits from the counts) and makes the
+    // wake pipe; again does nothing. Throws std::runtime_error when there is no pipe.
+    static void install();
+    // The Ctrl-Cs (SIGINTs) so far.
+    static unsigned interrupts();
+    // Whether a SIGTERM came.
+    static bool terminated();
+    // When the last Ctrl-C came (the clock's epoch when none did).
+    static Clock::time_point lastInterrupt();
+    // Readable from the first signal after the last drain(); -1 before install().
+    static int wakeDescriptor();
+    // Empties the wake pipe.
+    static void drain();
+};
+
+class CommandLines {
+public:
+    enum class Kind { line, end, interrupted };
+    struct Next {
+        Kind kind;
+        std::string text;  // the line, without its newline
+    };
+
+    virtual ~CommandLines() = default;
+    // The next line; `end` at the input's end (Ctrl-D on a terminal); `interrupted` when a signal came while
+    // it waited (a part of a line read so far is dropped, as the terminal drops it).
+    virtual Next next() = 0;
+};
+
+// Lines of a stream; never interrupted.
+class StreamLines final : public CommandLines {
+public:
+    explicit StreamLines(std::istream& input) : input_(input) {}
+    Next next() override;
+
+private:
+    std::istream& input_;
+};
+
+// Lines read from `descriptor` (not owned), woken by SessionSignals' pipe when it is installed. A last line
+// without its newline is a line too.
+class DescriptorLines final : public CommandLines {
+public:
+    explicit DescriptorLines(int descriptor) : descriptor_(descriptor) {}
+    DescriptorLines(const DescriptorLines&) = delete;
+    DescriptorLines& operator=(const DescriptorLines&) = delete;
+    Next next() override;
+
+private:
+    const int descriptor_;
+    std::string buffer_;
+    bool ended_ = false;
+};
+
+class SessionInterrupts {
+public:
+    using Clock = std::chrono::steady_clock;
+    enum class Answer { cancel, end };
+
+    // How soon after the answer to a Ctrl-C (the prompt shown again) a second one ends the session.
+    static constexpr std::chrono::milliseconds kMoment{2000};
+
+    // Where the Ctrl-Cs come from: their count, when the last came, and the emptying of what woke the reader.
+    struct Signals {
+        std::function<unsigned()> count;
+        std::function<Clock::time_point()> last;
+        std::function<bool()> terminated;
+        std::function<void()> drain;
+    };
+
+    // Over SessionSignals and the real clock.
+    SessionInterrupts();
+    SessionInterrupts(Signals signals, std::function<Clock::time_point()> now);
+    SessionInterrupts(const SessionInterrupts&) = delete;
+    SessionInterrupts& operator=(const SessionInterrupts&) = delete;
+
+    // Whether a Ctrl-C came that is not answered yet, or a SIGTERM came: what the runner's waits ask.
+    bool pending() const;
+    bool terminated() const;
+    // Answers the Ctrl-Cs that came and takes them as answered: `end` when two came at once, or when one
+    // came while the answer to the one before was still shown (before the prompt, or within kMoment of it)
+    // with nothing typed between; else `cancel`.
+    Answer answer();
+    // The prompt is shown: the moment of a Ctrl-C just answered starts.
+    void prompted();
+    // A line was typed: the next Ctrl-C is a first one again.
+    void typed();
+
+private:
+    Signals signals_;
+    std::function<Clock::time_point()> now_;
+    unsigned answered_ = 0;
+    // A Ctrl-C was answered and nothing typed since; when the prompt came back after it.
+    bool armed_ = false;
+    std::optional<Clock::time_point> promptedAt_;
+};
+
+}  // namespace testsupport
