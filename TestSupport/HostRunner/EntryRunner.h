@@ -153,6 +153,10 @@ public:
 
 private:
     struct State;
+
+    // Runs `action` on the screens (its error fails `step`), then a moment of the main loop for its effects.
+    void onScreens(const char* step, const std::function<void()>& action);
+
     std::unique_ptr<State> state_;
 };
 

@@ -70,37 +70,26 @@ void EntryRunner::tap(const std::string& target) {
         state.waitFor("tap", "the home's object rows, named", kStepLimit,
                       [&] { return homeRowsNamed(state.screens->dump()); });
     }
-    try {
-        state.screens->tap(target);
-    } catch (const std::exception& error) {
-        throw RunFailure("tap", error.what());
-    }
-    wait(0.1);
+    onScreens("tap", [&] { state.screens->tap(target); });
 }
 
 void EntryRunner::type(const std::string& target, const std::string& text) {
-    try {
-        state_->screens->type(target, text, Typing::replace);
-    } catch (const std::exception& error) {
-        throw RunFailure("type", error.what());
-    }
-    wait(0.1);
+    onScreens("type", [&] { state_->screens->type(target, text, Typing::replace); });
 }
 
 void EntryRunner::back() {
-    try {
-        state_->screens->back();
-    } catch (const std::exception& error) {
-        throw RunFailure("back", error.what());
-    }
-    wait(0.1);
+    onScreens("back", [&] { state_->screens->back(); });
 }
 
 void EntryRunner::refresh() {
+    onScreens("refresh", [&] { state_->screens->refresh(); });
+}
+
+void EntryRunner::onScreens(const char* step, const std::function<void()>& action) {
     try {
-        state_->screens->refresh();
+        action();
     } catch (const std::exception& error) {
-        throw RunFailure("refresh", error.what());
+        throw RunFailure(step, error.what());
     }
     wait(0.1);
 }
