@@ -203,6 +203,29 @@ RecordStamps stampsOf(platform::net::URLSession& session, const PlatformServer& 
     return stamps;
 }
 
+// A demo server over an edit log, and a session signed in to it.
+struct DemoClient {
+    explicit DemoClient(const std::filesystem::path& editLog) {
+        startDemoMode(server, 5, editLog);
+        platform::net::URLSessionConfiguration configuration;
+        configuration.extraTrustAnchorPEM = server.certificateAuthorityPEM();
+        session = platform::net::URLSession::make(configuration);
+        token = signIn(*session, server);
+    }
+    RecordStamps stamps(const std::string& id) { return stampsOf(*session, server, token, id); }
+    Result<Response> send(const std::string& method, const std::string& path, const std::string& body = {}) {
+        platform::foundation::URLRequest request(platform::foundation::URL::fromString(server.url(path)).value());
+        request.setHTTPMethod(method);
+        request.setValue("Bearer " + token, "Authorization");
+        if (!body.empty()) request.setHTTPBody(body);
+        return testsupport::send(*session, std::move(request));
+    }
+
+    PlatformServer server;
+    std::shared_ptr<platform::net::URLSession> session;
+    std::string token;
+};
+
 // Every edit moves the record's stamp on, as the platform does, in the priming list and in every record
 // answer; the stamp outlives the server in its edit log; a touch moves an edited record's stamp too.
 TEST(DemoModeTest, AnEditMovesTheRecordsStampEverywhereAndTheStampOutlivesTheServer) {
@@ -217,49 +240,32 @@ TEST(DemoModeTest, AnEditMovesTheRecordsStampEverywhereAndTheStampOutlivesTheSer
     };
     std::string lastStamp;
     {
-        PlatformServer server;
-        startDemoMode(server, 5, log);
-        platform::net::URLSessionConfiguration configuration;
-        configuration.extraTrustAnchorPEM = server.certificateAuthorityPEM();
-        auto session = platform::net::URLSession::make(configuration);
-        const auto token = signIn(*session, server);
-        const auto untouched = stampsOf(*session, server, token, "Account-3");
-        auto before = stampsOf(*session, server, token, "Account-2");
+        DemoClient client(log);
+        const auto untouched = client.stamps("Account-3");
+        auto before = client.stamps("Account-2");
         expectAgreeing(before);
-        for (const char* phone : {"(628) 555-0001", "(628) 555-0002"}) {
+        for (const std::string phone : {"(628) 555-0001", "(628) 555-0002"}) {
             SCOPED_TRACE(phone);
-            platform::foundation::URLRequest patch(
-                platform::foundation::URL::fromString(server.url("/services/data/v58.0/ui-api/records/Account-2")).value());
-            patch.setHTTPMethod("PATCH");
-            patch.setValue("Bearer " + token, "Authorization");
-            patch.setHTTPBody(std::string(R"({"fields":{"Phone":")") + phone + R"("}})");
-            const auto answer = send(*session, patch);
+            const auto answer = client.send("PATCH", "/services/data/v58.0/ui-api/records/Account-2",
+                                            R"({"fields":{"Phone":")" + phone + R"("}})");
             ASSERT_EQ(answer.value().response.statusCode(), 200);
-            const auto after = stampsOf(*session, server, token, "Account-2");
+            const auto after = client.stamps("Account-2");
             expectAgreeing(after);
             EXPECT_GT(after.listed, before.listed);  // the form's texts order as their times
             EXPECT_EQ(platform::foundation::parseJSON(answer.value().body).value()["systemModstamp"], after.listed);
             before = after;
         }
-        const auto other = stampsOf(*session, server, token, "Account-3");
+        const auto other = client.stamps("Account-3");
         EXPECT_EQ(other.listed, untouched.listed);
         EXPECT_EQ(other.single, untouched.single);
         lastStamp = before.listed;
     }
-    PlatformServer again;
-    startDemoMode(again, 5, log);
-    platform::net::URLSessionConfiguration configuration;
-    configuration.extraTrustAnchorPEM = again.certificateAuthorityPEM();
-    auto session = platform::net::URLSession::make(configuration);
-    const auto token = signIn(*session, again);
-    const auto restarted = stampsOf(*session, again, token, "Account-2");
+    DemoClient again(log);
+    const auto restarted = again.stamps("Account-2");
     expectAgreeing(restarted);
     EXPECT_EQ(restarted.listed, lastStamp);
-    platform::foundation::URLRequest touch(
-        platform::foundation::URL::fromString(again.url("/test/priming/records/Account-2/touch")).value());
-    touch.setHTTPMethod("POST");
-    ASSERT_EQ(send(*session, touch).value().response.statusCode(), 200);
-    const auto touched = stampsOf(*session, again, token, "Account-2");
+    ASSERT_EQ(again.send("POST", "/test/priming/records/Account-2/touch").value().response.statusCode(), 200);
+    const auto touched = again.stamps("Account-2");
     expectAgreeing(touched);
     EXPECT_GT(touched.listed, lastStamp);
     std::filesystem::remove_all(folder);

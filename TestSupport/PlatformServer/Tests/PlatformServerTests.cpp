@@ -397,13 +397,18 @@ TEST_F(PlatformServerTest, HeldRequestsWaitUntilReleased) {
     EXPECT_TRUE(future.get().isSuccess());
 }
 
-// Starts `count` connections to 127.0.0.1:`port` at once; returns how many the kernel completed within
-// `limit`. A connection whose handshake was dropped by a full accept queue is retried only after a second.
-int connectionsEstablished(int port, int count, std::chrono::milliseconds limit) {
+sockaddr_in loopbackAddress(int port) {
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<std::uint16_t>(port));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return address;
+}
+
+// Starts `count` connections to 127.0.0.1:`port` at once; returns how many the kernel completed within
+// `limit`. A connection whose handshake was dropped by a full accept queue is retried only after a second.
+int connectionsEstablished(int port, int count, std::chrono::milliseconds limit) {
+    const auto address = loopbackAddress(port);
     std::vector<pollfd> pending;
     for (int index = 0; index < count; ++index) {
         const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
@@ -423,10 +428,7 @@ int connectionsEstablished(int port, int count, std::chrono::milliseconds limit)
 
 // Opens `count` connections to 127.0.0.1:`port` that send nothing.
 std::vector<int> silentConnections(int port, int count) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const auto address = loopbackAddress(port);
     std::vector<int> sockets;
     for (int index = 0; index < count; ++index) {
         const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
