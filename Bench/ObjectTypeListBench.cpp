@@ -1,8 +1,9 @@
 // The object type list of the record browsing plugin, two paths beside their floors, alternating in one
 // run over the same encrypted store and the same local platform server:
-// - appearance: from the screen's first render until it shows the 500 object types of the store (the REST
-//   refresh is held, so only the store read shows), beside the same smart query on the same store with the
-//   rows decoded into object types;
+// - appearance: from the screen's first render until it shows the store's object types (the REST refresh is
+//   held, so only the store read shows): its first row is on screen and the list holds all 500 (it builds the
+//   rows of its window, in a phone's viewport), beside the same smart query on the same store with the rows
+//   decoded into object types;
 // - refresh: the view model's REST refresh of 500 object types (GET through the SDK's REST client, decode,
 //   filter, store write, publish) with an empty store read before it, beside a plain GET of the same answer
 //   with Platform/Net and its decode.
@@ -17,6 +18,7 @@
 #include "Outside/QuorvaneSDK/QVVaultlyn.h"
 #include "Platform/Declarative/Builders.h"
 #include "Platform/Declarative/Driver.h"
+#include "Platform/Declarative/ElementPayload.h"
 #include "Platform/Declarative/Host.h"
 #include "Platform/Dispatch/MainQueue.h"
 #include "Platform/Foundation/JSON.h"
@@ -115,6 +117,15 @@ void waitUntil(const std::function<bool()>& done) {
     }
 }
 
+// How many rows the screen's lazy stack holds (built or not); 0 when it shows none.
+std::size_t listedRows(const d::Driver& driver) {
+    for (const auto& stack : driver.findAll(d::ElementKind::vstack)) {
+        const auto& window = stack.element().spec<d::StackSpec>().window;
+        if (window) return window->total;
+    }
+    return 0;
+}
+
 struct Medians {
     double appearance = 0, query = 0, refresh = 0, plainGet = 0;
 };
@@ -156,9 +167,9 @@ public:
         d::Driver driver(host, scope.clock());
         const auto start = Clock::now();
         host.render();
-        for (driver.settle(); !driver.findIfAny("row_Stored1499__c"); driver.settle()) std::this_thread::yield();
+        for (driver.settle(); !driver.findIfAny("row_Stored1000__c"); driver.settle()) std::this_thread::yield();
         const auto seconds = bench::secondsSince(start);
-        if (driver.findAll(d::ElementKind::navigationLink).size() != kTypes) throw std::runtime_error("rows missing");
+        if (listedRows(driver) != kTypes) throw std::runtime_error("rows missing");
         return seconds;
     }
 

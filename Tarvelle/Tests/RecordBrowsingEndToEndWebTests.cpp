@@ -133,7 +133,7 @@ TEST_F(RecordBrowsingEndToEndTest, RecordBrowsingEndToEndWalksTypesRecordsAndAct
   UVMMap > KObjectsListView > NavigationStack
     VStack [listview_kobjects] bg #FFFFFF title "Object Types" inline
       ScrollView
-        VStack(leading, 0)
+        LazyVStack(leading, 0)
           LazyVStack(leading, 0)
             Link "Accounts"
               UVMMap > RVLRowView > HStack(top)

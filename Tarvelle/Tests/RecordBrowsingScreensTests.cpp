@@ -142,8 +142,8 @@ protected:
     void TearDown() override { registry->removeAll(); }
 
     RecordBrowsingProviders providers() { return RecordBrowsingProviders{rest, storeFile.immediateProvider()}; }
-    void show(d::Element screen) {
-        host = std::make_unique<d::Host>(std::move(screen));
+    void show(d::Element screen, d::Environment environment = {}) {
+        host = std::make_unique<d::Host>(std::move(screen), std::move(environment));
         driver = std::make_unique<d::Driver>(*host, scope.clock());
         host->render();
         driver->settle();
@@ -197,7 +197,7 @@ TEST_F(RecordBrowsingScreensTest, ObjectTypesListTheServersTypesSortedWithTheirR
     EXPECT_EQ(shortDump(), R"(KObjectsListView > NavigationStack
   VStack [listview_kobjects] bg #FFFFFF title "tab-name-kobjects" inline
     ScrollView
-      VStack(leading, 0)
+      LazyVStack(leading, 0)
         LazyVStack(leading, 0)
           Link "Accounts"
             UVMMap > RVLRowView > HStack(top)
@@ -226,6 +226,27 @@ TEST_F(RecordBrowsingScreensTest, ObjectTypesListTheServersTypesSortedWithTheirR
     EXPECT_EQ(driver->navigationTitle(), "tab-name-kobjects");
     // Stored for the next visit.
     EXPECT_EQ(storeFile.rows("select count(*) from {KObjects}"), (outside::quorvanesdk::QVVaultlyn::Rows{{3}}));
+}
+
+// On a phone's screen a long list builds the rows its window shows; a type far down is reached by scrolling,
+// and its row leads to that type.
+TEST_F(RecordBrowsingScreensTest, ManyTypesBuildTheRowsOnScreenAndAFarOneIsReachedByScrolling) {
+    std::string kobjects;
+    for (int index = 0; index < 200; ++index) {
+        const auto name = "T" + std::to_string(1000 + index);
+        kobjects += (kobjects.empty() ? R"({"name":")" : R"(,{"name":")") + name + R"(","label":")" + name +
+                    R"(","labelPlural":"Ts )" + name + R"(","layoutable":true,"mruEnabled":true})";
+    }
+    rest->answer("v58.0/kobjects", R"({"kobjects":[)" + kobjects + "]}");
+    d::Environment phone;
+    phone.viewport = ui::Size{390, 844};
+    show(d::component<KObjectsListView>(listNode(), api, providers()), phone);
+    const auto built = driver->findAll(d::ElementKind::navigationLink).size();
+    EXPECT_GE(built, 15u) << "the screen's rows";
+    EXPECT_LT(built, 50u) << "more than the screen and its overscan";
+    driver->tap(driver->find("row_T1150"));
+    driver->settle();
+    EXPECT_EQ(driver->navigationTitle(), "Ts T1150");
 }
 
 TEST(KObjectsSearchTest, NamesMatchWithoutBlanksLabelsAsTypedAndCaseNeverCounts) {

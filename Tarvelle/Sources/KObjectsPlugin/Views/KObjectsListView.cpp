@@ -31,13 +31,35 @@ std::string withoutBlanks(std::string text) {
 
 d::Element kobjectsSkeleton() { return d::component<ravensel::QuorvaneListStencil>(10).padding(16); }
 
-// What every row's destination is made from, shared by the rows of one build.
-struct RowDestination {
-    kestrimo::UVMView model;
-    std::shared_ptr<tessaline::PlatformAPI> platformAPI;
-    RecordBrowsingProviders providers;
+// A row with its divider is about this tall: the stack's window is counted in rows of this height.
+constexpr double kRowHeight = 58;
+
+// What the rows of one build are made from: the list builds those of its window, possibly after its body
+// has returned.
+struct RowSource {
+    KObjectsListView list;
+    std::vector<KObject> kobjects;
+    kestrimo::UVMView rowView;
     ui::Color background;
 };
+
+// Row `index`: the row template rendered for its type, leading to the type's recently viewed records, and a
+// divider below all but the last. The link is identified by the type, so its state follows the type.
+d::Element kobjectRow(const std::shared_ptr<const RowSource>& source, std::size_t index) {
+    const KObject& kobject = source->kobjects[index];
+    auto link = d::navigationLink(
+        d::component<ravensel::UVMMap>(source->rowView, source->list.getComponentContext(kobject)), [source, kobject] {
+            return d::component<MRUListView>(source->list.model, source->list.platformAPI, kobject.name, kobject.label,
+                                             kobject.labelPlural, source->background, source->list.providers)
+                .navigationTitle(kobject.labelPlural);
+        });
+    auto divider =
+        index + 1 == source->kobjects.size()
+            ? d::Element()
+            : d::rectangle().fill(ColorPalette::gray5()).frame({.height = 0.5, .maxWidth = d::FrameSpec::infinity});
+    return d::lazyVStack(d::StackSpec{d::Alignment::leading, 0}, std::move(link).id(d::AnyValue(kobject.name)),
+                         std::move(divider));
+}
 
 }  // namespace
 
@@ -88,7 +110,7 @@ d::Element KObjectsListView::body(d::BuildContext& ctx) const {
         "viewModel", [this] { return std::make_shared<KObjectViewModel>(providers.rest, providers.store); });
     ctx.observe(viewModel);
     const auto searchText = ctx.state("searchText", std::string());
-    const auto kobjects = viewModel->kobjects.get();
+    auto kobjects = viewModel->kobjects.get();
     const auto rowView = getRowView(model);
     const auto fetch = [viewModel] { viewModel->fetchKObjects(); };
 
@@ -98,38 +120,23 @@ d::Element KObjectsListView::body(d::BuildContext& ctx) const {
     } else if (searchText.get().empty() && kobjects.empty()) {
         content = d::component<ErrorView>("empty-kobjects-text-title", "empty-kobjects-text-body", std::nullopt, fetch);
     } else {
-        // Without a search every type shows: no copy of the list.
-        std::vector<KObject> matches;
-        const bool searching = !searchText.get().empty();
-        if (searching) matches = filteredKobjects(kobjects, searchText.get());
-        const std::vector<KObject>& shown = searching ? matches : kobjects;
-        std::vector<d::Element> rows;
-        rows.reserve(std::max<std::size_t>(shown.size(), 1));
+        // Without a search every type shows: the list's copy moves into the rows' source.
+        auto shown = searchText.get().empty() ? std::move(kobjects) : filteredKobjects(kobjects, searchText.get());
+        d::Element rows;
         if (shown.empty()) {
-            rows.push_back(
-                d::component<ErrorView>("empty-kobjects-text-title", "empty-kobjects-search-text-body", std::nullopt,
-                                        nullptr));
+            rows = d::component<ErrorView>("empty-kobjects-text-title", "empty-kobjects-search-text-body", std::nullopt,
+                                           nullptr);
+        } else {
+            const std::size_t count = shown.size();
+            auto source = std::make_shared<const RowSource>(
+                RowSource{*this, std::move(shown), *rowView, getBackgroundColor(model)});
+            rows = d::lazyForEachIndex(count, [source](std::size_t index) { return kobjectRow(source, index); });
         }
-        const auto destination =
-            std::make_shared<const RowDestination>(RowDestination{model, platformAPI, providers, getBackgroundColor(model)});
-        for (const auto& kobject : shown) {
-            auto link = d::navigationLink(
-                d::component<ravensel::UVMMap>(*rowView, getComponentContext(kobject)), [destination, kobject] {
-                    return d::component<MRUListView>(destination->model, destination->platformAPI, kobject.name,
-                                                     kobject.label, kobject.labelPlural, destination->background,
-                                                     destination->providers)
-                        .navigationTitle(kobject.labelPlural);
-                });
-            auto divider = kobject == shown.back()
-                               ? d::Element()
-                               : d::rectangle().fill(ColorPalette::gray5()).frame({.height = 0.5, .maxWidth = d::FrameSpec::infinity});
-            rows.push_back(d::lazyVStack(d::StackSpec{d::Alignment::leading, 0}, std::move(link), std::move(divider))
-                               .id(d::AnyValue(kobject.name)));
-        }
-        content = d::scrollView(d::ScrollSpec{},
-                                d::stack(d::ElementKind::vstack, d::StackSpec{d::Alignment::leading, 0}, std::move(rows))
-                                    .frame({.minHeight = 58})
-                                    .padding(ui::Edges::leading, 16))
+        // Lazy: the stack builds the rows of its window only.
+        content = d::scrollView(d::ScrollSpec{}, d::lazyVStack(d::StackSpec{d::Alignment::leading, 0}, std::move(rows))
+                                                     .defaultMinListRowHeight(kRowHeight)
+                                                     .frame({.minHeight = 58})
+                                                     .padding(ui::Edges::leading, 16))
                       .refreshable(fetch)
                       .searchable(searchText.binding(), d::SearchPlacement::navigationBarDrawerAlways,
                                   localized("kobject-search-hint"));

@@ -3,8 +3,9 @@
 // (its first child) rendered for that type, and leads to the recently viewed records of the type.
 //
 // Shows the loading skeleton while the node has no row template or nothing is ready, the empty state
-// (with retry) when there is no type, and the search's empty state (no retry) when nothing matches. Every
-// appearance runs a full fetch. The view model lives as long as the screen.
+// (with retry) when there is no type, and the search's empty state (no retry) when nothing matches. The rows
+// are made on demand: the list builds those its window shows. Every appearance runs a full fetch. The view
+// model lives as long as the screen.
 //
 // Thread safety: a value; its body runs on the main thread.
 #pragma once
