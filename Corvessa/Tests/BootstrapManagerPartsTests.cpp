@@ -236,10 +236,14 @@ TEST_F(BootstrapManagerPartsTests, TheModulePluginServesARealWorkerFromTheCacheW
 
     // A plugin whose manager is gone answers every call with its error.
     std::weak_ptr<BootstrapManager> weakManager = manager;
+    std::weak_ptr<ModuleManager> weakModules = manager->moduleManager();
     context.reset();
     environment.reset();
     manager.reset();
     EXPECT_TRUE(weakManager.expired());
+    // Work the worker started, already answered, may hold the module manager a moment longer.
+    for (int i = 0; i < 2000 && !weakModules.expired(); ++i) std::this_thread::sleep_for(5ms);
+    ASSERT_TRUE(weakModules.expired());
     std::optional<std::string> error;
     modulePlugin->getModuleURL("c/recordWorker", [](const std::string&) {}, [&error](const std::string& text) { error = text; });
     EXPECT_EQ(error, ModuleManagementPlugin::kManagerUnavailable);
