@@ -12,6 +12,8 @@
 
 #include <chrono>
 #include <future>
+#include <memory>
+#include <string>
 #include <thread>
 
 namespace outside::quorvanesdk {
@@ -198,9 +200,10 @@ TEST_F(QVRestAPITest, FailuresWithoutAnswer) {
 // once, without holding what it inflates to; a large priming page (10000 records, some 1.5 MB) arrives.
 TEST_F(QVRestAPITest, AnAnswerThatInflatesPastTheLimitFailsAndALargePrimingPageArrives) {
     const std::string mru = "/services/data/v58.0/ui-api/mru-list-records/Account";
-    const auto bomb = testsupport::gzipOfZeros(std::uint64_t(1) << 30);
-    server.on("GET", mru, [&bomb](const RecordedRequest&) {
-        auto response = ServerResponse::text(bomb, 200, "application/octet-stream");
+    // The server's connection thread may still answer after the client gave up: the handler holds its own.
+    auto bomb = std::make_shared<const std::string>(testsupport::gzipOfZeros(std::uint64_t(1) << 30));
+    server.on("GET", mru, [bomb](const RecordedRequest&) {
+        auto response = ServerResponse::text(*bomb, 200, "application/octet-stream");
         response.headers.emplace_back("Content-Encoding", "gzip");
         return response;
     });
