@@ -78,10 +78,10 @@ private:
 
     static Then showShort() { return Then::showShort; }
 
-    // Runs `work` and then prints what is shown; a failure prints its step and error first. A Ctrl-C during
-    // either is answered: the work is cancelled, or the session ends (false). A SIGTERM's interruption is
-    // thrown on.
-    bool guarded(const std::function<Then()>& work) {
+    // Runs `work` and then prints what is shown; a failure prints its step and error, then that line (unless
+    // the work was that line alone: `shortLineOnly`). A Ctrl-C during either is answered: the
+    // work is cancelled, or the session ends (false). A SIGTERM's interruption is thrown on.
+    bool guarded(const std::function<Then()>& work, bool shortLineOnly = false) {
         try {
             const Then then = work();
             if (then == Then::quit) return false;
@@ -90,7 +90,7 @@ private:
         } catch (const RunFailure& failure) {
             if (!failure.isInterruption()) {
                 output_ << "failed: " << failure.step() << ": " << failure.what() << "\n";
-                return guarded(showShort);
+                return shortLineOnly || guarded(showShort, true);
             }
             if (interrupts_.terminated()) throw;
             output_ << "\n";

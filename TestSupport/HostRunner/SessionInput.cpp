@@ -63,7 +63,8 @@ bool SessionSignals::terminated() { return terminatedBySignal; }
 
 SessionSignals::Clock::time_point SessionSignals::lastInterrupt() {
     // The steady clock is the monotonic one.
-    return Clock::time_point(std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(lastInterruptNanoseconds.load())));
+    return Clock::time_point(
+        std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(lastInterruptNanoseconds.load())));
 }
 
 int SessionSignals::wakeDescriptor() { return wakePipe[0]; }
