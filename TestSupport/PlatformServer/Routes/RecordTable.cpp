@@ -40,16 +40,20 @@ std::string nextStamp(const JSON& record, Date now) {
     return platform::foundation::iso8601InternetDateTime(Date::fromSecondsSince1970(seconds));
 }
 
+// The edit a line of the log holds; nothing for a line that holds none. A member may be missing (a line
+// written before stamps were kept has none).
 std::optional<RecordTable::Edit> editOf(const std::string& line) {
     const auto parsed = platform::foundation::parseJSON(line);
-    if (!parsed || !parsed->is_object() || !(*parsed)["id"].is_string() || !(*parsed)["fields"].is_object()) {
-        return std::nullopt;
-    }
+    if (!parsed || !parsed->is_object()) return std::nullopt;
     const auto text = [&](const char* name) {
-        const auto& value = (*parsed)[name];
-        return value.is_string() ? std::optional<std::string>(value.get<std::string>()) : std::nullopt;
+        const auto found = parsed->find(name);
+        return found != parsed->end() && found->is_string() ? std::optional<std::string>(found->get<std::string>())
+                                                            : std::nullopt;
     };
-    return RecordTable::Edit{text("key"), (*parsed)["id"].get<std::string>(), (*parsed)["fields"], text(kStamp)};
+    const auto id = text("id");
+    const auto fields = parsed->find("fields");
+    if (!id || fields == parsed->end() || !fields->is_object()) return std::nullopt;
+    return RecordTable::Edit{text("key"), *id, *fields, text(kStamp)};
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <filesystem>
 #include <future>
 
@@ -176,6 +178,32 @@ TEST(DemoModeTest, AnEditReachesEveryRecordAnswerAndOutlivesTheServerInItsLog) {
     ASSERT_EQ(again.recordEdits().size(), 1u);
     EXPECT_EQ(again.recordEdits()[0].key, "DRAFT-A");
     EXPECT_EQ(phoneOf(again.storedRecord("Account-2").value(), false), "(628) 555-1234");
+    std::filesystem::remove_all(folder);
+}
+
+// A log kept from before stamps were written, with lines that hold no edit among its edits: the server
+// starts, applies the edits and moves their records' stamps.
+TEST(DemoModeTest, AnOlderEditLogAndLinesWithoutAnEditAreReadWithoutFailing) {
+    char pattern[] = "/tmp/DemoOldEdits.XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const std::filesystem::path folder = pattern;
+    const auto log = folder / "record-edits.jsonl";
+    std::ofstream(log) << R"({"fields":{"Phone":"(628) 555-7696"},"id":"Account-1","key":"DRAFT-old-1"})" "\n"
+                       << R"({"fields":{"Phone":"(628) 555-0000"}})" "\n"
+                       << R"({"id":"Account-2"})" "\n"
+                       << R"({"id":"Account-2","fields":"Phone"})" "\n"
+                       << R"([1,2])" "\n"
+                       << R"({"id":"Account-3","fi)";
+    PlatformServer server;
+    startDemoMode(server, 5, log);
+    ASSERT_EQ(server.recordEdits().size(), 1u);
+    EXPECT_EQ(server.recordEdits()[0].key, "DRAFT-old-1");
+    const auto record = platform::foundation::parseJSON(server.storedRecord("Account-1").value()).value();
+    EXPECT_EQ(record["fields"]["Phone"]["value"], "(628) 555-7696");
+    PlatformServer unedited;
+    startDemoMode(unedited, 5, std::nullopt);
+    const auto before = platform::foundation::parseJSON(unedited.storedRecord("Account-1").value()).value();
+    EXPECT_GT(record["systemModstamp"].get<std::string>(), before["systemModstamp"].get<std::string>());
     std::filesystem::remove_all(folder);
 }
 
