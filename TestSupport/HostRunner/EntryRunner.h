@@ -134,6 +134,12 @@ public:
     // returns once the SDK's reachability says so.
     void goOffline();
     void goOnline();
+    // Waits until no draft that was queued when it was called waits any more (each uploaded, or taken off
+    // the queue). Throws RunFailure after the upload limit.
+    void awaitUploads();
+    // The drafts the server took since the last call, each as "<record id> (<fields>)"; the first call
+    // only marks where the next begins and answers none.
+    std::vector<std::string> takeUploads();
     // On the record page shown: types `value` into the edit form's field `field` (a page still loading its
     // record is waited for; no record page fails at once, no such field names the page's fields); taps Save
     // and answers what the page tells of the saved edit (kept as a draft, uploaded, or why not).

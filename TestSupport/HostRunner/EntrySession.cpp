@@ -48,6 +48,7 @@ public:
         : runner_(runner), input_(input), output_(output), interrupts_(interrupts) {}
 
     void run() {
+        runner_.takeUploads();
         output_ << kHelp << std::endl;
         while (readAndRun()) {
         }
@@ -85,7 +86,10 @@ private:
         try {
             const Then then = work();
             if (then == Then::quit) return false;
-            if (then == Then::showShort) output_ << runner_.shortDump() << std::endl;
+            if (then == Then::showShort) {
+                tellUploads();
+                output_ << runner_.shortDump() << std::endl;
+            }
             return true;
         } catch (const RunFailure& failure) {
             if (!failure.isInterruption()) {
@@ -144,6 +148,8 @@ private:
         } else if (command == "online") {
             runner_.goOnline();
             output_ << "online: the server runs and the connectivity monitor sees it\n";
+            // The queue uploads what waited offline now: its drafts are waited for and told of.
+            runner_.awaitUploads();
         } else if (command == "edit") {
             std::string field;
             words >> field;
@@ -186,6 +192,13 @@ private:
             output_ << "server: running\n";
         } else {
             throw RunFailure("server", "server takes stop or start");
+        }
+    }
+
+    // A line for each draft the server took since the last command: what went up, and when.
+    void tellUploads() {
+        for (const auto& upload : runner_.takeUploads()) {
+            output_ << "uploaded: the draft of " << upload << " reached the server\n";
         }
     }
 

@@ -107,6 +107,8 @@ struct EntryRunner::State {
     std::string editedName;
     std::string editedValue;
     std::vector<std::string> listedDrafts;
+    // How many of the server's record edits takeUploads() has told of; none before its first call.
+    std::optional<std::size_t> uploadsTold;
     StepWaits waits;
 
     State(Options givenOptions, std::ostream& output);

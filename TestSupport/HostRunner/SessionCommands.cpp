@@ -6,6 +6,7 @@
 #include "Platform/UI/Window.h"
 #include "TestSupport/HostRunner/DumpReading.h"
 #include "TestSupport/HostRunner/RunFailure.h"
+#include "TestSupport/HostRunner/SyncProgress.h"
 
 namespace testsupport {
 
@@ -112,8 +113,13 @@ void EntryRunner::sync() {
     const int before = state.syncs->finished;
     const auto asked = platform::foundation::Clock::sharedSystem()->now();
     primer->performSync();
-    state.waitFor("sync", "the sync's end", kSyncLimit,
-                  [&] { return state.syncs->finished > before && State::syncEnded(*primer, asked); });
+    {
+        SyncProgress progress(state.out, state.options.progressInPlace);
+        state.waitFor("sync", "the sync's end", kSyncLimit, [&] {
+            progress.show(primer->progressStatus()->objects.get());
+            return state.syncs->finished > before && State::syncEnded(*primer, asked);
+        });
+    }
     const auto report = state.syncReport(*primer);
     if (!report.starts_with("completed:")) throw RunFailure("sync", report);
     state.out << "sync: " << report << std::endl;
@@ -131,6 +137,29 @@ void EntryRunner::goOnline() {
     startServer();
     signalNetworkChange();
     state.waitFor("online", "the instance reachable", kStepLimit, [] { return State::reachable(); });
+}
+
+void EntryRunner::awaitUploads() {
+    auto& state = *state_;
+    if (state.runtimeReset()) return;
+    std::vector<std::string> queued;
+    for (const auto& item : state.draftItems()) queued.push_back(item.id);
+    if (!queued.empty()) state.waitForUploads(queued);
+}
+
+std::vector<std::string> EntryRunner::takeUploads() {
+    auto& state = *state_;
+    const auto edits = state.server.recordEdits();
+    std::vector<std::string> uploads;
+    for (std::size_t index = state.uploadsTold.value_or(edits.size()); index < edits.size(); ++index) {
+        std::string fields;
+        if (const auto parsed = platform::foundation::parseJSON(edits[index].fieldsJSON); parsed && parsed->is_object()) {
+            for (const auto& [name, value] : parsed->items()) fields += (fields.empty() ? "" : ", ") + name;
+        }
+        uploads.push_back(edits[index].id + (fields.empty() ? "" : " (" + fields + ")"));
+    }
+    state.uploadsTold = edits.size();
+    return uploads;
 }
 
 void EntryRunner::edit(const std::string& field, const std::string& value) {

@@ -247,8 +247,9 @@ double alikePixels(const std::filesystem::path& first, const std::filesystem::pa
 
 // A session driven by a script after a tour in the same run folder: a command without what it takes, or off
 // a record page, says so; the record page opened and pictured as the tour pictures it; an offline edit
-// saved as a draft and uploaded once back online; a failing command prints its error and the session goes
-// on; nothing runs after "quit". The session's pictures go beside the tour's, which stay.
+// saved as a draft and uploaded once back online, which the session tells of; a failing command prints its
+// error and the session goes on; nothing runs after "quit". The session's pictures go beside the tour's,
+// which stay.
 TEST(RunnerEndToEndWebTest, InteractiveCommandsFromAScriptEditARecordOfflineAndUploadIt) {
     const testing::TestDeadline deadline;
     RunFolder folder;
@@ -285,6 +286,7 @@ TEST(RunnerEndToEndWebTest, InteractiveCommandsFromAScriptEditARecordOfflineAndU
         "save: Saved on this device as a draft; it uploads when you are online.\n",
         "; server stopped, offline; drafts 1\n",
         "online: the server runs and the connectivity monitor sees it\n",
+        "uploaded: the draft of Account-", " (Phone) reached the server\n",
         "; server running, online; drafts 0\n",
         "failed: edit: the page shown has no field Nothing to edit; its fields: Name, Phone, Rating\n",
         "unknown command \"bogus\"; commands: dump, tabs, tab N, tap ID|\"text\", type ID|\"text\" TEXT (replaces what "
