@@ -20,64 +20,18 @@ namespace {
 
 using namespace std::chrono_literals;
 
-TEST(BootstrapManagerWebTest, ALocaleSwitchSetsTheWebViewsPluginAndReloadsThePage) {
-    testing::TemporaryDataRoot root;
-    testsupport::PlatformServer server;
-    server.start();
-    auto app = testsupport::WorkerFixture::load().app();
-    testsupport::serveWebRuntimeApp(server, app);
-    auto host = std::make_shared<testing::NetworkTestHostApp>(server.certificateAuthorityPEM());
-    auto manager = BootstrapManager::make(host, outside::observability::InMemoryInstrumentedSession::make(),
-                                          testing::serverConfiguration(server, ServerAPIVersion::v58, false, false));
-    ASSERT_TRUE(testing::downloadApp(*manager).isSuccess());
-
-    platform::web::MainLoop loop;
-    auto view = std::make_shared<platform::web::WebView>();
-    auto switchTo = [&](std::optional<Locale> locale) {
-        std::optional<platform::foundation::ErrorPtr> done;
-        manager->setAlternateLocale(std::move(locale), view, [&done](auto error) { done = std::move(error); });
-        EXPECT_TRUE(loop.runUntil([&] { return done.has_value(); }, 30s));
-        return done.value_or(nullptr);
-    };
-    auto modulePlugin = std::dynamic_pointer_cast<ModuleManagementPlugin>(manager->plugins().back());
-    ASSERT_TRUE(modulePlugin);
-    EXPECT_FALSE(switchTo(Locale("fr_FR")));
-    EXPECT_EQ(modulePlugin->locale(), Locale("fr_FR"));
-    EXPECT_FALSE(switchTo(Locale("EN_us")));
-    EXPECT_EQ(modulePlugin->locale(), std::nullopt);
-    auto lines = host->logLines();
-    auto logged = [&lines](const std::string& text) {
-        return std::any_of(lines.begin(), lines.end(), [&](const auto& line) { return line.first.ends_with(text); });
-    };
-    EXPECT_TRUE(logged("Locale set to fr-fr and web view reloaded."));
-    EXPECT_TRUE(logged("Locale set to nil and web view reloaded."));
-
-    // The generated page is what the view shows: its scripts arrive once the load finishes.
-    auto pageHasScripts = [&] {
-        std::optional<platform::foundation::Result<platform::foundation::JSON>> answer;
-        view->evaluateScript("document.querySelectorAll('script').length > 0",
-                             [&answer](auto result) { answer = std::move(result); });
-        loop.runUntil([&] { return answer.has_value(); }, 30s);
-        return answer && answer->isSuccess() && answer->value() == platform::foundation::JSON(true);
-    };
-    bool shown = false;
-    for (int i = 0; i < 300 && !shown; ++i) {
-        shown = pageHasScripts();
-        if (!shown) loop.runUntil([] { return false; }, 20ms);
-    }
-    EXPECT_TRUE(shown);
-}
-
-// Hears the main frame's finished loads. The manager's completion comes once the load has started, and
-// until the new page commits the view still shows its first empty page, whose readyState is "complete"
-// too: a test that works in the generated page waits for its load to finish.
+// Hears the main frame's committed and finished loads. The manager's completion comes once the load has
+// started, and until the new page commits the view still shows its first empty page, whose readyState is
+// "complete" too: a test that works in the generated page waits for its load to finish.
 class FinishedLoads : public platform::web::MainFrameLoadObserver {
 public:
+    void loadDidCommit(const std::string& urlText) override { committed.push_back(urlText); }
     void loadDidFinish(const std::string& urlText) override { finished.push_back(urlText); }
     void loadDidFail(const platform::web::LoadFailure& failure) override {
         if (!failure.cancelled) failures.push_back(failure.description);
     }
 
+    std::vector<std::string> committed;
     std::vector<std::string> finished;
     std::vector<std::string> failures;
 };
@@ -93,6 +47,48 @@ bool waitInPage(platform::web::MainLoop& loop, platform::web::WebView& view, con
         loop.runUntil([] { return false; }, 20ms);
     }
     return false;
+}
+
+TEST(BootstrapManagerWebTest, ALocaleSwitchSetsTheWebViewsPluginAndReloadsThePage) {
+    testing::TemporaryDataRoot root;
+    testsupport::PlatformServer server;
+    server.start();
+    auto app = testsupport::WorkerFixture::load().app();
+    testsupport::serveWebRuntimeApp(server, app);
+    auto host = std::make_shared<testing::NetworkTestHostApp>(server.certificateAuthorityPEM());
+    auto manager = BootstrapManager::make(host, outside::observability::InMemoryInstrumentedSession::make(),
+                                          testing::serverConfiguration(server, ServerAPIVersion::v58, false, false));
+    ASSERT_TRUE(testing::downloadApp(*manager).isSuccess());
+
+    platform::web::MainLoop loop;
+    auto view = std::make_shared<platform::web::WebView>();
+    auto loads = std::make_shared<FinishedLoads>();
+    view->addLoadObserver(loads);
+    // Each switch's page commits before the next switch: a load that replaces another before the page's
+    // process has started can stay uncommitted in the engine on a loaded machine, the view left blank.
+    auto switchTo = [&](std::optional<Locale> locale) {
+        const auto commits = loads->committed.size();
+        std::optional<platform::foundation::ErrorPtr> done;
+        manager->setAlternateLocale(std::move(locale), view, [&done](auto error) { done = std::move(error); });
+        EXPECT_TRUE(loop.runUntil([&] { return done.has_value(); }, 30s));
+        EXPECT_TRUE(loop.runUntil([&] { return loads->committed.size() > commits; }, 30s)) << "the page did not reload";
+        return done.value_or(nullptr);
+    };
+    auto modulePlugin = std::dynamic_pointer_cast<ModuleManagementPlugin>(manager->plugins().back());
+    ASSERT_TRUE(modulePlugin);
+    EXPECT_FALSE(switchTo(Locale("fr_FR")));
+    EXPECT_EQ(modulePlugin->locale(), Locale("fr_FR"));
+    EXPECT_FALSE(switchTo(Locale("EN_us")));
+    EXPECT_EQ(modulePlugin->locale(), std::nullopt);
+    auto lines = host->logLines();
+    auto logged = [&lines](const std::string& text) {
+        return std::any_of(lines.begin(), lines.end(), [&](const auto& line) { return line.first.ends_with(text); });
+    };
+    EXPECT_TRUE(logged("Locale set to fr-fr and web view reloaded."));
+    EXPECT_TRUE(logged("Locale set to nil and web view reloaded."));
+
+    // The generated page is what the view shows.
+    EXPECT_TRUE(waitInPage(loop, *view, "document.querySelectorAll('script').length > 0"));
 }
 
 TEST(BootstrapManagerWebTest, ThePagesHttpsImagesAreShownFromTheBinaryCacheThroughTheManagersSchemeHandler) {
