@@ -60,15 +60,23 @@ TEST_F(NolvarenViewProviderTest, HandlesExactlyItsTwoDefinitions) {
 
 TEST_F(NolvarenViewProviderTest, MissingContextOrUnknownDefinitionGivesAnEmptyView) {
     const NolvarenViewProvider provider(statusModel);
+    // The views get a platform whose drafts only they could read: the status model reads the fixture's
+    // drafts a second time when its network monitor's first report arrives after its start-up.
+    auto drafts = std::make_shared<testing::FakeDraftManager>();
+    auto registry = std::make_shared<testsupport::ServiceRegistry>();
+    registry->add({"GallowinManager", 1}, std::make_shared<testsupport::WorkerServicesManager>(nullptr, drafts));
+    auto api = std::make_shared<tessaline::PlatformAPI>(testing::NolvarenTestPlatform::user(), platform.navigation,
+                                                        nullptr, nullptr, platform.instrumentation, nullptr,
+                                                        platform.logger, registry);
     auto dataProvider = std::make_shared<gallowin::DastrelDataProvider>();
     const std::vector<std::pair<std::string, ravensel::ComponentContext>> cases{
         {"rvlp/draftList", ravensel::ComponentContext(std::nullopt, dataProvider, nullptr)},
-        {"rvlp/draftList", ravensel::ComponentContext(std::nullopt, nullptr, platform.api)},
-        {"rvl/list", ravensel::ComponentContext(std::nullopt, dataProvider, platform.api)},
+        {"rvlp/draftList", ravensel::ComponentContext(std::nullopt, nullptr, api)},
+        {"rvl/list", ravensel::ComponentContext(std::nullopt, dataProvider, api)},
     };
     for (const auto& [definition, context] : cases) EXPECT_TRUE(provider.getView(node(definition), context).isEmpty());
     platform.settle();
-    EXPECT_EQ(platform.drafts->queueReads(), 1);  // the status model's own read only
+    EXPECT_EQ(drafts->queueReads(), 0);
 }
 
 TEST_F(NolvarenViewProviderTest, BadgesShareTheStatusModelAndEachDraftsListLoadsItsOwn) {
