@@ -36,7 +36,6 @@ define("c/recordWorker", [], function () {
   var recordTable = "dastrel_data";
   var draftTable = "dastrel_env_drafts";
   function recordKey(recordId) { return "UiApi::RecordRepresentation:" + recordId; }
-  var recordKeyEnd = "UiApi::RecordRepresentation;";  // the first key after every record key
   function objectInfoKey(apiName) { return "UiApi::ObjectInfoRepresentation:" + apiName; }
   function layoutKey(apiName) { return "UiApi::RecordLayoutRepresentation:" + apiName; }
 
@@ -47,10 +46,11 @@ define("c/recordWorker", [], function () {
         function (resultSet) { onValue(resultSet.rows.length ? JSON.parse(resultSet.rows[0][0]) : null); },
         function (error) { onError(describe(error)); });
     },
-    // Every stored record, parsed.
-    readRecords: function (onRecords, onError) {
-      plugins.DastrelSqliteStore.query("SELECT data FROM dastrel_data WHERE key >= ? AND key < ?",
-        [recordKey(""), recordKeyEnd],
+    // The stored records of the object type `apiName`, parsed; read through the store's index of
+    // records by type, so a list reads its type's records alone.
+    readRecordsOfType: function (apiName, onRecords, onError) {
+      plugins.DastrelSqliteStore.query("SELECT data FROM dastrel_data WHERE key LIKE '" + recordKey("") +
+        "%' AND json_extract(data, '$.apiName') = ?", [apiName],
         function (resultSet) { onRecords(resultSet.rows.map(function (row) { return JSON.parse(row[0]); })); },
         function (error) { onError(describe(error)); });
     },
@@ -304,7 +304,7 @@ define("c/recordWorker", [], function () {
     graphql: function (config, cachePolicy, done) {
       var query = readListQuery(config.query);
       if (!query) return done({ error: "Unsupported query" });
-      store.readRecords(function (records) { done(answerListQuery(query, records)); },
+      store.readRecordsOfType(query.objectType, function (records) { done(answerListQuery(query, records)); },
                         function (error) { done({ error: error }); });
     },
     updateRecord: function (config, cachePolicy, done) {
