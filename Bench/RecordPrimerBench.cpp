@@ -1,13 +1,15 @@
 // The runtime plugin's record primer beside the prefetch it ends in. Both sides run against the fixture
 // application's worker booted from the local HTTPS platform server (PrimingStack), whose prefetch fetches
-// each quick-action page's record from the server.
+// the records of the quick-action pages from the server, 50 to a batch request.
 //
 // Primer: 100 record destinations of two object types (50 each), each type with 4 quick actions on the
 // server, primed by VSDKRecordPrimer under a new transaction id per run: it fetches the quick actions
 // ("All" and "MasterLayout") through the real QuickActionService, builds the 400 page references and
 // prefetches them through its PageRefPrefetcher. Floor: the same 400 page references handed straight to
 // the worker's prefetch service, waiting for its done. Runs alternate after one warm-up of each; medians
-// (ms) and their ratio (goal: at most 1.3).
+// (ms) and their ratio (goal: at most 1.3). Then seven more pairs with the primer under one transaction id
+// throughout, as the chunks of one sync are (in_sync_primer_ms and its ratio to the prefetches beside it,
+// in_sync_ratio).
 #include "Bench/BenchTiming.h"
 #include "Bench/QuickActionsRoute.h"
 #include "Corvessa/Prefetch/PrefetchConfig.h"
@@ -60,11 +62,11 @@ struct Bench {
                                         {{"recordId", recordId(type, i)}, {"objectApiName", type}}});
     }
 
-    double primeOnce(int run) {
+    double primeOnce(const std::string& transactionID) {
         std::atomic<bool> done{false};
         bool success = false;
         const auto start = std::chrono::steady_clock::now();
-        primer->prime(destinations, "bench-" + std::to_string(run), [&](platform::foundation::Result<void> result) {
+        primer->prime(destinations, transactionID, [&](platform::foundation::Result<void> result) {
             success = result.isSuccess();
             done = true;
         });
@@ -106,21 +108,31 @@ struct Bench {
 
 void BM_RecordPrimerAgainstPrefetch(benchmark::State& state) {
     Bench bench;
-    bench.primeOnce(0);
+    bench.primeOnce("bench-0");
     bench.prefetchOnce();
-    std::vector<double> primed, prefetched;
+    std::vector<double> primed, prefetched, primedInSync, prefetchedBeside;
     int run = 1;
     for (auto _ : state) {
         for (int i = 0; i < 7; ++i) {
-            primed.push_back(bench.primeOnce(run++));
+            primed.push_back(bench.primeOnce("bench-" + std::to_string(run++)));
             prefetched.push_back(bench.prefetchOnce());
+        }
+        // The chunks of one sync share its transaction: the record primer fetches the quick actions of
+        // the first and serves the later ones from its cache (which a new transaction would empty).
+        bench.primeOnce("bench-sync");
+        for (int i = 0; i < 7; ++i) {
+            primedInSync.push_back(bench.primeOnce("bench-sync"));
+            prefetchedBeside.push_back(bench.prefetchOnce());
         }
     }
     const double primerMs = bench::median(primed) * 1000;
     const double prefetchMs = bench::median(prefetched) * 1000;
+    const double inSyncMs = bench::median(primedInSync) * 1000;
     state.counters["primer_ms"] = primerMs;
     state.counters["prefetch_ms"] = prefetchMs;
     state.counters["ratio"] = primerMs / prefetchMs;
+    state.counters["in_sync_primer_ms"] = inSyncMs;
+    state.counters["in_sync_ratio"] = inSyncMs / (bench::median(prefetchedBeside) * 1000);
     state.counters["page_refs"] = static_cast<double>(bench.pageRefs.size());
 }
 BENCHMARK(BM_RecordPrimerAgainstPrefetch)->Iterations(1)->Unit(benchmark::kMillisecond);
