@@ -58,9 +58,12 @@ std::optional<RecordTable::Edit> editOf(const std::string& line) {
 
 }  // namespace
 
+JSON RecordTable::recordOf(const std::string& text) { return platform::foundation::parseJSONOrThrow(text); }
+
 void RecordTable::put(const std::string& id, JSON record) {
+    auto text = platform::foundation::toJSONString(record);
     std::lock_guard lock(mutex_);
-    records_[id] = std::move(record);
+    records_[id] = std::move(text);
     edited_.erase(id);
 }
 
@@ -68,7 +71,7 @@ std::optional<JSON> RecordTable::get(const std::string& id) const {
     std::lock_guard lock(mutex_);
     const auto found = records_.find(id);
     if (found == records_.end()) return std::nullopt;
-    return found->second;
+    return recordOf(found->second);
 }
 
 bool RecordTable::isEdited(const std::string& id) const {
@@ -79,9 +82,12 @@ bool RecordTable::isEdited(const std::string& id) const {
 bool RecordTable::moveStamp(const std::string& id, double seconds) {
     std::lock_guard lock(mutex_);
     const auto found = records_.find(id);
-    const auto stamp = found == records_.end() ? std::nullopt : stampOf(found->second);
+    if (found == records_.end()) return false;
+    auto record = recordOf(found->second);
+    const auto stamp = stampOf(record);
     if (!stamp) return false;
-    found->second[kStamp] = platform::foundation::iso8601InternetDateTime(stamp->addingSeconds(seconds));
+    record[kStamp] = platform::foundation::iso8601InternetDateTime(stamp->addingSeconds(seconds));
+    found->second = platform::foundation::toJSONString(record);
     return true;
 }
 
@@ -98,16 +104,18 @@ std::optional<JSON> RecordTable::update(const std::string& id, const JSON& value
     std::lock_guard lock(mutex_);
     const auto found = records_.find(id);
     if (found == records_.end()) return std::nullopt;
-    if (key && keys_.contains(*key)) return found->second;
-    Edit edit{key, id, values, nextStamp(found->second, platform::foundation::Clock::system().now())};
+    auto record = recordOf(found->second);
+    if (key && keys_.contains(*key)) return record;
+    Edit edit{key, id, values, nextStamp(record, platform::foundation::Clock::system().now())};
     if (log_) {
         // Written before the edit is answered: the log never lacks an edit a client was told of.
         std::ofstream file(*log_, std::ios::app);
         file << lineOf(edit).dump() << "\n" << std::flush;
         if (!file) throw std::runtime_error("the record edit log cannot be written");
     }
-    apply(edit, found->second);
-    return found->second;
+    apply(edit, record);
+    found->second = platform::foundation::toJSONString(record);
+    return record;
 }
 
 std::vector<RecordTable::Edit> RecordTable::edits() const {
@@ -126,7 +134,11 @@ void RecordTable::keepEditsIn(const std::filesystem::path& file) {
         for (std::string line; std::getline(lines, line);) {
             const auto edit = editOf(line);
             if (!edit || (edit->key && keys_.contains(*edit->key))) continue;
-            if (const auto found = records_.find(edit->id); found != records_.end()) apply(*edit, found->second);
+            const auto found = records_.find(edit->id);
+            if (found == records_.end()) continue;
+            auto record = recordOf(found->second);
+            apply(*edit, record);
+            found->second = platform::foundation::toJSONString(record);
         }
     }
     std::ofstream out(file, std::ios::app);
