@@ -811,7 +811,7 @@ define("c/recordWorker", [], function () {
     var answer = record ? { data: record } : { error: chunk.answer.failed[recordId] || "Record not answered" };
     var layout = record && record.apiName ? layoutOf(run, record.apiName) : null;
     if (layout && !layout.ready) {
-      return layout.promise.then(function () { if (run.live) reportPage(run, pageRef, recordId, answer); });
+      return layout.promise.then(function () { reportPage(run, pageRef, recordId, answer); });
     }
     reportPage(run, pageRef, recordId, answer);
     return null;
