@@ -50,6 +50,10 @@ private:
     std::int64_t id_;
 };
 
+std::string textOf(const JSON& message, const char* key) {
+    return platform::foundation::stringMember(message, key).value_or("");
+}
+
 Result<JSON> failureReply(const CumulexError& error) { return Result<JSON>::success(JSON{{"e", error.failure()}}); }
 
 // Answers the page's calls: checks the token, decodes the arguments and runs the bound function.
@@ -62,13 +66,14 @@ public:
         }
     }
 
+    // A member of the message that is missing or not text reads as empty: any script of the page can post.
     void handle(const JSON& message, WebView::ScriptMessageReply reply) {
-        if (!message.is_object() || message.value("t", "") != token_) {
+        if (textOf(message, "t") != token_) {
             return reply(Result<JSON>::failure(platform::foundation::makeError(
                 platform::web::WebViewError("The message does not come from the page's runtime."))));
         }
-        std::string method = message.value("m", "");
-        auto found = methods_.find({message.value("ns", ""), method});
+        std::string method = textOf(message, "m");
+        auto found = methods_.find({textOf(message, "ns"), method});
         if (found == methods_.end()) {
             return reply(failureReply(
                 CumulexError(CumulexError::Code::invalidArguments, "There is no method \"" + method + "\".")));
@@ -97,7 +102,7 @@ private:
                                                std::vector<BridgeArgument>& arguments) const {
         std::optional<std::string> failure;
         const JSON& wire = message.contains("a") && message["a"].is_array() ? message["a"] : JSON::array();
-        std::string pageId = message.value("p", "");
+        std::string pageId = textOf(message, "p");
         for (std::size_t i = 0; i < wire.size(); ++i) {
             BridgeArgument argument;
             const JSON& item = wire[i];

@@ -190,6 +190,23 @@ TEST_F(WebViewBridgeTest, MessagesFromAnotherOriginOrASubFrameAreDropped) {
     EXPECT_TRUE(shapes->calls().empty());
 }
 
+// Any script of the page can post to the handler: a message whose token is missing or no text is refused
+// like a foreign one, and the bridge goes on answering the runtime's calls.
+TEST_F(WebViewBridgeTest, MessagesWhoseTokenIsNoTextAreRefused) {
+    const std::vector<std::string> messages{"{t: 5}", "{t: null}", "{t: {}}", "{t: ['x'], ns: 7, m: [], p: 1}",
+                                            "{ns: 'ShapesPlugin', m: 'log', a: [{j: '\"x\"'}]}", "'text'"};
+    for (std::size_t i = 0; i < messages.size(); ++i) {
+        auto posted = runScript(loop, *view,
+                                "webkit.messageHandlers.cumulex.postMessage(" + messages[i] +
+                                    ").then(() => report('answered'), e => report('rejected')); 0");
+        ASSERT_TRUE(posted.isSuccess()) << posted.error()->description();
+        EXPECT_EQ(waitForReports(i + 1)[i], "rejected") << messages[i];
+    }
+    auto reports = runAndWait("shapes.log('after').then(() => report('logged'))", messages.size() + 1);
+    EXPECT_EQ(reports.back(), "logged");
+    EXPECT_EQ(shapes->calls(), std::vector<std::string>{"log after"});
+}
+
 TEST_F(WebViewBridgeTest, PluginsKeepTheirOrderAndTheRuntimeCannotBeReplaced) {
     ASSERT_EQ(bridge->plugins().size(), 2U);
     EXPECT_EQ(bridge->plugins()[0], shapes);
