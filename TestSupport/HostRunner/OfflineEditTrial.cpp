@@ -31,20 +31,6 @@ private:
     void (*previous_)(int);
 };
 
-// The edits the demo server of `runFolder` took whose "Phone" is `value`.
-std::size_t editsWith(const std::filesystem::path& runFolder, const std::string& value) {
-    std::ifstream log(runFolder / "server" / "record-edits.jsonl");
-    std::size_t count = 0;
-    for (std::string line; std::getline(log, line);) {
-        const auto edit = platform::foundation::parseJSON(line);
-        if (edit && edit->is_object() && (*edit)["fields"].is_object() &&
-            (*edit)["fields"].value("Phone", std::string()) == value) {
-            ++count;
-        }
-    }
-    return count;
-}
-
 // Whether the last short line of `text` ("shown: ...; server running, online; drafts N") says the monitor
 // sees the server and no draft is queued.
 bool onlineWithoutDrafts(const std::string& text) {
@@ -68,6 +54,18 @@ std::string phoneOf(int index) {
 }
 
 }  // namespace
+
+std::size_t serverEditsWithPhone(const std::filesystem::path& runFolder, const std::string& phone) {
+    std::ifstream log(runFolder / "server" / "record-edits.jsonl");
+    std::size_t count = 0;
+    for (std::string line; std::getline(log, line);) {
+        const auto edit = platform::foundation::parseJSON(line);
+        if (!edit || !edit->is_object()) continue;
+        const auto fields = edit->find("fields");
+        if (fields != edit->end() && platform::foundation::stringMember(*fields, "Phone") == phone) ++count;
+    }
+    return count;
+}
 
 bool OfflineEditOutcome::sound() const {
     return error.empty() && recovered && takenAfterKill <= 1 && takenAfterRecovery <= 1 &&
@@ -126,7 +124,7 @@ OfflineEditOutcome OfflineEditTrial::run(int index, OfflineEditAnchor anchor, st
         child.signal(SIGKILL);
         child.wait();
     }
-    outcome.takenAfterKill = editsWith(runFolder_, value);
+    outcome.takenAfterKill = serverEditsWithPhone(runFolder_, value);
 
     ChildRun next(program_.string(), arguments(runFolder_, recordsPerType_, false), ChildRun::Output::pipeWithInput);
     for (int wait = 0; wait < kRecoveryWaits && !outcome.recovered; ++wait) {
@@ -141,7 +139,7 @@ OfflineEditOutcome OfflineEditTrial::run(int index, OfflineEditAnchor anchor, st
         outcome.recovered = false;
         outcome.error = "the next run ended with " + std::to_string(status) + ":\n" + next.text();
     }
-    outcome.takenAfterRecovery = editsWith(runFolder_, value);
+    outcome.takenAfterRecovery = serverEditsWithPhone(runFolder_, value);
     return outcome;
 }
 

@@ -40,6 +40,10 @@ struct OfflineEditOutcome {
     std::string describe() const;
 };
 
+// How many of the edits the demo server of `runFolder` kept in its log set "Phone" to `phone`. A line of the
+// log that holds no such edit (no fields, a phone that is no text, not JSON) counts for none.
+std::size_t serverEditsWithPhone(const std::filesystem::path& runFolder, const std::string& phone);
+
 class OfflineEditTrial {
 public:
     // Trials of `program` (tarvelle-run) over `runFolder` with `recordsPerType` records.

@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/Base64.h"
 #include "Platform/Web/WebView.h"
+#include "TestSupport/HostRunner/PageAnswers.h"
 #include "TestSupport/HostRunner/RunFailure.h"
 
 #include <fstream>
@@ -21,7 +22,7 @@ platform::foundation::JSON EntryRunner::State::inPage(platform::web::WebView& vi
 }
 
 platform::foundation::JSON EntryRunner::State::recordPage(platform::web::WebView& view) {
-    return inPage(view, R"(
+    return recordPageOf(inPage(view, R"(
         const page = document.querySelector(".record-page");
         if (!page) return {id: null};
         const fields = {};
@@ -35,7 +36,7 @@ platform::foundation::JSON EntryRunner::State::recordPage(platform::web::WebView
         const name = document.getElementById("record-name");
         const status = document.getElementById("record-status");
         return {id: page.dataset.recordId, name: name ? name.textContent : "", fields, labels, editable,
-                status: status ? status.textContent : "", shown: status ? "yes" : "no"};)");
+                status: status ? status.textContent : "", shown: status ? "yes" : "no"};)"));
 }
 
 void EntryRunner::State::editField(platform::web::WebView& view, const std::string& field, const std::string& value,
@@ -86,15 +87,12 @@ std::string EntryRunner::State::scanFromPage(platform::web::WebView& view) {
         return await new Promise(resolve => __cumulex.plugins.documentScanner.scan(JSON.parse(options),
             (documents, failure) => resolve(JSON.stringify({documents, failure}))));)",
                                {{"options", scanOptions.dump()}});
-    const auto report = platform::foundation::parseJSON(answer.is_string() ? answer.get<std::string>() : "");
-    if (!report || !(*report)["documents"].is_array() || (*report)["documents"].empty()) {
-        throw RunFailure(output.stepName(), "the scan read nothing: " + (report ? report->dump() : answer.dump()));
+    const auto scanned = scannedText(answer);
+    if (!scanned) {
+        throw RunFailure(output.stepName(),
+                         "the scan read nothing: " + (answer.is_string() ? answer.get<std::string>() : answer.dump()));
     }
-    const auto& document = (*report)["documents"][0];
-    const auto text = document.value("text", std::string());
-    const auto blocks = document["blocks"].size();
-    return "\"" + text.substr(0, text.find('\n')) + "\" (" + std::to_string(blocks) +
-           (blocks == 1 ? " block)" : " blocks)");
+    return *scanned;
 }
 
 }  // namespace testsupport

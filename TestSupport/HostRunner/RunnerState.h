@@ -229,8 +229,9 @@ struct EntryRunner::State {
     platform::foundation::JSON inPage(platform::web::WebView& view, const std::string& script,
                                       platform::foundation::JSON arguments = platform::foundation::JSON::object());
 
-    // The record page shown: {"id", "name", "fields": {api name: shown value}, "editable": [api names],
-    // "status", "shown": "yes" once the record is drawn}; "id" is null on a page without a record.
+    // The record page shown, as recordPageOf (PageAnswers.h) reads it: {"id", "name", "fields": {api name:
+    // shown value}, "labels", "editable": [api names], "status", "shown": "yes" once the record is drawn};
+    // "id" is null on a page without a record.
     platform::foundation::JSON recordPage(platform::web::WebView& view);
 
     // Types `value` into the record page's field `field` as a person does (the field's input event

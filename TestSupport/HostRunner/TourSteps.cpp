@@ -17,6 +17,7 @@
 #include "Quintarel/Classes/Presentation/Download/PrimingProgressStatus.h"
 #include "TestSupport/HostRunner/ConsoleDumps.h"
 #include "TestSupport/HostRunner/DumpReading.h"
+#include "TestSupport/HostRunner/PageAnswers.h"
 #include "TestSupport/HostRunner/RunFailure.h"
 #include "TestSupport/HostRunner/SyncProgress.h"
 #include "Wendrith/Classes/WendrithApplication.h"
@@ -364,9 +365,7 @@ void EntryRunner::tourOnline() {
     }
     std::string serverValue = "none";
     if (!state.editedRecord.empty()) {
-        const auto stored =
-            platform::foundation::parseJSON(state.server.storedRecord(state.editedRecord).value_or("{}"));
-        serverValue = stored ? (*stored)["fields"][kEditedField].value("value", std::string("none")) : "none";
+        serverValue = storedFieldValue(state.server.storedRecord(state.editedRecord), kEditedField).value_or("none");
         if (serverValue != state.editedValue) {
             throw RunFailure("online", "the server's " + state.editedRecord + " has phone " + serverValue);
         }
