@@ -3,10 +3,10 @@
 #include "Platform/Net/NetError.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <limits>
-#include <set>
 #include <string_view>
 
 namespace platform::net {
@@ -217,8 +217,9 @@ std::size_t Transfer::onBody(char* data, std::size_t size, std::size_t count, vo
 bool Transfer::prepareRetryOnFreshConnection(CURLcode code) {
     if (retried_ || received_) return false;
     if (code != CURLE_SEND_ERROR && code != CURLE_RECV_ERROR && code != CURLE_GOT_NOTHING) return false;
-    static const std::set<std::string, std::less<>> repeatable{"GET", "HEAD", "PUT", "DELETE", "OPTIONS"};
-    if (!repeatable.contains(request_.httpMethod())) return false;
+    // Trivially destructible: the transfer thread may still run here while the process exits.
+    static constexpr std::array<std::string_view, 5> kRepeatable{"GET", "HEAD", "PUT", "DELETE", "OPTIONS"};
+    if (std::ranges::find(kRepeatable, request_.httpMethod()) == kRepeatable.end()) return false;
     long connects = 0;
     if (curl_easy_getinfo(handle_, CURLINFO_NUM_CONNECTS, &connects) != CURLE_OK || connects != 0) return false;
     retried_ = true;
