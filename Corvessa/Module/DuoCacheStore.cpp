@@ -79,8 +79,14 @@ void DuoCacheStore::cache(const std::string& value, const std::string& key, Cach
 
 void DuoCacheStore::clear(CacheType cacheType) {
     auto store = cache(cacheType);
+    const bool isProduction = cacheType == CacheType::production;
+    // A store holding only its role flag is clear already; clearing it again would rewrite its files and
+    // the key store durably for nothing (an offline start clears the empty staging store on the main thread).
+    if (store->count() == 1 && store->value(rawValue(CacheKey::isProduction)) == (isProduction ? "true" : "false")) {
+        return;
+    }
     store->removeAll();
-    store->setIsProduction(cacheType == CacheType::production);
+    store->setIsProduction(isProduction);
 }
 
 void DuoCacheStore::clearAll() {

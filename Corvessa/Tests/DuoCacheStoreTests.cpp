@@ -111,6 +111,15 @@ TEST(DuoCacheStoreTest, ClearRestoresOnlyTheRoleFlag) {
     EXPECT_EQ(pair.second->entries(), (Entries{{"isProduction", "false"}}));
     store->clearAll();
     EXPECT_EQ(pair.first->entries(), (Entries{{"isProduction", "true"}}));
+
+    // Clearing a clear store writes nothing; a store with a stray flag value is still rewritten.
+    const int firstWrites = pair.first->writeCount(), secondWrites = pair.second->writeCount();
+    store->clearAll();
+    EXPECT_EQ(pair.first->writeCount(), firstWrites);
+    EXPECT_EQ(pair.second->writeCount(), secondWrites);
+    pair.second->setValue("garbage", "isProduction");
+    store->clear(CacheType::staging);
+    EXPECT_EQ(pair.second->entries(), (Entries{{"isProduction", "false"}}));
 }
 
 TEST(DuoCacheStoreTest, MakersAskTheProviderInOrderAndPassItsErrorsOn) {
