@@ -18,6 +18,10 @@ using platform::security::KeyStore;
 constexpr const char* kKeyService = "com.quorvane.tessaline.filecache";
 // Starts a file written through a cryptor.
 constexpr std::string_view kCryptorMarker = "FCPC1:";
+// Entries are not flushed to disk one by one: a cache entry that a system crash loses or leaves empty
+// simply loads as nothing (its contents are authenticated), and a flush each write held the main thread
+// at start-up, where the caches are written.
+constexpr auto kCacheDurability = platform::security::Durability::deferred;
 
 bool isEntryFileName(const std::string& name) {
     if (name.size() != 64) return false;
@@ -59,11 +63,11 @@ bool FileCacheProvider::save(const platform::foundation::Data& data, const std::
         const auto name = file.filename().string();
         if (cryptor_) {
             platform::security::writePrivateFileAtomically(
-                file, std::string(kCryptorMarker) + cryptor_->encrypt(name + data));
+                file, std::string(kCryptorMarker) + cryptor_->encrypt(name + data), kCacheDurability);
             return true;
         }
         const auto sealing = sealingKey(true);
-        platform::security::writePrivateFileAtomically(file, AESGCM::seal(data, *sealing, name));
+        platform::security::writePrivateFileAtomically(file, AESGCM::seal(data, *sealing, name), kCacheDurability);
         return true;
     } catch (const std::exception&) {
         return false;

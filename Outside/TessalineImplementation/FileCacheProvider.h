@@ -5,7 +5,8 @@
 // name bound as authenticated data (a file copied under another key's name does not open). The key is
 // kept in the key store (KeyStore::standard(), service "com.quorvane.tessaline.filecache", account =
 // the folder's absolute path) and made on the first save. Writes are atomic (temporary file, then
-// rename) with mode 0600; the folder is made with mode 0700.
+// rename) with mode 0600, not flushed to disk each (an entry a system crash loses loads as nothing); the
+// folder is made with mode 0700.
 //
 // A file that does not open (altered, or the key is gone) loads as nothing.
 //
