@@ -18,7 +18,7 @@ namespace {
 constexpr std::size_t kLogLines = 20;
 constexpr double kLongestWait = 600;
 constexpr const char* kHelp =
-    "commands: dump, tabs, tab N, tap ID|\"text\", type ID|\"text\" TEXT (replaces what the field holds; no TEXT "
+    "commands: dump, tabs, tab N (0 is the first), tap ID|\"text\", type ID|\"text\" TEXT (replaces what the field holds; no TEXT "
     "empties it), back, refresh, wait S, shot, sync, server stop|start, offline, online, edit FIELD VALUE, save, "
     "reload, log, quit";
 
@@ -158,7 +158,9 @@ private:
             runner_.edit(field, value);
             output_ << "edit: " << field << " is \"" << value << "\" (not saved yet)\n";
         } else if (command == "save") {
-            output_ << "save: " << runner_.save() << "\n";
+            // Saved before anything is written, so that a refusal prints only its own line.
+            const auto answer = runner_.save();
+            output_ << "save: " << answer << "\n";
         } else if (command == "reload") {
             runner_.reload();
         } else if (command == "log") {

@@ -267,7 +267,7 @@ TEST(RunnerEndToEndWebTest, InteractiveCommandsFromAScriptEditARecordOfflineAndU
     EntryRunner runner(std::move(options), output);
     runner.startUp();
     std::istringstream script(
-        "tabs\ntap\ntype\nedit Phone 1\ntap packlet_object_row\nwait 1\ntap packlet_record_row\nwait 2\nshot\n"
+        "tabs\ntap\ntype\nedit Phone 1\nsave\ntap packlet_object_row\nwait 1\ntap packlet_record_row\nwait 2\nshot\n"
         "offline\nedit Phone (628) 555-0199\nsave\nonline\nwait 3\nedit Nothing x\nbogus\nlog\nquit\ntabs\n");
     output.str("");
     runEntryInteractive(runner, script, output);
@@ -279,6 +279,7 @@ TEST(RunnerEndToEndWebTest, InteractiveCommandsFromAScriptEditARecordOfflineAndU
         "failed: tap: tap takes what to tap: an identifier, a label or a \"text\" shown (dump lists them)\n",
         "failed: type: type takes a field (an identifier, a label or a \"text\" shown) and the text to put in it\n",
         "failed: edit: no record page is shown: open a record first (tap a row of a record list)\n",
+        "> failed: save: no record page is shown: open a record first (tap a row of a record list)\n",
         "screen: session/shot-1.png\n",
         "offline: the server stopped and the connectivity monitor sees it\nshown: tab Offline, ",
         "; server stopped, offline; drafts 0\n",
@@ -289,7 +290,7 @@ TEST(RunnerEndToEndWebTest, InteractiveCommandsFromAScriptEditARecordOfflineAndU
         "uploaded: the draft of Account-", " (Phone) reached the server\n",
         "; server running, online; drafts 0\n",
         "failed: edit: the page shown has no field Nothing to edit; its fields: Name, Phone, Rating\n",
-        "unknown command \"bogus\"; commands: dump, tabs, tab N, tap ID|\"text\", type ID|\"text\" TEXT (replaces what "
+        "unknown command \"bogus\"; commands: dump, tabs, tab N (0 is the first), tap ID|\"text\", type ID|\"text\" TEXT (replaces what "
         "the field holds; no TEXT empties it), back, refresh, wait S, shot, sync, server stop|start, offline, online, "
         "edit FIELD VALUE, save, reload, log, quit\n",
         "session ended\n",
