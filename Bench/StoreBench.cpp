@@ -120,6 +120,16 @@ double writeRaw(const std::filesystem::path& folder, int count, int perTransacti
 
 double seconds(Clock::duration duration) { return std::chrono::duration<double>(duration).count(); }
 
+// The store's and the raw writes' records a second over every iteration, and their ratio.
+void reportRates(benchmark::State& state, int records, double storeSeconds, double rawSeconds) {
+    const double written = records * static_cast<double>(state.iterations());
+    const double storeRate = written / storeSeconds;
+    const double rawRate = written / rawSeconds;
+    state.counters["store_records_per_s"] = storeRate;
+    state.counters["raw_records_per_s"] = rawRate;
+    state.counters["store_to_raw"] = storeRate / rawRate;
+}
+
 void BM_BatchWriteAgainstRaw(benchmark::State& state) {
     double storeSeconds = 0;
     double rawSeconds = 0;
@@ -138,12 +148,7 @@ void BM_BatchWriteAgainstRaw(benchmark::State& state) {
         std::filesystem::remove_all(storeFolder);
         std::filesystem::remove_all(rawFolder);
     }
-    double iterations = static_cast<double>(state.iterations());
-    double storeRate = kRecords * iterations / storeSeconds;
-    double rawRate = kRecords * iterations / rawSeconds;
-    state.counters["store_records_per_s"] = storeRate;
-    state.counters["raw_records_per_s"] = rawRate;
-    state.counters["store_to_raw"] = storeRate / rawRate;
+    reportRates(state, kRecords, storeSeconds, rawSeconds);
 }
 BENCHMARK(BM_BatchWriteAgainstRaw)->Iterations(2)->Unit(benchmark::kMillisecond);
 
@@ -168,12 +173,7 @@ void BM_ChunkedWriteAgainstRaw(benchmark::State& state) {
         std::filesystem::remove_all(storeFolder);
         std::filesystem::remove_all(rawFolder);
     }
-    double iterations = static_cast<double>(state.iterations());
-    double storeRate = records * iterations / storeSeconds;
-    double rawRate = records * iterations / rawSeconds;
-    state.counters["store_records_per_s"] = storeRate;
-    state.counters["raw_records_per_s"] = rawRate;
-    state.counters["store_to_raw"] = storeRate / rawRate;
+    reportRates(state, records, storeSeconds, rawSeconds);
 }
 BENCHMARK(BM_ChunkedWriteAgainstRaw)->Args({10'000, 50})->Args({2'000, 1})->Iterations(5)->Unit(benchmark::kMillisecond);
 
