@@ -5,13 +5,16 @@
 #include "Platform/Declarative/Modifiers.h"
 #include "Platform/Foundation/Error.h"
 #include "Quintarel/Classes/Presentation/Utils/PrimedRecordRows.h"
+#include "Quintarel/Classes/Presentation/ViewModels/PackletSearchListViewModel.h"
 #include "Quintarel/Classes/Presentation/Views/Lists/QuickActionPageReference.h"
 #include "Quintarel/Classes/Presentation/Views/Status/CircularProgressBarView.h"
 #include "Quintarel/Classes/Presentation/Views/Status/FullScreenStatusView.h"
 #include "Quintarel/Tests/OfflineViewsTestPlatform.h"
 #include "Ravensel/BaseComponents/QuorvaneList.h"
+#include "Ravensel/Mapper/UVMMap.h"
 #include "Ravensel/Providers/ViewProviders/RVLViewProvider.h"
 #include "Ravensel/Providers/ViewProviders/ViewProviderService.h"
+#include "Ravensel/RVLComponents/RVLSearchList.h"
 
 namespace quintarel {
 namespace {
@@ -371,6 +374,46 @@ TEST_F(OfflineRecordsPage, OnlyTheRecordsOfBuiltRowsAreConverted) {
     const auto shownRows = driver->findAll("packlet_record_row");
     EXPECT_EQ(driver->text(shownRows.back()), "row Account 299");
     EXPECT_EQ(driver->text(shownRows.front()), "row Account " + std::to_string(kRecords - shownRows.size()));
+}
+
+// The offline search matches the primed notes and converts only the records of the result rows the list
+// builds; rows scrolled into view show their records, and every match is counted.
+TEST_F(OfflineRecordsPage, TheSearchConvertsOnlyTheResultRowsItBuilds) {
+    constexpr std::size_t kRecords = 300;
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < kRecords; ++i) names.push_back("Account " + std::to_string(i));
+    prime(PrimingStatus::completed({}), names);
+    const UVMView node("packlet/searchList", "search", {{"size", 1000}}, UVMRegions(UVMComponents("row", {rowTemplate()})));
+    const ravensel::ComponentContext context(std::nullopt, nullptr, api);
+    const auto search = std::make_shared<PackletSearchListViewModel>(node, context, model);
+    // Searched before the list shows, so that no earlier keystroke's rows are built: "Account 1", "Account 10"
+    // to "Account 19", "Account 100" to "Account 199".
+    search->setSearchTerm("account 1");
+    search->updateResults();
+    dcl::Environment phone;
+    phone.viewport = ui::Size{390, 844};
+    show(dcl::component<ravensel::RVLSearchList>(node, context, search), phone);
+
+    const auto rows = model->primedRecordRows("Account");
+    const auto shownRows = [&] { return driver->findComponents<ravensel::UVMMap>(); };
+    const auto built = shownRows().size();
+    ASSERT_GT(built, 0u);
+    ASSERT_LT(built, 111u);
+    EXPECT_EQ(search->recordRows()->size(), 111u);
+    EXPECT_EQ(search->searchState(), ravensel::SearchState::searchResults);
+    EXPECT_EQ(rows->convertedCount(), built);
+    EXPECT_EQ(driver->text(shownRows().front()), "row Account 1");
+    EXPECT_EQ(driver->text(shownRows().at(1)), "row Account 10");
+
+    driver->scroll(shownRows().front(), 1e6);
+    EXPECT_EQ(driver->text(shownRows().back()), "row Account 199");
+    EXPECT_EQ(rows->convertedCount(), built + shownRows().size());
+
+    // Every match is still a result, in primed order.
+    const auto all = search->records();
+    ASSERT_EQ(all.size(), 111u);
+    EXPECT_EQ(all.at(11).recordId(), "001100");
+    EXPECT_EQ(all.back().recordId(), "001199");
 }
 
 }  // namespace

@@ -96,7 +96,7 @@ d::Element QuorvaneSearchList::body(d::BuildContext& ctx) const {
 d::Element QuorvaneSearchList::bodyForState() const {
     switch (viewModel->searchState()) {
         case SearchState::recentSearchResults:
-        case SearchState::searchResults: return RecordList(viewModel->sharedRecords(), getRowCount());
+        case SearchState::searchResults: return RecordList(viewModel->recordRows(), getRowCount());
         case SearchState::noRecentSearchResults: return RecentSearchEmptyView();
         case SearchState::noSearchResults: return SearchEmptyView();
         case SearchState::loading: return LoadingView();
@@ -105,15 +105,15 @@ d::Element QuorvaneSearchList::bodyForState() const {
 }
 
 std::size_t QuorvaneSearchList::getRowCount() const {
-    return std::min(viewModel->sharedRecords()->size(), static_cast<std::size_t>(size));
+    return std::min(viewModel->recordRows()->size(), static_cast<std::size_t>(size));
 }
 
-d::Element QuorvaneSearchList::RecordList(std::shared_ptr<const std::vector<RecordRepresentation>> recordData,
-                                          std::size_t listSize) const {
-    // Never more rows than records, whatever the caller counted; each made when the list shows it.
+d::Element QuorvaneSearchList::RecordList(std::shared_ptr<const RecordRows> recordData, std::size_t listSize) const {
+    // Never more rows than records, whatever the caller counted; each row, and with it its record, made when
+    // the list shows it.
     const std::size_t count = std::min(listSize, recordData->size());
     return d::group(d::lazyForEachIndex(count, [self = *this, recordData, count](std::size_t i) {
-        return self.RecordRow((*recordData)[i], i == 0, i + 1 == count);
+        return self.RecordRow(recordData->at(i), i == 0, i + 1 == count);
     }));
 }
 
@@ -129,8 +129,9 @@ d::Element QuorvaneSearchList::RecordRow(const RecordRepresentation& record, boo
 
 d::Element QuorvaneSearchList::LoadingView() const {
     const auto count = static_cast<std::size_t>(std::min<std::int64_t>(size, 20));
-    return RecordList(
-        std::make_shared<const std::vector<RecordRepresentation>>(count, StencilUtilities::createStubRecord()), count);
+    return RecordList(std::make_shared<const VectorRecordRows>(std::make_shared<const std::vector<RecordRepresentation>>(
+                          count, StencilUtilities::createStubRecord())),
+                      count);
 }
 
 d::Element QuorvaneSearchList::RecentSearchEmptyView() const {

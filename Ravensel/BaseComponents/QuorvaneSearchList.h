@@ -52,8 +52,7 @@ private:
     platform::declarative::Binding<std::string> searchText(const std::shared_ptr<std::string>& askedFor) const;
     platform::declarative::Element bodyForState() const;
     std::size_t getRowCount() const;
-    platform::declarative::Element RecordList(std::shared_ptr<const std::vector<RecordRepresentation>> recordData,
-                                              std::size_t listSize) const;
+    platform::declarative::Element RecordList(std::shared_ptr<const RecordRows> recordData, std::size_t listSize) const;
     platform::declarative::Element RecordRow(const RecordRepresentation& record, bool isFirst, bool isLast) const;
     platform::declarative::Element LoadingView() const;
     platform::declarative::Element RecentSearchEmptyView() const;

@@ -33,13 +33,20 @@ public:
     SearchState searchState() const final { return searchState_.get(); }
     void setSearchState(SearchState searchState) final { searchState_.set(searchState); }
     platform::reactive::Publisher<SearchState> searchStatePublisher() const { return searchState_.publisher(); }
-    std::vector<RecordRepresentation> records() const final { return *records_.get(); }
-    std::shared_ptr<const std::vector<RecordRepresentation>> sharedRecords() const final { return records_.get(); }
+    // Every result record; results published as rows made on demand are all made here.
+    std::vector<RecordRepresentation> records() const final { return records_.get()->all(); }
+    std::shared_ptr<const std::vector<RecordRepresentation>> sharedRecords() const final;
+    // The results as the list builds them: the list asks only for the rows it shows.
+    std::shared_ptr<const RecordRows> recordRows() const final { return records_.get(); }
     void setRecords(std::vector<RecordRepresentation> records) final {
-        records_.set(std::make_shared<const std::vector<RecordRepresentation>>(std::move(records)));
+        setRecordRows(std::make_shared<const VectorRecordRows>(
+            std::make_shared<const std::vector<RecordRepresentation>>(std::move(records))));
     }
-    // The records as they are published, shared (they never change once published).
-    platform::reactive::Publisher<std::shared_ptr<const std::vector<RecordRepresentation>>> recordsPublisher() const {
+    // Publishes `rows` as the results, as setRecords() does, for a search whose rows make their records when
+    // they are asked for. REQUIRES: rows is not null.
+    void setRecordRows(std::shared_ptr<const RecordRows> rows) { records_.set(std::move(rows)); }
+    // The results as they are published, shared (they never change once published).
+    platform::reactive::Publisher<std::shared_ptr<const RecordRows>> recordsPublisher() const {
         return records_.publisher();
     }
     LoadingState loadingState() const final { return loadingState_.get(); }
@@ -59,10 +66,16 @@ private:
     std::string searchHint_ = "Search";
     platform::reactive::Published<std::string> searchTerm_{*this, std::string()};
     platform::reactive::Published<SearchState> searchState_{*this, SearchState::loading};
-    platform::reactive::Published<std::shared_ptr<const std::vector<RecordRepresentation>>> records_{
-        *this, std::make_shared<const std::vector<RecordRepresentation>>()};
+    platform::reactive::Published<std::shared_ptr<const RecordRows>> records_{
+        *this, std::make_shared<const VectorRecordRows>(std::make_shared<const std::vector<RecordRepresentation>>())};
     platform::reactive::Published<LoadingState> loadingState_{*this, LoadingState::loading};
     double rowHeight_ = 40;
 };
+
+inline std::shared_ptr<const std::vector<RecordRepresentation>> QuorvaneSearchListViewModel::sharedRecords() const {
+    const auto rows = records_.get();
+    if (const auto* made = dynamic_cast<const VectorRecordRows*>(rows.get())) return made->records();
+    return std::make_shared<const std::vector<RecordRepresentation>>(rows->all());
+}
 
 }  // namespace ravensel

@@ -32,6 +32,9 @@ public:
         return objectInfo == objectInfo_ && std::equal(notes.begin(), notes.end(), notes_.begin(), notes_.end());
     }
     const std::string& entityType() const { return entityType_; }
+    const std::optional<ObjectTypeInfo>& objectInfo() const { return objectInfo_; }
+    // The note row `index` shows, without making its record. REQUIRES: index < size().
+    const PrimedRecordModel& note(std::size_t index) const { return notes_[index]; }
     // How many rows have been converted so far.
     std::size_t convertedCount() const { return convertedCount_; }
 

@@ -3,6 +3,7 @@
 #include "Platform/Foundation/UnicodeText.h"
 #include "Quintarel/Classes/Presentation/Download/PrimerViewModel.h"
 #include "Quintarel/Classes/Presentation/Utils/PackletRecordUtils.h"
+#include "Quintarel/Classes/Presentation/Utils/PrimedRecordRows.h"
 #include "Tessaline/Cache.h"
 #include "Tessaline/PlatformAPI.h"
 
@@ -44,6 +45,42 @@ Identity identityOf(const RecordRepresentation& record) {
     return {record.recordId(), record.objectType(), record.iconUrl(), record.iconColor()};
 }
 
+// The identities of the records of `rows`; primed rows give them from their notes, making no record.
+void addIdentities(const ravensel::RecordRows& rows, std::set<Identity>& identities) {
+    const auto* primed = dynamic_cast<const PrimedRecordRows*>(&rows);
+    if (!primed) {
+        for (std::size_t i = 0; i < rows.size(); ++i) identities.insert(identityOf(rows.at(i)));
+        return;
+    }
+    const auto& info = primed->objectInfo();
+    for (std::size_t i = 0; i < primed->size(); ++i)
+        identities.insert({primed->note(i).id, primed->entityType(), info ? std::optional(info->iconURL) : std::nullopt,
+                           info ? std::optional(info->color) : std::nullopt});
+}
+
+// Search results: positions in the searched rows, each record made when its row is asked for.
+class SearchResultRows final : public ravensel::RecordRows {
+public:
+    struct Position {
+        std::uint32_t source;
+        std::uint32_t row;
+    };
+    using Sources = std::vector<std::shared_ptr<const ravensel::RecordRows>>;
+
+    SearchResultRows(std::shared_ptr<const Sources> sources, std::vector<Position> positions)
+        : sources_(std::move(sources)), positions_(std::move(positions)) {}
+
+    std::size_t size() const override { return positions_.size(); }
+    const RecordRepresentation& at(std::size_t index) const override {
+        const auto [source, row] = positions_.at(index);
+        return (*sources_)[source]->at(row);
+    }
+
+private:
+    const std::shared_ptr<const Sources> sources_;
+    const std::vector<Position> positions_;
+};
+
 std::shared_ptr<tessaline::Cache> cacheOf(const ravensel::ComponentContext& context) {
     return context.platformAPI ? context.platformAPI->cache() : nullptr;
 }
@@ -60,76 +97,99 @@ PackletSearchListViewModel::PackletSearchListViewModel(const kestrimo::UVMView& 
     updateResults();
 }
 
+const std::shared_ptr<const PackletSearchListViewModel::Sources>& PackletSearchListViewModel::sources() {
+    if (sources_) return sources_;
+    std::vector<std::string> types;
+    viewModel_->primedRecords.get()->records.read([&](const PrimedRecords::Records& records) {
+        for (const auto& [objectType, list] : records)
+            if (!list.empty()) types.push_back(objectType);
+    });
+    auto sources = std::make_shared<Sources>();
+    for (const auto& objectType : types)
+        if (auto rows = viewModel_->primedRecordRows(objectType); rows->size() > 0) sources->push_back(std::move(rows));
+    sources_ = std::move(sources);
+    return sources_;
+}
+
 const std::vector<RecordRepresentation>& PackletSearchListViewModel::allRecords() {
     if (allRecords_) return *allRecords_;
     allRecords_.emplace();
-    const auto progress = viewModel_->progressStatus.get();
-    const auto primed = viewModel_->primedRecords.get();
-    const auto objects = progress->objects.get();
-    primed->records.read([&](const PrimedRecords::Records& records) {
-        for (const auto& [objectType, list] : records) {
-            const auto entry = objects.find(objectType);
-            const auto objectInfo = entry == objects.end() ? std::nullopt : entry->second->objectInfo.get();
-            for (const auto& record : list)
-                allRecords_->push_back(PackletRecordUtils::primedRecordToRecordRepresentation(record, objectType, objectInfo));
-        }
-    });
+    for (const auto& rows : *sources())
+        for (std::size_t i = 0; i < rows->size(); ++i) allRecords_->push_back(rows->at(i));
     return *allRecords_;
 }
 
 void PackletSearchListViewModel::setAllRecords(std::vector<RecordRepresentation> records) {
-    allRecords_ = std::move(records);
-    searchKeys_.reset();
+    auto shared = std::make_shared<const std::vector<RecordRepresentation>>(std::move(records));
+    allRecords_ = *shared;
+    sources_ = std::make_shared<const Sources>(Sources{std::make_shared<const ravensel::VectorRecordRows>(shared)});
+    candidates_.reset();
 }
 
-const std::vector<PackletSearchListViewModel::SearchKeys>& PackletSearchListViewModel::searchKeys() {
-    if (searchKeys_) return *searchKeys_;
+// Primed rows give their notes' texts, so no record is made here; other rows give their records' fields.
+const std::vector<PackletSearchListViewModel::Candidate>& PackletSearchListViewModel::candidates() {
+    if (candidates_) return *candidates_;
     const auto locale = platform::foundation::currentLocale();
-    searchKeys_.emplace();
-    searchKeys_->reserve(allRecords().size());
-    for (const auto& record : allRecords())
-        searchKeys_->push_back({searchKey(textField(record, PackletRecordUtils::Constants::name), locale),
-                                searchKey(textField(record, PackletRecordUtils::Constants::subtitle), locale)});
-    return *searchKeys_;
+    const auto& all = *sources();
+    std::size_t total = 0;
+    for (const auto& rows : all) total += rows->size();
+    candidates_.emplace();
+    candidates_->reserve(total);
+    for (std::uint32_t source = 0; source < all.size(); ++source) {
+        const auto& rows = *all[source];
+        const auto* primed = dynamic_cast<const PrimedRecordRows*>(&rows);
+        for (std::uint32_t row = 0; row < rows.size(); ++row) {
+            if (primed) {
+                const auto& note = primed->note(row);
+                candidates_->push_back(
+                    {source, row, primed->entityType(), searchKey(note.name, locale), searchKey(note.subtitle, locale)});
+            } else {
+                const auto& record = rows.at(row);
+                candidates_->push_back({source, row, record.objectType(),
+                                        searchKey(textField(record, PackletRecordUtils::Constants::name), locale),
+                                        searchKey(textField(record, PackletRecordUtils::Constants::subtitle), locale)});
+            }
+        }
+    }
+    return *candidates_;
 }
 
 void PackletSearchListViewModel::updateResults() {
-    const bool searching = !searchTerm().empty();
-    auto results = searching ? filterResults() : getRecentSearchResults();
+    using ravensel::SearchState;
+    if (!searchTerm().empty()) {
+        auto results = filterResults();
+        const bool empty = results->size() == 0;
+        setRecordRows(std::move(results));
+        setSearchState(empty ? SearchState::noSearchResults : SearchState::searchResults);
+        return;
+    }
+    auto results = getRecentSearchResults();
     const bool empty = results.empty();
     setRecords(std::move(results));
-    using ravensel::SearchState;
-    setSearchState(searching ? (empty ? SearchState::noSearchResults : SearchState::searchResults)
-                             : (empty ? SearchState::noRecentSearchResults : SearchState::recentSearchResults));
+    setSearchState(empty ? SearchState::noRecentSearchResults : SearchState::recentSearchResults);
 }
 
-// The keys are made once per model; each search folds only its term. Matches are counted before they are
-// copied, so the result list is allocated once.
-std::vector<RecordRepresentation> PackletSearchListViewModel::filterResults() {
+// The keys are made once per model; each search folds only its term and keeps the matches' positions.
+std::shared_ptr<const ravensel::RecordRows> PackletSearchListViewModel::filterResults() {
     const auto term = searchKey(searchTerm(), platform::foundation::currentLocale());
-    const auto& records = allRecords();
-    const auto& keys = searchKeys();
-    std::vector<std::size_t> matches;
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        if (!isOfEntityType(records[i])) continue;
-        if (keys[i].name.find(term) != std::string::npos || keys[i].subtitle.find(term) != std::string::npos)
-            matches.push_back(i);
+    std::vector<SearchResultRows::Position> matches;
+    for (const auto& candidate : candidates()) {
+        if (!isOfEntityType(candidate.objectType)) continue;
+        if (candidate.name.find(term) != std::string::npos || candidate.subtitle.find(term) != std::string::npos)
+            matches.push_back({candidate.source, candidate.row});
     }
-    std::vector<RecordRepresentation> results;
-    results.reserve(matches.size());
-    for (const auto i : matches) results.push_back(records[i]);
-    return results;
+    return std::make_shared<const SearchResultRows>(sources(), std::move(matches));
 }
 
 std::vector<RecordRepresentation> PackletSearchListViewModel::getRecentSearchResults() const {
     std::vector<RecordRepresentation> results;
     for (const auto& record : recentlySearchedRecords_)
-        if (isOfEntityType(record)) results.push_back(record);
+        if (isOfEntityType(record.objectType())) results.push_back(record);
     return results;
 }
 
-bool PackletSearchListViewModel::isOfEntityType(const RecordRepresentation& record) const {
-    return !entityType_ || record.objectType() == *entityType_;
+bool PackletSearchListViewModel::isOfEntityType(std::string_view objectType) const {
+    return !entityType_ || objectType == *entityType_;
 }
 
 void PackletSearchListViewModel::onSearchResultTapped(const RecordRepresentation& record) {
@@ -159,7 +219,7 @@ bool PackletSearchListViewModel::loadRecentlySearchedRecords() {
 
 void PackletSearchListViewModel::removeNonPackletRecords() {
     std::set<Identity> primed;
-    for (const auto& record : allRecords()) primed.insert(identityOf(record));
+    for (const auto& rows : *sources()) addIdentities(*rows, primed);
     const auto gone = std::erase_if(recentlySearchedRecords_,
                                     [&](const RecordRepresentation& pick) { return !primed.contains(identityOf(pick)); });
     if (gone > 0) cacheRecentlySearchedRecords();

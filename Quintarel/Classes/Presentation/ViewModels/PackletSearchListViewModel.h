@@ -5,7 +5,9 @@
 //
 // At creation it takes the node's "searchHint" and non-empty "entityType" texts, loads the recent picks,
 // drops (and saves without) those no longer primed, and computes the results once. The primed records
-// are converted once, at their first use, and kept: later syncs do not reach an existing model.
+// are taken at their first use and kept (later syncs do not reach an existing model) as each type's rows
+// (PrimerViewModel::primedRecordRows): a search matches the notes' folded texts and publishes its results
+// as rows, so a record is converted only when the list shows its row (or allRecords() or records() is read).
 //
 // Thread safety: main queue; it takes no lock and starts no work.
 #pragma once
@@ -15,9 +17,11 @@
 #include "Ravensel/BaseComponents/ViewModels/QuorvaneSearchListViewModel.h"
 #include "Ravensel/Mapper/ComponentContext.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tessaline {
@@ -43,8 +47,9 @@ public:
     // results.
     void onSearchResultTapped(const ravensel::RecordRepresentation& record) override;
 
-    // Every primed record, converted at the first read.
+    // Every primed record (or the records set), converted at the first read.
     const std::vector<ravensel::RecordRepresentation>& allRecords();
+    // Searches `records` from now on instead of the primed records.
     void setAllRecords(std::vector<ravensel::RecordRepresentation> records);
     const std::vector<ravensel::RecordRepresentation>& recentlySearchedRecords() const { return recentlySearchedRecords_; }
     void setRecentlySearchedRecords(std::vector<ravensel::RecordRepresentation> records) {
@@ -54,25 +59,33 @@ public:
     void setEntityType(std::optional<std::string> entityType) { entityType_ = std::move(entityType); }
 
 private:
-    // A record's name and secondary text, case folded for matching.
-    struct SearchKeys {
+    using Sources = std::vector<std::shared_ptr<const ravensel::RecordRows>>;
+    // One record the search can find: its row in the sources, its object type (a view of text the sources
+    // hold) and its name and secondary text, case folded for matching.
+    struct Candidate {
+        std::uint32_t source;
+        std::uint32_t row;
+        std::string_view objectType;
         std::string name;
         std::string subtitle;
     };
 
-    std::vector<ravensel::RecordRepresentation> filterResults();
+    std::shared_ptr<const ravensel::RecordRows> filterResults();
     std::vector<ravensel::RecordRepresentation> getRecentSearchResults() const;
     bool loadRecentlySearchedRecords();
     void removeNonPackletRecords();
     void cacheRecentlySearchedRecords() const;
-    bool isOfEntityType(const ravensel::RecordRepresentation& record) const;
-    const std::vector<SearchKeys>& searchKeys();
+    bool isOfEntityType(std::string_view objectType) const;
+    // The rows searched: the primed types' rows, taken at the first call, or the records set.
+    const std::shared_ptr<const Sources>& sources();
+    const std::vector<Candidate>& candidates();
 
     const std::shared_ptr<PrimerViewModel> viewModel_;
     const std::shared_ptr<tessaline::Cache> cache_;
     std::vector<ravensel::RecordRepresentation> recentlySearchedRecords_;
-    std::optional<std::vector<ravensel::RecordRepresentation>> allRecords_;
-    std::optional<std::vector<SearchKeys>> searchKeys_;  // parallel to allRecords_, made with it
+    std::shared_ptr<const Sources> sources_;
+    std::optional<std::vector<ravensel::RecordRepresentation>> allRecords_;  // made from sources_
+    std::optional<std::vector<Candidate>> candidates_;                      // made from sources_
     std::optional<std::string> entityType_;
 };
 
