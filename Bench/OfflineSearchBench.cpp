@@ -2,8 +2,8 @@
 // records of 10 object types, for a one-letter and a five-letter search text, beside a plain loop that
 // applies the same folding (composition, then the current locale's case folding) and containment to the
 // same names and subtitles; runs alternate, medians and ratios in one run. The model's first search, which
-// converts and folds every primed record once, is reported apart, and so is one copy of the results list
-// (the published list is a list of record values).
+// folds every primed record's texts once, is reported apart, and so is one copy of the results list as
+// record values (the published results are rows whose records are made as the list asks for them).
 #include "Platform/Dispatch/MainQueue.h"
 #include "Platform/Foundation/UnicodeText.h"
 #include "Quintarel/Classes/Presentation/Download/PrimerViewModel.h"
