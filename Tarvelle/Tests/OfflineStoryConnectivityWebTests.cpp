@@ -57,8 +57,12 @@ public:
         ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length);
         port_ = ntohs(address.sin_port);
     }
+    // Shuts down before it closes: a child the process forks (GIO spawns helpers) holds a copy of the
+    // socket until it runs its program, and in that copy a socket only closed would go on listening.
     void stop() {
-        if (socket_ >= 0) ::close(socket_);
+        if (socket_ < 0) return;
+        ::shutdown(socket_, SHUT_RDWR);
+        ::close(socket_);
         socket_ = -1;
     }
     int port() const { return port_; }
