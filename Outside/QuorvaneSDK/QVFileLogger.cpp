@@ -3,6 +3,7 @@
 #include "Platform/Foundation/ApplicationData.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
+#include <vector>
 
 namespace outside::quorvanesdk {
 
@@ -47,21 +49,43 @@ std::string readFile(const fs::path& file) {
     return text.str();
 }
 
-void appendToFile(const fs::path& file, std::string_view text) {
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-    if (fd < 0) return;
+void writeAll(int fd, std::string_view text) {
     std::size_t written = 0;
     while (written < text.size()) {
         const auto count = ::write(fd, text.data() + written, text.size() - written);
         if (count <= 0) break;
         written += static_cast<std::size_t>(count);
     }
-    ::close(fd);
+}
+
+// Every logger alive, so that a change of user closes the files they keep open. Never destroyed: loggers
+// may be destroyed while the process exits.
+struct LiveLoggers {
+    std::mutex mutex;
+    std::vector<QVFileLogger*> loggers;
+};
+
+LiveLoggers& liveLoggers() {
+    static auto* loggers = new LiveLoggers();
+    return *loggers;
 }
 
 }  // namespace
 
-QVFileLogger::QVFileLogger(std::string component) : component_(std::move(component)) {}
+QVFileLogger::QVFileLogger(std::string component) : component_(std::move(component)) {
+    auto& live = liveLoggers();
+    std::lock_guard lock(live.mutex);
+    live.loggers.push_back(this);
+}
+
+QVFileLogger::~QVFileLogger() {
+    {
+        auto& live = liveLoggers();
+        std::lock_guard lock(live.mutex);
+        std::erase(live.loggers, this);
+    }
+    closeFile();
+}
 
 std::string QVFileLogger::boundedLine(std::string_view line, std::size_t maxBytes) {
     if (line.size() <= maxBytes) return std::string(line);
@@ -73,12 +97,16 @@ std::string QVFileLogger::boundedLine(std::string_view line, std::size_t maxByte
 }
 
 void QVFileLogger::setUser(std::optional<std::string> userKey) {
-    auto& user = logUser();
-    std::lock_guard lock(user.mutex);
-    user.userKey = std::move(userKey);
+    {
+        auto& user = logUser();
+        std::lock_guard lock(user.mutex);
+        user.userKey = std::move(userKey);
+    }
+    closeAllFiles();
 }
 
 void QVFileLogger::removeUserLogs(const std::string& userKey) {
+    closeAllFiles();
     std::error_code ignored;
     fs::remove_all(userLogsFolder(userKey), ignored);
 }
@@ -90,16 +118,68 @@ fs::path QVFileLogger::logFile() const {
 void QVFileLogger::append(std::string_view line) {
     std::lock_guard lock(mutex_);
     try {
-        const auto file = logFile();
-        platform::foundation::ApplicationData::createPrivateFolder(file.parent_path());
-        std::error_code error;
-        const auto bounded = boundedLine(line, std::min(kMaxLineBytes, maxFileBytes_ - 1));
-        const auto size = fs::file_size(file, error);
-        if (!error && size + bounded.size() + 1 > maxFileBytes_) fs::rename(file, rotatedFile(file), error);
-        appendToFile(file, bounded + "\n");
+        const auto text = boundedLine(line, std::min(kMaxLineBytes, maxFileBytes_ - 1)) + "\n";
+        auto size = openFileSize();
+        if (!size && !(size = openFile())) return;
+        if (*size + text.size() > maxFileBytes_) {
+            std::error_code error;
+            fs::rename(openPath_, rotatedFile(openPath_), error);
+            if (!error && !openFile()) return;
+        }
+        writeAll(fd_, text);
     } catch (const std::exception&) {
         // No data root: the line stays in memory only.
     }
+}
+
+QVFileLogger::Place QVFileLogger::currentPlace() {
+    auto& user = logUser();
+    std::lock_guard lock(user.mutex);
+    return {platform::foundation::ApplicationData::rootPath(), user.userKey};
+}
+
+void QVFileLogger::closeAllFiles() {
+    auto& live = liveLoggers();
+    std::lock_guard lock(live.mutex);
+    for (auto* logger : live.loggers) {
+        std::lock_guard loggerLock(logger->mutex_);
+        logger->closeFile();
+    }
+}
+
+std::optional<std::size_t> QVFileLogger::openFileSize() const {
+    if (fd_ < 0 || currentPlace() != openPlace_) return std::nullopt;
+    struct stat status {};
+    if (::stat(openPath_.c_str(), &status) != 0 || status.st_dev != openDevice_ || status.st_ino != openInode_) {
+        return std::nullopt;
+    }
+    return static_cast<std::size_t>(status.st_size);
+}
+
+std::optional<std::size_t> QVFileLogger::openFile() {
+    closeFile();
+    // The place is read before the path is made: a change of user in between shows at the next line.
+    auto place = currentPlace();
+    auto file = logFile();
+    platform::foundation::ApplicationData::createPrivateFolder(file.parent_path());
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (fd < 0) return std::nullopt;
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    fd_ = fd;
+    openPlace_ = std::move(place);
+    openPath_ = std::move(file);
+    openDevice_ = status.st_dev;
+    openInode_ = status.st_ino;
+    return static_cast<std::size_t>(status.st_size);
+}
+
+void QVFileLogger::closeFile() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
 }
 
 std::string QVFileLogger::readAll() const {
@@ -110,6 +190,7 @@ std::string QVFileLogger::readAll() const {
 
 void QVFileLogger::clear() {
     std::lock_guard lock(mutex_);
+    closeFile();
     const auto file = logFile();
     std::error_code error;
     fs::remove(file, error);

@@ -6,12 +6,19 @@
 // maxFileBytes() first moves it to "<component>.log.1" (replacing the older one), so at most two files of
 // at most the cap each are kept.
 //
+// The logger keeps its file open between lines. Before each line it checks, with one look at the file, that
+// the open file is still the one at its place (the user, the root and the file itself unchanged: a file
+// removed or moved away is opened anew, its folders created again) and reads its size from there, so lines
+// that other writers append count towards the cap too. A change of user and a user's log removal close every
+// logger's file.
+//
 // Thread safety: any thread; lines of one logger never interleave.
 #pragma once
 
 #include "Outside/QuorvaneSDK/Export.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -31,6 +38,7 @@ public:
     static std::string boundedLine(std::string_view line, std::size_t maxBytes = kMaxLineBytes);
 
     explicit QVFileLogger(std::string component);
+    ~QVFileLogger();
     QVFileLogger(const QVFileLogger&) = delete;
     QVFileLogger& operator=(const QVFileLogger&) = delete;
 
@@ -54,9 +62,33 @@ public:
     void setMaxFileBytes(std::size_t bytes);
 
 private:
+    // Where a logger's file is: the data root and the user it was opened for.
+    struct Place {
+        std::filesystem::path root;
+        std::optional<std::string> userKey;
+        bool operator==(const Place&) const = default;
+    };
+
+    static Place currentPlace();
+    // Closes the open file of every logger.
+    static void closeAllFiles();
+
+    // REQUIRES (these three): mutex_ held.
+    // The open file's size when it is still the file at the current place; nullopt when it must be opened.
+    std::optional<std::size_t> openFileSize() const;
+    // Opens the file at the current place for appending, creating it and its folders; its size, or nullopt
+    // when it cannot be opened (throws when there is no data root).
+    std::optional<std::size_t> openFile();
+    void closeFile();
+
     const std::string component_;
     mutable std::mutex mutex_;
     std::size_t maxFileBytes_ = kDefaultMaxFileBytes;
+    int fd_ = -1;
+    Place openPlace_;
+    std::filesystem::path openPath_;
+    std::uint64_t openDevice_ = 0;
+    std::uint64_t openInode_ = 0;
 };
 
 }  // namespace outside::quorvanesdk

@@ -68,13 +68,14 @@ void ApplicationData::createPrivateFolder(const std::filesystem::path& folder) {
 }
 
 std::filesystem::path ApplicationData::root() {
-    std::filesystem::path root;
-    {
-        std::lock_guard lock(rootMutex);
-        root = rootOverride ? *rootOverride : defaultRoot();
-    }
+    auto root = rootPath();
     createPrivateFolder(root);
     return root;
+}
+
+std::filesystem::path ApplicationData::rootPath() {
+    std::lock_guard lock(rootMutex);
+    return rootOverride ? *rootOverride : defaultRoot();
 }
 
 void ApplicationData::setRoot(std::filesystem::path root) {

@@ -23,6 +23,8 @@ public:
     // std::filesystem::filesystem_error when it cannot be created, std::runtime_error when no home
     // folder can be found for the default root.
     static std::filesystem::path root();
+    // The path root() gives, without creating the folder. Throws as root() does for the default root.
+    static std::filesystem::path rootPath();
     // Replaces the root for the rest of the process; an empty path restores the default.
     static void setRoot(std::filesystem::path root);
 

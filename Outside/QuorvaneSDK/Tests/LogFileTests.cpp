@@ -6,6 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <sstream>
+#include <thread>
+#include <vector>
 
 namespace outside::quorvanesdk {
 namespace {
@@ -102,6 +108,112 @@ TEST_F(LogFileTest, LongLinesAreCutWithAMarkerAndTheFilesStayWithinTheCap) {
     logger->info(huge);
     EXPECT_LE(std::filesystem::file_size(file), 100u);
     EXPECT_TRUE(logger->fileLogger()->readAll().ends_with(" [cut: " + std::to_string(huge.size() + 5) + " bytes]\n"));
+}
+
+std::string textOf(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::filesystem::perms modeOf(const std::filesystem::path& path) {
+    return std::filesystem::status(path).permissions() & std::filesystem::perms::all;
+}
+
+class FileLoggerTest : public ::testing::Test {
+protected:
+    void TearDown() override { QVFileLogger::setUser(std::nullopt); }
+
+    testsupport::TemporaryDataRoot root{"filelogger"};
+};
+
+// The logger keeps its file open between lines; whatever happened to the file or its place in between, the
+// next line lands in the file at the logger's place, with the file's and folders' private modes.
+TEST_F(FileLoggerTest, TheNextLineFindsTheFileAtItsPlaceWhateverHappenedBetween) {
+    using Disturbance = std::function<void(const std::filesystem::path& file)>;
+    const struct {
+        const char* name;
+        Disturbance disturb;
+        const char* firstFileText;  // what the first line's file holds at the end
+    } cases[] = {
+        {"nothing", [](const auto&) {}, "first\nsecond\n"},
+        {"file removed", [](const auto& file) { std::filesystem::remove(file); }, "second\n"},
+        {"folder removed", [](const auto& file) { std::filesystem::remove_all(file.parent_path()); }, "second\n"},
+        {"file moved away",
+         [](const auto& file) { std::filesystem::rename(file, std::filesystem::path(file.string() + ".1")); },
+         "second\n"},
+        {"user signed in", [](const auto&) { QVFileLogger::setUser("user-key"); }, "first\n"},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        QVFileLogger::setUser(std::nullopt);
+        QVFileLogger logger("Placed");
+        logger.clear();
+        const auto firstFile = logger.logFile();
+        logger.append("first");
+        testCase.disturb(firstFile);
+        logger.append("second");
+
+        const auto file = logger.logFile();
+        EXPECT_EQ(textOf(firstFile), testCase.firstFileText);
+        EXPECT_EQ(textOf(file), file == firstFile ? testCase.firstFileText : "second\n");
+        EXPECT_EQ(modeOf(file), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        EXPECT_EQ(modeOf(file.parent_path()), std::filesystem::perms::owner_all);
+    }
+}
+
+// The cap counts what every writer of the file appended, not only this logger's lines.
+TEST_F(FileLoggerTest, RotatesAtItsSizeCountingLinesOtherWritersAppended) {
+    QVFileLogger first("Shared");
+    QVFileLogger second("Shared");
+    first.setMaxFileBytes(40);
+    for (auto* logger : {&first, &second, &first, &second}) logger->append("123456789");  // 10 bytes each
+    EXPECT_EQ(textOf(first.logFile()), "123456789\n123456789\n123456789\n123456789\n");
+    first.append("last");
+    EXPECT_EQ(textOf(first.logFile()), "last\n");
+    EXPECT_EQ(textOf(first.logFile().string() + ".1"), "123456789\n123456789\n123456789\n123456789\n");
+}
+
+TEST_F(FileLoggerTest, LinesFromSeveralThreadsAndLoggersOfOneFileAreAllKeptWhole) {
+    QVFileLogger first("Busy");
+    QVFileLogger second("Busy");
+    first.setMaxFileBytes(1 << 20);
+    constexpr int kThreads = 6;
+    constexpr int kLines = 400;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            auto& logger = t % 2 == 0 ? first : second;
+            for (int i = 0; i < kLines; ++i) logger.append("thread " + std::to_string(t) + " line " + std::to_string(i));
+        });
+    }
+    for (auto& thread : threads) thread.join();
+
+    std::istringstream text(first.readAll());
+    std::multiset<std::string> lines;
+    for (std::string line; std::getline(text, line);) lines.insert(line);
+    EXPECT_EQ(lines.size(), static_cast<std::size_t>(kThreads * kLines));
+    for (int t = 0; t < kThreads; ++t) {
+        for (int i = 0; i < kLines; ++i) {
+            ASSERT_EQ(lines.count("thread " + std::to_string(t) + " line " + std::to_string(i)), 1u) << t << " " << i;
+        }
+    }
+}
+
+// A removed user's logs keep no open file: the text is gone from the disk, not only from its folder.
+TEST_F(FileLoggerTest, RemovingAUsersLogsClosesTheirOpenFiles) {
+    QVFileLogger::setUser("leaving-user");
+    QVFileLogger logger("Leaving");
+    logger.append("private line");
+    const auto folder = logger.logFile().parent_path().string();
+    QVFileLogger::removeUserLogs("leaving-user");
+
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        const auto target = std::filesystem::read_symlink(entry.path(), error).string();
+        EXPECT_FALSE(target.starts_with(folder)) << target;
+    }
 }
 
 }  // namespace
