@@ -81,20 +81,26 @@ public:
         }
     }
 
-    // Worker queue: posts the report, as JSON, to `receive` on the delivery queue.
+    // Worker queue: posts the report, as JSON, to `receive` on the delivery queue. The worker queue only
+    // takes the report's text; it is parsed on the delivery queue, off the worker's way.
     ScriptValue post(const std::vector<ScriptValue>& arguments,
                      void (WorkerPrefetchService::*receive)(const RequestPtr&, const JSON&)) const {
         auto service = service_.lock();
         if (!service || request_->hasEnded()) return {};
-        std::optional<JSON> json;
+        std::optional<std::string> text;
         try {
-            json = arguments.empty() ? std::nullopt : arguments[0].toJSON();
+            text = arguments.empty() ? std::nullopt : arguments[0].toJSONText();
         } catch (const ScriptException& exception) {
             logInvalidReport(exception.description());
             return {};
         }
-        service->deliveryQueue_->async([service, request = request_, json = json.value_or(JSON()), receive] {
-            ((*service).*receive)(request, json);
+        service->deliveryQueue_->async([service, request = request_, text = std::move(text), receive] {
+            auto json = text ? platform::foundation::parseJSON(*text) : std::optional<JSON>(JSON());
+            if (!json) {
+                logInvalidReport("The script value did not give valid JSON.");
+                return;
+            }
+            ((*service).*receive)(request, *json);
         });
         return {};
     }
@@ -227,12 +233,12 @@ void WorkerPrefetchService::start(const RequestPtr& request, const BindingPtr& b
 void WorkerPrefetchService::run(const RequestPtr& request, const BindingPtr& binding) {
     if (request->hasEnded()) return;
     if (auto delegate = this->delegate()) delegate->prefetchWillBegin();
-    auto pageRefs = std::make_shared<const JSON>(request->pageRefs());
-    auto config = std::make_shared<const JSON>(request->config().workerJSON(request->additionalLocale()));
+    std::shared_ptr<const std::string> pageRefs;
+    std::shared_ptr<const std::string> config;
     try {
         // Strict writing: text that is not UTF-8 fails here instead of reaching the worker altered.
-        static_cast<void>(pageRefs->dump());
-        static_cast<void>(config->dump());
+        pageRefs = std::make_shared<const std::string>(JSON(request->pageRefs()).dump());
+        config = std::make_shared<const std::string>(request->config().workerJSON(request->additionalLocale()).dump());
     } catch (const JSON::exception& exception) {
         const auto error = PrefetchError::serialisationFailed(exception.what());
         end(request, finalStatus(PrefetchStatusState::error, error), makeError(error));
@@ -246,8 +252,8 @@ void WorkerPrefetchService::run(const RequestPtr& request, const BindingPtr& bin
 }
 
 void WorkerPrefetchService::downloadLabelModules(const RequestPtr& request, const BindingPtr& binding,
-                                                 std::shared_ptr<const JSON> pageRefs,
-                                                 std::shared_ptr<const JSON> config) {
+                                                 std::shared_ptr<const std::string> pageRefs,
+                                                 std::shared_ptr<const std::string> config) {
     auto child = ConsoleTask::make(ConsoleTask::Name::downloadLabelModules);
     child->setNote("locale: " + request->additionalLocale()->urlFragment());
     request->task()->addChildTask(child);
@@ -265,8 +271,8 @@ void WorkerPrefetchService::downloadLabelModules(const RequestPtr& request, cons
                            });
 }
 
-void WorkerPrefetchService::callWorker(const RequestPtr& request, const BindingPtr& binding, const JSON& pageRefs,
-                                       const JSON& config) {
+void WorkerPrefetchService::callWorker(const RequestPtr& request, const BindingPtr& binding,
+                                       const std::string& pageRefs, const std::string& config) {
     if (request->hasEnded()) return;
     auto context = binding->prefetch.context();
     if (!context) {
@@ -282,8 +288,8 @@ void WorkerPrefetchService::callWorker(const RequestPtr& request, const BindingP
     };
     try {
         binding->prefetch.callOrThrow(
-            {ScriptValue::makeString(*context, request->id()), ScriptValue::fromJSON(*context, pageRefs),
-             ScriptValue::fromJSON(*context, config), callback("onStatus", &WorkerPrefetchService::receiveStatus),
+            {ScriptValue::makeString(*context, request->id()), ScriptValue::fromJSONText(*context, pageRefs),
+             ScriptValue::fromJSONText(*context, config), callback("onStatus", &WorkerPrefetchService::receiveStatus),
              callback("onAddressProcessed", &WorkerPrefetchService::receiveAddress),
              callback("onImageUrls", &WorkerPrefetchService::receiveImageURLs)});
     } catch (const ScriptException& exception) {

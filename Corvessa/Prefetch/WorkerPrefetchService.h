@@ -95,11 +95,11 @@ private:
     // Worker queue.
     void start(const RequestPtr& request, const BindingPtr& binding);
     void run(const RequestPtr& request, const BindingPtr& binding);
+    // `pageRefs` and `config` are the JSON texts handed to the worker's prefetch function.
     void downloadLabelModules(const RequestPtr& request, const BindingPtr& binding,
-                              std::shared_ptr<const platform::foundation::JSON> pageRefs,
-                              std::shared_ptr<const platform::foundation::JSON> config);
-    void callWorker(const RequestPtr& request, const BindingPtr& binding, const platform::foundation::JSON& pageRefs,
-                    const platform::foundation::JSON& config);
+                              std::shared_ptr<const std::string> pageRefs, std::shared_ptr<const std::string> config);
+    void callWorker(const RequestPtr& request, const BindingPtr& binding, const std::string& pageRefs,
+                    const std::string& config);
 
     // Delivery queue.
     void receiveStatus(const RequestPtr& request, const platform::foundation::JSON& json);
