@@ -218,6 +218,14 @@ TEST_F(EndToEndBootWebTest, TheDownloadedApplicationBootsIntoTheWorkerAndTheCont
     ASSERT_EQ((*state)["items"].size(), 1u) << queue;
     EXPECT_EQ((*state)["items"][0]["targetId"], "001A");
 
+    // The page's instance image is rewritten to "nativeimage" and comes through the binary cache. It is
+    // fetched once the page has loaded, so it is waited for before the server drops connections below: a
+    // fetch that met a dropped connection would leave it broken.
+    ASSERT_TRUE(imageShown(*harness.container));
+    EXPECT_TRUE(
+        harness.valueOf("document.getElementById('fixture-image').src").get<std::string>().starts_with("nativeimage:"));
+    EXPECT_TRUE(manager.binaryDataManager()->cachedBinaryData(testing::url(server.url(testing::kFixtureImagePath))));
+
     // The draft goes up.
     server.setFailureMode(testsupport::PlatformServer::FailureMode::dropConnection);
     EXPECT_EQ(processNextAction(*draftQueue), "NETWORK_ERROR");
@@ -227,12 +235,6 @@ TEST_F(EndToEndBootWebTest, TheDownloadedApplicationBootsIntoTheWorkerAndTheCont
     ASSERT_EQ(requestCount(server, kRecordPath, "PATCH"), 2u);
     EXPECT_EQ(server.requests(kRecordPath).back().body, R"({"fields":{"Name":"Acme 2"}})");
     listener->unsubscribe();
-
-    // The page's instance image is rewritten to "nativeimage" and comes through the binary cache.
-    ASSERT_TRUE(imageShown(*harness.container));
-    EXPECT_TRUE(
-        harness.valueOf("document.getElementById('fixture-image').src").get<std::string>().starts_with("nativeimage:"));
-    EXPECT_TRUE(manager.binaryDataManager()->cachedBinaryData(testing::url(server.url(testing::kFixtureImagePath))));
 
     // A prefetch reports in order and ends only once the recorded static resource is in the binary cache.
     const auto logo = testing::url(server.url(kLogoPath));
