@@ -3,8 +3,9 @@
 // kGeneratedModules generated modules added and the demo record page (TestSupport/Worker/Fixture's
 // "c/recordPage": a record quick action's page shows the record's fields from the worker's record data
 // service and edits them through its draft manager); its priming record set is kDemoRecordTypes with
-// `recordsPerType` records each, kDemoPageSize to a page; every primed record is also in the record
-// table, so record GETs, PATCHes and pages find it. The record browsing answers (object types, recently
+// `recordsPerType` records each, kDemoPageSize to a page; record GETs, PATCHes and pages find every
+// primed record as the priming batch route answers it (the record table stores a record only once it is
+// edited). The record browsing answers (object types, recently
 // viewed records) come from that same set, and each type's quick actions gain "<type>.view" and
 // "<type>.edit". Layouts, metadata, icons and uploads are the fixture routes. REST requests need an
 // access token of the server's OAuth routes (the test user of TestUser.h signs in).

@@ -161,9 +161,9 @@ public:
     // took is answered with the record and is no edit.
     std::vector<RecordEdit> recordEdits() const;
     // Keeps the record edits in `file` from now on (one JSON line each, written before the PATCH is
-    // answered) and applies those the file holds to the records put so far, so a server started again
-    // over the same file serves the records as an earlier one left them. Throws std::runtime_error when
-    // the file cannot be opened.
+    // answered) and applies those the file holds to the records put so far and to those of the priming
+    // record set, so a server started again over the same file serves the records as an earlier one left
+    // them. Throws std::runtime_error when the file cannot be opened.
     void keepRecordEdits(const std::filesystem::path& file);
 
     // Requests whose path equals `path` wait before they are answered until `releaseHeldRequests()` or

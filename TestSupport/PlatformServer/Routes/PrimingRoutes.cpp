@@ -265,6 +265,12 @@ ServerResponse changeRecord(bool changed, const std::string& id) {
 void addPrimingRoutes(RouteTable& table, const FixtureContext& context) {
     auto set = std::make_shared<PrimingRecordSet>();
     const auto& records = context.records;
+    // A record GET or edit of a listed record the table does not hold reads the generated record.
+    records->setSource([set](const std::string& id) -> std::optional<JSON> {
+        const auto entry = set->entry(id);
+        if (!entry) return std::nullopt;
+        return recordJSON(*set, *entry);
+    });
     auto modes = ModeSwitch::add(table, "priming", "priming",
                                  {"normal", "notFound", "missing", "failingPage", "badStamp", "repeatedToken"});
     table.addExact("PUT", "/test/priming/records",

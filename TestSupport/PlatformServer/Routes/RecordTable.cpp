@@ -60,6 +60,18 @@ std::optional<RecordTable::Edit> editOf(const std::string& line) {
 
 JSON RecordTable::recordOf(const std::string& text) { return platform::foundation::parseJSONOrThrow(text); }
 
+void RecordTable::setSource(Source source) {
+    std::lock_guard lock(mutex_);
+    source_ = std::move(source);
+}
+
+std::string* RecordTable::storedText(const std::string& id) {
+    if (const auto found = records_.find(id); found != records_.end()) return &found->second;
+    auto record = source_ ? source_(id) : std::nullopt;
+    if (!record) return nullptr;
+    return &(records_[id] = platform::foundation::toJSONString(*record));
+}
+
 void RecordTable::put(const std::string& id, JSON record) {
     auto text = platform::foundation::toJSONString(record);
     std::lock_guard lock(mutex_);
@@ -70,7 +82,7 @@ void RecordTable::put(const std::string& id, JSON record) {
 std::optional<JSON> RecordTable::get(const std::string& id) const {
     std::lock_guard lock(mutex_);
     const auto found = records_.find(id);
-    if (found == records_.end()) return std::nullopt;
+    if (found == records_.end()) return source_ ? source_(id) : std::nullopt;
     return recordOf(found->second);
 }
 
@@ -102,9 +114,9 @@ void RecordTable::apply(const Edit& edit, JSON& record) {
 
 std::optional<JSON> RecordTable::update(const std::string& id, const JSON& values, const std::optional<std::string>& key) {
     std::lock_guard lock(mutex_);
-    const auto found = records_.find(id);
-    if (found == records_.end()) return std::nullopt;
-    auto record = recordOf(found->second);
+    auto* const text = storedText(id);
+    if (!text) return std::nullopt;
+    auto record = recordOf(*text);
     if (key && keys_.contains(*key)) return record;
     Edit edit{key, id, values, nextStamp(record, platform::foundation::Clock::system().now())};
     if (log_) {
@@ -114,7 +126,7 @@ std::optional<JSON> RecordTable::update(const std::string& id, const JSON& value
         if (!file) throw std::runtime_error("the record edit log cannot be written");
     }
     apply(edit, record);
-    found->second = platform::foundation::toJSONString(record);
+    *text = platform::foundation::toJSONString(record);
     return record;
 }
 
@@ -134,11 +146,11 @@ void RecordTable::keepEditsIn(const std::filesystem::path& file) {
         for (std::string line; std::getline(lines, line);) {
             const auto edit = editOf(line);
             if (!edit || (edit->key && keys_.contains(*edit->key))) continue;
-            const auto found = records_.find(edit->id);
-            if (found == records_.end()) continue;
-            auto record = recordOf(found->second);
+            auto* const stored = storedText(edit->id);
+            if (!stored) continue;
+            auto record = recordOf(*stored);
             apply(*edit, record);
-            found->second = platform::foundation::toJSONString(record);
+            *stored = platform::foundation::toJSONString(record);
         }
     }
     std::ofstream out(file, std::ios::app);

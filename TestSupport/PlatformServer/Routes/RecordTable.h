@@ -1,7 +1,9 @@
 // The records the record routes answer: record id to its JSON object (the record representation with
 // "id", "apiName" and "fields", each field {"value", "displayValue"}), filled by the test, and the edits
 // PATCHes made to them. Internal to the platform server. Each record is kept as its compact JSON text, a
-// fifth of its parsed form's memory: the demo mode keeps every record of its set here.
+// fifth of its parsed form's memory. A record the table does not hold is read from its source (the
+// priming routes' generated record set) and is stored only once an edit changes it, so a large generated
+// set costs the table nothing until its records are edited.
 //
 // An edit carries the client's idempotency key when it sent one: a second edit with a key already taken
 // changes nothing, so a client that sends an upload again after a lost answer applies it once. Every
@@ -18,6 +20,7 @@
 #include "Platform/Foundation/JSON.h"
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -38,17 +41,24 @@ public:
         std::optional<std::string> stamp;
     };
 
+    // The record of an id the table does not hold, or nothing. Called with the table's lock held: it must
+    // not call the table.
+    using Source = std::function<std::optional<platform::foundation::JSON>(const std::string& id)>;
+
     RecordTable() = default;
     RecordTable(const RecordTable&) = delete;
     RecordTable& operator=(const RecordTable&) = delete;
 
+    // Reads the records the table does not hold from `source` from now on.
+    void setSource(Source source);
     // Stores `record` under `id`, replacing what was there.
     void put(const std::string& id, platform::foundation::JSON record);
-    // The record, or nothing when there is none with this id.
+    // The record (the stored one, else the source's), or nothing when there is none with this id.
     std::optional<platform::foundation::JSON> get(const std::string& id) const;
     // Whether an edit changed the record since it was put.
     bool isEdited(const std::string& id) const;
-    // Moves the record's stamp `seconds` on, when it has one. Returns whether it did.
+    // Moves the stored record's stamp `seconds` on, when it has one. Returns whether it did; a record the
+    // source gives is left to the source, whose stamps move with it.
     bool moveStamp(const std::string& id, double seconds);
     // Sets each of `values` (field name to value) as the field's value, moves the stamp and returns the
     // record; nothing when there is no record with this id. With a `key` an earlier edit took, the record
@@ -65,6 +75,9 @@ public:
 private:
     // REQUIRES: mutex_ held; the record exists.
     void apply(const Edit& edit, platform::foundation::JSON& record);
+    // The stored text of the record, stored from the source when the table did not hold it yet; null when
+    // neither has it. REQUIRES: mutex_ held.
+    std::string* storedText(const std::string& id);
     // The record of a text this table stored.
     static platform::foundation::JSON recordOf(const std::string& text);
 
@@ -75,6 +88,7 @@ private:
     std::set<std::string> keys_;
     std::vector<Edit> edits_;
     std::optional<std::filesystem::path> log_;
+    Source source_;
 };
 
 }  // namespace testsupport

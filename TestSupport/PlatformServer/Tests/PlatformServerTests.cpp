@@ -271,6 +271,44 @@ TEST_F(PlatformServerTest, RecordRoutesAnswerSelectedFieldsAndApplyPatches) {
               "Acme 2");
 }
 
+// The priming record set's records are answered by the record routes as the batch route answers them,
+// without being put; an edit stores the record, a touch moves its stamp and a removal takes it away.
+TEST_F(PlatformServerTest, RecordRoutesAnswerThePrimingSetsRecordsAndEditsStoreThem) {
+    ASSERT_EQ(fetch(server.url("/test/priming/records"), "PUT", R"({"types":{"Account":3}})").value().response.statusCode(),
+              200);
+    const auto record = [&](const std::string& id) {
+        return fetch(server.url("/services/data/v58.0/ui-api/records/" + id));
+    };
+    const auto batched = [&](const std::string& id) {
+        return fetchJSON(server.url("/services/data/v58.0/ui-api/records/batch/" + id))["results"][0];
+    };
+    const auto json = [](const Result<Response>& answer) {
+        return platform::foundation::parseJSON(answer.value().body).value();
+    };
+
+    ASSERT_EQ(record("Account-2").value().response.statusCode(), 200);
+    EXPECT_EQ(json(record("Account-2")), batched("Account-2")["result"]);
+    EXPECT_EQ(json(record("Account-2"))["fields"]["Name"]["value"], "Account 2");
+    EXPECT_EQ(record("Account-4").value().response.statusCode(), 404);
+    EXPECT_EQ(record("Contact-1").value().response.statusCode(), 404);
+
+    const auto edited = fetch(server.url("/services/data/v58.0/ui-api/records/Account-2"), "PATCH",
+                              R"({"fields":{"Phone":"(628) 555-0100"}})");
+    ASSERT_EQ(edited.value().response.statusCode(), 200);
+    EXPECT_EQ(json(record("Account-2"))["fields"]["Phone"]["value"], "(628) 555-0100");
+    EXPECT_EQ(json(record("Account-2"))["fields"]["Name"]["value"], "Account 2");
+    EXPECT_EQ(batched("Account-2")["result"], json(record("Account-2")));
+    EXPECT_NE(server.storedRecord("Account-2").value().find("(628) 555-0100"), std::string::npos);
+
+    const auto stampBefore = json(record("Account-3"))["systemModstamp"];
+    ASSERT_EQ(fetch(server.url("/test/priming/records/Account-3/touch"), "POST").value().response.statusCode(), 200);
+    EXPECT_NE(json(record("Account-3"))["systemModstamp"], stampBefore);
+    EXPECT_EQ(json(record("Account-3")), batched("Account-3")["result"]);
+
+    ASSERT_EQ(fetch(server.url("/test/priming/records/Account-1"), "DELETE").value().response.statusCode(), 200);
+    EXPECT_EQ(record("Account-1").value().response.statusCode(), 404);
+}
+
 // An upload sent again with the idempotency key of one already taken changes nothing; the edits are kept in
 // a log that a server started again over it applies, a line cut short by a killed process left out.
 TEST_F(PlatformServerTest, RecordEditsApplyOncePerIdempotencyKeyAndOutliveTheServerInTheirLog) {
