@@ -12,6 +12,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 namespace corvessa {
 
@@ -26,5 +27,9 @@ struct CORVESSA_EXPORT PageRef {
 CORVESSA_EXPORT void to_json(platform::foundation::JSON& json, const PageRef& pageRef);
 // Throws nlohmann::json::exception when `json` is no object, a member is missing or one is of another kind.
 CORVESSA_EXPORT void from_json(const platform::foundation::JSON& json, PageRef& pageRef);
+
+// The compact JSON text of `pageRefs` as an array, written without building the JSON value first: the text
+// JSON(pageRefs).dump() gives. Throws nlohmann::json::exception as that does when a text is not UTF-8.
+CORVESSA_EXPORT std::string pageRefsJSONText(const std::vector<PageRef>& pageRefs);
 
 }  // namespace corvessa

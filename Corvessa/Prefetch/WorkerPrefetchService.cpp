@@ -2,6 +2,7 @@
 
 #include "Corvessa/Common/Logger.h"
 #include "Corvessa/Common/URLResolution.h"
+#include "Corvessa/MHC/PageRef.h"
 #include "Corvessa/Prefetch/PrefetchError.h"
 #include "Platform/Dispatch/OnceCallback.h"
 #include "Platform/Foundation/JSON.h"
@@ -237,7 +238,7 @@ void WorkerPrefetchService::run(const RequestPtr& request, const BindingPtr& bin
     std::shared_ptr<const std::string> config;
     try {
         // Strict writing: text that is not UTF-8 fails here instead of reaching the worker altered.
-        pageRefs = std::make_shared<const std::string>(JSON(request->pageRefs()).dump());
+        pageRefs = std::make_shared<const std::string>(pageRefsJSONText(request->pageRefs()));
         config = std::make_shared<const std::string>(request->config().workerJSON(request->additionalLocale()).dump());
     } catch (const JSON::exception& exception) {
         const auto error = PrefetchError::serialisationFailed(exception.what());

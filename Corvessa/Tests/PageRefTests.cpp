@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace corvessa {
 namespace {
@@ -62,6 +63,24 @@ TEST(PageRefTests, DecodesOnlyTextTypeAndTwoObjectsOfTexts) {
             EXPECT_THROW(json.get<PageRef>(), JSON::exception);
         }
     }
+}
+
+TEST(PageRefTests, ListTextIsTheDumpOfTheListAndRefusesWhatTheDumpRefuses) {
+    const std::vector<std::vector<PageRef>> lists = {
+        {},
+        {kQuickAction},
+        {PageRef{"native__packletHome", {}, {}}, kQuickAction},
+        {PageRef{"t \"quoted\" \\", {{"k\n", "tab\there"}, {"caf\xC3\xA9", "\xE2\x82\xAC \x01"}},
+                 {{"", ""}, {"z", std::string("nul\0in", 6)}}}},
+    };
+    for (const auto& list : lists) EXPECT_EQ(pageRefsJSONText(list), JSON(list).dump());
+
+    const std::vector<PageRef> invalid[] = {
+        {PageRef{"bad \xFF", {}, {}}},
+        {kQuickAction, PageRef{"t", {{"a", "cut \xE2\x82"}}, {}}},
+        {PageRef{"t", {}, {{"key \xC0\xAF", "v"}}}},
+    };
+    for (const auto& list : invalid) EXPECT_THROW(pageRefsJSONText(list), JSON::exception);
 }
 
 }  // namespace

@@ -145,8 +145,7 @@ void JSONTextWriter::endArray() {
 }
 
 void JSONTextWriter::key(std::string_view name) {
-    beforeValue();
-    text_ += toJSONString(JSON(std::string(name)));
+    stringValue(name);
     text_ += ':';
     afterKey_ = true;
 }

@@ -99,7 +99,7 @@ TEST(JSONTest, TextWrittenPieceByPieceIsTheTextOfTheWholeValue) {
     EXPECT_EQ(writer.take(), "[]");
 }
 
-TEST(JSONTest, StringValuesAreWrittenAsTheSerializerWritesThem) {
+TEST(JSONTest, StringValuesAndKeysAreWrittenAsTheSerializerWritesThem) {
     const std::string cases[] = {
         "",
         "plain",
@@ -127,6 +127,14 @@ TEST(JSONTest, StringValuesAreWrittenAsTheSerializerWritesThem) {
         writer.stringValue(text);
         writer.endArray();
         EXPECT_EQ(writer.take(), toJSONString(JSON::array({text, text}))) << text;
+
+        writer.beginObject();
+        writer.key(text);
+        writer.stringValue(text);
+        writer.endObject();
+        JSON object = JSON::object();
+        object[text] = text;
+        EXPECT_EQ(writer.take(), toJSONString(object)) << text;
     }
 }
 

@@ -6,7 +6,6 @@
 #include "Nolvaren/Classes/NolvarenLogger.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "Platform/Dispatch/OnceCallback.h"
-#include "Platform/Foundation/JSON.h"
 #include "Skelmira/O11yChildContextProvider.h"
 #include "Tessaline/ServiceProvider.h"
 
@@ -102,10 +101,6 @@ std::string describeContext(const outside::observability::InstrumentationContext
            ", sampled: " + (context.isRootActivitySampled ? "true" : "false");
 }
 
-std::string describePageRefs(const std::vector<corvessa::PageRef>& pageRefs) {
-    return platform::foundation::JSON(pageRefs).dump();
-}
-
 }  // namespace
 
 PageRefPrefetcher::PageRefPrefetcher(std::shared_ptr<tessaline::ServiceProvider> serviceProvider,
@@ -154,7 +149,7 @@ void PageRefPrefetcher::prefetchPageRefs(const std::vector<corvessa::PageRef>& p
             run->finish(Errors::missingPrefetchService);
             return;
         }
-        NolvarenLogger::log("Primer will now pre-fetch " + describePageRefs(pageRefs) +
+        NolvarenLogger::log("Primer will now pre-fetch " + corvessa::pageRefsJSONText(pageRefs) +
                                 " count = " + std::to_string(pageRefs.size()),
                             LogLevel::info);
         corvessa::PrefetchConfig config(
