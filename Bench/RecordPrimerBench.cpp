@@ -7,9 +7,10 @@
 // ("All" and "MasterLayout") through the real QuickActionService, builds the 400 page references and
 // prefetches them through its PageRefPrefetcher. Floor: the same 400 page references handed straight to
 // the worker's prefetch service, waiting for its done. Runs alternate after one warm-up of each; medians
-// (ms) and their ratio (goal: at most 1.3). Then seven more pairs with the primer under one transaction id
-// throughout, as the chunks of one sync are (in_sync_primer_ms and its ratio to the prefetches beside it,
-// in_sync_ratio).
+// (ms) and their ratio. Then seven more pairs with the primer under one transaction id throughout, as the
+// chunks of one sync are (in_sync_primer_ms and its ratio to the prefetches beside it, in_sync_ratio; goal:
+// at most 1.3). The program primes every chunk under its sync's one transaction, so a new transaction's
+// quick-action requests are paid once a sync, not once a chunk: `ratio` shows that first chunk's cost.
 #include "Bench/BenchTiming.h"
 #include "Bench/QuickActionsRoute.h"
 #include "Corvessa/Prefetch/PrefetchConfig.h"
