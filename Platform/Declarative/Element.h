@@ -1,6 +1,7 @@
 // One node of a declarative tree: a kind, its payload, its children and its modifiers in declaration order.
-// A value: copying copies the subtree (payloads, which never change, are shared). Bodies build elements with
-// the functions of Builders.h and chain modifiers on them; the host expands components and keeps the result.
+// A value: copying copies the subtree (payloads, which never change, are shared, and so is the list of
+// modifiers until one of the copies adds one). Bodies build elements with the functions of Builders.h and
+// chain modifiers on them; the host expands components and keeps the result.
 //
 // Modifiers are listed in declaration order: the first wraps the content innermost. The payload and modifier
 // types (ElementPayload.h, Modifiers.h) are kept out of this header; code that reads them includes those.
@@ -34,6 +35,7 @@ namespace platform::declarative {
 class ButtonStyle;
 struct ElementPayload;
 struct Modifier;
+struct ModifierList;
 struct ToolbarItem;
 class TaskCancellation;
 
@@ -59,7 +61,7 @@ public:
     const S& spec() const;
 
     const std::vector<Element>& children() const { return children_; }
-    const std::vector<Modifier>& modifiers() const { return modifiers_; }
+    const std::vector<Modifier>& modifiers() const;
     // The last-declared modifier of type M, or null (Modifiers.h).
     template <class M>
     const M* modifier() const;
@@ -271,6 +273,8 @@ private:
     friend struct internal::ElementAccess;
 
     Element& add(Modifier modifier);
+    // Gives up this element's share of its modifier list.
+    void releaseModifiers() noexcept;
 
     ElementKind kind_ = ElementKind::empty;
     // Set by the host on the elements of its tree (ElementAccess): the slot of the element's record in the
@@ -280,7 +284,9 @@ private:
     uint32_t firstChildIndex_ = 0;
     std::shared_ptr<const ElementPayload> payload_;
     std::vector<Element> children_;
-    std::vector<Modifier> modifiers_;
+    // Null while there is none. Copies share the list; one that adds a modifier while others hold it adds it
+    // to a copy of its own.
+    ModifierList* modifiers_ = nullptr;
 };
 
 }  // namespace platform::declarative

@@ -21,6 +21,8 @@
 #include "Platform/Declarative/Task.h"
 #include "Platform/Declarative/PresentationModifiers.h"
 
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -167,9 +169,20 @@ struct Modifier
     using variant::variant;
 };
 
+// The modifiers of one element and its copies, with the number of elements that hold them: copying an
+// element (a host keeps and copies the rows it built) takes a share instead of copying each modifier.
+struct ModifierList {
+    std::atomic<uint32_t> holders{1};
+    std::vector<Modifier> items;
+};
+
 template <class M>
 const M* Element::modifier() const {
-    for (auto it = modifiers_.rbegin(); it != modifiers_.rend(); ++it) {
+    if (modifiers_ == nullptr) {
+        return nullptr;
+    }
+    const std::vector<Modifier>& all = modifiers_->items;
+    for (auto it = all.rbegin(); it != all.rend(); ++it) {
         if (const M* found = std::get_if<M>(&*it)) {
             return found;
         }
@@ -180,7 +193,10 @@ const M* Element::modifier() const {
 template <class M>
 std::vector<const M*> Element::modifiersOf() const {
     std::vector<const M*> found;
-    for (const Modifier& modifier : modifiers_) {
+    if (modifiers_ == nullptr) {
+        return found;
+    }
+    for (const Modifier& modifier : modifiers_->items) {
         if (const M* match = std::get_if<M>(&modifier)) {
             found.push_back(match);
         }

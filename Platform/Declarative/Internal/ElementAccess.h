@@ -31,7 +31,6 @@ struct ElementAccess {
         return element;
     }
     static std::vector<Element>& children(Element& element) { return element.children_; }
-    static std::vector<Modifier>& modifiers(Element& element) { return element.modifiers_; }
     // The element without its children: kind, payload and modifiers.
     static Element shell(const Element& element);
     static uint32_t trackedSlot(const Element& element) { return element.trackedSlot_; }

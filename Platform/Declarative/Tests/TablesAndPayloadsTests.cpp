@@ -1,15 +1,19 @@
-// The host's table of tracked identities (records in blocks, an open-addressed index) and the payloads that
-// builders share: what they find after inserts, erases and reuse, and that sharing never mixes up specs.
+// The host's table of tracked identities (records in blocks, an open-addressed index) and the payloads and
+// modifier lists that elements share: what they find after inserts, erases and reuse, and that sharing
+// never mixes up specs or modifiers.
 #include "Platform/Declarative/Builders.h"
 #include "Platform/Declarative/ElementPayload.h"
 #include "Platform/Declarative/Internal/TrackedTable.h"
 #include "Platform/Declarative/Lists.h"
+#include "Platform/Declarative/Modifiers.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace platform::declarative::testing {
@@ -168,6 +172,78 @@ TEST(SharedPayloads, PlainElementsReadTheirDefaultSpecs) {
     EXPECT_NO_THROW(group(text("x")).spec<std::monostate>());
     EXPECT_NO_THROW(divider().spec<std::monostate>());
     EXPECT_THROW(Element().spec<TextSpec>(), std::bad_variant_access);
+}
+
+// The opacities of an element's modifiers, in declaration order.
+std::vector<double> opacities(const Element& element) {
+    std::vector<double> values;
+    for (const Opacity* opacity : element.modifiersOf<Opacity>()) values.push_back(opacity->value);
+    return values;
+}
+
+TEST(SharedModifiers, AnElementThatAddsAModifierChangesNoCopyOfIt) {
+    struct Case {
+        const char* name;
+        // Given the element (opacity 0.1) and a copy of it, adds to one of them or replaces one.
+        std::function<void(Element& original, Element& copy)> change;
+        std::vector<double> original;
+        std::vector<double> copy;
+    };
+    const std::vector<Case> cases{
+        {"the copy adds", [](Element&, Element& copy) { copy.opacity(0.2); }, {0.1}, {0.1, 0.2}},
+        {"the original adds", [](Element& original, Element&) { original.opacity(0.2); }, {0.1, 0.2}, {0.1}},
+        {"both add", [](Element& original, Element& copy) { original.opacity(0.2).opacity(0.3); copy.opacity(0.4); },
+         {0.1, 0.2, 0.3}, {0.1, 0.4}},
+        {"a copy of the copy adds",
+         [](Element&, Element& copy) {
+             Element further = copy;
+             further.opacity(0.5);
+             EXPECT_EQ(opacities(further), (std::vector<double>{0.1, 0.5}));
+         },
+         {0.1}, {0.1}},
+        {"the copy is assigned another element then adds",
+         [](Element&, Element& copy) { copy = text("other").opacity(0.6); copy.opacity(0.7); }, {0.1}, {0.6, 0.7}},
+        {"the copy is moved away and the original adds",
+         [](Element& original, Element& copy) {
+             Element moved = std::move(copy);
+             original.opacity(0.8);
+             EXPECT_EQ(opacities(moved), (std::vector<double>{0.1}));
+             copy = std::move(moved);
+         },
+         {0.1, 0.8}, {0.1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Element original = text("row").opacity(0.1);
+        Element copy = original;
+        c.change(original, copy);
+        EXPECT_EQ(opacities(original), c.original);
+        EXPECT_EQ(opacities(copy), c.copy);
+    }
+    // An element without modifiers shares nothing and reads none.
+    Element bare = text("bare");
+    const Element bareCopy = bare;
+    bare.opacity(0.9);
+    EXPECT_TRUE(bareCopy.modifiers().empty());
+    EXPECT_EQ(opacities(bare), (std::vector<double>{0.9}));
+}
+
+TEST(SharedModifiers, CopiesDroppedOnOtherThreadsLeaveTheAddingElementAWholeList) {
+    // Each round hands copies to threads that read and drop them while the original adds to its own list.
+    for (int round = 0; round < 50; ++round) {
+        Element original = text("row").opacity(0.1).padding(4);
+        std::vector<std::thread> readers;
+        for (int reader = 0; reader < 3; ++reader) {
+            readers.emplace_back([copy = original]() mutable {
+                EXPECT_EQ(opacities(copy), (std::vector<double>{0.1}));
+                copy = Element();
+            });
+        }
+        original.opacity(0.2);
+        for (std::thread& reader : readers) reader.join();
+        EXPECT_EQ(opacities(original), (std::vector<double>{0.1, 0.2}));
+        EXPECT_NE(original.modifier<Padding>(), nullptr);
+    }
 }
 
 }  // namespace
