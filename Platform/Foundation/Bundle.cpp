@@ -14,10 +14,15 @@ namespace {
 std::mutex registryMutex;
 std::shared_ptr<const Bundle> mainBundle;
 std::map<std::string, std::shared_ptr<const Bundle>, std::less<>> namedBundles;
+// A bundle found inside the main bundle's folder, and the main bundle it was last found under.
+struct FoundBundle {
+    std::shared_ptr<const Bundle> bundle;
+    std::shared_ptr<const Bundle> under;
+};
 // Bundles found inside the main bundle's folder by name, kept for the process so that their tables are
 // parsed once; an entry made under an earlier main bundle is replaced when the folder it names changes.
 // A name whose folder does not exist gets a bundle of its own each time, kept by no one.
-std::map<std::string, std::shared_ptr<const Bundle>, std::less<>> foundBundles;
+std::map<std::string, FoundBundle, std::less<>> foundBundles;
 
 std::filesystem::path executableFolder() {
     std::error_code error;
@@ -78,19 +83,25 @@ std::shared_ptr<const Bundle> Bundle::named(std::string_view name) {
     static const auto nowhere = std::make_shared<const Bundle>(std::filesystem::path());
     std::lock_guard lock(registryMutex);
     if (auto it = namedBundles.find(name); it != namedBundles.end()) return it->second;
-    if (!staysInside(name) || name.find('/') != std::string_view::npos) return nowhere;
-    auto folder = mainBundleLocked()->bundlePath() / (std::string(name) + ".bundle");
+    const auto& main = mainBundleLocked();
     auto it = foundBundles.find(name);
-    if (it != foundBundles.end() && it->second->bundlePath() == folder) return it->second;
+    // Found under the same main bundle: its folder is the same (views ask for their bundle in every body).
+    if (it != foundBundles.end() && it->second.under == main) return it->second.bundle;
+    if (!staysInside(name) || name.find('/') != std::string_view::npos) return nowhere;
+    auto folder = main->bundlePath() / (std::string(name) + ".bundle");
+    if (it != foundBundles.end() && it->second.bundle->bundlePath() == folder) {
+        it->second.under = main;
+        return it->second.bundle;
+    }
     // Names come from outside too (a server page's fallback bundle): only a folder's bundle is kept.
     std::error_code error;
     if (!std::filesystem::is_directory(folder, error)) {
         if (it != foundBundles.end()) foundBundles.erase(it);
         return std::make_shared<const Bundle>(std::move(folder));
     }
-    if (it == foundBundles.end()) it = foundBundles.emplace(std::string(name), nullptr).first;
-    it->second = std::make_shared<const Bundle>(std::move(folder));
-    return it->second;
+    if (it == foundBundles.end()) it = foundBundles.emplace(std::string(name), FoundBundle{}).first;
+    it->second = FoundBundle{std::make_shared<const Bundle>(std::move(folder)), main};
+    return it->second.bundle;
 }
 
 void Bundle::registerNamed(std::string name, std::filesystem::path folder) {
@@ -138,7 +149,12 @@ const JSON& Bundle::table(const std::string& fileName) const {
 }
 
 std::optional<std::string> Bundle::localizedString(std::string_view key, std::string_view table) const {
-    std::string tableName(table.empty() ? kDefaultTable : table);
+    if (table.empty() || table == kDefaultTable) {
+        // The default table's name needs no check; texts are asked for in every body of many views.
+        static const std::string defaultFile = std::string(kDefaultTable) + ".strings.json";
+        return stringMember(this->table(defaultFile), key);
+    }
+    std::string tableName(table);
     if (tableName.find('/') != std::string::npos || !staysInside(tableName)) return std::nullopt;
     return stringMember(this->table(tableName + ".strings.json"), key);
 }
