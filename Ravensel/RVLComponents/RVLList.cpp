@@ -31,7 +31,10 @@ struct RowTemplateInput {
 
 RVLList::RVLList(kestrimo::UVMView model, ComponentContext context,
                  std::shared_ptr<ListViewModelRepresentation> viewModel)
-    : model(std::move(model)), context(std::move(context)), viewModel(std::move(viewModel)) {}
+    : model(std::move(model)),
+      context(std::move(context)),
+      viewModel(std::move(viewModel)),
+      rowTemplate_(getRowView() ? std::make_shared<const UVMMap>(*getRowView(), setupAPI(std::nullopt)) : nullptr) {}
 
 const kestrimo::UVMView* RVLList::getRowView() const {
     const auto& region = model.regions.components;
@@ -52,12 +55,10 @@ ComponentContext RVLList::setupAPI(const std::optional<RecordRepresentation>& ro
 
 d::Element RVLList::body(d::BuildContext& ctx) const {
     ctx.observe(viewModel);
-    const auto* row = getRowView();
-    if (!row) return d::Element();
+    if (!rowTemplate_) return d::Element();
     const auto size = integerProperty(model.properties, "size").value_or(QuorvaneList::Constants::DEFAULT_LIST_SIZE);
-    // Each row is the template with the row context of its record (setupAPI); both are made once a body.
-    auto rowTemplate = std::make_shared<const UVMMap>(*row, setupAPI(std::nullopt));
-    auto rowBuilder = [rowTemplate](const RecordRepresentation& record) {
+    // Each row is the template with the row context of its record (setupAPI).
+    auto rowBuilder = [rowTemplate = rowTemplate_](const RecordRepresentation& record) {
         ComponentContext rowContext = rowTemplate->componentContext;
         rowContext.record = record;
         return d::component<UVMMap>(rowTemplate->model, std::move(rowContext));
@@ -65,7 +66,7 @@ d::Element RVLList::body(d::BuildContext& ctx) const {
     auto list = d::component<QuorvaneList>(viewModel, size, textProperty(model.properties, "title"),
                                            textMapProperty(model.properties, "fieldMap"), fullscreenProperty(context),
                                            shouldDisplayIcon(), std::nullopt, std::move(rowBuilder),
-                                           d::AnyValue(RowTemplateInput{std::move(rowTemplate)}));
+                                           d::AnyValue(RowTemplateInput{rowTemplate_}));
     if (size >= static_cast<std::int64_t>(viewModel->sharedRecords()->size())) return list;
     return d::group(std::move(list),
                     d::component<RVLViewMoreButton>(context, model).padding(ui::Edges::leading, 16));

@@ -19,6 +19,8 @@
 
 namespace ravensel {
 
+class UVMMap;
+
 class RAVENSEL_EXPORT RVLList final : public platform::declarative::Component {
 public:
     RVLList(kestrimo::UVMView model, ComponentContext context, std::shared_ptr<ListViewModelRepresentation> viewModel);
@@ -35,6 +37,11 @@ public:
     const kestrimo::UVMView model;
     const ComponentContext context;
     const std::shared_ptr<ListViewModelRepresentation> viewModel;
+
+private:
+    // The row template with the row context without a record (setupAPI), made once for this value: its
+    // bodies hand the same template to the list, whose rows then compare it by identity.
+    const std::shared_ptr<const UVMMap> rowTemplate_;
 };
 
 }  // namespace ravensel
