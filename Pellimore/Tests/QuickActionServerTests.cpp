@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 
 namespace pellimore {
@@ -35,9 +36,11 @@ protected:
         QVUserAccountManager::shared().setCurrentUser(
             std::make_shared<QVUserAccount>("005", "00D", std::make_shared<QVOAuthCredentials>(endpoints, "tok-qa")));
         outside::quorvanesdk::QVNetworkConfiguration::setExtraTrustAnchorPEM(server.certificateAuthorityPEM());
-        MainQueue::setWakeUpHandler([this] {
-            std::lock_guard lock(mutex);
-            posted.notify_all();
+        // The handler holds the wake-up state itself: a posting thread may still be inside it after
+        // TearDown has removed it.
+        MainQueue::setWakeUpHandler([wake = wake] {
+            std::lock_guard lock(wake->mutex);
+            wake->posted.notify_all();
         });
         service->setNetwork(std::make_shared<outside::tessalineimplementation::NetworkProvider>());
         service->setCache(cache);
@@ -57,8 +60,8 @@ protected:
                                    [&](Result<QuickActionFetchResult> result) { outcome.emplace(std::move(result)); });
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (!outcome) {
-            std::unique_lock lock(mutex);
-            if (!posted.wait_until(lock, deadline, [] { return MainQueue::pendingCount() > 0; })) break;
+            std::unique_lock lock(wake->mutex);
+            if (!wake->posted.wait_until(lock, deadline, [] { return MainQueue::pendingCount() > 0; })) break;
             lock.unlock();
             MainQueue::drain();
         }
@@ -74,8 +77,11 @@ protected:
     PlatformServer server;
     std::shared_ptr<QuickActionService> service = std::make_shared<QuickActionService>();
     std::shared_ptr<testsupport::InMemoryCache> cache = std::make_shared<testsupport::InMemoryCache>();
-    std::mutex mutex;
-    std::condition_variable posted;
+    struct WakeUp {
+        std::mutex mutex;
+        std::condition_variable posted;
+    };
+    const std::shared_ptr<WakeUp> wake = std::make_shared<WakeUp>();
 };
 
 TEST_F(QuickActionServerTest, AllSourceFetchesEachObjectByItsEncodedPath) {

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -20,10 +21,12 @@ namespace platform::ui::tests {
 
 class ImageLoadAnswers {
 public:
+    // The handler holds the wake-up state itself: a posting thread may still be inside it after the
+    // destructor has removed it.
     ImageLoadAnswers() {
-        dispatch::MainQueue::setWakeUpHandler([this] {
-            std::lock_guard lock(mutex_);
-            posted_.notify_all();
+        dispatch::MainQueue::setWakeUpHandler([wake = wake_] {
+            std::lock_guard lock(wake->mutex);
+            wake->posted.notify_all();
         });
     }
     ~ImageLoadAnswers() {
@@ -48,8 +51,8 @@ public:
             if (std::all_of(names.begin(), names.end(), [this](const auto& name) { return answered(name); })) {
                 return true;
             }
-            std::unique_lock lock(mutex_);
-            if (!posted_.wait_until(lock, deadline, [] { return dispatch::MainQueue::pendingCount() > 0; })) {
+            std::unique_lock lock(wake_->mutex);
+            if (!wake_->posted.wait_until(lock, deadline, [] { return dispatch::MainQueue::pendingCount() > 0; })) {
                 return false;
             }
         }
@@ -74,8 +77,11 @@ public:
     }
 
 private:
-    std::mutex mutex_;
-    std::condition_variable posted_;
+    struct WakeUp {
+        std::mutex mutex;
+        std::condition_variable posted;
+    };
+    const std::shared_ptr<WakeUp> wake_ = std::make_shared<WakeUp>();
     std::map<std::string, std::vector<std::optional<Image>>> answers_;  // used on the test thread only
 };
 
