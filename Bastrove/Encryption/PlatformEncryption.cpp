@@ -21,9 +21,13 @@ std::optional<platform::foundation::Data> defaultKey() {
 }  // namespace
 
 platform::foundation::Data PlatformEncryption::encrypt(std::string_view bytes) const {
+    return encrypt(std::span<const std::string_view>(&bytes, 1));
+}
+
+platform::foundation::Data PlatformEncryption::encrypt(std::span<const std::string_view> pieces) const {
     const auto key = defaultKey();
     if (!key) throw std::runtime_error("The encryption key is not available.");
-    return AESGCM::seal(bytes, *key);
+    return AESGCM::seal(pieces, *key);
 }
 
 std::optional<platform::foundation::Data> PlatformEncryption::decrypt(std::string_view bytes) const {

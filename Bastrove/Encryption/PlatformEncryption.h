@@ -8,6 +8,9 @@
 #include "Bastrove/Encryption/PlatformEncrypting.h"
 #include "Bastrove/Export.h"
 
+#include <span>
+#include <string_view>
+
 namespace bastrove {
 
 class BASTROVE_EXPORT PlatformEncryption : public PlatformEncrypting {
@@ -17,6 +20,8 @@ public:
     // Throws std::runtime_error when the key generator gives no key.
     platform::foundation::Data encrypt(std::string_view bytes) const override;
     std::optional<platform::foundation::Data> decrypt(std::string_view bytes) const override;
+    // The same output as encrypt() of the pieces joined, made without joining them.
+    platform::foundation::Data encrypt(std::span<const std::string_view> pieces) const;
 };
 
 }  // namespace bastrove

@@ -11,6 +11,8 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace bastrove {
 namespace {
@@ -72,6 +74,19 @@ TEST(PlatformEncryptionTest, RoundTripsAndRefusesWhatItDidNotMake) {
 
     testsupport::TemporaryDataRoot otherRoot("bastrove-crypt-other-");
     EXPECT_EQ(PlatformEncryption().decrypt(sealed), std::nullopt) << "another key";
+}
+
+TEST(PlatformEncryptionTest, PiecesEncryptAsTheirJoinedText) {
+    testsupport::TemporaryDataRoot root("bastrove-crypt-");
+    const std::string large(70'000, 'r');
+    const std::vector<std::vector<std::string_view>> cases{{}, {"", ""}, {"0123456789abcdef0", large, "tail"}};
+    for (const auto& pieces : cases) {
+        std::string joined;
+        for (const auto piece : pieces) joined += piece;
+        const auto sealed = PlatformEncryption().encrypt(pieces);
+        EXPECT_EQ(sealed.size(), 12 + joined.size() + 16);
+        EXPECT_EQ(PlatformEncryption().decrypt(sealed), joined) << pieces.size() << " pieces";
+    }
 }
 
 TEST(PlatformEncryptionTest, NoKeyNoEncryption) {

@@ -62,8 +62,12 @@ bool FileCacheProvider::save(const platform::foundation::Data& data, const std::
         const auto file = fileFor(key);
         const auto name = file.filename().string();
         if (cryptor_) {
-            platform::security::writePrivateFileAtomically(
-                file, std::string(kCryptorMarker) + cryptor_->encrypt(name + data), kCacheDurability);
+            // The name and the data are sealed, and the marker and the sealed text written, as they are:
+            // joining them would hold more copies of a large entry while it is written.
+            const std::string_view plaintext[] = {name, data};
+            const auto sealed = cryptor_->encrypt(plaintext);
+            const std::string_view pieces[] = {kCryptorMarker, sealed};
+            platform::security::writePrivateFileAtomically(file, pieces, kCacheDurability);
             return true;
         }
         const auto sealing = sealingKey(true);

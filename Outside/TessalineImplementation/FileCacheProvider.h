@@ -24,16 +24,18 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 
 namespace outside::tessalineimplementation {
 
 class OUTSIDE_TESSALINE_IMPLEMENTATION_EXPORT FileCacheProvider : public tessaline::Cache {
 public:
-    // Encrypts and decrypts entry contents. `encrypt` may throw (no key); `decrypt` answers nothing for
-    // bytes it did not make. Both may be called from any thread.
+    // Encrypts and decrypts entry contents. `encrypt` encrypts its pieces as one text, the pieces joined
+    // (an entry is not copied to put the file name before it), and may throw (no key); `decrypt` answers
+    // nothing for bytes it did not make. Both may be called from any thread.
     struct Cryptor {
-        std::function<platform::foundation::Data(std::string_view)> encrypt;
+        std::function<platform::foundation::Data(std::span<const std::string_view>)> encrypt;
         std::function<std::optional<platform::foundation::Data>(std::string_view)> decrypt;
     };
 

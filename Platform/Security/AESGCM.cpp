@@ -56,17 +56,25 @@ std::size_t update(EVP_CIPHER_CTX* context, std::string_view input, foundation::
 foundation::Data AESGCM::makeKey() { return secureRandomBytes(kKeySize); }
 
 foundation::Data AESGCM::seal(std::string_view plaintext, std::string_view key, std::string_view authenticatedData) {
+    return seal(std::span<const std::string_view>(&plaintext, 1), key, authenticatedData);
+}
+
+foundation::Data AESGCM::seal(std::span<const std::string_view> plaintext, std::string_view key,
+                              std::string_view authenticatedData) {
     if (key.size() != kKeySize) fail(SecurityError::Code::invalidKeySize);
+    std::size_t size = 0;
+    for (const auto piece : plaintext) size += piece.size();
     foundation::Data box = secureRandomBytes(kNonceSize);
-    box.resize(kNonceSize + plaintext.size() + kTagSize);
+    box.resize(kNonceSize + size + kTagSize);
     auto context = makeContext(true, key, std::string_view(box).substr(0, kNonceSize));
     update(context.get(), authenticatedData, nullptr, 0);
-    std::size_t written = update(context.get(), plaintext, &box, kNonceSize);
+    std::size_t written = 0;
+    for (const auto piece : plaintext) written += update(context.get(), piece, &box, kNonceSize + written);
     int finalBytes = 0;
     require(EVP_CipherFinal_ex(context.get(), bytes(box, kNonceSize + written), &finalBytes) == 1);
-    require(written + static_cast<std::size_t>(finalBytes) == plaintext.size());
+    require(written + static_cast<std::size_t>(finalBytes) == size);
     require(EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_GET_TAG, static_cast<int>(kTagSize),
-                                bytes(box, kNonceSize + plaintext.size())) == 1);
+                                bytes(box, kNonceSize + size)) == 1);
     return box;
 }
 

@@ -12,6 +12,7 @@
 #include "Platform/Security/Export.h"
 
 #include <cstddef>
+#include <span>
 #include <string_view>
 
 namespace platform::security {
@@ -29,6 +30,9 @@ public:
     // Throws SecurityError(invalidKeySize) unless key is kKeySize bytes; randomGenerationFailed or
     // cryptographicFailure when OpenSSL fails.
     static foundation::Data seal(std::string_view plaintext, std::string_view key,
+                                 std::string_view authenticatedData = {});
+    // The sealed box of the pieces joined, made without joining them.
+    static foundation::Data seal(std::span<const std::string_view> plaintext, std::string_view key,
                                  std::string_view authenticatedData = {});
 
     // The plaintext of a box made by `seal` with the same key and authenticated data.

@@ -135,6 +135,11 @@ std::optional<std::string> readPrivateFile(const std::filesystem::path& file) {
 }
 
 void writePrivateFileAtomically(const std::filesystem::path& file, std::string_view contents, Durability durability) {
+    writePrivateFileAtomically(file, std::span<const std::string_view>(&contents, 1), durability);
+}
+
+void writePrivateFileAtomically(const std::filesystem::path& file, std::span<const std::string_view> pieces,
+                                Durability durability) {
     const bool flush = durability == Durability::immediate;
     const auto folder = folderOf(file);
     makeFolders(folder);
@@ -142,7 +147,9 @@ void writePrivateFileAtomically(const std::filesystem::path& file, std::string_v
     // mkostemp makes the file with mode 0600 from the start, whatever the umask.
     Descriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
     if (fd.get() < 0) unavailable();
-    bool ok = ::fchmod(fd.get(), kFileMode) == 0 && writeAll(fd.get(), contents) && (!flush || ::fsync(fd.get()) == 0);
+    bool ok = ::fchmod(fd.get(), kFileMode) == 0;
+    for (const auto piece : pieces) ok = ok && writeAll(fd.get(), piece);
+    ok = ok && (!flush || ::fsync(fd.get()) == 0);
     // A deferred write starts its writeback at once (a hint: the later flush reports failures), so that
     // flush finds most of it done.
     if (ok && !flush) ::sync_file_range(fd.get(), 0, 0, SYNC_FILE_RANGE_WRITE);

@@ -13,6 +13,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,11 @@ enum class Durability { immediate, deferred };
 // renames it over `file` and flushes the folder; with `deferred` durability nothing is flushed. Missing
 // folders are made with mode 0700. Throws SecurityError(keyStoreUnavailable); `file` is then unchanged.
 PLATFORM_SECURITY_EXPORT void writePrivateFileAtomically(const std::filesystem::path& file, std::string_view contents,
+                                                         Durability durability = Durability::immediate);
+// The same with the contents given as pieces written one after the other, so that a caller whose
+// contents are a prefix and a large text need not join them first.
+PLATFORM_SECURITY_EXPORT void writePrivateFileAtomically(const std::filesystem::path& file,
+                                                         std::span<const std::string_view> pieces,
                                                          Durability durability = Durability::immediate);
 
 // Flushes to disk each of `files` that exists, then the folder of each, so that deferred writes to

@@ -106,7 +106,7 @@ ApplicationContainer& ApplicationContainer::shared() {
         return std::make_shared<outside::tessalineimplementation::FileCacheProvider>(
             outside::tessalineimplementation::FileCacheProvider::defaultFolder(),
             outside::tessalineimplementation::FileCacheProvider::Cryptor{
-                [encryption](std::string_view bytes) { return encryption->encrypt(bytes); },
+                [encryption](std::span<const std::string_view> pieces) { return encryption->encrypt(pieces); },
                 [encryption](std::string_view bytes) { return encryption->decrypt(bytes); }});
     }());
     return container;

@@ -126,9 +126,9 @@ struct CountingCryptor {
     std::shared_ptr<int> encrypted = std::make_shared<int>(0);
 
     FileCacheProvider::Cryptor cryptor() const {
-        return {[key = key, encrypted = encrypted](std::string_view bytes) {
+        return {[key = key, encrypted = encrypted](std::span<const std::string_view> pieces) {
                     ++*encrypted;
-                    return platform::security::AESGCM::seal(bytes, key);
+                    return platform::security::AESGCM::seal(pieces, key);
                 },
                 [key = key](std::string_view bytes) -> std::optional<platform::foundation::Data> {
                     try {
@@ -159,6 +159,19 @@ TEST_F(FileCacheProviderTest, CryptorSealsNewEntriesAndEarlierFilesStillOpen) {
     EXPECT_EQ(stranger.load("new"), std::nullopt);
 }
 
+TEST_F(FileCacheProviderTest, CryptorFileIsTheMarkerThenTheSealedNameAndData) {
+    CountingCryptor counting;
+    FileCacheProvider cache(root / "cache", counting.cryptor());
+    const std::string data = "{\"records\":" + std::string(200'000, 'n') + "}";
+    ASSERT_TRUE(cache.save(data, "large"));
+    const auto file = cache.fileFor("large");
+    const auto contents = readFile(file);
+    ASSERT_TRUE(contents.starts_with("FCPC1:"));
+    EXPECT_EQ(platform::security::AESGCM::open(std::string_view(contents).substr(6), counting.key),
+              file.filename().string() + data);
+    EXPECT_EQ(cache.load("large"), data);
+}
+
 TEST_F(FileCacheProviderTest, CryptorEntryCopiedUnderAnotherKeyDoesNotOpen) {
     FileCacheProvider cache(root / "cache", CountingCryptor{}.cryptor());
     ASSERT_TRUE(cache.save("mine", "a"));
@@ -173,7 +186,7 @@ TEST_F(FileCacheProviderTest, CryptorThatCannotEncryptLeavesTheOldEntry) {
     FileCacheProvider cache(root / "cache", counting.cryptor());
     ASSERT_TRUE(cache.save("kept", "key"));
     FileCacheProvider failing(root / "cache", FileCacheProvider::Cryptor{
-        [](std::string_view) -> platform::foundation::Data { throw std::runtime_error("no key"); },
+        [](std::span<const std::string_view>) -> platform::foundation::Data { throw std::runtime_error("no key"); },
         counting.cryptor().decrypt});
     EXPECT_FALSE(failing.save("lost", "key"));
     EXPECT_EQ(failing.load("key"), "kept");

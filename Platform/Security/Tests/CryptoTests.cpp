@@ -7,6 +7,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 namespace platform::security {
 namespace {
@@ -72,6 +73,27 @@ TEST(AESGCMTest, OpensWhatItSealsForManySizes) {
         auto box = AESGCM::seal(plaintext, key, "context");
         EXPECT_EQ(box.size(), AESGCM::kNonceSize + size + AESGCM::kTagSize);
         EXPECT_EQ(AESGCM::open(box, key, "context"), plaintext) << size;
+    }
+}
+
+TEST(AESGCMTest, PiecesSealAsTheirJoinedText) {
+    const auto key = AESGCM::makeKey();
+    std::string text(40'000, '\0');
+    for (std::size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char>(i * 13);
+    const std::string_view all(text);
+    // Splits on and off the cipher's 16-byte blocks, with empty pieces among them.
+    const std::vector<std::vector<std::string_view>> splits{
+        {},
+        {all.substr(0, 0)},
+        {all.substr(0, 64), all.substr(64)},
+        {all.substr(0, 7), all.substr(7, 0), all.substr(7, 30'000), all.substr(30'007)},
+        {all.substr(0, 1), all.substr(1, 1), all.substr(2, 17), all.substr(19)}};
+    for (const auto& pieces : splits) {
+        std::string joined;
+        for (const auto piece : pieces) joined += piece;
+        const auto box = AESGCM::seal(pieces, key, "context");
+        EXPECT_EQ(box.size(), AESGCM::kNonceSize + joined.size() + AESGCM::kTagSize);
+        EXPECT_EQ(AESGCM::open(box, key, "context"), joined) << pieces.size() << " pieces";
     }
 }
 

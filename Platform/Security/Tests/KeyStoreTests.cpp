@@ -1,5 +1,6 @@
 #include "Platform/Foundation/ApplicationData.h"
 #include "Platform/Security/KeyStore.h"
+#include "Platform/Security/PrivateFile.h"
 #include "Platform/Security/SecurityError.h"
 
 #include <gtest/gtest.h>
@@ -195,6 +196,20 @@ TEST_F(KeyStoreTest, ConcurrentWritersLoseNoItems) {
         for (int i = 0; i < kItemsPerThread; ++i) {
             EXPECT_EQ(reader.item("svc", std::to_string(t) + "/" + std::to_string(i)), std::to_string(t * 1000 + i));
         }
+    }
+}
+
+TEST_F(KeyStoreTest, PrivateFileWrittenInPiecesHoldsThePiecesJoined) {
+    const std::string large(300000, 'x');
+    const std::vector<std::vector<std::string_view>> cases{
+        {}, {"one"}, {"FCPC1:", large}, {"", "a", "", "bc", ""}};
+    for (const auto& pieces : cases) {
+        writeRaw(file(), "old contents");
+        writePrivateFileAtomically(file(), pieces, Durability::deferred);
+        std::string joined;
+        for (const auto piece : pieces) joined += piece;
+        EXPECT_EQ(contentsOf(file()), joined) << pieces.size() << " pieces";
+        EXPECT_EQ(modeOf(file()), 0600U);
     }
 }
 
