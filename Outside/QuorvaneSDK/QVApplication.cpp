@@ -10,6 +10,7 @@
 #include <chrono>
 #include <iostream>
 #include <stdexcept>
+#include <utility>
 
 namespace outside::quorvanesdk {
 
@@ -111,6 +112,13 @@ std::shared_ptr<platform::ui::WindowScene> QVApplication::connectScene() {
     scenes_.push_back(scene);
     if (scene->delegate) scene->delegate->sceneWillConnect(*scene, session);
     return scene;
+}
+
+void QVApplication::disconnectScenes() {
+    const auto scenes = std::exchange(scenes_, {});
+    for (const auto& scene : scenes) {
+        if (scene->delegate) scene->delegate->sceneDidDisconnect(*scene);
+    }
 }
 
 std::shared_ptr<platform::ui::WindowSceneDelegate> QVApplication::makeSceneDelegate(

@@ -11,8 +11,8 @@
 // Background tasks: begin gives a task identifier, never kInvalidBackgroundTask while tasks are allowed;
 // end removes it. expireBackgroundTasks() runs the expiration handlers of the tasks still running.
 //
-// Thread safety: launch, main, connectScene, enterBackground and terminate on the main thread; the class
-// registry and the background tasks from any thread.
+// Thread safety: launch, main, connectScene, disconnectScenes, enterBackground and terminate on the main
+// thread; the class registry and the background tasks from any thread.
 #pragma once
 
 #include "Outside/QuorvaneSDK/Export.h"
@@ -59,6 +59,9 @@ public:
     void launch(const std::string& delegateClassName);
     // Connects one more window scene session (the first at launch).
     std::shared_ptr<platform::ui::WindowScene> connectScene();
+    // Tells each connected scene's delegate that it disconnected, then drops the scenes (and with them
+    // their delegates and windows, unless held elsewhere).
+    void disconnectScenes();
     // Tells each scene's delegate, then posts the did-enter-background notification.
     void enterBackground();
     void terminate();

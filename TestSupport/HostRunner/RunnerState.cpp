@@ -138,6 +138,9 @@ void EntryRunner::State::startDemoServer() {
 }
 
 void EntryRunner::State::launch() {
+    // An earlier run in this process left its scene connected: its delegate would answer this run's
+    // sign-out by showing the login in that run's window.
+    QVApplication::shared().disconnectScenes();
     ::unsetenv(tarvelle::SceneDelegate::kTestRunEnvironmentKey);
     outside::quorvanesdk::QVNetworkConfiguration::setExtraTrustAnchorPEM(server.certificateAuthorityPEM());
     outside::quorvanesdk::QVSDKAuthHelper::logout();

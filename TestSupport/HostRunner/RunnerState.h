@@ -131,8 +131,9 @@ struct EntryRunner::State {
     std::string redact(std::string text) const;
     void prepareDataRoot();
     void startDemoServer();
-    // The program's entry, in-process: its bundle and classes, then the application's launch. An account
-    // kept by an earlier run holds tokens of an earlier server, so it is signed out first.
+    // The program's entry, in-process: its bundle and classes, then the application's launch. An earlier
+    // run's scenes are disconnected first, and an account kept by an earlier run holds tokens of an
+    // earlier server, so it is signed out.
     void launch();
 
     // Types the server URL, user and password into the SDK's login screen and signs in.

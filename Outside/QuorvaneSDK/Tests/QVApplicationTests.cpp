@@ -47,6 +47,7 @@ public:
                                   std::to_string(int(scene.bounds().size.height)));
     }
     void sceneDidEnterBackground(platform::ui::WindowScene&) override { journal_->lines.push_back("background"); }
+    void sceneDidDisconnect(platform::ui::WindowScene&) override { journal_->lines.push_back("disconnect"); }
 
 private:
     std::shared_ptr<Journal> journal_;
@@ -83,6 +84,25 @@ TEST_F(QVApplicationTest, LaunchConnectsOnePhoneSizedSceneWithTheDelegateTheBund
                                                         "connect scene-1 390x844"}));
     ASSERT_EQ(application.connectedScenes().size(), 1u);
     EXPECT_NE(application.connectedScenes()[0]->delegate, nullptr);
+}
+
+// A second launch in one process after the first's scenes are disconnected: the delegates of the first are
+// told and released, and the new launch's scene is the only one.
+TEST_F(QVApplicationTest, DisconnectedScenesAreToldAndReleasedBeforeTheNextLaunch) {
+    application.launch("TestAppDelegate");
+    application.connectScene();
+    const std::weak_ptr<platform::ui::WindowSceneDelegate> first = application.connectedScenes()[0]->delegate;
+    journal->lines.clear();
+    application.disconnectScenes();
+    EXPECT_EQ(journal->lines, (std::vector<std::string>{"disconnect", "disconnect"}));
+    EXPECT_TRUE(application.connectedScenes().empty());
+    EXPECT_TRUE(first.expired());
+
+    journal->lines.clear();
+    application.launch("TestAppDelegate");
+    EXPECT_EQ(journal->lines, (std::vector<std::string>{"launched", "configure UIWindowSceneSessionRoleApplication",
+                                                        "connect scene-1 390x844"}));
+    EXPECT_EQ(application.connectedScenes().size(), 1u);
 }
 
 TEST_F(QVApplicationTest, UnknownClassesAndRefusedLaunchesFail) {

@@ -116,5 +116,25 @@ TEST(OfflineStoryTour, VerbosePrintsTheDumpsUnderTheirSteps) {
     EXPECT_NE(text.find("\nrecord-list:\nWindow 390x844", line), std::string::npos) << text;
 }
 
+// Two runs in one process (the tests of a binary run by hand): the second signs in on its own login screen
+// and shows its first tab, as the first did.
+TEST(OfflineStoryTour, ASecondRunInTheSameProcessSignsInAgain) {
+    const testing::TestDeadline deadline;
+    for (const std::string name : {"first", "second"}) {
+        SCOPED_TRACE(name);
+        TemporaryDataRoot folder{"OfflineStoryTourTwice."};
+        std::ostringstream output;
+        EntryRunner::Options options{folder.path() / "run", 5, true, {}, {}};
+        options.deadline = deadline.at();
+        EntryRunner runner(std::move(options), output);
+        try {
+            runner.startUp();
+        } catch (const RunFailure& failure) {
+            FAIL() << failure.step() << ": " << failure.what() << "\n" << output.str();
+        }
+        EXPECT_NE(output.str().find("\n1 first tab: "), std::string::npos) << output.str();
+    }
+}
+
 }  // namespace
 }  // namespace testsupport
