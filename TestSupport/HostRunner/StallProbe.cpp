@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <condition_variable>
-#include <cstdint>
 #include <mutex>
 
 namespace testsupport {
@@ -16,8 +15,8 @@ struct StallProbe::Shared {
     std::condition_variable changed;
     bool stopping = false;
     bool waiting = false;  // a block is queued
-    // Counts resets: a block posted before the latest one records nothing.
-    std::uint64_t generation = 0;
+    // The latest reset: a block posted before it counts its delay from there.
+    Clock::time_point since = Clock::now();
     Clock::duration longest{};
 };
 
@@ -27,10 +26,11 @@ StallProbe::StallProbe(std::chrono::milliseconds period) : shared_(std::make_sha
         while (!shared->stopping) {
             shared->waiting = true;
             const auto posted = Clock::now();
-            platform::dispatch::DispatchQueue::main()->async([shared, posted, generation = shared->generation] {
-                const auto delay = Clock::now() - posted;
-                std::lock_guard ran(shared->mutex);
-                if (generation == shared->generation) shared->longest = std::max(shared->longest, delay);
+            platform::dispatch::DispatchQueue::main()->async([shared, posted] {
+                const auto ran = Clock::now();
+                std::lock_guard lock(shared->mutex);
+                const auto delay = ran - std::max(posted, shared->since);
+                shared->longest = std::max(shared->longest, delay);
                 shared->waiting = false;
                 shared->changed.notify_all();
             });
@@ -57,7 +57,7 @@ double StallProbe::longestSeconds() const {
 void StallProbe::reset() {
     std::lock_guard lock(shared_->mutex);
     shared_->longest = {};
-    ++shared_->generation;
+    shared_->since = Clock::now();
 }
 
 void StallProbe::raise(double seconds) {

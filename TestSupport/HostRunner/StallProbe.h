@@ -1,6 +1,7 @@
 // Measures how long the main thread keeps the user waiting: a thread of the probe's own posts a block to the
 // main queue every `period` (never two at once) and records the longest delay from posting until the block
-// ran. A long delay is a stall: a block, or a turn of the main loop, that ran that long.
+// ran. A long delay is a stall: a block, or a turn of the main loop, that ran that long. A block posted
+// before a reset counts its delay from the reset, so a stall that starts while it waits is seen too.
 //
 // Thread safety: made, read and destroyed on the main thread; the destructor stops the posting thread. A
 // block still queued after that records nothing.
@@ -21,7 +22,7 @@ public:
 
     // The longest delay seen since the start or the last reset, in seconds.
     double longestSeconds() const;
-    // Forgets the delays seen, and the delay of a block posted before.
+    // Forgets the delays seen, including the part of a queued block's delay until now.
     void reset();
     // Runs `work` (the harness's own, on the main thread) and forgets the delay it caused.
     template <class Work>
