@@ -203,6 +203,9 @@ bool EntryRunner::State::watchPrimer() {
     if (watchedPrimer.lock() != current) {
         syncs = std::make_shared<SyncWatch>();
         current->addListener(syncs);
+        // Read on the primer's queue after the listener was added there: with the changes told of since,
+        // the watch misses none.
+        syncs->seed(current->primerStatus());
         watchedPrimer = current;
     }
     return true;
@@ -240,14 +243,30 @@ std::vector<dastrel::DraftQueueItem> EntryRunner::State::draftItems() {
     return (*answer)->value().items;
 }
 
-bool EntryRunner::State::syncEnded(const quintarel::QuintarelPrimer& primer, platform::foundation::Date since) {
-    const auto status = primer.primerStatus();
+void SyncWatch::statusUpdated(const std::shared_ptr<quintarel::PrimingProgressStatus>& progress) {
+    auto overall = progress->overallStatus.get();
+    std::lock_guard lock(mutex_);
+    status_ = std::move(overall);
+}
+
+void SyncWatch::seed(const quintarel::PrimingStatus& status) {
+    std::lock_guard lock(mutex_);
+    if (!status_) status_ = status;
+}
+
+quintarel::PrimingStatus SyncWatch::status() const {
+    std::lock_guard lock(mutex_);
+    return status_ ? *status_ : quintarel::PrimingStatus::neverPrimed();
+}
+
+bool EntryRunner::State::syncEnded(const SyncWatch& syncs, platform::foundation::Date since) {
+    const auto status = syncs.status();
     return status.kind() == quintarel::PrimingStatus::Kind::Error ||
            (status.kind() == quintarel::PrimingStatus::Kind::Completed && status.lastUpdated() >= since);
 }
 
 std::string EntryRunner::State::syncReport(const quintarel::QuintarelPrimer& primer) const {
-    const auto status = primer.primerStatus();
+    const auto status = syncs->status();
     if (status.kind() == quintarel::PrimingStatus::Kind::Error && status.errorValue()) {
         return "error: " + status.errorValue()->description();
     }

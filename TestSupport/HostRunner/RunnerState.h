@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -72,14 +73,27 @@ std::shared_ptr<nolvaren::Nolvaren> runtimePlugin();
 // the host's connectivity monitor checks again.
 void signalNetworkChange();
 
-// Counts the primer's finished syncs (it tells its last sync time after each, failed ones too).
+// Counts the primer's finished syncs (it tells its last sync time after each, failed ones too) and keeps
+// the overall status it last told of: the runner's waits read that instead of asking the primer, whose
+// answer waits on the main thread for whatever the primer's queue is doing.
 class SyncWatch final : public quintarel::PrimerListener {
 public:
-    void statusUpdated(const std::shared_ptr<quintarel::PrimingProgressStatus>&) override {}
+    // On the primer's queue, where its progress may be read.
+    void statusUpdated(const std::shared_ptr<quintarel::PrimingProgressStatus>& progress) override;
     void primedRecordsUpdated(const std::shared_ptr<quintarel::PrimedRecords>&) override {}
     void lastUpdatedAt(const std::string&) override { ++finished; }
 
+    // Takes `status`, read from the primer after this watch was added to it, unless a change was told
+    // of meanwhile (that one is newer).
+    void seed(const quintarel::PrimingStatus& status);
+    // The overall status last told of or seeded; NeverPrimed before either.
+    quintarel::PrimingStatus status() const;
+
     std::atomic<int> finished{0};
+
+private:
+    mutable std::mutex mutex_;
+    std::optional<quintarel::PrimingStatus> status_;
 };
 
 struct EntryRunner::State {
@@ -153,12 +167,13 @@ struct EntryRunner::State {
     // Whether the primer's status is that of a sync of this run that ended: completed since `since`, or
     // failed (a failure is never restored from an earlier run's state). Read from the status, so a sync
     // that ended before anything listened counts too.
-    static bool syncEnded(const quintarel::QuintarelPrimer& primer, platform::foundation::Date since);
+    static bool syncEnded(const SyncWatch& syncs, platform::foundation::Date since);
 
     // "completed: Account 50/50, Contact 50/50 (100 records)", or "error: <text>".
     // Per type, the records the store holds (its primed records, which the offline screens list) of the
     // server's count. Not the primer's running count: a delta sync adds to it, so a kept data root synced
     // from a larger set would read "Account 300/200".
+    // REQUIRES: watchPrimer() watches `primer`.
     std::string syncReport(const quintarel::QuintarelPrimer& primer) const;
 
     std::size_t tabIndex(const std::string& title) const;

@@ -95,20 +95,20 @@ void EntryRunner::tourSync() {
     auto& state = *state_;
     state.output.begin(2, "sync");
     const auto primer = state.primer();
-    if (!primer) throw RunFailure("sync", "no primer");
+    if (!primer || !state.watchPrimer()) throw RunFailure("sync", "no primer");
     // The wiring started the first sync; it ends completed or with an error.
     {
         SyncProgress progress(state.output.out(), state.options.progressInPlace);
         state.waitFor("sync", "the first sync's end", kSyncLimit, [&] {
             progress.show(primer->progressStatus()->objects.get());
-            return State::syncEnded(*primer, state.launched);
+            return State::syncEnded(*state.syncs, state.launched);
         });
     }
     const auto report = state.syncReport(*primer);
     if (!report.starts_with("completed:")) throw RunFailure("sync", report);
     // The sync runs from the wiring, when the tabs appeared, to its end, which the completed status dates
     // (it may have ended before this step began).
-    const auto status = primer->primerStatus();
+    const auto status = state.syncs->status();
     const auto now = platform::foundation::Clock::sharedSystem()->now();
     const auto end = status.kind() == quintarel::PrimingStatus::Kind::Completed ? status.lastUpdated() : now;
     state.summary.syncSeconds = std::max(0.0, end.secondsSince1970() - state.tabsShown.secondsSince1970());
