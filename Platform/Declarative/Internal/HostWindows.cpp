@@ -197,9 +197,29 @@ void HostCore::collectWindowDepartures(const std::vector<Element>& old, uint32_t
     std::function<void(const std::vector<Element>&, uint32_t, KeyPath&)> walk =
         [&](const std::vector<Element>& children, uint32_t firstIndex, KeyPath& key) {
             SegmentWriter segments(children, firstIndex, false);
+            // A row whose record tells where it went needs no key: segments are written only for the
+            // children whose keys are asked for, those before them first (duplicate ids count in order).
+            size_t written = 0;
+            std::string skipped;
+            const auto descend = [&](size_t index) {
+                for (; written < index; ++written) {
+                    skipped.clear();
+                    segments.append(written, skipped);
+                }
+                ++written;
+                return key.push(segments, index);
+            };
             for (size_t index = 0; index < children.size(); ++index) {
                 const Element& child = children[index];
-                const KeyPath::Mark mark = key.push(segments, index);
+                if (!holdsRows(child, state.inList)) {
+                    if (const Tracked* own = tracked_.at(ElementAccess::trackedSlot(child));
+                        own != nullptr && own->seenInPass == pass.number && own->element != &child) {
+                        // Still built: its record was seen in this pass.
+                        collectDepartures(child, pass, DepartureMode{}, into);
+                        continue;
+                    }
+                }
+                const KeyPath::Mark mark = descend(index);
                 if (holdsRows(child, state.inList)) {
                     // The container's own record, if it has one, leaves as any element does.
                     if (Tracked* own = tracked_.at(ElementAccess::trackedSlot(child));
@@ -211,10 +231,8 @@ void HostCore::collectWindowDepartures(const std::vector<Element>& old, uint32_t
                         into.push_back(std::move(departure));
                     }
                     walk(child.children(), ElementAccess::firstChildIndex(child), key);
-                } else if (const Tracked* own = tracked_.at(ElementAccess::trackedSlot(child));
-                           (own != nullptr && own->seenInPass == pass.number && own->element != &child) ||
-                           isBuilt(key)) {
-                    // Still built: a row whose record was seen in this pass, or one at a key built now.
+                } else if (isBuilt(key)) {
+                    // Still built: a row at a key built now.
                     collectDepartures(child, pass, DepartureMode{}, into);
                 } else {
                     DepartureMode mode;

@@ -106,6 +106,9 @@ public:
                         started = true;
                     }
                     const ForEachSpec& rows = child.spec<ForEachSpec>();
+                    if (const size_t needed = kept.size() + (until - from); kept.capacity() < needed) {
+                        kept.reserve(std::max(needed, 2 * kept.capacity()));
+                    }
                     for (size_t row = from; row < until; ++row) {
                         kept.push_back(rowFor(rows, position_, row, before_, made_, replaced_));
                     }

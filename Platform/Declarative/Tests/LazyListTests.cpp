@@ -249,14 +249,14 @@ TEST_F(LazyListTest, BuiltRowsHaveTheIdentitiesOfTheFullList) {
     }
 }
 
-// A counter that keeps its count in view state.
-Element counterRow(const std::string& name) {
+// A counter that keeps its count in view state; its explicit id is its name unless given.
+Element counterRow(const std::string& name, const std::string& id = "") {
     return child([name](BuildContext& ctx) {
                auto count = ctx.state<int>("count", 0);
                return button(name + " " + std::to_string(count.get()), [count] { count.set(count.get() + 1); })
                    .accessibilityIdentifier(name);
            })
-        .id(name);
+        .id(id.empty() ? name : id);
 }
 
 TEST_F(LazyListTest, ARowThatScrollsOutKeepsItsStateUntilItIsNoLongerDeclared) {
@@ -295,6 +295,30 @@ TEST_F(LazyListTest, ARowThatScrollsOutKeepsItsStateUntilItIsNoLongerDeclared) {
     driver.settle();
     driver.scroll(list(), 0);
     EXPECT_EQ(count(), "r3 0") << "dropped while it was not declared";
+}
+
+// Two rows that declare one id are told apart by their order among the built rows. When the later one
+// scrolls out while the earlier one stays built, it leaves as a row that scrolled out: it keeps its state.
+TEST_F(LazyListTest, ARowSharingItsIdWithARowStillBuiltKeepsItsStateWhenItScrollsOut) {
+    std::vector<Element> rows;
+    for (const std::string& name : numbered(100)) {
+        rows.push_back(counterRow(name, name == "r6" || name == "r22" ? "twin" : ""));
+    }
+    Host host(list(std::move(rows)), phone());
+    Driver driver(host, clock);
+    driver.settle();
+    const auto list = [&] { return driver.findAll(ElementKind::list).front(); };
+    driver.scroll(list(), 440);
+    ASSERT_EQ(builtRows(host, driver).front(), "r5 0");
+    driver.tap(driver.find("r22"));
+    driver.tap(driver.find("r6"));
+    driver.tap(driver.find("r6"));
+    driver.scroll(list(), 0);
+    EXPECT_TRUE(driver.findAll("r22").empty());
+    EXPECT_EQ(driver.text(driver.find("r6")), "r6 2") << "the earlier twin stayed built";
+    driver.scroll(list(), 440);
+    EXPECT_EQ(driver.text(driver.find("r22")), "r22 1") << "the later twin scrolled out and back";
+    EXPECT_EQ(driver.text(driver.find("r6")), "r6 2");
 }
 
 // An owner that declares its rows again (its state written) keeps the built rows whose input is unchanged:
