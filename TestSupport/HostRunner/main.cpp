@@ -6,6 +6,7 @@
 // log's tail. SIGINT (Ctrl-C) and SIGTERM end the tour's waiting step; in a session, Ctrl-C cancels the
 // command that runs (EntrySession.h) and SIGTERM ends it as a failure.
 #include "Platform/Foundation/AllocatorSettings.h"
+#include "Platform/Script/EngineSettings.h"
 #include "TestSupport/HostRunner/EntryRunner.h"
 #include "TestSupport/HostRunner/EntrySession.h"
 #include "TestSupport/HostRunner/RunFailure.h"
@@ -114,6 +115,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     platform::foundation::applyAllocatorSettings(arguments->arenaLimit);
+    platform::script::applyScriptEngineSettings();
     arguments->options.progressInPlace = ::isatty(STDOUT_FILENO) != 0;
     testsupport::SessionSignals::install();
     return run(std::move(*arguments));
