@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace nolvaren {
 namespace {
 
@@ -163,6 +165,38 @@ TEST_F(RecordPrimerTest, FailuresReachTheCallerAndTheEvent) {
     }
     EXPECT_TRUE(logger->contains("Primer failed to fetch Quick Actions for object types: [\"Account\"], error: offline",
                                  tessaline::LogLevel::info));
+}
+
+// The prefetch service ends its runs on a thread of its own: its error still reaches the caller and the
+// event, and the report is made on the main queue.
+TEST_F(RecordPrimerTest, APrefetchEndingOnTheServicesThreadIsReportedOnTheMainQueue) {
+    prefetch->autoFinish = false;
+    const std::vector<std::pair<corvessa::PrefetchStatusState, std::optional<PageRefPrefetcherErrors>>> cases{
+        {corvessa::PrefetchStatusState::done, std::nullopt},
+        {corvessa::PrefetchStatusState::error, PageRefPrefetcherErrors::prefetchFailed},
+        {corvessa::PrefetchStatusState::stopped, PageRefPrefetcherErrors::aborted},
+    };
+    for (std::size_t index = 0; index < cases.size(); ++index) {
+        SCOPED_TRACE(index);
+        std::optional<Result<void>> outcome;
+        bool reportedOnMain = false;
+        primer->prime({record("001", "Account"), record("002", "Account")}, "T1", [&](Result<void> result) {
+            reportedOnMain = platform::dispatch::MainQueue::isMainThread();
+            outcome = std::move(result);
+        });
+        testsupport::drainMainUntil([&] { return prefetch->count() == index + 1; }, std::chrono::seconds(10),
+                                    "the prefetch run");
+        ASSERT_EQ(prefetch->run(index).pageRefs.size(), 4u);
+        std::thread service([&] { prefetch->state(index, cases[index].first); });
+        testsupport::drainMainUntil([&] { return outcome.has_value(); }, std::chrono::seconds(10), "the report");
+        service.join();
+        EXPECT_TRUE(reportedOnMain);
+        EXPECT_EQ(errorOf(*outcome), cases[index].second);
+        const auto messages = primingMessages();
+        ASSERT_EQ(messages.size(), index + 1);
+        EXPECT_EQ(messages.back()["isSuccess"], !cases[index].second.has_value());
+        EXPECT_EQ(messages.back()["totalPageRefs"], 4);
+    }
 }
 
 TEST_F(RecordPrimerTest, ATransactionFetchesQuickActionsAndLayoutIconsOnce) {

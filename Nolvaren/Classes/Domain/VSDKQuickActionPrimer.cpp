@@ -33,7 +33,7 @@ void VSDKQuickActionPrimer::prime(const std::vector<tessaline::AnyDestination>& 
         if (destination)
             if (auto pageRef = convertToVSDKPageRef(*destination)) pageRefs.push_back(std::move(*pageRef));
     pageRefPrefetcher_->prefetchPageRefs(
-        pageRefs, transactionID, [completion = std::move(completion)](std::optional<PageRefPrefetcherErrors> error) {
+        std::move(pageRefs), transactionID, [completion = std::move(completion)](std::optional<PageRefPrefetcherErrors> error) {
             completion(error ? Result<void>::failure(platform::foundation::makeError(PageRefPrefetcherError(*error)))
                              : Result<void>::success());
         });

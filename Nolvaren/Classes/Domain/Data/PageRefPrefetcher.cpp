@@ -110,7 +110,7 @@ PageRefPrefetcher::PageRefPrefetcher(std::shared_ptr<tessaline::ServiceProvider>
       o11yChildContextProvider_(std::move(o11yChildContextProvider)),
       silenceTimeout_(silenceTimeout) {}
 
-void PageRefPrefetcher::prefetchPageRefs(const std::vector<corvessa::PageRef>& pageRefs,
+void PageRefPrefetcher::prefetchPageRefs(std::vector<corvessa::PageRef> pageRefs,
                                          const std::optional<std::string>& transactionID,
                                          Completion completionHandler) {
     if (pageRefs.empty()) {
@@ -135,7 +135,7 @@ void PageRefPrefetcher::prefetchPageRefs(const std::vector<corvessa::PageRef>& p
     }
 
     auto run = std::make_shared<PrefetchRun>(std::move(completionHandler), silenceTimeout_);
-    manager->requestPrefetchService([weakSelf = weak_from_this(), run, pageRefs, context](
+    manager->requestPrefetchService([weakSelf = weak_from_this(), run, pageRefs = std::move(pageRefs), context](
                                         std::shared_ptr<corvessa::PrefetchService> service,
                                         platform::foundation::ErrorPtr) {
         auto self = weakSelf.lock();

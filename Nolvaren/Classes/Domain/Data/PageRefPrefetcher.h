@@ -54,8 +54,9 @@ public:
     // Starts one run of `pageRefs`, under the observability context of `transactionID` when the context
     // provider has one. An empty list completes with nothing at once, looking nothing up; a registry
     // without the service manager completes with `missingGallowinRequesting`, without a prefetch service
-    // with `missingPrefetchService`.
-    void prefetchPageRefs(const std::vector<corvessa::PageRef>& pageRefs,
+    // with `missingPrefetchService`. The list is taken whole: a caller that has no more use for it moves it
+    // in, so a run of many page references copies none of them.
+    void prefetchPageRefs(std::vector<corvessa::PageRef> pageRefs,
                           const std::optional<std::string>& transactionID, Completion completionHandler);
 
 private:

@@ -22,7 +22,8 @@
 #include <google/protobuf/message.h>
 
 #include <cmath>
-#include <set>
+#include <string_view>
+#include <unordered_set>
 
 namespace nolvaren {
 
@@ -31,7 +32,8 @@ using tessaline::LogLevel;
 using QuickActionsByType = VSDKRecordPrimer::QuickActionsByType;
 
 // One priming request on its way: what it primes, what it has built and the error it ends with. Touched
-// on the main queue only.
+// on the main queue only, but for the prefetch's completion, which stores the error on the prefetch
+// service's thread before it leaves the group; the group's notification brings it to the main queue.
 struct RecordPrimingJob {
     std::shared_ptr<const ivrendale::RecordParams> params;
     std::optional<std::string> transactionID;
@@ -73,25 +75,40 @@ bool cacheHoldsTypes(const QuickActionsByType& cached, const std::vector<std::st
     return true;
 }
 
+// The entry's record ids without repeats, in the order they first appear.
+std::vector<const std::string*> distinctRecordIds(const ivrendale::RecordPrimingEntry& entry) {
+    std::vector<const std::string*> ids;
+    ids.reserve(entry.recordIds().size());
+    std::unordered_set<std::string_view> seen;
+    seen.reserve(entry.recordIds().size());
+    for (const auto& recordId : entry.recordIds())
+        if (seen.insert(recordId).second) ids.push_back(&recordId);
+    return ids;
+}
+
 // One page reference per record and quick action of its object type; a create action gives one page
 // reference for the type, without a record id.
 std::vector<corvessa::PageRef> quickActionPageRefs(const ivrendale::RecordParams& params,
                                             const QuickActionsByType& quickActions) {
+    std::size_t count = 0;
+    for (const auto& entry : params.primingEntries())
+        if (auto actions = quickActions.find(entry->objectType()); actions != quickActions.end())
+            count += actions->second.size() * entry->recordIds().size();
     std::vector<corvessa::PageRef> pageRefs;
+    pageRefs.reserve(count);
     for (const auto& entry : params.primingEntries()) {
         auto actions = quickActions.find(entry->objectType());
         if (actions == quickActions.end()) continue;
+        const auto recordIds = distinctRecordIds(*entry);
         for (const auto& action : actions->second) {
             const std::map<std::string, std::string> attributes{{"actionName", action.actionName()}};
             if (action.actionName().ends_with(".create")) {
                 pageRefs.push_back({"standard__quickAction", attributes, {{"objectApiName", entry->objectType()}}});
                 continue;
             }
-            std::set<std::string> seen;
-            for (const auto& recordId : entry->recordIds())
-                if (seen.insert(recordId).second)
-                    pageRefs.push_back({"standard__quickAction", attributes,
-                                        {{"recordId", recordId}, {"objectApiName", entry->objectType()}}});
+            for (const auto* recordId : recordIds)
+                pageRefs.push_back({"standard__quickAction", attributes,
+                                    {{"recordId", *recordId}, {"objectApiName", entry->objectType()}}});
         }
     }
     return pageRefs;
@@ -291,12 +308,13 @@ void VSDKRecordPrimer::handleQuickActions(const std::shared_ptr<RecordPrimingJob
                         LogLevel::info);
     auto pageRefs = quickActionPageRefs(*job->params, quickActions);
     job->pageRefCount = pageRefs.size();
-    pageRefPrefetcher_->prefetchPageRefs(pageRefs, job->transactionID, [job](std::optional<PageRefPrefetcherErrors> error) {
-        onMainQueue([job, error] {
-            job->error = error;
-            job->group.leave();
-        });
-    });
+    // The completion comes on a thread of the prefetch service: it only stores the error and leaves the
+    // group, whose notification brings the report to the main queue.
+    pageRefPrefetcher_->prefetchPageRefs(std::move(pageRefs), job->transactionID,
+                                         [job](std::optional<PageRefPrefetcherErrors> error) {
+                                             job->error = error;
+                                             job->group.leave();
+                                         });
 }
 
 void VSDKRecordPrimer::finish(const std::shared_ptr<RecordPrimingJob>& job) {
