@@ -4,6 +4,7 @@
 #include "Platform/Foundation/JSON.h"
 #include "Quintarel/Classes/Presentation/Download/PrimedRecordBookkeeping.h"
 #include "Quintarel/Classes/Presentation/Download/PrimedRecordsStore.h"
+#include "Quintarel/Classes/Presentation/Download/PrimedRecordsText.h"
 #include "Quintarel/Classes/Presentation/Download/QuintarelError.h"
 #include "TestSupport/ContractDoubles/InMemoryCache.h"
 #include "TestSupport/ContractDoubles/RecordingLogger.h"
@@ -13,6 +14,7 @@
 
 #include <cmath>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <random>
 #include <string>
@@ -374,6 +376,38 @@ TEST(PrimedRecordsStoreTest, SavesAfterRandomChangesWriteWhatAWholeSaveWrites) {
         ASSERT_EQ(incremental, *whole->load(PrimedRecordsStore::kCacheKey)) << "round " << round;
         ASSERT_EQ(incremental, platform::foundation::toJSONString(JSON{{"records", records}})) << "round " << round;
         ASSERT_EQ(store.restore(), PrimedRecordsStore(whole, clock).restore()) << "round " << round;
+    }
+}
+
+// The text reports a change exactly when its bytes differ from the last text it gave or took, whichever
+// type changed and however; after each step its text is the whole map's encoding.
+TEST(PrimedRecordsTextTest, ReportsAChangeExactlyWhenTheTextDiffers) {
+    PrimedRecordMap records{{"Account", {note("a", "10:00:00")}}, {"Contact", {note("c", "09:00:00")}}};
+    PrimedRecordsText text;
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        bool changed;
+    };
+    std::string stored;
+    const Step steps[] = {
+        {"the first text", [] {}, true},
+        {"the same notes", [] {}, false},
+        {"a note added to the second type", [&] { records["Contact"].push_back(note("d", "08:00:00")); }, true},
+        {"two notes swapped", [&] { std::swap(records["Contact"][0], records["Contact"][1]); }, true},
+        {"a name changed in the first type", [&] { records["Account"][0].name = "A"; }, true},
+        {"an empty type added", [&] { records["Lead"]; }, true},
+        {"a type dropped", [&] { records.erase("Account"); }, true},
+        {"a stored text taken that equals it", [&] { text.adopt(stored); }, false},
+        {"a stored text taken that differs", [&] { text.adopt("{\"records\":{}}"); }, true},
+        {"every type dropped", [&] { records.clear(); }, true},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        EXPECT_EQ(text.update(records), step.changed);
+        stored = text.text();
+        EXPECT_EQ(stored, platform::foundation::toJSONString(JSON{{"records", records}}));
     }
 }
 

@@ -35,14 +35,12 @@ std::optional<PrimedRecordMap> PrimedRecordsStore::restore() {
 }
 
 bool PrimedRecordsStore::save(const PrimedRecordMap& records) {
-    return write([&]() -> const std::string& { return text_.encode(records); });
+    return write([&] { return text_.update(records); });
 }
 
 bool PrimedRecordsStore::save(const PrimedRecords& primed) {
-    return write([&]() -> const std::string& {
-        return primed.records.read([this](const PrimedRecordMap& records) -> const std::string& {
-            return text_.encode(records);
-        });
+    return write([&] {
+        return primed.records.read([this](const PrimedRecordMap& records) { return text_.update(records); });
     });
 }
 
@@ -60,12 +58,12 @@ bool PrimedRecordsStore::saveAfterChunk(const PrimedRecords& primed) {
 
 bool PrimedRecordsStore::isDue() const { return !lastSave_ || clock_->uptime() - *lastSave_ >= kSaveInterval; }
 
-bool PrimedRecordsStore::write(const std::function<const std::string&()>& encoded) {
+bool PrimedRecordsStore::write(const std::function<bool()>& update) {
     lastSave_ = clock_->uptime();
     if (!cache_) return false;
-    const auto& text = encoded();
-    if (holdsText_ && text_.unchanged()) return true;
-    holdsText_ = cache_->save(text, kCacheKey);
+    const bool changed = update();
+    if (holdsText_ && !changed) return true;
+    holdsText_ = cache_->save(text_.text(), kCacheKey);
     return holdsText_;
 }
 

@@ -4,8 +4,9 @@
 // Saving after every primed chunk would make a sync cost the square of its size, so the primer saves
 // after a chunk only through saveAfterChunk, which writes when at least a second has passed since the
 // last write, and calls save after a type's last chunk and at the sync's end. A killed process loses
-// at most the notes of the last second, which the next sync primes again. Each save encodes only the
-// notes that changed since the last one (PrimedRecordsText) and writes the whole text in one cache save,
+// at most the notes of the last second, which the next sync primes again. Each save encodes again only
+// the object types whose notes changed since the last one, and in them only the changed notes
+// (PrimedRecordsText); the whole text is put together for the write alone and written in one cache save,
 // unless the cache holds that text already (the store wrote it, or read it back in restore()): then it
 // writes nothing, so a sync that changed no note costs the store no write. The store is the only writer
 // of its key.
@@ -52,14 +53,15 @@ public:
 
 private:
     bool isDue() const;
-    // Marks the time and, with a cache, writes the text `encoded` makes.
-    bool write(const std::function<const std::string&()>& encoded);
+    // Marks the time and, with a cache, brings the text up to date with `update` (which tells whether it
+    // changed) and writes it unless the cache holds it.
+    bool write(const std::function<bool()>& update);
 
     const std::shared_ptr<tessaline::Cache> cache_;
     const std::shared_ptr<platform::foundation::Clock> clock_;
     std::optional<platform::foundation::Clock::Uptime> lastSave_;
     PrimedRecordsText text_;
-    bool holdsText_ = false;  // the cache holds the text `text_` gave last
+    bool holdsText_ = false;  // the cache holds the text of `text_`'s last update
 };
 
 }  // namespace quintarel

@@ -6,6 +6,7 @@
 #include <bit>
 #include <functional>
 #include <string_view>
+#include <utility>
 
 namespace quintarel {
 
@@ -43,55 +44,76 @@ PrimedRecordsText::Fingerprint PrimedRecordsText::fingerprintOf(const PrimedReco
     return fingerprint;
 }
 
-void PrimedRecordsText::appendNote(const PrimedRecordModel& note, std::string& text,
-                                   std::vector<NoteText>& notes) const {
-    const auto fingerprint = fingerprintOf(note);
-    const auto found = std::lower_bound(notes_.begin(), notes_.end(), fingerprint,
-                                        [](const NoteText& kept, const Fingerprint& wanted) {
-                                            return kept.fingerprint < wanted;
-                                        });
-    const std::size_t offset = text.size();
-    if (found != notes_.end() && found->fingerprint == fingerprint) {
-        text.append(text_, found->offset, found->length);
-    } else {
-        text += toJSONString(JSON(note));
+bool PrimedRecordsText::updatePart(TypePart& part, const std::string& type, const PrimedRecordList& notes) {
+    std::vector<Fingerprint> order;
+    order.reserve(notes.size());
+    for (const auto& note : notes) order.push_back(fingerprintOf(note));
+    if (!part.text.empty() && order == part.order) return false;
+    TypePart made;
+    made.text.reserve(part.text.size() + part.text.size() / 8);
+    made.notes.reserve(notes.size());
+    made.text += toJSONString(JSON(type));
+    made.text += ":[";
+    for (std::size_t index = 0; index < notes.size(); ++index) {
+        if (index > 0) made.text += ',';
+        const auto& fingerprint = order[index];
+        const auto found = std::lower_bound(part.notes.begin(), part.notes.end(), fingerprint,
+                                            [](const NoteText& kept, const Fingerprint& wanted) {
+                                                return kept.fingerprint < wanted;
+                                            });
+        const std::size_t offset = made.text.size();
+        if (found != part.notes.end() && found->fingerprint == fingerprint) {
+            made.text.append(part.text, found->offset, found->length);
+        } else {
+            made.text += toJSONString(JSON(notes[index]));
+        }
+        made.notes.push_back(NoteText{fingerprint, offset, made.text.size() - offset});
     }
-    notes.push_back(NoteText{fingerprint, offset, text.size() - offset});
+    made.text += ']';
+    std::sort(made.notes.begin(), made.notes.end(),
+              [](const NoteText& left, const NoteText& right) { return left.fingerprint < right.fingerprint; });
+    made.order = std::move(order);
+    const bool changed = made.text != part.text;
+    part = std::move(made);
+    return changed;
 }
 
-const std::string& PrimedRecordsText::encode(const PrimedRecordMap& records) {
-    std::string text;
-    text.reserve(text_.size() + text_.size() / 8);
-    std::vector<NoteText> notes;
-    std::size_t noteCount = 0;
-    for (const auto& [type, typeNotes] : records) noteCount += typeNotes.size();
-    notes.reserve(noteCount);
-    text += "{\"records\":{";
-    bool firstType = true;
-    for (const auto& [type, typeNotes] : records) {
-        if (!std::exchange(firstType, false)) text += ',';
-        text += toJSONString(JSON(type));
-        text += ":[";
-        bool firstNote = true;
-        for (const auto& note : typeNotes) {
-            if (!std::exchange(firstNote, false)) text += ',';
-            appendNote(note, text, notes);
+bool PrimedRecordsText::update(const PrimedRecordMap& records) {
+    bool changed = !std::exchange(updated_, true);
+    for (auto kept = parts_.begin(); kept != parts_.end();) {
+        if (records.contains(kept->first)) {
+            ++kept;
+        } else {
+            kept = parts_.erase(kept);
+            changed = true;
         }
-        text += ']';
+    }
+    for (const auto& [type, notes] : records) {
+        auto [part, added] = parts_.try_emplace(type);
+        if (updatePart(part->second, type, notes) || added) changed = true;
+    }
+    if (adopted_) {
+        changed = text() != *adopted_;
+        adopted_.reset();
+    }
+    return changed;
+}
+
+std::string PrimedRecordsText::text() const {
+    std::size_t size = 2 + 12;
+    for (const auto& [type, part] : parts_) size += part.text.size() + 1;
+    std::string text;
+    text.reserve(size);
+    text += "{\"records\":{";
+    bool first = true;
+    for (const auto& [type, part] : parts_) {
+        if (!std::exchange(first, false)) text += ',';
+        text += part.text;
     }
     text += "}}";
-    std::sort(notes.begin(), notes.end(),
-              [](const NoteText& left, const NoteText& right) { return left.fingerprint < right.fingerprint; });
-    unchanged_ = text == text_;
-    text_ = std::move(text);
-    notes_ = std::move(notes);
-    return text_;
+    return text;
 }
 
-void PrimedRecordsText::adopt(std::string text) {
-    if (text == text_) return;
-    text_ = std::move(text);
-    notes_.clear();
-}
+void PrimedRecordsText::adopt(std::string text) { adopted_ = std::move(text); }
 
 }  // namespace quintarel

@@ -1,7 +1,9 @@
-// The stored text of the primed notes, {"records": {<object type>: [<note>...]}}, made again for each
-// save while encoding only the notes that changed since the last one: every note's text is kept with a
-// 128-bit fingerprint of its fields, and a note whose fingerprint was written last time reuses that text.
-// The text is byte for byte what encoding the whole map at once gives.
+// The stored text of the primed notes, {"records": {<object type>: [<note>...]}}, kept as one part for each
+// object type ("<type>":[<note>,...]) so that a save encodes only what changed since the last one: a type
+// whose notes are the ones its part was made from keeps its part as it is; a changed type's part is made
+// again, each of its notes reusing its text from the old part when a note with the same 128-bit
+// fingerprint of its fields was there. The whole text is put together from the parts only to be written,
+// and is byte for byte what encoding the whole map at once gives.
 //
 // Thread safety: none; the store calls it from the primer's serial executor.
 #pragma once
@@ -10,6 +12,8 @@
 #include "Quintarel/Export.h"
 
 #include <cstdint>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,12 +21,13 @@ namespace quintarel {
 
 class QUINTAREL_EXPORT PrimedRecordsText {
 public:
-    // The text of `records`; valid until the next call.
-    const std::string& encode(const PrimedRecordMap& records);
-    // Whether the last encode() gave the same text as the one before it (or as the text adopt() took).
-    bool unchanged() const { return unchanged_; }
-    // Takes `text` (a stored text read back) as the last one given, so that an encode() giving it again is
-    // unchanged. What is known of the notes is kept when `text` is the text held already.
+    // Brings the parts up to `records`. Returns whether the text differs from the one the parts gave
+    // before this call (or from the text adopt() took); true on the first call without adopt().
+    bool update(const PrimedRecordMap& records);
+    // The whole text of the last update().
+    std::string text() const;
+    // Takes `text` (a stored text read back) as the last one given: the next update() reports a change
+    // only when its text differs from it. The parts stay, for their notes' texts to be reused.
     void adopt(std::string text);
 
 private:
@@ -31,20 +36,26 @@ private:
         std::uint64_t low = 0;
         auto operator<=>(const Fingerprint&) const = default;
     };
-    // Where a note's text lies in `text_`.
+    // Where a note's text lies in its type's part.
     struct NoteText {
         Fingerprint fingerprint;
         std::size_t offset = 0;
         std::size_t length = 0;
     };
+    struct TypePart {
+        std::string text;                  // "<type>":[<note>,...]
+        std::vector<Fingerprint> order;    // the notes' fingerprints in list order
+        std::vector<NoteText> notes;       // sorted by fingerprint
+    };
 
     static Fingerprint fingerprintOf(const PrimedRecordModel& note);
-    // Appends the text of `note` to `text`, from the last text when it was there; records where it lies.
-    void appendNote(const PrimedRecordModel& note, std::string& text, std::vector<NoteText>& notes) const;
+    // Makes `part` again for `notes` unless they are the notes it was made from. Returns whether it
+    // changed.
+    static bool updatePart(TypePart& part, const std::string& type, const PrimedRecordList& notes);
 
-    std::string text_;
-    std::vector<NoteText> notes_;  // sorted by fingerprint
-    bool unchanged_ = false;
+    std::map<std::string, TypePart> parts_;
+    std::optional<std::string> adopted_;
+    bool updated_ = false;
 };
 
 }  // namespace quintarel
