@@ -30,9 +30,9 @@ bool isConnectionFailure(const Result<Response>& result) {
 }
 
 // The parsed trust bundle when the configuration adds an anchor; null for libcurl's defaults.
-std::unique_ptr<TrustStore> trustStoreFor(const URLSessionConfiguration& configuration) {
-    auto bundle = trustBundle(configuration);
-    return bundle ? std::make_unique<TrustStore>(*bundle) : nullptr;
+std::shared_ptr<TrustStore> trustStoreFor(const URLSessionConfiguration& configuration) {
+    const auto bundle = trustBundle(configuration);
+    return bundle ? TrustStore::forBundle(*bundle) : nullptr;
 }
 
 // The loops alive in the process; never destroyed, as they are used while the process exits.

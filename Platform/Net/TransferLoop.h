@@ -70,7 +70,7 @@ private:
 
     // Declared first so that it is destroyed last: completions posted while stopping still run.
     CallbackQueue callbacks_;
-    std::unique_ptr<TrustStore> trustStore_;
+    std::shared_ptr<TrustStore> trustStore_;
     CookieJar cookieJar_;
     TransferSettings settings_;
     CURLM* multi_ = nullptr;

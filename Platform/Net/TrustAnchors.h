@@ -3,7 +3,7 @@
 //
 // A connection trusts one set of authorities; to trust the extra anchor *in addition* to the system's
 // authorities, the bundle is the system's CA file followed by the extra certificates (a session parses
-// it once, into its TrustStore).
+// it into a TrustStore, shared by the sessions of one bundle).
 //
 // Thread safety: a free function, any thread.
 #pragma once

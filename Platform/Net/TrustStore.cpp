@@ -9,6 +9,7 @@
 #include <openssl/x509_vfy.h>
 
 #include <memory>
+#include <mutex>
 
 namespace platform::net {
 
@@ -42,6 +43,22 @@ TrustStore::TrustStore(std::string_view bundle) : store_(X509_STORE_new()) {
 }
 
 TrustStore::~TrustStore() { X509_STORE_free(store_); }
+
+std::shared_ptr<TrustStore> TrustStore::forBundle(const std::string& bundle) {
+    struct Latest {
+        std::mutex mutex;
+        std::string bundle;
+        std::shared_ptr<TrustStore> store;
+    };
+    // Never destroyed: sessions may still be made while the process exits.
+    static auto* latest = new Latest;
+    std::lock_guard lock(latest->mutex);
+    if (!latest->store || latest->bundle != bundle) {
+        latest->store = std::make_shared<TrustStore>(bundle);
+        latest->bundle = bundle;
+    }
+    return latest->store;
+}
 
 CURLcode TrustStore::install(CURL*, void* context, void* store) {
     SSL_CTX_set1_cert_store(static_cast<SSL_CTX*>(context), static_cast<TrustStore*>(store)->store_);

@@ -1,5 +1,7 @@
 // The parsed certificate authorities of a session that trusts an extra anchor, built once and handed to
 // every TLS connection of the session, so a new connection does not parse the whole bundle again.
+// Sessions made with the same bundle share one store (forBundle), so a session made again (an application
+// rebuilt on the main thread) does not parse the system's authorities again either.
 // Internal to the network layer.
 //
 // libcurl sets up each new connection's SSL_CTX; `install` (a libcurl SSL_CTX callback) then makes the
@@ -14,6 +16,8 @@
 
 #include <curl/curl.h>
 
+#include <memory>
+#include <string>
 #include <string_view>
 
 struct x509_store_st;
@@ -24,6 +28,9 @@ class PLATFORM_NET_EXPORT TrustStore {
 public:
     // Parses the PEM certificates of `bundle`. Throws NetError invalidTrustAnchor when it holds none.
     explicit TrustStore(std::string_view bundle);
+    // The store of the latest bundle asked for when `bundle` is that same text, else a new one (thrown
+    // as the constructor throws), which is then kept in its place. Callable from any thread.
+    static std::shared_ptr<TrustStore> forBundle(const std::string& bundle);
     ~TrustStore();
     TrustStore(const TrustStore&) = delete;
     TrustStore& operator=(const TrustStore&) = delete;

@@ -1,5 +1,7 @@
 #include "Platform/Net/NetError.h"
 #include "Platform/Net/Tests/TestServer.h"
+#include "Platform/Net/TrustAnchors.h"
+#include "Platform/Net/TrustStore.h"
 #include "Platform/Net/URLSession.h"
 #include "TestSupport/TestCertificates.h"
 
@@ -105,6 +107,26 @@ TEST_F(TLSTest, EveryConnectionOfASessionVerifiesAgainstItsAuthorities) {
             EXPECT_EQ(failureKind(result), trusted ? std::nullopt : std::optional(NetError::Kind::tls)) << host;
         }
     }
+}
+
+// Sessions made again with one bundle (an application rebuilt after a user change) use the authorities
+// parsed for it before; a session of another bundle gets its own, and neither trusts the other's anchor.
+TEST_F(TLSTest, SessionsOfOneBundleShareItsParsedAuthoritiesAndOtherBundlesKeepTheirOwn) {
+    const auto stranger = TestCertificates::generate();
+    const auto ours = trustBundle(trusting(certificates.authorityCertificatePEM)).value();
+    const auto theirs = trustBundle(trusting(stranger.authorityCertificatePEM)).value();
+    const auto parsed = TrustStore::forBundle(ours);
+    EXPECT_EQ(TrustStore::forBundle(ours), parsed);
+    EXPECT_NE(TrustStore::forBundle(theirs), parsed);
+
+    const std::string url = server.url("/status/200", "localhost");
+    auto first = URLSession::make(trusting(certificates.authorityCertificatePEM));
+    auto other = URLSession::make(trusting(stranger.authorityCertificatePEM));
+    EXPECT_TRUE(get(*first, url).isSuccess());
+    first.reset();
+    auto again = URLSession::make(trusting(certificates.authorityCertificatePEM));
+    EXPECT_TRUE(get(*again, url).isSuccess());
+    EXPECT_EQ(failureKind(get(*other, url)), NetError::Kind::tls);
 }
 
 TEST_F(TLSTest, CertificateForAnotherHostFailsWithTheTLSKind) {
