@@ -176,7 +176,10 @@ std::vector<testsupport::RecordedRequest> coldRequestsUntilFirstTab(const std::f
     options.runFolder = folder;
     options.recordsPerType = kStartRecordsPerType;
     options.fresh = true;
-    options.serverStarted = [&](testsupport::PlatformServer& started) { server = &started; };
+    options.serverStarted = [&](testsupport::PlatformServer& started) {
+        server = &started;
+        started.setRequestLogLimit(std::nullopt);  // every request is replayed
+    };
     testsupport::EntryRunner runner(options, output);
     try {
         runner.startUp();

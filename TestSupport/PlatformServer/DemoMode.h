@@ -14,9 +14,10 @@
 // applied at start (PlatformServer::keepRecordEdits), so the server of a later run holds what an earlier
 // one was sent.
 //
-// A run's sync sends thousands of requests: the request log keeps the last kDemoRequestLogLimit of them
-// (a caller that reads more lifts the limit, PlatformServer::setRequestLogLimit), and the record answers,
-// like the priming ones, go uncompressed.
+// A run's sync sends a request for every few dozen records, and a run reads none of them back: the
+// request log keeps only the last kDemoRequestLogLimit (a caller that reads the requests lifts the limit,
+// PlatformServer::setRequestLogLimit), so that what the log holds does not grow with the records. The
+// record answers, like the priming ones, go uncompressed.
 //
 // Thread safety: as PlatformServer's start().
 #pragma once
@@ -36,7 +37,7 @@ inline constexpr long kDemoPageSize = 50;
 inline constexpr int kDemoGeneratedModules = 50;
 // The most recently viewed records the record browsing answers list, at most.
 inline constexpr long kDemoRecentRecords = 10;
-inline constexpr std::size_t kDemoRequestLogLimit = 4096;
+inline constexpr std::size_t kDemoRequestLogLimit = 64;
 
 // Puts `server` in the demo mode and starts it. Throws std::runtime_error when the server cannot start
 // or does not take the record set. REQUIRES: `server` is not running.

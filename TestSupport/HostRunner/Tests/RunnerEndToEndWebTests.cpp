@@ -123,6 +123,7 @@ TEST(RunnerEndToEndWebTest, ColdInAChildThenWarmInOneDataRootWithTheSummary) {
     PlatformServer* server = nullptr;
     EntryRunner::Options options{folder.path(), 70, false, {}, [&](PlatformServer& started) {
                                      server = &started;
+                                     started.setRequestLogLimit(std::nullopt);  // every fetch counts
                                      started.holdRequests(WebRuntimeApp::kManifestPath);
                                  }, false, deadline.at()};
     std::vector<RecordedRequest> requests;
