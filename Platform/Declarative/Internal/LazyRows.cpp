@@ -34,59 +34,51 @@ Element madeRow(const ForEachSpec& rows, size_t index) {
     return std::move(row).id(AnyValue(index));
 }
 
-// Row `index` of `rows`, whose rows start at slot `start`: moved out of `before` (which the caller then
-// drops) when it holds that row made by the same maker, or by an earlier one from an equal input; else made.
-// Recorded in `now`; the earlier entry's input, when this one has another, goes to `replaced` when given.
-const Element& rowFor(const ForEachSpec& rows, size_t start, size_t index, MadeRows& before, MadeRows& now,
+// Row `index` of `rows`, whose rows start at slot `start`: the one `made` holds at that place when the same
+// maker made it, or an earlier one made from an equal input; else made now and recorded there. The entry is
+// marked held by this cut; an input it no longer keeps goes to `replaced` when given.
+const Element& rowFor(const ForEachSpec& rows, size_t start, size_t index, MadeRows& made,
                       std::vector<AnyValue>* replaced) {
-    const auto key = std::make_pair(start, index);
-    const auto earlier = before.find(key);
-    MadeRow made{&rows, {}, {}};
-    if (earlier != before.end() && earlier->second.maker == &rows) {
-        made.input = std::move(earlier->second.input);
-        made.row = std::move(earlier->second.row);
-    } else {
-        if (rows.rowInput) {
-            made.input = rows.rowInput(index);
-        }
-        if (earlier != before.end() && earlier->second.maker == nullptr && !made.input.isEmpty() &&
-            earlier->second.input == made.input) {
-            made.row = std::move(earlier->second.row);
-        } else {
-            made.row = madeRow(rows, index);
-        }
+    auto [place, arrived] = made.try_emplace(std::make_pair(start, index));
+    MadeRow& entry = place->second;
+    entry.held = true;
+    if (!arrived && entry.maker == &rows) {
+        return entry.row;
     }
-    if (earlier == before.end()) {
-        return now.insert_or_assign(key, std::move(made)).first->second.row;
+    AnyValue input = rows.rowInput ? rows.rowInput(index) : AnyValue();
+    const bool keeps = !arrived && entry.maker == nullptr && !input.isEmpty() && entry.input == input;
+    if (!keeps) {
+        entry.row = madeRow(rows, index);
     }
-    // The earlier entry's node carries the row on, so keeping a row allocates nothing here.
-    auto node = before.extract(earlier);
-    if (replaced != nullptr && !node.mapped().input.isEmpty()) {
-        replaced->push_back(std::move(node.mapped().input));
+    entry.maker = &rows;
+    if (replaced != nullptr && !entry.input.isEmpty()) {
+        replaced->push_back(std::move(entry.input));
     }
-    node.mapped() = std::move(made);
-    return now.insert(std::move(node)).position->second.row;
+    entry.input = std::move(input);
+    return entry.row;
 }
 
-// Replaces `before` by `now`, the inputs left in `before` going to `replaced` when given.
-void replaceMade(MadeRows& before, MadeRows&& now, std::vector<AnyValue>* replaced) {
-    if (replaced != nullptr) {
-        for (auto& [place, row] : before) {
-            if (!row.input.isEmpty()) {
-                replaced->push_back(std::move(row.input));
-            }
+// Drops the entries of `made` that this cut did not hold, their inputs going to `replaced` when given, and
+// clears the marks of the others for the next cut.
+void dropUnheld(MadeRows& made, std::vector<AnyValue>* replaced) {
+    for (auto it = made.begin(); it != made.end();) {
+        if (it->second.held) {
+            it->second.held = false;
+            ++it;
+            continue;
         }
+        if (replaced != nullptr && !it->second.input.isEmpty()) {
+            replaced->push_back(std::move(it->second.input));
+        }
+        it = made.erase(it);
     }
-    before = std::move(now);
 }
 
 // Walks declared children in slot order, keeping those that hold slots in [first, end).
 class Cutter {
 public:
-    Cutter(size_t first, size_t end, bool inList, MadeRows& before, std::vector<AnyValue>* replaced)
-        : first_(first), end_(end), inList_(inList), before_(before), replaced_(replaced) {}
-
-    MadeRows& made() { return made_; }
+    Cutter(size_t first, size_t end, bool inList, MadeRows& made, std::vector<AnyValue>* replaced)
+        : first_(first), end_(end), inList_(inList), made_(made), replaced_(replaced) {}
 
     // The kept children among children [begin, stop) of one parent, whose sibling indexes start at `base`.
     std::vector<Element> cut(const std::vector<Element>& children, size_t begin, size_t stop, size_t base,
@@ -110,7 +102,7 @@ public:
                         kept.reserve(std::max(needed, 2 * kept.capacity()));
                     }
                     for (size_t row = from; row < until; ++row) {
-                        kept.push_back(rowFor(rows, position_, row, before_, made_, replaced_));
+                        kept.push_back(rowFor(rows, position_, row, made_, replaced_));
                     }
                 }
                 position_ += slots;
@@ -167,9 +159,8 @@ private:
 
     const size_t first_, end_;
     const bool inList_;
-    MadeRows& before_;
+    MadeRows& made_;
     std::vector<AnyValue>* const replaced_;
-    MadeRows made_;
     size_t position_ = 0;
 };
 
@@ -216,7 +207,7 @@ std::vector<Element> cutToSlots(const std::vector<Element>& declared, size_t fir
     firstChildIndex = 0;
     Cutter cutter(first, end, inList, made, replaced);
     std::vector<Element> kept = cutter.cut(declared, 0, declared.size(), 0, firstChildIndex);
-    replaceMade(made, std::move(cutter.made()), replaced);
+    dropUnheld(made, replaced);
     return kept;
 }
 
@@ -238,7 +229,6 @@ bool spliceRows(std::vector<Element>& declared, MadeRows* made, std::vector<AnyV
     }
     std::vector<Element> spliced;
     spliced.reserve(declared.size());
-    MadeRows now;
     for (Element& child : declared) {
         if (child.kind() != ElementKind::forEach) {
             spliced.push_back(std::move(child));
@@ -251,12 +241,12 @@ bool spliceRows(std::vector<Element>& declared, MadeRows* made, std::vector<AnyV
                 spliced.push_back(madeRow(rows, index));
                 continue;
             }
-            spliced.push_back(rowFor(rows, start, index, *made, now, replaced));
+            spliced.push_back(rowFor(rows, start, index, *made, replaced));
         }
     }
     declared = std::move(spliced);
     if (made != nullptr) {
-        replaceMade(*made, std::move(now), replaced);
+        dropUnheld(*made, replaced);
     }
     return true;
 }

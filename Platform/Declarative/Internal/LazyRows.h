@@ -42,11 +42,13 @@ double maximumOffset(const WindowGeometry& geometry);
 PLATFORM_DECLARATIVE_EXPORT size_t slotCount(const std::vector<Element>& children, bool inList);
 
 // One row made on demand: its maker (null once the declaration that held it is replaced), the input it was
-// made with (ForEachSpec::rowInput; empty without one) and the row.
+// made with (ForEachSpec::rowInput; empty without one) and the row. `held` marks, during a cut, the rows
+// that cut holds.
 struct MadeRow {
     const ForEachSpec* maker = nullptr;
     AnyValue input;
     Element row;
+    bool held = false;
 };
 
 // Rows made on demand by one cut, by the slot where their maker's rows start and the row's index. The next

@@ -117,6 +117,62 @@ TEST(LazyRowsTest, CuttingKeepsContainersAndTheSiblingIndexOfTheFirstRow) {
     }
 }
 
+// The rows one cut made are what the next cut of the same rows starts from: it holds exactly the rows of
+// its own slots, makes only those it lacks, and gives up the inputs of those it drops or replaces. Once the
+// declaration is replaced, a row is kept only for an equal input.
+TEST(LazyRowsTest, EachCutHoldsTheRowsOfItsSlotsAndMakesOnlyThoseItLacks) {
+    int madeCount = 0;
+    const auto declare = [&madeCount](std::vector<std::string> inputs) {
+        std::vector<Element> declared;
+        declared.push_back(lazyForEachIndex(
+            inputs.size(),
+            [&madeCount](size_t index) {
+                ++madeCount;
+                return text("row" + std::to_string(index));
+            },
+            [inputs](size_t index) { return AnyValue(inputs[index]); }));
+        return declared;
+    };
+    const std::vector<std::string> first = {"a", "b", "c", "d", "e", "f", "g", "h"};
+    std::vector<std::string> edited = first;
+    edited[1] = "B";
+    std::vector<Element> declared = declare(first);
+    internal::MadeRows made;
+    std::vector<AnyValue> replaced;
+    struct Step {
+        const char* what;
+        size_t first, end;
+        std::optional<std::vector<std::string>> redeclared;  // a new declaration before the cut
+        std::vector<size_t> held;                             // the rows `made` holds after the cut
+        int madeNow;                                          // rows made by this cut
+        size_t replacedNow;                                   // inputs given up by this cut
+    };
+    const Step steps[] = {
+        {"the first cut", 0, 4, std::nullopt, {0, 1, 2, 3}, 4, 0},
+        {"two rows out, two in", 2, 6, std::nullopt, {2, 3, 4, 5}, 2, 2},
+        {"the same slots", 2, 6, std::nullopt, {2, 3, 4, 5}, 0, 0},
+        {"back to the top", 0, 2, std::nullopt, {0, 1}, 2, 4},
+        {"a new declaration, one input changed", 0, 2, edited, {0, 1}, 1, 2},
+    };
+    for (const Step& step : steps) {
+        if (step.redeclared) {
+            declared = declare(*step.redeclared);
+            internal::forgetMakers(made);
+        }
+        madeCount = 0;
+        replaced.clear();
+        uint32_t firstChildIndex = 0;
+        const std::vector<Element> cut =
+            internal::cutToSlots(declared, step.first, step.end, true, firstChildIndex, made, &replaced);
+        EXPECT_EQ(cut.size(), step.end - step.first) << step.what;
+        std::vector<size_t> held;
+        for (const auto& [place, row] : made) held.push_back(place.second);
+        EXPECT_EQ(held, step.held) << step.what;
+        EXPECT_EQ(madeCount, step.madeNow) << step.what;
+        EXPECT_EQ(replaced.size(), step.replacedNow) << step.what;
+    }
+}
+
 using LazyListTest = DeclarativeTest;
 
 // A list of keyed rows, each logging its arrivals and departures.
