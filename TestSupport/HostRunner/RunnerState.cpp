@@ -259,8 +259,8 @@ quintarel::PrimingStatus SyncWatch::status() const {
     return status_ ? *status_ : quintarel::PrimingStatus::neverPrimed();
 }
 
-bool EntryRunner::State::syncEnded(const SyncWatch& syncs, platform::foundation::Date since) {
-    const auto status = syncs.status();
+bool SyncWatch::syncEnded(platform::foundation::Date since) const {
+    const auto status = this->status();
     return status.kind() == quintarel::PrimingStatus::Kind::Error ||
            (status.kind() == quintarel::PrimingStatus::Kind::Completed && status.lastUpdated() >= since);
 }

@@ -88,6 +88,10 @@ public:
     void seed(const quintarel::PrimingStatus& status);
     // The overall status last told of or seeded; NeverPrimed before either.
     quintarel::PrimingStatus status() const;
+    // Whether that status is the one of a sync of this run that ended: completed since `since`, or failed
+    // (a failure is never restored from an earlier run's state). A sync that ended before the watch was
+    // added counts too (the seed).
+    bool syncEnded(platform::foundation::Date since) const;
 
     std::atomic<int> finished{0};
 
@@ -164,10 +168,6 @@ struct EntryRunner::State {
     // The worker's draft queue as its draft manager answers it.
     std::vector<dastrel::DraftQueueItem> draftItems();
 
-    // Whether the primer's status is that of a sync of this run that ended: completed since `since`, or
-    // failed (a failure is never restored from an earlier run's state). Read from the status, so a sync
-    // that ended before anything listened counts too.
-    static bool syncEnded(const SyncWatch& syncs, platform::foundation::Date since);
 
     // "completed: Account 50/50, Contact 50/50 (100 records)", or "error: <text>".
     // Per type, the records the store holds (its primed records, which the offline screens list) of the

@@ -117,7 +117,7 @@ void EntryRunner::sync() {
         SyncProgress progress(state.out, state.options.progressInPlace);
         state.waitFor("sync", "the sync's end", kSyncLimit, [&] {
             progress.show(primer->progressStatus()->objects.get());
-            return state.syncs->finished > before && State::syncEnded(*state.syncs, asked);
+            return state.syncs->finished > before && state.syncs->syncEnded(asked);
         });
     }
     const auto report = state.syncReport(*primer);

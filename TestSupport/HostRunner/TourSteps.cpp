@@ -101,7 +101,7 @@ void EntryRunner::tourSync() {
         SyncProgress progress(state.output.out(), state.options.progressInPlace);
         state.waitFor("sync", "the first sync's end", kSyncLimit, [&] {
             progress.show(primer->progressStatus()->objects.get());
-            return State::syncEnded(*state.syncs, state.launched);
+            return state.syncs->syncEnded(state.launched);
         });
     }
     const auto report = state.syncReport(*primer);
