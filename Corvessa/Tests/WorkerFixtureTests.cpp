@@ -486,7 +486,8 @@ private:
 
 // A run's pages in the record primer's order (each quick action over every record) share their records'
 // fetches: each distinct record is fetched once, 50 to a batch request, and stored once, 50 to a store
-// batch; a record the server lacks rejects only its own pages, a failing server every page.
+// batch; a record the server lacks rejects only its own pages, a failing server every page. The record
+// type's layout is had once for the runs: a run that could not have it leaves it to the next run.
 TEST(WorkerEndToEndTest, APrefetchFetchesAndStoresItsDistinctRecordsFiftyAtATime) {
     testing::LogRecorder log;
     testsupport::PlatformServer server;
@@ -541,14 +542,24 @@ TEST(WorkerEndToEndTest, APrefetchFetchesAndStoresItsDistinctRecordsFiftyAtATime
     EXPECT_TRUE(writes.sizes().empty());
 
     server.setFailureMode(testsupport::PlatformServer::FailureMode::none);
-    EXPECT_EQ(prefetch(), (std::map<std::string, std::size_t>{
-                              {"address:completed-standard__quickAction", 240},
-                              {"address:rejected-standard__quickAction-[HTTP 404]", 2},
-                              {"state:done-[]", 1},
-                              {"state:running-[]", 1}}));
+    const std::string layoutPath = "/services/data/v58.0/ui-api/layout/Account";
+    server.on("GET", layoutPath, [](const testsupport::RecordedRequest&) {
+        return testsupport::ServerResponse::json(R"({"message":"unavailable"})", 503);
+    });
+    const std::map<std::string, std::size_t> completed{
+        {"address:completed-standard__quickAction", 240},
+        {"address:rejected-standard__quickAction-[HTTP 404]", 2},
+        {"state:done-[]", 1},
+        {"state:running-[]", 1}};
+    EXPECT_EQ(prefetch(), completed);
     EXPECT_EQ(batchRequests(), (std::vector<std::size_t>{50, 50, 21, 50, 50, 21}));
     EXPECT_EQ(writes.sizes(), (std::vector<std::size_t>{50, 50, 20}));
     EXPECT_TRUE(server.requests("/services/data/v58.0/ui-api/records/001R1").empty()) << "no record fetched alone";
+    EXPECT_EQ(requestCount(server, layoutPath, "GET"), 1u);
+
+    server.removeHandlers();
+    for (int run = 0; run < 2; ++run) EXPECT_EQ(prefetch(), completed);
+    EXPECT_EQ(requestCount(server, layoutPath, "GET"), 2u) << "asked again after the failure, then had";
     store->unregisterOnChangedListener(listenerID);
 }
 

@@ -768,15 +768,21 @@ define("c/recordWorker", [], function () {
     return chunk.stored;
   }
 
-  // The page shows the record through its type's layout: kept once a run, the record's page opens
-  // offline. {ready, promise}; `ready` once the layout is stored (or could not be had).
+  // The page shows the record through its type's layout: kept, the record's page opens offline.
+  // {ready, promise}; `ready` once the layout is stored (or could not be had), once a run. A layout
+  // that was had serves the later runs too, so a sync's runs read it once a type; one that could not
+  // be had is asked for again by the next run.
+  var storedLayouts = Object.create(null);
   function layoutOf(run, apiName) {
-    var layout = run.layouts[apiName];
+    var layout = run.layouts[apiName] || storedLayouts[apiName];
     if (layout) return layout;
     layout = run.layouts[apiName] = { ready: false, promise: null };
     layout.promise = new Promise(function (resolve) {
       adapters.getLayout({ objectApiName: apiName }, undefined, resolve);
-    }).then(function () { layout.ready = true; });
+    }).then(function (answer) {
+      layout.ready = true;
+      if (answer && answer.data) storedLayouts[apiName] = layout;
+    });
     return layout;
   }
 
