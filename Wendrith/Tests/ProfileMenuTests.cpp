@@ -2,6 +2,7 @@
 #include "Platform/Declarative/ElementPayload.h"
 #include "Platform/Declarative/Navigation.h"
 #include "Platform/Declarative/HostingController.h"
+#include "Platform/Declarative/Modifiers.h"
 #include "Platform/Declarative/ScreenDriver.h"
 #include "Platform/Foundation/JSON.h"
 #include "Platform/UI/Make.h"

@@ -269,9 +269,9 @@ TEST(RepresentableTest, ViewIsMadeOncePerIdentityUpdatedOnRebuildAndDismantledWh
 class AppearanceLoggingController final : public ui::ViewController {
 public:
     explicit AppearanceLoggingController(Events events) : events_(std::move(events)) {}
-    void viewWillAppear(bool) override { events_->push_back("child willAppear"); }
-    void viewDidAppear(bool) override { events_->push_back("child didAppear"); }
-    void viewDidDisappear(bool) override { events_->push_back("child didDisappear"); }
+    void viewWillAppear(bool) override { events_->emplace_back("child willAppear"); }
+    void viewDidAppear(bool) override { events_->emplace_back("child didAppear"); }
+    void viewDidDisappear(bool) override { events_->emplace_back("child didDisappear"); }
 
 private:
     Events events_;
