@@ -82,10 +82,10 @@ public:
         }
     }
 
-    // Worker queue: decodes the report, through its JSON text, into what the delivery queue runs for it.
-    // The decoding is done here so that the delivery queue, where the handlers run, keeps up with the
-    // worker's reports instead of holding the run's end back behind them.
-    ScriptValue post(const std::vector<ScriptValue>& arguments, Decoder decode) const {
+    // Worker queue: posts the report, as JSON, to `receive` on the delivery queue. The worker queue only
+    // takes the report's text; it is parsed on the delivery queue, off the worker's way.
+    ScriptValue post(const std::vector<ScriptValue>& arguments,
+                     void (WorkerPrefetchService::*receive)(const RequestPtr&, const JSON&)) const {
         auto service = service_.lock();
         if (!service || request_->hasEnded()) return {};
         std::optional<std::string> text;
@@ -95,12 +95,14 @@ public:
             logInvalidReport(exception.description());
             return {};
         }
-        auto json = text ? platform::foundation::parseJSON(*text) : std::optional<JSON>(JSON());
-        if (!json) {
-            logInvalidReport("The script value did not give valid JSON.");
-            return {};
-        }
-        if (auto block = ((*service).*decode)(request_, *json)) service->deliveryQueue_->async(std::move(block));
+        service->deliveryQueue_->async([service, request = request_, text = std::move(text), receive] {
+            auto json = text ? platform::foundation::parseJSON(*text) : std::optional<JSON>(JSON());
+            if (!json) {
+                logInvalidReport("The script value did not give valid JSON.");
+                return;
+            }
+            ((*service).*receive)(request, *json);
+        });
         return {};
     }
 
@@ -280,17 +282,17 @@ void WorkerPrefetchService::callWorker(const RequestPtr& request, const BindingP
         return;
     }
     auto run = std::make_shared<const Run>(weak_from_this(), request);
-    auto callback = [&](const char* name, Decoder decode) {
-        return ScriptValue::makeFunction(*context, name, [run, decode](const std::vector<ScriptValue>& arguments) {
-            return run->post(arguments, decode);
+    auto callback = [&](const char* name, void (WorkerPrefetchService::*receive)(const RequestPtr&, const JSON&)) {
+        return ScriptValue::makeFunction(*context, name, [run, receive](const std::vector<ScriptValue>& arguments) {
+            return run->post(arguments, receive);
         });
     };
     try {
         binding->prefetch.callOrThrow(
             {ScriptValue::makeString(*context, request->id()), ScriptValue::fromJSONText(*context, pageRefs),
-             ScriptValue::fromJSONText(*context, config), callback("onStatus", &WorkerPrefetchService::decodeStatus),
-             callback("onAddressProcessed", &WorkerPrefetchService::decodeAddress),
-             callback("onImageUrls", &WorkerPrefetchService::decodeImageURLs)});
+             ScriptValue::fromJSONText(*context, config), callback("onStatus", &WorkerPrefetchService::receiveStatus),
+             callback("onAddressProcessed", &WorkerPrefetchService::receiveAddress),
+             callback("onImageUrls", &WorkerPrefetchService::receiveImageURLs)});
     } catch (const ScriptException& exception) {
         const auto text = exceptionText(exception);
         end(request, PrefetchStatus{PrefetchStatusState::error, std::nullopt, text},
@@ -298,43 +300,15 @@ void WorkerPrefetchService::callWorker(const RequestPtr& request, const BindingP
     }
 }
 
-std::function<void()> WorkerPrefetchService::decodeStatus(const RequestPtr& request, const JSON& json) {
-    try {
-        return [self = shared_from_this(), request, status = json.get<PrefetchStatus>()] {
-            self->receiveStatus(request, status);
-        };
-    } catch (const JSON::exception& exception) {
-        logInvalidReport(exception.what());
-        return {};
-    }
-}
-
-std::function<void()> WorkerPrefetchService::decodeAddress(const RequestPtr& request, const JSON& json) {
-    try {
-        return [request, status = json.get<AddressStatus>()] { request->report(status); };
-    } catch (const JSON::exception& exception) {
-        logInvalidReport(exception.what());
-        return {};
-    }
-}
-
-std::function<void()> WorkerPrefetchService::decodeImageURLs(const RequestPtr& request, const JSON& json) {
-    if (disableImagePrefetch_ || !json.is_array()) return {};
-    std::vector<URL> urls;
-    for (const auto& element : json) {
-        if (!element.is_string()) continue;
-        auto url = URL::fromString(element.get_ref<const std::string&>());
-        if (url && isDownloadable(*url)) urls.push_back(std::move(*url));
-    }
-    if (urls.empty()) return {};
-    return [self = shared_from_this(), request, urls = std::move(urls)] {
-        if (request->hasEnded()) return;
-        for (const auto& url : urls) self->download(request, url);
-    };
-}
-
-void WorkerPrefetchService::receiveStatus(const RequestPtr& request, const PrefetchStatus& status) {
+void WorkerPrefetchService::receiveStatus(const RequestPtr& request, const JSON& json) {
     if (request->hasEnded()) return;
+    PrefetchStatus status;
+    try {
+        status = json.get<PrefetchStatus>();
+    } catch (const JSON::exception& exception) {
+        logInvalidReport(exception.what());
+        return;
+    }
     switch (status.state) {
         case PrefetchStatusState::running: request->report(status); break;
         case PrefetchStatusState::done: finishDone(request, status); break;
@@ -343,6 +317,24 @@ void WorkerPrefetchService::receiveStatus(const RequestPtr& request, const Prefe
                    makeError(PrefetchError::workerReported(status.message.value_or("Prefetch failed"))));
             break;
         case PrefetchStatusState::stopped: endNow(request, status, makeError(PrefetchError::cancelled())); break;
+    }
+}
+
+void WorkerPrefetchService::receiveAddress(const RequestPtr& request, const JSON& json) {
+    if (request->hasEnded()) return;
+    try {
+        request->report(json.get<AddressStatus>());
+    } catch (const JSON::exception& exception) {
+        logInvalidReport(exception.what());
+    }
+}
+
+void WorkerPrefetchService::receiveImageURLs(const RequestPtr& request, const JSON& json) {
+    if (request->hasEnded() || disableImagePrefetch_ || !json.is_array()) return;
+    for (const auto& element : json) {
+        if (!element.is_string()) continue;
+        auto url = URL::fromString(element.get_ref<const std::string&>());
+        if (url && isDownloadable(*url)) download(request, *url);
     }
 }
 

@@ -101,15 +101,10 @@ private:
     void callWorker(const RequestPtr& request, const BindingPtr& binding, const std::string& pageRefs,
                     const std::string& config);
 
-    // Worker queue: what the delivery queue runs for one report (nothing for an invalid one, logged).
-    using Decoder = std::function<void()> (WorkerPrefetchService::*)(const RequestPtr&,
-                                                                     const platform::foundation::JSON&);
-    std::function<void()> decodeStatus(const RequestPtr& request, const platform::foundation::JSON& json);
-    std::function<void()> decodeAddress(const RequestPtr& request, const platform::foundation::JSON& json);
-    std::function<void()> decodeImageURLs(const RequestPtr& request, const platform::foundation::JSON& json);
-
     // Delivery queue.
-    void receiveStatus(const RequestPtr& request, const PrefetchStatus& status);
+    void receiveStatus(const RequestPtr& request, const platform::foundation::JSON& json);
+    void receiveAddress(const RequestPtr& request, const platform::foundation::JSON& json);
+    void receiveImageURLs(const RequestPtr& request, const platform::foundation::JSON& json);
     void finishDone(const RequestPtr& request, const PrefetchStatus& status);
     void download(const RequestPtr& request, const platform::foundation::URL& url);
     void endNow(const RequestPtr& request, const PrefetchStatus& status, platform::foundation::ErrorPtr error);
