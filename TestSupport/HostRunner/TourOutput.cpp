@@ -57,6 +57,8 @@ double TourOutput::elapsed() const {
     return open_ ? std::chrono::duration<double>(Clock::now() - step_.start).count() : 0;
 }
 
+void TourOutput::restartClock() { step_.start = Clock::now(); }
+
 const std::string& TourOutput::stepName() const {
     static const std::string kRun = "run";
     return open_ ? step_.name : kRun;

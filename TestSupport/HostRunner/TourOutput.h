@@ -42,6 +42,9 @@ public:
     double end(const std::string& what);
     // The open step's seconds so far (0 with none).
     double elapsed() const;
+    // The open step's clock starts again from now: what the step did before is the harness's own work,
+    // not the program's (the test server's stop, which waits out its idle kept-alive connections).
+    void restartClock();
     // The open step's name ("run" with none), for the failure of what it waits for.
     const std::string& stepName() const;
 

@@ -392,6 +392,8 @@ void EntryRunner::tourOfflineReboot() {
     auto& state = *state_;
     state.output.begin(13, "offline reboot");
     stopServer();
+    // The step's time is the reboot's.
+    state.output.restartClock();
     reload();
     std::string listed;
     try {
