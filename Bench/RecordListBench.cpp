@@ -44,6 +44,13 @@ std::string name(int row, int version) { return "Account " + std::to_string(row)
 std::string phone(int row) { return "555 " + std::to_string(1000 + row); }
 std::string city(int row) { return "City " + std::to_string(row % 97); }
 
+// An object of one member, `value` moved in (a braced list copies its elements).
+FreeJSONObject member(std::string key, kestrimo::FreeJSONValue value) {
+    FreeJSONObject object;
+    object.emplace(std::move(key), std::move(value));
+    return object;
+}
+
 // Answers every list query at once with `rows` accounts.
 class ImmediateProvider : public ravensel::DataProvider {
 public:
@@ -64,14 +71,16 @@ public:
         edges.reserve(static_cast<std::size_t>(rows_));
         for (int row = 0; row < rows_; ++row) {
             const auto field = [](const std::string& text) { return FreeJSONObject{{"value", text}, {"displayValue", text}}; };
-            edges.push_back(FreeJSONObject{{"node", FreeJSONObject{{"Id", "001" + std::to_string(row)},
-                                                                   {"Name", field(name(row, 0))},
-                                                                   {"Phone", field(phone(row))},
-                                                                   {"BillingCity", field(city(row))}}}});
+            FreeJSONObject node{{"Id", "001" + std::to_string(row)},
+                                {"Name", field(name(row, 0))},
+                                {"Phone", field(phone(row))},
+                                {"BillingCity", field(city(row))}};
+            edges.push_back(member("node", std::move(node)));
         }
-        completion(platform::foundation::Result<FreeJSONObject>::success(
-            FreeJSONObject{{"data", FreeJSONObject{{"uiapi", FreeJSONObject{{"query", FreeJSONObject{
-                {"Account", FreeJSONObject{{"edges", std::move(edges)}}}}}}}}}}));
+        // Built by moves, as a store's answer is handed over: nothing of it is left to free here after the
+        // completion returns, beside the main queue's turn that publishes the records.
+        completion(platform::foundation::Result<FreeJSONObject>::success(member(
+            "data", member("uiapi", member("query", member("Account", member("edges", std::move(edges))))))));
     }
 
 private:

@@ -191,12 +191,14 @@ void QuorvaneListViewModel::retryFromCacheOrFail(RavenselCachePolicy cachePolicy
 std::vector<RecordRepresentation> QuorvaneListViewModel::parseResponse(const kestrimo::FreeJSONObject& answer,
                                                                        const ObjectRepresentation& objectInfo) const {
     std::vector<RecordRepresentation> records;
-    const auto rows = graphqlParser_->parseResponse(answer, fields_);
+    auto rows = graphqlParser_->parseResponse(answer, fields_);
     if (!rows) return records;
     records.reserve(rows->size());
-    for (const auto& row : *rows) {
-        records.emplace_back(row.id, objectType_, objectInfo.theme().iconUrl(), objectInfo.theme().iconColor(),
-                             std::vector<ListDisplayColumns>{}, row.fields, fieldMap_);
+    // Each row's id and values move into its record: the rows are not used after this.
+    for (auto& row : *rows) {
+        records.emplace_back(std::move(row.id), objectType_, objectInfo.theme().iconUrl(),
+                             objectInfo.theme().iconColor(), std::vector<ListDisplayColumns>{}, std::move(row.fields),
+                             fieldMap_);
     }
     return records;
 }
