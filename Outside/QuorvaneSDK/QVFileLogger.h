@@ -12,6 +12,14 @@
 // that other writers append count towards the cap too. A change of user and a user's log removal close every
 // logger's file.
 //
+// A line is not written by its caller: append() adds it to the logger's pending lines, and one writer
+// thread, woken when they go from none to some, writes each logger's pending lines with one write per burst
+// (cut at the cap where the file rotates). Every line goes to the place (root and user) current when it
+// was logged: a change of user and a user's log removal first write every logger's pending lines. Readers
+// see every line logged before them: readAll(), logFile() and clear() first write the pending lines of
+// every logger, and so does the end of the process. Lines pending for a data root whose folder is gone are
+// dropped. A crash loses the lines of the last burst not yet written.
+//
 // Thread safety: any thread; lines of one logger never interleave.
 #pragma once
 
@@ -24,6 +32,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace outside::quorvanesdk {
 
@@ -48,14 +57,18 @@ public:
     // Removes the log files of the user `userKey` (a logout).
     static void removeUserLogs(const std::string& userKey);
 
+    // The current file's path, after every logger's pending lines are written.
     std::filesystem::path logFile() const;
     // Appends `line`, cut to the smaller of kMaxLineBytes and the cap less one, and a line feed. Failures to
     // write are dropped: logging never fails its caller.
     void append(std::string_view line);
     // The older file's text followed by the current file's; empty when there is none.
     std::string readAll() const;
-    // Removes both files.
+    // Removes both files (with every line logged before).
     void clear();
+
+    // Writes every logger's pending lines now.
+    static void flushAll();
 
     std::size_t maxFileBytes() const;
     // REQUIRES: bytes > 0 (else throws std::invalid_argument).
@@ -69,21 +82,40 @@ private:
         bool operator==(const Place&) const = default;
     };
 
+    // Lines logged for one place, one after the other; lineEnds_ holds where each line ends in text.
+    struct Batch {
+        Place place;
+        std::uint64_t userGeneration = 0;
+        std::string text;
+        std::vector<std::size_t> lineEnds;
+    };
+    class Writer;
+
     static Place currentPlace();
+    static std::filesystem::path logsFolder(const Place& place);
+    std::filesystem::path logFile(const Place& place) const;
     // Closes the open file of every logger.
     static void closeAllFiles();
 
-    // REQUIRES (these three): mutex_ held.
-    // The open file's size when it is still the file at the current place; nullopt when it must be opened.
-    std::optional<std::size_t> openFileSize() const;
-    // Opens the file at the current place for appending, creating it and its folders; its size, or nullopt
+    // Writes the pending lines. REQUIRES: fileMutex_ held, mutex_ not held.
+    void flushPending();
+    void writeBatch(const Batch& batch, std::size_t maxFileBytes);
+
+    // REQUIRES (these three): fileMutex_ held.
+    // The open file's size when it is still the file at `place`; nullopt when it must be opened.
+    std::optional<std::size_t> openFileSize(const Place& place) const;
+    // Opens the file at `place` for appending, creating it and its folders; its size, or nullopt
     // when it cannot be opened (throws when there is no data root).
-    std::optional<std::size_t> openFile();
+    std::optional<std::size_t> openFile(const Place& place);
     void closeFile();
 
     const std::string component_;
+    // Guards the pending lines and the cap; held only to add or take lines, never while writing.
     mutable std::mutex mutex_;
     std::size_t maxFileBytes_ = kDefaultMaxFileBytes;
+    std::vector<Batch> pending_;
+    // Guards the open file; held while pending lines are taken and written, so bursts keep their order.
+    mutable std::mutex fileMutex_;
     int fd_ = -1;
     Place openPlace_;
     std::filesystem::path openPath_;

@@ -1,10 +1,12 @@
 #include "Outside/QuorvaneSDK/QVLogger.h"
 #include "Outside/QuorvaneSDK/QVSDKLogger.h"
 #include "Outside/QuorvaneSDK/QVSDKRedaction.h"
+#include "Platform/Foundation/ApplicationData.h"
 #include "TestSupport/ContractDoubles/TemporaryDataRoot.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -106,7 +108,7 @@ TEST_F(LogFileTest, LongLinesAreCutWithAMarkerAndTheFilesStayWithinTheCap) {
     logger->fileLogger()->clear();
     logger->fileLogger()->setMaxFileBytes(100);
     logger->info(huge);
-    EXPECT_LE(std::filesystem::file_size(file), 100u);
+    EXPECT_LE(std::filesystem::file_size(logger->fileLogger()->logFile()), 100u);
     EXPECT_TRUE(logger->fileLogger()->readAll().ends_with(" [cut: " + std::to_string(huge.size() + 5) + " bytes]\n"));
 }
 
@@ -150,8 +152,8 @@ TEST_F(FileLoggerTest, TheNextLineFindsTheFileAtItsPlaceWhateverHappenedBetween)
         QVFileLogger::setUser(std::nullopt);
         QVFileLogger logger("Placed");
         logger.clear();
-        const auto firstFile = logger.logFile();
         logger.append("first");
+        const auto firstFile = logger.logFile();
         testCase.disturb(firstFile);
         logger.append("second");
 
@@ -192,7 +194,17 @@ TEST_F(FileLoggerTest, LinesFromSeveralThreadsAndLoggersOfOneFileAreAllKeptWhole
 
     std::istringstream text(first.readAll());
     std::multiset<std::string> lines;
-    for (std::string line; std::getline(text, line);) lines.insert(line);
+    std::vector<int> lastLine(kThreads, -1);
+    for (std::string line; std::getline(text, line);) {
+        lines.insert(line);
+        // Each thread's lines are in the order it logged them.
+        int t = -1;
+        int i = -1;
+        ASSERT_EQ(std::sscanf(line.c_str(), "thread %d line %d", &t, &i), 2) << line;
+        ASSERT_TRUE(t >= 0 && t < kThreads) << line;
+        EXPECT_EQ(i, lastLine[t] + 1) << line;
+        lastLine[t] = i;
+    }
     EXPECT_EQ(lines.size(), static_cast<std::size_t>(kThreads * kLines));
     for (int t = 0; t < kThreads; ++t) {
         for (int i = 0; i < kLines; ++i) {
@@ -213,6 +225,57 @@ TEST_F(FileLoggerTest, RemovingAUsersLogsClosesTheirOpenFiles) {
         std::error_code error;
         const auto target = std::filesystem::read_symlink(entry.path(), error).string();
         EXPECT_FALSE(target.starts_with(folder)) << target;
+    }
+}
+
+// Lines logged in one quick burst rotate exactly as lines written one by one would: each file within the
+// cap, the newest lines kept whole and in order.
+TEST_F(FileLoggerTest, ABurstOfLinesRotatesAtTheCap) {
+    QVFileLogger logger("Burst");
+    logger.setMaxFileBytes(45);
+    for (int i = 100; i < 200; ++i) logger.append("line-" + std::to_string(i));  // 9 bytes each: 5 a file
+    const auto file = logger.logFile();
+    EXPECT_EQ(textOf(file.string() + ".1"), "line-190\nline-191\nline-192\nline-193\nline-194\n");
+    EXPECT_EQ(textOf(file), "line-195\nline-196\nline-197\nline-198\nline-199\n");
+    EXPECT_EQ(modeOf(file), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
+// Whatever is still waiting to be written when the user changes or their logs are removed goes to its own
+// user's file or is gone with it: never into another user's file.
+TEST_F(FileLoggerTest, PendingLinesStayWithTheirUser) {
+    using platform::foundation::ApplicationData;
+    constexpr int kLines = 2000;
+    const auto logsOf = [](const char* user) { return ApplicationData::userFolder(user) / "Logs"; };
+    QVFileLogger logger("Pending");
+    std::string expected;
+    QVFileLogger::setUser("ada");
+    for (int i = 0; i < kLines; ++i) {
+        logger.append("ada " + std::to_string(i));
+        expected += "ada " + std::to_string(i) + "\n";
+    }
+    QVFileLogger::setUser("bob");
+    logger.append("bob 0");
+    QVFileLogger::flushAll();
+    EXPECT_EQ(textOf(logsOf("ada") / "Pending.log"), expected);
+    EXPECT_EQ(textOf(logsOf("bob") / "Pending.log"), "bob 0\n");
+
+    for (int i = 0; i < kLines; ++i) logger.append("bob " + std::to_string(i));
+    QVFileLogger::removeUserLogs("bob");
+    QVFileLogger::setUser("ada");
+    QVFileLogger::flushAll();
+    EXPECT_FALSE(std::filesystem::exists(logsOf("bob")));
+    EXPECT_EQ(textOf(logsOf("ada") / "Pending.log"), expected);
+}
+
+TEST_F(FileLoggerTest, AReadRightAfterALineSeesIt) {
+    QVFileLogger logger("Reader");
+    QVFileLogger other("Reader");
+    std::string expected;
+    for (int i = 0; i < 50; ++i) {
+        (i % 2 == 0 ? logger : other).append("line " + std::to_string(i));
+        expected += "line " + std::to_string(i) + "\n";
+        ASSERT_EQ(logger.readAll(), expected);
+        ASSERT_EQ(textOf(other.logFile()), expected);
     }
 }
 
