@@ -192,16 +192,11 @@ void QVFileLogger::removeUserLogs(const std::string& userKey) {
 }
 
 void QVFileLogger::flushAll() {
-    auto& live = liveLoggers();
-    std::lock_guard lock(live.mutex);
-    for (auto* logger : live.loggers) {
-        std::lock_guard fileLock(logger->fileMutex_);
-        logger->flushPending();
-    }
+    withEachFile([](QVFileLogger& logger) { logger.flushPending(); });
 }
 
 fs::path QVFileLogger::logsFolder(const Place& place) {
-    return place.userKey ? place.root / "users" / platform::foundation::ApplicationData::safeFolderName(*place.userKey) / "Logs"
+    return place.userKey ? platform::foundation::ApplicationData::userFolderPath(place.root, *place.userKey) / "Logs"
                          : place.root / "Logs";
 }
 
@@ -297,11 +292,15 @@ QVFileLogger::Place QVFileLogger::currentPlace() {
 }
 
 void QVFileLogger::closeAllFiles() {
+    withEachFile([](QVFileLogger& logger) { logger.closeFile(); });
+}
+
+void QVFileLogger::withEachFile(const std::function<void(QVFileLogger&)>& work) {
     auto& live = liveLoggers();
     std::lock_guard lock(live.mutex);
     for (auto* logger : live.loggers) {
         std::lock_guard fileLock(logger->fileMutex_);
-        logger->closeFile();
+        work(*logger);
     }
 }
 

@@ -28,6 +28,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -96,6 +97,8 @@ private:
     std::filesystem::path logFile(const Place& place) const;
     // Closes the open file of every logger.
     static void closeAllFiles();
+    // Runs `work` on every live logger in turn, with its fileMutex_ held.
+    static void withEachFile(const std::function<void(QVFileLogger&)>& work);
 
     // Writes the pending lines. REQUIRES: fileMutex_ held, mutex_ not held.
     void flushPending();

@@ -98,12 +98,14 @@ std::string ApplicationData::safeFolderName(std::string_view userKey) {
 }
 
 std::filesystem::path ApplicationData::userFolder(std::string_view userKey) {
-    auto name = safeFolderName(userKey);
-    auto users = root() / "users";
-    createPrivateFolder(users);
-    auto folder = users / name;
+    // createPrivateFolder makes the root and "users" on the way, each with mode 0700.
+    auto folder = userFolderPath(rootPath(), userKey);
     createPrivateFolder(folder);
     return folder;
+}
+
+std::filesystem::path ApplicationData::userFolderPath(const std::filesystem::path& root, std::string_view userKey) {
+    return root / "users" / safeFolderName(userKey);
 }
 
 }  // namespace platform::foundation

@@ -34,6 +34,9 @@ public:
     // limit is shortened and ends with "~" and the SHA-256 of the key.
     // REQUIRES: userKey is not empty (else throws std::invalid_argument).
     static std::filesystem::path userFolder(std::string_view userKey);
+    // The path userFolder(userKey) gives under `root`, without creating anything.
+    // REQUIRES: userKey is not empty (else throws std::invalid_argument).
+    static std::filesystem::path userFolderPath(const std::filesystem::path& root, std::string_view userKey);
 
     // The folder name `userFolder` uses for `userKey`.
     static std::string safeFolderName(std::string_view userKey);
