@@ -5,10 +5,12 @@
 #include "Platform/Dispatch/MainQueue.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/UI/TabBarController.h"
-#include "Tarvelle/Sources/AppLogger.h"
 #include "Tarvelle/Sources/ApplicationContainer.h"
 #include "TestSupport/HostRunner/DumpReading.h"
 #include "TestSupport/HostRunner/RunFailure.h"
+#include "TestSupport/HostRunner/RunLog.h"
+#include "TestSupport/HostRunner/RunStart.h"
+#include "TestSupport/HostRunner/RunnerPictures.h"
 #include "TestSupport/HostRunner/RunnerState.h"
 #include "TestSupport/PlatformServer/ServerSignIn.h"
 
@@ -26,11 +28,11 @@ using outside::quorvanesdk::QVApplication;
 }  // namespace
 
 EntryRunner::EntryRunner(Options options, std::ostream& output)
-    : state_(std::make_unique<State>(std::move(options), output)) {}
+    : state_(std::make_unique<RunnerState>(std::move(options), output)) {}
 
 EntryRunner::~EntryRunner() {
     auto& state = *state_;
-    state.writeLog();
+    if (!state.dataRoot.empty()) writeHostLog(state.options.runFolder, state.secrets());
     state.waits.during("stop", "the server and the application to stop", kStepLimit, [&] {
         state.server.stop();
         if (state.loop) {
@@ -45,18 +47,18 @@ EntryRunner::~EntryRunner() {
 void EntryRunner::startUp() {
     auto& state = *state_;
     try {
-        state.prepareDataRoot();
+        prepareDataRoot(state);
     } catch (const std::exception& error) {
         throw RunFailure("data root", error.what());
     }
     state.out << "run folder: " << state.options.runFolder.string() << " (" << state.output.foldersText()
               << ", logs in logs/)" << std::endl;
     state.loop.emplace();
-    state.startDemoServer();
+    startDemoServer(state);
     const auto start = Clock::now();
     state.launched = platform::foundation::Clock::sharedSystem()->now();
-    state.launch();
-    state.signIn();
+    launch(state);
+    signIn(state);
     state.summary.loginSeconds = secondsSince(start);
     state.out << "data root: " << state.dataRoot.string() << " (" << (state.summary.warm ? "warm" : "cold") << ")"
               << std::endl;
@@ -82,7 +84,7 @@ void EntryRunner::startUp() {
     state.waitFor("first tab screen (icons)", "the home's object icons loaded, the main queue idle", left(), [&] {
         return platform::dispatch::MainQueue::pendingCount() == 0 && !remoteImageLoading(state.screens->dump());
     });
-    state.shot("first-tab");
+    testsupport::shot(state, "first-tab");
     const auto dump = state.screens->dump();
     std::ostringstream what;
     what << std::fixed << std::setprecision(2) << state.screenTitle() << ", " << state.homeStatus() << ", "
@@ -124,10 +126,7 @@ void EntryRunner::reload() {
 }
 
 std::vector<std::string> EntryRunner::logTail(std::size_t count) const {
-    std::vector<std::string> tail;
-    for (const auto& entry : tarvelle::AppLogger::logger()->entries()) tail.push_back(state_->redact(entry.message));
-    if (tail.size() > count) tail.erase(tail.begin(), tail.end() - static_cast<std::ptrdiff_t>(count));
-    return tail;
+    return hostLogTail(count, state_->secrets());
 }
 
 std::string EntryRunner::errorScreen() const {

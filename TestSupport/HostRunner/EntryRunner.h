@@ -21,7 +21,15 @@
 // waited for. The access token never reaches the output.
 //
 // Its files, one job each: the run's start and end (EntryRunner.cpp), the tour's steps (TourSteps.cpp), what
-// an interactive session drives (SessionCommands.cpp); the state and work they share in RunnerState.h.
+// an interactive session drives (SessionCommands.cpp; the session's commands are EntrySession.h's), and
+// what they share: the state and its waits (RunnerState.h), the run's start (RunStart.h), what the runner
+// reads of the running application (RunningApplication.h), the way to a record's page (RunnerNavigation.h),
+// the scripts run in a record page (RecordPageScripts.h), the pictures (RunnerPictures.h), the logs
+// (RunLog.h), the watch over the primer's syncs (SyncWatch.h) and a sync's progress line (SyncProgress.h),
+// the step lines and their folders (TourOutput.h), the summary (EntrySummary.h), the waits on the main loop
+// (StepWaits.h), the main thread's stalls (StallProbe.h), acting on the window (WindowScreens.h) and reading
+// its dumps (DumpReading.h), the answers of a record page (PageAnswers.h) and the console's dumps
+// (ConsoleDumps.h).
 //
 // Thread safety: main thread only; one runner in a process (it launches the shared application).
 #pragma once
@@ -40,6 +48,7 @@
 
 namespace testsupport {
 
+struct RunnerState;
 class WindowScreens;
 
 class EntryRunner {
@@ -158,12 +167,10 @@ public:
     PlatformServer& server();
 
 private:
-    struct State;
-
     // Runs `action` on the screens (its error fails `step`), then a moment of the main loop for its effects.
     void onScreens(const char* step, const std::function<void()>& action);
 
-    std::unique_ptr<State> state_;
+    std::unique_ptr<RunnerState> state_;
 };
 
 }  // namespace testsupport

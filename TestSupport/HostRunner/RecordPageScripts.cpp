@@ -1,4 +1,4 @@
-#include "TestSupport/HostRunner/RunnerState.h"
+#include "TestSupport/HostRunner/RecordPageScripts.h"
 
 #include "Platform/Foundation/Base64.h"
 #include "Platform/Web/WebView.h"
@@ -10,19 +10,19 @@
 
 namespace testsupport {
 
-platform::foundation::JSON EntryRunner::State::inPage(platform::web::WebView& view, const std::string& script,
-                                                      platform::foundation::JSON arguments) {
+platform::foundation::JSON inPage(RunnerState& state, platform::web::WebView& view, const std::string& script,
+                                  platform::foundation::JSON arguments) {
     auto answer = std::make_shared<std::optional<platform::foundation::Result<platform::foundation::JSON>>>();
     view.callAsyncJavaScriptFunction(script, arguments, [answer](auto result) { *answer = std::move(result); });
-    waitFor("the page's answer", kTabLimit, [&] { return answer->has_value(); });
+    state.waitFor("the page's answer", EntryRunner::kTabLimit, [&] { return answer->has_value(); });
     if ((*answer)->isFailure()) {
-        throw RunFailure(output.stepName(), "the page: " + (*answer)->error()->description());
+        throw RunFailure(state.output.stepName(), "the page: " + (*answer)->error()->description());
     }
     return (*answer)->value();
 }
 
-platform::foundation::JSON EntryRunner::State::recordPage(platform::web::WebView& view) {
-    return recordPageOf(inPage(view, R"(
+platform::foundation::JSON recordPage(RunnerState& state, platform::web::WebView& view) {
+    return recordPageOf(inPage(state, view, R"(
         const page = document.querySelector(".record-page");
         if (!page) return {id: null};
         const fields = {};
@@ -39,9 +39,9 @@ platform::foundation::JSON EntryRunner::State::recordPage(platform::web::WebView
                 status: status ? status.textContent : "", shown: status ? "yes" : "no"};)"));
 }
 
-void EntryRunner::State::editField(platform::web::WebView& view, const std::string& field, const std::string& value,
-                                   const std::string& step) {
-    const auto done = inPage(view, R"(
+void editField(RunnerState& state, platform::web::WebView& view, const std::string& field,
+               const std::string& value, const std::string& step) {
+    const auto done = inPage(state, view, R"(
         const form = document.getElementById("record-edit");
         const input = form && form.elements.namedItem(field);
         if (!input) return "no field";
@@ -53,7 +53,7 @@ void EntryRunner::State::editField(platform::web::WebView& view, const std::stri
                              {{"field", field}, {"value", value}});
     if (done == "typed") return;
     std::string fields;
-    const auto page = recordPage(view);
+    const auto page = recordPage(state, view);
     for (const auto& name : page["editable"]) {
         if (name.is_string()) fields += (fields.empty() ? "" : ", ") + name.get<std::string>();
     }
@@ -61,35 +61,35 @@ void EntryRunner::State::editField(platform::web::WebView& view, const std::stri
                                (fields.empty() ? std::string("it has none") : "its fields: " + fields));
 }
 
-std::string EntryRunner::State::saveRecord(platform::web::WebView& view, const std::string& step) {
-    const auto tapped = inPage(view, R"(
+std::string saveRecord(RunnerState& state, platform::web::WebView& view, const std::string& step) {
+    const auto tapped = inPage(state, view, R"(
         const save = document.getElementById("record-save");
         if (!save) return "no button";
         save.click();
         return "tapped";)");
     if (tapped != "tapped") throw RunFailure(step, "the page shown has no Save button");
     std::string status;
-    waitFor(step, "the page's word on the saved edit", kStepLimit, [&] {
-        status = recordPage(view).value("status", "");
+    state.waitFor(step, "the page's word on the saved edit", kStepLimit, [&] {
+        status = recordPage(state, view).value("status", "");
         return !status.empty() && status != "Saving...";
     });
     return status;
 }
 
-std::string EntryRunner::State::scanFromPage(platform::web::WebView& view) {
+std::string scanFromPage(RunnerState& state, platform::web::WebView& view) {
     std::ifstream file(HOST_RUNNER_SCAN_PICTURE, std::ios::binary);
     const std::string picture{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    if (picture.empty()) throw RunFailure(output.stepName(), "no picture to scan");
+    if (picture.empty()) throw RunFailure(state.output.stepName(), "no picture to scan");
     const platform::foundation::JSON scanOptions = {
         {"imageSource", "INPUT_IMAGE"},
         {"inputImageBytes", {"data:image/png;base64," + platform::foundation::base64Encoded(picture)}}};
-    const auto answer = inPage(view, R"(
+    const auto answer = inPage(state, view, R"(
         return await new Promise(resolve => __cumulex.plugins.documentScanner.scan(JSON.parse(options),
             (documents, failure) => resolve(JSON.stringify({documents, failure}))));)",
                                {{"options", scanOptions.dump()}});
     const auto scanned = scannedText(answer);
     if (!scanned) {
-        throw RunFailure(output.stepName(),
+        throw RunFailure(state.output.stepName(),
                          "the scan read nothing: " + (answer.is_string() ? answer.get<std::string>() : answer.dump()));
     }
     return *scanned;

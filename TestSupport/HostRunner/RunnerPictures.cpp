@@ -1,9 +1,11 @@
-#include "TestSupport/HostRunner/RunnerState.h"
+#include "TestSupport/HostRunner/RunnerPictures.h"
 
 #include "Corvessa/Container/HybridViewController.h"
 #include "Platform/UI/Window.h"
 #include "Platform/Web/WebView.h"
 #include "TestSupport/HostRunner/RunFailure.h"
+#include "TestSupport/HostRunner/RunnerNavigation.h"
+#include "TestSupport/HostRunner/RunningApplication.h"
 
 #include <fstream>
 
@@ -18,17 +20,36 @@ constexpr std::chrono::milliseconds kWaitSlice{50};
 constexpr double kPictureScale = 2;
 constexpr std::chrono::seconds kPageLayoutLimit{5};
 
+// Runs the loop until the page reports `width` as its layout width (the page size takes a few turns), for
+// at most a few seconds; a page that never does is pictured as it is.
+void waitForPageWidth(RunnerState& state, platform::web::WebView& view, int width) {
+    auto& loop = state.loop;
+    const auto deadline = Clock::now() + kPageLayoutLimit;
+    while (Clock::now() < deadline) {
+        auto answer = std::make_shared<std::optional<std::string>>();
+        view.evaluateScript(
+            "String(window.innerWidth)", [answer](platform::foundation::Result<platform::foundation::JSON> result) {
+                *answer = result.isSuccess() && result.value().is_string() ? result.value().get<std::string>() : "";
+            });
+        if (!loop->runUntil([&] { return answer->has_value(); }, kPageLayoutLimit)) return;
+        if (**answer == std::to_string(width)) return;
+        loop->runUntil([] { return false; }, kWaitSlice);
+    }
+}
+
 }  // namespace
 
-void EntryRunner::State::pageShot(platform::web::WebView& view, const platform::ui::View* holder,
-                                  const std::string& name) {
+void pageShot(RunnerState& state, platform::web::WebView& view, const platform::ui::View* holder,
+              const std::string& name) {
+    auto& screens = state.screens;
+    auto& output = state.output;
     const auto size = screens->window()->bounds().size;
     view.setPageSize(static_cast<int>(size.width), static_cast<int>(size.height), kPictureScale);
-    waitForPageWidth(view, static_cast<int>(size.width));
+    waitForPageWidth(state, view, static_cast<int>(size.width));
     auto png = std::make_shared<std::optional<platform::foundation::Result<platform::foundation::Data>>>();
     view.snapshot(platform::web::WebView::SnapshotCompletion(
         [png](platform::foundation::Result<platform::foundation::Data> result) { *png = std::move(result); }));
-    waitFor("the page's snapshot", kTabLimit, [&] { return png->has_value(); });
+    state.waitFor("the page's snapshot", EntryRunner::kTabLimit, [&] { return png->has_value(); });
     if ((*png)->isFailure()) throw RunFailure(output.stepName(), (*png)->error()->description());
     const auto file = output.picturePath(name);
     if (holder) {
@@ -44,21 +65,9 @@ void EntryRunner::State::pageShot(platform::web::WebView& view, const platform::
     output.pictureWritten(name);
 }
 
-void EntryRunner::State::waitForPageWidth(platform::web::WebView& view, int width) {
-    const auto deadline = Clock::now() + kPageLayoutLimit;
-    while (Clock::now() < deadline) {
-        auto answer = std::make_shared<std::optional<std::string>>();
-        view.evaluateScript(
-            "String(window.innerWidth)", [answer](platform::foundation::Result<platform::foundation::JSON> result) {
-                *answer = result.isSuccess() && result.value().is_string() ? result.value().get<std::string>() : "";
-            });
-        if (!loop->runUntil([&] { return answer->has_value(); }, kPageLayoutLimit)) return;
-        if (**answer == std::to_string(width)) return;
-        loop->runUntil([] { return false; }, kWaitSlice);
-    }
-}
-
-std::filesystem::path EntryRunner::State::shot(const std::string& name) {
+std::filesystem::path shot(RunnerState& state, const std::string& name) {
+    auto& screens = state.screens;
+    auto& output = state.output;
     const auto file = output.picturePath(name);
     try {
         screens->picture(file);
@@ -70,18 +79,18 @@ std::filesystem::path EntryRunner::State::shot(const std::string& name) {
     return file;
 }
 
-std::filesystem::path EntryRunner::State::screenShot(const std::string& name) {
-    const auto& window = screens->window();
+std::filesystem::path screenShot(RunnerState& state, const std::string& name) {
+    const auto& window = state.screens->window();
     std::shared_ptr<corvessa::HybridViewController> page;
     for (auto each = window->topPresentedController(); !page && each && each != window->rootViewController();
          each = each->presentingViewController()) {
         page = hybridPageIn(each);
     }
-    if (!page) page = shownPage();
+    if (!page) page = shownPage(state);
     const auto view = page ? page->webView() : nullptr;
-    if (!view) return shot(name);
-    pageShot(*view, page->view().get(), name);
-    return output.picturePath(name);
+    if (!view) return shot(state, name);
+    pageShot(state, *view, page->view().get(), name);
+    return state.output.picturePath(name);
 }
 
 }  // namespace testsupport

@@ -1,11 +1,16 @@
-#include "TestSupport/HostRunner/RunnerState.h"
+#include "TestSupport/HostRunner/EntryRunner.h"
 
 #include "Platform/Foundation/Clock.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/TabBarController.h"
 #include "Platform/UI/Window.h"
 #include "TestSupport/HostRunner/DumpReading.h"
+#include "TestSupport/HostRunner/RecordPageScripts.h"
 #include "TestSupport/HostRunner/RunFailure.h"
+#include "TestSupport/HostRunner/RunnerNavigation.h"
+#include "TestSupport/HostRunner/RunnerPictures.h"
+#include "TestSupport/HostRunner/RunnerState.h"
+#include "TestSupport/HostRunner/RunningApplication.h"
 #include "TestSupport/HostRunner/SyncProgress.h"
 
 namespace testsupport {
@@ -43,8 +48,8 @@ std::string EntryRunner::shortDump() {
         line += ", presented " + presentedName(top);
     }
     line += std::string("; server ") + (state.server.isRunning() ? "running" : "stopped") + ", " +
-            (State::reachable() ? "online" : "offline");
-    if (state.runtimeReset()) return line + "; " + kRuntimeReset;
+            (instanceReachable() ? "online" : "offline");
+    if (runtimeWasReset()) return line + "; " + kRuntimeReset;
     try {
         line += "; drafts " + std::to_string(state.draftItems().size());
     } catch (const RunFailure& failure) {
@@ -67,7 +72,7 @@ void EntryRunner::selectTab(std::size_t index) {
 void EntryRunner::tap(const std::string& target) {
     auto& state = *state_;
     // A home still loading (just rebuilt) gets its rows, as a person waits for them.
-    if (state.homeShownWithoutRows()) {
+    if (homeShownWithoutRows(state)) {
         state.waitFor("tap", "the home's object rows, named", kStepLimit,
                       [&] { return homeRowsNamed(state.screens->dump()); });
     }
@@ -103,12 +108,12 @@ void EntryRunner::wait(double seconds) {
                   [&] { return Clock::now() >= until; });
 }
 
-std::filesystem::path EntryRunner::shot(const std::string& name) { return state_->screenShot(name); }
+std::filesystem::path EntryRunner::shot(const std::string& name) { return screenShot(*state_, name); }
 
 void EntryRunner::sync() {
     auto& state = *state_;
-    if (state.runtimeReset()) throw RunFailure("sync", kRuntimeReset);
-    const auto primer = state.primer();
+    if (runtimeWasReset()) throw RunFailure("sync", kRuntimeReset);
+    const auto primer = runningPrimer();
     if (!primer || !state.watchPrimer()) throw RunFailure("sync", "no primer");
     const int before = state.syncs->finished;
     const auto asked = platform::foundation::Clock::sharedSystem()->now();
@@ -120,7 +125,7 @@ void EntryRunner::sync() {
             return state.syncs->finished > before && state.syncs->syncEnded(asked);
         });
     }
-    const auto report = state.syncReport(*primer);
+    const auto report = syncReport(*state.syncs, *primer);
     if (!report.starts_with("completed:")) throw RunFailure("sync", report);
     state.out << "sync: " << report << std::endl;
 }
@@ -129,19 +134,19 @@ void EntryRunner::goOffline() {
     auto& state = *state_;
     stopServer();
     signalNetworkChange();
-    state.waitFor("offline", "the instance unreachable", kStepLimit, [] { return !State::reachable(); });
+    state.waitFor("offline", "the instance unreachable", kStepLimit, [] { return !instanceReachable(); });
 }
 
 void EntryRunner::goOnline() {
     auto& state = *state_;
     startServer();
     signalNetworkChange();
-    state.waitFor("online", "the instance reachable", kStepLimit, [] { return State::reachable(); });
+    state.waitFor("online", "the instance reachable", kStepLimit, [] { return instanceReachable(); });
 }
 
 void EntryRunner::awaitUploads() {
     auto& state = *state_;
-    if (state.runtimeReset()) return;
+    if (runtimeWasReset()) return;
     std::vector<std::string> queued;
     for (const auto& item : state.draftItems()) queued.push_back(item.id);
     if (!queued.empty()) state.waitForUploads(queued);
@@ -164,17 +169,17 @@ std::vector<std::string> EntryRunner::takeUploads() {
 
 void EntryRunner::edit(const std::string& field, const std::string& value) {
     auto& state = *state_;
-    state.editField(state.shownRecordPage("edit"), field, value, "edit");
+    editField(state, shownRecordPage(state, "edit"), field, value, "edit");
 }
 
 std::string EntryRunner::save() {
     auto& state = *state_;
-    return state.saveRecord(state.shownRecordPage("save"), "save");
+    return saveRecord(state, shownRecordPage(state, "save"), "save");
 }
 
 std::optional<std::size_t> EntryRunner::pendingDrafts() {
     auto& state = *state_;
-    if (state.runtimeReset() || !state.serviceManager()) return std::nullopt;
+    if (runtimeWasReset() || !runningServiceManager()) return std::nullopt;
     return state.draftItems().size();
 }
 

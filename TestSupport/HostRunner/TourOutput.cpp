@@ -1,5 +1,7 @@
 #include "TestSupport/HostRunner/TourOutput.h"
 
+#include "Platform/Foundation/ApplicationData.h"
+
 #include <fstream>
 #include <iomanip>
 #include <sstream>
@@ -20,10 +22,11 @@ std::string secondsText(double seconds) {
 
 TourOutput::TourOutput(std::ostream& out, std::filesystem::path runFolder, Folders folders, bool verbose)
     : out_(out), runFolder_(std::move(runFolder)), folders_(std::move(folders)), verbose_(verbose) {
-    // Each run takes every picture and dump again: what an earlier run left would read as this one's.
+    // Each run takes every picture and dump again: what an earlier run left would read as this one's. A
+    // dump shows records, so the folders are their owner's only, like the data root.
     for (const auto& folder : {folders_.dumps, folders_.pictures}) {
         std::filesystem::remove_all(runFolder_ / folder);
-        std::filesystem::create_directories(runFolder_ / folder);
+        platform::foundation::ApplicationData::createPrivateFolder(runFolder_ / folder);
     }
 }
 

@@ -25,7 +25,8 @@ public:
     static Folders tourFolders() { return {"screens", "dumps"}; }
     static Folders sessionFolders() { return {"session", "session"}; }
 
-    // Empties the folders (what an earlier run left would read as this one's) and makes them.
+    // Empties the folders (what an earlier run left would read as this one's) and makes them, mode 0700 (the
+    // run folder too when it is new).
     TourOutput(std::ostream& out, std::filesystem::path runFolder, Folders folders, bool verbose);
     TourOutput(const TourOutput&) = delete;
     TourOutput& operator=(const TourOutput&) = delete;

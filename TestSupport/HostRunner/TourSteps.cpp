@@ -1,4 +1,4 @@
-#include "TestSupport/HostRunner/RunnerState.h"
+#include "TestSupport/HostRunner/EntryRunner.h"
 
 #include "Corvessa/Container/HybridContainer.h"
 #include "Corvessa/Container/HybridViewController.h"
@@ -18,7 +18,13 @@
 #include "TestSupport/HostRunner/ConsoleDumps.h"
 #include "TestSupport/HostRunner/DumpReading.h"
 #include "TestSupport/HostRunner/PageAnswers.h"
+#include "TestSupport/HostRunner/RecordPageScripts.h"
 #include "TestSupport/HostRunner/RunFailure.h"
+#include "TestSupport/HostRunner/RunLog.h"
+#include "TestSupport/HostRunner/RunnerNavigation.h"
+#include "TestSupport/HostRunner/RunnerPictures.h"
+#include "TestSupport/HostRunner/RunnerState.h"
+#include "TestSupport/HostRunner/RunningApplication.h"
 #include "TestSupport/HostRunner/SyncProgress.h"
 #include "Wendrith/Classes/WendrithApplication.h"
 #include "Wendrith/Classes/WendrithServiceProvider.h"
@@ -84,7 +90,7 @@ void EntryRunner::tour() {
 void EntryRunner::tourLists() {
     auto& state = *state_;
     const auto start = Clock::now();
-    const std::size_t types = state.openEveryList("lists");
+    const std::size_t types = openEveryList(state, "lists");
     state.summary.listsSeconds = secondsSince(start);
     state.output.out() << "lists: " << types << " object types, each list and a record's page from it opened in "
                        << std::fixed << std::setprecision(3) << state.summary.listsSeconds << "s" << std::defaultfloat
@@ -94,7 +100,7 @@ void EntryRunner::tourLists() {
 void EntryRunner::tourSync() {
     auto& state = *state_;
     state.output.begin(2, "sync");
-    const auto primer = state.primer();
+    const auto primer = runningPrimer();
     if (!primer || !state.watchPrimer()) throw RunFailure("sync", "no primer");
     // The wiring started the first sync; it ends completed or with an error.
     {
@@ -104,7 +110,7 @@ void EntryRunner::tourSync() {
             return state.syncs->syncEnded(state.launched);
         });
     }
-    const auto report = state.syncReport(*primer);
+    const auto report = syncReport(*state.syncs, *primer);
     if (!report.starts_with("completed:")) throw RunFailure("sync", report);
     // The sync runs from the wiring, when the tabs appeared, to its end, which the completed status dates
     // (it may have ended before this step began).
@@ -116,7 +122,7 @@ void EntryRunner::tourSync() {
     state.waitFor("sync", "the home's status card", kStepLimit, [&] {
         return state.homeStatus() != "no status card" && platform::dispatch::MainQueue::pendingCount() == 0;
     });
-    state.shot("home");
+    testsupport::shot(state, "home");
     std::ostringstream what;
     what << std::fixed << std::setprecision(2) << report << "; it ran " << state.summary.syncSeconds
          << "s from the wiring; the home says " << state.homeStatus();
@@ -126,46 +132,46 @@ void EntryRunner::tourSync() {
 void EntryRunner::tourRecordList() {
     auto& state = *state_;
     state.output.begin(3, "record list");
-    state.openFirstObjectType("record list");
+    openFirstObjectType(state, "record list");
     state.summary.listSeconds = state.output.elapsed();
-    state.shot("record-list");
+    testsupport::shot(state, "record-list");
     // The records the list holds, not the rows it built for its window.
     const auto records = listedRows(state.screens->dump(), kRecordRow);
     std::ostringstream what;
     what << state.screenTitle() << ", " << records << " records listed; opened in " << std::fixed
          << std::setprecision(2) << state.summary.listSeconds << "s";
     state.output.end(what.str());
-    state.popToTabRoot();
+    popToTabRoot(state);
 }
 
 void EntryRunner::tourRecordPage() {
     auto& state = *state_;
     state.output.begin(4, "record page");
-    const auto page = state.openRecord("record page", "record-page");
+    const auto page = openRecord(state, "record page", "record-page");
     // The fields by the labels the page shows, in its order.
     std::string fields;
     for (const auto& label : page["labels"]) fields += (fields.empty() ? "" : ", ") + label.get<std::string>();
     // The page reaches the device through the host's bridge plugins: it has the document scanner read a
     // printed test picture.
-    const auto scanned = state.scanFromPage(*state.shownPage()->webView());
+    const auto scanned = scanFromPage(state, *shownPage(state)->webView());
     state.output.end(page.value("name", std::string("no record")) + " (" + page.value("id", std::string("?")) +
                      "): " + std::to_string(page["fields"].size()) + " fields (" + fields + "), " +
                      std::to_string(page["editable"].size()) +
                      " editable; from the page, the document scanner plugin read " + scanned + " in a test picture");
-    state.popToTabRoot();
+    popToTabRoot(state);
 }
 
 void EntryRunner::tourSearch() {
     auto& state = *state_;
     state.output.begin(5, "search");
-    state.openFirstObjectType("search");
+    openFirstObjectType(state, "search");
     state.screens->tap("search_field");
     state.waitForTarget("search", "search_list");
     state.screens->search(kSearchQuery);
     state.waitForIdle();
-    state.shot("search");
+    testsupport::shot(state, "search");
     state.output.end(std::string("query \"") + kSearchQuery + "\" typed");
-    state.popToTabRoot();
+    popToTabRoot(state);
 }
 
 void EntryRunner::tourRecords() {
@@ -185,18 +191,18 @@ void EntryRunner::tourRecords() {
     const auto firstType = firstRow("listview_kobjects");
     const auto types = browsingRows(state.screens->dump(), "listview_kobjects");
     state.waitForIdle();
-    state.shot("record-types");
+    testsupport::shot(state, "record-types");
     state.screens->tap(firstType);
     const auto record = firstRow("listview_records");
     state.waitForIdle();
     const auto type = firstType.substr(std::string("row_").size());
     const auto records = browsingRows(state.screens->dump(), "listview_records");
-    state.shot("records");
+    testsupport::shot(state, "records");
     state.screens->tap(record);
     const auto action = firstRow("listview_quickactions");
     state.waitForIdle();
     const auto actions = browsingRows(state.screens->dump(), "listview_quickactions");
-    state.shot("records-quick-actions");
+    testsupport::shot(state, "records-quick-actions");
 
     // The action's hybrid page, shown by the runtime plugin once its navigation succeeded.
     const auto runtime = runtimePlugin();
@@ -212,12 +218,12 @@ void EntryRunner::tourRecords() {
         throw RunFailure("records", "the quick action's page did not open");
     }
     const auto shown = hybridPageIn(state.screens->selectedScreen());
-    state.pageShot(*runtime->hybridContainerManager()->hybridContainer()->webView(),
+    pageShot(state, *runtime->hybridContainerManager()->hybridContainer()->webView(),
                    shown ? shown->view().get() : nullptr, "records-quick-action");
     // Closes the page, so no hybrid page outlives the run.
     state.screens->back();
     state.waitForScreen("records");
-    state.popToTabRoot();
+    popToTabRoot(state);
     state.screens->selectTab(0);
     state.waitForScreen("records");
     state.output.end(std::to_string(types) + " object types; " + type + ": " + std::to_string(records) +
@@ -235,7 +241,7 @@ void EntryRunner::tourTools() {
     state.screens->type("ttl-recorddata", "120");
     state.screens->tap("\"Update lifetimes\"");
     state.waitForIdle();
-    state.shot("tools");
+    testsupport::shot(state, "tools");
     state.screens->selectTab(0);
     state.waitForScreen("tools");
     state.output.end("cache lifetimes set: metadata 60, record data 120");
@@ -266,16 +272,16 @@ void EntryRunner::tourProfileMenu() {
         state.waitFor("profile menu", "the sheet of \"" + row + "\" shown, the main queue idle", kStepLimit, [&] {
             return state.screens->showsSheet() && platform::dispatch::MainQueue::pendingCount() == 0;
         });
-        state.shot(picture);
+        testsupport::shot(state, picture);
         closeAll();
     };
     openMenu();
-    state.shot("profile-menu");
+    testsupport::shot(state, "profile-menu");
     closeAll();
     openSheet("profileMenuCell_Settings", "settings");
     openSheet("profileMenuCell_Debug Console", "console");
     // The runtime's developer console, its root and log screens as dumps.
-    const auto manager = state.serviceManager();
+    const auto manager = runningServiceManager();
     if (!manager) throw RunFailure("console", "no service manager");
     try {
         writeConsoleDumps(manager->bootstrapper()->bootstrapManager()->debugConsoleView(std::nullopt),
@@ -293,29 +299,29 @@ void EntryRunner::tourOffline() {
     state.output.begin(9, "offline");
     stopServer();
     state.waitForConnectivity("Offline");
-    state.shot("offline-home");
+    testsupport::shot(state, "offline-home");
     state.output.end("the server stopped and the connectivity monitor saw it; the home says Offline");
 }
 
 void EntryRunner::tourOfflineEdit() {
     auto& state = *state_;
     state.output.begin(10, "offline edit");
-    const auto before = state.openRecord("offline edit", "offline-record");
-    auto& view = *state.shownPage()->webView();
+    const auto before = openRecord(state, "offline edit", "offline-record");
+    auto& view = *shownPage(state)->webView();
     const auto id = before.value("id", std::string());
     const auto old = before["fields"].value(kEditedField, std::string());
     if (id.empty()) throw RunFailure("offline edit", "the page shows no record");
     state.editedRecord = id;
     state.editedName = before.value("name", id);
     state.editedValue = newPhoneNumber();
-    state.editField(view, kEditedField, state.editedValue, "offline edit");
-    const auto status = state.saveRecord(view, "offline edit");
-    const auto after = state.recordPage(view);
+    editField(state, view, kEditedField, state.editedValue, "offline edit");
+    const auto status = saveRecord(state, view, "offline edit");
+    const auto after = recordPage(state, view);
     if (after["fields"].value(kEditedField, std::string()) != state.editedValue) {
         throw RunFailure("offline edit", "the page does not show the saved value: " + status);
     }
-    state.pageShot(view, state.shownPage()->view().get(), "offline-record-saved");
-    state.popToTabRoot();
+    pageShot(state, view, shownPage(state)->view().get(), "offline-record-saved");
+    popToTabRoot(state);
     state.output.end(before.value("name", id) + ": " + std::to_string(before["fields"].size()) + " fields; phone " +
                      old + " changed to " + state.editedValue + "; \"" + status + "\"");
 }
@@ -323,13 +329,13 @@ void EntryRunner::tourOfflineEdit() {
 void EntryRunner::tourDrafts() {
     auto& state = *state_;
     state.output.begin(11, "drafts");
-    state.popToTabRoot();
+    popToTabRoot(state);
     state.screens->selectTab(state.tabIndex("Drafts"));
     state.waitForScreen("drafts");
     state.waitForTarget("drafts", "listview-drafts");
     const auto items = state.draftItems();
     state.waitForIdle();
-    state.shot("drafts");
+    testsupport::shot(state, "drafts");
     state.listedDrafts.clear();
     std::string listed;
     for (const auto& item : items) {
@@ -373,14 +379,14 @@ void EntryRunner::tourOnline() {
     state.screens->selectTab(state.tabIndex("Drafts"));
     state.waitForScreen("online");
     state.waitForIdle();
-    state.shot("drafts-after-upload");
+    testsupport::shot(state, "drafts-after-upload");
     const auto left = state.draftItems().size();
     std::string shown = "no record edited";
     if (!state.editedRecord.empty()) {
-        const auto page = state.openRecord("online", "online-record", state.editedName);
+        const auto page = openRecord(state, "online", "online-record", state.editedName);
         shown = "the record page shows " + page["fields"].value(kEditedField, std::string("nothing"));
     }
-    state.popToTabRoot();
+    popToTabRoot(state);
     state.output.end("the server started and the home says Online; " + std::to_string(uploaded) + " of " +
                      std::to_string(state.listedDrafts.size()) + " drafts uploaded once (the server's " +
                      (state.editedRecord.empty() ? std::string("records unchanged")
@@ -397,7 +403,7 @@ void EntryRunner::tourOfflineReboot() {
     reload();
     std::string listed;
     try {
-        state.openFirstObjectType("offline reboot");
+        openFirstObjectType(state, "offline reboot");
         listed =
             state.screenTitle() + ": " + std::to_string(listedRows(state.screens->dump(), kRecordRow)) + " records";
     } catch (const RunFailure& failure) {
@@ -405,7 +411,7 @@ void EntryRunner::tourOfflineReboot() {
         listed = "no records: " + std::string(failure.what());
     }
     state.summary.offlineSeconds = state.output.elapsed();
-    state.popToTabRoot();
+    popToTabRoot(state);
     state.output.end("the server stopped; the app booted from the cache and lists " + listed);
 }
 
@@ -422,11 +428,11 @@ EntrySummary EntryRunner::finish() {
     state.summary.uploads = state.server.uploads().size();
     state.output.end("did-enter-background; its telemetry reached the server (uploads: " +
                      std::to_string(state.summary.uploads) + ")");
-    if (const auto shell = state.shell()) {
+    if (const auto shell = runningShell()) {
         state.summary.services = shell->getCompositionRoot()->serviceProvider()->servicesById().size();
         state.summary.plugins = shell->getCompositionRoot()->plugins().size();
     }
-    state.writeLog();
+    writeHostLog(state.options.runFolder, state.secrets());
     state.out << "logs: " << (state.options.runFolder / "logs").string() << std::endl;
     state.summary.tabs = state.screens->tabTitles().size();
     state.summary.screens = state.output.pictures();

@@ -1,7 +1,7 @@
 // The runner's watch over the primer's syncs: the sync waits read the overall status it keeps, which is the
 // one the primer last told of or, when it told of none since the watch was added, the one read on
 // registering. A status told before that read was kept is newer and stays.
-#include "TestSupport/HostRunner/RunnerState.h"
+#include "TestSupport/HostRunner/SyncWatch.h"
 
 #include "Quintarel/Classes/Presentation/Download/PrimingProgressStatus.h"
 

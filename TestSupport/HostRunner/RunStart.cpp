@@ -1,0 +1,113 @@
+#include "TestSupport/HostRunner/RunStart.h"
+
+#include "Outside/QuorvaneSDK/QVApplication.h"
+#include "Outside/QuorvaneSDK/QVNetworkConfiguration.h"
+#include "Outside/QuorvaneSDK/QVSDKAuthHelper.h"
+#include "Outside/QuorvaneSDK/QVUserAccountManager.h"
+#include "Platform/Declarative/Driver.h"
+#include "Platform/Declarative/HostingController.h"
+#include "Platform/Foundation/ApplicationData.h"
+#include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/Clock.h"
+#include "Platform/UI/Window.h"
+#include "Tarvelle/Sources/AppDelegate.h"
+#include "Tarvelle/Sources/ApplicationClasses.h"
+#include "Tarvelle/Sources/SceneDelegate.h"
+#include "TestSupport/HostRunner/RunFailure.h"
+#include "TestSupport/PlatformServer/DemoMode.h"
+#include "TestSupport/PlatformServer/TestUser.h"
+
+#include <cstdlib>
+#include <fstream>
+
+namespace testsupport {
+
+namespace {
+
+using outside::quorvanesdk::QVApplication;
+using platform::foundation::ApplicationData;
+
+std::optional<int> readPort(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    int port = 0;
+    if (in >> port && port > 0 && port < 65536) return port;
+    return std::nullopt;
+}
+
+}  // namespace
+
+void prepareDataRoot(RunnerState& state) {
+    const auto& runFolder = state.options.runFolder;
+    ApplicationData::createPrivateFolder(runFolder);
+    state.dataRoot = runFolder / "data";
+    if (state.options.fresh) {
+        std::filesystem::remove_all(state.dataRoot);
+        std::filesystem::remove_all(runFolder / "server");
+    }
+    ApplicationData::createPrivateFolder(state.dataRoot);
+    ApplicationData::createPrivateFolder(runFolder / "server");
+    state.summary.warm = !std::filesystem::is_empty(state.dataRoot);
+    ApplicationData::setRoot(state.dataRoot);
+}
+
+void startDemoServer(RunnerState& state) {
+    const auto& options = state.options;
+    auto& server = state.server;
+    auto& out = state.out;
+    const auto portFile = options.runFolder / "port";
+    if (const auto port = readPort(portFile)) server.setPreferredPort(*port);
+    try {
+        startDemoMode(server, options.recordsPerType, options.runFolder / "server" / "record-edits.jsonl");
+    } catch (const std::exception& error) {
+        throw RunFailure("server", error.what());
+    }
+    server.setPreferredPort(server.port());  // a restart keeps the instance URL
+    std::ofstream(portFile) << server.port() << "\n";
+    if (options.serverStarted) options.serverStarted(server);
+    out << "server: " << server.baseURL() << " (demo mode, " << options.recordsPerType << " records a type)"
+        << std::endl;
+}
+
+void launch(RunnerState& state) {
+    // An earlier run in this process left its scene connected: its delegate would answer this run's
+    // sign-out by showing the login in that run's window.
+    QVApplication::shared().disconnectScenes();
+    ::unsetenv(tarvelle::SceneDelegate::kTestRunEnvironmentKey);
+    outside::quorvanesdk::QVNetworkConfiguration::setExtraTrustAnchorPEM(state.server.certificateAuthorityPEM());
+    outside::quorvanesdk::QVSDKAuthHelper::logout();
+    platform::foundation::Bundle::setMain(tarvelle::mainBundleFolder());
+    tarvelle::registerLibraryBundles();
+    tarvelle::registerApplicationClasses();
+    try {
+        QVApplication::shared().launch(tarvelle::AppDelegate::kClassName);
+    } catch (const std::exception& error) {
+        throw RunFailure("launch", error.what());
+    }
+    const auto& scenes = QVApplication::shared().connectedScenes();
+    if (scenes.empty()) throw RunFailure("launch", "no window scene");
+    const auto delegate = std::dynamic_pointer_cast<tarvelle::SceneDelegate>(scenes.front()->delegate);
+    if (!delegate || !delegate->window) throw RunFailure("launch", "no window");
+    state.screens = std::make_unique<WindowScreens>(delegate->window);
+}
+
+void signIn(RunnerState& state) {
+    const auto& window = state.screens->window();
+    std::shared_ptr<platform::declarative::HostingController> login;
+    state.waitFor("login", "the login screen as the window's root", kStepLimit, [&] {
+        login = std::dynamic_pointer_cast<platform::declarative::HostingController>(window->rootViewController());
+        return login != nullptr;
+    });
+    platform::foundation::ManualClock clock;  // typing and tapping start no timer
+    platform::declarative::Driver driver(login->host(), clock);
+    driver.replaceText(driver.find("login.server"), state.server.baseURL());
+    driver.type(driver.find("login.username"), testuser::kUserName);
+    driver.type(driver.find("login.password"), testuser::kPassword);
+    driver.tap(driver.find("login.submit"));
+    state.waitFor("login", "the signed-in user", kStepLimit,
+                  [&] { return outside::quorvanesdk::QVUserAccountManager::shared().currentUser() != nullptr; });
+    const auto user = outside::quorvanesdk::QVUserAccountManager::shared().currentUser();
+    state.token = user->credentials()->accessToken().value_or("");
+    state.refreshToken = user->credentials()->refreshToken().value_or("");
+}
+
+}  // namespace testsupport
