@@ -4,7 +4,9 @@
 #include "TestSupport/HostRunner/RunFailure.h"
 #include "TestSupport/HostRunner/SessionInput.h"
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <istream>
 #include <optional>
 #include <ostream>
@@ -17,10 +19,6 @@ namespace {
 
 constexpr std::size_t kLogLines = 20;
 constexpr double kLongestWait = 600;
-constexpr const char* kHelp =
-    "commands: dump, tabs, tab N (0 is the first), tap ID|\"text\", type ID|\"text\" TEXT (replaces what the field holds; no TEXT "
-    "empties it), back, refresh, wait S, shot, sync, server stop|start, offline, online, edit FIELD VALUE, save, "
-    "reload, log, quit";
 
 // The rest of the line after the words read so far, without its leading blanks.
 std::string rest(std::istringstream& words) {
@@ -42,6 +40,31 @@ std::optional<double> number(const std::string& text, double lowest, double high
 // What a command leaves to do: end the session, print the line of what is shown, or nothing more.
 enum class Then { quit, showShort, nothing };
 
+class Session;
+
+// A command of the session: its name, what it takes and what it does, as `help` prints them, and the
+// member that runs it with the words of the line after the name. The one list of the session's commands:
+// `help`, the list at the start, the answer to an unknown command and tarvelle-run's usage print it.
+struct Command {
+    const char* name;
+    const char* takes;
+    const char* does;
+    Then (Session::*run)(std::istringstream& words);
+};
+
+extern const Command kCommands[];
+extern const std::size_t kCommandCount;
+
+// "dump, tabs, tab N, ...": each command with what it takes.
+std::string commandList() {
+    std::string list;
+    for (std::size_t index = 0; index < kCommandCount; ++index) {
+        const auto& command = kCommands[index];
+        list += std::string(index ? ", " : "") + command.name + (*command.takes ? " " : "") + command.takes;
+    }
+    return list;
+}
+
 class Session {
 public:
     Session(EntryRunner& runner, CommandLines& input, std::ostream& output, SessionInterrupts& interrupts)
@@ -49,11 +72,124 @@ public:
 
     void run() {
         runner_.takeUploads();
-        output_ << kHelp << std::endl;
+        output_ << "commands: " << commandList() << " (help says what each does)" << std::endl;
         while (readAndRun()) {
         }
         output_ << endLine() << std::endl;
     }
+
+    Then dump(std::istringstream&) {
+        output_ << runner_.dump() << "\n";
+        return Then::showShort;
+    }
+
+    Then tabs(std::istringstream&) {
+        const auto titles = runner_.tabs();
+        for (std::size_t index = 0; index < titles.size(); ++index) output_ << index << " " << titles[index] << "\n";
+        return Then::showShort;
+    }
+
+    Then tab(std::istringstream& words) {
+        const auto index = number(rest(words), 0, 1000);
+        if (!index) throw RunFailure("tab", "tab N takes a tab's number (tabs lists them)");
+        runner_.selectTab(static_cast<std::size_t>(*index));
+        return Then::showShort;
+    }
+
+    Then tap(std::istringstream& words) {
+        const auto target = rest(words);
+        if (target.empty()) {
+            throw RunFailure("tap", "tap takes what to tap: an identifier, a label or a \"text\" shown (dump lists them)");
+        }
+        runner_.tap(target);
+        return Then::showShort;
+    }
+
+    Then type(std::istringstream& words) {
+        typeLine(rest(words));
+        return Then::showShort;
+    }
+
+    Then back(std::istringstream&) {
+        runner_.back();
+        return Then::showShort;
+    }
+
+    Then refresh(std::istringstream&) {
+        runner_.refresh();
+        return Then::showShort;
+    }
+
+    Then wait(std::istringstream& words) {
+        const auto seconds = number(rest(words), 0, kLongestWait);
+        if (!seconds) throw RunFailure("wait", "wait S takes seconds (at most 600)");
+        output_ << "waiting " << *seconds << " s (Ctrl-C cancels)" << std::endl;
+        runner_.wait(*seconds);
+        return Then::showShort;
+    }
+
+    Then shot(std::istringstream&) {
+        runner_.shot("shot-" + std::to_string(++shots_));
+        return Then::showShort;
+    }
+
+    Then sync(std::istringstream&) {
+        runner_.sync();
+        return Then::showShort;
+    }
+
+    Then server(std::istringstream& words) {
+        switchServer(rest(words));
+        return Then::showShort;
+    }
+
+    Then offline(std::istringstream&) {
+        runner_.goOffline();
+        output_ << "offline: the server stopped and the connectivity monitor sees it\n";
+        return Then::showShort;
+    }
+
+    Then online(std::istringstream&) {
+        runner_.goOnline();
+        output_ << "online: the server runs and the connectivity monitor sees it\n";
+        // The queue uploads what waited offline now: its drafts are waited for and told of.
+        runner_.awaitUploads();
+        return Then::showShort;
+    }
+
+    Then edit(std::istringstream& words) {
+        std::string field;
+        words >> field;
+        const auto value = rest(words);
+        if (field.empty()) throw RunFailure("edit", "edit FIELD VALUE takes a field's name and its new value");
+        runner_.edit(field, value);
+        output_ << "edit: " << field << " is \"" << value << "\" (not saved yet)\n";
+        return Then::showShort;
+    }
+
+    Then save(std::istringstream&) {
+        // Saved before anything is written, so that a refusal prints only its own line.
+        const auto answer = runner_.save();
+        output_ << "save: " << answer << "\n";
+        return Then::showShort;
+    }
+
+    Then reload(std::istringstream&) {
+        runner_.reload();
+        return Then::showShort;
+    }
+
+    Then log(std::istringstream&) {
+        for (const auto& entry : runner_.logTail(kLogLines)) output_ << entry << "\n";
+        return Then::showShort;
+    }
+
+    Then help(std::istringstream&) {
+        output_ << sessionCommandsHelp();
+        return Then::nothing;
+    }
+
+    Then quit(std::istringstream&) { return Then::quit; }
 
 private:
     // Reads a line and runs it; false once the session ends.
@@ -104,76 +240,20 @@ private:
         }
     }
 
-    // Runs one command line. Throws RunFailure when it fails.
+    // Runs one command line, by its first word. Throws RunFailure when it fails.
     Then command(const std::string& line) {
         std::istringstream words(line);
-        std::string command;
-        words >> command;
-        if (command == "quit") return Then::quit;
-        if (command == "dump") {
-            output_ << runner_.dump() << "\n";
-        } else if (command == "tabs") {
-            const auto titles = runner_.tabs();
-            for (std::size_t index = 0; index < titles.size(); ++index) output_ << index << " " << titles[index] << "\n";
-        } else if (command == "tab") {
-            const auto index = number(rest(words), 0, 1000);
-            if (!index) throw RunFailure("tab", "tab N takes a tab's number (tabs lists them)");
-            runner_.selectTab(static_cast<std::size_t>(*index));
-        } else if (command == "tap") {
-            const auto target = rest(words);
-            if (target.empty()) {
-                throw RunFailure("tap", "tap takes what to tap: an identifier, a label or a \"text\" shown (dump lists them)");
-            }
-            runner_.tap(target);
-        } else if (command == "type") {
-            type(rest(words));
-        } else if (command == "back") {
-            runner_.back();
-        } else if (command == "refresh") {
-            runner_.refresh();
-        } else if (command == "wait") {
-            const auto seconds = number(rest(words), 0, kLongestWait);
-            if (!seconds) throw RunFailure("wait", "wait S takes seconds (at most 600)");
-            output_ << "waiting " << *seconds << " s (Ctrl-C cancels)" << std::endl;
-            runner_.wait(*seconds);
-        } else if (command == "shot") {
-            runner_.shot("shot-" + std::to_string(++shots_));
-        } else if (command == "sync") {
-            runner_.sync();
-        } else if (command == "server") {
-            server(rest(words));
-        } else if (command == "offline") {
-            runner_.goOffline();
-            output_ << "offline: the server stopped and the connectivity monitor sees it\n";
-        } else if (command == "online") {
-            runner_.goOnline();
-            output_ << "online: the server runs and the connectivity monitor sees it\n";
-            // The queue uploads what waited offline now: its drafts are waited for and told of.
-            runner_.awaitUploads();
-        } else if (command == "edit") {
-            std::string field;
-            words >> field;
-            const auto value = rest(words);
-            if (field.empty()) throw RunFailure("edit", "edit FIELD VALUE takes a field's name and its new value");
-            runner_.edit(field, value);
-            output_ << "edit: " << field << " is \"" << value << "\" (not saved yet)\n";
-        } else if (command == "save") {
-            // Saved before anything is written, so that a refusal prints only its own line.
-            const auto answer = runner_.save();
-            output_ << "save: " << answer << "\n";
-        } else if (command == "reload") {
-            runner_.reload();
-        } else if (command == "log") {
-            for (const auto& entry : runner_.logTail(kLogLines)) output_ << entry << "\n";
-        } else {
-            output_ << "unknown command \"" << command << "\"; " << kHelp << "\n";
-            return Then::nothing;
+        std::string name;
+        words >> name;
+        for (std::size_t index = 0; index < kCommandCount; ++index) {
+            if (name == kCommands[index].name) return (this->*kCommands[index].run)(words);
         }
-        return Then::showShort;
+        output_ << "unknown command \"" << name << "\"; commands: " << commandList() << " (help says what each does)\n";
+        return Then::nothing;
     }
 
-    // "type TARGET TEXT": the target is one word, or a text in double quotes that may hold spaces.
-    void type(const std::string& line) {
+// "type TARGET TEXT": the target is one word, or a text in double quotes that may hold spaces.
+    void typeLine(const std::string& line) {
         if (line.empty()) {
             throw RunFailure("type", "type takes a field (an identifier, a label or a \"text\" shown) and the text "
                                      "to put in it");
@@ -185,7 +265,7 @@ private:
         runner_.type(target, rest(typed));
     }
 
-    void server(const std::string& what) {
+    void switchServer(const std::string& what) {
         if (what == "stop") {
             runner_.stopServer();
             output_ << "server: stopped\n";
@@ -226,7 +306,47 @@ private:
     int shots_ = 0;
 };
 
+const Command kCommands[] = {
+    {"dump", "", "prints the window's dump: its screens' trees, texts and identifiers", &Session::dump},
+    {"tabs", "", "lists the tabs by number", &Session::tabs},
+    {"tab", "N", "selects tab N (0 is the first)", &Session::tab},
+    {"tap", "ID|\"text\"", "taps what an identifier, a label or a text shown names", &Session::tap},
+    {"type", "ID|\"text\" TEXT", "puts TEXT in the field named, in place of what it holds (no TEXT empties it)",
+     &Session::type},
+    {"back", "", "closes the topmost sheet or alert, else goes back a screen", &Session::back},
+    {"refresh", "", "runs the refresh of the screen shown", &Session::refresh},
+    {"wait", "S", "lets the app run for S seconds (at most 600)", &Session::wait},
+    {"shot", "", "writes a picture of what is shown to session/ (a web page drawn in its place)", &Session::shot},
+    {"sync", "", "syncs the offline records to the end, with its progress", &Session::sync},
+    {"server", "stop|start", "stops or starts the platform server", &Session::server},
+    {"offline", "", "stops the server and waits until the connectivity monitor sees it", &Session::offline},
+    {"online", "", "starts the server, waits until the monitor sees it and for the drafts queued offline to upload",
+     &Session::online},
+    {"edit", "FIELD VALUE", "types VALUE into the field FIELD (Name, Phone or Rating) of the record page shown",
+     &Session::edit},
+    {"save", "", "taps Save on the record page shown and says how the edit was kept", &Session::save},
+    {"reload", "", "rebuilds the application, as a change of user does, and waits for its tabs", &Session::reload},
+    {"log", "", "prints the last lines of the host's log", &Session::log},
+    {"help", "", "lists the commands and what each does", &Session::help},
+    {"quit", "", "ends the session (Ctrl-D too)", &Session::quit},
+};
+const std::size_t kCommandCount = std::size(kCommands);
+
 }  // namespace
+
+std::string sessionCommandsHelp() {
+    std::size_t width = 0;
+    for (const auto& command : kCommands) {
+        width = std::max(width, std::string(command.name).size() + 1 + std::string(command.takes).size());
+    }
+    std::string help;
+    for (const auto& command : kCommands) {
+        std::string usage = std::string(command.name) + (*command.takes ? " " : "") + command.takes;
+        usage.resize(width, ' ');
+        help += "  " + usage + "  " + command.does + "\n";
+    }
+    return help;
+}
 
 void runEntryInteractive(EntryRunner& runner, CommandLines& input, std::ostream& output,
                          SessionInterrupts& interrupts) {

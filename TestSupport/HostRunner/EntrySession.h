@@ -1,6 +1,8 @@
 // tarvelle-run --interactive over the program's entry: reads commands, one a line, after the first tab
-// screen and drives the screens with them. Every command but "quit" ends with one line of what is shown
-// (EntryRunner::shortDump); a failing command prints its step and error and the session goes on.
+// screen and drives the screens with them. The commands are one table (EntrySession.cpp), from which `help`,
+// the list printed at the start and tarvelle-run's usage are printed. Every command but "quit" and "help"
+// ends with one line of what is shown (EntryRunner::shortDump); a failing command prints its step and error
+// and the session goes on.
 //
 // A Ctrl-C cancels the command that runs (a wait, a sync) and gives the prompt back; at the prompt it clears
 // the line. "quit", the input's end (Ctrl-D) or a second Ctrl-C soon after the first end the session with one
@@ -11,6 +13,7 @@
 #pragma once
 
 #include <iosfwd>
+#include <string>
 
 namespace testsupport {
 
@@ -22,5 +25,8 @@ void runEntryInteractive(EntryRunner& runner, CommandLines& input, std::ostream&
                          SessionInterrupts& interrupts);
 // Over a stream of commands (a script), with no signals to answer.
 void runEntryInteractive(EntryRunner& runner, std::istream& input, std::ostream& output);
+
+// The session's commands, one a line: each with what it takes and what it does (what `help` prints).
+std::string sessionCommandsHelp();
 
 }  // namespace testsupport

@@ -1,10 +1,9 @@
 // tarvelle-run: runs the host program's own entry over the local platform server in its demo mode and
-// plays the user (see EntryRunner.h). Usage: tarvelle-run --run-folder DIR [--fresh] [--records N]
-// [--interactive] [--verbose] [--arena-max N] (--verbose prints each screen's dump under its step's line;
-// the benchmark compares arena limits, 0 leaves the allocator's default). Exits 0 after the summary line
-// (or the interactive session's end), 1 with the failing step, its error, the error screen's dump and the
-// log's tail. SIGINT (Ctrl-C) and SIGTERM end the tour's waiting step; in a session, Ctrl-C cancels the
-// command that runs (EntrySession.h) and SIGTERM ends it as a failure.
+// plays the user (see EntryRunner.h); its options and the session's commands are in usage() (--help).
+// Exits 0 after the summary line (or the interactive session's end), 1 with the failing step, its error, the
+// error screen's dump and the log's tail, 2 for a wrong option. SIGINT (Ctrl-C) and SIGTERM end the tour's
+// waiting step; in a session, Ctrl-C cancels the command that runs (EntrySession.h) and SIGTERM ends it as a
+// failure.
 #include "Platform/Foundation/AllocatorSettings.h"
 #include "Platform/Script/EngineSettings.h"
 #include "TestSupport/HostRunner/EntryRunner.h"
@@ -31,8 +30,23 @@ constexpr long kMaxArenaLimit = 64;
 struct Arguments {
     testsupport::EntryRunner::Options options;
     bool interactive = false;
+    bool help = false;
     int arenaLimit = kArenaLimit;
 };
+
+// The options, then the session's commands from their table.
+std::string usage() {
+    return "usage: tarvelle-run --run-folder DIR [--fresh] [--records N] [--interactive] [--verbose] [--arena-max N]\n"
+           "  --run-folder DIR  where the run keeps its data root, server port and edits, pictures, dumps and logs\n"
+           "  --fresh           empties the data root and the server's record edits first (a cold run)\n"
+           "  --records N       records per object type on the server, 1 to 1000000 (default 200)\n"
+           "  --interactive     stops at the first tab screen and reads commands, one a line (below)\n"
+           "  --verbose         prints each screen's dump under its step's line\n"
+           "  --arena-max N     the allocator's arena limit, 0 to 64 (0: the allocator's default)\n"
+           "  --help            prints this text\n"
+           "the commands of --interactive:\n" +
+           testsupport::sessionCommandsHelp();
+}
 
 std::optional<long> number(const char* text, long lowest, long highest) {
     try {
@@ -48,7 +62,10 @@ std::optional<Arguments> parse(int argc, char** argv) {
     for (int index = 1; index < argc; ++index) {
         const std::string argument = argv[index];
         const bool hasValue = index + 1 < argc;
-        if (argument == "--fresh") {
+        if (argument == "--help" || argument == "-h") {
+            arguments.help = true;
+            return arguments;
+        } else if (argument == "--fresh") {
             arguments.options.fresh = true;
         } else if (argument == "--interactive") {
             arguments.interactive = true;
@@ -109,9 +126,12 @@ int run(Arguments arguments) {
 
 int main(int argc, char** argv) {
     auto arguments = parse(argc, argv);
+    if (arguments && arguments->help) {
+        std::cout << usage();
+        return 0;
+    }
     if (!arguments) {
-        std::cerr << "usage: tarvelle-run --run-folder DIR [--fresh] [--records N] [--interactive] [--verbose] "
-                     "[--arena-max N]\n";
+        std::cerr << usage();
         return 2;
     }
     platform::foundation::applyAllocatorSettings(arguments->arenaLimit);

@@ -1,7 +1,10 @@
 // scripts/run's options: each is answered before anything is set up or built. A bad option exits 2 with the
 // reason and the usage line on standard error; --help prints the usage and exits 0; a good one goes on to the
-// build. A stand-in cmake first on the PATH tells whether the build was started.
+// build. A stand-in cmake first on the PATH tells whether the build was started. The session's commands are
+// listed by the program alone (tarvelle-run --help, and `help` in the session), from their one table; the
+// script's usage points there.
 #include "TestSupport/HostRunner/ChildRun.h"
+#include "TestSupport/HostRunner/EntrySession.h"
 
 #include "Platform/Foundation/Tests/TemporaryFolder.h"
 
@@ -59,6 +62,25 @@ TEST(RunScriptTest, OptionsAreAnsweredBeforeAnySetupOrBuild) {
         EXPECT_NE(child.text().find("usage: scripts/run"), std::string::npos) << child.text();
         EXPECT_FALSE(std::filesystem::exists(folder.path() / "build"));
     }
+}
+
+TEST(RunScriptTest, TheSessionsCommandsAreListedByTheProgramFromTheirOneTable) {
+    ChildRun program(TARVELLE_RUN_PATH, {"--help"});
+    EXPECT_EQ(program.wait(std::chrono::seconds(30)), 0);
+    const auto& usage = program.text();
+    EXPECT_NE(usage.find("usage: tarvelle-run --run-folder DIR"), std::string::npos) << usage;
+    const auto commands = usage.find("the commands of --interactive:\n");
+    ASSERT_NE(commands, std::string::npos) << usage;
+    EXPECT_EQ(usage.substr(commands + std::string("the commands of --interactive:\n").size()), sessionCommandsHelp());
+    for (const char* line : {"  edit FIELD VALUE ", "  server stop|start ", "  help ", "  quit "}) {
+        EXPECT_NE(sessionCommandsHelp().find(line), std::string::npos) << line;
+    }
+
+    ChildRun script("/bin/sh", {"-c", "exec \"$0\" --help 2>&1", RUN_SCRIPT_PATH});
+    EXPECT_EQ(script.wait(std::chrono::seconds(30)), 0);
+    EXPECT_NE(script.text().find("`help` lists them"), std::string::npos) << script.text();
+    EXPECT_EQ(script.text().find("edit FIELD VALUE"), std::string::npos) << "one list, the program's\n"
+                                                                          << script.text();
 }
 
 }  // namespace

@@ -269,7 +269,7 @@ TEST(RunnerEndToEndWebTest, InteractiveCommandsFromAScriptEditARecordOfflineAndU
     runner.startUp();
     std::istringstream script(
         "tabs\ntap\ntype\nedit Phone 1\nsave\ntap packlet_object_row\nwait 1\ntap packlet_record_row\nwait 2\nshot\n"
-        "offline\nedit Phone (628) 555-0199\nsave\nonline\nwait 3\nedit Nothing x\nbogus\nlog\nquit\ntabs\n");
+        "offline\nedit Phone (628) 555-0199\nsave\nonline\nwait 3\nedit Nothing x\nbogus\nhelp\nlog\nquit\ntabs\n");
     output.str("");
     runEntryInteractive(runner, script, output);
     const auto text = output.str();
@@ -291,9 +291,11 @@ TEST(RunnerEndToEndWebTest, InteractiveCommandsFromAScriptEditARecordOfflineAndU
         "uploaded: the draft of Account-", " (Phone) reached the server\n",
         "; server running, online; drafts 0\n",
         "failed: edit: the page shown has no field Nothing to edit; its fields: Name, Phone, Rating\n",
-        "unknown command \"bogus\"; commands: dump, tabs, tab N (0 is the first), tap ID|\"text\", type ID|\"text\" TEXT (replaces what "
-        "the field holds; no TEXT empties it), back, refresh, wait S, shot, sync, server stop|start, offline, online, "
-        "edit FIELD VALUE, save, reload, log, quit\n",
+        "unknown command \"bogus\"; commands: dump, tabs, tab N, tap ID|\"text\", type ID|\"text\" TEXT, back, refresh, "
+        "wait S, shot, sync, server stop|start, offline, online, edit FIELD VALUE, save, reload, log, help, quit (help "
+        "says what each does)\n",
+        // The list's own lines, as tarvelle-run --help prints them too.
+        sessionCommandsHelp(),
         "session ended\n",
     };
     std::size_t at = 0;
