@@ -8,26 +8,27 @@
 
 namespace testsupport {
 
-using Clock = std::chrono::steady_clock;
-
 struct StallProbe::Shared {
+    explicit Shared(Now clock) : now(std::move(clock)), since(now()) {}
+
+    const Now now;
     std::mutex mutex;
     std::condition_variable changed;
     bool stopping = false;
     bool waiting = false;  // a block is queued
     // The latest reset: a block posted before it counts its delay from there.
-    Clock::time_point since = Clock::now();
+    Clock::time_point since;
     Clock::duration longest{};
 };
 
-StallProbe::StallProbe(std::chrono::milliseconds period) : shared_(std::make_shared<Shared>()) {
+StallProbe::StallProbe(std::chrono::milliseconds period, Now now) : shared_(std::make_shared<Shared>(std::move(now))) {
     poster_ = std::thread([shared = shared_, period] {
         std::unique_lock lock(shared->mutex);
         while (!shared->stopping) {
             shared->waiting = true;
-            const auto posted = Clock::now();
+            const auto posted = shared->now();
             platform::dispatch::DispatchQueue::main()->async([shared, posted] {
-                const auto ran = Clock::now();
+                const auto ran = shared->now();
                 std::lock_guard lock(shared->mutex);
                 const auto delay = ran - std::max(posted, shared->since);
                 shared->longest = std::max(shared->longest, delay);
@@ -57,7 +58,7 @@ double StallProbe::longestSeconds() const {
 void StallProbe::reset() {
     std::lock_guard lock(shared_->mutex);
     shared_->longest = {};
-    shared_->since = Clock::now();
+    shared_->since = shared_->now();
 }
 
 void StallProbe::raise(double seconds) {
