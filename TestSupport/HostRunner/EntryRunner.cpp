@@ -70,8 +70,16 @@ void EntryRunner::startUp() {
                         std::chrono::seconds(1));
     };
     auto begin = Clock::now();
-    state.waitFor("first tab screen (boot)", "the primer and the shell's tabs", left(),
-                  [&] { return state.watchPrimer() && state.hasTabs(); });
+    try {
+        state.waitFor("first tab screen (boot)", "the primer and the shell's tabs", left(),
+                      [&] { return state.watchPrimer() && state.hasTabs(); });
+    } catch (const RunFailure& failure) {
+        // A kept data root holds the app an earlier run downloaded: what cannot start from it needs a cold run.
+        if (!failure.isShownByTheApp() || !state.summary.warm) throw;
+        throw RunFailure::shownByTheApp(failure.step(), std::string(failure.what()) +
+                                                            "; the app this run folder keeps (in data/) cannot start: "
+                                                            "run again with --fresh to start from an empty data root");
+    }
     state.tabsShown = platform::foundation::Clock::sharedSystem()->now();
     state.summary.bootSeconds = secondsSince(begin);
     begin = Clock::now();

@@ -18,18 +18,20 @@
 //
 // Every wait runs the main loop on the real clock and ends (StepWaits.h): after its limit or the run's
 // deadline, or when `interrupted` answers true, the step fails with a RunFailure naming it and what it
-// waited for. The access token never reaches the output.
+// waited for; as soon as the app shows its error screen or an alert that only tells (ShownFailure.h), the
+// step fails naming its texts (and, when the boot fails on a kept data root, saying to run with --fresh).
+// The access token never reaches the output.
 //
 // Its files, one job each: the run's start and end (EntryRunner.cpp), the tour's steps (TourSteps.cpp), what
 // an interactive session drives (SessionCommands.cpp; the session's commands are EntrySession.h's), and
 // what they share: the state and its waits (RunnerState.h), the run's start (RunStart.h), what the runner
 // reads of the running application (RunningApplication.h), the way to a record's page (RunnerNavigation.h),
 // the scripts run in a record page (RecordPageScripts.h), the pictures (RunnerPictures.h), the logs
-// (RunLog.h), the watch over the primer's syncs (SyncWatch.h) and a sync's progress line (SyncProgress.h),
-// the step lines and their folders (TourOutput.h), the summary (EntrySummary.h), the waits on the main loop
-// (StepWaits.h), the main thread's stalls (StallProbe.h), acting on the window (WindowScreens.h) and reading
-// its dumps (DumpReading.h), the answers of a record page (PageAnswers.h) and the console's dumps
-// (ConsoleDumps.h).
+// (RunLog.h), what the app shows when it failed (ShownFailure.h), the watch over the primer's syncs
+// (SyncWatch.h) and a sync's progress line (SyncProgress.h), the step lines and their folders
+// (TourOutput.h), the summary (EntrySummary.h), the waits on the main loop (StepWaits.h), the main thread's
+// stalls (StallProbe.h), acting on the window (WindowScreens.h) and reading its dumps (DumpReading.h), the
+// answers of a record page (PageAnswers.h) and the console's dumps (ConsoleDumps.h).
 //
 // Thread safety: main thread only; one runner in a process (it launches the shared application).
 #pragma once

@@ -1,4 +1,5 @@
-// A step of the host runner that failed or passed its time limit: the step's name and what went wrong.
+// A step of the host runner that failed or passed its time limit: the step's name and what went wrong, and
+// whether a signal ended it or the app showed that it failed (its error screen or an alert).
 //
 // Thread safety: a plain value.
 #pragma once
@@ -10,18 +11,27 @@ namespace testsupport {
 
 class RunFailure : public std::runtime_error {
 public:
-    RunFailure(std::string step, const std::string& error, bool interruption = false)
-        : std::runtime_error(error), step_(std::move(step)), interruption_(interruption) {}
+    enum class Cause { failure, interruption, shownByTheApp };
+
+    RunFailure(std::string step, const std::string& error, Cause cause = Cause::failure)
+        : std::runtime_error(error), step_(std::move(step)), cause_(cause) {}
 
     // The failure of a step that a signal ended.
-    static RunFailure interrupted(std::string step) { return RunFailure(std::move(step), "interrupted by a signal", true); }
+    static RunFailure interrupted(std::string step) {
+        return RunFailure(std::move(step), "interrupted by a signal", Cause::interruption);
+    }
+    // The failure of a step whose wait ended on what the app showed (`shown` says it).
+    static RunFailure shownByTheApp(std::string step, const std::string& shown) {
+        return RunFailure(std::move(step), shown, Cause::shownByTheApp);
+    }
 
     const std::string& step() const { return step_; }
-    bool isInterruption() const { return interruption_; }
+    bool isInterruption() const { return cause_ == Cause::interruption; }
+    bool isShownByTheApp() const { return cause_ == Cause::shownByTheApp; }
 
 private:
     std::string step_;
-    bool interruption_;
+    Cause cause_;
 };
 
 }  // namespace testsupport

@@ -9,6 +9,7 @@
 #include "TestSupport/HostRunner/RunFailure.h"
 #include "TestSupport/HostRunner/RunnerNavigation.h"
 #include "TestSupport/HostRunner/RunningApplication.h"
+#include "TestSupport/HostRunner/ShownFailure.h"
 
 #include <algorithm>
 
@@ -28,7 +29,9 @@ RunnerState::RunnerState(Options givenOptions, std::ostream& output)
       output(output, options.runFolder,
              options.session ? TourOutput::sessionFolders() : TourOutput::tourFolders(), options.verbose),
       out(output),
-      waits(options.interrupted, options.deadline) {}
+      waits(options.interrupted, options.deadline) {
+    waits.endOnFailureShown([this] { return screens ? shownFailure(*screens) : std::nullopt; });
+}
 
 void RunnerState::waitFor(const std::string& step, const std::string& what, std::chrono::seconds limit,
                                  const std::function<bool()>& done) {

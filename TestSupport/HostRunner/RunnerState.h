@@ -81,7 +81,8 @@ struct RunnerState {
     std::vector<std::string> secrets() const { return {token, refreshToken}; }
 
     // Runs the main loop until `done` holds; fails `step`, naming `what` it waited for, after `limit` or
-    // on an interruption.
+    // on an interruption, and as soon as the app shows its error screen or an alert (ShownFailure.h),
+    // naming its texts.
     void waitFor(const std::string& step, const std::string& what, std::chrono::seconds limit,
                  const std::function<bool()>& done);
 

@@ -150,6 +150,9 @@ void StepWaits::wait(platform::web::MainLoop& loop, const std::string& step, con
     while (interrupted() || !loop.runUntil(done, kWaitSlice)) {
         dog.beat();
         if (interrupted()) throw RunFailure::interrupted(step);
+        if (failureShown_) {
+            if (auto shown = failureShown_()) throw RunFailure::shownByTheApp(step, *shown);
+        }
         if (Clock::now() > end) {
             throw RunFailure(step, "waited " + std::to_string(wholeSeconds(Clock::now() - start)) + " s for " + what +
                                        (endsAtDeadline ? " (the run's deadline passed)" : ""));

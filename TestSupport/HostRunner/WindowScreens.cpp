@@ -6,6 +6,7 @@
 #include "Platform/Declarative/Dump.h"
 #include "Platform/Declarative/HostingView.h"
 #include "Platform/Render/Renderer.h"
+#include "Platform/UI/AlertController.h"
 #include "Platform/UI/ImageCodec.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/TabBarController.h"
@@ -126,6 +127,25 @@ bool WindowScreens::showsSheet() const {
         if (!hosting->host().presentations().empty()) return true;
     }
     return false;
+}
+
+std::vector<WindowScreens::Alert> WindowScreens::alerts() const {
+    std::vector<Alert> shown;
+    for (const auto& presented : presentedChain(*window_)) {
+        if (const auto alert = std::dynamic_pointer_cast<ui::AlertController>(presented)) {
+            shown.push_back({alert->title().value_or(""), alert->message(), alert->actions().size()});
+        }
+    }
+    for (const auto& hosting : hostingViews(window_)) {
+        dc::Driver driver(hosting->host(), clock_);
+        const auto presented = driver.presented();
+        for (auto it = presented.rbegin(); it != presented.rend(); ++it) {
+            const auto& info = it->info();
+            if (info.kind == dc::PresentationInfo::Kind::sheet) continue;
+            shown.push_back({info.title, info.message, it->actions().size()});
+        }
+    }
+    return shown;
 }
 
 void WindowScreens::tap(std::string_view target) { pressTarget(*window_, target, clock_); }

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,6 +63,16 @@ public:
     bool contains(std::string_view target) const;
     // Whether a tree shows a sheet, alert or dialog.
     bool showsSheet() const;
+
+    // An alert or dialog on the screen: its title, its message and how many buttons it offers.
+    struct Alert {
+        std::string title;
+        std::optional<std::string> message;
+        std::size_t buttons = 0;
+    };
+    // The alerts and dialogs shown, topmost first: the presented alert controllers, then those of the
+    // declarative trees.
+    std::vector<Alert> alerts() const;
 
     // The window's dump with each hosting view's tree in place.
     std::string dump() const;

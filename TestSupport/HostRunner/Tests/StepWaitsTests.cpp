@@ -1,6 +1,7 @@
 // The runners' step waits: a wait ends with its step and what it waited for at its limit or the run's
-// deadline, at once on an interruption, normally when its condition holds; a main thread that does not
-// come back from the loop ends the process with the step, what it waited for and its stack.
+// deadline, at once on an interruption, as soon as the app shows a failure, normally when its condition
+// holds; a main thread that does not come back from the loop ends the process with the step, what it waited
+// for and its stack.
 #include "TestSupport/HostRunner/StepWaits.h"
 
 #include "Platform/Dispatch/DispatchQueue.h"
@@ -64,6 +65,27 @@ TEST(StepWaitsTest, TheConditionEndsTheWaitAndAnInterruptionFailsItAtOnce) {
         EXPECT_EQ(failure.step(), "sync");
         EXPECT_TRUE(failure.isInterruption());
     }
+}
+
+// The app's error screen comes up while a step waits for its first tab (the boot failed): the wait ends then,
+// naming what the app shows, not at its limit; a condition that holds first still ends it normally.
+TEST(StepWaitsTest, AFailureTheAppShowsEndsTheWaitAsSoonAsItIsShown) {
+    platform::web::MainLoop loop;
+    std::optional<std::string> shown;
+    StepWaits waits({}, std::nullopt);
+    waits.endOnFailureShown([&] { return shown; });
+    platform::dispatch::DispatchQueue::main()->async([&shown] { shown = "the app shows its error screen: \"Error\""; });
+    try {
+        waits.wait(loop, "first tab screen (boot)", "the shell's tabs", 600s, [] { return false; });
+        ADD_FAILURE() << "the wait ended without a failure";
+    } catch (const RunFailure& failure) {
+        EXPECT_EQ(failure.step(), "first tab screen (boot)");
+        EXPECT_EQ(std::string(failure.what()), "the app shows its error screen: \"Error\"");
+        EXPECT_TRUE(failure.isShownByTheApp());
+        EXPECT_FALSE(failure.isInterruption());
+    }
+
+    EXPECT_NO_THROW(waits.wait(loop, "tab", "the screen", 30s, [] { return true; })) << "done before anything is read";
 }
 
 // A main queue block that keeps the main thread: the wait cannot end, the watchdog ends the process.

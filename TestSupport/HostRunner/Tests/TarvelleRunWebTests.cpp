@@ -3,13 +3,15 @@
 // the error screen's dump and the log's tail, the server stopped and exit status 1, and nothing of the
 // run (the runner, the display server) is left running, nor when the test lets the run go early; in an
 // interactive session Ctrl-C cancels the command instead, and Ctrl-D or a second Ctrl-C end it. A warm
-// run over fewer records than its data root was synced from reports what the store holds.
+// run over fewer records than its data root was synced from reports what the store holds. A run whose kept
+// app cannot start ends as soon as the app shows so, and says what to do.
 #include "TestSupport/HostRunner/ChildRun.h"
 #include "TestSupport/HostRunner/Tests/RunnerTestSupport.h"
 
 #include <gtest/gtest.h>
 
 
+#include <fstream>
 #include <regex>
 #include <sstream>
 #include <utility>
@@ -184,6 +186,51 @@ TEST(TarvelleRunWebTest, AWarmRunOverFewerRecordsThanItsDataRootWasSyncedFromRep
     for (const auto& line : expected) {
         EXPECT_NE(warm.find(line), std::string::npos) << line << "\n" << warm;
     }
+}
+
+// A free port of 127.0.0.1 (free when asked).
+int freePort() {
+    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t size = sizeof address;
+    ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &size);
+    ::close(socket);
+    return ntohs(address.sin_port);
+}
+
+// The run folder's server moved to another port: the app its data root keeps came from the old one and
+// cannot start from the new one. The boot's wait ends as soon as the error screen is up (not after the
+// first tab's 120 s), naming its texts and what to do; the failure keeps its dump.
+TEST(TarvelleRunWebTest, ARunWhoseKeptAppCannotStartEndsWhenTheErrorScreenIsUpAndSaysToRunFresh) {
+    const testing::TestDeadline deadline;
+    testing::RunFolder folder;
+    const auto runFolder = (folder.path() / "run").string();
+    {
+        ChildRun session(TARVELLE_RUN_PATH, {"--run-folder", runFolder, "--records", "5", "--fresh", "--interactive"},
+                         ChildRun::Output::pipeWithInput);
+        ASSERT_TRUE(session.waitForText("commands: ", deadline.left())) << session.text();
+        session.send("quit\n");
+        session.closeInput();
+        ASSERT_EQ(session.wait(deadline.left()), 0) << session.text();
+    }
+    std::ofstream(folder.path() / "run" / "port") << freePort() << "\n";
+    ChildRun run(TARVELLE_RUN_PATH, {"--run-folder", runFolder, "--records", "5"});
+    const int status = run.wait(deadline.left());
+    const auto& text = run.text();
+    // Exit 1; until the host's container ends in order after a failed start, the process may still die by
+    // SIGSEGV after the failure was printed.
+    EXPECT_TRUE(status == 1 || status == -SIGSEGV) << status << "\n" << text;
+    EXPECT_NE(text.find("run failed at step \"first tab screen (boot)\": the app shows its error screen: \"Error\", "
+                        "\"The app could not start: "),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("; the app this run folder keeps (in data/) cannot start: run again with --fresh"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("\nscreen:\nWindow 390x844\n  HostingController > ErrorView"), std::string::npos) << text;
 }
 
 }  // namespace
