@@ -15,8 +15,6 @@
 #include "TestSupport/PlatformServer/ServerSignIn.h"
 
 #include <algorithm>
-#include <iomanip>
-#include <sstream>
 
 namespace testsupport {
 
@@ -55,21 +53,20 @@ void EntryRunner::startUp() {
               << ", logs in logs/)" << std::endl;
     state.loop.emplace();
     startDemoServer(state);
-    const auto start = Clock::now();
+    // Step 1's clock runs from the launch: its line's login, boot, tab and the rest add up to its time.
+    state.output.begin(1, "first tab");
     state.launched = platform::foundation::Clock::sharedSystem()->now();
     launch(state);
     signIn(state);
-    state.summary.loginSeconds = secondsSince(start);
+    const long login = TourOutput::hundredths(state.output.elapsed());
     state.out << "data root: " << state.dataRoot.string() << " (" << (state.summary.warm ? "warm" : "cold") << ")"
               << std::endl;
 
-    state.output.begin(1, "first tab");
     const auto deadline = Clock::now() + kTabLimit;
     const auto left = [&] {
         return std::max(std::chrono::duration_cast<std::chrono::seconds>(deadline - Clock::now()),
                         std::chrono::seconds(1));
     };
-    auto begin = Clock::now();
     try {
         state.waitFor("first tab screen (boot)", "the primer and the shell's tabs", left(),
                       [&] { return state.watchPrimer() && state.hasTabs(); });
@@ -81,24 +78,27 @@ void EntryRunner::startUp() {
                                                             "run again with --fresh to start from an empty data root");
     }
     state.tabsShown = platform::foundation::Clock::sharedSystem()->now();
-    state.summary.bootSeconds = secondsSince(begin);
-    begin = Clock::now();
-    state.waitFor("first tab screen (tab)", "the selected tab's screen with the home's rows named, the main queue idle",
-                  left(), [&] {
-                      return state.screens->selectedScreenShown() &&
-                             platform::dispatch::MainQueue::pendingCount() == 0 && homeRowsNamed(state.screens->dump());
-                  });
-    state.summary.tabSeconds = secondsSince(begin);
+    const long booted = TourOutput::hundredths(state.output.elapsed());
+    // The tab: its screen shown with the home's rows named. Not an idle main queue: the first sync keeps it
+    // busy meanwhile, which is the sync's time, not the tab's.
+    state.waitFor("first tab screen (tab)", "the selected tab's screen with the home's rows named", left(),
+                  [&] { return state.screens->selectedScreenShown() && homeRowsNamed(state.screens->dump()); });
+    const long tabbed = TourOutput::hundredths(state.output.elapsed());
     state.waitFor("first tab screen (icons)", "the home's object icons loaded, the main queue idle", left(), [&] {
         return platform::dispatch::MainQueue::pendingCount() == 0 && !remoteImageLoading(state.screens->dump());
     });
     testsupport::shot(state, "first-tab");
     const auto dump = state.screens->dump();
-    std::ostringstream what;
-    what << std::fixed << std::setprecision(2) << state.screenTitle() << ", " << state.homeStatus() << ", "
-         << occurrences(dump, kObjectRow) << " object types; login " << state.summary.loginSeconds << "s, boot "
-         << state.summary.bootSeconds << "s, tab " << state.summary.tabSeconds << "s";
-    state.output.end(what.str());
+    state.summary.loginSeconds = static_cast<double>(login) / 100;
+    state.summary.bootSeconds = static_cast<double>(booted - login) / 100;
+    state.summary.tabSeconds = static_cast<double>(tabbed - booted) / 100;
+    state.output.end([&](double seconds) {
+        const long rest = std::max(0L, TourOutput::hundredths(seconds) - tabbed);
+        return state.screenTitle() + ", " + state.homeStatus() + ", " + std::to_string(occurrences(dump, kObjectRow)) +
+               " object types; login " + TourOutput::secondsText(login) + ", boot " +
+               TourOutput::secondsText(booted - login) + ", tab " + TourOutput::secondsText(tabbed - booted) +
+               ", its icons and picture " + TourOutput::secondsText(rest);
+    });
 }
 
 void EntryRunner::stopServer() {

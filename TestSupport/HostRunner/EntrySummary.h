@@ -4,9 +4,10 @@
 // missingImages=0 records=200/type
 // peakRSS=237MB".
 // login: the launch to the signed-in user; boot: from there to the shell's tabs (services, runtime boot,
-// wiring); tab: from there to the first tab's screen shown with its data; sync: the first sync; list: the
-// record list opened from the home; lists: each object type's list and a record's page from it; offline:
-// the offline reboot to its listed records; stall: the tour's longest main-thread stall. uploads counts the
+// wiring); tab: from there to the first tab's screen shown with the home's rows named; sync: the first
+// sync from the wiring to its end; list: the record list opened from the home; lists: each object type's
+// list and a record's page from it; offline: the offline reboot to its listed records; stall: the tour's
+// longest main-thread stall (README.md's table of the run's figures says each). uploads counts the
 // telemetry uploads the server took, drafts the drafts the Drafts tab listed offline, uploaded those the
 // server took when the connection came back, screens the pictures written, missingKeys and missingImages the
 // texts and images a lookup did not find (Platform/Foundation's MissingResources.h).

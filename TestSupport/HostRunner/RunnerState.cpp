@@ -66,7 +66,7 @@ bool RunnerState::watchPrimer() {
     const auto current = runningPrimer();
     if (!current) return false;
     if (watchedPrimer.lock() != current) {
-        syncs = std::make_shared<SyncWatch>();
+        syncs = std::make_shared<SyncWatch>(current->progressStatus(), current->primedRecords());
         current->addListener(syncs);
         // Read on the primer's queue after the listener was added there: with the changes told of since,
         // the watch misses none.

@@ -121,7 +121,7 @@ void EntryRunner::sync() {
     {
         SyncProgress progress(state.out, state.options.progressInPlace);
         state.waitFor("sync", "the sync's end", kSyncLimit, [&] {
-            progress.show(primer->progressStatus()->objects.get());
+            progress.show(state.syncs->counts());
             return state.syncs->finished > before && state.syncs->syncEnded(asked);
         });
     }

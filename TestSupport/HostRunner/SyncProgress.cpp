@@ -1,20 +1,21 @@
 #include "TestSupport/HostRunner/SyncProgress.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace testsupport {
 
 SyncProgress::SyncProgress(std::ostream& out, bool inPlace, Clock::time_point start)
-    : out_(out), inPlace_(inPlace), start_(start), last_(start) {}
+    : out_(out), inPlace_(inPlace), last_(start) {}
 
 SyncProgress::~SyncProgress() { clear(); }
 
-void SyncProgress::show(const quintarel::PrimingProgressStatus::Objects& objects, Clock::time_point now) {
+void SyncProgress::show(const Counts& counts, Clock::time_point now) {
     const auto every = inPlace_ ? std::chrono::duration_cast<Clock::duration>(kInPlaceEvery)
                                 : std::chrono::duration_cast<Clock::duration>(kLineEvery);
     if (now - last_ < every) return;
     last_ = now;
-    const auto text = line(objects, std::chrono::duration<double>(now - start_).count());
+    const auto text = line(counts);
     if (inPlace_) {
         out_ << "\r\033[K" << text << std::flush;
         shown_ = true;
@@ -29,20 +30,28 @@ void SyncProgress::clear() {
     shown_ = false;
 }
 
-std::string SyncProgress::line(const quintarel::PrimingProgressStatus::Objects& objects, double seconds) {
-    std::int64_t done = 0;
+std::string SyncProgress::line(const Counts& counts) {
+    switch (counts.phase) {
+        case Phase::waiting: return "  syncing: waiting for the sync to start";
+        case Phase::listing: return "  syncing: reading the server's priming list";
+        case Phase::storing: break;
+    }
+    std::int64_t stored = 0;
     std::int64_t total = 0;
     std::string types;
-    for (const auto& [type, entry] : objects) {
-        const auto completed = entry->recordsCompleted.get();
-        const auto records = entry->totalRecords.get();
-        done += completed;
-        total += records;
-        types += (types.empty() ? "" : ", ") + type + " " + std::to_string(completed) + "/" + std::to_string(records);
+    for (const auto& type : counts.types) {
+        const auto shown = std::clamp<std::int64_t>(type.stored, 0, type.total);
+        stored += shown;
+        total += type.total;
+        types += (types.empty() ? "" : ", ") + type.name + " " + std::to_string(shown) + "/" + std::to_string(type.total);
     }
-    std::string text = "  syncing: " + std::to_string(done) + " of " + std::to_string(total) + " records";
+    const auto added = std::clamp<std::int64_t>(counts.added, 0, stored);
+    std::string text = "  syncing: " + std::to_string(stored) + " of " + std::to_string(total) + " records stored, " +
+                       std::to_string(added) + " new in this sync";
     if (!types.empty()) text += " (" + types + ")";
-    if (seconds > 0) text += ", " + std::to_string(std::llround(static_cast<double>(done) / seconds)) + " a second";
+    if (counts.seconds > 0) {
+        text += ", " + std::to_string(std::llround(static_cast<double>(added) / counts.seconds)) + " a second";
+    }
     return text;
 }
 

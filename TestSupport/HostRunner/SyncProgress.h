@@ -1,17 +1,19 @@
-// The progress of a sync while a person waits for it: records primed of the total, each object type's
-// count and the rate ("syncing: 3450 of 15000 records (Account 1450/5000, ...), 1210 a second"). On a
-// terminal it is one line rewritten in place, at most kInPlaceEvery; elsewhere a line of its own every
-// kLineEvery. Nothing is printed before the first interval has passed, so a short sync prints nothing.
+// The progress of a sync while a person waits for it: the records of the server's list the device has
+// stored for the offline screens, of its total, per object type, those new in this sync and this sync's
+// rate ("syncing: 3450 of 15000 records stored, 3450 new in this sync (Account 1450/5000, ...), 1210 a
+// second"); before the sync has read the server's list, or before it starts, it says so instead of showing
+// an earlier sync's counts. On a terminal it is one line rewritten in place, at most kInPlaceEvery;
+// elsewhere a line of its own every kLineEvery. Nothing is printed before the first interval has passed,
+// so a short sync prints nothing.
 //
-// Thread safety: one thread (the runner's main thread); the progress it reads may be written meanwhile by
-// the primer's executor (its fields may be read from any thread).
+// Thread safety: one thread (the runner's main thread).
 #pragma once
 
-#include "Quintarel/Classes/Presentation/Download/PrimingProgressStatus.h"
-
 #include <chrono>
+#include <cstdint>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace testsupport {
 
@@ -21,25 +23,44 @@ public:
     static constexpr std::chrono::milliseconds kInPlaceEvery{250};
     static constexpr std::chrono::seconds kLineEvery{5};
 
-    // The sync began at `start`. `inPlace`: the output is a terminal.
+    // One object type of the sync: the records of the server's list for it that are stored (never more
+    // than `total`), and that list's length.
+    struct Type {
+        std::string name;
+        std::int64_t stored = 0;
+        std::int64_t total = 0;
+    };
+    // Where the sync is: not started yet (the one asked waits, or none runs), reading the server's list,
+    // or storing its records.
+    enum class Phase { waiting, listing, storing };
+    struct Counts {
+        Phase phase = Phase::waiting;
+        std::vector<Type> types;
+        // The records this sync stored that the device did not hold before it.
+        std::int64_t added = 0;
+        // Since this sync began.
+        double seconds = 0;
+    };
+
+    // The sync began at `start` (the first line waits an interval from there). `inPlace`: the output is
+    // a terminal.
     SyncProgress(std::ostream& out, bool inPlace, Clock::time_point start = Clock::now());
     // Clears the line in place, when one is shown.
     ~SyncProgress();
     SyncProgress(const SyncProgress&) = delete;
     SyncProgress& operator=(const SyncProgress&) = delete;
 
-    // Shows `objects` at `now` when the interval since the last line has passed.
-    void show(const quintarel::PrimingProgressStatus::Objects& objects, Clock::time_point now = Clock::now());
+    // Shows `counts` at `now` when the interval since the last line has passed.
+    void show(const Counts& counts, Clock::time_point now = Clock::now());
     // Clears the line in place, when one is shown; later lines start at the margin.
     void clear();
 
-    // The progress line of `objects`, `seconds` into the sync.
-    static std::string line(const quintarel::PrimingProgressStatus::Objects& objects, double seconds);
+    // The progress line of `counts`; the rate is `added` over `seconds`.
+    static std::string line(const Counts& counts);
 
 private:
     std::ostream& out_;
     const bool inPlace_;
-    const Clock::time_point start_;
     Clock::time_point last_;
     bool shown_ = false;
 };

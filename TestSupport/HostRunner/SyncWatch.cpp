@@ -1,19 +1,74 @@
 #include "TestSupport/HostRunner/SyncWatch.h"
 
+#include "Quintarel/Classes/Presentation/Download/PrimedRecords.h"
 #include "Quintarel/Classes/Presentation/Download/PrimingProgressStatus.h"
 #include "Quintarel/Classes/Presentation/Download/QuintarelPrimer.h"
 
+#include <algorithm>
+
 namespace testsupport {
+
+namespace {
+
+using Kind = quintarel::PrimingStatus::Kind;
+
+}  // namespace
+
+SyncWatch::SyncWatch(std::shared_ptr<quintarel::PrimingProgressStatus> progress,
+                     std::shared_ptr<quintarel::PrimedRecords> primed, Now now)
+    : progress_(std::move(progress)), primed_(std::move(primed)), now_(std::move(now)) {}
 
 void SyncWatch::statusUpdated(const std::shared_ptr<quintarel::PrimingProgressStatus>& progress) {
     auto overall = progress->overallStatus.get();
+    const auto objects = progress->objects.get();
     std::lock_guard lock(mutex_);
+    if (overall.kind() != Kind::InProgress) {
+        run_.reset();
+    } else {
+        if (!run_) run_ = Run{now_(), {}};
+        for (const auto& [type, entry] : objects) {
+            if (entry->primingStatus.get().kind() == Kind::InProgress && !run_->storedBefore.contains(type)) {
+                run_->storedBefore.emplace(type, storedOf(type));
+            }
+        }
+    }
     status_ = std::move(overall);
 }
 
 void SyncWatch::seed(const quintarel::PrimingStatus& status) {
     std::lock_guard lock(mutex_);
-    if (!status_) status_ = status;
+    if (status_) return;
+    status_ = status;
+    if (status.kind() == Kind::InProgress) run_ = Run{now_(), {}};
+}
+
+SyncProgress::Counts SyncWatch::counts() const {
+    const auto objects = progress_->objects.get();
+    std::lock_guard lock(mutex_);
+    SyncProgress::Counts counts;
+    if (!run_) return counts;
+    counts.seconds = std::chrono::duration<double>(now_() - run_->began).count();
+    if (run_->storedBefore.empty()) {
+        counts.phase = SyncProgress::Phase::listing;
+        return counts;
+    }
+    counts.phase = SyncProgress::Phase::storing;
+    for (const auto& [type, entry] : objects) {
+        const auto total = entry->totalRecords.get();
+        const auto stored = std::min(storedOf(type), total);
+        counts.types.push_back({type, stored, total});
+        if (const auto before = run_->storedBefore.find(type); before != run_->storedBefore.end()) {
+            counts.added += std::max<std::int64_t>(0, stored - before->second);
+        }
+    }
+    return counts;
+}
+
+std::int64_t SyncWatch::storedOf(const std::string& type) const {
+    return primed_->records.read([&](const quintarel::PrimedRecords::Records& records) {
+        const auto found = records.find(type);
+        return found == records.end() ? std::int64_t{0} : static_cast<std::int64_t>(found->second.size());
+    });
 }
 
 quintarel::PrimingStatus SyncWatch::status() const {

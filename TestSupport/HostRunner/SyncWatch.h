@@ -1,7 +1,12 @@
 // The runner's watch over the primer's syncs: it counts the primer's finished syncs (the primer tells its
 // last sync time after each, failed ones too) and keeps the overall status it last told of. The runner's
 // waits read that instead of asking the primer, whose answer waits on the main thread for whatever the
-// primer's queue is doing. And the report of a sync's end, per type, as the offline screens list it.
+// primer's queue is doing. It notes when the running sync began and, as the sync reaches each object type,
+// how many records of it the device stored before, so that the progress line counts this sync's own
+// (counts()). And the report of a sync's end, per type, as the offline screens list it.
+//
+// "Stored" is the primer's primed records: the records named for the offline screens, which the primer
+// saves at least once a second while it syncs.
 //
 // Thread safety: the listener's calls come on the primer's queue; the readers may run on any thread.
 #pragma once
@@ -9,8 +14,13 @@
 #include "Platform/Foundation/Date.h"
 #include "Quintarel/Classes/Presentation/Download/PrimerListener.h"
 #include "Quintarel/Classes/Presentation/Download/PrimingStatus.h"
+#include "TestSupport/HostRunner/SyncProgress.h"
 
 #include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -24,13 +34,23 @@ namespace testsupport {
 
 class SyncWatch final : public quintarel::PrimerListener {
 public:
-    // On the primer's queue, where its progress may be read.
+    using Clock = std::chrono::steady_clock;
+    using Now = std::function<Clock::time_point()>;
+
+    // Watches the syncs that write `progress` and `primed` (a primer's own); `now` times them.
+    SyncWatch(std::shared_ptr<quintarel::PrimingProgressStatus> progress,
+              std::shared_ptr<quintarel::PrimedRecords> primed, Now now = Clock::now);
+
+    // On the primer's queue, where its progress may be read: keeps the overall status; an InProgress one
+    // after none begins a sync, any other ends it; a type whose priming began in the running sync gets
+    // its count of records stored before.
     void statusUpdated(const std::shared_ptr<quintarel::PrimingProgressStatus>& progress) override;
     void primedRecordsUpdated(const std::shared_ptr<quintarel::PrimedRecords>&) override {}
     void lastUpdatedAt(const std::string&) override { ++finished; }
 
     // Takes `status`, read from the primer after this watch was added to it, unless a change was told
-    // of meanwhile (that one is newer).
+    // of meanwhile (that one is newer). A sync that runs then is taken as begun now; its types that began
+    // already count their new records from when they are next told of.
     void seed(const quintarel::PrimingStatus& status);
     // The overall status last told of or seeded; NeverPrimed before either.
     quintarel::PrimingStatus status() const;
@@ -39,11 +59,28 @@ public:
     // added counts too (the seed).
     bool syncEnded(platform::foundation::Date since) const;
 
+    // The running sync as SyncProgress shows it: `waiting` while none runs; `listing` until it reaches its
+    // first type; then each type's stored records of the server's count, those the sync added and its
+    // seconds so far.
+    SyncProgress::Counts counts() const;
+
     std::atomic<int> finished{0};
 
 private:
+    // The running sync: when it began and, per type it reached, the records stored before.
+    struct Run {
+        Clock::time_point began;
+        std::map<std::string, std::int64_t> storedBefore;
+    };
+
+    std::int64_t storedOf(const std::string& type) const;
+
+    const std::shared_ptr<quintarel::PrimingProgressStatus> progress_;
+    const std::shared_ptr<quintarel::PrimedRecords> primed_;
+    const Now now_;
     mutable std::mutex mutex_;
     std::optional<quintarel::PrimingStatus> status_;
+    std::optional<Run> run_;
 };
 
 // "completed: Account 50/50, Contact 50/50 (100 records)", or "error: <text>" (the status `watch` keeps).

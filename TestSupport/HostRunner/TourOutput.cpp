@@ -2,6 +2,8 @@
 
 #include "Platform/Foundation/ApplicationData.h"
 
+#include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <iomanip>
 #include <sstream>
@@ -12,13 +14,16 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::string secondsText(double seconds) {
+}  // namespace
+
+long TourOutput::hundredths(double seconds) { return std::lround(seconds * 100); }
+
+std::string TourOutput::secondsText(long hundredths) {
     std::ostringstream text;
-    text << std::fixed << std::setprecision(2) << seconds << "s";
+    text << (hundredths < 0 ? "-" : "") << std::labs(hundredths) / 100 << "." << std::setw(2) << std::setfill('0')
+         << std::labs(hundredths) % 100 << "s";
     return text.str();
 }
-
-}  // namespace
 
 TourOutput::TourOutput(std::ostream& out, std::filesystem::path runFolder, Folders folders, bool verbose)
     : out_(out), runFolder_(std::move(runFolder)), folders_(std::move(folders)), verbose_(verbose) {
@@ -36,15 +41,19 @@ void TourOutput::begin(int number, std::string name) {
 }
 
 double TourOutput::end(const std::string& what) {
+    return end([&](double) { return what; });
+}
+
+double TourOutput::end(const std::function<std::string(double seconds)>& what) {
     const double seconds = elapsed();
-    out_ << step_.number << " " << step_.name << ": " << what;
+    out_ << step_.number << " " << step_.name << ": " << what(seconds);
     if (!step_.pictures.empty()) {
         out_ << (step_.pictures.size() == 1 ? "; screen: " : "; screens: ");
         for (std::size_t index = 0; index < step_.pictures.size(); ++index) {
             out_ << (index ? ", " : "") << shownPath(step_.pictures[index]);
         }
     }
-    out_ << " (" << secondsText(seconds) << ")\n";
+    out_ << " (" << secondsText(hundredths(seconds)) << ")\n";
     if (verbose_) {
         for (const auto& name : step_.dumps) {
             std::ifstream file(runFolder_ / folders_.dumps / (name + ".txt"));

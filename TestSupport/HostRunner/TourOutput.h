@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -41,6 +42,9 @@ public:
     // Prints the open step's line: "<n> <name>: <what>", the paths of its pictures and its time; then, when
     // verbose, its dumps. Returns the step's time in seconds. REQUIRES: a step is open.
     double end(const std::string& what);
+    // The same, with `what` made from the step's time in seconds, so that the figures it prints can add up
+    // to the time the line ends with.
+    double end(const std::function<std::string(double seconds)>& what);
     // The open step's seconds so far (0 with none).
     double elapsed() const;
     // The open step's clock starts again from now: what the step did before is the harness's own work,
@@ -57,6 +61,10 @@ public:
     // once when no step is open).
     void pictureWritten(const std::string& name);
     int pictures() const { return pictures_; }
+
+    // `seconds` in hundredths, as the lines print them; "0.38s" for 38.
+    static long hundredths(double seconds);
+    static std::string secondsText(long hundredths);
 
     // "<pictures>/<name>.png": a picture's path as the lines print it, relative to the run folder.
     std::string shownPath(const std::string& name) const;

@@ -106,10 +106,11 @@ void EntryRunner::tourSync() {
     {
         SyncProgress progress(state.output.out(), state.options.progressInPlace);
         state.waitFor("sync", "the first sync's end", kSyncLimit, [&] {
-            progress.show(primer->progressStatus()->objects.get());
+            progress.show(state.syncs->counts());
             return state.syncs->syncEnded(state.launched);
         });
     }
+    const long waited = TourOutput::hundredths(state.output.elapsed());
     const auto report = syncReport(*state.syncs, *primer);
     if (!report.starts_with("completed:")) throw RunFailure("sync", report);
     // The sync runs from the wiring, when the tabs appeared, to its end, which the completed status dates
@@ -117,30 +118,37 @@ void EntryRunner::tourSync() {
     const auto status = state.syncs->status();
     const auto now = platform::foundation::Clock::sharedSystem()->now();
     const auto end = status.kind() == quintarel::PrimingStatus::Kind::Completed ? status.lastUpdated() : now;
-    state.summary.syncSeconds = std::max(0.0, end.secondsSince1970() - state.tabsShown.secondsSince1970());
+    const long ran =
+        std::max(waited, TourOutput::hundredths(end.secondsSince1970() - state.tabsShown.secondsSince1970()));
+    state.summary.syncSeconds = static_cast<double>(ran) / 100;
     // The home once it has its data: the status card with the sync's time over the object rows.
     state.waitFor("sync", "the home's status card", kStepLimit, [&] {
         return state.homeStatus() != "no status card" && platform::dispatch::MainQueue::pendingCount() == 0;
     });
     testsupport::shot(state, "home");
-    std::ostringstream what;
-    what << std::fixed << std::setprecision(2) << report << "; it ran " << state.summary.syncSeconds
-         << "s from the wiring; the home says " << state.homeStatus();
-    state.output.end(what.str());
+    state.output.end([&](double seconds) {
+        const long rest = std::max(0L, TourOutput::hundredths(seconds) - waited);
+        return report + "; the sync ran " + TourOutput::secondsText(ran) + " from the wiring: " +
+               TourOutput::secondsText(ran - waited) + " before this step, " + TourOutput::secondsText(waited) +
+               " waited for in it; the home's status card and its picture " + TourOutput::secondsText(rest) +
+               "; the home says " + state.homeStatus();
+    });
 }
 
 void EntryRunner::tourRecordList() {
     auto& state = *state_;
     state.output.begin(3, "record list");
     openFirstObjectType(state, "record list");
-    state.summary.listSeconds = state.output.elapsed();
+    const long opened = TourOutput::hundredths(state.output.elapsed());
+    state.summary.listSeconds = static_cast<double>(opened) / 100;
     testsupport::shot(state, "record-list");
     // The records the list holds, not the rows it built for its window.
     const auto records = listedRows(state.screens->dump(), kRecordRow);
-    std::ostringstream what;
-    what << state.screenTitle() << ", " << records << " records listed; opened in " << std::fixed
-         << std::setprecision(2) << state.summary.listSeconds << "s";
-    state.output.end(what.str());
+    state.output.end([&](double seconds) {
+        return state.screenTitle() + ", " + std::to_string(records) + " records listed; opened in " +
+               TourOutput::secondsText(opened) + ", pictured in " +
+               TourOutput::secondsText(std::max(0L, TourOutput::hundredths(seconds) - opened));
+    });
     popToTabRoot(state);
 }
 

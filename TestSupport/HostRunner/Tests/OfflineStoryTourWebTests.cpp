@@ -5,12 +5,46 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <regex>
 #include <sstream>
 
 namespace testsupport {
 namespace {
+
+// Seconds as a line prints them ("0.38s"), in hundredths.
+long hundredths(const std::string& text) { return std::lround(std::stod(text) * 100); }
+
+// The figures of the first steps' lines are parts of the times they print: step 1's login, boot, tab and
+// the rest make up the step's time; step 2's sync is the part before the step and the part it waited for,
+// and that wait and the rest make up the step's time; step 3's opening and picture make up its time.
+void expectFiguresThatAddUp(const std::string& text) {
+    const std::string seconds = R"((\d+\.\d\d)s)";
+    std::smatch step;
+    ASSERT_TRUE(std::regex_search(text, step,
+                                  std::regex("\n1 first tab: [^\n]*; login " + seconds + ", boot " + seconds + ", tab " +
+                                             seconds + ", its icons and picture " + seconds + "; [^\n]* \\(" + seconds +
+                                             "\\)\n")))
+        << text;
+    EXPECT_EQ(hundredths(step[1]) + hundredths(step[2]) + hundredths(step[3]) + hundredths(step[4]),
+              hundredths(step[5]))
+        << step[0];
+    ASSERT_TRUE(std::regex_search(text, step,
+                                  std::regex("\n2 sync: [^\n]*; the sync ran " + seconds + " from the wiring: " + seconds +
+                                             " before this step, " + seconds +
+                                             " waited for in it; the home's status card and its picture " + seconds +
+                                             "; [^\n]* \\(" + seconds + "\\)\n")))
+        << text;
+    EXPECT_EQ(hundredths(step[2]) + hundredths(step[3]), hundredths(step[1])) << step[0];
+    EXPECT_EQ(hundredths(step[3]) + hundredths(step[4]), hundredths(step[5])) << step[0];
+    ASSERT_TRUE(std::regex_search(
+        text, step,
+        std::regex("\n3 record list: [^\n]*; opened in " + seconds + ", pictured in " + seconds + "; [^\n]* \\(" +
+                   seconds + "\\)\n")))
+        << text;
+    EXPECT_EQ(hundredths(step[1]) + hundredths(step[2]), hundredths(step[3])) << step[0];
+}
 
 // The program's own entry on a fresh root, played as a user against the demo-mode server: the login
 // screen, then the tour's steps in order, one line each, the dumps in the run folder's "dumps" and the
@@ -84,6 +118,8 @@ TEST(OfflineStoryTour, SignsInOnAFreshRootToursEveryStepAndTheOfflineEditReaches
     EXPECT_EQ(edits[0].fieldsJSON, R"({"Phone":")" + match[2].str() + R"("})");
     EXPECT_NE(server->storedRecord(id).value_or("").find(match[2].str()), std::string::npos);
     EXPECT_NE(text.find("the record page shows " + match[2].str()), std::string::npos) << text;
+
+    expectFiguresThatAddUp(text);
 
     std::ifstream firstTab(run / "dumps" / "first-tab.txt");
     const std::string dump{std::istreambuf_iterator<char>(firstTab), std::istreambuf_iterator<char>()};

@@ -1,5 +1,7 @@
-// A sync's progress as a person sees it: the line's counts and rate; in place on a terminal (rewritten,
-// then cleared), else a line of its own at most every few seconds; nothing for a sync shorter than that.
+// A sync's progress as a person sees it: the stored records of the server's list, never more than its
+// total, those new in this sync and this sync's rate (earlier syncs' records are not this sync's speed);
+// before the sync reports, no earlier sync's counts. In place on a terminal (rewritten, then cleared), else
+// a line of its own at most every few seconds; nothing for a sync shorter than that.
 #include "TestSupport/HostRunner/SyncProgress.h"
 
 #include <gtest/gtest.h>
@@ -10,50 +12,64 @@ namespace testsupport {
 namespace {
 
 using namespace std::chrono_literals;
-using quintarel::PrimingCategoryProgressStatus;
-using quintarel::PrimingProgressStatus;
-using quintarel::PrimingStatus;
+using Phase = SyncProgress::Phase;
 
-PrimingProgressStatus::Objects progress(std::initializer_list<std::tuple<const char*, int, int>> types) {
-    PrimingProgressStatus::Objects objects;
-    for (const auto& [type, done, total] : types) {
-        objects[type] = std::make_shared<PrimingCategoryProgressStatus>(type, done, total, std::nullopt, std::nullopt,
-                                                                        PrimingStatus::neverPrimed());
-    }
-    return objects;
+SyncProgress::Counts storing(std::vector<SyncProgress::Type> types, std::int64_t added, double seconds) {
+    return {Phase::storing, std::move(types), added, seconds};
 }
 
-TEST(SyncProgressTest, TheLineCountsEveryTypeAndTheRate) {
-    EXPECT_EQ(SyncProgress::line(progress({{"Account", 1500, 5000}, {"Contact", 300, 5000}, {"Opportunity", 0, 5000}}),
-                                 2.0),
-              "  syncing: 1800 of 15000 records (Account 1500/5000, Contact 300/5000, Opportunity 0/5000), 900 a second");
-    EXPECT_EQ(SyncProgress::line({}, 0), "  syncing: 0 of 0 records");
+TEST(SyncProgressTest, TheLineCountsWhatIsStoredOfTheTotalAndThisSyncsRate) {
+    struct Case {
+        const char* what;
+        SyncProgress::Counts counts;
+        const char* line;
+    };
+    const std::vector<Case> cases{
+        {"a cold sync", storing({{"Account", 1500, 5000}, {"Contact", 300, 5000}, {"Opportunity", 0, 5000}}, 1800, 2.0),
+         "  syncing: 1800 of 15000 records stored, 1800 new in this sync (Account 1500/5000, Contact 300/5000, "
+         "Opportunity 0/5000), 900 a second"},
+        {"a delta sync over records stored before: the rate is this sync's",
+         storing({{"Account", 20000, 20010}}, 4, 2.0),
+         "  syncing: 20000 of 20010 records stored, 4 new in this sync (Account 20000/20010), 2 a second"},
+        {"a type that holds more than the server now lists shows its total",
+         storing({{"Account", 20001, 20000}}, 1, 1.0),
+         "  syncing: 20000 of 20000 records stored, 1 new in this sync (Account 20000/20000), 1 a second"},
+        {"the start of a sync", storing({}, 0, 0), "  syncing: 0 of 0 records stored, 0 new in this sync"},
+        {"before the sync has the server's list", {Phase::listing, {{"Account", 600, 600}}, 0, 3.0},
+         "  syncing: reading the server's priming list"},
+        {"before the sync asked for starts", {Phase::waiting, {{"Account", 600, 600}}, 0, 0},
+         "  syncing: waiting for the sync to start"},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.what);
+        EXPECT_EQ(SyncProgress::line(testCase.counts), testCase.line);
+    }
 }
 
 TEST(SyncProgressTest, InPlaceOnATerminalALineEverySecondsElsewhere) {
-    const auto objects = progress({{"Account", 10, 20}});
     const SyncProgress::Clock::time_point start{};
+    const auto at = [](double seconds) { return storing({{"Account", 10, 20}}, 10, seconds); };
     {
         std::ostringstream out;
         SyncProgress lines(out, false, start);
-        lines.show(objects, start + 1s);  // too soon: a short sync prints nothing
+        lines.show(at(1), start + 1s);  // too soon: a short sync prints nothing
         EXPECT_EQ(out.str(), "");
-        lines.show(objects, start + 5s);
-        lines.show(objects, start + 6s);
-        lines.show(objects, start + 10s);
-        EXPECT_EQ(out.str(), "  syncing: 10 of 20 records (Account 10/20), 2 a second\n"
-                             "  syncing: 10 of 20 records (Account 10/20), 1 a second\n");
+        lines.show(at(5), start + 5s);
+        lines.show(at(6), start + 6s);
+        lines.show(at(10), start + 10s);
+        EXPECT_EQ(out.str(), "  syncing: 10 of 20 records stored, 10 new in this sync (Account 10/20), 2 a second\n"
+                             "  syncing: 10 of 20 records stored, 10 new in this sync (Account 10/20), 1 a second\n");
     }
     std::ostringstream out;
     {
         SyncProgress line(out, true, start);
-        line.show(objects, start + 100ms);
+        line.show(at(0.1), start + 100ms);
         EXPECT_EQ(out.str(), "");
-        line.show(objects, start + 1s);
-        line.show(objects, start + 2s);
+        line.show(at(1), start + 1s);
+        line.show(at(2), start + 2s);
     }
-    EXPECT_EQ(out.str(), "\r\033[K  syncing: 10 of 20 records (Account 10/20), 10 a second"
-                         "\r\033[K  syncing: 10 of 20 records (Account 10/20), 5 a second"
+    EXPECT_EQ(out.str(), "\r\033[K  syncing: 10 of 20 records stored, 10 new in this sync (Account 10/20), 10 a second"
+                         "\r\033[K  syncing: 10 of 20 records stored, 10 new in this sync (Account 10/20), 5 a second"
                          "\r\033[K");
 }
 

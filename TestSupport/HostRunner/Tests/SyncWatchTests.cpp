@@ -1,8 +1,11 @@
 // The runner's watch over the primer's syncs: the sync waits read the overall status it keeps, which is the
 // one the primer last told of or, when it told of none since the watch was added, the one read on
-// registering. A status told before that read was kept is newer and stays.
+// registering. A status told before that read was kept is newer and stays. The progress it gives counts the
+// running sync's own: nothing of an earlier sync before the new one reads the server's list, the records
+// stored of the server's count (never more), those the sync added and its seconds.
 #include "TestSupport/HostRunner/SyncWatch.h"
 
+#include "Quintarel/Classes/Presentation/Download/PrimedRecords.h"
 #include "Quintarel/Classes/Presentation/Download/PrimingProgressStatus.h"
 
 #include <gtest/gtest.h>
@@ -10,18 +13,45 @@
 namespace testsupport {
 namespace {
 
+using namespace std::chrono_literals;
 using platform::foundation::Date;
+using quintarel::PrimedRecords;
+using quintarel::PrimingCategoryProgressStatus;
 using quintarel::PrimingProgressStatus;
 using quintarel::PrimingStatus;
+using Phase = SyncProgress::Phase;
 
 const Date kLaunched = Date::fromSecondsSince1970(1000);
 
-// The primer telling its listener of `status`.
-void tell(SyncWatch& watch, const PrimingStatus& status) {
-    const auto progress = std::make_shared<PrimingProgressStatus>(PrimingProgressStatus::Objects{});
-    progress->overallStatus = status;
-    watch.statusUpdated(progress);
-}
+// A primer's progress and primed records, and a watch over them on a clock the test moves.
+struct Primer {
+    std::shared_ptr<PrimingProgressStatus> progress = std::make_shared<PrimingProgressStatus>(PrimingProgressStatus::Objects{});
+    std::shared_ptr<PrimedRecords> primed = std::make_shared<PrimedRecords>(PrimedRecords::Records{});
+    SyncWatch::Clock::time_point now{};
+    SyncWatch watch{progress, primed, [this] { return now; }};
+
+    // The primer telling its listener of `status`.
+    void tell(const PrimingStatus& status) {
+        progress->overallStatus = status;
+        watch.statusUpdated(progress);
+    }
+    // `count` records of `type` stored.
+    void store(const std::string& type, int count) {
+        primed->records.modify([&](PrimedRecords::Records& records) {
+            auto& list = records[type];
+            list.clear();
+            for (int index = 0; index < count; ++index) list.push_back({type + "-" + std::to_string(index), "", "", {}});
+        });
+    }
+    std::shared_ptr<PrimingCategoryProgressStatus> type(const std::string& name, int completed, int total) {
+        auto entry = std::make_shared<PrimingCategoryProgressStatus>(name, completed, total, std::nullopt, std::nullopt,
+                                                                     PrimingStatus::completed(kLaunched));
+        auto objects = progress->objects.get();
+        objects[name] = entry;
+        progress->objects = objects;
+        return entry;
+    }
+};
 
 TEST(SyncWatchTest, TheSyncEndsOnTheNewestStatusWhetherToldOrReadOnRegistering) {
     const auto completed = PrimingStatus::completed(kLaunched.addingSeconds(5));
@@ -41,20 +71,73 @@ TEST(SyncWatchTest, TheSyncEndsOnTheNewestStatusWhetherToldOrReadOnRegistering) 
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.what);
-        SyncWatch watch;
-        if (testCase.told) tell(watch, *testCase.told);
-        if (testCase.seeded) watch.seed(*testCase.seeded);
-        EXPECT_EQ(watch.syncEnded(kLaunched), testCase.ended);
+        Primer primer;
+        if (testCase.told) primer.tell(*testCase.told);
+        if (testCase.seeded) primer.watch.seed(*testCase.seeded);
+        EXPECT_EQ(primer.watch.syncEnded(kLaunched), testCase.ended);
     }
 }
 
 TEST(SyncWatchTest, AStatusToldAfterTheReadReplacesIt) {
-    SyncWatch watch;
-    watch.seed(PrimingStatus::inProgress());
-    tell(watch, PrimingStatus::completed(kLaunched.addingSeconds(1)));
-    EXPECT_TRUE(watch.syncEnded(kLaunched));
-    tell(watch, PrimingStatus::inProgress());
-    EXPECT_EQ(watch.status(), PrimingStatus::inProgress());
+    Primer primer;
+    primer.watch.seed(PrimingStatus::inProgress());
+    primer.tell(PrimingStatus::completed(kLaunched.addingSeconds(1)));
+    EXPECT_TRUE(primer.watch.syncEnded(kLaunched));
+    primer.tell(PrimingStatus::inProgress());
+    EXPECT_EQ(primer.watch.status(), PrimingStatus::inProgress());
+}
+
+// A delta sync over 600 stored Accounts that adds 10 and primes an edited one again: the primer's own count
+// of the type runs to 611 of 610, the progress shows what is stored of the server's count and this sync's
+// records over this sync's seconds; an earlier sync's "600/600" is not shown while the new one starts.
+TEST(SyncWatchTest, TheProgressCountsTheRunningSyncsStoredRecordsOfTheServersCount) {
+    Primer primer;
+    primer.store("Account", 600);
+    const auto account = primer.type("Account", 600, 600);
+    primer.tell(PrimingStatus::completed(kLaunched));
+    EXPECT_EQ(primer.watch.counts().phase, Phase::waiting);
+
+    primer.now += 10s;
+    primer.tell(PrimingStatus::inProgress());  // the sync asks for the server's list
+    EXPECT_EQ(primer.watch.counts().phase, Phase::listing);
+
+    account->totalRecords = 610;
+    account->primingStatus = PrimingStatus::inProgress();  // the type's priming begins
+    primer.tell(PrimingStatus::inProgress());
+    primer.store("Account", 606);
+    account->recordsCompleted = 611;
+    primer.now += 2s;
+    auto counts = primer.watch.counts();
+    EXPECT_EQ(counts.phase, Phase::storing);
+    ASSERT_EQ(counts.types.size(), 1u);
+    EXPECT_EQ(counts.types[0].stored, 606);
+    EXPECT_EQ(counts.types[0].total, 610);
+    EXPECT_EQ(counts.added, 6);
+    EXPECT_DOUBLE_EQ(counts.seconds, 2.0);
+
+    // Notes of records the server no longer lists, before the sync drops them, count no more than its total.
+    account->totalRecords = 500;
+    EXPECT_EQ(primer.watch.counts().types[0].stored, 500);
+
+    primer.tell(PrimingStatus::completed(kLaunched.addingSeconds(12)));
+    EXPECT_EQ(primer.watch.counts().phase, Phase::waiting);
+}
+
+// A type the sync has not reached adds nothing yet, though its records are stored from an earlier sync.
+TEST(SyncWatchTest, ATypeTheSyncHasNotReachedAddsNothing) {
+    Primer primer;
+    primer.store("Account", 50);
+    primer.store("Contact", 40);
+    const auto account = primer.type("Account", 0, 100);
+    primer.type("Contact", 40, 100);
+    primer.tell(PrimingStatus::inProgress());
+    account->primingStatus = PrimingStatus::inProgress();
+    primer.tell(PrimingStatus::inProgress());
+    primer.store("Account", 80);
+    const auto counts = primer.watch.counts();
+    EXPECT_EQ(counts.added, 30);
+    EXPECT_EQ(SyncProgress::line(counts),
+              "  syncing: 120 of 200 records stored, 30 new in this sync (Account 80/100, Contact 40/100)");
 }
 
 }  // namespace
