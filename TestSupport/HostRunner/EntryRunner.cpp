@@ -92,9 +92,14 @@ void EntryRunner::startUp() {
     state.summary.loginSeconds = static_cast<double>(login) / 100;
     state.summary.bootSeconds = static_cast<double>(booted - login) / 100;
     state.summary.tabSeconds = static_cast<double>(tabbed - booted) / 100;
+    // The home hides its status card while a sync runs.
+    auto status = state.homeStatus();
+    if (status == "no status card" && state.syncs->counts().phase != SyncProgress::Phase::waiting) {
+        status += " while the first sync runs";
+    }
     state.output.end([&](double seconds) {
         const long rest = std::max(0L, TourOutput::hundredths(seconds) - tabbed);
-        return state.screenTitle() + ", " + state.homeStatus() + ", " + std::to_string(occurrences(dump, kObjectRow)) +
+        return state.screenTitle() + ", " + status + ", " + std::to_string(occurrences(dump, kObjectRow)) +
                " object types; login " + TourOutput::secondsText(login) + ", boot " +
                TourOutput::secondsText(booted - login) + ", tab " + TourOutput::secondsText(tabbed - booted) +
                ", its icons and picture " + TourOutput::secondsText(rest);

@@ -121,12 +121,14 @@ public:
     // What an interactive session drives, after startUp(). Each throws RunFailure when it fails.
     std::string dump();
     // One line of what the window shows: the selected tab, the top screen and what is presented over it (by
-    // its title), whether the server runs and the monitor sees the instance, and the drafts queued (or that
-    // the runtime was reset).
+    // its title), whether the server runs and the monitor sees the instance, the drafts queued (or that the
+    // runtime was reset), and a running sync's progress, else what the home's status card says when the home
+    // is shown.
     std::string shortDump();
     std::vector<std::string> tabs();
     void selectTab(std::size_t index);
-    // Taps `target`; on the home still loading its rows (a rebuilt application), once they are shown.
+    // Taps `target`; on the home still loading its rows (a rebuilt application), once they are shown, and
+    // on a home whose runtime was reset (Clear caches) it fails at once, saying so.
     void tap(const std::string& target);
     // Puts `text` in the field `target` in place of what it holds, typed as keys.
     void type(const std::string& target, const std::string& text);
@@ -134,10 +136,15 @@ public:
     void refresh();
     // Runs the main loop for `seconds`.
     void wait(double seconds);
+    // Runs the main loop for at most `slice`, outside any step: the app goes on while a session's prompt
+    // waits for a line.
+    void turnMainLoop(std::chrono::milliseconds slice);
     // Writes the window as the picture `name` and returns its path, drawn as the tour draws it: a hybrid
     // page shown (presented, else the selected tab's) from its own snapshot, what is over it on top.
     std::filesystem::path shot(const std::string& name);
-    // Syncs the primer to its end and prints its report. Fails at once when the runtime was reset.
+    // Syncs the primer to its end and prints its report; with the home shown, once its status card is back
+    // (the app hides it while any sync runs), with what it says. Fails at once when the runtime was reset. A
+    // Ctrl-C stops only the waiting (the primer cannot stop a sync), and its interruption says so.
     void sync();
     void stopServer();
     void startServer();
@@ -158,9 +165,13 @@ public:
     std::string save();
     // The drafts queued on this device; none when the runtime has no draft manager (reset).
     std::optional<std::size_t> pendingDrafts();
+    // "1 draft waits on this device: it uploads at the next start when the server can be reached", "no
+    // draft waits on this device", or nothing when the drafts are not known (the runtime was reset or is
+    // not up, or a Ctrl-C cut the question short).
+    std::optional<std::string> draftsLeft();
     // Asks the application to rebuild itself (the user-did-switch notification) and waits for its tabs.
     void reload();
-    // The last `count` lines of the host's log, secrets redacted.
+    // The last `count` distinct lines of the host's log, secrets redacted (RunLog.h).
     std::vector<std::string> logTail(std::size_t count) const;
     // The error screen's dump when one is shown, else the window's.
     std::string errorScreen() const;

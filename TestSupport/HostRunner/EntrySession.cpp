@@ -235,7 +235,7 @@ private:
             if (interrupts_.terminated()) throw;
             output_ << "\n";
             if (interrupts_.answer() == SessionInterrupts::Answer::end) return false;
-            output_ << failure.step() << ": cancelled (Ctrl-C)\n";
+            output_ << failure.step() << ": " << failure.ended() << "\n";
             return guarded(showShort);
         }
     }
@@ -286,17 +286,8 @@ private:
 
     // "session ended", with the drafts that still wait on this device.
     std::string endLine() {
-        std::string line = "session ended";
-        try {
-            if (const auto drafts = runner_.pendingDrafts(); drafts && *drafts > 0) {
-                line += "; " + std::to_string(*drafts) + (*drafts == 1 ? " draft waits" : " drafts wait") +
-                        " on this device: " + (*drafts == 1 ? "it uploads" : "they upload") +
-                        " at the next start when the server can be reached";
-            }
-        } catch (const RunFailure&) {
-            // The drafts are not known (the runtime is reset, or a Ctrl-C cut the question short).
-        }
-        return line;
+        const auto drafts = runner_.draftsLeft();
+        return "session ended" + (drafts && !drafts->starts_with("no ") ? "; " + *drafts : std::string());
     }
 
     EntryRunner& runner_;

@@ -31,14 +31,17 @@ private:
     void (*previous_)(int);
 };
 
-// Whether the last short line of `text` ("shown: ...; server running, online; drafts N") says the monitor
-// sees the server and no draft is queued.
+// Whether the last short line of `text` ("shown: ...; server running, online; drafts N", and what the home
+// or a sync shows after it) says the monitor sees the server and no draft is queued.
 bool onlineWithoutDrafts(const std::string& text) {
     const auto at = text.rfind("; drafts ");
     if (at == std::string::npos) return false;
     const auto begin = text.rfind('\n', at);
     const auto line = text.substr(begin == std::string::npos ? 0 : begin + 1);
-    return line.find(", online; drafts 0\n") != std::string::npos;
+    const std::string online = ", online; drafts 0";
+    const auto found = line.find(online);
+    return found != std::string::npos && found + online.size() < line.size() &&
+           (line[found + online.size()] == '\n' || line[found + online.size()] == ';');
 }
 
 std::vector<std::string> arguments(const std::filesystem::path& runFolder, long records, bool fresh) {

@@ -19,7 +19,11 @@ std::string redacted(std::string text, const std::vector<std::string>& secrets);
 // written is left out: the run's outcome stands without it.
 void writeHostLog(const std::filesystem::path& runFolder, const std::vector<std::string>& secrets);
 
-// The last `count` lines of the host's log, redacted.
+// The last `count` distinct lines of `lines`, in the order of their last occurrence; a line that occurs
+// again among them says how often ("... (20 times)"), so that a repeated line does not push the others out.
+std::vector<std::string> distinctTail(const std::vector<std::string>& lines, std::size_t count);
+
+// The last `count` distinct lines of the host's log (distinctTail), redacted.
 std::vector<std::string> hostLogTail(std::size_t count, const std::vector<std::string>& secrets);
 
 }  // namespace testsupport

@@ -30,8 +30,15 @@ void showHome(RunnerState& state, const std::string& step) {
     popToTabRoot(state);
     state.screens->selectTab(state.tabIndex(kOfflineTab));
     state.waitForScreen(step);
-    state.waitFor(step, "the home's object rows, named", kStepLimit,
-                  [&] { return homeRowsNamed(state.screens->dump()); });
+    waitForHomeRows(state, step);
+}
+
+void waitForHomeRows(RunnerState& state, const std::string& step) {
+    const auto named = [&] { return homeRowsNamed(state.screens->dump()); };
+    if (!named() && runtimeWasReset()) throw RunFailure(step, kRuntimeReset);
+    state.waitFor(step, "the home's object rows with their names", kStepLimit,
+                  [&] { return named() || runtimeWasReset(); });
+    if (!named()) throw RunFailure(step, kRuntimeReset);
 }
 
 void openFirstObjectType(RunnerState& state, const std::string& step) {
@@ -122,14 +129,18 @@ bool pageRouted() {
     return !shown || shown->navigationIsSucess().has_value();
 }
 
-bool homeShownWithoutRows(const RunnerState& state) {
+bool homeShown(const RunnerState& state) {
     const auto& screens = *state.screens;
     const auto tabs = screens.tabBar();
     const auto titles = screens.tabTitles();
     if (!tabs || tabs->selectedIndex() >= titles.size() || titles[tabs->selectedIndex()] != kOfflineTab) return false;
     const auto navigation = std::dynamic_pointer_cast<platform::ui::NavigationController>(tabs->selectedViewController());
     if (navigation && navigation->viewControllers().size() > 1) return false;
-    return screens.selectedScreenShown() && !homeRowsNamed(screens.dump());
+    return screens.selectedScreenShown();
+}
+
+bool homeShownWithoutRows(const RunnerState& state) {
+    return homeShown(state) && !homeRowsNamed(state.screens->dump());
 }
 
 void popToTabRoot(RunnerState& state) {

@@ -55,8 +55,15 @@ platform::web::WebView& shownRecordPage(RunnerState& state, const std::string& s
 // Whether the runtime plugin's last page has ended its navigation (true without one).
 bool pageRouted();
 
-// Whether the home (the Offline tab's first screen, nothing over it) is shown without its named rows.
+// Whether the home (the Offline tab's first screen, nothing over it) is shown.
+bool homeShown(const RunnerState& state);
+
+// Whether the home is shown without its named rows.
 bool homeShownWithoutRows(const RunnerState& state);
+
+// Waits until the home shows its object rows with their names; fails `step` at once when the runtime was
+// reset (the host's Clear caches), whose rows come only once `reload` starts it again.
+void waitForHomeRows(RunnerState& state, const std::string& step);
 
 // Back to the selected tab's first screen, nothing presented.
 void popToTabRoot(RunnerState& state);

@@ -50,6 +50,9 @@ std::shared_ptr<corvessa::HybridViewController> hybridPageIn(
 // its services are gone.
 bool runtimeWasReset();
 
+// What the runner says of such a runtime.
+constexpr const char* kRuntimeReset = "the runtime was reset by Clear caches; `reload` starts it again";
+
 // Whether the SDK's reachability, which the connectivity monitor sets, says the instance is reachable.
 bool instanceReachable();
 

@@ -19,9 +19,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The host's Clear caches resets the runtime without rebuilding the application: its services are gone.
-constexpr const char* kRuntimeReset = "the runtime was reset by Clear caches; `reload` starts it again";
-
 // A presented screen by its title (a navigation controller's by its top screen's), else by its kind.
 std::string presentedName(std::shared_ptr<platform::ui::ViewController> screen) {
     if (const auto navigation = std::dynamic_pointer_cast<platform::ui::NavigationController>(screen)) {
@@ -55,6 +52,15 @@ std::string EntryRunner::shortDump() {
     } catch (const RunFailure& failure) {
         if (failure.isInterruption()) throw;
     }
+    // A sync that runs (one a Ctrl-C stopped waiting for, say), else what the home's card says.
+    if (const auto counts = state.syncs ? state.syncs->counts() : SyncProgress::Counts{};
+        counts.phase != SyncProgress::Phase::waiting) {
+        const auto progress = SyncProgress::line(counts);
+        line += "; " + progress.substr(progress.find_first_not_of(' '));
+    } else if (homeShown(state)) {
+        const auto status = state.homeStatus();
+        line += status == "no status card" ? "; the home shows no status card" : "; the home says " + status;
+    }
     return line;
 }
 
@@ -71,11 +77,9 @@ void EntryRunner::selectTab(std::size_t index) {
 
 void EntryRunner::tap(const std::string& target) {
     auto& state = *state_;
-    // A home still loading (just rebuilt) gets its rows, as a person waits for them.
-    if (homeShownWithoutRows(state)) {
-        state.waitFor("tap", "the home's object rows, named", kStepLimit,
-                      [&] { return homeRowsNamed(state.screens->dump()); });
-    }
+    // A home still loading (just rebuilt) gets its rows, as a person waits for them; a reset runtime's
+    // home gets none until `reload`.
+    if (homeShownWithoutRows(state)) waitForHomeRows(state, "tap");
     onScreens("tap", [&] { state.screens->tap(target); });
 }
 
@@ -108,6 +112,10 @@ void EntryRunner::wait(double seconds) {
                   [&] { return Clock::now() >= until; });
 }
 
+void EntryRunner::turnMainLoop(std::chrono::milliseconds slice) {
+    state_->loop->runUntil([] { return false; }, slice);
+}
+
 std::filesystem::path EntryRunner::shot(const std::string& name) { return screenShot(*state_, name); }
 
 void EntryRunner::sync() {
@@ -118,15 +126,27 @@ void EntryRunner::sync() {
     const int before = state.syncs->finished;
     const auto asked = platform::foundation::Clock::sharedSystem()->now();
     primer->performSync();
-    {
+    try {
         SyncProgress progress(state.out, state.options.progressInPlace);
         state.waitFor("sync", "the sync's end", kSyncLimit, [&] {
             progress.show(state.syncs->counts());
             return state.syncs->finished > before && state.syncs->syncEnded(asked);
         });
+    } catch (const RunFailure& failure) {
+        // The primer has no way to stop a sync: a Ctrl-C stops only the waiting.
+        if (!failure.isInterruption()) throw;
+        throw RunFailure::interrupted("sync", "stopped waiting (Ctrl-C); the sync goes on in the app, and the line "
+                                              "below says how far it is");
     }
     const auto report = syncReport(*state.syncs, *primer);
     if (!report.starts_with("completed:")) throw RunFailure("sync", report);
+    // The home hides its status card while any sync runs (the draft queue's trigger starts one more after
+    // a sync): it is waited for as the tour waits for it.
+    if (homeShown(state)) {
+        state.waitFor("sync", "the home's status card", kStepLimit, [&] { return state.homeStatus() != "no status card"; });
+        state.out << "sync: " << report << "; the home says " << state.homeStatus() << std::endl;
+        return;
+    }
     state.out << "sync: " << report << std::endl;
 }
 
@@ -181,6 +201,19 @@ std::optional<std::size_t> EntryRunner::pendingDrafts() {
     auto& state = *state_;
     if (runtimeWasReset() || !runningServiceManager()) return std::nullopt;
     return state.draftItems().size();
+}
+
+std::optional<std::string> EntryRunner::draftsLeft() {
+    std::optional<std::size_t> drafts;
+    try {
+        drafts = pendingDrafts();
+    } catch (const RunFailure&) {
+        // Not known: a Ctrl-C cut the question short, or the draft manager did not answer.
+    }
+    if (!drafts) return std::nullopt;
+    if (*drafts == 0) return "no draft waits on this device";
+    return std::to_string(*drafts) + (*drafts == 1 ? " draft waits" : " drafts wait") + " on this device: " +
+           (*drafts == 1 ? "it uploads" : "they upload") + " at the next start when the server can be reached";
 }
 
 }  // namespace testsupport

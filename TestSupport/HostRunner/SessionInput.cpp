@@ -95,9 +95,14 @@ CommandLines::Next DescriptorLines::next() {
         }
         const int wake = SessionSignals::wakeDescriptor();
         pollfd descriptors[2] = {{descriptor_, POLLIN, 0}, {wake, POLLIN, 0}};
-        if (::poll(descriptors, wake >= 0 ? 2 : 1, -1) < 0) {
+        const int ready = ::poll(descriptors, wake >= 0 ? 2 : 1, whileWaiting_ ? 0 : -1);
+        if (ready < 0) {
             if (errno == EINTR) continue;  // the wake pipe tells
             ended_ = true;
+            continue;
+        }
+        if (ready == 0) {
+            whileWaiting_();
             continue;
         }
         if (wake >= 0 && (descriptors[1].revents & POLLIN)) {

@@ -5,7 +5,7 @@
 // the last one came, mark a SIGTERM and write a byte to a pipe of their own, so that a reader of commands
 // waiting on that pipe wakes whichever thread the signal landed on, and also when it landed just before the
 // wait began. CommandLines reads the commands, one a line: from a stream (a script) or from a descriptor (the
-// terminal), where a signal ends the wait for a line. SessionInterrupts decides what a Ctrl-C does: the first
+// terminal), where a signal ends the wait for a line and the program's main loop may turn meanwhile. SessionInterrupts decides what a Ctrl-C does: the first
 // cancels what runs (or clears the line at the prompt); a second one soon after the answer to the first ends
 // the session.
 //
@@ -66,16 +66,20 @@ private:
 };
 
 // Lines read from `descriptor` (not owned), woken by SessionSignals' pipe when it is installed. A last line
-// without its newline is a line too.
+// without its newline is a line too. `whileWaiting`, when given, is called again and again while neither a
+// line nor a signal has come, between looks at the descriptor (it returns after a short slice: the app's
+// main loop turned meanwhile), so that what the program does goes on while the prompt waits.
 class DescriptorLines final : public CommandLines {
 public:
-    explicit DescriptorLines(int descriptor) : descriptor_(descriptor) {}
+    explicit DescriptorLines(int descriptor, std::function<void()> whileWaiting = {})
+        : descriptor_(descriptor), whileWaiting_(std::move(whileWaiting)) {}
     DescriptorLines(const DescriptorLines&) = delete;
     DescriptorLines& operator=(const DescriptorLines&) = delete;
     Next next() override;
 
 private:
     const int descriptor_;
+    const std::function<void()> whileWaiting_;
     std::string buffer_;
     bool ended_ = false;
 };

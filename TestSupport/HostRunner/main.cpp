@@ -1,9 +1,9 @@
 // tarvelle-run: runs the host program's own entry over the local platform server in its demo mode and
 // plays the user (see EntryRunner.h); its options and the session's commands are in usage() (--help).
 // Exits 0 after the summary line (or the interactive session's end), 1 with the failing step, its error, the
-// error screen's dump and the log's tail, 2 for a wrong option. SIGINT (Ctrl-C) and SIGTERM end the tour's
-// waiting step; in a session, Ctrl-C cancels the command that runs (EntrySession.h) and SIGTERM ends it as a
-// failure.
+// error screen's dump and the log's tail, 2 for a wrong option. SIGINT (Ctrl-C) ends the tour's waiting step
+// with one line (where the run stopped, the drafts left) and exit 130; SIGTERM ends it as a failure. In a
+// session, Ctrl-C cancels the command that runs (EntrySession.h) and SIGTERM ends it as a failure.
 #include "Platform/Foundation/AllocatorSettings.h"
 #include "Platform/Script/EngineSettings.h"
 #include "TestSupport/HostRunner/EntryRunner.h"
@@ -13,6 +13,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <iostream>
 #include <optional>
@@ -24,6 +25,10 @@ namespace {
 // resident-set growth in per-thread arenas.
 constexpr int kArenaLimit = platform::foundation::kAllocatorArenaLimit;
 constexpr std::size_t kLogTailLines = 20;
+// The status of a run a Ctrl-C ended, as a shell gives a command that SIGINT ended.
+constexpr int kInterruptedStatus = 130;
+// How long the main loop turns between two looks for a typed line.
+constexpr std::chrono::milliseconds kPromptSlice{50};
 constexpr long kMaxRecordsPerType = 1000000;
 constexpr long kMaxArenaLimit = 64;
 
@@ -99,6 +104,15 @@ int fail(const testsupport::EntryRunner& runner, const std::string& step, const 
     return 1;
 }
 
+// A Ctrl-C in the tour is the user's wish, no failure: one line, where the run stopped and the drafts left.
+int stopped(testsupport::EntryRunner& runner, testsupport::SessionInterrupts& interrupts, const std::string& step) {
+    interrupts.answer();  // the waits for the drafts' count run again; another Ctrl-C cuts it short
+    const auto drafts = runner.draftsLeft();
+    std::cout << "stopped at step \"" << step << "\" (Ctrl-C)" << (drafts ? "; " + *drafts : std::string())
+              << std::endl;
+    return kInterruptedStatus;
+}
+
 int run(Arguments arguments) {
     // The tour's waits end at the first signal; a session's at one it has not answered yet.
     testsupport::SessionInterrupts interrupts;
@@ -108,7 +122,8 @@ int run(Arguments arguments) {
     try {
         runner.startUp();
         if (arguments.interactive) {
-            testsupport::DescriptorLines commands(STDIN_FILENO);
+            // The app goes on while the prompt waits, as a phone app does while its user reads.
+            testsupport::DescriptorLines commands(STDIN_FILENO, [&runner] { runner.turnMainLoop(kPromptSlice); });
             testsupport::runEntryInteractive(runner, commands, std::cout, interrupts);
             return 0;
         }
@@ -116,6 +131,7 @@ int run(Arguments arguments) {
         runner.finish();
         return 0;
     } catch (const testsupport::RunFailure& failure) {
+        if (failure.isInterruption() && !interrupts.terminated()) return stopped(runner, interrupts, failure.step());
         return fail(runner, failure.step(), failure.what());
     } catch (const std::exception& error) {
         return fail(runner, "run", error.what());

@@ -1,8 +1,9 @@
 // tarvelle-run end to end over the program's own entry, with the real components: a cold run in a child
 // process, then a warm run in this one over the same data root (the first tab shown from the cache while
 // the application's download is held, the sync a delta, the summary line's fields, secrets kept out of
-// the output and logs); a run killed during its sync, then a warm start that completes it; SIGINT and
-// SIGTERM ending a run with its step and the server stopped; interactive commands read from a script.
+// the output and logs); a run killed during its sync, then a warm start that completes it; SIGINT ending a
+// run with one line and SIGTERM with its step, both with the server stopped; interactive commands read from
+// a script.
 #include "Platform/UI/ImageCodec.h"
 #include "TestSupport/ContractDoubles/FileModes.h"
 #include "TestSupport/HostRunner/ChildRun.h"
@@ -220,11 +221,19 @@ TEST(RunnerEndToEndWebTest, ASignalEndsTheRunWithItsStepAndTheServerStopped) {
         const int port = std::stoi(testing::readFile(folder.path() / "port"));
         EXPECT_TRUE(accepts(port));
         child.signal(signal);
-        EXPECT_EQ(child.wait(deadline.left()), 1);
-        EXPECT_TRUE(std::regex_search(child.text(),
-                                      std::regex("run failed at step \"[a-z ()]+\": interrupted by a signal\nscreen:\n")))
-            << child.text();
-        EXPECT_NE(child.text().find("\nlog tail:\n"), std::string::npos) << child.text();
+        if (signal == SIGINT) {
+            EXPECT_EQ(child.wait(deadline.left()), 130);
+            EXPECT_TRUE(std::regex_search(child.text(), std::regex("\nstopped at step \"[a-z ()]+\" \\(Ctrl-C\\); no draft "
+                                                                   "waits on this device\n$")))
+                << child.text();
+            EXPECT_EQ(child.text().find("\nscreen:\n"), std::string::npos) << child.text();
+        } else {
+            EXPECT_EQ(child.wait(deadline.left()), 1);
+            EXPECT_TRUE(std::regex_search(
+                child.text(), std::regex("run failed at step \"[a-z ()]+\": interrupted by a signal\nscreen:\n")))
+                << child.text();
+            EXPECT_NE(child.text().find("\nlog tail:\n"), std::string::npos) << child.text();
+        }
         EXPECT_EQ(child.text().find("summary: "), std::string::npos);
         EXPECT_FALSE(accepts(port));
     }
@@ -276,20 +285,21 @@ TEST(RunnerEndToEndWebTest, InteractiveCommandsFromAScriptEditARecordOfflineAndU
 
     const std::vector<std::string> inOrder{
         "0 Offline\n1 Drafts\n2 Records\n3 Tools\nshown: tab Offline, screen \"My Offline Records\"; server running, "
-        "online; drafts 0\n",
+        "online; drafts 0; the home says Online\n",
         "failed: tap: tap takes what to tap: an identifier, a label or a \"text\" shown (dump lists them)\n",
         "failed: type: type takes a field (an identifier, a label or a \"text\" shown) and the text to put in it\n",
         "failed: edit: no record page is shown: open a record first (tap a row of a record list)\n",
         "> failed: save: no record page is shown: open a record first (tap a row of a record list)\n",
         "screen: session/shot-1.png\n",
         "offline: the server stopped and the connectivity monitor sees it\nshown: tab Offline, ",
-        "; server stopped, offline; drafts 0\n",
+        // (A sync that the loss of the connection started may be told after the drafts.)
+        "; server stopped, offline; drafts 0",
         "edit: Phone is \"(628) 555-0199\" (not saved yet)\n",
         "save: Saved on this device as a draft; it uploads when you are online.\n",
-        "; server stopped, offline; drafts 1\n",
+        "; server stopped, offline; drafts 1",
         "online: the server runs and the connectivity monitor sees it\n",
         "uploaded: the draft of Account-", " (Phone) reached the server\n",
-        "; server running, online; drafts 0\n",
+        "; server running, online; drafts 0",  // a sync the upload started may follow
         "failed: edit: the page shown has no field Nothing to edit; its fields: Name, Phone, Rating\n",
         "unknown command \"bogus\"; commands: dump, tabs, tab N, tap ID|\"text\", type ID|\"text\" TEXT, back, refresh, "
         "wait S, shot, sync, server stop|start, offline, online, edit FIELD VALUE, save, reload, log, help, quit (help "

@@ -78,6 +78,29 @@ TEST(SessionInputTest, ASignalEndsTheWaitForALineWhereverItLands) {
     EXPECT_EQ(next.text, "tabs");
 }
 
+// While no line has come, the program's work goes on between looks at the descriptor: the line typed
+// meanwhile, and a signal, still end the wait; none of it is lost.
+TEST(SessionInputTest, TheWorkBetweenLinesRunsWhileTheWaitLasts) {
+    SessionSignals::install();
+    SessionSignals::drain();
+    Pipe pipe;
+    int turns = 0;
+    DescriptorLines lines(pipe.reader(), [&] {
+        ++turns;
+        if (turns == 3) pipe.write("sync\n");
+        if (turns == 6) ::raise(SIGINT);
+    });
+    auto next = lines.next();
+    EXPECT_EQ(next.kind, Kind::line);
+    EXPECT_EQ(next.text, "sync");
+    EXPECT_EQ(turns, 3);
+    EXPECT_EQ(lines.next().kind, Kind::interrupted);
+    EXPECT_EQ(turns, 6);
+    SessionSignals::drain();
+    pipe.closeWriter();
+    EXPECT_EQ(lines.next().kind, Kind::end);
+}
+
 TEST(SessionInputTest, ASecondCtrlCEndsTheSessionOnlyRightAfterTheAnswerToTheFirst) {
     using Answer = SessionInterrupts::Answer;
     using Clock = SessionInterrupts::Clock;

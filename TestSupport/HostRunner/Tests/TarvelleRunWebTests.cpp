@@ -1,7 +1,8 @@
 // tarvelle-run as a program in child processes. Under scripts/headless, as scripts/run runs it: Ctrl-C
-// typed in the run's terminal, and SIGTERM sent to the script alone, end the run with its failing step,
-// the error screen's dump and the log's tail, the server stopped and exit status 1, and nothing of the
-// run (the runner, the display server) is left running, nor when the test lets the run go early; in an
+// typed in the run's terminal ends the run with one line (where it stopped, the drafts left) and exit
+// status 130, SIGTERM sent to the script alone with its failing step, the error screen's dump and the log's
+// tail and exit status 1; either way the server is stopped and nothing of the run (the runner, the display
+// server) is left running, nor when the test lets the run go early; in an
 // interactive session Ctrl-C cancels the command instead, and Ctrl-D or a second Ctrl-C end it. A warm
 // run over fewer records than its data root was synced from reports what the store holds. A run whose kept
 // app cannot start ends as soon as the app shows so, and says what to do.
@@ -11,9 +12,11 @@
 #include <gtest/gtest.h>
 
 
+#include <chrono>
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <thread>
 #include <utility>
 
 namespace testsupport {
@@ -79,12 +82,23 @@ TEST(TarvelleRunWebTest, CtrlCInTheTerminalOrSigtermToTheScriptEndsTheRunWithIts
         } else {
             child.signal(SIGTERM);
         }
-        EXPECT_EQ(child.wait(deadline.left()), 1);
         const auto& text = child.text();
-        EXPECT_TRUE(std::regex_search(text, std::regex("run failed at step \"[^\"]+\": interrupted by a signal\r?\n"
-                                                       "screen:\r?\nWindow 390x844\r?\n  AppTabBarController")))
-            << text;
-        EXPECT_TRUE(std::regex_search(text, std::regex("\nlog tail:\r?\n  \\[Tarvelle/"))) << text;
+        if (signal.typed) {
+            // The user's wish, no failure: one line, no dump.
+            EXPECT_EQ(child.wait(deadline.left()), 130) << text;
+            // (The line follows the progress line it clears, or the terminal's echo of the Ctrl-C.)
+            EXPECT_TRUE(std::regex_search(
+                text, std::regex("stopped at step \"sync\" \\(Ctrl-C\\); no draft waits on this device\r?\n$")))
+                << text;
+            EXPECT_EQ(text.find("\nscreen:"), std::string::npos) << text;
+            EXPECT_EQ(text.find("log tail:"), std::string::npos) << text;
+        } else {
+            EXPECT_EQ(child.wait(deadline.left()), 1) << text;
+            EXPECT_TRUE(std::regex_search(text, std::regex("run failed at step \"[^\"]+\": interrupted by a signal\r?\n"
+                                                           "screen:\r?\nWindow 390x844\r?\n  AppTabBarController")))
+                << text;
+            EXPECT_TRUE(std::regex_search(text, std::regex("\nlog tail:\r?\n  \\[Tarvelle/"))) << text;
+        }
         EXPECT_EQ(text.find("summary: "), std::string::npos) << text;
         EXPECT_FALSE(accepts(port));
         EXPECT_EQ(processesNaming(folder.path().string()), (std::vector<std::pair<pid_t, std::string>>{}));
@@ -186,6 +200,85 @@ TEST(TarvelleRunWebTest, AWarmRunOverFewerRecordsThanItsDataRootWasSyncedFromRep
     for (const auto& line : expected) {
         EXPECT_NE(warm.find(line), std::string::npos) << line << "\n" << warm;
     }
+}
+
+// Ctrl-C during a session's sync stops the waiting and says so: the primer cannot stop its sync, which goes
+// on, and the line of what is shown tells how far it is.
+TEST(TarvelleRunWebTest, CtrlCDuringASessionsSyncStopsTheWaitingAndTheSyncGoesOn) {
+    const testing::TestDeadline deadline;
+    testing::RunFolder folder;
+    ChildRun child("/usr/bin/env",
+                   {"TMPDIR=" + folder.path().string(), HEADLESS_PATH, TARVELLE_RUN_PATH, "--run-folder",
+                    (folder.path() / "run").string(), "--records", "4000", "--fresh", "--interactive"},
+                   ChildRun::Output::terminal);
+    ASSERT_TRUE(child.waitForText("commands: ", deadline.left())) << child.text();
+    child.type("sync\n");
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    child.type("\x03");
+    ASSERT_TRUE(child.waitForText("sync: stopped waiting (Ctrl-C); the sync goes on in the app", deadline.left()))
+        << child.text();
+    ASSERT_TRUE(child.waitForText("shown: tab Offline", deadline.left())) << child.text();
+    EXPECT_TRUE(std::regex_search(child.text(), std::regex("shown: [^\n]*; syncing: \\d+ of 12000 records stored")))
+        << child.text();
+    EXPECT_EQ(child.text().find("sync: cancelled"), std::string::npos) << child.text();
+    child.type("quit\n");
+    EXPECT_EQ(child.wait(deadline.left()), 0) << child.text();
+}
+
+// tarvelle-run --interactive reading its commands from a pipe.
+ChildRun sessionOnAPipe(const testing::RunFolder& folder) {
+    return ChildRun(TARVELLE_RUN_PATH,
+                    {"--run-folder", (folder.path() / "run").string(), "--records", "5", "--fresh", "--interactive"},
+                    ChildRun::Output::pipeWithInput);
+}
+
+// What a session shows is what the app shows: after a sync the home's status card (which the app hides while
+// any sync runs) says Online, as in the tour; after Clear caches a tap on the home answers at once that the
+// runtime was reset, and `reload` starts it again.
+TEST(TarvelleRunWebTest, ASessionShowsTheHomesStatusCardAndAnswersAtOnceAfterClearCaches) {
+    const testing::TestDeadline deadline;
+    testing::RunFolder folder;
+    auto child = sessionOnAPipe(folder);
+    child.send("sync\ntab 3\ntap \"Clear caches\"\nwait 1\ntab 0\ntap \"Accounts\"\nreload\ntap \"Accounts\"\nquit\n");
+    child.closeInput();
+    ASSERT_EQ(child.wait(deadline.left()), 0) << child.text();
+    const auto& text = child.text();
+    const std::vector<std::string> inOrder{
+        "sync: completed: Account 5/5, Contact 5/5, Opportunity 5/5 (15 records); the home says Online\n",
+        "shown: tab Offline, screen \"My Offline Records\"; server running, online; drafts 0; the home says Online\n",
+        "shown: tab Tools, screen \"Tools\"; server running, online; the runtime was reset by Clear caches; `reload` "
+        "starts it again\n",
+        "failed: tap: the runtime was reset by Clear caches; `reload` starts it again\n",
+        "shown: tab Offline, screen \"Accounts\"",
+        "session ended\n",
+    };
+    std::size_t at = 0;
+    for (const auto& expected : inOrder) {
+        const auto found = text.find(expected, at);
+        ASSERT_NE(found, std::string::npos) << expected << "\n---\n" << text;
+        at = found + expected.size();
+    }
+}
+
+// The app goes on while the prompt waits for a line: a draft saved offline uploads once the server is back
+// and the connectivity monitor's next check sees it, with no command typed meanwhile.
+TEST(TarvelleRunWebTest, TheAppGoesOnWhileTheSessionsPromptWaits) {
+    const testing::TestDeadline deadline;
+    testing::RunFolder folder;
+    auto child = sessionOnAPipe(folder);
+    child.send("tap packlet_object_row\nwait 1\ntap packlet_record_row\nwait 2\noffline\nedit Phone (628) 555-0177\nsave\n"
+               "server start\n");
+    ASSERT_TRUE(child.waitForText("server: running", deadline.left())) << child.text();
+    const auto edits = folder.path() / "run" / "server" / "record-edits.jsonl";
+    while (testing::readFile(edits).find("(628) 555-0177") == std::string::npos &&
+           testing::TestDeadline::Clock::now() < deadline.at()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_NE(testing::readFile(edits).find("(628) 555-0177"), std::string::npos) << child.text();
+    child.send("quit\n");
+    child.closeInput();
+    ASSERT_EQ(child.wait(deadline.left()), 0) << child.text();
+    EXPECT_TRUE(std::regex_search(child.text(), std::regex("session ended\n$"))) << child.text();
 }
 
 // A free port of 127.0.0.1 (free when asked).
