@@ -4,12 +4,14 @@
 // the benchmark compares arena limits, 0 leaves the allocator's default). Exits 0 after the summary line
 // (or the interactive session's end), 1 with the failing step, its error, the error screen's dump and the
 // log's tail. SIGINT (Ctrl-C) and SIGTERM end the tour's waiting step; in a session, Ctrl-C cancels the
-// command that runs (EntrySession.h) and SIGTERM ends it as a failure.
+// command that runs (EntrySession.h) and SIGTERM ends it as a failure. One run at a time in a run folder: a
+// second exits 1 at once, naming the run that holds it (RunFolderLock.h).
 #include "Platform/Foundation/AllocatorSettings.h"
 #include "Platform/Script/EngineSettings.h"
 #include "TestSupport/HostRunner/EntryRunner.h"
 #include "TestSupport/HostRunner/EntrySession.h"
 #include "TestSupport/HostRunner/RunFailure.h"
+#include "TestSupport/HostRunner/RunFolderLock.h"
 #include "TestSupport/HostRunner/SessionInput.h"
 
 #include <unistd.h>
@@ -113,6 +115,14 @@ int main(int argc, char** argv) {
         std::cerr << "usage: tarvelle-run --run-folder DIR [--fresh] [--records N] [--interactive] [--verbose] "
                      "[--arena-max N]\n";
         return 2;
+    }
+    // Taken before anything in the run folder is touched, and held to the end of the process.
+    std::optional<testsupport::RunFolderLock> lock;
+    try {
+        lock.emplace(arguments->options.runFolder);
+    } catch (const std::exception& error) {
+        std::cerr << "tarvelle-run: " << error.what() << "\n";
+        return 1;
     }
     platform::foundation::applyAllocatorSettings(arguments->arenaLimit);
     platform::script::applyScriptEngineSettings();

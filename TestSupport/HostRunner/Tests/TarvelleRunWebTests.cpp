@@ -13,6 +13,7 @@
 #include <regex>
 #include <sstream>
 #include <utility>
+#include <vector>
 
 namespace testsupport {
 namespace {
@@ -183,6 +184,73 @@ TEST(TarvelleRunWebTest, AWarmRunOverFewerRecordsThanItsDataRootWasSyncedFromRep
         "lists Accounts: 20 records", "summary: run=warm ", " records=20/type "};
     for (const auto& line : expected) {
         EXPECT_NE(warm.find(line), std::string::npos) << line << "\n" << warm;
+    }
+}
+
+// tarvelle-run in a child process with its standard error on its output.
+ChildRun runWithErrors(std::vector<std::string> arguments, ChildRun::Output output = ChildRun::Output::pipe) {
+    arguments.insert(arguments.begin(), {"-c", "exec \"$0\" \"$@\" 2>&1", TARVELLE_RUN_PATH});
+    return ChildRun("/bin/sh", std::move(arguments), output);
+}
+
+// The names of the entries of `folder`, sorted.
+std::vector<std::string> entriesOf(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        names.push_back(entry.path().lexically_relative(folder).string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// One run at a time in a run folder: a second run, --fresh or not, exits 1 at once naming the run that holds
+// the folder, and leaves everything of the first as it was (its port, its data root, its session's pictures);
+// the first goes on.
+TEST(TarvelleRunWebTest, ASecondRunInTheFolderOfARunningOneStopsAtOnceAndLeavesTheFirstsFilesAsTheyAre) {
+    const testing::TestDeadline deadline;
+    testing::RunFolder folder;
+    const auto runFolder = folder.path() / "run";
+    auto first = runWithErrors({"--run-folder", runFolder.string(), "--records", "5", "--fresh", "--interactive"},
+                               ChildRun::Output::pipeWithInput);
+    ASSERT_TRUE(first.waitForText("commands: ", deadline.left())) << first.text();
+    const auto port = testing::readFile(runFolder / "port");
+    const auto data = entriesOf(runFolder / "data");
+    const auto session = entriesOf(runFolder / "session");
+    ASSERT_FALSE(data.empty());
+    for (const auto& arguments : {std::vector<std::string>{"--run-folder", runFolder.string(), "--records", "5"},
+                                  std::vector<std::string>{"--run-folder", runFolder.string(), "--fresh", "--interactive"}}) {
+        SCOPED_TRACE(arguments.back());
+        auto second = runWithErrors(arguments);
+        EXPECT_EQ(second.wait(deadline.left()), 1);
+        EXPECT_EQ(second.text(), "tarvelle-run: another run (pid " + std::to_string(first.pid()) +
+                                     ") uses the run folder " + runFolder.string() +
+                                     "; wait for it to end, or give this run a folder of its own (--run-folder)\n");
+    }
+    EXPECT_EQ(testing::readFile(runFolder / "port"), port);
+    EXPECT_EQ(entriesOf(runFolder / "data"), data);
+    EXPECT_EQ(entriesOf(runFolder / "session"), session);
+    first.send("tabs\nquit\n");
+    EXPECT_EQ(first.wait(deadline.left()), 0) << first.text();
+    EXPECT_NE(first.text().find("3 Tools"), std::string::npos) << first.text();
+}
+
+// scripts/headless hands the caller's descriptors (a lock the command holds) to its command, never to the
+// display server, which could outlive the command holding them.
+TEST(TarvelleRunWebTest, HeadlessGivesTheCallersDescriptorsToItsCommandOnly) {
+    const testing::TestDeadline deadline;
+    testing::RunFolder folder;
+    const auto lock = (folder.path() / "lock").string();
+    ChildRun child("/usr/bin/env", {"TMPDIR=" + folder.path().string(), "/bin/sh", "-c",
+                                    "exec 9>>'" + lock + "' && exec '" HEADLESS_PATH
+                                    "' /bin/sh -c 'readlink /proc/$$/fd/9; echo ready; exec sleep 30'"});
+    ASSERT_TRUE(child.waitForLine("ready", deadline.left())) << child.text();
+    EXPECT_NE(child.text().find(lock + "\n"), std::string::npos) << child.text();
+    auto servers = processesNaming(folder.path().string());
+    std::erase_if(servers, [](const auto& process) { return !process.second.starts_with("Xvfb "); });
+    ASSERT_EQ(servers.size(), 1u);
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/" + std::to_string(servers.front().first) + "/fd")) {
+        std::error_code error;
+        EXPECT_NE(std::filesystem::read_symlink(entry.path(), error).string(), lock) << entry.path();
     }
 }
 
