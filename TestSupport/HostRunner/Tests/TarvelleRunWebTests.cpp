@@ -234,6 +234,74 @@ TEST(TarvelleRunWebTest, ASecondRunInTheFolderOfARunningOneStopsAtOnceAndLeavesT
     EXPECT_NE(first.text().find("3 Tools"), std::string::npos) << first.text();
 }
 
+// Listens on 127.0.0.1:`port` for as long as it lives, as a program of another kind would.
+class PortHolder {
+public:
+    explicit PortHolder(int port) : socket_(::socket(AF_INET, SOCK_STREAM, 0)) {
+        int yes = 1;
+        ::setsockopt(socket_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<std::uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        listening_ = ::bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                     ::listen(socket_, 1) == 0;
+    }
+    ~PortHolder() { ::close(socket_); }
+    PortHolder(const PortHolder&) = delete;
+    PortHolder& operator=(const PortHolder&) = delete;
+
+    bool listening() const { return listening_; }
+
+private:
+    int socket_;
+    bool listening_ = false;
+};
+
+// The run folder's port held by another program: a warm run, whose caches belong to that port's server,
+// fails at once saying so and leaves the port file as it is (a later run can use it again); a cold run
+// says so, takes another port and keeps that one.
+TEST(TarvelleRunWebTest, APortAnotherProgramHoldsFailsAWarmRunAndMovesAColdOneSayingSo) {
+    const testing::TestDeadline deadline;
+    testing::RunFolder folder;
+    const auto runFolder = folder.path() / "run";
+    const auto session = [&](bool fresh) {
+        std::vector<std::string> arguments{"--run-folder", runFolder.string(), "--records", "5", "--interactive"};
+        if (fresh) arguments.push_back("--fresh");
+        auto child = runWithErrors(arguments, ChildRun::Output::pipeWithInput);
+        child.send("quit\n");
+        const int status = child.wait(deadline.left());
+        return std::make_pair(status, child.text());
+    };
+    ASSERT_EQ(session(true).first, 0);
+    const auto portText = testing::readFile(runFolder / "port");
+    const int port = std::stoi(portText);
+    {
+        PortHolder holder(port);
+        ASSERT_TRUE(holder.listening());
+        const auto [status, text] = session(false);
+        EXPECT_EQ(status, 1) << text;
+        EXPECT_NE(text.find("run failed at step \"server\": the run folder's port " + std::to_string(port) + " (kept in " +
+                            (runFolder / "port").string() +
+                            ": the data root's caches belong to its server) is held by another program; stop that "
+                            "program and run again, or start cold on another port with --fresh\n"),
+                  std::string::npos)
+            << text;
+        EXPECT_EQ(text.find("data root:"), std::string::npos) << text;
+        EXPECT_EQ(testing::readFile(runFolder / "port"), portText);
+
+        const auto [coldStatus, cold] = session(true);
+        EXPECT_EQ(coldStatus, 0) << cold;
+        const auto newPort = std::stoi(testing::readFile(runFolder / "port"));
+        EXPECT_NE(newPort, port);
+        EXPECT_NE(cold.find("server: the run folder's port " + std::to_string(port) +
+                            " is held by another program; this cold run takes port " + std::to_string(newPort) +
+                            " and keeps it\n"),
+                  std::string::npos)
+            << cold;
+    }
+}
+
 // scripts/headless hands the caller's descriptors (a lock the command holds) to its command, never to the
 // display server, which could outlive the command holding them.
 TEST(TarvelleRunWebTest, HeadlessGivesTheCallersDescriptorsToItsCommandOnly) {
