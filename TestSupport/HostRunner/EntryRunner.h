@@ -141,9 +141,11 @@ public:
     // only marks where the next begins and answers none.
     std::vector<std::string> takeUploads();
     // On the record page shown: types `value` into the edit form's field `field` (a page still loading its
-    // record is waited for; no record page fails at once, no such field names the page's fields); taps Save
-    // and answers what the page tells of the saved edit (kept as a draft, uploaded, or why not).
-    void edit(const std::string& field, const std::string& value);
+    // record is waited for; no record page fails at once, no such field names the page's fields; a picklist
+    // takes one of its options by value or label, whatever the case, and fails naming them for any other)
+    // and answers what the field holds then, read back from the page; taps Save and answers what the page
+    // tells of the saved edit (kept as a draft, uploaded, or why not).
+    std::string edit(const std::string& field, const std::string& value);
     std::string save();
     // The drafts queued on this device; none when the runtime has no draft manager (reset).
     std::optional<std::size_t> pendingDrafts();

@@ -155,8 +155,9 @@ private:
             words >> field;
             const auto value = rest(words);
             if (field.empty()) throw RunFailure("edit", "edit FIELD VALUE takes a field's name and its new value");
-            runner_.edit(field, value);
-            output_ << "edit: " << field << " is \"" << value << "\" (not saved yet)\n";
+            const auto holds = runner_.edit(field, value);
+            output_ << "edit: " << field << (holds.empty() ? std::string(" emptied") : " is \"" + holds + "\"")
+                    << " (not saved yet)\n";
         } else if (command == "save") {
             // Saved before anything is written, so that a refusal prints only its own line.
             const auto answer = runner_.save();

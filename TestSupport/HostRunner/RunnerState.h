@@ -251,9 +251,11 @@ struct EntryRunner::State {
     platform::foundation::JSON recordPage(platform::web::WebView& view);
 
     // Types `value` into the record page's field `field` as a person does (the field's input event
-    // follows). Fails the open step when the page has no such field.
-    void editField(platform::web::WebView& view, const std::string& field, const std::string& value,
-                   const std::string& step);
+    // follows); a picklist takes the option whose value or label is `value`, whatever the case. Answers
+    // what the field holds then, read back from the page (a picklist's label). Fails `step` when the page
+    // has no such field (naming its fields) or the picklist no such option (naming its options).
+    std::string editField(platform::web::WebView& view, const std::string& field, const std::string& value,
+                          const std::string& step);
 
     // Taps the record page's Save button and waits for the page to tell how the edit was kept; answers
     // that text.

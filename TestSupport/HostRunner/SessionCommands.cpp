@@ -162,9 +162,9 @@ std::vector<std::string> EntryRunner::takeUploads() {
     return uploads;
 }
 
-void EntryRunner::edit(const std::string& field, const std::string& value) {
+std::string EntryRunner::edit(const std::string& field, const std::string& value) {
     auto& state = *state_;
-    state.editField(state.shownRecordPage("edit"), field, value, "edit");
+    return state.editField(state.shownRecordPage("edit"), field, value, "edit");
 }
 
 std::string EntryRunner::save() {
