@@ -2,8 +2,8 @@
 // option exits 2 with the reason and the usage line on standard error; --help prints the usage and exits 0; a
 // good one goes on to the build. Its run folder: a second run in a folder that a run holds stops at once, before
 // any setup or build, naming the holder and how to run beside it, and the folder is free again once its holder
-// was killed. Stand-ins first on the PATH (cmake, dpkg-query, which the setup asks) tell whether the setup and
-// the build were started, and play the build.
+// was killed. Its build off a terminal: a line at each tenth of the steps. Stand-ins first on the PATH (cmake,
+// dpkg-query, which the setup asks) tell whether the setup and the build were started, and play the build.
 #include "TestSupport/HostRunner/ChildRun.h"
 #include "TestSupport/HostRunner/Tests/RunnerTestSupport.h"
 
@@ -144,6 +144,29 @@ TEST(RunScriptTest, ASecondRunInAHeldRunFolderStopsAtOnceNamingItsHolderUntilThe
     EXPECT_EQ(next.wait(std::chrono::seconds(30)), 1);
     EXPECT_NE(next.text().find("scripts/run: configuring the build failed"), std::string::npos) << next.text();
     EXPECT_TRUE(std::filesystem::exists(run.marker("cmake-ran")));
+}
+
+// Off a terminal the build shows its progress as a line at each tenth of its steps, with the time so far (no
+// line rewritten in place); its failure prints the lines that were not progress.
+TEST(RunScriptTest, OffATerminalTheBuildPrintsALineAtEachTenthOfItsSteps) {
+    RunScript run;
+    run.standIn("cmake",
+                "[ \"$1\" = --build ] || exit 0\n"
+                "i=1\nwhile [ $i -le 30 ]; do echo \"[$i/30] Building CXX object o$i.o\"; i=$((i + 1)); done\n"
+                "echo 'FAILED: o30.o'\nexit 1\n");
+    auto child = run.start({});
+    EXPECT_EQ(child.wait(std::chrono::seconds(30)), 1);
+    const auto& text = child.text();
+    std::vector<std::string> steps;
+    const std::regex progress("\n  building: step (\\d+) of 30 \\(\\d+s\\)(?=\n)");
+    for (auto match = std::sregex_iterator(text.begin(), text.end(), progress); match != std::sregex_iterator();
+         ++match) {
+        steps.push_back((*match)[1]);
+    }
+    EXPECT_EQ(steps, (std::vector<std::string>{"3", "6", "9", "12", "15", "18", "21", "24", "27"})) << text;
+    EXPECT_EQ(text.find('\r'), std::string::npos) << text;
+    EXPECT_NE(text.find("rebuilding tarvelle-run: 30 steps\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("FAILED: o30.o\nscripts/run: the build failed\n"), std::string::npos) << text;
 }
 
 }  // namespace
