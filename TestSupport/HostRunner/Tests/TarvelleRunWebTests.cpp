@@ -193,20 +193,27 @@ ChildRun runWithErrors(std::vector<std::string> arguments, ChildRun::Output outp
     return ChildRun("/bin/sh", std::move(arguments), output);
 }
 
-// The names of the entries of `folder`, sorted.
+// The paths of the entries under `folder`, sorted, but for temporary files (named ".*"), which a running
+// program makes and renames.
 std::vector<std::string> entriesOf(const std::filesystem::path& folder) {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (entry.path().filename().string().starts_with('.')) continue;
         names.push_back(entry.path().lexically_relative(folder).string());
     }
     std::sort(names.begin(), names.end());
     return names;
 }
 
+// Whether every entry in `before` is in `after` (both sorted).
+bool keeps(const std::vector<std::string>& after, const std::vector<std::string>& before) {
+    return std::includes(after.begin(), after.end(), before.begin(), before.end());
+}
+
 // One run at a time in a run folder: a second run, --fresh or not, exits 1 at once naming the run that holds
-// the folder, and leaves everything of the first as it was (its port, its data root, its session's pictures);
-// the first goes on.
-TEST(TarvelleRunWebTest, ASecondRunInTheFolderOfARunningOneStopsAtOnceAndLeavesTheFirstsFilesAsTheyAre) {
+// the folder, and takes nothing of the first (its port, its data root, its session's pictures); the first
+// goes on.
+TEST(TarvelleRunWebTest, ASecondRunInTheFolderOfARunningOneStopsAtOnceAndTakesNothingOfTheFirst) {
     const testing::TestDeadline deadline;
     testing::RunFolder folder;
     const auto runFolder = folder.path() / "run";
@@ -227,8 +234,9 @@ TEST(TarvelleRunWebTest, ASecondRunInTheFolderOfARunningOneStopsAtOnceAndLeavesT
                                      "; wait for it to end, or give this run a folder of its own (--run-folder)\n");
     }
     EXPECT_EQ(testing::readFile(runFolder / "port"), port);
-    EXPECT_EQ(entriesOf(runFolder / "data"), data);
-    EXPECT_EQ(entriesOf(runFolder / "session"), session);
+    // (The first run may have written more meanwhile.)
+    EXPECT_TRUE(keeps(entriesOf(runFolder / "data"), data));
+    EXPECT_TRUE(keeps(entriesOf(runFolder / "session"), session));
     first.send("tabs\nquit\n");
     EXPECT_EQ(first.wait(deadline.left()), 0) << first.text();
     EXPECT_NE(first.text().find("3 Tools"), std::string::npos) << first.text();
