@@ -6,13 +6,16 @@
 // after 10 s), so that stop() always ends it.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <thread>
 
 namespace httplib {
 class Server;
-}
+class SSLServer;
+}  // namespace httplib
 
 namespace testsupport {
 
@@ -26,12 +29,31 @@ std::thread listenInBackground(httplib::Server& server);
 // parallel connections is not dropped and retried by the client's kernel a second later.
 int bindWithFullBacklog(httplib::Server& server, const std::string& host, int preferredPort = 0);
 
+// How serveConnectionsOnThreadsOfTheirOwn serves connections.
+struct ConnectionThreadOptions {
+    // The most threads serving at once; past it, connections wait for the first thread free.
+    std::size_t limit = 1024;
+    // The longest a connection may take to send a request's header in full: from the start of its TLS
+    // handshake, or from the end of its previous answer, until the header is in. Past it the connection
+    // is closed. The server library's read timeout bounds each read only, so a client that sends a byte
+    // now and then would otherwise hold its thread for ever.
+    std::chrono::milliseconds requestTimeout{5000};
+    // How long a thread without a connection waits for one before it ends.
+    std::chrono::milliseconds idleTimeout{10000};
+    // Starts a thread that runs `work`; throws std::system_error when it cannot. Empty: std::thread.
+    std::function<std::thread(std::function<void()>)> startThread;
+};
+
 // From the next listen on, `server` serves each connection on a thread of its own: an idle one when there
-// is one, else a new one, up to `limit` threads (past that, connections wait for the first thread free).
-// The server library's fixed pool lets connections that hold a thread without a request starve every
-// other client: a client that never sends its TLS handshake holds its thread until the read timeout, and a
-// kept-alive connection until its idle timeout. Threads stay until the server stops, so there are as many
-// as connections were served at once. REQUIRES: the server is not listening.
-void serveConnectionsOnThreadsOfTheirOwn(httplib::Server& server, std::size_t limit = 1024);
+// is one, else a new one, up to `options.limit` threads (past that, connections wait for the first thread
+// free). The server library's fixed pool lets connections that hold a thread without a request starve
+// every other client: a client that never sends its TLS handshake holds its thread until the read timeout,
+// and a kept-alive connection until its idle timeout. A connection that takes longer than
+// `options.requestTimeout` to send a request's header is closed, and a thread idle for
+// `options.idleTimeout` ends, so that the threads of a burst do not stay. When no thread can be started, a
+// connection waits for a thread that serves already, or is served on the listening thread when there is
+// none. One more thread keeps the deadlines. The server's pre-routing handler and logger, and its TLS
+// context's info callback, are taken for the deadlines. REQUIRES: the server is not listening.
+void serveConnectionsOnThreadsOfTheirOwn(httplib::SSLServer& server, ConnectionThreadOptions options = {});
 
 }  // namespace testsupport

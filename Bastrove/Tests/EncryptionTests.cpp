@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -46,12 +47,21 @@ TEST(KeyLookupTest, OneKeyPerLabelKeptInTheKeyStore) {
     EXPECT_NE(Z1CryptoUtils::getKeyFromLabel("VSDKSalt"), text);
 }
 
-TEST(KeyLookupTest, AFailingKeyStoreGivesNoKey) {
-    testsupport::TemporaryDataRoot root("bastrove-keys-");
-    breakKeyStore();
-    EXPECT_EQ(KeyGenerator().symmetricKey("Gallowin"), std::nullopt);
-    EXPECT_EQ(Z1CryptoUtils::getKeyFromLabel("Gallowin"), std::nullopt);
-    EXPECT_EQ(Z1CryptoUtils::getKeyFromLabel("Gallowin"), std::nullopt) << "no new key on a second try either";
+// A damaged key store, an emptied one included, gives no key and is never written over with new keys: the
+// store sealed with the old key could never be opened again.
+TEST(KeyLookupTest, ADamagedKeyStoreGivesNoKeyAndIsLeftAsItIs) {
+    for (const std::string& damaged : {std::string("not a key store"), std::string(), std::string(512, '\0')}) {
+        SCOPED_TRACE(damaged.size());
+        testsupport::TemporaryDataRoot root("bastrove-keys-");
+        const auto path = KeyStore::standardPath();
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << damaged;
+        EXPECT_EQ(KeyGenerator().symmetricKey("Gallowin"), std::nullopt);
+        EXPECT_EQ(Z1CryptoUtils::getKeyFromLabel("Gallowin"), std::nullopt);
+        EXPECT_EQ(Z1CryptoUtils::getKeyFromLabel("Gallowin"), std::nullopt) << "no new key on a second try either";
+        std::ifstream in(path, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), damaged);
+    }
 }
 
 TEST(PlatformEncryptionTest, RoundTripsAndRefusesWhatItDidNotMake) {

@@ -1,13 +1,13 @@
 #include "Corvessa/Console/DebugConsoleStorage.h"
 
 #include "Platform/Foundation/ApplicationData.h"
+#include "Platform/Foundation/FileReplacement.h"
 #include "Platform/Foundation/JSON.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -21,31 +21,6 @@ using platform::foundation::JSON;
 namespace {
 
 constexpr fs::perms kOwnerOnlyFolder = fs::perms::owner_all;
-
-bool writeAll(int fd, const std::string& bytes) {
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        written += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-// Writes `bytes` to a private temporary file beside `file`, then renames it over `file`.
-bool replaceFileAtomically(const fs::path& file, const std::string& bytes) {
-    std::string pattern = (file.parent_path() / ("." + file.filename().string() + ".XXXXXX")).string();
-    int fd = ::mkstemp(pattern.data());  // mode 0600
-    if (fd < 0) return false;
-    bool ok = writeAll(fd, bytes) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (ok && ::rename(pattern.c_str(), file.c_str()) == 0) return true;
-    ::unlink(pattern.c_str());
-    return false;
-}
 
 }  // namespace
 
@@ -66,6 +41,7 @@ std::unique_ptr<DebugConsoleStorage<T>> DebugConsoleStorage<T>::make(const fs::p
         if (error) return nullptr;
         fs::permissions(folder, kOwnerOnlyFolder, error);
     }
+    platform::foundation::removeLeftoverTemporaries(folder);
     fs::path file = folder / (std::string(ConsoleRecord<T>::typeName) + "-list.json");
     int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) return nullptr;
@@ -95,7 +71,11 @@ template <class T>
 void DebugConsoleStorage<T>::storeValues(const std::vector<Value>& values) const {
     JSON array = JSON::array();
     for (const Value& value : values) array.push_back(ConsoleRecord<T>::encode(value));
-    replaceFileAtomically(file_, platform::foundation::toJSONString(array));
+    try {
+        platform::foundation::replaceFile(file_, platform::foundation::toJSONString(array));
+    } catch (const fs::filesystem_error&) {
+        // Dropped: the list on disk stays as it was.
+    }
 }
 
 template class DebugConsoleStorage<ConsoleLog>;

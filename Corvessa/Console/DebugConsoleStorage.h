@@ -2,9 +2,11 @@
 // ConsoleTask-list.json) in the console folder, holding one compact JSON array of the records.
 //
 // The folder is "Library" under the application-data root unless a caller names another. Folder and
-// file are private to the user (0700 and 0600). A write goes to a temporary file that then replaces the
-// list by rename, so a crash leaves the old or the new list, never a torn one. Nothing here reports a
-// failure: an unreadable list reads as empty and a failed write is dropped.
+// file are private to the user (0700 and 0600). A write replaces the list durably (replaceFile: a
+// temporary file flushed to disk, renamed over the list, the folder flushed), so a crash or a power loss
+// leaves the old or the new list, never a torn one; making a storage removes the temporary files that
+// interrupted writes left in the folder. Nothing here reports a failure: an unreadable list reads as
+// empty and a failed write is dropped.
 //
 // Thread safety: one storage is used by one console logger, on that logger's queue; two storages of the
 // same file may write at the same time (the last rename wins).

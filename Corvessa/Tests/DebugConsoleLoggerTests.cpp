@@ -1,6 +1,9 @@
 #include "Corvessa/Console/DebugConsoleLogger.h"
+#include "Corvessa/Console/DebugConsoleStorage.h"
 #include "Corvessa/Tests/CorvessaTestSupport.h"
+#include "Platform/Foundation/FileReplacement.h"
 #include "Platform/Foundation/JSON.h"
+#include "Platform/Foundation/Tests/FileCallsDoubles.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +11,9 @@
 
 #include <fstream>
 #include <iterator>
+#include <set>
+#include <string>
+#include <vector>
 
 namespace corvessa {
 namespace {
@@ -37,6 +43,35 @@ std::shared_ptr<ConsoleTask> endedTask(int n) {
     auto task = ConsoleTask::make("task " + std::to_string(n));
     task->end();
     return task;
+}
+
+TEST(DebugConsoleLoggerTest, AListIsReplacedDurablyAndAWriteCutShortLeavesNoTemporaryForTheNextStorage) {
+    namespace files = platform::foundation::testing;
+    TemporaryDataRoot root;
+    auto storage = DebugConsoleStorage<ConsoleTask>::make(root.consoleFolder());
+    ASSERT_TRUE(storage);
+    {
+        files::RecordingFileCalls calls;
+        platform::foundation::ScopedFileCalls scope(calls);
+        storage->storeValues({endedTask(1)});
+        EXPECT_EQ(calls.callsFor(storage->fileURL()),
+                  (std::vector<std::string>{"flush temporary", "rename", "flush folder"}));
+    }
+    {
+        files::CutShortFileCalls cut("ConsoleTask-list.json");
+        platform::foundation::ScopedFileCalls scope(cut);
+        EXPECT_THROW(storage->storeValues({endedTask(1), endedTask(2)}), files::WriteCutShort);
+    }
+    std::ofstream(root.consoleFolder() / "notes.txt") << "kept";
+    ASSERT_EQ(std::distance(std::filesystem::directory_iterator(root.consoleFolder()), {}), 3);
+
+    auto next = DebugConsoleStorage<ConsoleTask>::make(root.consoleFolder());
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->retrieveValues().size(), 1u);
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(root.consoleFolder()))
+        names.insert(entry.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{"ConsoleTask-list.json", "notes.txt"}));
 }
 
 TEST(DebugConsoleLoggerTest, RefusesUnusableArguments) {

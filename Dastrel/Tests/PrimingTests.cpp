@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <future>
 #include <mutex>
+#include <thread>
 
 namespace dastrel {
 namespace {
@@ -202,7 +203,15 @@ TEST_F(WorkerPrimingTest, ScriptFailuresFailTheCall) {
     ASSERT_TRUE(enqueued.isFailure());
     EXPECT_EQ(dynamic_cast<const PrimingError*>(enqueued.error().get())->code, Code::unknown);
 
+    // The worker's queue may still hold the context for the end of the block that answered the enqueue;
+    // the cancel must find it gone.
+    std::weak_ptr<ScriptContext> gone = worker;
     worker.reset();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!gone.expired() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(gone.expired());
     auto cancelled = run([&](auto done) { session->cancel(done); });
     ASSERT_TRUE(cancelled.isFailure());
     EXPECT_EQ(dynamic_cast<const PrimingError*>(cancelled.error().get())->code, Code::serviceUnavailable);

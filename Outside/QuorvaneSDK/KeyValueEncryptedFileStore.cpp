@@ -1,6 +1,7 @@
 #include "Outside/QuorvaneSDK/KeyValueEncryptedFileStore.h"
 
 #include "Platform/Foundation/ApplicationData.h"
+#include "Platform/Foundation/FileReplacement.h"
 #include "Platform/Foundation/JSON.h"
 #include "Platform/Security/AESGCM.h"
 #include "Platform/Security/KeyStore.h"
@@ -73,7 +74,10 @@ std::shared_ptr<KeyValueEncryptedFileStore> KeyValueEncryptedFileStore::shared(s
 }
 
 KeyValueEncryptedFileStore::KeyValueEncryptedFileStore(std::string name, std::filesystem::path file)
-    : name_(std::move(name)), file_(std::move(file)), entriesFolder_(file_.string() + ".d") {}
+    : name_(std::move(name)), file_(std::move(file)), entriesFolder_(file_.string() + ".d") {
+    platform::foundation::removeLeftoverTemporaries(file_.parent_path());
+    platform::foundation::removeLeftoverTemporaries(entriesFolder_);
+}
 
 std::optional<KeyValueEncryptedFileStore::FileStamp> KeyValueEncryptedFileStore::fileStamp(
     const std::filesystem::path& file) {
@@ -146,14 +150,12 @@ KeyValueEncryptedFileStore::Index KeyValueEncryptedFileStore::createIndex() cons
     auto& keyStore = KeyStore::standard();
     auto key = keyStore.item(kStoreKeyService, name_);
     if (!key) {
-        using platform::security::Durability;
+        // On disk before anything sealed with it is written, deferred or not.
         key = AESGCM::makeKey();
-        keyStore.setItem(*key, kStoreKeyService, name_, deferring_ ? Durability::deferred : Durability::immediate);
-        keyUnflushed_ = keyUnflushed_ || deferring_;
+        keyStore.setItem(*key, kStoreKeyService, name_);
     }
     std::filesystem::remove_all(entriesFolder_);
-    // A deferred new index is flushed after a deferred key (makeDurable), so it is lost or whole, never on
-    // disk without its key; without the index the store reads as empty.
+    // A deferred new index that a system crash loses or leaves empty reads as no index: the store is empty.
     writeIndex(*key, true);
     return Index{Index::State::open, *key, {}};
 }
@@ -275,10 +277,7 @@ bool KeyValueEncryptedFileStore::makeDurable() {
     deferring_ = false;
     auto files = std::move(unflushed_);
     unflushed_.clear();
-    const bool keyUnflushed = std::exchange(keyUnflushed_, false);
     try {
-        // The key first: nothing sealed with it may reach the disk before it.
-        if (keyUnflushed) platform::security::syncPrivateFiles({KeyStore::standard().path()});
         platform::security::syncPrivateFiles(files);
         return true;
     } catch (const std::exception&) {

@@ -21,8 +21,8 @@
 // ends that: a run of saves then costs one flush per file and one of the folder, not two flushes each.
 // Until then a system crash may lose such a value (its key then reads as no value or the old one).
 // Removals while deferring are made durable by the same `makeDurable()` (the flush of their folder), and
-// so are the key and index the first save of a new store writes: the key store first, so that nothing
-// sealed with a key is on disk before the key.
+// so is the index the first save of a new store writes. The store's key is always on disk before the save
+// that made it returns, so nothing sealed with a key is on disk before the key.
 //
 // The store's key, once its index opened, is kept in memory with the identities (device, inode, size,
 // modify and change times) of the index and key-store files it came from; a call that finds both files
@@ -31,6 +31,8 @@
 // index or the key also drop the kept key.
 //
 // An empty index file (a new store's deferred index that a system crash cut short) counts as no index.
+// The temporary files that interrupted writes left in the stores' folder and in this store's folder are
+// removed when the store is first used in the process.
 // An index that cannot be opened (altered, or its key is gone) reads as no entries and refuses changes
 // (the save/remove calls return false) until `removeAll()` starts the store afresh. A value's file that
 // cannot be opened, or that is not under its key's name, reads as no value.
@@ -131,8 +133,6 @@ private:
     // write too, when it moves a single-file store's values to their own files).
     mutable bool deferring_ = false;
     mutable std::vector<std::filesystem::path> unflushed_;
-    // Guarded by mutex_: whether a key made while deferring is not yet flushed in the key store.
-    mutable bool keyUnflushed_ = false;
     // Guarded by mutex_.
     mutable std::optional<OpenedIndex> openedIndex_;
 };

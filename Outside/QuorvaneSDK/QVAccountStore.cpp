@@ -2,11 +2,9 @@
 
 #include "Outside/QuorvaneSDK/KeyGenerator.h"
 #include "Platform/Foundation/ApplicationData.h"
+#include "Platform/Foundation/FileReplacement.h"
 #include "Platform/Foundation/JSON.h"
 #include "Platform/Security/AESGCM.h"
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
@@ -64,24 +62,6 @@ std::shared_ptr<QVUserAccount> decode(const JSON& stored) {
     return std::make_shared<QVUserAccount>(*userId, *orgId, std::move(credentials), std::move(identity));
 }
 
-bool writePrivately(const fs::path& file, const std::string& bytes) {
-    const auto temporary = fs::path(file.string() + ".tmp");
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const auto count = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (count <= 0) break;
-        written += static_cast<std::size_t>(count);
-    }
-    const bool complete = written == bytes.size() && ::fsync(fd) == 0;
-    ::close(fd);
-    std::error_code error;
-    if (complete) fs::rename(temporary, file, error);
-    if (!complete || error) fs::remove(temporary, error);
-    return complete && !error;
-}
-
 }  // namespace
 
 fs::path QVAccountStore::file() {
@@ -95,7 +75,8 @@ bool QVAccountStore::save(const QVUserAccount& account) {
         const auto sealed = platform::security::AESGCM::seal(encode(account).dump(), *key, kAuthenticatedData);
         const auto target = file();
         platform::foundation::ApplicationData::createPrivateFolder(target.parent_path());
-        return writePrivately(target, sealed);
+        platform::foundation::replaceFile(target, sealed);
+        return true;
     } catch (const std::exception&) {
         return false;
     }
@@ -103,6 +84,7 @@ bool QVAccountStore::save(const QVUserAccount& account) {
 
 std::shared_ptr<QVUserAccount> QVAccountStore::load() {
     try {
+        platform::foundation::removeLeftoverTemporaries(file().parent_path());
         std::ifstream in(file(), std::ios::binary);
         if (!in) return nullptr;
         std::ostringstream sealed;
@@ -120,6 +102,8 @@ std::shared_ptr<QVUserAccount> QVAccountStore::load() {
 void QVAccountStore::remove() {
     std::error_code error;
     fs::remove(file(), error);
+    // A save a crash cut short may have left the account's credentials in a temporary file.
+    platform::foundation::removeLeftoverTemporaries(file().parent_path());
 }
 
 }  // namespace outside::quorvanesdk

@@ -29,11 +29,6 @@ ClassRegistry& registry() {
     return classes;
 }
 
-std::unique_ptr<QVApplication>& sharedSlot() {
-    static std::unique_ptr<QVApplication> application;
-    return application;
-}
-
 // The scene delegate class the main bundle names for `configuration`; empty when it names none.
 std::string sceneDelegateClassName(const platform::ui::SceneConfiguration& configuration) {
     if (!configuration.delegateClassName.empty()) return configuration.delegateClassName;
@@ -54,9 +49,11 @@ std::string sceneDelegateClassName(const platform::ui::SceneConfiguration& confi
 }  // namespace
 
 QVApplication& QVApplication::shared() {
-    auto& slot = sharedSlot();
-    if (!slot) slot = std::make_unique<QVApplication>();
-    return *slot;
+    // Never destroyed: its delegate and scenes hold the host's screens and what they show, which end with
+    // the process rather than in static destruction, after the worker pool and the libraries they use
+    // have stopped.
+    static auto* application = new QVApplication();
+    return *application;
 }
 
 void QVApplication::registerApplicationDelegateClass(std::string name, ApplicationDelegateFactory factory) {

@@ -44,7 +44,7 @@ public:
     QVApplication(const QVApplication&) = delete;
     QVApplication& operator=(const QVApplication&) = delete;
 
-    // The running application; the one made by main(), else one made on first use.
+    // The running application; the one made by main(), else one made on first use. It is never destroyed.
     static QVApplication& shared();
 
     static void registerApplicationDelegateClass(std::string name, ApplicationDelegateFactory factory);

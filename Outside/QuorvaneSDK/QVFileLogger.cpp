@@ -7,14 +7,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
-#include <condition_variable>
-#include <deque>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
-#include <thread>
 #include <vector>
 
 namespace outside::quorvanesdk {
@@ -35,9 +31,6 @@ LogUser& logUser() {
     static auto* user = new LogUser();
     return *user;
 }
-
-// Counts the changes of user, so that a line logged after one starts a batch for its own place.
-std::atomic<std::uint64_t> userGeneration{0};
 
 std::string readFile(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -69,83 +62,7 @@ LiveLoggers& liveLoggers() {
 
 }  // namespace
 
-// The one thread that writes every logger's pending lines, each logger's in the order they were logged.
-// Never destroyed; the end of the process stops it and writes what is left.
-class QVFileLogger::Writer {
-public:
-    static Writer& shared() {
-        static auto* writer = new Writer();
-        return *writer;
-    }
-
-    // Asks for the pending lines of `logger` to be written; false once the process is ending (the caller
-    // writes them itself).
-    bool schedule(QVFileLogger* logger) {
-        std::lock_guard lock(mutex_);
-        if (stopped_) return false;
-        if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
-        queue_.push_back(logger);
-        wake_.notify_one();
-        return true;
-    }
-
-    // Makes sure the writer no longer holds or will take `logger`.
-    void forget(QVFileLogger* logger) {
-        std::unique_lock lock(mutex_);
-        std::erase(queue_, logger);
-        idle_.wait(lock, [&] { return current_ != logger; });
-    }
-
-    // Registers the end-of-process flush; called by every logger's constructor.
-    static void flushAtExit() {
-        struct AtExit {
-            ~AtExit() {
-                shared().stop();
-                QVFileLogger::flushAll();
-            }
-        };
-        static AtExit atExit;
-    }
-
-private:
-    void stop() {
-        {
-            std::lock_guard lock(mutex_);
-            stopped_ = true;
-        }
-        wake_.notify_one();
-        if (thread_.joinable()) thread_.join();
-    }
-
-    void run() {
-        std::unique_lock lock(mutex_);
-        for (;;) {
-            wake_.wait(lock, [&] { return stopped_ || !queue_.empty(); });
-            if (queue_.empty()) return;
-            auto* logger = current_ = queue_.front();
-            queue_.pop_front();
-            lock.unlock();
-            {
-                std::lock_guard fileLock(logger->fileMutex_);
-                logger->flushPending();
-            }
-            lock.lock();
-            current_ = nullptr;
-            idle_.notify_all();
-        }
-    }
-
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::condition_variable idle_;
-    std::deque<QVFileLogger*> queue_;
-    QVFileLogger* current_ = nullptr;
-    bool stopped_ = false;
-    std::thread thread_;
-};
-
 QVFileLogger::QVFileLogger(std::string component) : component_(std::move(component)) {
-    Writer::flushAtExit();
     auto& live = liveLoggers();
     std::lock_guard lock(live.mutex);
     live.loggers.push_back(this);
@@ -157,9 +74,7 @@ QVFileLogger::~QVFileLogger() {
         std::lock_guard lock(live.mutex);
         std::erase(live.loggers, this);
     }
-    Writer::shared().forget(this);
-    std::lock_guard fileLock(fileMutex_);
-    flushPending();
+    std::lock_guard lock(mutex_);
     closeFile();
 }
 
@@ -173,26 +88,18 @@ std::string QVFileLogger::boundedLine(std::string_view line, std::size_t maxByte
 }
 
 void QVFileLogger::setUser(std::optional<std::string> userKey) {
-    // The lines logged so far go to the user they were logged for.
-    flushAll();
     {
         auto& user = logUser();
         std::lock_guard lock(user.mutex);
         user.userKey = std::move(userKey);
-        userGeneration.fetch_add(1, std::memory_order_release);
     }
     closeAllFiles();
 }
 
 void QVFileLogger::removeUserLogs(const std::string& userKey) {
-    flushAll();
     closeAllFiles();
     std::error_code ignored;
     fs::remove_all(logsFolder(Place{platform::foundation::ApplicationData::rootPath(), userKey}), ignored);
-}
-
-void QVFileLogger::flushAll() {
-    withEachFile([](QVFileLogger& logger) { logger.flushPending(); });
 }
 
 fs::path QVFileLogger::logsFolder(const Place& place) {
@@ -204,85 +111,29 @@ fs::path QVFileLogger::logFile(const Place& place) const {
     return logsFolder(place) / (platform::foundation::ApplicationData::safeFolderName(component_) + ".log");
 }
 
-fs::path QVFileLogger::logFile() const {
-    flushAll();
-    return logFile(currentPlace());
-}
+fs::path QVFileLogger::logFile() const { return logFile(currentPlace()); }
 
-void QVFileLogger::append(std::string_view line) {
-    bool wake = false;
+void QVFileLogger::append(std::string_view line) noexcept {
     try {
         std::lock_guard lock(mutex_);
-        const auto generation = userGeneration.load(std::memory_order_acquire);
-        if (pending_.empty() || pending_.back().userGeneration != generation) {
-            auto place = currentPlace();
-            wake = pending_.empty();
-            pending_.push_back({std::move(place), generation, {}, {}});
-        }
-        auto& batch = pending_.back();
         const auto maxBytes = std::min(kMaxLineBytes, maxFileBytes_ - 1);
-        if (line.size() <= maxBytes) {
-            batch.text += line;
-        } else {
-            batch.text += boundedLine(line, maxBytes);
-        }
-        batch.text += '\n';
-        batch.lineEnds.push_back(batch.text.size());
+        std::string text = line.size() <= maxBytes ? std::string(line) : boundedLine(line, maxBytes);
+        text += '\n';
+        writeText(currentPlace(), text);
     } catch (const std::exception&) {
-        // No data root: the line stays in memory only.
-        return;
-    }
-    if (wake && !Writer::shared().schedule(this)) {
-        std::lock_guard fileLock(fileMutex_);
-        flushPending();
+        // No data root, or no memory: the line is dropped.
     }
 }
 
-void QVFileLogger::flushPending() {
-    std::vector<Batch> batches;
-    std::size_t maxFileBytes = 0;
-    {
-        std::lock_guard lock(mutex_);
-        batches.swap(pending_);
-        maxFileBytes = maxFileBytes_;
+void QVFileLogger::writeText(const Place& place, std::string_view text) {
+    auto size = openFileSize(place);
+    if (!size && !(size = openFile(place))) return;
+    if (*size + text.size() > maxFileBytes_) {
+        std::error_code error;
+        fs::rename(openPath_, rotatedFile(openPath_), error);
+        if (!error && !openFile(place)) return;
     }
-    for (const auto& batch : batches) writeBatch(batch, maxFileBytes);
-}
-
-void QVFileLogger::writeBatch(const Batch& batch, std::size_t maxFileBytes) {
-    try {
-        // Lines of a data root that was replaced and removed since are dropped, not written to a new one.
-        if (batch.place.root != platform::foundation::ApplicationData::rootPath() &&
-            !fs::is_directory(batch.place.root)) {
-            return;
-        }
-        auto opened = openFileSize(batch.place);
-        if (!opened && !(opened = openFile(batch.place))) return;
-        // `size` counts the file and the lines of the run [runStart, lineStart) not yet written.
-        std::size_t size = *opened;
-        std::size_t runStart = 0;
-        std::size_t lineStart = 0;
-        const std::string_view text = batch.text;
-        for (const auto lineEnd : batch.lineEnds) {
-            const auto length = lineEnd - lineStart;
-            if (size + length > maxFileBytes) {
-                writeAll(fd_, text.substr(runStart, lineStart - runStart));
-                runStart = lineStart;
-                std::error_code error;
-                fs::rename(openPath_, rotatedFile(openPath_), error);
-                if (!error) {
-                    opened = openFile(batch.place);
-                    if (!opened) return;
-                    size = *opened;
-                }
-            }
-            size += length;
-            lineStart = lineEnd;
-        }
-        writeAll(fd_, text.substr(runStart));
-    } catch (const std::exception&) {
-        // No data root: the lines are dropped.
-    }
+    writeAll(fd_, text);
 }
 
 QVFileLogger::Place QVFileLogger::currentPlace() {
@@ -299,7 +150,7 @@ void QVFileLogger::withEachFile(const std::function<void(QVFileLogger&)>& work) 
     auto& live = liveLoggers();
     std::lock_guard lock(live.mutex);
     for (auto* logger : live.loggers) {
-        std::lock_guard fileLock(logger->fileMutex_);
+        std::lock_guard loggerLock(logger->mutex_);
         work(*logger);
     }
 }
@@ -338,15 +189,13 @@ void QVFileLogger::closeFile() {
 }
 
 std::string QVFileLogger::readAll() const {
-    flushAll();
-    std::lock_guard fileLock(fileMutex_);
+    std::lock_guard lock(mutex_);
     const auto file = logFile(currentPlace());
     return readFile(rotatedFile(file)) + readFile(file);
 }
 
 void QVFileLogger::clear() {
-    flushAll();
-    std::lock_guard fileLock(fileMutex_);
+    std::lock_guard lock(mutex_);
     closeFile();
     const auto file = logFile(currentPlace());
     std::error_code error;
@@ -361,9 +210,6 @@ std::size_t QVFileLogger::maxFileBytes() const {
 
 void QVFileLogger::setMaxFileBytes(std::size_t bytes) {
     if (bytes == 0) throw std::invalid_argument("A log file holds at least one byte");
-    // Lines logged before keep the cap they were logged under.
-    std::lock_guard fileLock(fileMutex_);
-    flushPending();
     std::lock_guard lock(mutex_);
     maxFileBytes_ = bytes;
 }

@@ -8,17 +8,12 @@
 //
 // The logger keeps its file open between lines. Before each line it checks, with one look at the file, that
 // the open file is still the one at its place (the user, the root and the file itself unchanged: a file
-// removed or moved away is opened anew, its folders created again) and reads its size from there, so lines
-// that other writers append count towards the cap too. A change of user and a user's log removal close every
-// logger's file.
+// removed or moved away, or a root or user changed since, makes it open the file at the current place, its
+// folders created again) and reads its size from there, so lines that other writers append count towards
+// the cap too. A change of user and a user's log removal close every logger's file.
 //
-// A line is not written by its caller: append() adds it to the logger's pending lines, and one writer
-// thread, woken when they go from none to some, writes each logger's pending lines with one write per burst
-// (cut at the cap where the file rotates). Every line goes to the place (root and user) current when it
-// was logged: a change of user and a user's log removal first write every logger's pending lines. Readers
-// see every line logged before them: readAll(), logFile() and clear() first write the pending lines of
-// every logger, and so does the end of the process. Lines pending for a data root whose folder is gone are
-// dropped. A crash loses the lines of the last burst not yet written.
+// Each line reaches the file, with one write to the kernel, before append() returns: a crash, an abort or a
+// kill right after a line leaves it in the file, since a log is read after such ends above all.
 //
 // Thread safety: any thread; lines of one logger never interleave.
 #pragma once
@@ -33,7 +28,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace outside::quorvanesdk {
 
@@ -58,18 +52,16 @@ public:
     // Removes the log files of the user `userKey` (a logout).
     static void removeUserLogs(const std::string& userKey);
 
-    // The current file's path, after every logger's pending lines are written.
+    // The current file's path.
     std::filesystem::path logFile() const;
-    // Appends `line`, cut to the smaller of kMaxLineBytes and the cap less one, and a line feed. Failures to
-    // write are dropped: logging never fails its caller.
-    void append(std::string_view line);
+    // Writes `line`, cut to the smaller of kMaxLineBytes and the cap less one, and a line feed, to the file
+    // at the current place before it returns. Failures to write are dropped (so is the line when there is
+    // no data root): logging never fails its caller.
+    void append(std::string_view line) noexcept;
     // The older file's text followed by the current file's; empty when there is none.
     std::string readAll() const;
     // Removes both files (with every line logged before).
     void clear();
-
-    // Writes every logger's pending lines now.
-    static void flushAll();
 
     std::size_t maxFileBytes() const;
     // REQUIRES: bytes > 0 (else throws std::invalid_argument).
@@ -83,42 +75,28 @@ private:
         bool operator==(const Place&) const = default;
     };
 
-    // Lines logged for one place, one after the other; lineEnds_ holds where each line ends in text.
-    struct Batch {
-        Place place;
-        std::uint64_t userGeneration = 0;
-        std::string text;
-        std::vector<std::size_t> lineEnds;
-    };
-    class Writer;
-
     static Place currentPlace();
     static std::filesystem::path logsFolder(const Place& place);
     std::filesystem::path logFile(const Place& place) const;
     // Closes the open file of every logger.
     static void closeAllFiles();
-    // Runs `work` on every live logger in turn, with its fileMutex_ held.
+    // Runs `work` on every live logger in turn, with its mutex_ held.
     static void withEachFile(const std::function<void(QVFileLogger&)>& work);
 
-    // Writes the pending lines. REQUIRES: fileMutex_ held, mutex_ not held.
-    void flushPending();
-    void writeBatch(const Batch& batch, std::size_t maxFileBytes);
-
-    // REQUIRES (these three): fileMutex_ held.
+    // REQUIRES (these four): mutex_ held.
+    // Writes `text` (whole lines) to the file at `place`, moving a full file aside first.
+    void writeText(const Place& place, std::string_view text);
     // The open file's size when it is still the file at `place`; nullopt when it must be opened.
     std::optional<std::size_t> openFileSize(const Place& place) const;
     // Opens the file at `place` for appending, creating it and its folders; its size, or nullopt
-    // when it cannot be opened (throws when there is no data root).
+    // when it cannot be opened (throws when a folder cannot be made).
     std::optional<std::size_t> openFile(const Place& place);
     void closeFile();
 
     const std::string component_;
-    // Guards the pending lines and the cap; held only to add or take lines, never while writing.
+    // Guards everything below; held while a line is written, so lines of one logger keep their order.
     mutable std::mutex mutex_;
     std::size_t maxFileBytes_ = kDefaultMaxFileBytes;
-    std::vector<Batch> pending_;
-    // Guards the open file; held while pending lines are taken and written, so bursts keep their order.
-    mutable std::mutex fileMutex_;
     int fd_ = -1;
     Place openPlace_;
     std::filesystem::path openPath_;

@@ -1,6 +1,8 @@
 #include "Outside/TessalineImplementation/FileCacheProvider.h"
 
+#include "Platform/Dispatch/MainQueue.h"
 #include "Platform/Foundation/ApplicationData.h"
+#include "Platform/Foundation/FileReplacement.h"
 #include "Platform/Security/AESGCM.h"
 #include "Platform/Security/KeyStore.h"
 #include "Platform/Security/PrivateFile.h"
@@ -18,10 +20,6 @@ using platform::security::KeyStore;
 constexpr const char* kKeyService = "com.quorvane.tessaline.filecache";
 // Starts a file written through a cryptor.
 constexpr std::string_view kCryptorMarker = "FCPC1:";
-// Entries are not flushed to disk one by one: a cache entry that a system crash loses or leaves empty
-// simply loads as nothing (its contents are authenticated), and a flush each write held the main thread
-// at start-up, where the caches are written.
-constexpr auto kCacheDurability = platform::security::Durability::deferred;
 
 bool isEntryFileName(const std::string& name) {
     if (name.size() != 64) return false;
@@ -34,7 +32,11 @@ bool isEntryFileName(const std::string& name) {
 }  // namespace
 
 FileCacheProvider::FileCacheProvider(std::filesystem::path folder, std::optional<Cryptor> cryptor)
-    : folder_(std::filesystem::absolute(folder)), cryptor_(std::move(cryptor)) {}
+    : folder_(std::filesystem::absolute(folder)), cryptor_(std::move(cryptor)) {
+    platform::foundation::removeLeftoverTemporaries(folder_);
+}
+
+FileCacheProvider::~FileCacheProvider() = default;
 
 std::filesystem::path FileCacheProvider::defaultFolder() {
     return platform::foundation::ApplicationData::root() / "Caches" / "FileCacheProvider";
@@ -57,28 +59,73 @@ std::optional<std::string> FileCacheProvider::sealingKey(bool create) {
     return key_;
 }
 
+FileCacheProvider::Sealed FileCacheProvider::sealed(const platform::foundation::Data& data, const std::string& name) {
+    if (cryptor_) {
+        // The name and the data are sealed as they are, and the marker is written before the sealed text:
+        // joining them would hold more copies of a large entry.
+        const std::string_view plaintext[] = {name, data};
+        return Sealed{true, cryptor_->encrypt(plaintext)};
+    }
+    return Sealed{false, AESGCM::seal(data, *sealingKey(true), name)};
+}
+
 bool FileCacheProvider::save(const platform::foundation::Data& data, const std::string& key) {
+    const auto file = fileFor(key);
+    Sealed contents;
     try {
-        const auto file = fileFor(key);
-        const auto name = file.filename().string();
-        if (cryptor_) {
-            // The name and the data are sealed, and the marker and the sealed text written, as they are:
-            // joining them would hold more copies of a large entry while it is written.
-            const std::string_view plaintext[] = {name, data};
-            const auto sealed = cryptor_->encrypt(plaintext);
-            const std::string_view pieces[] = {kCryptorMarker, sealed};
-            platform::security::writePrivateFileAtomically(file, pieces, kCacheDurability);
-            return true;
-        }
-        const auto sealing = sealingKey(true);
-        platform::security::writePrivateFileAtomically(file, AESGCM::seal(data, *sealing, name), kCacheDurability);
-        return true;
+        contents = sealed(data, file.filename().string());
     } catch (const std::exception&) {
         return false;
     }
+    const bool handOver = platform::dispatch::MainQueue::isMainThread();
+    auto written = std::make_shared<bool>(false);
+    std::uint64_t ticket = 0;
+    try {
+        // The generation and the job's place in the writer's queue are taken together, so that later
+        // generations are written later.
+        std::lock_guard lock(pendingMutex_);
+        const auto generation = ++generations_;
+        ticket = writer_.post([this, key, file, contents = std::move(contents), generation, written] {
+            *written = writeEntry(key, file, contents, generation);
+        });
+        if (handOver) pending_[key] = Pending{generation, std::make_shared<const platform::foundation::Data>(data)};
+    } catch (const std::exception&) {
+        return false;
+    }
+    if (handOver) return true;
+    writer_.waitFor(ticket);
+    return *written;
+}
+
+bool FileCacheProvider::writeEntry(const std::string& key, const std::filesystem::path& file, const Sealed& contents,
+                                   std::uint64_t generation) {
+    {
+        std::lock_guard lock(pendingMutex_);
+        const auto found = pending_.find(key);
+        // A later save of the key is queued behind this one: only its contents need reach the disk.
+        if (found != pending_.end() && found->second.generation > generation) return true;
+    }
+    try {
+        const std::string_view marked[] = {kCryptorMarker, contents.text};
+        const std::string_view plain[] = {contents.text};
+        platform::security::writePrivateFileAtomically(file, contents.marked ? std::span<const std::string_view>(marked)
+                                                                             : std::span<const std::string_view>(plain));
+    } catch (const std::exception&) {
+        // A handed-over entry stays in memory: this process still loads what it saved.
+        return false;
+    }
+    std::lock_guard lock(pendingMutex_);
+    const auto found = pending_.find(key);
+    if (found != pending_.end() && found->second.generation <= generation) pending_.erase(found);
+    return true;
 }
 
 std::optional<platform::foundation::Data> FileCacheProvider::load(const std::string& key) {
+    {
+        std::lock_guard lock(pendingMutex_);
+        const auto found = pending_.find(key);
+        if (found != pending_.end()) return *found->second.data;
+    }
     try {
         const auto file = fileFor(key);
         const auto sealed = platform::security::readPrivateFile(file);
@@ -104,16 +151,49 @@ std::optional<platform::foundation::Data> FileCacheProvider::openWithCryptor(con
 }
 
 bool FileCacheProvider::remove(const std::string& key) {
-    std::error_code error;
-    return std::filesystem::remove(fileFor(key), error);
+    auto removed = std::make_shared<bool>(false);
+    const auto ticket = afterEarlierWrites([this, key, removed](std::uint64_t generation) {
+        {
+            std::lock_guard lock(pendingMutex_);
+            const auto found = pending_.find(key);
+            if (found != pending_.end() && found->second.generation < generation) {
+                pending_.erase(found);
+                *removed = true;
+            }
+        }
+        std::error_code error;
+        if (std::filesystem::remove(fileFor(key), error)) *removed = true;
+    });
+    if (!ticket) return false;
+    writer_.waitFor(*ticket);
+    return *removed;
 }
 
 void FileCacheProvider::clear() {
-    std::error_code error;
-    for (std::filesystem::directory_iterator it(folder_, error), end; !error && it != end; it.increment(error)) {
-        std::error_code ignored;
-        if (isEntryFileName(it->path().filename().string())) std::filesystem::remove(it->path(), ignored);
+    const auto ticket = afterEarlierWrites([this](std::uint64_t generation) {
+        {
+            std::lock_guard lock(pendingMutex_);
+            std::erase_if(pending_, [generation](const auto& entry) { return entry.second.generation < generation; });
+        }
+        std::error_code error;
+        for (std::filesystem::directory_iterator it(folder_, error), end; !error && it != end; it.increment(error)) {
+            std::error_code ignored;
+            if (isEntryFileName(it->path().filename().string())) std::filesystem::remove(it->path(), ignored);
+        }
+    });
+    if (ticket) writer_.waitFor(*ticket);
+}
+
+std::optional<std::uint64_t> FileCacheProvider::afterEarlierWrites(std::function<void(std::uint64_t)> change) {
+    try {
+        std::lock_guard lock(pendingMutex_);
+        const auto generation = ++generations_;
+        return writer_.post([change = std::move(change), generation] { change(generation); });
+    } catch (const std::exception&) {
+        return std::nullopt;
     }
 }
+
+void FileCacheProvider::waitUntilWritten() { writer_.waitUntilIdle(); }
 
 }  // namespace outside::tessalineimplementation

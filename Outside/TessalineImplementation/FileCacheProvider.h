@@ -4,9 +4,17 @@
 // (with "/", "..", NUL bytes) stays inside the folder. Contents are sealed with AES-256-GCM, the file
 // name bound as authenticated data (a file copied under another key's name does not open). The key is
 // kept in the key store (KeyStore::standard(), service "com.quorvane.tessaline.filecache", account =
-// the folder's absolute path) and made on the first save. Writes are atomic (temporary file, then
-// rename) with mode 0600, not flushed to disk each (an entry a system crash loses loads as nothing); the
-// folder is made with mode 0700.
+// the folder's absolute path) and made on the first save. Writes are atomic and durable (a 0600
+// temporary file flushed to disk, renamed over the entry, then the folder flushed), so an entry the
+// offline app needs at its next start survives a crash and a power loss; the folder is made with mode
+// 0700. Making a provider removes the temporary files that interrupted writes left in its folder.
+//
+// The writes run on the provider's own writer thread, in the order of the calls: a save from the main
+// thread is sealed there and handed over, so the main thread never waits for the disk, and `load` answers
+// it from memory until it is written (another provider over the folder sees it once written). A save
+// from any other thread, and every `remove` and `clear`, returns once it is done. What was handed over is
+// written before the provider is destroyed and before the process exits; a kill or a crash loses it (the
+// old entry then stays whole). A handed-over write that fails keeps the entry in memory for this process.
 //
 // A file that does not open (altered, or the key is gone) loads as nothing.
 //
@@ -17,11 +25,15 @@
 // Thread safety: all methods may be called from any thread at the same time.
 #pragma once
 
+#include "Outside/TessalineImplementation/EntryWriter.h"
 #include "Outside/TessalineImplementation/Export.h"
 #include "Tessaline/Cache.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -40,7 +52,10 @@ public:
     };
 
     // A cache in `folder` (made when first written), sealing with its own key, or through `cryptor`.
+    // Removes the folder's leftover temporary files.
     explicit FileCacheProvider(std::filesystem::path folder, std::optional<Cryptor> cryptor = std::nullopt);
+    // Writes what was handed over first.
+    ~FileCacheProvider() override;
     FileCacheProvider(const FileCacheProvider&) = delete;
     FileCacheProvider& operator=(const FileCacheProvider&) = delete;
 
@@ -51,21 +66,51 @@ public:
     // The file that holds `key` (whether or not it exists).
     std::filesystem::path fileFor(const std::string& key) const;
 
-    // Returns false when the data cannot be sealed or written (the old entry, if any, stays).
+    // Returns false when the data cannot be sealed or written (the old entry, if any, stays). From the main
+    // thread it returns true once the sealed entry is handed to the writer; from any other thread, once
+    // the entry is on disk.
     bool save(const platform::foundation::Data& data, const std::string& key) override;
     std::optional<platform::foundation::Data> load(const std::string& key) override;
+    // Returns once the entry's file is removed, after the writes handed over before it.
     bool remove(const std::string& key) override;
-    // Deletes every entry file of the folder; other files are left alone.
+    // Deletes every entry file of the folder, after the writes handed over before it; other files are left
+    // alone.
     void clear() override;
 
+    // Returns once every write handed over before the call is done.
+    void waitUntilWritten();
+
 private:
+    // An entry's file contents: the sealed text, after the cryptor's marker when `marked`.
+    struct Sealed {
+        bool marked = false;
+        std::string text;
+    };
+    // A save handed over by the main thread and not yet written.
+    struct Pending {
+        std::uint64_t generation = 0;
+        std::shared_ptr<const platform::foundation::Data> data;
+    };
+
     std::optional<std::string> sealingKey(bool create);
+    Sealed sealed(const platform::foundation::Data& data, const std::string& name);
     std::optional<platform::foundation::Data> openWithCryptor(const std::string& sealed, const std::string& name) const;
+    // On the writer: writes the entry of save `generation`, unless a later save of the key is pending.
+    bool writeEntry(const std::string& key, const std::filesystem::path& file, const Sealed& contents,
+                    std::uint64_t generation);
+    // Hands `change` to the writer with the next generation (pending saves of lower ones came before it);
+    // the ticket to wait for, or nothing when the writer cannot run it.
+    std::optional<std::uint64_t> afterEarlierWrites(std::function<void(std::uint64_t)> change);
 
     const std::filesystem::path folder_;
     const std::optional<Cryptor> cryptor_;
     std::mutex keyMutex_;  // guards making the sealing key
     std::optional<std::string> key_;
+    std::mutex pendingMutex_;
+    std::uint64_t generations_ = 0;             // guarded by pendingMutex_: the last generation given
+    std::map<std::string, Pending> pending_;    // guarded by pendingMutex_
+    // Last, so that it is destroyed first: the writes left run while everything they use is there.
+    EntryWriter writer_;
 };
 
 }  // namespace outside::tessalineimplementation

@@ -1,13 +1,9 @@
 #include "Platform/Foundation/UserDefaults.h"
 
 #include "Platform/Foundation/ApplicationData.h"
+#include "Platform/Foundation/FileReplacement.h"
 #include "Platform/Foundation/JSON.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cmath>
 #include <fstream>
 #include <limits>
@@ -17,10 +13,6 @@
 namespace platform::foundation {
 
 namespace {
-
-[[noreturn]] void throwFileError(const char* what, const std::filesystem::path& path) {
-    throw std::filesystem::filesystem_error(what, path, std::error_code(errno, std::generic_category()));
-}
 
 JSON load(const std::filesystem::path& file) {
     std::ifstream stream(file, std::ios::binary);
@@ -38,6 +30,7 @@ JSON load(const std::filesystem::path& file) {
 
 UserDefaults::UserDefaults(std::filesystem::path file) : file_(std::move(file)) {
     if (file_.has_parent_path()) std::filesystem::create_directories(file_.parent_path());
+    removeLeftoverTemporaries(file_.parent_path());
     values_ = load(file_);
 }
 
@@ -116,31 +109,6 @@ void UserDefaults::remove(std::string_view key) {
     values_ = std::move(updated);
 }
 
-void UserDefaults::write(const JSON& values) const {
-    auto text = toJSONString(values);
-    std::string temporary = file_.string() + ".XXXXXX";
-    int fd = ::mkstemp(temporary.data());  // created with mode 0600
-    if (fd < 0) throwFileError("cannot create temporary file", temporary);
-    auto fail = [&] {
-        int error = errno;
-        if (fd >= 0) ::close(fd);
-        ::unlink(temporary.c_str());
-        errno = error;
-        throwFileError("cannot write user defaults", file_);
-    };
-    for (std::size_t written = 0; written < text.size();) {
-        auto count = ::write(fd, text.data() + written, text.size() - written);
-        if (count < 0 && errno == EINTR) continue;
-        if (count <= 0) {
-            if (count == 0) errno = EIO;
-            fail();
-        }
-        written += static_cast<std::size_t>(count);
-    }
-    if (::fsync(fd) != 0) fail();
-    int closed = ::close(fd);
-    fd = -1;
-    if (closed != 0 || ::rename(temporary.c_str(), file_.c_str()) != 0) fail();
-}
+void UserDefaults::write(const JSON& values) const { replaceFile(file_, toJSONString(values)); }
 
 }  // namespace platform::foundation

@@ -1,8 +1,9 @@
 // User defaults: a small key-value store of JSON values, kept in one JSON file.
 //
-// Every change is written at once: the whole store goes to a temporary file (mode 0600) in the same
-// folder, which then replaces the store file by rename, so a crash leaves either the old or the new
-// file, never a torn one. A store file that cannot be read as a JSON object is moved aside to
+// Every change is written at once and durably (replaceFile): the whole store goes to a temporary file
+// (mode 0600) in the same folder, flushed to disk, which then replaces the store file by rename, so a
+// crash or a power loss leaves either the old or the new file, never a torn one. Opening a store removes
+// the temporary files that interrupted writes left in its folder. A store file that cannot be read as a JSON object is moved aside to
 // "<file>.corrupt" and the store starts empty.
 //
 // Thread safety: all functions may be called from any thread; changes are applied and written in one

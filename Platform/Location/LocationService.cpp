@@ -1,6 +1,7 @@
 #include "Platform/Location/LocationService.h"
 
 #include "Platform/Foundation/ApplicationData.h"
+#include "Platform/Foundation/FileReplacement.h"
 #include "Platform/Foundation/JSON.h"
 #include "Platform/Location/LocationManager.h"
 
@@ -217,6 +218,7 @@ void LocationService::reportAuthorization(AuthorizationStatus status) {
 
 void LocationService::load() {
     if (!regionsFile_) return;
+    foundation::removeLeftoverTemporaries(regionsFile_->parent_path());
     std::ifstream in(*regionsFile_);
     if (!in) return;
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -227,25 +229,17 @@ void LocationService::load() {
     }
 }
 
-// Writes the regions to a private temporary file and renames it over the old one.
+// Replaces the regions file durably; a failed write leaves the old file (the regions in memory stand).
 void LocationService::persist() const {
     if (!regionsFile_) return;
     JSON list = JSON::array();
     for (const auto& entry : regions_) list.push_back(encodeRegion(entry.second));
-    std::error_code error;
-    std::filesystem::create_directories(regionsFile_->parent_path(), error);
-    auto temporary = *regionsFile_;
-    temporary += ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::trunc);
-        if (!out) return;
-        std::filesystem::permissions(temporary,
-                                     std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
-                                     std::filesystem::perm_options::replace, error);
-        out << list.dump();
-        if (!out.flush()) return;
+    try {
+        std::filesystem::create_directories(regionsFile_->parent_path());
+        foundation::replaceFile(*regionsFile_, list.dump());
+    } catch (const std::filesystem::filesystem_error&) {
+        // Kept in memory; the next change writes them all again.
     }
-    std::filesystem::rename(temporary, *regionsFile_, error);
 }
 
 }  // namespace platform::location

@@ -34,8 +34,9 @@ class PLATFORM_LOCATION_EXPORT LocationService : public std::enable_shared_from_
 public:
     static constexpr std::size_t kMaximumMonitoredRegions = 20;
 
-    // A service whose regions are kept in `regionsFile` (read at once when it exists), or in memory only
-    // when no file is given.
+    // A service whose regions are kept in `regionsFile` (read at once when it exists, replaced durably at
+    // each change; the temporary files that interrupted writes left beside it are removed), or in memory
+    // only when no file is given.
     static std::shared_ptr<LocationService> make(std::optional<std::filesystem::path> regionsFile = std::nullopt);
     // The process-wide service, its regions in "Location/MonitoredRegions.json" under the application-data
     // root. The same object comes back until the root is changed.

@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/ApplicationData.h"
 #include "Platform/Foundation/Base64.h"
+#include "Platform/Foundation/FileReplacement.h"
 #include "Platform/Foundation/JSON.h"
 #include "Platform/Security/PrivateFile.h"
 #include "Platform/Security/SecurityError.h"
@@ -28,8 +29,9 @@ constexpr int kFormatVersion = 1;
 // Overwrites a buffer that held secrets before it is released.
 void wipe(std::string& text) { OPENSSL_cleanse(text.data(), text.size()); }
 
+// The items of a key store's text; nothing when it is not one. An empty file is not one either: a key
+// store is made with its first item, so an empty file is a damaged one.
 std::optional<Items> decodeItems(std::string_view text) {
-    if (text.empty()) return Items{};
     auto json = foundation::parseJSON(text, true);
     if (!json || !json->is_object()) return std::nullopt;
     auto version = json->find("version");
@@ -69,10 +71,10 @@ Items load(const std::filesystem::path& file) {
     return std::move(*items);
 }
 
-void save(const std::filesystem::path& file, const Items& items, Durability durability) {
+void save(const std::filesystem::path& file, const Items& items) {
     std::string text = encodeItems(items);
     try {
-        writePrivateFileAtomically(file, text, durability);
+        writePrivateFileAtomically(file, text);
     } catch (...) {
         wipe(text);
         throw;
@@ -118,19 +120,26 @@ KeyStore& KeyStore::standard() {
     return *store;
 }
 
-void KeyStore::setItem(std::string_view data, std::string_view service, std::string_view account,
-                       Durability durability) {
+const std::filesystem::path& KeyStore::openedFile() const {
+    if (!opened_) {
+        foundation::removeLeftoverTemporaries(file_.parent_path());
+        opened_ = true;
+    }
+    return file_;
+}
+
+void KeyStore::setItem(std::string_view data, std::string_view service, std::string_view account) {
     if (!isText(service) || !isText(account)) throw SecurityError(SecurityError::Code::invalidItemLabel);
     std::lock_guard guard(mutex_);
     PrivateFileLock lock(lockFileFor(file_));
-    Items items = load(file_);
+    Items items = load(openedFile());
     items[{std::string(service), std::string(account)}] = Data(data);
-    save(file_, items, durability);
+    save(file_, items);
 }
 
 std::optional<foundation::Data> KeyStore::item(std::string_view service, std::string_view account) const {
     std::lock_guard guard(mutex_);
-    Items items = load(file_);
+    Items items = load(openedFile());
     auto found = items.find({std::string(service), std::string(account)});
     if (found == items.end()) return std::nullopt;
     return std::move(found->second);
@@ -139,7 +148,7 @@ std::optional<foundation::Data> KeyStore::item(std::string_view service, std::st
 std::vector<std::pair<std::string, foundation::Data>> KeyStore::items(std::string_view service) const {
     std::lock_guard guard(mutex_);
     std::vector<std::pair<std::string, Data>> found;
-    for (auto& [label, data] : load(file_)) {
+    for (auto& [label, data] : load(openedFile())) {
         if (label.first == service) found.emplace_back(label.second, std::move(data));
     }
     return found;
@@ -148,18 +157,18 @@ std::vector<std::pair<std::string, foundation::Data>> KeyStore::items(std::strin
 bool KeyStore::removeItem(std::string_view service, std::string_view account) {
     std::lock_guard guard(mutex_);
     PrivateFileLock lock(lockFileFor(file_));
-    Items items = load(file_);
+    Items items = load(openedFile());
     if (items.erase({std::string(service), std::string(account)}) == 0) return false;
-    save(file_, items, Durability::immediate);
+    save(file_, items);
     return true;
 }
 
 std::size_t KeyStore::removeAllItems(std::string_view service) {
     std::lock_guard guard(mutex_);
     PrivateFileLock lock(lockFileFor(file_));
-    Items items = load(file_);
+    Items items = load(openedFile());
     const std::size_t removed = std::erase_if(items, [&](const auto& entry) { return entry.first.first == service; });
-    if (removed > 0) save(file_, items, Durability::immediate);
+    if (removed > 0) save(file_, items);
     return removed;
 }
 

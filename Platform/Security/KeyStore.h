@@ -1,13 +1,15 @@
 // The key store: the stand-in of the phone's keychain. Holds secret items (bytes) by service and account.
 //
 // All items live in one file that only its owner may read or write (mode 0600, in folders made 0700).
-// Every change rewrites the file atomically (a 0600 temporary file in the same folder, flushed to disk,
-// then renamed over the old one; a deferred setItem leaves the flush to its caller), so a crash leaves
-// either the old or the new contents, never a mix.
+// Every change rewrites the file atomically and durably (a 0600 temporary file in the same folder,
+// flushed to disk, renamed over the old one, then the folder flushed), so a crash or a power loss leaves
+// either the old or the new contents, never a mix. The first call of an object removes the temporary
+// files that interrupted changes left in the folder.
 // Nothing is cached: each call reads the file, so several KeyStore objects over one file (in this process
 // or another) see each other's writes; changes take an exclusive lock on a "<file>.lock" beside it so that
-// concurrent read-modify-write cycles do not lose items. A file that is not a key store is reported
-// (SecurityError keyStoreCorrupt) and never overwritten.
+// concurrent read-modify-write cycles do not lose items. A missing file is a key store without items; a
+// file that is not a key store, an empty one included, is reported (SecurityError keyStoreCorrupt) and
+// never overwritten, so the keys it held are never replaced by new ones.
 //
 // The process-wide key store is `KeyStore::standard()`, in "Security/KeyStore.json" under the
 // application-data root.
@@ -19,7 +21,6 @@
 
 #include "Platform/Foundation/Data.h"
 #include "Platform/Security/Export.h"
-#include "Platform/Security/PrivateFile.h"
 
 #include <cstddef>
 #include <filesystem>
@@ -50,14 +51,12 @@ public:
 
     const std::filesystem::path& path() const { return file_; }
 
-    // Stores `data` under (service, account), replacing the item that is there (add or update). With
-    // `deferred` durability the new file is not flushed: every reader sees it at once, and
-    // `syncPrivateFiles({path()})` puts it on disk (until then a system crash may lose the change).
+    // Stores `data` under (service, account), replacing the item that is there (add or update); the
+    // change is on disk when it returns.
     // Throws SecurityError: invalidItemLabel when service or account is not UTF-8 text;
     // keyStoreCorrupt when the file is damaged (nothing is written); keyStoreUnavailable when the file or
     // its folder cannot be read or written (the old contents stay).
-    void setItem(std::string_view data, std::string_view service, std::string_view account,
-                 Durability durability = Durability::immediate);
+    void setItem(std::string_view data, std::string_view service, std::string_view account);
 
     // The data stored under (service, account); nothing when there is no such item or no file yet.
     // Throws SecurityError keyStoreCorrupt or keyStoreUnavailable as setItem does.
@@ -76,8 +75,13 @@ public:
     std::size_t removeAllItems(std::string_view service);
 
 private:
+    // The file, once the folder's leftover temporary files are removed (the first call does it).
+    // REQUIRES: mutex_ is held.
+    const std::filesystem::path& openedFile() const;
+
     std::filesystem::path file_;
     mutable std::mutex mutex_;
+    mutable bool opened_ = false;  // guarded by mutex_
 };
 
 }  // namespace platform::security

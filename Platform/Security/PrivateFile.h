@@ -2,13 +2,15 @@
 // built on it.
 //
 // `readPrivateFile` reads a whole file; `writePrivateFileAtomically` replaces one without a moment in which
-// it is missing, half written or readable by others, and may leave the flush to disk to a later
-// `syncPrivateFiles` that flushes many files at once; `PrivateFileLock` holds an exclusive advisory lock
-// (flock) on a lock file, which excludes other holders in this process and in others.
+// it is missing, half written or readable by others, and makes it durable before it returns unless a
+// caller leaves the flush to a later `syncPrivateFiles` that flushes many files at once;
+// `PrivateFileLock` holds an exclusive advisory lock (flock) on a lock file, which excludes other holders
+// in this process and in others.
 //
 // Thread safety: the functions may run on any thread; a lock object belongs to one thread.
 #pragma once
 
+#include "Platform/Foundation/FileReplacement.h"
 #include "Platform/Security/Export.h"
 
 #include <filesystem>
@@ -24,14 +26,13 @@ namespace platform::security {
 // narrowed to 0600 on the way. Throws SecurityError(keyStoreUnavailable) when it cannot be read.
 PLATFORM_SECURITY_EXPORT std::optional<std::string> readPrivateFile(const std::filesystem::path& file);
 
-// Whether a write is on disk when it returns (`immediate`), or only once `syncPrivateFiles` flushed it
-// (`deferred`: other processes see the whole new file at once all the same, but a system crash before the
-// flush may lose it or leave it empty).
-enum class Durability { immediate, deferred };
+using foundation::Durability;
 
-// Replaces `file` with `contents`: writes a 0600 temporary file in the same folder, flushes it to disk,
-// renames it over `file` and flushes the folder; with `deferred` durability nothing is flushed. Missing
-// folders are made with mode 0700. Throws SecurityError(keyStoreUnavailable); `file` is then unchanged.
+// Replaces `file` with `contents` as foundation::replaceFile does (a 0600 temporary file in the same
+// folder, flushed to disk, renamed over `file`, the folder flushed; with `deferred` durability both
+// flushes are left to `syncPrivateFiles`). Missing folders are made with mode 0700. Throws
+// SecurityError(keyStoreUnavailable); `file` is then unchanged (or, when only the folder's flush failed,
+// holds the new contents).
 PLATFORM_SECURITY_EXPORT void writePrivateFileAtomically(const std::filesystem::path& file, std::string_view contents,
                                                          Durability durability = Durability::immediate);
 // The same with the contents given as pieces written one after the other, so that a caller whose

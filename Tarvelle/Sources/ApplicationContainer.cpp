@@ -101,7 +101,12 @@ struct ApplicationContainer::Startup {
 };
 
 ApplicationContainer& ApplicationContainer::shared() {
-    static ApplicationContainer container(Parts::standard(), [] {
+    // Never destroyed. What its application owns (the record store, the worker's script contexts, their
+    // queues) cannot end in static destruction: the libraries they use end first (the store's encryption
+    // frees its state in an exit handler registered at the first open, after this container was made),
+    // and the worker pool has stopped by then. The process ends with them open, as a killed one does,
+    // which the stores survive: what they committed is in their files.
+    static auto* container = new ApplicationContainer(Parts::standard(), [] {
         const auto encryption = std::make_shared<bastrove::PlatformEncryption>();
         return std::make_shared<outside::tessalineimplementation::FileCacheProvider>(
             outside::tessalineimplementation::FileCacheProvider::defaultFolder(),
@@ -109,7 +114,7 @@ ApplicationContainer& ApplicationContainer::shared() {
                 [encryption](std::span<const std::string_view> pieces) { return encryption->encrypt(pieces); },
                 [encryption](std::string_view bytes) { return encryption->decrypt(bytes); }});
     }());
-    return container;
+    return *container;
 }
 
 ApplicationContainer::ApplicationContainer(Parts parts, std::shared_ptr<tessaline::Cache> cache)

@@ -92,7 +92,8 @@ public:
         static Parts standard();
     };
 
-    // The one container of the process, over Parts::standard() and the default file cache.
+    // The one container of the process, over Parts::standard() and the default file cache; never
+    // destroyed, so that the application it holds does not end in static destruction.
     static ApplicationContainer& shared();
 
     // A container over `parts` whose file cache is `cache`.

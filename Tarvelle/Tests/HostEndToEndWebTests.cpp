@@ -27,10 +27,13 @@
 #include "TestSupport/PlatformServer/TestUser.h"
 #include "TestSupport/PlatformServer/WebRuntimeApp.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <iostream>
 
 namespace tarvelle {
 namespace {
@@ -137,6 +140,27 @@ protected:
                                               }));
     }
 
+    // Runs the process's own application (QVApplication::shared(), as the program's entry does), signs in
+    // and waits for the error screen of a start-up whose boot failed; then exits with kFailedStartStatus,
+    // as the entry's return does. Without that screen it exits with 2, the screen and the log on stderr.
+    [[noreturn]] void exitAfterAFailedStart() {
+        auto& process = QVApplication::shared();
+        process.launch("AppDelegate");
+        const auto window = std::dynamic_pointer_cast<SceneDelegate>(process.connectedScenes().at(0)->delegate)->window;
+        const testsupport::WindowScreens screens(window);
+        const bool shown = tarvelle::testing::signInOnTheLoginScreen(*window) &&
+                           runUntil([&] { return screens.dump().find("The app could not start") != std::string::npos; },
+                                    std::chrono::seconds(60));
+        if (!shown) {
+            std::cerr << screens.dump() << "\n" << logTail() << std::flush;
+            std::_Exit(2);
+        }
+        process.terminate();
+        std::exit(kFailedStartStatus);
+    }
+
+    static constexpr int kFailedStartStatus = 3;
+
     testsupport::TemporaryDataRoot dataRoot{"HostEndToEnd."};
     testsupport::PlatformServer server;
     platform::web::MainLoop loop;
@@ -194,6 +218,19 @@ TEST_F(HostEndToEndTest, RebootstrapFromSettingsRebuildsTheApplication) {
 
     application.enterBackground();
     ASSERT_TRUE(runUntil([&] { return application.runningBackgroundTasks().empty(); }, std::chrono::seconds(60)));
+}
+
+// The server refuses the runtime application's manifest, so the boot of a fresh data root fails and the
+// error screen shows, its texts found in the host's string table. The process then ends with the status it
+// exits with: nothing it made (its stores, their encryption, its threads) is torn down after the libraries
+// they use, which would end it with a signal instead.
+TEST_F(HostEndToEndTest, AHostWhoseBootFailedExitsWithItsOwnStatusAndNoSignal) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    server.on("GET", testsupport::WebRuntimeApp::kManifestPath, [](const testsupport::RecordedRequest&) {
+        return testsupport::ServerResponse::json(R"({"message":"unavailable"})", 503);
+    });
+    EXPECT_EXIT(exitAfterAFailedStart(), ::testing::ExitedWithCode(kFailedStartStatus),
+                ::testing::Not(::testing::HasSubstr("localization: no text")));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "Platform/Dispatch/MainQueue.h"
 #include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/MissingResources.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Notifications/NotificationRequest.h"
 #include "Platform/UI/AlertController.h"
@@ -191,15 +192,19 @@ TEST_F(ScenesTest, AUserChangeWithASheetUpDismissesItThenStartsOver) {
 TEST_F(ScenesTest, FirstLaunchFailureShowsTheErrorScreenAndALaterOneAnAlert) {
     QVUserAccountManager::shared().setCurrentUser(signedInAccount("https://org.example.test/"));
     bootFails = true;
+    const auto missingTexts = platform::foundation::missingLocalizationKeyCount();
     connect();
     ASSERT_TRUE(waitFor(scope, [&] { return root() != nullptr; }));
     const auto errorScreen = std::dynamic_pointer_cast<platform::declarative::HostingController>(root());
     ASSERT_NE(errorScreen, nullptr);
     errorScreen->host().render();
     const auto text = platform::declarative::dump(errorScreen->host());
+    EXPECT_NE(text.find("Text \"Error\""), std::string::npos) << text;
     EXPECT_NE(text.find("The app could not start: The operation could not be completed. Please restart the app."),
               std::string::npos)
         << text;
+    // The screen looks its title and its filled message up again: both are in the host's string table.
+    EXPECT_EQ(platform::foundation::missingLocalizationKeyCount(), missingTexts);
     const auto entries = AppLogger::logger()->entries();
     EXPECT_TRUE(std::any_of(entries.begin(), entries.end(), [](const auto& entry) {
         return entry.message ==

@@ -142,9 +142,10 @@ public:
     // Writes the window as the picture `name` and returns its path, drawn as the tour draws it: a hybrid
     // page shown (presented, else the selected tab's) from its own snapshot, what is over it on top.
     std::filesystem::path shot(const std::string& name);
-    // Syncs the primer to its end and prints its report; with the home shown, once its status card is back
-    // (the app hides it while any sync runs), with what it says. Fails at once when the runtime was reset. A
-    // Ctrl-C stops only the waiting (the primer cannot stop a sync), and its interruption says so.
+    // Syncs the primer to its end (after the syncs the app asked for before it) and prints its report; with
+    // the home shown, once its status card is back (the app hides it while any sync runs), with what it says.
+    // Fails at once when the runtime was reset. A Ctrl-C stops only the waiting (the primer cannot stop a
+    // sync), and its interruption says so.
     void sync();
     void stopServer();
     void startServer();
@@ -159,9 +160,11 @@ public:
     // only marks where the next begins and answers none.
     std::vector<std::string> takeUploads();
     // On the record page shown: types `value` into the edit form's field `field` (a page still loading its
-    // record is waited for; no record page fails at once, no such field names the page's fields); taps Save
-    // and answers what the page tells of the saved edit (kept as a draft, uploaded, or why not).
-    void edit(const std::string& field, const std::string& value);
+    // record is waited for; no record page fails at once, no such field names the page's fields; a picklist
+    // takes one of its options by value or label, whatever the case, and fails naming them for any other)
+    // and answers what the field holds then, read back from the page; taps Save and answers what the page
+    // tells of the saved edit (kept as a draft, uploaded, or why not).
+    std::string edit(const std::string& field, const std::string& value);
     std::string save();
     // The drafts queued on this device; none when the runtime has no draft manager (reset).
     std::optional<std::size_t> pendingDrafts();

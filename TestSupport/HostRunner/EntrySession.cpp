@@ -162,8 +162,9 @@ public:
         words >> field;
         const auto value = rest(words);
         if (field.empty()) throw RunFailure("edit", "edit FIELD VALUE takes a field's name and its new value");
-        runner_.edit(field, value);
-        output_ << "edit: " << field << " is \"" << value << "\" (not saved yet)\n";
+        const auto holds = runner_.edit(field, value);
+        output_ << "edit: " << field << (holds.empty() ? std::string(" emptied") : " is \"" + holds + "\"")
+                << " (not saved yet)\n";
         return Then::showShort;
     }
 
@@ -313,7 +314,9 @@ const Command kCommands[] = {
     {"offline", "", "stops the server and waits until the connectivity monitor sees it", &Session::offline},
     {"online", "", "starts the server, waits until the monitor sees it and for the drafts queued offline to upload",
      &Session::online},
-    {"edit", "FIELD VALUE", "types VALUE into the field FIELD (Name, Phone or Rating) of the record page shown",
+    {"edit", "FIELD VALUE",
+     "types VALUE into the field FIELD (Name, Phone or Rating) of the record page shown, a picklist's option by "
+     "label or value in any case (no VALUE empties the field), and says what the field holds then",
      &Session::edit},
     {"save", "", "taps Save on the record page shown and says how the edit was kept", &Session::save},
     {"reload", "", "rebuilds the application, as a change of user does, and waits for its tabs", &Session::reload},

@@ -39,19 +39,41 @@ platform::foundation::JSON recordPage(RunnerState& state, platform::web::WebView
                 status: status ? status.textContent : "", shown: status ? "yes" : "no"};)"));
 }
 
-void editField(RunnerState& state, platform::web::WebView& view, const std::string& field,
-               const std::string& value, const std::string& step) {
+std::string editField(RunnerState& state, platform::web::WebView& view, const std::string& field,
+                      const std::string& value, const std::string& step) {
+    // A picklist takes one of its options, found by value or label whatever the case; what the field holds
+    // afterwards is read back from it (a select's chosen label).
     const auto done = inPage(state, view, R"(
         const form = document.getElementById("record-edit");
         const input = form && form.elements.namedItem(field);
-        if (!input) return "no field";
+        if (!input) return {outcome: "no field"};
+        let typed = value;
+        if (input.tagName === "SELECT") {
+            const wanted = value.trim().toLowerCase();
+            const choice = Array.from(input.options).find(option =>
+                option.value.toLowerCase() === wanted || option.textContent.trim().toLowerCase() === wanted);
+            if (!choice) return {outcome: "no option", options: Array.from(input.options, option => option.textContent)};
+            typed = choice.value;
+        }
         input.focus();
-        input.value = value;
+        input.value = typed;
         input.dispatchEvent(new Event("input", {bubbles: true}));
         input.dispatchEvent(new Event("change", {bubbles: true}));
-        return "typed";)",
+        const holds = input.tagName === "SELECT"
+            ? (input.selectedIndex >= 0 ? input.options[input.selectedIndex].textContent : "") : input.value;
+        return {outcome: "typed", holds};)",
                              {{"field", field}, {"value", value}});
-    if (done == "typed") return;
+    const auto outcome = done.value("outcome", std::string());
+    if (outcome == "typed") return done.value("holds", std::string());
+    if (outcome == "no option") {
+        std::string options;
+        for (const auto& option : done.value("options", platform::foundation::JSON::array())) {
+            if (option.is_string()) options += (options.empty() ? "" : ", ") + option.get<std::string>();
+        }
+        throw RunFailure(step, field + (value.empty() ? std::string(" cannot be emptied")
+                                                      : " has no option \"" + value + "\"") +
+                                   "; it takes one of: " + options);
+    }
     std::string fields;
     const auto page = recordPage(state, view);
     for (const auto& name : page["editable"]) {

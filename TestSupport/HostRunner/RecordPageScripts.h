@@ -28,10 +28,12 @@ platform::foundation::JSON inPage(RunnerState& state, platform::web::WebView& vi
 // is null on a page without a record.
 platform::foundation::JSON recordPage(RunnerState& state, platform::web::WebView& view);
 
-// Types `value` into the record page's field `field` as a person does (the field's input event follows).
-// Fails `step` when the page has no such field, naming the fields it has.
-void editField(RunnerState& state, platform::web::WebView& view, const std::string& field,
-               const std::string& value, const std::string& step);
+// Types `value` into the record page's field `field` as a person does (the field's input event follows); a
+// picklist takes the option whose value or label is `value`, whatever the case. Answers what the field holds
+// then, read back from the page (a picklist's label). Fails `step` when the page has no such field (naming
+// the fields it has) or the picklist no such option (naming its options).
+std::string editField(RunnerState& state, platform::web::WebView& view, const std::string& field,
+                      const std::string& value, const std::string& step);
 
 // Taps the record page's Save button and waits for the page to tell how the edit was kept; answers that
 // text.

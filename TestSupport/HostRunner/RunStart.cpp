@@ -19,6 +19,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <string>
 
 namespace testsupport {
 
@@ -55,11 +56,26 @@ void startDemoServer(RunnerState& state) {
     auto& server = state.server;
     auto& out = state.out;
     const auto portFile = options.runFolder / "port";
-    if (const auto port = readPort(portFile)) server.setPreferredPort(*port);
+    const auto keptPort = readPort(portFile);
+    if (keptPort) server.setPreferredPort(*keptPort);
     try {
         startDemoMode(server, options.recordsPerType, options.runFolder / "server" / "record-edits.jsonl");
     } catch (const std::exception& error) {
         throw RunFailure("server", error.what());
+    }
+    if (keptPort && server.port() != *keptPort) {
+        // The kept data root's caches belong to the instance URL of the kept port: on another port the app
+        // cannot start, and that port written down would fail every later run the same way.
+        if (state.summary.warm) {
+            server.stop();
+            throw RunFailure("server", "the run folder's port " + std::to_string(*keptPort) + " (kept in " +
+                                           portFile.string() +
+                                           ": the data root's caches belong to its server) is held by another "
+                                           "program; stop that program and run again, or start cold on another "
+                                           "port with --fresh");
+        }
+        out << "server: the run folder's port " << *keptPort << " is held by another program; this cold run takes port "
+            << server.port() << " and keeps it" << std::endl;
     }
     server.setPreferredPort(server.port());  // a restart keeps the instance URL
     std::ofstream(portFile) << server.port() << "\n";

@@ -16,7 +16,9 @@ namespace testsupport {
 void prepareDataRoot(RunnerState& state);
 
 // Starts the server in its demo mode, on the run folder's port when it is free, and keeps its port there.
-// Throws RunFailure("server") when it cannot start.
+// When another program holds the kept port, a warm run fails (the data root's caches belong to that port's
+// server) and leaves the port file as it is; a cold run says so and keeps the new port. Throws
+// RunFailure("server") when it cannot start or a warm run cannot have its port.
 void startDemoServer(RunnerState& state);
 
 // The program's entry, in-process: its bundle and classes, then the application's launch; the window's

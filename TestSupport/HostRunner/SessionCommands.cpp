@@ -128,9 +128,14 @@ void EntryRunner::sync() {
     primer->performSync();
     try {
         SyncProgress progress(state.out, state.options.progressInPlace);
+        // The primer runs its syncs one at a time in the order asked (the app may have asked for some before
+        // this one) and starts the next in the same turn of its queue that ends the last: the one asked for
+        // has ended once a sync ended since the ask and the primer, asked on its queue after the ask, runs none.
         state.waitFor("sync", "the sync's end", kSyncLimit, [&] {
             progress.show(state.syncs->counts());
-            return state.syncs->finished > before && state.syncs->syncEnded(asked);
+            return state.syncs->finished > before && state.syncs->syncEnded(asked) &&
+                   state.syncs->counts().phase == SyncProgress::Phase::waiting &&
+                   primer->primerStatus().kind() != quintarel::PrimingStatus::Kind::InProgress;
         });
     } catch (const RunFailure& failure) {
         // The primer has no way to stop a sync: a Ctrl-C stops only the waiting.
@@ -187,9 +192,9 @@ std::vector<std::string> EntryRunner::takeUploads() {
     return uploads;
 }
 
-void EntryRunner::edit(const std::string& field, const std::string& value) {
+std::string EntryRunner::edit(const std::string& field, const std::string& value) {
     auto& state = *state_;
-    editField(state, shownRecordPage(state, "edit"), field, value, "edit");
+    return editField(state, shownRecordPage(state, "edit"), field, value, "edit");
 }
 
 std::string EntryRunner::save() {

@@ -3,12 +3,14 @@
 // Exits 0 after the summary line (or the interactive session's end), 1 with the failing step, its error, the
 // error screen's dump and the log's tail, 2 for a wrong option. SIGINT (Ctrl-C) ends the tour's waiting step
 // with one line (where the run stopped, the drafts left) and exit 130; SIGTERM ends it as a failure. In a
-// session, Ctrl-C cancels the command that runs (EntrySession.h) and SIGTERM ends it as a failure.
+// session, Ctrl-C cancels the command that runs (EntrySession.h) and SIGTERM ends it as a failure. One run at
+// a time in a run folder: a second exits 1 at once, naming the run that holds it (RunFolderLock.h).
 #include "Platform/Foundation/AllocatorSettings.h"
 #include "Platform/Script/EngineSettings.h"
 #include "TestSupport/HostRunner/EntryRunner.h"
 #include "TestSupport/HostRunner/EntrySession.h"
 #include "TestSupport/HostRunner/RunFailure.h"
+#include "TestSupport/HostRunner/RunFolderLock.h"
 #include "TestSupport/HostRunner/SessionInput.h"
 
 #include <unistd.h>
@@ -149,6 +151,14 @@ int main(int argc, char** argv) {
     if (!arguments) {
         std::cerr << usage();
         return 2;
+    }
+    // Taken before anything in the run folder is touched, and held to the end of the process.
+    std::optional<testsupport::RunFolderLock> lock;
+    try {
+        lock.emplace(arguments->options.runFolder);
+    } catch (const std::exception& error) {
+        std::cerr << "tarvelle-run: " << error.what() << "\n";
+        return 1;
     }
     platform::foundation::applyAllocatorSettings(arguments->arenaLimit);
     platform::script::applyScriptEngineSettings();

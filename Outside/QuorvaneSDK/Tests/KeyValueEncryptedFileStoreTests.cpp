@@ -1,5 +1,7 @@
 #include "Outside/QuorvaneSDK/KeyValueEncryptedFileStore.h"
 
+#include "Platform/Foundation/FileReplacement.h"
+#include "Platform/Foundation/Tests/FileCallsDoubles.h"
 #include "Platform/Security/AESGCM.h"
 #include "Platform/Security/KeyStore.h"
 #include "Platform/Security/PrivateFile.h"
@@ -214,6 +216,37 @@ TEST_F(KeyValueEncryptedFileStoreTest, DeferredSavesReadBackAndATornOneReadsAsNo
     EXPECT_TRUE(store->removeValue("first"));
     EXPECT_TRUE(store->makeDurable());
     EXPECT_EQ(store->allKeys(), (std::vector<std::string>{"old", "third"}));
+}
+
+// The key goes to the key store durably also while the store defers its own flushes: the key store is
+// replaced whole, and a power loss that left it empty would take every other key with it.
+TEST_F(KeyValueEncryptedFileStoreTest, ANewStoresKeyIsOnDiskBeforeTheDeferredSaveThatMadeItReturns) {
+    auto store = KeyValueEncryptedFileStore::shared("deferred key");
+    platform::foundation::testing::RecordingFileCalls calls;
+    platform::foundation::ScopedFileCalls scope(calls);
+    store->deferDurability();
+    ASSERT_TRUE(store->saveValue("v", "k"));
+    EXPECT_EQ(calls.callsFor(platform::security::KeyStore::standardPath()),
+              (std::vector<std::string>{"flush temporary", "rename", "flush folder"}));
+    EXPECT_EQ(calls.callsFor(store->storeFile()), std::vector<std::string>{"rename"});
+    EXPECT_TRUE(store->makeDurable());
+    EXPECT_EQ(calls.callsFor(store->storeFile()), (std::vector<std::string>{"rename", "flush", "flush folder"}));
+}
+
+// What a process killed in the middle of a write leaves: temporary files beside the index and among the
+// values. The store's first use in the next process removes them and nothing else.
+TEST_F(KeyValueEncryptedFileStoreTest, TemporariesOfInterruptedWritesAreRemovedWhenTheStoreIsFirstUsed) {
+    const auto folder = root / "QuorvaneSDK" / "KeyValueStores";
+    const std::vector<fs::path> leftovers{folder / ".leftovers.kvs.tmp-Ab12Cd",
+                                          folder / "leftovers.kvs.d" / ("." + std::string(64, 'a') + ".tmp-Xy34Zw")};
+    const std::vector<fs::path> foreign{folder / "notes.txt", folder / "leftovers.kvs.d" / "notes.txt"};
+    fs::create_directories(folder / "leftovers.kvs.d");
+    for (const auto& file : leftovers) std::ofstream(file) << "cut short";
+    for (const auto& file : foreign) std::ofstream(file) << "kept";
+
+    auto store = KeyValueEncryptedFileStore::shared("leftovers");
+    for (const auto& file : leftovers) EXPECT_FALSE(fs::exists(file)) << file;
+    for (const auto& file : foreign) EXPECT_TRUE(fs::exists(file)) << file;
 }
 
 // A read keeps the store's key in memory; a change to the index or the key store made by someone else

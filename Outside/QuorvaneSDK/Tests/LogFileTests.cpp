@@ -6,6 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -240,9 +246,9 @@ TEST_F(FileLoggerTest, ABurstOfLinesRotatesAtTheCap) {
     EXPECT_EQ(modeOf(file), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
-// Whatever is still waiting to be written when the user changes or their logs are removed goes to its own
-// user's file or is gone with it: never into another user's file.
-TEST_F(FileLoggerTest, PendingLinesStayWithTheirUser) {
+// Lines logged before a change of user or a removal of their logs go to their own user's file or are gone
+// with it: never into another user's file.
+TEST_F(FileLoggerTest, LinesStayWithTheirUser) {
     using platform::foundation::ApplicationData;
     constexpr int kLines = 2000;
     const auto logsOf = [](const char* user) { return ApplicationData::userFolder(user) / "Logs"; };
@@ -255,16 +261,67 @@ TEST_F(FileLoggerTest, PendingLinesStayWithTheirUser) {
     }
     QVFileLogger::setUser("bob");
     logger.append("bob 0");
-    QVFileLogger::flushAll();
     EXPECT_EQ(textOf(logsOf("ada") / "Pending.log"), expected);
     EXPECT_EQ(textOf(logsOf("bob") / "Pending.log"), "bob 0\n");
 
     for (int i = 0; i < kLines; ++i) logger.append("bob " + std::to_string(i));
     QVFileLogger::removeUserLogs("bob");
     QVFileLogger::setUser("ada");
-    QVFileLogger::flushAll();
     EXPECT_FALSE(std::filesystem::exists(logsOf("bob")));
     EXPECT_EQ(textOf(logsOf("ada") / "Pending.log"), expected);
+}
+
+// Each line goes to the data root current when it was logged, whatever became of the roots before.
+TEST_F(FileLoggerTest, ALineLoggedAfterARootChangeLandsUnderTheNewRoot) {
+    using platform::foundation::ApplicationData;
+    constexpr int kRoots = 50;
+    QVFileLogger logger("Rooted");
+    std::vector<std::filesystem::path> roots;
+    for (int i = 0; i < kRoots; ++i) {
+        roots.push_back(root.path() / "roots" / std::to_string(i));
+        ApplicationData::setRoot(roots.back());
+        logger.append("line " + std::to_string(i));
+        // Every other root is gone before the next line: the next line still lands under its own root.
+        if (i % 2 == 1) std::filesystem::remove_all(roots.back());
+    }
+    ApplicationData::setRoot(root.path());
+    for (int i = 0; i < kRoots; i += 2) {
+        EXPECT_EQ(textOf(roots[i] / "Logs" / "Rooted.log"), "line " + std::to_string(i) + "\n") << i;
+    }
+    logger.append("back home");
+    EXPECT_EQ(logger.readAll(), "back home\n");
+}
+
+// A line is in the file once append() returns: a process killed right after logging leaves every line.
+TEST_F(FileLoggerTest, AProcessKilledRightAfterLoggingLeavesEveryLine) {
+    constexpr int kLines = 200;
+    QVFileLogger logger("Killed");
+    logger.clear();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        QVFileLogger killed("Killed");
+        for (int i = 0; i < kLines; ++i) killed.append("line " + std::to_string(i));
+        ::kill(::getpid(), SIGKILL);
+        ::_exit(1);
+    }
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    pid_t ended = 0;
+    while ((ended = ::waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (ended == 0) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+        FAIL() << "the child did not end";
+    }
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    const auto text = logger.readAll();
+    ASSERT_EQ(std::count(text.begin(), text.end(), '\n'), kLines);
+    std::string expected;
+    for (int i = 0; i < kLines; ++i) expected += "line " + std::to_string(i) + "\n";
+    EXPECT_EQ(text, expected);
 }
 
 TEST_F(FileLoggerTest, AReadRightAfterALineSeesIt) {

@@ -13,6 +13,8 @@
 #include "Outside/QuorvaneSDK/VaultlynError.h"
 #include "Outside/QuorvaneSDK/VaultlynSDKManager.h"
 #include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/FileReplacement.h"
+#include "Platform/Foundation/Tests/FileCallsDoubles.h"
 #include "Platform/Foundation/JSON.h"
 #include "TestSupport/ContractDoubles/FileModes.h"
 #include "TestSupport/ContractDoubles/TemporaryDataRoot.h"
@@ -48,6 +50,24 @@ bool isClosed(const std::shared_ptr<QVVaultlyn>& store) {
         return error.kind() == VaultlynError::Kind::closed;
     }
     return false;
+}
+
+// A save of the kept account that a crash cut short leaves the sealed tokens in a temporary file; logging
+// out removes it with the account.
+TEST(AccountStoreTest, LogoutLeavesNoTemporaryOfASaveCutShort) {
+    namespace files = platform::foundation::testing;
+    testsupport::TemporaryDataRoot root("account-store-");
+    const auto ada = account("005ADA", "https://org.example.test/");
+    ASSERT_TRUE(QVAccountStore::save(*ada));
+    {
+        files::CutShortFileCalls cut("current.account");
+        platform::foundation::ScopedFileCalls scope(cut);
+        EXPECT_THROW(QVAccountStore::save(*ada), files::WriteCutShort);
+    }
+    const auto folder = QVAccountStore::file().parent_path();
+    ASSERT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 2);
+    QVAccountStore::remove();
+    EXPECT_TRUE(std::filesystem::is_empty(folder));
 }
 
 class UserSessionTest : public ::testing::Test {

@@ -1,14 +1,24 @@
 #include "Outside/TessalineImplementation/FileCacheProvider.h"
 
+#include "Platform/Foundation/FileReplacement.h"
+#include "Platform/Foundation/Tests/FileCallsDoubles.h"
 #include "Platform/Security/AESGCM.h"
+#include "Platform/Security/KeyStore.h"
 #include "Platform/Security/SHA256.h"
 #include "TestSupport/ContractDoubles/TemporaryDataRoot.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <mutex>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -37,6 +47,7 @@ TEST_F(FileCacheProviderTest, StoresEncryptedFilesNamedByKeyHash) {
     const std::string secret = R"([{"name":"Account.LogACall"}])";
     ASSERT_TRUE(cache.save(secret, key));
     EXPECT_EQ(cache.load(key), secret);
+    cache.waitUntilWritten();
 
     const auto file = cache.folder() / platform::security::SHA256::hexHash(key);
     EXPECT_EQ(cache.fileFor(key), file);
@@ -58,6 +69,7 @@ TEST_F(FileCacheProviderTest, HostileKeysStayInsideTheFolder) {
                                         "",          ".."};
     for (const auto& key : keys) ASSERT_TRUE(cache.save("value of " + key, key));
     for (const auto& key : keys) EXPECT_EQ(cache.load(key), "value of " + key);
+    cache.waitUntilWritten();
     std::size_t files = 0;
     for (const auto& entry : fs::directory_iterator(root / "cache")) {
         EXPECT_EQ(entry.path().filename().string().size(), 64u);
@@ -90,6 +102,7 @@ TEST_F(FileCacheProviderTest, ClearRemovesEntriesOnlyAndCacheStaysUsable) {
     FileCacheProvider cache(root / "cache");
     ASSERT_TRUE(cache.save("1", "one"));
     ASSERT_TRUE(cache.save("2", "two"));
+    cache.waitUntilWritten();
     std::ofstream(root / "cache" / "README") << "not an entry";
     cache.clear();
     EXPECT_EQ(cache.load("one"), std::nullopt);
@@ -151,6 +164,7 @@ TEST_F(FileCacheProviderTest, CryptorSealsNewEntriesAndEarlierFilesStillOpen) {
 
     ASSERT_TRUE(cache.save("through the cryptor", "new"));
     EXPECT_EQ(*counting.encrypted, 1);
+    cache.waitUntilWritten();
     EXPECT_EQ(readFile(cache.fileFor("new")).find("cryptor"), std::string::npos);
     EXPECT_EQ(cache.load("new"), "through the cryptor");
 
@@ -164,6 +178,7 @@ TEST_F(FileCacheProviderTest, CryptorFileIsTheMarkerThenTheSealedNameAndData) {
     FileCacheProvider cache(root / "cache", counting.cryptor());
     const std::string data = "{\"records\":" + std::string(200'000, 'n') + "}";
     ASSERT_TRUE(cache.save(data, "large"));
+    cache.waitUntilWritten();
     const auto file = cache.fileFor("large");
     const auto contents = readFile(file);
     ASSERT_TRUE(contents.starts_with("FCPC1:"));
@@ -176,6 +191,7 @@ TEST_F(FileCacheProviderTest, CryptorEntryCopiedUnderAnotherKeyDoesNotOpen) {
     FileCacheProvider cache(root / "cache", CountingCryptor{}.cryptor());
     ASSERT_TRUE(cache.save("mine", "a"));
     ASSERT_TRUE(cache.save("theirs", "b"));
+    cache.waitUntilWritten();
     fs::copy_file(cache.fileFor("a"), cache.fileFor("b"), fs::copy_options::overwrite_existing);
     EXPECT_EQ(cache.load("b"), std::nullopt);
     EXPECT_EQ(cache.load("a"), "mine");
@@ -185,11 +201,177 @@ TEST_F(FileCacheProviderTest, CryptorThatCannotEncryptLeavesTheOldEntry) {
     CountingCryptor counting;
     FileCacheProvider cache(root / "cache", counting.cryptor());
     ASSERT_TRUE(cache.save("kept", "key"));
+    cache.waitUntilWritten();
     FileCacheProvider failing(root / "cache", FileCacheProvider::Cryptor{
         [](std::span<const std::string_view>) -> platform::foundation::Data { throw std::runtime_error("no key"); },
         counting.cryptor().decrypt});
     EXPECT_FALSE(failing.save("lost", "key"));
     EXPECT_EQ(failing.load("key"), "kept");
+}
+
+// The entries are what the offline app needs at its next start: each is on disk before save returns, the
+// new file flushed before it is renamed over the old one and the folder flushed after, with the cache's
+// own key (itself written durably to the key store) or through a cryptor.
+TEST_F(FileCacheProviderTest, AnEntryIsFlushedBeforeItsRenameAndItsFolderAfter) {
+    using platform::foundation::testing::RecordingFileCalls;
+    const std::vector<std::pair<std::string, std::optional<FileCacheProvider::Cryptor>>> cases{
+        {"own key", std::nullopt}, {"cryptor", CountingCryptor{}.cryptor()}};
+    const std::vector<std::string> durable{"flush temporary", "rename", "flush folder"};
+    for (const auto& [name, cryptor] : cases) {
+        SCOPED_TRACE(name);
+        FileCacheProvider cache(root / name, cryptor);
+        RecordingFileCalls calls;
+        platform::foundation::ScopedFileCalls scope(calls);
+        ASSERT_TRUE(cache.save("primed records", "Quintarel.PrimedRecords"));
+        cache.waitUntilWritten();
+        ASSERT_TRUE(cache.save("primed records again", "Quintarel.PrimedRecords"));
+        cache.waitUntilWritten();
+        EXPECT_EQ(calls.callsFor(cache.fileFor("Quintarel.PrimedRecords")),
+                  (std::vector<std::string>{"flush temporary", "rename", "flush folder", "flush temporary", "rename",
+                                            "flush folder"}));
+        if (!cryptor) {
+            EXPECT_EQ(calls.callsFor(platform::security::KeyStore::standardPath()), durable);
+        }
+    }
+}
+
+// File calls whose flushes wait until the test opens the gate: the writer is held in the middle of a write.
+class GatedFileCalls : public platform::foundation::FileCalls {
+public:
+    int flushFile(int fd, const fs::path& file) override {
+        std::unique_lock lock(mutex_);
+        ++flushesStarted_;
+        changed_.notify_all();
+        // A generous deadline that only stops a hang.
+        changed_.wait_for(lock, std::chrono::seconds(30), [this] { return open_; });
+        return FileCalls::flushFile(fd, file);
+    }
+    void waitForAFlush() {
+        std::unique_lock lock(mutex_);
+        changed_.wait_for(lock, std::chrono::seconds(30), [this] { return flushesStarted_ > 0; });
+    }
+    void open() {
+        std::lock_guard lock(mutex_);
+        open_ = true;
+        changed_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int flushesStarted_ = 0;
+    bool open_ = false;
+};
+
+// The main thread hands its saves over and never waits for the disk: while the writer is held in the
+// middle of a write, further saves return, loads answer the newest value, and once the writer goes on
+// the disk ends with the newest value of each key.
+TEST_F(FileCacheProviderTest, SavesFromTheMainThreadReturnBeforeTheDiskAndAreReadBackInOrder) {
+    CountingCryptor counting;
+    FileCacheProvider cache(root / "cache", counting.cryptor());
+    GatedFileCalls gate;
+    {
+        platform::foundation::ScopedFileCalls scope(gate);
+        ASSERT_TRUE(cache.save("first", "flag"));
+        gate.waitForAFlush();
+        ASSERT_TRUE(cache.save("second", "flag"));
+        ASSERT_TRUE(cache.save("third", "flag"));
+        ASSERT_TRUE(cache.save("other", "another flag"));
+        EXPECT_EQ(cache.load("flag"), "third");
+        EXPECT_EQ(cache.load("another flag"), "other");
+        EXPECT_FALSE(fs::exists(cache.fileFor("flag"))) << "still being written";
+        gate.open();
+        cache.waitUntilWritten();
+    }
+    FileCacheProvider reader(root / "cache", counting.cryptor());
+    EXPECT_EQ(reader.load("flag"), "third");
+    EXPECT_EQ(reader.load("another flag"), "other");
+}
+
+// A save from another thread, a remove and a clear return once done, after the saves handed over before
+// them: a removed or cleared entry does not come back.
+TEST_F(FileCacheProviderTest, OtherThreadsSavesRemovesAndClearsWaitForTheWritesBeforeThem) {
+    FileCacheProvider cache(root / "cache");
+    bool saved = false;
+    bool onDisk = false;
+    std::thread([&] {
+        saved = cache.save("from a worker", "worker");
+        onDisk = fs::exists(cache.fileFor("worker"));
+    }).join();
+    EXPECT_TRUE(saved);
+    EXPECT_TRUE(onDisk);
+
+    const std::vector<std::pair<std::string, std::function<void()>>> ends{
+        {"remove", [&] { EXPECT_TRUE(cache.remove("flag")); }}, {"clear", [&] { cache.clear(); }}};
+    for (const auto& [name, end] : ends) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(cache.save("old", "flag"));
+        cache.waitUntilWritten();
+        ASSERT_TRUE(cache.save("new", "flag"));
+        end();
+        EXPECT_EQ(cache.load("flag"), std::nullopt);
+        EXPECT_FALSE(fs::exists(cache.fileFor("flag")));
+        cache.waitUntilWritten();
+        EXPECT_EQ(FileCacheProvider(root / "cache").load("flag"), std::nullopt);
+    }
+    EXPECT_FALSE(cache.remove("flag"));
+}
+
+// A cryptor over a key that the test and its child process share.
+FileCacheProvider::Cryptor sharedKeyCryptor() {
+    CountingCryptor shared;
+    shared.key = std::string(32, 'k');
+    return shared.cryptor();
+}
+
+// The folder of the exit test: named by the test's process, which is its child's parent.
+fs::path exitFolder(pid_t testProcess) {
+    return fs::path(::testing::TempDir()) / ("file-cache-exit-" + std::to_string(testProcess));
+}
+
+// A provider its owner never destroys still writes what it was handed before the process exits.
+TEST_F(FileCacheProviderTest, WhatTheMainThreadHandedOverIsWrittenBeforeTheProcessExits) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto folder = exitFolder(::getpid());
+    fs::remove_all(folder);
+    EXPECT_EXIT(
+        {
+            fs::remove_all(root);  // the child's own data root, left unused
+            auto* kept = new FileCacheProvider(exitFolder(::getppid()), sharedKeyCryptor());
+            kept->save(std::string(262'144, 'x'), "large");
+            kept->save("last", "flag");
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    FileCacheProvider cache(folder, sharedKeyCryptor());
+    EXPECT_EQ(cache.load("large"), std::string(262'144, 'x'));
+    EXPECT_EQ(cache.load("flag"), "last");
+    fs::remove_all(folder);
+}
+
+TEST_F(FileCacheProviderTest, ASaveCutShortLeavesNoTemporaryOnceTheCacheIsMadeAgain) {
+    const auto folder = root / "cache";
+    {
+        FileCacheProvider cache(folder);
+        ASSERT_TRUE(cache.save("kept", "kept"));
+        ASSERT_TRUE(cache.save("old", "large"));
+        cache.waitUntilWritten();
+        platform::foundation::testing::CutShortFileCalls cut(cache.fileFor("large").filename().string());
+        platform::foundation::ScopedFileCalls scope(cut);
+        ASSERT_TRUE(cache.save(std::string(262'144, 'x'), "large"));
+        cache.waitUntilWritten();
+        EXPECT_EQ(cache.load("large"), std::string(262'144, 'x')) << "kept in memory for this process";
+    }
+    std::ofstream(folder / "README") << "not an entry";
+    ASSERT_EQ(std::distance(fs::directory_iterator(folder), {}), 4) << "the cut save left its temporary";
+
+    FileCacheProvider cache(folder);
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{cache.fileFor("kept").filename().string(),
+                                            cache.fileFor("large").filename().string(), "README"}));
+    EXPECT_EQ(cache.load("large"), "old");
+    EXPECT_EQ(cache.load("kept"), "kept");
 }
 
 }  // namespace

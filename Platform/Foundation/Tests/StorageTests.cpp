@@ -1,7 +1,9 @@
 #include "Platform/Foundation/ApplicationData.h"
+#include "Platform/Foundation/FileReplacement.h"
 #include "Platform/Foundation/JSON.h"
 #include "Platform/Foundation/UserDefaults.h"
 
+#include "Platform/Foundation/Tests/FileCallsDoubles.h"
 #include "Platform/Foundation/Tests/ScopedEnvironment.h"
 #include "Platform/Foundation/Tests/TemporaryFolder.h"
 
@@ -12,7 +14,9 @@
 #include <fstream>
 #include <optional>
 #include <set>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace platform::foundation {
 namespace {
@@ -151,6 +155,29 @@ TEST_F(StorageTest, UserDefaultsPersistAtomicallyInAPrivateFile) {
     EXPECT_EQ(reloaded.object("number"), std::nullopt);
     auto entries = std::distance(std::filesystem::directory_iterator(storeFile().parent_path()), {});
     EXPECT_EQ(entries, 1) << "no temporary file is left behind";
+}
+
+TEST_F(StorageTest, UserDefaultsAreWrittenDurablyAndAWriteCutShortLeavesNothingAtTheNextOpen) {
+    {
+        UserDefaults defaults(storeFile());
+        testing::RecordingFileCalls calls;
+        ScopedFileCalls scope(calls);
+        defaults.set("kept", 1);
+        EXPECT_EQ(calls.callsFor(storeFile()),
+                  (std::vector<std::string>{"flush temporary", "rename", "flush folder"}));
+        testing::CutShortFileCalls cut("defaults.json");
+        ScopedFileCalls cutScope(cut);
+        EXPECT_THROW(defaults.set("lost", 2), testing::WriteCutShort);
+    }
+    std::ofstream(storeFile().parent_path() / "defaults.json.XXXXXX") << "not ours";
+    ASSERT_EQ(std::distance(std::filesystem::directory_iterator(storeFile().parent_path()), {}), 3);
+    UserDefaults reopened(storeFile());
+    EXPECT_EQ(reopened.integer("kept"), 1);
+    EXPECT_EQ(reopened.object("lost"), std::nullopt);
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(storeFile().parent_path()))
+        names.insert(entry.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{"defaults.json", "defaults.json.XXXXXX"}));
 }
 
 TEST_F(StorageTest, UserDefaultsKeepTheirStateWhenTheFileCannotBeWritten) {

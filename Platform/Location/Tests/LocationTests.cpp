@@ -1,4 +1,6 @@
 #include "Platform/Dispatch/MainQueue.h"
+#include "Platform/Foundation/FileReplacement.h"
+#include "Platform/Foundation/Tests/FileCallsDoubles.h"
 #include "Platform/Location/LocationManager.h"
 
 #include <gtest/gtest.h>
@@ -116,6 +118,25 @@ TEST_F(LocationTest, RegionsAreSharedByManagersAndSurviveRestarts) {
 
     other->stopMonitoring(Region::other("A"));
     EXPECT_EQ(LocationService::make(folder / "regions.json")->monitoredRegions().size(), 1u);
+}
+
+TEST_F(LocationTest, RegionsAreReplacedDurablyAndAWriteCutShortLeavesNoTemporaryAtTheNextStart) {
+    namespace files = foundation::testing;
+    const auto file = folder / "regions.json";
+    {
+        files::RecordingFileCalls calls;
+        foundation::ScopedFileCalls scope(calls);
+        manager->startMonitoring(Region::other("A"));
+        EXPECT_EQ(calls.callsFor(file), (std::vector<std::string>{"flush temporary", "rename", "flush folder"}));
+    }
+    {
+        files::CutShortFileCalls cut("regions.json");
+        foundation::ScopedFileCalls scope(cut);
+        EXPECT_THROW(manager->startMonitoring(Region::other("B")), files::WriteCutShort);
+    }
+    ASSERT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 2);
+    EXPECT_EQ(LocationService::make(file)->monitoredRegions().size(), 1u);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
 }
 
 TEST_F(LocationTest, CrossingBoundariesReportsEntryAndExitAsTheFlagsAsk) {

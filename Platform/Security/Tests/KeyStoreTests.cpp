@@ -1,4 +1,6 @@
 #include "Platform/Foundation/ApplicationData.h"
+#include "Platform/Foundation/FileReplacement.h"
+#include "Platform/Foundation/Tests/FileCallsDoubles.h"
 #include "Platform/Security/KeyStore.h"
 #include "Platform/Security/PrivateFile.h"
 #include "Platform/Security/SecurityError.h"
@@ -143,8 +145,12 @@ TEST_F(KeyStoreTest, NarrowsAFileThatOthersCouldRead) {
     EXPECT_EQ(modeOf(file()), 0600u);
 }
 
+// An empty file too: a key store is made with its first item, so an empty one lost its keys, and new keys
+// written over it would leave what the old ones sealed unreadable for good.
 TEST_F(KeyStoreTest, CorruptFileIsReportedAndLeftUntouched) {
     const std::string damaged[] = {
+        "",
+        std::string(4096, '\0'),
         "{not json",
         "[]",
         R"({"version": 2, "items": []})",
@@ -160,6 +166,28 @@ TEST_F(KeyStoreTest, CorruptFileIsReportedAndLeftUntouched) {
         EXPECT_EQ(thrownCode([&] { store.removeAllItems("s"); }), SecurityError::Code::keyStoreCorrupt) << text;
         EXPECT_EQ(contentsOf(file()), text);
     }
+}
+
+TEST_F(KeyStoreTest, AChangeCutShortLeavesNoTemporaryOnceTheStoreIsUsedAgain) {
+    KeyStore(file()).setItem("kept", "svc", "a");
+    {
+        foundation::testing::CutShortFileCalls cut("KeyStore.json");
+        foundation::ScopedFileCalls scope(cut);
+        KeyStore store(file());
+        EXPECT_THROW(store.setItem("lost", "svc", "b"), foundation::testing::WriteCutShort);
+    }
+    writeRaw(file().parent_path() / "KeyStore.json.backup", "a user's copy");
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(file().parent_path())) names.push_back(entry.path().filename());
+    ASSERT_EQ(names.size(), 4u) << "the cut change left its temporary";
+
+    KeyStore reopened(file());
+    EXPECT_EQ(reopened.item("svc", "a"), "kept");
+    EXPECT_EQ(reopened.item("svc", "b"), std::nullopt);
+    names.clear();
+    for (const auto& entry : fs::directory_iterator(file().parent_path())) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"KeyStore.json", "KeyStore.json.backup", "KeyStore.json.lock"}));
 }
 
 TEST_F(KeyStoreTest, UnreachableFileIsReported) {

@@ -1,21 +1,64 @@
-// scripts/run's options: each is answered before anything is set up or built. A bad option exits 2 with the
-// reason and the usage line on standard error; --help prints the usage and exits 0; a good one goes on to the
-// build. A stand-in cmake first on the PATH tells whether the build was started. The session's commands are
-// listed by the program alone (tarvelle-run --help, and `help` in the session), from their one table; the
-// script's usage points there.
+// scripts/run before its runner starts. Its options: each is answered before anything is set up or built. A bad
+// option exits 2 with the reason and the usage line on standard error; --help prints the usage and exits 0; a
+// good one goes on to the build. The session's commands are listed by the program alone (tarvelle-run --help,
+// and `help` in the session), from their one table; the script's usage points there. Its run folder: a second
+// run in a folder that a run holds stops at once, before any setup or build, naming the holder and how to run
+// beside it, and the folder is free again once its holder was killed. Its build off a terminal: a line at each
+// tenth of the steps. Stand-ins first on the PATH (cmake, dpkg-query, which the setup asks) tell whether the
+// setup and the build were started, and play the build.
 #include "TestSupport/HostRunner/ChildRun.h"
 #include "TestSupport/HostRunner/EntrySession.h"
+#include "TestSupport/HostRunner/Tests/RunnerTestSupport.h"
 
 #include "Platform/Foundation/Tests/TemporaryFolder.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 
 namespace testsupport {
 namespace {
+
+// A scratch folder with a build folder (build/, not made) and a folder of stand-in commands for scripts/run.
+class RunScript {
+public:
+    RunScript() { std::filesystem::create_directories(standIns()); }
+
+    std::filesystem::path standIns() const { return folder_.path() / "bin"; }
+    std::filesystem::path buildFolder() const { return folder_.path() / "build"; }
+    std::filesystem::path marker(const std::string& name) const { return folder_.path() / name; }
+
+    // A stand-in `name` first on the PATH that runs the shell script `body`.
+    void standIn(const std::string& name, const std::string& body) const {
+        {
+            std::ofstream script(standIns() / name);
+            script << "#!/bin/sh\n" << body;
+        }
+        std::filesystem::permissions(standIns() / name, std::filesystem::perms::owner_all);
+    }
+
+    // scripts/run with `arguments`, its standard error on its standard output (a pipe).
+    ChildRun start(const std::vector<std::string>& arguments) const {
+        std::vector<std::string> command{"BUILD_DIR=" + buildFolder().string(),
+                                          "PATH=" + standIns().string() + ":" + std::getenv("PATH"),
+                                          "/bin/sh",
+                                          "-c",
+                                          "exec \"$0\" \"$@\" 2>&1",
+                                          RUN_SCRIPT_PATH};
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        return ChildRun("/usr/bin/env", command);
+    }
+
+private:
+    platform::foundation::testing::TemporaryFolder folder_;
+};
 
 TEST(RunScriptTest, OptionsAreAnsweredBeforeAnySetupOrBuild) {
     struct Case {
@@ -38,29 +81,15 @@ TEST(RunScriptTest, OptionsAreAnsweredBeforeAnySetupOrBuild) {
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.arguments.front() + (testCase.arguments.size() > 1 ? " " + testCase.arguments[1] : ""));
-        platform::foundation::testing::TemporaryFolder folder;
-        const auto stand_ins = folder.path() / "bin";
-        std::filesystem::create_directories(stand_ins);
-        const auto marker = folder.path() / "cmake-ran";
-        {
-            std::ofstream cmake(stand_ins / "cmake");
-            cmake << "#!/bin/sh\ntouch '" << marker.string() << "'\nexit 1\n";
-        }
-        std::filesystem::permissions(stand_ins / "cmake", std::filesystem::perms::owner_all);
-        std::vector<std::string> arguments{"BUILD_DIR=" + (folder.path() / "build").string(),
-                                           "PATH=" + stand_ins.string() + ":" + std::getenv("PATH"),
-                                           "/bin/sh",
-                                           "-c",
-                                           "exec \"$0\" \"$@\" 2>&1",
-                                           RUN_SCRIPT_PATH};
-        arguments.insert(arguments.end(), testCase.arguments.begin(), testCase.arguments.end());
-        ChildRun child("/usr/bin/env", arguments);
+        RunScript run;
+        run.standIn("cmake", "touch '" + run.marker("cmake-ran").string() + "'\nexit 1\n");
+        auto child = run.start(testCase.arguments);
         EXPECT_EQ(child.wait(std::chrono::seconds(30)), testCase.status);
         EXPECT_NE(child.text().find(testCase.says), std::string::npos) << child.text();
-        EXPECT_EQ(std::filesystem::exists(marker), testCase.configures);
+        EXPECT_EQ(std::filesystem::exists(run.marker("cmake-ran")), testCase.configures);
         if (testCase.configures) continue;
         EXPECT_NE(child.text().find("usage: scripts/run"), std::string::npos) << child.text();
-        EXPECT_FALSE(std::filesystem::exists(folder.path() / "build"));
+        EXPECT_FALSE(std::filesystem::exists(run.buildFolder()));
     }
 }
 
@@ -81,6 +110,85 @@ TEST(RunScriptTest, TheSessionsCommandsAreListedByTheProgramFromTheirOneTable) {
     EXPECT_NE(script.text().find("`help` lists them"), std::string::npos) << script.text();
     EXPECT_EQ(script.text().find("edit FIELD VALUE"), std::string::npos) << "one list, the program's\n"
                                                                           << script.text();
+}
+
+// What a second run says of the run folder's holder: its pid, and another build folder to run beside it.
+void expectRefusedNaming(ChildRun& second, const RunScript& run, pid_t holder) {
+    EXPECT_EQ(second.wait(std::chrono::seconds(30)), 1);
+    const auto runFolder = (run.buildFolder() / "run").string();
+    EXPECT_NE(second.text().find("scripts/run: another run (pid " + std::to_string(holder) + ") uses the run folder " +
+                                 runFolder + "; "),
+              std::string::npos)
+        << second.text();
+    EXPECT_TRUE(std::regex_search(second.text(), std::regex("BUILD_DIR=\\S+ scripts/run"))) << second.text();
+}
+
+TEST(RunScriptTest, ASecondRunInAHeldRunFolderStopsAtOnceNamingItsHolderUntilTheHolderIsKilled) {
+    RunScript run;
+    const auto runFolder = run.buildFolder() / "run";
+    // The setup's package query and the build, each leaving a mark; the build waits.
+    run.standIn("dpkg-query", "touch '" + run.marker("setup-ran").string() + "'\necho 'install ok installed'\n");
+    run.standIn("cmake", "touch '" + run.marker("cmake-ran").string() + "'\n[ \"$1\" = --build ] || exit 0\necho $$ >'" +
+                             run.marker("build-pid").string() + "'\necho '[1/9] Building CXX object a.o'\nexec sleep 60\n");
+
+    {
+        // A run of the folder as the runner holds it: this process, its pid in the lock file.
+        std::filesystem::create_directories(runFolder);
+        const int held = ::open((runFolder / "lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        ASSERT_GE(held, 0);
+        ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+        const auto pid = std::to_string(::getpid()) + "\n";
+        ASSERT_EQ(::write(held, pid.data(), pid.size()), static_cast<ssize_t>(pid.size()));
+        for (const auto& arguments : {std::vector<std::string>{}, std::vector<std::string>{"--fresh"}}) {
+            auto second = run.start(arguments);
+            expectRefusedNaming(second, run, ::getpid());
+        }
+        EXPECT_FALSE(std::filesystem::exists(run.marker("setup-ran")));
+        EXPECT_FALSE(std::filesystem::exists(run.marker("cmake-ran")));
+        ::close(held);
+    }
+
+    // A run that holds the folder while it builds; a second is refused, naming it; killed, it leaves the
+    // folder free (once the build it started has ended too).
+    auto first = run.start({});
+    ASSERT_TRUE(first.waitForText("rebuilding tarvelle-run: 9 steps", std::chrono::seconds(30))) << first.text();
+    EXPECT_TRUE(std::filesystem::exists(run.marker("setup-ran")));
+    {
+        auto second = run.start({"--fresh"});
+        expectRefusedNaming(second, run, first.pid());
+    }
+    first.signal(SIGKILL);
+    ::kill(std::stoi(testing::readFile(run.marker("build-pid"))), SIGKILL);
+    EXPECT_EQ(first.wait(std::chrono::seconds(30)), -SIGKILL);
+    std::filesystem::remove(run.marker("cmake-ran"));
+    run.standIn("cmake", "touch '" + run.marker("cmake-ran").string() + "'\nexit 1\n");
+    auto next = run.start({});
+    EXPECT_EQ(next.wait(std::chrono::seconds(30)), 1);
+    EXPECT_NE(next.text().find("scripts/run: configuring the build failed"), std::string::npos) << next.text();
+    EXPECT_TRUE(std::filesystem::exists(run.marker("cmake-ran")));
+}
+
+// Off a terminal the build shows its progress as a line at each tenth of its steps, with the time so far (no
+// line rewritten in place); its failure prints the lines that were not progress.
+TEST(RunScriptTest, OffATerminalTheBuildPrintsALineAtEachTenthOfItsSteps) {
+    RunScript run;
+    run.standIn("cmake",
+                "[ \"$1\" = --build ] || exit 0\n"
+                "i=1\nwhile [ $i -le 30 ]; do echo \"[$i/30] Building CXX object o$i.o\"; i=$((i + 1)); done\n"
+                "echo 'FAILED: o30.o'\nexit 1\n");
+    auto child = run.start({});
+    EXPECT_EQ(child.wait(std::chrono::seconds(30)), 1);
+    const auto& text = child.text();
+    std::vector<std::string> steps;
+    const std::regex progress("\n  building: step (\\d+) of 30 \\(\\d+s\\)(?=\n)");
+    for (auto match = std::sregex_iterator(text.begin(), text.end(), progress); match != std::sregex_iterator();
+         ++match) {
+        steps.push_back((*match)[1]);
+    }
+    EXPECT_EQ(steps, (std::vector<std::string>{"3", "6", "9", "12", "15", "18", "21", "24", "27"})) << text;
+    EXPECT_EQ(text.find('\r'), std::string::npos) << text;
+    EXPECT_NE(text.find("rebuilding tarvelle-run: 30 steps\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("FAILED: o30.o\nscripts/run: the build failed\n"), std::string::npos) << text;
 }
 
 }  // namespace

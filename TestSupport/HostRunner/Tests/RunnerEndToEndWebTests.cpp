@@ -327,5 +327,47 @@ TEST(RunnerEndToEndWebTest, InteractiveCommandsFromAScriptEditARecordOfflineAndU
     EXPECT_NE(server->storedRecord(edits.back().id)->find("(628) 555-0199"), std::string::npos);
 }
 
+// `edit` takes only what the field can hold and says what it holds then: a picklist takes one of its options
+// (by value or label, whatever the case) and refuses any other, naming its options, with the field left as it
+// was; a phone without a value is emptied. The draft saved offline uploads exactly what was shown.
+TEST(RunnerEndToEndWebTest, EditTakesOnlyAPicklistsOptionsAndAnswersWhatTheFieldHolds) {
+    const testing::TestDeadline deadline;
+    RunFolder folder;
+    std::ostringstream output;
+    PlatformServer* server = nullptr;
+    EntryRunner::Options options{folder.path(), 5, true, {}, [&](PlatformServer& started) { server = &started; },
+                                 false, deadline.at()};
+    options.session = true;
+    EntryRunner runner(std::move(options), output);
+    runner.startUp();
+    // Account 1's Rating is "Warm".
+    std::istringstream script(
+        "tap packlet_object_row\nwait 1\ntap packlet_record_row\nwait 2\nedit Rating Lukewarm\nedit Rating\nsave\n"
+        "offline\nedit Rating cOLD\nedit Phone\nsave\nonline\nquit\n");
+    output.str("");
+    runEntryInteractive(runner, script, output);
+    const auto text = output.str();
+    const std::vector<std::string> inOrder{
+        "failed: edit: Rating has no option \"Lukewarm\"; it takes one of: Hot, Warm, Cold\n",
+        "failed: edit: Rating cannot be emptied; it takes one of: Hot, Warm, Cold\n",
+        "save: Nothing to save.\n",
+        "edit: Rating is \"Cold\" (not saved yet)\n",
+        "edit: Phone emptied (not saved yet)\n",
+        "save: Saved on this device as a draft",
+        "uploaded: the draft of Account-1 (Phone, Rating) reached the server\n",
+    };
+    std::size_t at = 0;
+    for (const auto& expected : inOrder) {
+        const auto found = text.find(expected, at);
+        ASSERT_NE(found, std::string::npos) << expected << "\n---\n" << text;
+        at = found + expected.size();
+    }
+    ASSERT_NE(server, nullptr);
+    const auto edits = server->recordEdits();
+    ASSERT_EQ(edits.size(), 1u) << text;
+    EXPECT_EQ(edits.front().id, "Account-1");
+    EXPECT_EQ(edits.front().fieldsJSON, R"({"Phone":"","Rating":"Cold"})");
+}
+
 }  // namespace
 }  // namespace testsupport

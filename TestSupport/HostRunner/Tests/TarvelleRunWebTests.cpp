@@ -5,7 +5,9 @@
 // server) is left running, nor when the test lets the run go early; in an
 // interactive session Ctrl-C cancels the command instead, and Ctrl-D or a second Ctrl-C end it. A warm
 // run over fewer records than its data root was synced from reports what the store holds. A run whose kept
-// app cannot start ends as soon as the app shows so, and says what to do.
+// app cannot start ends as soon as the app shows so, and says what to do. One run at a time in a run folder:
+// a second stops at once and takes nothing of the first; a kept port another program holds stops a warm run
+// and moves a cold one, each saying so; scripts/headless hands the caller's descriptors to its command only.
 #include "TestSupport/HostRunner/ChildRun.h"
 #include "TestSupport/HostRunner/Tests/RunnerTestSupport.h"
 
@@ -18,6 +20,7 @@
 #include <sstream>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace testsupport {
 namespace {
@@ -324,6 +327,164 @@ TEST(TarvelleRunWebTest, ARunWhoseKeptAppCannotStartEndsWhenTheErrorScreenIsUpAn
               std::string::npos)
         << text;
     EXPECT_NE(text.find("\nscreen:\nWindow 390x844\n  HostingController > ErrorView"), std::string::npos) << text;
+}
+
+// tarvelle-run in a child process with its standard error on its output.
+ChildRun runWithErrors(std::vector<std::string> arguments, ChildRun::Output output = ChildRun::Output::pipe) {
+    arguments.insert(arguments.begin(), {"-c", "exec \"$0\" \"$@\" 2>&1", TARVELLE_RUN_PATH});
+    return ChildRun("/bin/sh", std::move(arguments), output);
+}
+
+// The paths of the entries under `folder`, sorted, but for temporary files (named ".*"), which a running
+// program makes and renames.
+std::vector<std::string> entriesOf(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (entry.path().filename().string().starts_with('.')) continue;
+        names.push_back(entry.path().lexically_relative(folder).string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// entriesOf(`folder`) but for the files in the app's caches (in a folder whose name has "Cache" in it), whose
+// entries a running app replaces and drops as it goes on.
+std::vector<std::string> entriesOutsideCachesOf(const std::filesystem::path& folder) {
+    auto names = entriesOf(folder);
+    std::erase_if(names, [&](const std::string& name) {
+        const std::filesystem::path path(name);
+        if (std::filesystem::is_directory(folder / path)) return false;
+        for (const auto& part : path.parent_path()) {
+            if (part.string().find("Cache") != std::string::npos) return true;
+        }
+        return false;
+    });
+    return names;
+}
+
+// Whether every entry in `before` is in `after` (both sorted).
+bool keeps(const std::vector<std::string>& after, const std::vector<std::string>& before) {
+    return std::includes(after.begin(), after.end(), before.begin(), before.end());
+}
+
+// One run at a time in a run folder: a second run, --fresh or not, exits 1 at once naming the run that holds
+// the folder, and takes nothing of the first (its port, its data root, its session's pictures); the first
+// goes on (its app too, at the prompt: it may add files meanwhile, and replace its caches' entries).
+TEST(TarvelleRunWebTest, ASecondRunInTheFolderOfARunningOneStopsAtOnceAndTakesNothingOfTheFirst) {
+    const testing::TestDeadline deadline;
+    testing::RunFolder folder;
+    const auto runFolder = folder.path() / "run";
+    auto first = runWithErrors({"--run-folder", runFolder.string(), "--records", "5", "--fresh", "--interactive"},
+                               ChildRun::Output::pipeWithInput);
+    ASSERT_TRUE(first.waitForText("commands: ", deadline.left())) << first.text();
+    const auto port = testing::readFile(runFolder / "port");
+    const auto data = entriesOutsideCachesOf(runFolder / "data");
+    const auto session = entriesOf(runFolder / "session");
+    ASSERT_FALSE(data.empty());
+    for (const auto& arguments : {std::vector<std::string>{"--run-folder", runFolder.string(), "--records", "5"},
+                                  std::vector<std::string>{"--run-folder", runFolder.string(), "--fresh", "--interactive"}}) {
+        SCOPED_TRACE(arguments.back());
+        auto second = runWithErrors(arguments);
+        EXPECT_EQ(second.wait(deadline.left()), 1);
+        EXPECT_EQ(second.text(), "tarvelle-run: another run (pid " + std::to_string(first.pid()) +
+                                     ") uses the run folder " + runFolder.string() +
+                                     "; wait for it to end, or give this run a folder of its own (--run-folder)\n");
+    }
+    EXPECT_EQ(testing::readFile(runFolder / "port"), port);
+    // (The first run may have written more meanwhile.)
+    EXPECT_TRUE(keeps(entriesOutsideCachesOf(runFolder / "data"), data));
+    EXPECT_TRUE(keeps(entriesOf(runFolder / "session"), session));
+    first.send("tabs\nquit\n");
+    EXPECT_EQ(first.wait(deadline.left()), 0) << first.text();
+    EXPECT_NE(first.text().find("3 Tools"), std::string::npos) << first.text();
+}
+
+// Listens on 127.0.0.1:`port` for as long as it lives, as a program of another kind would.
+class PortHolder {
+public:
+    explicit PortHolder(int port) : socket_(::socket(AF_INET, SOCK_STREAM, 0)) {
+        int yes = 1;
+        ::setsockopt(socket_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<std::uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        listening_ = ::bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                     ::listen(socket_, 1) == 0;
+    }
+    ~PortHolder() { ::close(socket_); }
+    PortHolder(const PortHolder&) = delete;
+    PortHolder& operator=(const PortHolder&) = delete;
+
+    bool listening() const { return listening_; }
+
+private:
+    int socket_;
+    bool listening_ = false;
+};
+
+// The run folder's port held by another program: a warm run, whose caches belong to that port's server,
+// fails at once saying so and leaves the port file as it is (a later run can use it again); a cold run
+// says so, takes another port and keeps that one.
+TEST(TarvelleRunWebTest, APortAnotherProgramHoldsFailsAWarmRunAndMovesAColdOneSayingSo) {
+    const testing::TestDeadline deadline;
+    testing::RunFolder folder;
+    const auto runFolder = folder.path() / "run";
+    const auto session = [&](bool fresh) {
+        std::vector<std::string> arguments{"--run-folder", runFolder.string(), "--records", "5", "--interactive"};
+        if (fresh) arguments.push_back("--fresh");
+        auto child = runWithErrors(arguments, ChildRun::Output::pipeWithInput);
+        child.send("quit\n");
+        const int status = child.wait(deadline.left());
+        return std::make_pair(status, child.text());
+    };
+    ASSERT_EQ(session(true).first, 0);
+    const auto portText = testing::readFile(runFolder / "port");
+    const int port = std::stoi(portText);
+    {
+        PortHolder holder(port);
+        ASSERT_TRUE(holder.listening());
+        const auto [status, text] = session(false);
+        EXPECT_EQ(status, 1) << text;
+        EXPECT_NE(text.find("run failed at step \"server\": the run folder's port " + std::to_string(port) + " (kept in " +
+                            (runFolder / "port").string() +
+                            ": the data root's caches belong to its server) is held by another program; stop that "
+                            "program and run again, or start cold on another port with --fresh\n"),
+                  std::string::npos)
+            << text;
+        EXPECT_EQ(text.find("data root:"), std::string::npos) << text;
+        EXPECT_EQ(testing::readFile(runFolder / "port"), portText);
+
+        const auto [coldStatus, cold] = session(true);
+        EXPECT_EQ(coldStatus, 0) << cold;
+        const auto newPort = std::stoi(testing::readFile(runFolder / "port"));
+        EXPECT_NE(newPort, port);
+        EXPECT_NE(cold.find("server: the run folder's port " + std::to_string(port) +
+                            " is held by another program; this cold run takes port " + std::to_string(newPort) +
+                            " and keeps it\n"),
+                  std::string::npos)
+            << cold;
+    }
+}
+
+// scripts/headless hands the caller's descriptors (a lock the command holds) to its command, never to the
+// display server, which could outlive the command holding them.
+TEST(TarvelleRunWebTest, HeadlessGivesTheCallersDescriptorsToItsCommandOnly) {
+    const testing::TestDeadline deadline;
+    testing::RunFolder folder;
+    const auto lock = (folder.path() / "lock").string();
+    ChildRun child("/usr/bin/env", {"TMPDIR=" + folder.path().string(), "/bin/sh", "-c",
+                                    "exec 9>>'" + lock + "' && exec '" HEADLESS_PATH
+                                    "' /bin/sh -c 'readlink /proc/$$/fd/9; echo ready; exec sleep 30'"});
+    ASSERT_TRUE(child.waitForLine("ready", deadline.left())) << child.text();
+    EXPECT_NE(child.text().find(lock + "\n"), std::string::npos) << child.text();
+    auto servers = processesNaming(folder.path().string());
+    std::erase_if(servers, [](const auto& process) { return !process.second.starts_with("Xvfb "); });
+    ASSERT_EQ(servers.size(), 1u);
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/" + std::to_string(servers.front().first) + "/fd")) {
+        std::error_code error;
+        EXPECT_NE(std::filesystem::read_symlink(entry.path(), error).string(), lock) << entry.path();
+    }
 }
 
 }  // namespace

@@ -50,7 +50,13 @@ ServerResponse patchRecord(RecordTable& records, const RecordedRequest& request)
         return ServerResponse::json(R"([{"errorCode":"JSON_PARSER_ERROR","message":"The body has no fields object."}])",
                                     400);
     }
-    const auto record = records.update(request.decodedMatch(1), (*body)["fields"], request.header("Idempotency-Key"));
+    std::optional<JSON> record;
+    try {
+        record = records.update(request.decodedMatch(1), (*body)["fields"], request.header("Idempotency-Key"));
+    } catch (const RecordTable::UnreadableEdit&) {
+        return ServerResponse::json(
+            R"([{"errorCode":"JSON_PARSER_ERROR","message":"The field values are nested too deeply."}])", 400);
+    }
     if (!record) return recordNotFound();
     return platformJSON(platform::foundation::toJSONString(*record));
 }

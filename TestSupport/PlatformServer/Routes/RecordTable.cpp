@@ -60,6 +60,8 @@ std::optional<RecordTable::Edit> editOf(const std::string& line) {
 
 JSON RecordTable::recordOf(const std::string& text) { return platform::foundation::parseJSONOrThrow(text); }
 
+bool RecordTable::readable(const std::string& text) { return platform::foundation::isJSON(text); }
+
 void RecordTable::setSource(Source source) {
     std::lock_guard lock(mutex_);
     source_ = std::move(source);
@@ -103,10 +105,13 @@ bool RecordTable::moveStamp(const std::string& id, double seconds) {
     return true;
 }
 
-void RecordTable::apply(const Edit& edit, JSON& record) {
+void RecordTable::applyFields(const Edit& edit, JSON& record) {
     auto& fields = record["fields"];
     for (const auto& [name, value] : edit.fields.items()) fields[name] = {{"value", value}, {"displayValue", nullptr}};
     record[kStamp] = edit.stamp.value_or(nextStamp(record, Date()));
+}
+
+void RecordTable::take(const Edit& edit) {
     edited_.insert(edit.id);
     if (edit.key) keys_.insert(*edit.key);
     edits_.push_back(edit);
@@ -119,14 +124,17 @@ std::optional<JSON> RecordTable::update(const std::string& id, const JSON& value
     auto record = recordOf(*text);
     if (key && keys_.contains(*key)) return record;
     Edit edit{key, id, values, nextStamp(record, platform::foundation::Clock::system().now())};
+    applyFields(edit, record);
+    auto edited = platform::foundation::toJSONString(record);
+    if (!readable(edited)) throw UnreadableEdit("the edited record nests deeper than a record is read");
     if (log_) {
         // Written before the edit is answered: the log never lacks an edit a client was told of.
         std::ofstream file(*log_, std::ios::app);
         file << lineOf(edit).dump() << "\n" << std::flush;
         if (!file) throw std::runtime_error("the record edit log cannot be written");
     }
-    apply(edit, record);
-    *text = platform::foundation::toJSONString(record);
+    take(edit);
+    *text = std::move(edited);
     return record;
 }
 
@@ -149,8 +157,12 @@ void RecordTable::keepEditsIn(const std::filesystem::path& file) {
             auto* const stored = storedText(edit->id);
             if (!stored) continue;
             auto record = recordOf(*stored);
-            apply(*edit, record);
-            *stored = platform::foundation::toJSONString(record);
+            applyFields(*edit, record);
+            auto edited = platform::foundation::toJSONString(record);
+            // An edit an older server took although its record could not be read back.
+            if (!readable(edited)) continue;
+            take(*edit);
+            *stored = std::move(edited);
         }
     }
     std::ofstream out(file, std::ios::app);

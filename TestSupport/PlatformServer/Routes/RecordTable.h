@@ -12,7 +12,9 @@
 // primes by stamps sees the record changed. With an edit log, every edit is appended to the log's file
 // (one JSON line {"key", "id", "fields", "systemModstamp"}) before the edit is answered, and the edits
 // already in the file are applied at once with their stamps: a server that starts again over the same
-// file holds the records, stamps included, as they were left.
+// file holds the records, stamps included, as they were left. The table keeps only records it can read
+// back: an edit that would nest a record deeper than JSON text is read (kMaxJSONDepth) is refused, and
+// such an edit in the log is left out.
 //
 // Thread safety: every operation may be called from any thread.
 #pragma once
@@ -25,6 +27,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -39,6 +42,11 @@ public:
         // The record's stamp after the edit; nothing for a line of a log written before edits kept
         // stamps (its replay moves the stamp a second on).
         std::optional<std::string> stamp;
+    };
+
+    // Thrown by update for an edit whose record could not be read back (its values nest too deep).
+    struct UnreadableEdit : std::invalid_argument {
+        using std::invalid_argument::invalid_argument;
     };
 
     // The record of an id the table does not hold, or nothing. Called with the table's lock held: it must
@@ -62,7 +70,8 @@ public:
     bool moveStamp(const std::string& id, double seconds);
     // Sets each of `values` (field name to value) as the field's value, moves the stamp and returns the
     // record; nothing when there is no record with this id. With a `key` an earlier edit took, the record
-    // is answered unchanged.
+    // is answered unchanged. Throws UnreadableEdit, changing nothing, when the edited record would not
+    // read back.
     std::optional<platform::foundation::JSON> update(const std::string& id, const platform::foundation::JSON& values,
                                                      const std::optional<std::string>& key = std::nullopt);
     // The edits taken so far, in order (those of the log's file first).
@@ -73,13 +82,18 @@ public:
     void keepEditsIn(const std::filesystem::path& file);
 
 private:
-    // REQUIRES: mutex_ held; the record exists.
-    void apply(const Edit& edit, platform::foundation::JSON& record);
+    // Sets the edit's fields and stamp in `record`.
+    static void applyFields(const Edit& edit, platform::foundation::JSON& record);
+    // Notes the edit as taken (the record edited, its key, the list). REQUIRES: mutex_ held.
+    void take(const Edit& edit);
     // The stored text of the record, stored from the source when the table did not hold it yet; null when
     // neither has it. REQUIRES: mutex_ held.
     std::string* storedText(const std::string& id);
     // The record of a text this table stored.
     static platform::foundation::JSON recordOf(const std::string& text);
+    // Whether recordOf reads `text` back: the one check of what the table may store, so that the write
+    // and the read share the parse's depth limit.
+    static bool readable(const std::string& text);
 
     mutable std::mutex mutex_;
     // Record id to the record's JSON text.

@@ -1,0 +1,93 @@
+// File calls for tests of the stores' writes: `RecordingFileCalls` does what the system's calls do and notes
+// each in order, so a test sees whether a file was flushed before its rename and its folder after;
+// `CutShortFileCalls` ends the first flush of a matching temporary file with a `WriteCutShort` thrown, as
+// a crash or a kill in the middle of a write would leave it: the temporary stays, the target is untouched.
+// Put in place for the process with a ScopedFileCalls.
+//
+// Thread safety: the calls may come from any thread.
+#pragma once
+
+#include "Platform/Foundation/FileReplacement.h"
+
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace platform::foundation::testing {
+
+class RecordingFileCalls : public FileCalls {
+public:
+    int flushFile(int fd, const std::filesystem::path& file) override {
+        note("flush", file);
+        return FileCalls::flushFile(fd, file);
+    }
+    int renameFile(const std::filesystem::path& from, const std::filesystem::path& to) override {
+        note("rename", from, to);
+        return FileCalls::renameFile(from, to);
+    }
+    int flushFolder(const std::filesystem::path& folder) override {
+        note("flush folder", folder);
+        return FileCalls::flushFolder(folder);
+    }
+
+    // The calls that concern `file`, in order: "flush temporary" for a flush of one of its temporary
+    // files, "flush" for a flush of the file itself, "rename" for a rename over it and "flush folder" for
+    // a flush of its folder.
+    std::vector<std::string> callsFor(const std::filesystem::path& file) const {
+        std::lock_guard lock(mutex_);
+        std::vector<std::string> found;
+        const std::string temporaryStart = "." + file.filename().string() + ".tmp-";
+        for (const auto& call : calls_) {
+            if (call.name == "flush" && call.path == file) found.push_back("flush");
+            if (call.name == "flush" && call.path.parent_path() == file.parent_path() &&
+                call.path.filename().string().starts_with(temporaryStart))
+                found.push_back("flush temporary");
+            if (call.name == "rename" && call.to == file) found.push_back("rename");
+            if (call.name == "flush folder" && call.path == file.parent_path()) found.push_back("flush folder");
+        }
+        return found;
+    }
+
+private:
+    struct Call {
+        std::string name;
+        std::filesystem::path path;
+        std::filesystem::path to;
+    };
+    void note(std::string name, const std::filesystem::path& path, const std::filesystem::path& to = {}) {
+        std::lock_guard lock(mutex_);
+        calls_.push_back({std::move(name), path, to});
+    }
+
+    mutable std::mutex mutex_;
+    std::vector<Call> calls_;
+};
+
+// Thrown by CutShortFileCalls; not a std::exception, so that no writer's own error handling takes it.
+struct WriteCutShort {};
+
+class CutShortFileCalls : public FileCalls {
+public:
+    // Cuts short the first write whose temporary file's name holds `nameContains`.
+    explicit CutShortFileCalls(std::string nameContains) : nameContains_(std::move(nameContains)) {}
+
+    int flushFile(int fd, const std::filesystem::path& file) override {
+        {
+            std::lock_guard lock(mutex_);
+            if (!cut_ && isReplacementTemporaryName(file.filename().string()) &&
+                file.filename().string().find(nameContains_) != std::string::npos) {
+                cut_ = true;
+                throw WriteCutShort{};
+            }
+        }
+        return FileCalls::flushFile(fd, file);
+    }
+
+private:
+    const std::string nameContains_;
+    std::mutex mutex_;
+    bool cut_ = false;
+};
+
+}  // namespace platform::foundation::testing
