@@ -7,6 +7,8 @@
 #include "Dastrel/Sources/Core/DataServiceProtocol.h"
 #include "Dastrel/Sources/CumulexPluginDastrel/DraftQueue/DraftQueue.h"
 #include "Platform/Foundation/JSON.h"
+#include "Quintarel/Classes/Presentation/Download/PrimedRecordsStore.h"
+#include "Quintarel/Classes/Services/PackletDataService.h"
 #include "TestSupport/MainQueueWait.h"
 #include "TestSupport/Priming/PrimingStack.h"
 
@@ -250,6 +252,32 @@ TEST(PrimingEndToEndTest, AnEditUploadedOrMadeOnTheServerIsPrimedAgainByTheNextS
     EXPECT_EQ(batchRequests(stack.server()), (std::vector<std::string>{"Account-3"}));
     EXPECT_EQ(subtitleOf(*restarted, "Account", "Account-3"), "(628) 555-0103");
     EXPECT_EQ(subtitleOf(*restarted, "Account", "Account-2"), "(628) 555-0102");
+}
+
+// The shared cache emptied by the host's reset (after the primer forgot what it primed, so that the next
+// sync is a full one) or by the developer tools' "Clear caches" alone (the next sync is a delta that finds
+// nothing changed): the sync after it stores the priming list and the notes again, and a primer made
+// afterwards (the next start) restores the records from them.
+TEST(PrimingEndToEndTest, TheSyncAfterTheCacheIsClearedStoresTheListAndTheNotesAgain) {
+    testsupport::PrimingStack stack("PrimingCleared.");
+    stack.setRecordSet({{"Account", 3}}, 50);
+    stack.boot();
+    const auto& cache = stack.platformAPI()->cache();
+    for (const bool reset : {true, false}) {
+        SCOPED_TRACE(reset ? "the host's reset" : "the cache cleared alone");
+        auto primer = stack.makePrimer();
+        stack.sync(*primer);
+        ASSERT_TRUE(cache->load(PrimedRecordsStore::kCacheKey));
+
+        if (reset) primer->clearInMemoryCaches();
+        cache->clear();
+        stack.sync(*primer);
+        EXPECT_TRUE(cache->load(PackletDataService::cacheKey));
+        EXPECT_TRUE(cache->load(PrimedRecordsStore::kCacheKey));
+        auto restarted = stack.makePrimer();
+        restarted->primerStatus();  // answered once its configuration has restored the notes
+        EXPECT_EQ(namesOf(*restarted, "Account"), expectedNames("Account", 3));
+    }
 }
 
 }  // namespace
