@@ -70,10 +70,10 @@ Rows storedRecords(const std::filesystem::path& file) {
     return rows;
 }
 
-// A new database at `file` with the store's settings and schema.
+// A new database at `file` with the store's settings (each commit flushed, as the store's are) and schema.
 sqlite3* createStoreDatabase(const std::filesystem::path& file) {
     sqlite3* db = openKeyed(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-    check(sqlite3_exec(db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;", nullptr, nullptr, nullptr), db);
+    check(sqlite3_exec(db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL;", nullptr, nullptr, nullptr), db);
     for (const auto& [version, statements] : dastrel::MIGRATIONS()) {
         for (const auto& sql : statements) check(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), db);
     }

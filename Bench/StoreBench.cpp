@@ -76,8 +76,8 @@ void check(int code, sqlite3* db) {
 }
 
 // The same file settings and schema as the store: key, 32-byte plaintext header, salt, WAL, synchronous
-// NORMAL, and the store's tables and indexes; `perTransaction` rows a transaction (0: all in one).
-// Returns the seconds from the first transaction's start to the last one's end.
+// FULL (each commit flushed), and the store's tables and indexes; `perTransaction` rows a transaction (0:
+// all in one). Returns the seconds from the first transaction's start to the last one's end.
 double writeRaw(const std::filesystem::path& folder, int count, int perTransaction = 0) {
     std::filesystem::create_directories(folder);
     sqlite3* db = nullptr;
@@ -86,7 +86,7 @@ double writeRaw(const std::filesystem::path& folder, int count, int perTransacti
     check(sqlite3_exec(db, "PRAGMA cipher_plaintext_header_size = 32", nullptr, nullptr, nullptr), db);
     check(sqlite3_exec(db, "PRAGMA cipher_salt = \"x'11111111111111111111111111111111'\"", nullptr, nullptr, nullptr),
           db);
-    check(sqlite3_exec(db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;", nullptr, nullptr, nullptr), db);
+    check(sqlite3_exec(db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL;", nullptr, nullptr, nullptr), db);
     for (const auto& [version, statements] : dastrel::MIGRATIONS()) {
         for (const auto& sql : statements) check(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), db);
     }
