@@ -97,7 +97,7 @@ class BootBench {
 public:
     explicit BootBench(int moduleCount)
         : app_(benchApp(moduleCount)),
-          floorTexts_(bench::workerFloorTexts(testsupport::WorkerFixture::load().withApp(app_))) {
+          workerFloor_(bench::workerFloor(testsupport::WorkerFixture::load().withApp(app_))) {
         server_.start();
         testsupport::serveWebRuntimeApp(server_, app_);
         plainSession_ = bench::plainSession(server_.certificateAuthorityPEM());
@@ -148,7 +148,7 @@ public:
     }
 
     // The worker's script texts evaluated in a fresh bare context.
-    double scriptFloor() const { return bench::evaluateInBareContext(floorTexts_); }
+    double scriptFloor() const { return bench::evaluateInBareContext(workerFloor_); }
 
 private:
     // Commits the file system's pending changes (the last run's data root removed) before a cold boot is
@@ -223,7 +223,7 @@ private:
     }
 
     const WebRuntimeApp app_;
-    const std::vector<bench::ScriptText> floorTexts_;
+    const bench::WorkerFloor workerFloor_;
     testsupport::PlatformServer server_;
     std::shared_ptr<platform::net::URLSession> plainSession_;
     std::unique_ptr<testsupport::TemporaryDataRoot> root_;

@@ -27,6 +27,7 @@
 #include <chrono>
 #include <filesystem>
 #include <future>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -86,10 +87,12 @@ private:
 class BareScriptFloor {
 public:
     BareScriptFloor() : context_(platform::script::ScriptContext::create("bench.list-floor")) {
-        auto texts = bench::workerFloorTexts(testsupport::WorkerFixture::load());
-        texts.insert(texts.begin() + 1, {kStoreStandIn, "benchStore.js"});
+        auto floor = bench::workerFloor(testsupport::WorkerFixture::load());
+        floor.texts.insert(floor.texts.begin() + 1, {kStoreStandIn, "benchStore.js"});
         context_->queue()->sync([&] {
-            for (const auto& [script, name] : texts) context_->evaluate(script, name);
+            bench::installModuleAnswers(
+                *context_, std::make_shared<const std::map<std::string, std::string>>(std::move(floor.moduleAnswers)));
+            for (const auto& [script, name] : floor.texts) context_->evaluate(script, name);
             api_ = context_->evaluate("globalThis.benchEnv.dastrelWorkerApi");
             callback_ = platform::script::ScriptValue::makeFunction(
                 *context_, "answer", [this](const std::vector<platform::script::ScriptValue>& arguments) {

@@ -1,16 +1,15 @@
 // RunnerBench's floor program: the least work that ends where a start of the entry ends (its first tab
-// screen: the runtime downloaded or read, its worker and page up), in a fresh process started the same way,
-// so the floor pays a process start too. RunnerBench times it from its start to the line it prints; the
-// line gives the parts' times.
+// screen: the runtime downloaded or read and its worker up; the first tab is a native screen and waits for
+// no web page), in a fresh process started the same way, so the floor pays a process start too. RunnerBench
+// times it from its start to the line it prints; the line gives the parts' times.
 // - cold: the HTTPS requests of a cold start replayed in order with Platform/Net, one after the
-//   other over one session; then the worker's script texts evaluated in a bare script context; then a
-//   bare web view (made first) loading the page until its load event.
+//   other over one session; then the worker's script texts evaluated in a bare script context.
 // - warm: every value of the runtime's stores under the data root read through TestSupport/Host's
-//   EncryptedFileKeyValueStore; then the same two bare loads.
+//   EncryptedFileKeyValueStore; then the same bare worker boot.
+// It loads only the libraries it calls into: no web engine.
 // Usage: RunnerBenchFloor --inputs FILE --mode cold|warm [--data-root DIR]
-// Prints "floor: replay=<s>s stores=<s>s script=<s>s page=<s>s requests=<n> values=<n>" and exits 0, or
-// prints "floor failed: <error>" and exits 1.
-#include "Bench/BarePageView.h"
+// Prints "floor: replay=<s>s stores=<s>s script=<s>s requests=<n> values=<n>" and exits 0, or prints
+// "floor failed: <error>" and exits 1.
 #include "Bench/BareWorkerScript.h"
 #include "Bench/BenchTiming.h"
 #include "Bench/PlainSession.h"
@@ -19,7 +18,6 @@
 #include "Gallowin/Domain/Runtime/GallowinApp.h"
 #include "Platform/Foundation/ApplicationData.h"
 #include "Platform/Foundation/PercentEncoding.h"
-#include "Platform/Web/MainLoop.h"
 
 #include <chrono>
 #include <cstdio>
@@ -33,7 +31,6 @@ using bench::secondsSince;
 using Clock = std::chrono::steady_clock;
 
 constexpr std::chrono::seconds kRequestLimit{60};
-constexpr std::chrono::seconds kPageLimit{60};
 
 struct Arguments {
     std::filesystem::path inputs;
@@ -45,7 +42,6 @@ struct Parts {
     double replay = 0;
     double stores = 0;
     double script = 0;
-    double page = 0;
     std::size_t requests = 0;
     std::size_t values = 0;
 };
@@ -93,15 +89,7 @@ std::size_t readStores() {
 
 Parts run(const Arguments& arguments) {
     const auto inputs = bench::RunnerFloorInputs::read(arguments.inputs);
-    const auto pageBaseURL = platform::foundation::URL::fromString(inputs.pageBaseURL);
-    if (!pageBaseURL) throw std::runtime_error("not a URL: " + inputs.pageBaseURL);
     Parts parts;
-    // The web view comes first, as in the runner: the engine's first use in a process takes its thread as
-    // the main thread, which a script context's queue must not be.
-    const auto viewStart = Clock::now();
-    platform::web::MainLoop loop;
-    bench::BarePageView view(loop, kPageLimit);
-    const double viewSeconds = secondsSince(viewStart);
     if (arguments.mode == "cold") {
         parts.replay = replay(inputs);
         parts.requests = inputs.requests.size();
@@ -111,8 +99,7 @@ Parts run(const Arguments& arguments) {
         parts.values = readStores();
         parts.stores = secondsSince(start);
     }
-    parts.script = bench::evaluateInBareContext(inputs.scripts);
-    parts.page = viewSeconds + view.load(inputs.html, *pageBaseURL);
+    parts.script = bench::evaluateInBareContext(inputs.worker);
     return parts;
 }
 
@@ -133,8 +120,8 @@ int main(int argc, char** argv) {
     }
     try {
         const auto parts = run(arguments);
-        std::printf("floor: replay=%.3fs stores=%.3fs script=%.3fs page=%.3fs requests=%zu values=%zu\n", parts.replay,
-                    parts.stores, parts.script, parts.page, parts.requests, parts.values);
+        std::printf("floor: replay=%.3fs stores=%.3fs script=%.3fs requests=%zu values=%zu\n", parts.replay,
+                    parts.stores, parts.script, parts.requests, parts.values);
         std::fflush(stdout);
         return 0;
     } catch (const std::exception& error) {
