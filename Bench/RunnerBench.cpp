@@ -7,9 +7,10 @@
 // - the floors, each a fresh process of RunnerBenchFloor started the same way, timed the same way, right
 //   after the start of its kind: cold, the HTTPS requests a cold start makes until its first tab screen,
 //   replayed in order with Platform/Net against a platform server in the demo mode (this process's), then a
-//   bare script context evaluating the worker's script texts; warm, every value of the runtime's stores the
-//   starts left (the warm start's data root) read through EncryptedFileKeyValueStore, then the same bare
-//   worker boot. The first tab is a native screen that waits for no web page, so no floor loads one. The
+//   new record store's database made as the service manager makes its store (its key derived), then a bare
+//   script context evaluating the worker's script texts; warm, every value of the runtime's stores the
+//   starts left (the warm start's data root) read through EncryptedFileKeyValueStore, then that database
+//   opened again (its key derived again), then the same bare worker boot. The first tab is a native screen that waits for no web page, so no floor loads one. The
 //   requests come from one cold start of the entry in this process before the starts (the platform
 //   server's request log once the first tab screen is shown).
 // - peak resident set of a whole run of about 10,000 records (3,334 per type) with the allocator's arena
@@ -142,7 +143,8 @@ std::optional<Times> entryStart(const std::filesystem::path& folder, bool fresh)
 
 // One floor process: "start" from its start to its line, and its parts' times.
 std::optional<Times> floorStart(const std::filesystem::path& inputs, bool cold, const std::filesystem::path& dataRoot) {
-    std::vector<std::string> arguments{"--inputs", inputs.string(), "--mode", cold ? "cold" : "warm"};
+    std::vector<std::string> arguments{"--inputs", inputs.string(), "--mode", cold ? "cold" : "warm", "--record-store",
+                                       (inputs.parent_path() / "floor-store" / "records.db").string()};
     if (!cold) arguments.insert(arguments.end(), {"--data-root", dataRoot.string()});
     const auto start = Clock::now();
     testsupport::ChildRun child(RUNNER_BENCH_FLOOR_PATH, arguments);
@@ -233,6 +235,9 @@ void reportEntry(const char* kind, const std::vector<Times>& runs, const std::ve
                 "%.0f%%, login %.3f s %.0f%%, boot %.3f s %.0f%%, first tab %.3f s %.0f%%\n",
                 beforeLaunch, share(beforeLaunch, start), server, share(server, start), run["login"],
                 share(run["login"], start), run["boot"], share(run["boot"], start), run["tab"], share(run["tab"], start));
+    std::printf("  floor's parts: replay %.3f s, stores %.3f s, record store %.3f s, worker script %.3f s; the rest is its "
+                "process start\n",
+                floor["replay"], floor["stores"], floor["recordstore"], floor["script"]);
     std::vector<double> peaks;
     for (const auto& each : runs) peaks.push_back(each.at("peakMB"));
     std::printf("  peak resident set at the first tab screen: median %.1f MB (%.1f to %.1f MB)\n", median(peaks),
