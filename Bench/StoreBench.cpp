@@ -4,7 +4,7 @@
 // against the same upserts committed as many to a transaction; and the latency of reading one record by key.
 //
 // The floor of the writes is the least program that puts the same rows into the same kind of file: one
-// connection keyed and set up as the store's (key, plaintext header, salt, WAL, synchronous NORMAL, the
+// connection keyed and set up as the store's (key, plaintext header, salt, WAL, synchronous FULL, the
 // store's schema), one prepared statement (the store's own upsert text), the rows bound and stepped inside
 // BEGIN/COMMIT. On both sides the clock covers the same span: from the first transaction's start to the
 // last one's commit. The rows are made, and the store or the file opened, before the clock starts; the
