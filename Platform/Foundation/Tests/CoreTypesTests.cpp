@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string_view>
 
 namespace platform::foundation {
 namespace {
@@ -168,6 +169,38 @@ TEST(JSONTest, RefusesNestingDeeperThanTheLimitLikeMalformedText) {
     }
     EXPECT_THROW(parseJSONOrThrow("{\"a\":1,}"), JSON::parse_error);
     EXPECT_THROW(parseJSONOrThrow("{} trailing"), JSON::parse_error);
+}
+
+// The library's reader stops at a NUL byte as at the end of the text, and reports a number too large for a
+// double as out of range: both are text that is not JSON, refused by every reader alike.
+TEST(JSONTest, RefusesTextWithANulByteAndNumbersTooLargeForADouble) {
+    using namespace std::string_view_literals;
+    const std::string_view refused[] = {
+        "1\0"sv,
+        "123\0"sv,
+        "{}\0{\"x\":1}"sv,
+        "[1]\0"sv,
+        "true\0 "sv,
+        "\"text\"\0"sv,
+        "\0"sv,
+        "\0{}"sv,
+        "{\"a\":\"b\0c\"}"sv,
+        "1e999"sv,
+        "-1e999"sv,
+        "[1e999]"sv,
+        "123123e100000"sv,
+        "[123123e100000]"sv,
+        "{\"a\":-1e400}"sv,
+    };
+    for (const auto text : refused) {
+        const std::string shown(text.begin(), text.end());
+        EXPECT_FALSE(parseJSON(text)) << shown;
+        EXPECT_FALSE(isJSON(text)) << shown;
+        EXPECT_THROW(parseJSONOrThrow(text), JSON::parse_error) << shown;
+    }
+    // An escaped NUL is a character like any other, and the largest doubles are numbers.
+    EXPECT_EQ(parseJSON(R"(["a\u0000b"])"), JSON::array({std::string("a\0b", 3)}));
+    EXPECT_EQ(parseJSONOrThrow("[1.7976931348623157e308,-1e308]"), JSON::array({1.7976931348623157e308, -1e308}));
 }
 
 TEST(JSONTest, DumpsInvalidUTF8WithoutThrowing) {
