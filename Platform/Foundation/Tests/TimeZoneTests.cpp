@@ -49,6 +49,33 @@ TEST(ISO8601Test, WholeMillisecondsAreWrittenAsTheyWereRead) {
     }
 }
 
+// Far from 1970 a double's steps exceed a microsecond (two after 2242 and before 1833), and the double nearest
+// a whole millisecond may lie more than a microsecond below it.
+TEST(ISO8601Test, WholeMillisecondsFarFrom1970AreWrittenAsTheyWereRead) {
+    struct Case {
+        double milliseconds;
+        const char* text;
+    } cases[] = {
+        {8589934592001, "2242-03-16T12:56:32.001Z"},
+        {-4294967296001, "1833-11-24T17:31:43.999Z"},
+        {253402300799999, "9999-12-31T23:59:59.999Z"},
+        {-62167219199999, "0000-01-01T00:00:00.001Z"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(iso8601InternetDateTime(Date::fromMillisecondsSince1970(c.milliseconds)), c.text) << c.text;
+    }
+    std::mt19937_64 random(20240611);
+    std::uniform_int_distribution<std::int64_t> instants(-62167219200000, 253402300799999);  // years 0 to 9999
+    for (int i = 0; i < 100'000; ++i) {
+        const auto milliseconds = instants(random);
+        const auto text = iso8601InternetDateTime(Date::fromMillisecondsSince1970(double(milliseconds)));
+        ASSERT_EQ(std::stoll(text.substr(20, 3)), (milliseconds % 1000 + 1000) % 1000) << milliseconds;
+        const auto read = parseISO8601FractionalInternetDateTime(text);
+        ASSERT_TRUE(read) << text;
+        ASSERT_EQ(read->integerMillisecondsSince1970(), milliseconds) << text;
+    }
+}
+
 TEST(ISO8601Test, OnlyTheYearsZeroToNineThousandNineHundredNinetyNineCanBeWritten) {
     const double start = -62167219200;  // 0000-01-01T00:00:00Z
     const double end = 253402300800;    // 10000-01-01T00:00:00Z
