@@ -1,17 +1,22 @@
-// The action bar and its more-actions sheet, headless, beside baselines in one run:
-// - Bar fill: reload() of 30 actions with embedded 120-pixel PNG icons until every entry shows its icon
-//   (the main queue drained), beside decoding the same 30 PNGs alone.
+// The action bar and its more-actions sheet, headless, beside their floors in one run. An icon as an entry
+// or a row shows it is the action's PNG decoded and drawn at the size it shows (16 points on a 32-point
+// disc of the action's colour): no first showing of an icon can do less.
+// - Bar fill: reload() of 30 actions with embedded 120-pixel PNG icons until every entry (the bar makes
+//   all 30) shows its icon (the main queue drained), beside making the same 30 icons alone.
 // - Sheet open: a tap on the More entry of a bar of 30 such actions until the sheet's visible rows show
-//   their icons, beside presenting a plain table view controller of 30 text rows until its rows show.
+//   their icons, beside the least program that shows the same rows: a plain table view of 30 rows, of the
+//   sheet's table's size and row height, put on the screen until each visible row shows its action's title
+//   and its icon.
 // Runs of each kind alternate; the counters are both medians (ms) and their ratio.
 #include "Platform/Dispatch/MainQueue.h"
 #include "Platform/UI/Application.h"
 #include "Platform/UI/Button.h"
+#include "Platform/UI/GraphicsContext.h"
 #include "Platform/UI/GraphicsImageRenderer.h"
 #include "Platform/UI/ImageCodec.h"
 #include "Platform/UI/ImageView.h"
 #include "Platform/UI/Label.h"
-#include "Platform/UI/TableViewController.h"
+#include "Platform/UI/TableView.h"
 #include "Platform/UI/Testing/ApplicationScope.h"
 #include "Platform/UI/Testing/Driver.h"
 #include "Platform/UI/Window.h"
@@ -78,15 +83,32 @@ public:
     std::weak_ptr<ui::ViewController> root;
 };
 
-// Thirty text rows.
-class TextRows : public ui::TableViewDataSource {
+// The icon as the screen shows it: the picture drawn at 16 points on a 32-point disc of the action's colour.
+std::optional<ui::Image> shownIcon(const std::string& png) {
+    const auto decoded = ui::ImageCodec::decode(png);
+    if (!decoded) return std::nullopt;
+    return ui::GraphicsImageRenderer({32, 32}, ui::Application::shared().mainScreen().scale)
+        .image([&](ui::GraphicsContext& context) {
+            context.setFillColor(ui::Color::rgb255(0x00, 0x70, 0xD2));
+            context.fillEllipse({{0, 0}, {32, 32}});
+            context.draw(*decoded, {{8, 8}, {16, 16}});
+        });
+}
+
+// Thirty rows, each its action's title and its icon.
+class IconRows : public ui::TableViewDataSource {
 public:
+    explicit IconRows(const std::vector<std::string>& pngs) : pngs_(pngs) {}
     int numberOfRows(ui::TableView&, int) override { return kActions; }
     std::shared_ptr<ui::TableViewCell> cellForRow(ui::TableView& table, ui::IndexPath indexPath) override {
         auto cell = table.dequeueReusableCell("Row", indexPath);
         cell->textLabel()->setText("Action " + std::to_string(indexPath.row));
+        cell->imageView()->setImage(shownIcon(pngs_.at(static_cast<std::size_t>(indexPath.row))));
         return cell;
     }
+
+private:
+    const std::vector<std::string>& pngs_;
 };
 
 struct Screen {
@@ -105,6 +127,10 @@ struct Screen {
         },
         [] { return std::make_shared<NoImages>(); }, [this] { return presenters; });
     std::shared_ptr<yarrowel::NativeActionBarView> bar;
+    std::size_t sheetRows = 0;  // visible rows at the last open
+    std::size_t floorRows = 0;
+    ui::Size sheetTableSize{390, 844};  // the sheet's table at the last open
+    double sheetRowHeight = 44;
 
     Screen() {
         scope.window()->setRootViewController(root);
@@ -131,9 +157,9 @@ struct Screen {
         return bench::secondsSince(start);
     }
 
-    double decodeSeconds() const {
+    double iconsSeconds() const {
         const auto start = std::chrono::steady_clock::now();
-        for (const auto& png : actions->pngs) benchmark::DoNotOptimize(ui::ImageCodec::decode(png));
+        for (const auto& png : actions->pngs) benchmark::DoNotOptimize(shownIcon(png));
         return bench::secondsSince(start);
     }
 
@@ -141,6 +167,13 @@ struct Screen {
         for (const auto& cell : table.visibleCells()) {
             auto row = std::dynamic_pointer_cast<yarrowel::MoreActionsTableViewCell>(cell);
             if (!row || !row->iconImageView.lock()->image()) return false;
+        }
+        return !table.visibleCells().empty();
+    }
+
+    static bool rowsShowImages(ui::TableView& table) {
+        for (const auto& cell : table.visibleCells()) {
+            if (!cell->imageView()->image()) return false;
         }
         return !table.visibleCells().empty();
     }
@@ -160,23 +193,31 @@ struct Screen {
         do MainQueue::drain();
         while (!rowsShowIcons(*sheet->table()));
         const double seconds = bench::secondsSince(start);
+        sheetRows = sheet->table()->visibleCells().size();
+        sheetTableSize = sheet->table()->frame().size;
+        sheetRowHeight = sheet->table()->rowHeight;
         dismissAll();
         return seconds;
     }
 
+    // A plain table of the sheet's table's size put on the screen until its visible rows show their icons.
     double plainTableSeconds() {
-        auto rows = std::make_shared<TextRows>();
+        auto rows = std::make_shared<IconRows>(actions->pngs);
         const auto start = std::chrono::steady_clock::now();
-        auto controller = ui::make<ui::TableViewController>(ui::TableStyle::plain);
-        auto table = controller->tableView();
+        auto table = ui::make<ui::TableView>(ui::Rect{{0, 0}, sheetTableSize}, ui::TableStyle::plain);
+        table->rowHeight = sheetRowHeight;
         table->registerCellClass<ui::TableViewCell>("Row");
         table->dataSource = rows;
+        root->view()->addSubview(table);
         table->reloadData();
-        root->present(controller, true);
-        do MainQueue::drain();
-        while (table->visibleCells().empty());
+        do {
+            table->layoutIfNeeded();
+            MainQueue::drain();
+        } while (!rowsShowImages(*table));
         const double seconds = bench::secondsSince(start);
-        dismissAll();
+        floorRows = table->visibleCells().size();
+        table->removeFromSuperview();
+        driver.settle();
         return seconds;
     }
 };
@@ -189,20 +230,20 @@ void report(benchmark::State& state, const std::vector<double>& measured, const 
     state.counters["ratio"] = measuredMedian / baselineMedian;
 }
 
-void BM_BarFillAgainstDecoding(benchmark::State& state) {
+void BM_BarFillBesideIcons(benchmark::State& state) {
     Screen screen;
     std::vector<double> fill, decode;
     for (auto _ : state) {
         for (int run = 0; run < kRunsPerIteration; ++run) {
             fill.push_back(screen.barFillSeconds());
-            decode.push_back(screen.decodeSeconds());
+            decode.push_back(screen.iconsSeconds());
         }
     }
-    report(state, fill, decode, "bar_fill_median_ms", "decode_median_ms");
+    report(state, fill, decode, "bar_fill_median_ms", "floor_median_ms");
 }
-BENCHMARK(BM_BarFillAgainstDecoding)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BarFillBesideIcons)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_SheetOpenAgainstPlainTable(benchmark::State& state) {
+void BM_SheetOpenBesidePlainTable(benchmark::State& state) {
     Screen screen;
     screen.barFillSeconds();
     std::vector<double> sheet, plain;
@@ -212,9 +253,11 @@ void BM_SheetOpenAgainstPlainTable(benchmark::State& state) {
             plain.push_back(screen.plainTableSeconds());
         }
     }
-    report(state, sheet, plain, "sheet_open_median_ms", "plain_table_median_ms");
+    report(state, sheet, plain, "sheet_open_median_ms", "floor_median_ms");
+    state.counters["sheet_rows"] = static_cast<double>(screen.sheetRows);
+    state.counters["floor_rows"] = static_cast<double>(screen.floorRows);
 }
-BENCHMARK(BM_SheetOpenAgainstPlainTable)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SheetOpenBesidePlainTable)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

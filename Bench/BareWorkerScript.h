@@ -1,10 +1,12 @@
 // The worker floor shared by the benchmarks: the script texts a worker boot of the JavaScript fixture
 // application evaluates, in order, behind a few lines of script standing in for the bridge and
 // "onEnvironmentReady"; and those texts evaluated in a fresh bare script context until the stand-in
-// reports ready.
+// reports ready. As the module plugin does, the stand-in's "getModule" hands each module's answer text
+// into script from native code when the boot asks for that module (one native function), so the floor
+// pays for the texts the boot loads, one at a time, and for nothing more.
 //
-// Thread safety: workerFloorTexts is a pure function; evaluateInBareContext makes its own context and
-// may run on any thread.
+// Thread safety: workerFloor is a pure function; evaluateInBareContext makes its own context and may run
+// on any thread; installModuleAnswers runs on its context's queue.
 #pragma once
 
 #include "Corvessa/Bootstrap/HostEnvironment.h"
@@ -17,6 +19,7 @@
 #include "TestSupport/Worker/WorkerFixture.h"
 
 #include <chrono>
+#include <map>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -44,25 +47,26 @@ public:
     std::vector<ScriptText> texts;
 };
 
-// Stands in for the bridge: the module plugin answers from a table of module texts, the logger drops
-// its lines, and "onEnvironmentReady" checks the required objects as the binding does.
+// What the floor evaluates: the bridge stand-in and the boot's texts, in order, and the module plugin's
+// answer texts ({"status": 200, "data": code}) by module path.
+struct WorkerFloor {
+    std::vector<ScriptText> texts;
+    std::map<std::string, std::string> moduleAnswers;
+};
+
+// Stands in for the bridge: the module plugin answers a module's URL from a small table and its text
+// from native code (benchModuleAnswer), the logger drops its lines, and "onEnvironmentReady" checks the
+// required objects as the binding does.
 inline std::string workerFloorPrelude(const testsupport::WebRuntimeApp& app) {
     using platform::foundation::JSON;
-    JSON modules = JSON::object();
-    for (const auto& module : app.modules) {
-        modules[app.modulePath(module.specifier)] =
-            JSON{{"status", 200},
-                 {"data", testsupport::moduleCode(app, module, testsupport::WebRuntimeApp::kDefaultLocale)}}
-                .dump();
-    }
     JSON paths = JSON::object();
     for (const auto& module : app.modules) paths[module.specifier] = app.modulePath(module.specifier);
-    return "var benchModules = " + modules.dump() + ";\nvar benchPaths = " + paths.dump() +
+    return "var benchPaths = " + paths.dump() +
            ";\n"
            "globalThis.__cumulex = { plugins: {\n"
            "  ModuleManagementPlugin: {\n"
            "    getModuleURL: function (s, ok, err) { ok(benchPaths[s]); },\n"
-           "    getModule: function (u, ok, err) { ok(benchModules[u]); } },\n"
+           "    getModule: function (u, ok, err) { ok(benchModuleAnswer(u)); } },\n"
            "  JSLoggerPlugin: { logInfo: function () {}, logWarning: function () {}, logError: function () {} },\n"
            "  DastrelSqliteStore: {}, DastrelNetworkAdapter: {} } };\n"
            "globalThis.onEnvironmentReady = function (env) {\n"
@@ -70,23 +74,49 @@ inline std::string workerFloorPrelude(const testsupport::WebRuntimeApp& app) {
            "  globalThis.benchReady = true; };\n";
 }
 
-// The prelude, then the texts the worker "worker" of `fixture` evaluates when it boots.
-inline std::vector<ScriptText> workerFloorTexts(const testsupport::WorkerFixture& fixture) {
+// The prelude, then the texts the worker "worker" of `fixture` evaluates when it boots, and the answers of
+// its modules.
+inline WorkerFloor workerFloor(const testsupport::WorkerFixture& fixture) {
     auto recorder = std::make_shared<RecordingExecutable>();
     corvessa::ScriptBootstrapper bootstrapper(fixture.resourceProvider(), fixture.moduleProvider(), recorder);
     corvessa::HostEnvironment::worker("worker").bootstrap(bootstrapper, fixture.manifest(), workerBaseURL());
-    std::vector<ScriptText> texts{{workerFloorPrelude(fixture.app()), "benchBridge.js"}};
-    for (auto& text : recorder->texts) texts.push_back(std::move(text));
-    return texts;
+    WorkerFloor floor;
+    floor.texts.emplace_back(workerFloorPrelude(fixture.app()), "benchBridge.js");
+    for (auto& text : recorder->texts) floor.texts.push_back(std::move(text));
+    const auto& app = fixture.app();
+    for (const auto& module : app.modules) {
+        floor.moduleAnswers[app.modulePath(module.specifier)] =
+            platform::foundation::JSON{
+                {"status", 200}, {"data", testsupport::moduleCode(app, module, testsupport::WebRuntimeApp::kDefaultLocale)}}
+                .dump();
+    }
+    return floor;
 }
 
-// Seconds to make a fresh bare context and evaluate `texts` in it, in order, on its queue until the
-// stand-in reports ready. Throws std::runtime_error when it does not.
-inline double evaluateInBareContext(const std::vector<ScriptText>& texts) {
+// Defines the global function benchModuleAnswer(path) in `context`: the answer text of the module at `path`,
+// or undefined. REQUIRES: on the context's queue.
+inline void installModuleAnswers(platform::script::ScriptContext& context,
+                                 std::shared_ptr<const std::map<std::string, std::string>> answers) {
+    using platform::script::ScriptValue;
+    auto lookUp = [&context, answers = std::move(answers)](const std::vector<ScriptValue>& arguments) {
+        if (arguments.empty()) return ScriptValue::makeUndefined(context);
+        const auto found = answers->find(arguments[0].toString());
+        return found == answers->end() ? ScriptValue::makeUndefined(context)
+                                       : ScriptValue::makeString(context, found->second);
+    };
+    context.globalObject().setProperty("benchModuleAnswer",
+                                       ScriptValue::makeFunction(context, "benchModuleAnswer", std::move(lookUp)));
+}
+
+// Seconds to make a fresh bare context and evaluate the floor's texts in it, in order, on its queue until
+// the stand-in reports ready. Throws std::runtime_error when it does not.
+inline double evaluateInBareContext(const WorkerFloor& floor) {
+    const auto answers = std::make_shared<const std::map<std::string, std::string>>(floor.moduleAnswers);
     const auto start = std::chrono::steady_clock::now();
     auto context = platform::script::ScriptContext::create("bench.floor");
     const bool ready = context->queue()->sync([&] {
-        for (const auto& [script, name] : texts) context->evaluate(script, name);
+        installModuleAnswers(*context, answers);
+        for (const auto& [script, name] : floor.texts) context->evaluate(script, name);
         return context->evaluate("globalThis.benchReady === true").toBool();
     });
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -2,20 +2,28 @@
 // encrypted file stores, for the worker fixture application plus N generated modules (static
 // dependencies of the worker's root module and of the page's preload module, so both steps carry them):
 // - cold: a manager over empty stores runs downloadApp, bootstrapWorkerEnvironments until the worker's
-//   ready binding has run, and webViewHTML; its floor GETs, with plain requests, every target the
-//   runtime fetched (once each, in the same three waves: manifest; resources and mapping; bundles);
-// - warm: a new manager over the filled stores runs the last two steps; its floor reads every value of
-//   the same stores, then evaluates the worker's script texts in order in a fresh bare context until
-//   its stand-in for the ready binding has run (as WorkerBootBench's floor does).
-// Runs of each kind alternate in one run; the counters are the medians (ms), their ratios, the warm
-// floor's two parts, and the slowest cold run and cold floor as a multiple of their median (a stall
-// shows there).
+//   ready binding has run, and webViewHTML. Its floor is the least program that downloads the same bytes,
+//   keeps them and boots the worker: it GETs, with plain requests, every target the runtime fetched (once
+//   each, in the same three waves: manifest; resources and mapping; bundles), writes each answer's body
+//   into a new encrypted file store of the host's kind (the writes deferred and flushed to disk together
+//   at the end, as a download must leave them durable), then boots the worker in a bare context as the
+//   warm floor does;
+// - warm: a new manager over the filled stores runs the last two steps. Its floor opens the same stores
+//   and reads the values a warm boot reads (learnt from one untimed warm boot whose stores note each
+//   read), then evaluates the worker's script texts in order in a fresh bare context until its stand-in
+//   for the ready binding has run (as WorkerBootBench's floor does), each module's text handed into script
+//   from native code when the boot asks for it.
+// The page's HTML (generated from the modules on a cold boot, read from its cache on a warm one) has no
+// part in either floor: the warm one's store read covers reading it.
+// Runs of each kind alternate in one run; the counters are the medians (ms), their ratios, the floors'
+// parts, and the slowest cold run and cold floor as a multiple of their median (a stall shows there).
 #include "Corvessa/BootManager/BootstrapManager.h"
 #include "Corvessa/Common/Logger.h"
 #include "Outside/Observability/InMemoryInstrumentedSession.h"
 #include "Platform/Dispatch/MainQueue.h"
 #include "Platform/Net/URLSession.h"
 #include "TestSupport/ContractDoubles/TemporaryDataRoot.h"
+#include "TestSupport/Host/EncryptedFileKeyValueStore.h"
 #include "TestSupport/Host/NetworkTestHostApp.h"
 #include "TestSupport/MainQueueWait.h"
 #include "TestSupport/PlatformServer/PlatformServer.h"
@@ -25,16 +33,20 @@
 #include "Bench/BareWorkerScript.h"
 #include "Bench/BenchTiming.h"
 #include "Bench/PlainSession.h"
-#include "Bench/StoreReadFloor.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <future>
+#include <map>
+#include <mutex>
 #include <set>
 #include <stdexcept>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -51,6 +63,7 @@ using testsupport::WebRuntimeApp;
 constexpr int kModulesPerBundle = 10;
 constexpr int kCodeBytes = 2000;
 constexpr const char* kAppName = "bench/bootManager";
+constexpr const char* kFloorAppName = "bench/bootManagerFloor";
 constexpr auto kTimeout = std::chrono::seconds(120);
 
 using Clock = std::chrono::steady_clock;
@@ -86,6 +99,45 @@ public:
     std::string certificatePEM() const override { return {}; }
 };
 
+// A store that notes what is read of it (the keys listed, each value asked for), passing every call on.
+class ReadNotingStore final : public KeyValueStore {
+public:
+    struct Reads {
+        std::mutex mutex;
+        std::map<std::string, std::vector<std::string>> values;  // by store id, in the order first read
+        std::set<std::string> listed;                            // stores whose keys were listed
+    };
+
+    ReadNotingStore(std::shared_ptr<KeyValueStore> store, std::shared_ptr<Reads> reads)
+        : store_(std::move(store)), reads_(std::move(reads)) {}
+
+    std::string storeID() const override { return store_->storeID(); }
+    bool isEmpty() const override { return store_->isEmpty(); }
+    std::optional<std::vector<std::string>> keys() const override {
+        std::lock_guard lock(reads_->mutex);
+        reads_->listed.insert(store_->storeID());
+        return store_->keys();
+    }
+    void setValue(const std::string& value, const std::string& key) override { store_->setValue(value, key); }
+    std::optional<std::string> value(const std::string& key) const override {
+        {
+            std::lock_guard lock(reads_->mutex);
+            auto& read = reads_->values[store_->storeID()];
+            if (std::find(read.begin(), read.end(), key) == read.end()) read.push_back(key);
+        }
+        return store_->value(key);
+    }
+    bool removeValue(const std::string& key) override { return store_->removeValue(key); }
+    void removeAll() override { store_->removeAll(); }
+    std::int64_t count() const override { return store_->count(); }
+    void deferDurability() override { store_->deferDurability(); }
+    bool makeDurable() override { return store_->makeDurable(); }
+
+private:
+    const std::shared_ptr<KeyValueStore> store_;
+    const std::shared_ptr<Reads> reads_;
+};
+
 // The running system's parts but the local server, which the proxy-off configuration never starts.
 BootstrapManagerParts benchParts() {
     BootstrapManagerParts parts;
@@ -97,7 +149,7 @@ class BootBench {
 public:
     explicit BootBench(int moduleCount)
         : app_(benchApp(moduleCount)),
-          floorTexts_(bench::workerFloorTexts(testsupport::WorkerFixture::load().withApp(app_))) {
+          workerFloor_(bench::workerFloor(testsupport::WorkerFixture::load().withApp(app_))) {
         server_.start();
         testsupport::serveWebRuntimeApp(server_, app_);
         plainSession_ = bench::plainSession(server_.certificateAuthorityPEM());
@@ -130,25 +182,62 @@ public:
         return secondsSince(start);
     }
 
-    // The targets of the last cold boot with plain requests, in its three waves.
-    double coldFloor() const {
-        const auto start = Clock::now();
-        for (const auto& wave : waves_) fetchAll(wave);
-        return secondsSince(start);
+    // The parts of the cold floor, in seconds.
+    struct ColdFloor {
+        double fetch = 0;
+        double write = 0;
+        double script = 0;
+        double total() const { return fetch + write + script; }
+    };
+
+    // The targets of the last cold boot with plain requests, in its three waves, their bodies written
+    // durably into a new encrypted file store, then the worker's boot in a bare context.
+    ColdFloor coldFloor() const {
+        settleFileSystem(root_->path());
+        ColdFloor floor;
+        auto start = Clock::now();
+        std::vector<std::pair<std::string, std::string>> bodies;
+        for (const auto& wave : waves_) {
+            for (auto& body : fetchAll(wave)) bodies.push_back(std::move(body));
+        }
+        floor.fetch = secondsSince(start);
+        start = Clock::now();
+        testing::EncryptedFileKeyValueStore store(kFloorAppName, "downloaded");
+        store.deferDurability();
+        for (const auto& [target, body] : bodies) store.setValue(body, target);
+        if (!store.makeDurable()) throw std::runtime_error("the floor's store could not be flushed");
+        floor.write = secondsSince(start);
+        floor.script = scriptFloor();
+        return floor;
     }
 
-    // Every value of the stores the cold boot made, read through the host's kind of store.
+    // Notes what a warm boot reads of the stores: one untimed warm boot over stores that note their reads.
+    void learnWarmReads() {
+        warmReads_ = std::make_shared<ReadNotingStore::Reads>();
+        auto host = makeHost(warmReads_);
+        auto manager = makeManager(host);
+        bootAndPage(*manager);
+    }
+
+    // What a warm boot reads of the stores the cold boot made, read through fresh stores of the host's kind.
     double storeReadFloor() const {
-        const auto keys = bench::storeKeys(kAppName, *storeIDs_);
+        if (!warmReads_) throw std::runtime_error("no warm boot's reads were noted");
         const auto start = Clock::now();
-        const auto bytes = bench::readEveryValue(kAppName, keys);
+        std::size_t bytes = 0;
+        for (const auto& storeID : *storeIDs_) {
+            testing::EncryptedFileKeyValueStore store(kAppName, storeID);
+            if (warmReads_->listed.contains(storeID)) benchmark::DoNotOptimize(store.keys());
+            if (const auto read = warmReads_->values.find(storeID); read != warmReads_->values.end()) {
+                for (const auto& key : read->second) bytes += store.value(key).value_or("").size();
+            }
+        }
         const double seconds = secondsSince(start);
-        if (bytes == 0) throw std::runtime_error("the stores are empty");
+        if (bytes == 0) throw std::runtime_error("a warm boot reads nothing");
         return seconds;
     }
 
     // The worker's script texts evaluated in a fresh bare context.
-    double scriptFloor() const { return bench::evaluateInBareContext(floorTexts_); }
+    double scriptFloor() const { return bench::evaluateInBareContext(workerFloor_); }
 
 private:
     // Commits the file system's pending changes (the last run's data root removed) before a cold boot is
@@ -160,14 +249,18 @@ private:
         ::close(fd);
     }
 
-    // The application's host, made before a boot starts: its stores are the encrypted file stores.
-    std::shared_ptr<testing::NetworkTestHostApp> makeHost() const {
+    // The application's host, made before a boot starts: its stores are the encrypted file stores, noting
+    // what is read of them when `reads` is given.
+    std::shared_ptr<testing::NetworkTestHostApp> makeHost(std::shared_ptr<ReadNotingStore::Reads> reads = nullptr) const {
         auto makeStore = testing::NetworkTestHostApp::encryptedFileStores(kAppName);
-        return std::make_shared<testing::NetworkTestHostApp>(server_.certificateAuthorityPEM(),
-                                                             [makeStore, ids = storeIDs_](const std::string& storeID) {
-                                                                 ids->insert(storeID);
-                                                                 return makeStore(storeID);
-                                                             });
+        return std::make_shared<testing::NetworkTestHostApp>(
+            server_.certificateAuthorityPEM(),
+            [makeStore, ids = storeIDs_, reads](const std::string& storeID) -> std::shared_ptr<KeyValueStore> {
+                ids->insert(storeID);
+                auto store = makeStore(storeID);
+                if (!reads) return store;
+                return std::make_shared<ReadNotingStore>(std::move(store), reads);
+            });
     }
 
     std::shared_ptr<BootstrapManager> makeManager(std::shared_ptr<HostApp> host) const {
@@ -209,35 +302,45 @@ private:
         }
     }
 
-    void fetchAll(const std::vector<URL>& urls) const {
+    // Each URL's body, by the URL's text; the requests are all sent before the first answer is awaited.
+    std::vector<std::pair<std::string, std::string>> fetchAll(const std::vector<URL>& urls) const {
         std::vector<std::future<Result<platform::net::Response>>> answers;
         for (const auto& url : urls) {
             answers.push_back(testsupport::futureOf<Result<platform::net::Response>>(
                 [&](auto done) { plainSession_->dataTask(platform::foundation::URLRequest(url), done); }));
         }
-        for (auto& answer : answers) {
-            if (answer.wait_for(kTimeout) != std::future_status::ready) throw std::runtime_error("no answer in time");
-            auto response = answer.get();
+        std::vector<std::pair<std::string, std::string>> bodies;
+        for (std::size_t index = 0; index < answers.size(); ++index) {
+            if (answers[index].wait_for(kTimeout) != std::future_status::ready) throw std::runtime_error("no answer in time");
+            auto response = answers[index].get();
             if (response.isFailure() || response.value().body.empty()) throw std::runtime_error("a plain GET failed");
+            bodies.emplace_back(urls[index].absoluteString(), std::move(response.value().body));
         }
+        return bodies;
     }
 
     const WebRuntimeApp app_;
-    const std::vector<bench::ScriptText> floorTexts_;
+    const bench::WorkerFloor workerFloor_;
     testsupport::PlatformServer server_;
     std::shared_ptr<platform::net::URLSession> plainSession_;
     std::unique_ptr<testsupport::TemporaryDataRoot> root_;
     std::shared_ptr<std::set<std::string>> storeIDs_;
     std::vector<std::vector<URL>> waves_;
+    std::shared_ptr<ReadNotingStore::Reads> warmReads_;
 };
 
 void BM_BootManagerBoot(benchmark::State& state) {
     Logger::setLogAction(nullptr);
     BootBench bench(static_cast<int>(state.range(0)));
-    std::vector<double> cold, coldFloor, warm, warmFloor, storeFloor, scriptFloor;
+    std::vector<double> cold, coldFloor, coldFetch, coldWrite, coldScript, warm, warmFloor, storeFloor, scriptFloor;
     for (auto _ : state) {
         cold.push_back(bench.coldBoot());
-        coldFloor.push_back(bench.coldFloor());
+        if (cold.size() == 1) bench.learnWarmReads();
+        const auto floor = bench.coldFloor();
+        coldFloor.push_back(floor.total());
+        coldFetch.push_back(floor.fetch);
+        coldWrite.push_back(floor.write);
+        coldScript.push_back(floor.script);
         warm.push_back(bench.warmBoot());
         storeFloor.push_back(bench.storeReadFloor());
         scriptFloor.push_back(bench.scriptFloor());
@@ -246,6 +349,9 @@ void BM_BootManagerBoot(benchmark::State& state) {
     state.counters["cold_ms"] = median(cold) * 1000;
     state.counters["cold_floor_ms"] = median(coldFloor) * 1000;
     state.counters["cold_ratio"] = median(cold) / median(coldFloor);
+    state.counters["cold_floor_fetch_ms"] = median(coldFetch) * 1000;
+    state.counters["cold_floor_write_ms"] = median(coldWrite) * 1000;
+    state.counters["cold_floor_script_ms"] = median(coldScript) * 1000;
     state.counters["warm_ms"] = median(warm) * 1000;
     state.counters["warm_floor_ms"] = median(warmFloor) * 1000;
     state.counters["warm_ratio"] = median(warm) / median(warmFloor);

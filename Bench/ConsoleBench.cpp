@@ -1,8 +1,10 @@
 // The console's module cache browser over the fixture application generated with 1,000 modules,
 // downloaded and promoted into the encrypted file stores from the local platform server: (a) opening the
-// screen (the link's push and first render) beside reading and decoding the same definitions from the
-// same store; (b) one more keystroke while the search shows a handful of modules beside (a): the
-// definitions are read once per screen, never per keystroke.
+// screen (the link's push and first render) beside its floor, the least program that shows the same list:
+// reading and decoding the same definitions from the same store, then a bare list of their specifiers
+// rendered in a host with a phone's viewport, building the rows of its window (Bench/BareList.h); (b) one
+// more keystroke while the search shows a handful of modules beside (a): the definitions are read once per
+// screen, never per keystroke.
 #include "Corvessa/BootManager/BootstrapManager.h"
 #include "Corvessa/Console/Views/ModuleCacheView.h"
 #include "Outside/Observability/InMemoryInstrumentedSession.h"
@@ -19,6 +21,7 @@
 #include "TestSupport/PlatformServer/PlatformServer.h"
 #include "TestSupport/PlatformServer/WebRuntimeApp.h"
 
+#include "Bench/BareList.h"
 #include "Bench/BenchTiming.h"
 #include "Bench/ProgramMain.h"
 
@@ -68,14 +71,24 @@ Booted& booted() {
     return instance;
 }
 
-// What the screen reads: every key of the production store decoded as a module definition.
-size_t readDefinitions(const corvessa::DuoCacheStore& store) {
-    size_t found = 0;
+// What the screen reads: every key of the production store decoded as a module definition; answers their
+// specifiers.
+std::vector<std::string> readDefinitions(const corvessa::DuoCacheStore& store) {
+    std::vector<std::string> specifiers;
     for (const auto& key : store.productionCache()->keys().value_or(std::vector<std::string>{})) {
-        if (auto url = URL::fromString(key); url && store.moduleDefinition(*url, corvessa::CacheType::production))
-            ++found;
+        const auto url = URL::fromString(key);
+        if (!url) continue;
+        if (auto definition = store.moduleDefinition(*url, corvessa::CacheType::production))
+            specifiers.push_back(std::move(definition->specifier));
     }
-    return found;
+    return specifiers;
+}
+
+// The floor of the screen's opening: the definitions read and their specifiers listed; answers the rows built.
+std::size_t listDefinitions(const corvessa::DuoCacheStore& store) {
+    const auto specifiers = readDefinitions(store);
+    return bench::renderBareList(specifiers.size(),
+                                 [&specifiers](std::size_t index) { return std::vector<std::string>{specifiers[index]}; });
 }
 
 // A navigation stack whose one link opens the module cache browser.
@@ -94,13 +107,13 @@ struct Screen {
     d::Driver driver;
 };
 
-void BM_ModuleCacheOpenBesideReadingTheDefinitions(benchmark::State& state) {
+void BM_ModuleCacheOpenBesideFloor(benchmark::State& state) {
     auto store = booted().modules();
     Screen screen(store);
     double readSeconds = 0, openSeconds = 0;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(readDefinitions(*store));
+        benchmark::DoNotOptimize(listDefinitions(*store));
         readSeconds += secondsSince(start);
 
         start = std::chrono::steady_clock::now();
@@ -110,9 +123,9 @@ void BM_ModuleCacheOpenBesideReadingTheDefinitions(benchmark::State& state) {
         screen.driver.settle();
     }
     const double iterations = static_cast<double>(state.iterations());
-    state.counters["read_ms"] = readSeconds * 1000 / iterations;
+    state.counters["floor_ms"] = readSeconds * 1000 / iterations;
     state.counters["open_ms"] = openSeconds * 1000 / iterations;
-    state.counters["open_to_read_ratio"] = openSeconds / readSeconds;
+    state.counters["open_to_floor"] = openSeconds / readSeconds;
 }
 
 // The search "gen/m12" shows gen/m12 and gen/m120 to gen/m129; the keystroke types "3".
@@ -140,7 +153,7 @@ void BM_KeystrokeBesideOpening(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_ModuleCacheOpenBesideReadingTheDefinitions)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_ModuleCacheOpenBesideFloor)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_KeystrokeBesideOpening)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 BENCH_PROGRAM_MAIN()

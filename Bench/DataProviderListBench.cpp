@@ -1,14 +1,19 @@
 // A record-list query of 200 stored records through the record data provider, the worker's data
-// service, the fixture worker's "graphql" adapter and the encrypted store, beside two floors: the same
-// 200 rows read by one raw SQLCipher query on the same file with the same key; and that raw read
-// followed by the same script work in a bare script context (the rows handed in as one JSON text, the
-// fixture worker's own "graphql" adapter script answering, its answer taken out as text). Queries of
-// the three kinds alternate in one run; the counters are the medians (ms) and both ratios.
+// service, the fixture worker's "graphql" adapter and the encrypted store, beside its floor. Queries of
+// both kinds alternate in one run; the counters are the medians (ms) and their ratio.
+//
+// The floor is the least program that gives the same answer: the same 200 rows read by one raw SQLCipher
+// query on the same file with the same key; the rows handed into a bare script context as one JSON text,
+// where the fixture worker's own "graphql" adapter script (booted there behind a stand-in bridge) answers;
+// its answer taken out as text and read into the provider's answer type with the provider's own reader
+// (the "data" object of kestrimo::parseFreeJSONObject). The worker's adapter runs in script, so the rows
+// must cross into script and back: a raw read alone is no floor for it. `raw_read_ms` is the floor's
+// first part, reported apart.
 #include "Dastrel/Sources/SqliteStore/SQLiteResultSet.h"
 #include "Dastrel/Sources/SqliteStore/SQLiteStore.h"
 #include "Gallowin/Domain/Service/DastrelDataProvider.h"
 #include "Gallowin/Domain/Service/GraphQLListQuery.h"
-#include "Kestrimo/UVM/FreeJSONCoding.h"
+#include "Kestrimo/UVM/FreeJSONText.h"
 #include "Platform/Script/ScriptContext.h"
 #include "Platform/Script/ScriptValue.h"
 #include "TestSupport/WorkerServicesManager.h"
@@ -27,6 +32,7 @@
 #include <chrono>
 #include <filesystem>
 #include <future>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -86,10 +92,12 @@ private:
 class BareScriptFloor {
 public:
     BareScriptFloor() : context_(platform::script::ScriptContext::create("bench.list-floor")) {
-        auto texts = bench::workerFloorTexts(testsupport::WorkerFixture::load());
-        texts.insert(texts.begin() + 1, {kStoreStandIn, "benchStore.js"});
+        auto floor = bench::workerFloor(testsupport::WorkerFixture::load());
+        floor.texts.insert(floor.texts.begin() + 1, {kStoreStandIn, "benchStore.js"});
         context_->queue()->sync([&] {
-            for (const auto& [script, name] : texts) context_->evaluate(script, name);
+            bench::installModuleAnswers(
+                *context_, std::make_shared<const std::map<std::string, std::string>>(std::move(floor.moduleAnswers)));
+            for (const auto& [script, name] : floor.texts) context_->evaluate(script, name);
             api_ = context_->evaluate("globalThis.benchEnv.dastrelWorkerApi");
             callback_ = platform::script::ScriptValue::makeFunction(
                 *context_, "answer", [this](const std::vector<platform::script::ScriptValue>& arguments) {
@@ -132,6 +140,16 @@ std::size_t edgesOf(const kestrimo::FreeJSONObject& answer) {
     return account.at("edges").arrayValue()->size();
 }
 
+// The floor: the raw read, the adapter's script answer and that answer read as the provider reads it; answers
+// the edges.
+std::size_t queryThroughFloor(RawReader& raw, BareScriptFloor& script, const std::string& config) {
+    const auto answer = kestrimo::parseFreeJSONObject(script.answer(raw.readRecords(), config));
+    if (!answer) throw std::runtime_error("the floor's answer is not a JSON object");
+    const auto data = answer->find("data");
+    if (data == answer->end() || !data->second.objectValue()) throw std::runtime_error("the floor's answer has no data");
+    return edgesOf(*data->second.objectValue());
+}
+
 std::size_t queryThroughProvider(gallowin::DastrelDataProvider& provider, const ravensel::QueryData& query) {
     std::promise<platform::foundation::Result<kestrimo::FreeJSONObject>> answered;
     auto future = answered.get_future();
@@ -142,7 +160,7 @@ std::size_t queryThroughProvider(gallowin::DastrelDataProvider& provider, const 
     return edgesOf(result.value());
 }
 
-void BM_ListQueryAgainstRawRead(benchmark::State& state) {
+void BM_ListQueryBesideFloor(benchmark::State& state) {
     const auto folder = std::filesystem::temp_directory_path() / "data-provider-list-bench";
     std::filesystem::remove_all(folder);
     auto store = dastrel::SQLiteStore::open({folder, dastrel::SQLiteStore::EncryptionOption::key([] {
@@ -166,12 +184,11 @@ void BM_ListQueryAgainstRawRead(benchmark::State& state) {
                             .dump();
     BareScriptFloor scriptFloor;
     if (queryThroughProvider(*provider, query) != kRecords || raw.readRecords().size() != kRecords ||
-        edgesOf(kestrimo::FreeJSONCoding::decodeObject(
-            nlohmann::json::parse(scriptFloor.answer(raw.readRecords(), config)).at("data"))) != kRecords) {
+        queryThroughFloor(raw, scriptFloor, config) != kRecords) {
         state.SkipWithError("the store does not hold the records");
         return;
     }
-    std::vector<double> providerMs, rawMs, scriptFloorMs;
+    std::vector<double> providerMs, rawMs, floorMs;
     auto timed = [](std::vector<double>& samples, auto work) {
         const auto start = Clock::now();
         benchmark::DoNotOptimize(work());
@@ -181,17 +198,16 @@ void BM_ListQueryAgainstRawRead(benchmark::State& state) {
         for (int i = 0; i < kQueriesPerIteration; ++i) {
             timed(providerMs, [&] { return queryThroughProvider(*provider, query); });
             timed(rawMs, [&] { return raw.readRecords(); });
-            timed(scriptFloorMs, [&] { return scriptFloor.answer(raw.readRecords(), config); });
+            timed(floorMs, [&] { return queryThroughFloor(raw, scriptFloor, config); });
         }
     }
-    state.counters["provider_median_ms"] = median(providerMs);
-    state.counters["raw_median_ms"] = median(rawMs);
-    state.counters["script_floor_median_ms"] = median(scriptFloorMs);
-    state.counters["provider_to_raw"] = median(providerMs) / median(rawMs);
-    state.counters["provider_to_script_floor"] = median(providerMs) / median(scriptFloorMs);
+    state.counters["provider_ms"] = median(providerMs);
+    state.counters["floor_ms"] = median(floorMs);
+    state.counters["provider_to_floor"] = median(providerMs) / median(floorMs);
+    state.counters["raw_read_ms"] = median(rawMs);
     std::filesystem::remove_all(folder);
 }
-BENCHMARK(BM_ListQueryAgainstRawRead)->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListQueryBesideFloor)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,6 +1,13 @@
 // Adapter invokes through the data service (shared adapter queue, script context queue, callback
-// queue) beside the same script function called directly through the script layer, in one run.
+// queue) beside its floor, in one run: 10,000 calls made from the benchmark's thread, each answered once.
+//
+// The floor is the least program that answers a call made off the script's queue on a callback queue:
+// each call posted to the script context's queue, the same script function called there with a native
+// callback that takes its answer's JSON and posts it to a serial callback queue, which counts it. Two
+// hand-offs a call, as no caller on another thread can do with fewer; the service's own third hop (its
+// shared adapter queue, which bounds the calls in flight) and its bookkeeping are what the ratio shows.
 #include "Dastrel/Sources/Core/DataService.h"
+#include "Platform/Dispatch/DispatchQueue.h"
 #include "Platform/Foundation/JSON.h"
 #include "Platform/Script/ScriptContext.h"
 #include "Platform/Script/ScriptValue.h"
@@ -35,13 +42,30 @@ void BM_AdapterInvokes(benchmark::State& state) {
         return context->evaluate("dastrel");
     });
     auto service = dastrel::DataService::create(library, nullptr, {});
+    const ScriptValue function = context->queue()->sync([&] { return library.property("invokeAdapter"); });
+    const auto callbacks = platform::dispatch::DispatchQueue::makeSerial("bench.floor.callbacks");
 
     double serviceSeconds = 0;
-    double directSeconds = 0;
+    double floorSeconds = 0;
+    std::mutex mutex;
+    std::condition_variable done;
+    int answered = 0;
+    // The floor's callback: the answer's JSON handed to the callback queue, which counts it.
+    const ScriptValue callback = context->queue()->sync([&] {
+        return ScriptValue::makeFunction(*context, "callback", [&](const std::vector<ScriptValue>& arguments) {
+            callbacks->async([&, answer = arguments.at(0).toJSON()] {
+                benchmark::DoNotOptimize(answer.has_value());
+                std::lock_guard lock(mutex);
+                if (++answered == kCalls) done.notify_one();
+            });
+            return ScriptValue();
+        });
+    });
     for (auto _ : state) {
-        std::mutex mutex;
-        std::condition_variable done;
-        int answered = 0;
+        {
+            std::lock_guard lock(mutex);
+            answered = 0;
+        }
         auto start = std::chrono::steady_clock::now();
         for (int i = 0; i < kCalls; ++i) {
             service->invokeAdapter("getRecord", "{\"recordId\":\"001\"}", [&](dastrel::AdapterResult result) {
@@ -56,33 +80,31 @@ void BM_AdapterInvokes(benchmark::State& state) {
         }
         serviceSeconds += secondsSince(start);
 
+        {
+            std::lock_guard lock(mutex);
+            answered = 0;
+        }
         start = std::chrono::steady_clock::now();
-        int direct = context->queue()->sync([&] {
-            int count = 0;
-            auto callback =
-                ScriptValue::makeFunction(*context, "callback", [&count](const std::vector<ScriptValue>& arguments) {
-                    benchmark::DoNotOptimize(arguments[0].toJSON());
-                    ++count;
-                    return ScriptValue();
-                });
-            auto function = library.property("invokeAdapter");
-            for (int i = 0; i < kCalls; ++i) {
+        for (int i = 0; i < kCalls; ++i) {
+            context->queue()->async([&] {
                 function.call({ScriptValue::makeString(*context, "getRecord"),
                                ScriptValue::makeString(*context, "{\"recordId\":\"001\"}"), callback,
                                ScriptValue::makeUndefined(*context)},
                               library);
-            }
-            return count;
-        });
-        directSeconds += secondsSince(start);
-        if (direct != kCalls) state.SkipWithError("the direct calls were not all answered");
+            });
+        }
+        {
+            std::unique_lock lock(mutex);
+            done.wait(lock, [&] { return answered == kCalls; });
+        }
+        floorSeconds += secondsSince(start);
     }
     const double iterations = static_cast<double>(state.iterations());
     const double serviceRate = kCalls * iterations / serviceSeconds;
-    const double directRate = kCalls * iterations / directSeconds;
+    const double floorRate = kCalls * iterations / floorSeconds;
     state.counters["service_calls_per_s"] = serviceRate;
-    state.counters["direct_calls_per_s"] = directRate;
-    state.counters["direct_to_service_ratio"] = directRate / serviceRate;
+    state.counters["floor_calls_per_s"] = floorRate;
+    state.counters["service_to_floor"] = serviceSeconds / floorSeconds;  // time a call takes, service over floor
 }
 
 BENCHMARK(BM_AdapterInvokes)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -4,8 +4,11 @@
 // over the encrypted store, the 1,000 drafts made by the worker's "updateRecord" while the queue is stopped.
 // - appearance: from the screen's first render (its draft model made then, as the provider makes it) until
 //   the list shows all 1,000 rows with the driver settled;
-// - getQueue: the worker draft manager's answer for the same queue alone.
-// Counters: the medians (ms) and their ratio (goal: at most 3).
+// - floor: the least program that shows the same rows: the worker draft manager's getQueue for the same queue,
+//   then a bare list of the drafts, each row its record id, operation and object type as plain texts,
+//   rendered in a host with a phone's viewport, building the rows of its window (Bench/BareList.h).
+// Counters: the medians (ms), their ratio (goal: at most 3) and the floor's getQueue alone.
+#include "Bench/BareList.h"
 #include "Bench/BenchTiming.h"
 #include "Dastrel/Sources/Core/DataServiceProtocol.h"
 #include "Dastrel/Sources/Core/DraftManagerProtocol.h"
@@ -103,12 +106,24 @@ public:
         return seconds;
     }
 
-    double getQueue() {
+    struct Floor {
+        double getQueue = 0;
+        double total = 0;
+    };
+
+    Floor floor() {
+        Floor floor;
         const auto start = Clock::now();
-        const auto count = queueOf(*draftManager_).items.size();
-        const auto seconds = bench::secondsSince(start);
-        if (count != kDrafts) throw std::runtime_error("queue incomplete");
-        return seconds;
+        const auto items = queueOf(*draftManager_).items;
+        floor.getQueue = bench::secondsSince(start);
+        const auto built = bench::renderBareList(items.size(), [&items](std::size_t index) {
+            const auto& item = items[index];
+            return std::vector<std::string>{item.targetId.value_or(""), dastrel::toRawValue(item.operationType),
+                                            item.targetApiName().value_or("")};
+        });
+        floor.total = bench::secondsSince(start);
+        if (items.size() != kDrafts || built == 0) throw std::runtime_error("queue incomplete");
+        return floor;
     }
 
 private:
@@ -140,23 +155,26 @@ private:
         nullptr, nullptr, nullptr, nullptr, nullptr, registry_);
 };
 
-void BM_DeveloperDraftsListAgainstGetQueue(benchmark::State& state) {
+void BM_DeveloperDraftsListBesideFloor(benchmark::State& state) {
     Bench bench;
     bench.appearance();
-    bench.getQueue();
+    bench.floor();
     for (auto _ : state) {
-        std::vector<double> appearance, getQueue;
+        std::vector<double> appearance, floor, getQueue;
         for (int run = 0; run < kRuns; ++run) {
             appearance.push_back(bench.appearance());
-            getQueue.push_back(bench.getQueue());
+            const auto floorRun = bench.floor();
+            floor.push_back(floorRun.total);
+            getQueue.push_back(floorRun.getQueue);
         }
-        const auto list = bench::median(appearance), queue = bench::median(getQueue);
+        const auto list = bench::median(appearance), least = bench::median(floor);
         state.counters["appearance_ms"] = list * 1000;
-        state.counters["get_queue_ms"] = queue * 1000;
-        state.counters["appearance_to_get_queue"] = list / queue;
+        state.counters["floor_ms"] = least * 1000;
+        state.counters["appearance_to_floor"] = list / least;
+        state.counters["get_queue_ms"] = bench::median(getQueue) * 1000;
     }
 }
-BENCHMARK(BM_DeveloperDraftsListAgainstGetQueue)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeveloperDraftsListBesideFloor)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,9 +1,12 @@
 // The drafts list: 500 drafts over 5 object types, half of them failed with a three-message HTML error
 // body, from the component's first getDraftRows() until the list is rendered (the driver settled; the host
 // has a phone's viewport, so the list builds the rows of its window),
-// beside the draft manager's getQueue of the same queue alone. The manager answers getQueue the way the
-// worker's does, by decoding the queue's JSON text; object metadata comes from memory. Runs alternate in
-// one process; the counters are the medians, their ratio and the load part of the list time.
+// beside its floor: the least program that shows the same rows, the draft manager's getQueue of the same queue
+// (the manager answers it the way the worker's does, by decoding the queue's JSON text) and then a bare list of
+// the drafts, each row its record id, object type and state as plain texts, rendered in a host with the same
+// viewport, building the rows of its window (Bench/BareList.h). Object metadata comes from memory. Runs
+// alternate in one process; the counters are the medians, their ratio, the floor's getQueue alone and the load
+// part of the list time.
 #include "Nolvaren/Classes/Presentation/ViewModels/DraftListViewModel.h"
 #include "Nolvaren/Classes/Presentation/Views/Lists/RVLPluginDraftList.h"
 
@@ -20,6 +23,7 @@
 #include "TestSupport/WorkerServicesManager.h"
 #include "Tessaline/PlatformAPI.h"
 
+#include "Bench/BareList.h"
 #include "Bench/ProgramMain.h"
 
 #include <benchmark/benchmark.h>
@@ -105,7 +109,7 @@ double median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-void BM_DraftsListBesideGetQueue(benchmark::State& state) {
+void BM_DraftsListBesideFloor(benchmark::State& state) {
     platform::foundation::ManualClock clock;
     platform::dispatch::setClock(clock);
     auto manager = std::make_shared<DecodingDraftManager>(queueText());
@@ -115,13 +119,22 @@ void BM_DraftsListBesideGetQueue(benchmark::State& state) {
         tessaline::User("005", tessaline::Org("00D", std::nullopt), "u@example.com", "U", std::nullopt, std::nullopt),
         nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, registry);
     auto provider = std::make_shared<MemoryObjectInfo>();
-    std::vector<double> lists, queues, loads;
+    std::vector<double> lists, floors, queues, loads;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
-        std::size_t read = 0;
-        manager->getQueue([&read](auto result) { read = result.value().items.size(); });
+        std::vector<dastrel::DraftQueueItem> items;
+        manager->getQueue([&items](auto result) { items = std::move(result).value().items; });
         queues.push_back(secondsSince(start));
-        benchmark::DoNotOptimize(read);
+        const auto built = bench::renderBareList(items.size(), [&items](std::size_t index) {
+            const auto& item = items[index];
+            return std::vector<std::string>{item.targetId.value_or(""), item.targetApiName().value_or(""),
+                                            dastrel::toRawValue(item.state)};
+        });
+        floors.push_back(secondsSince(start));
+        if (items.size() != kDrafts || built == 0) {
+            state.SkipWithError("the floor did not show the queue");
+            break;
+        }
 
         auto model = nolvaren::DraftListViewModel::create(api, provider);
         start = std::chrono::steady_clock::now();
@@ -142,8 +155,9 @@ void BM_DraftsListBesideGetQueue(benchmark::State& state) {
         benchmark::DoNotOptimize(host);
     }
     state.counters["list_ms_median"] = median(lists) * 1000;
+    state.counters["floor_ms_median"] = median(floors) * 1000;
+    state.counters["list_to_floor"] = median(lists) / median(floors);
     state.counters["getQueue_ms_median"] = median(queues) * 1000;
-    state.counters["list_to_getQueue_ratio"] = median(lists) / median(queues);
     // Where the time goes: the load until the rows are published (queue, metadata, row records with their
     // error bodies), the rest is the render.
     state.counters["load_ms_median"] = median(loads) * 1000;
@@ -151,7 +165,7 @@ void BM_DraftsListBesideGetQueue(benchmark::State& state) {
     platform::dispatch::resetClock();
 }
 
-BENCHMARK(BM_DraftsListBesideGetQueue)->Iterations(15)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DraftsListBesideFloor)->Iterations(15)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -2,12 +2,16 @@
 // run over the same encrypted store and the same local platform server:
 // - appearance: from the screen's first render until it shows the store's object types (the REST refresh is
 //   held, so only the store read shows): its first row is on screen and the list holds all 500 (it builds the
-//   rows of its window, in a phone's viewport), beside the same smart query on the same store with the rows
-//   decoded into object types;
+//   rows of its window, in a phone's viewport), beside the least program that shows the same rows: the same
+//   smart query on the same store with the rows decoded into object types, then a bare list of their labels
+//   and names rendered in a host with the same viewport, building the rows of its window
+//   (Bench/BareList.h);
 // - refresh: the view model's REST refresh of 500 object types (GET through the SDK's REST client, decode,
-//   filter, store write, publish) with an empty store read before it, beside a plain GET of the same answer
-//   with Platform/Net and its decode.
+//   filter, store write, publish) with an empty store read before it, beside the least program that keeps
+//   the same answer: a plain GET of it with Platform/Net, its decode and filter, and the kept types (each
+//   as its JSON) upserted by name into a soup of the same SDK document store, in a file of its own.
 // Counters: the medians (ms) and both ratios (goal: at most 3 each).
+#include "Bench/BareList.h"
 #include "Bench/BenchTiming.h"
 #include "Bench/ProgramMain.h"
 #include "Bench/PlainSession.h"
@@ -127,7 +131,7 @@ std::size_t listedRows(const d::Driver& driver) {
 }
 
 struct Medians {
-    double appearance = 0, query = 0, refresh = 0, plainGet = 0;
+    double appearance = 0, appearanceFloor = 0, refresh = 0, refreshFloor = 0;
 };
 
 class Bench {
@@ -144,6 +148,8 @@ public:
         store_->upsertEntries(storedEntries(), "KObjects", "name");
         refreshStore_ = outside::quorvanesdk::QVVaultlyn::open(folder_ / "refresh.db", std::string(32, '\x5B'));
         refreshStore_->registerSoup("KObjects", {"name", "label"});
+        floorStore_ = outside::quorvanesdk::QVVaultlyn::open(folder_ / "floor.db", std::string(32, '\x5C'));
+        floorStore_->registerSoup("KObjects", {"name", "label"});
         registry_->add(ravensel::ViewProviderService::serviceIdentifier(), views_);
         views_->registerProvider(std::make_shared<tarvelle::KObjectsViewProvider>());
         session_ = bench::plainSession(server_.certificateAuthorityPEM());
@@ -154,6 +160,7 @@ public:
         testsupport::clearServerTrust();
         store_.reset();
         refreshStore_.reset();
+        floorStore_.reset();
         std::filesystem::remove_all(folder_);
     }
 
@@ -173,7 +180,8 @@ public:
         return seconds;
     }
 
-    double query() {
+    double appearanceFloor() {
+        platform::ui::testing::ApplicationScope scope;
         const auto start = Clock::now();
         std::vector<tarvelle::KObject> kobjects;
         for (const auto& row : store_->query(tarvelle::KObjectViewModel::kStoreQuery, {})) {
@@ -182,8 +190,11 @@ public:
                                                  platform::foundation::percentDecode(row[2].get<std::string>()).value_or(""),
                                                  true, true});
         }
+        const auto built = bench::renderBareList(kobjects.size(), [&kobjects](std::size_t index) {
+            return std::vector<std::string>{kobjects[index].label, kobjects[index].name};
+        });
         const auto seconds = bench::secondsSince(start);
-        if (kobjects.size() != kTypes) throw std::runtime_error("rows missing");
+        if (kobjects.size() != kTypes || built == 0) throw std::runtime_error("rows missing");
         return seconds;
     }
 
@@ -199,7 +210,7 @@ public:
         return bench::secondsSince(start);
     }
 
-    double plainGet() {
+    double refreshFloor() {
         platform::foundation::URLRequest request(platform::foundation::URL::fromString(
                                                      server_.url("/services/data/v58.0/kobjects"))
                                                      .value());
@@ -208,14 +219,17 @@ public:
         const auto response = bench::sendAndWait(*session_, request, std::chrono::seconds(30));
         auto kobjects = tarvelle::KObjectResponse::decode(response.body).kobjects;
         std::erase_if(kobjects, [](const tarvelle::KObject& kobject) { return !(kobject.layoutable && kobject.mruEnabled); });
-        benchmark::DoNotOptimize(kobjects);
+        std::vector<JSON> entries;
+        entries.reserve(kobjects.size());
+        for (const auto& kobject : kobjects) entries.emplace_back(kobject);
+        floorStore_->upsertEntries(entries, "KObjects", "name");
         return bench::secondsSince(start);
     }
 
 private:
     const std::filesystem::path folder_ = freshFolder();
     testsupport::PlatformServer server_;
-    std::shared_ptr<outside::quorvanesdk::QVVaultlyn> store_, refreshStore_;
+    std::shared_ptr<outside::quorvanesdk::QVVaultlyn> store_, refreshStore_, floorStore_;
     std::shared_ptr<testsupport::ServiceRegistry> registry_ = std::make_shared<testsupport::ServiceRegistry>();
     std::shared_ptr<ravensel::ViewProviderService> views_ = std::make_shared<ravensel::ViewProviderService>();
     std::shared_ptr<tessaline::PlatformAPI> api_ = std::make_shared<tessaline::PlatformAPI>(
@@ -228,25 +242,25 @@ void BM_ObjectTypeListAgainstItsFloors(benchmark::State& state) {
     Bench bench;
     // One warm-up of each path: the first render and the first connection pay one-time costs.
     bench.appearance();
-    bench.query();
+    bench.appearanceFloor();
     bench.refresh();
-    bench.plainGet();
+    bench.refreshFloor();
     for (auto _ : state) {
-        std::vector<double> appearance, query, refresh, plainGet;
+        std::vector<double> appearance, appearanceFloor, refresh, refreshFloor;
         for (int run = 0; run < kRuns; ++run) {
             appearance.push_back(bench.appearance());
-            query.push_back(bench.query());
+            appearanceFloor.push_back(bench.appearanceFloor());
             refresh.push_back(bench.refresh());
-            plainGet.push_back(bench.plainGet());
+            refreshFloor.push_back(bench.refreshFloor());
         }
-        const Medians medians{bench::median(appearance), bench::median(query), bench::median(refresh),
-                              bench::median(plainGet)};
+        const Medians medians{bench::median(appearance), bench::median(appearanceFloor), bench::median(refresh),
+                              bench::median(refreshFloor)};
         state.counters["appearance_ms"] = medians.appearance * 1000;
-        state.counters["store_query_ms"] = medians.query * 1000;
-        state.counters["appearance_to_query"] = medians.appearance / medians.query;
+        state.counters["appearance_floor_ms"] = medians.appearanceFloor * 1000;
+        state.counters["appearance_to_floor"] = medians.appearance / medians.appearanceFloor;
         state.counters["refresh_ms"] = medians.refresh * 1000;
-        state.counters["plain_get_ms"] = medians.plainGet * 1000;
-        state.counters["refresh_to_get"] = medians.refresh / medians.plainGet;
+        state.counters["refresh_floor_ms"] = medians.refreshFloor * 1000;
+        state.counters["refresh_to_floor"] = medians.refresh / medians.refreshFloor;
     }
 }
 BENCHMARK(BM_ObjectTypeListAgainstItsFloors)->Iterations(1)->Unit(benchmark::kMillisecond);

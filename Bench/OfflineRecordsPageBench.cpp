@@ -1,8 +1,13 @@
 // First render of an offline object home with 2,000 primed records: the page host over the shipped
-// object-home document, the offline view provider's records page (conversion of the primed records,
-// header with search bar and status card, record list and "rvl/recordRow" row template), beside the
-// record components' list of the same 2,000 records already converted, without header, rendered by the
-// same page host and row template. Runs alternate; medians and their ratio in one run.
+// object-home document, the offline view provider's records page (header with search bar and status card,
+// record list and "rvl/recordRow" row template, each record converted from its primed note when the list
+// builds its row), beside its floor. Runs alternate; medians and their ratio in one run.
+//
+// The floor is the least program that shows the same rows: the record components' list, without header,
+// in the same page host and hosting controller with the same row template, over rows that share the
+// primed notes (no copy) and convert a note into its record when the list asks for that row, as any first
+// render of primed records must for the rows it builds. Its rows are made afresh for each build, as a new
+// page's are.
 #include "Ivrendale/BetaPlatformAPI.h"
 #include "Ivrendale/PrimerProvider.h"
 #include "Ivrendale/PrimingService.h"
@@ -18,6 +23,7 @@
 #include "Quintarel/Classes/Presentation/Utils/PackletRecordUtils.h"
 #include "Quintarel/Classes/Presentation/ViewModels/RecordsListViewModel.h"
 #include "Ravensel/BaseComponents/QuorvaneList.h"
+#include "Ravensel/BaseComponents/ViewModels/RecordRows.h"
 #include "Ravensel/Mapper/UVMMap.h"
 #include "Ravensel/Providers/ViewProviders/ViewProviderService.h"
 #include "Ravensel/RVLComponents/RVLRootView.h"
@@ -61,14 +67,36 @@ public:
     void unregisterPrimer(const std::shared_ptr<ivrendale::Primeable>&) override {}
 };
 
-// The baseline's component: the record components' list of records converted beforehand, no header, each
-// row the node's row template.
+// The floor's rows: the shared primed notes, each converted into its record when its row is first asked for.
+class NoteRows final : public ravensel::RecordRows {
+public:
+    explicit NoteRows(std::shared_ptr<const quintarel::PrimedRecordList> notes)
+        : notes_(std::move(notes)), converted_(notes_->size()) {}
+    std::size_t size() const override { return notes_->size(); }
+    const ravensel::RecordRepresentation& at(std::size_t index) const override {
+        auto& slot = converted_.at(index);
+        if (!slot) {
+            slot = std::make_unique<const ravensel::RecordRepresentation>(
+                quintarel::PackletRecordUtils::primedRecordToRecordRepresentation((*notes_)[index], "Account",
+                                                                                  accountInfo()));
+        }
+        return *slot;
+    }
+
+private:
+    const std::shared_ptr<const quintarel::PrimedRecordList> notes_;
+    mutable std::vector<std::unique_ptr<const ravensel::RecordRepresentation>> converted_;
+};
+
+// The floor's component: the record components' list over the notes' rows, no header, each row the node's
+// row template.
 class PlainListProvider final : public ravensel::RVLViewProvider {
 public:
-    explicit PlainListProvider(std::vector<ravensel::RecordRepresentation> records) : records_(std::move(records)) {}
+    explicit PlainListProvider(std::shared_ptr<const quintarel::PrimedRecordList> notes) : notes_(std::move(notes)) {}
     bool canHandle(const std::string& definition) const override { return definition == kPlainList; }
     d::Element getView(const kestrimo::UVMView& model, const ravensel::ComponentContext& context) const override {
-        auto listModel = std::make_shared<quintarel::RecordsListViewModel>(records_, 58, ravensel::LoadingState::complete);
+        auto listModel = std::make_shared<quintarel::RecordsListViewModel>(std::make_shared<const NoteRows>(notes_), 58,
+                                                                           ravensel::LoadingState::complete);
         const auto rowTemplate = model.regions.components->components.front();
         auto rowBuilder = [rowTemplate, context](const ravensel::RecordRepresentation& record) {
             ravensel::ComponentContext rowContext(record, context.dataProvider, context.platformAPI, nullptr,
@@ -81,7 +109,7 @@ public:
     }
 
 private:
-    std::vector<ravensel::RecordRepresentation> records_;
+    const std::shared_ptr<const quintarel::PrimedRecordList> notes_;
 };
 
 struct Platform {
@@ -91,9 +119,8 @@ struct Platform {
         for (int i = 0; i < kRecords; ++i) {
             const auto n = std::to_string(i);
             list.push_back({"001" + n, "Account " + n, "Oslo " + n, {}});
-            converted.push_back(
-                quintarel::PackletRecordUtils::primedRecordToRecordRepresentation(list.back(), "Account", accountInfo()));
         }
+        notes = std::make_shared<const quintarel::PrimedRecordList>(list);
         primerVM->primedRecords = std::make_shared<quintarel::PrimedRecords>(
             quintarel::PrimedRecords::Records{{"Account", std::move(list)}});
         primerVM->progressStatus = std::make_shared<quintarel::PrimingProgressStatus>(
@@ -105,7 +132,7 @@ struct Platform {
         registry->add(quintarel::QuintarelPrimer::serviceIdentifier(), primer);
         registry->registerService(views, api);
         views->registerProvider(std::make_shared<quintarel::PackletViewProvider>(primerVM));
-        views->registerProvider(std::make_shared<PlainListProvider>(converted));
+        views->registerProvider(std::make_shared<PlainListProvider>(notes));
         offlinePage = *quintarel::UEMPageReferenceUtils(api).getPackletObjectHomeUEM("Account");
         plainPage = offlinePage;
         auto& slot = plainPage.view.regions.components->components.at(0).regions.components->components.at(0);
@@ -133,7 +160,7 @@ struct Platform {
     std::shared_ptr<quintarel::QuintarelPrimer> primer = quintarel::QuintarelPrimer::make();
     std::shared_ptr<quintarel::PrimerViewModel> primerVM = quintarel::PrimerViewModel::make(nullptr);
     std::shared_ptr<ravensel::ViewProviderService> views = std::make_shared<ravensel::ViewProviderService>();
-    std::vector<ravensel::RecordRepresentation> converted;
+    std::shared_ptr<const quintarel::PrimedRecordList> notes;
     kestrimo::UVMRoot offlinePage{kestrimo::UVMView("x", std::nullopt, {}, kestrimo::UVMRegions(std::nullopt)), "", "", ""};
     kestrimo::UVMRoot plainPage = offlinePage;
 };
@@ -155,8 +182,8 @@ void BM_RecordsPageBesidePlainList(benchmark::State& state) {
         plain.push_back(firstRender(platform, platform.plainPage));
     }
     state.counters["records_page_ms"] = median(offline) * 1000;
-    state.counters["plain_list_ms"] = median(plain) * 1000;
-    state.counters["page_to_list_ratio"] = median(offline) / median(plain);
+    state.counters["floor_ms"] = median(plain) * 1000;
+    state.counters["page_to_floor"] = median(offline) / median(plain);
 }
 
 BENCHMARK(BM_RecordsPageBesidePlainList)->Iterations(9)->Unit(benchmark::kMillisecond)->UseRealTime();

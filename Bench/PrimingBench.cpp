@@ -1,22 +1,28 @@
-// Offline priming of N records end to end beside raw inserts of the same rows. The end-to-end run: the
+// Offline priming of N records end to end beside raw upserts of the same rows. The end-to-end run: the
 // runtime service manager's worker (the fixture application) booted from the local HTTPS platform
 // server, then one full sync of a primer: the server's priming list in pages over HTTPS, chunks of 50
 // through the primer aggregator and the test destination primer into the worker's priming service (one
 // batch request and one store write a chunk, into the SQLCipher store), and the naming of each chunk
-// through the worker's "getRecords". The floor: the rows the sync stored, inserted with one prepared
-// statement in one transaction into a new database with the store's SQLCipher settings and schema; beside
-// it, the same inserts a chunk to a transaction (raw_chunked_records_per_s), the most a sync that commits
-// each chunk could reach. The floor that keeps one chunk at a time (chunk_floor_records_per_s): for each
-// chunk of 50 rows, the same HTTPS batch request for its ids, sent one after another over one kept-alive
-// connection, each followed by a transaction of its rows; e2e_to_chunk_floor compares the sync with it.
+// through the worker's "getRecords". Two raw references: the rows the sync stored, upserted with one
+// prepared statement (the store's own upsert text) in one transaction into a new database with the store's
+// SQLCipher settings and schema; and the same a chunk to a transaction (raw_chunked_records_per_s), the most
+// a sync that commits each chunk could reach with its rows in hand. The floor that keeps one chunk at a time (chunk_floor_records_per_s) is the least
+// program doing the sync's unavoidable work with the same requests, one chunk after the other over one
+// kept-alive connection: it pages the server's priming list (each page parsed for its ids and its next
+// token), and for each chunk of 50 ids sends the same HTTPS batch request, parses its answer, upserts each
+// record's text (the store's own upsert statement) in one transaction into a new database with the
+// store's settings and schema, and names the chunk by reading its rows back and parsing each for its name
+// and subtitle; e2e_to_chunk_floor compares the sync with it.
 //
 // Run one N a process (--benchmark_filter=BM_PrimingAgainstRawInserts/10000/), so that the peak resident
 // set counter (taken when the sync ends) belongs to that N alone. The program applies the allocator
 // settings of the host's entry (Platform/Foundation/AllocatorSettings.h) before anything else.
+#include "Bench/PlainSession.h"
 #include "Bench/ProgramMain.h"
 #include "Dastrel/Sources/SqliteStore/Migrations.h"
 #include "Quintarel/Classes/Presentation/Download/ChunkedPriming.h"
 #include "Quintarel/Classes/Presentation/Download/QuintarelPrimer.h"
+#include "Platform/Foundation/JSON.h"
 #include "Platform/Foundation/URL.h"
 #include "Platform/Foundation/URLRequest.h"
 #include "Platform/Net/URLSession.h"
@@ -26,10 +32,14 @@
 #include <sqlite3.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <future>
+#include <map>
 #include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -70,10 +80,10 @@ Rows storedRecords(const std::filesystem::path& file) {
     return rows;
 }
 
-// A new database at `file` with the store's settings and schema.
+// A new database at `file` with the store's settings (each commit flushed, as the store's are) and schema.
 sqlite3* createStoreDatabase(const std::filesystem::path& file) {
     sqlite3* db = openKeyed(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-    check(sqlite3_exec(db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;", nullptr, nullptr, nullptr), db);
+    check(sqlite3_exec(db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL;", nullptr, nullptr, nullptr), db);
     for (const auto& [version, statements] : dastrel::MIGRATIONS()) {
         for (const auto& sql : statements) check(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), db);
     }
@@ -90,19 +100,23 @@ void insertRows(sqlite3* db, sqlite3_stmt* statement, Rows::const_iterator begin
     }
 }
 
-sqlite3_stmt* prepareInsert(sqlite3* db) {
+// The statement the store runs for an upsert of a record row by key.
+constexpr const char* kUpsert =
+    R"(INSERT INTO "dastrel_data" ("key", "data", "metadata") VALUES (?, ?, NULL) ON CONFLICT ("key") DO UPDATE SET )"
+    R"("data" = excluded."data", "metadata" = excluded."metadata")";
+const std::string kRecordPrefix = "UiApi::RecordRepresentation:";
+
+sqlite3_stmt* prepare(sqlite3* db, const char* sql) {
     sqlite3_stmt* statement = nullptr;
-    check(sqlite3_prepare_v2(db, "INSERT INTO dastrel_data (key, data, metadata) VALUES (?, ?, NULL)", -1, &statement,
-                             nullptr),
-          db);
+    check(sqlite3_prepare_v2(db, sql, -1, &statement, nullptr), db);
     return statement;
 }
 
+sqlite3_stmt* prepareInsert(sqlite3* db) { return prepare(db, kUpsert); }
+
 // Seconds to insert `rows` into a new database at `file` with the store's settings and schema, in
-// transactions of `perTransaction` rows (0: all in one). Before each transaction `beforeChunk` runs
-// with the chunk's rows (and is timed with them).
-double insertRaw(const std::filesystem::path& file, const Rows& rows, std::size_t perTransaction,
-                 const std::function<void(Rows::const_iterator, Rows::const_iterator)>& beforeChunk = nullptr) {
+// transactions of `perTransaction` rows (0: all in one).
+double insertRaw(const std::filesystem::path& file, const Rows& rows, std::size_t perTransaction) {
     sqlite3* db = createStoreDatabase(file);
     const auto start = Clock::now();
     sqlite3_stmt* statement = prepareInsert(db);
@@ -110,7 +124,6 @@ double insertRaw(const std::filesystem::path& file, const Rows& rows, std::size_
     for (std::size_t first = 0; first < rows.size(); first += step) {
         const auto begin = rows.begin() + static_cast<long>(first);
         const auto end = rows.begin() + static_cast<long>(std::min(rows.size(), first + step));
-        if (beforeChunk) beforeChunk(begin, end);
         check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db);
         insertRows(db, statement, begin, end);
         check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db);
@@ -121,23 +134,101 @@ double insertRaw(const std::filesystem::path& file, const Rows& rows, std::size_
     return seconds;
 }
 
-// Sends the batch request for the ids of rows [begin, end) and waits for its answer.
-void fetchBatch(platform::net::URLSession& session, const testsupport::PlatformServer& server,
-                Rows::const_iterator begin, Rows::const_iterator end) {
-    static const std::string kPrefix = "UiApi::RecordRepresentation:";
-    std::string ids;
-    for (auto row = begin; row != end; ++row) {
-        if (!ids.empty()) ids += ',';
-        ids += platform::foundation::percentEncode(row->first.substr(kPrefix.size()),
-                                                   platform::foundation::URLPosition::pathSegment);
+// GETs `target` from `server` and parses the answer. Throws std::runtime_error on a failure or another status.
+platform::foundation::JSON getJSON(platform::net::URLSession& session, const testsupport::PlatformServer& server,
+                                   const std::string& target) {
+    const auto url = platform::foundation::URL::fromString(server.url(target));
+    if (!url) throw std::runtime_error("not a URL: " + target);
+    const auto response = bench::sendAndWait(session, platform::foundation::URLRequest(*url), std::chrono::seconds(60));
+    if (response.response.statusCode() != 200) throw std::runtime_error("the request for " + target + " failed");
+    auto json = platform::foundation::parseJSON(response.body);
+    if (!json) throw std::runtime_error("the answer for " + target + " is no JSON");
+    return std::move(*json);
+}
+
+// The ids of the server's priming list, each type's in list order: every page parsed, the next one asked for
+// with the token the last one gave.
+std::vector<std::vector<std::string>> primingListIds(platform::net::URLSession& session,
+                                                     const testsupport::PlatformServer& server) {
+    std::map<std::string, std::vector<std::string>> byType;
+    std::string target = "/services/data/v56.0/connect/packlet/priming-records";
+    for (bool more = true; more;) {
+        const auto page = getJSON(session, server, target);
+        for (const auto& [type, list] : page.at("primingRecords").items()) {
+            for (const auto& entry : list.at("primed")) byType[type].push_back(entry.at("id").get<std::string>());
+        }
+        const auto& token = page.at("relayToken");
+        more = token.is_string();
+        if (more) {
+            target = "/services/data/v56.0/connect/packlet/priming-records?relayToken=" +
+                     platform::foundation::percentEncode(token.get<std::string>(),
+                                                         platform::foundation::URLPosition::queryItem);
+        }
     }
-    std::promise<platform::foundation::Result<platform::net::Response>> answer;
-    session.dataTask(platform::foundation::URLRequest(
-                         platform::foundation::URL::fromString(server.url("/services/data/v58.0/ui-api/records/batch/" + ids))
-                             .value()),
-                     [&answer](auto result) { answer.set_value(std::move(result)); });
-    const auto result = answer.get_future().get();
-    if (result.isFailure() || result.value().response.statusCode() != 200) throw std::runtime_error("batch request failed");
+    std::vector<std::vector<std::string>> lists;
+    for (auto& [type, ids] : byType) lists.push_back(std::move(ids));
+    return lists;
+}
+
+// The value of field `name` of a stored record's text, or "".
+std::string fieldValue(const platform::foundation::JSON& record, const char* name) {
+    const auto fields = record.find("fields");
+    if (fields == record.end() || !fields->contains(name)) return {};
+    const auto& value = (*fields)[name]["value"];
+    return value.is_string() ? value.get<std::string>() : std::string();
+}
+
+struct ChunkFloorRun {
+    double seconds = 0;
+    std::size_t stored = 0;  // records upserted
+    std::size_t named = 0;   // records read back with a name
+};
+
+// The chunk floor (see the top of the file) into a new database at `file`.
+ChunkFloorRun chunkFloor(platform::net::URLSession& session, const testsupport::PlatformServer& server,
+                         const std::filesystem::path& file) {
+    sqlite3* db = createStoreDatabase(file);
+    ChunkFloorRun run;
+    const auto start = Clock::now();
+    sqlite3_stmt* upsert = prepare(db, kUpsert);
+    sqlite3_stmt* read = prepare(db, "SELECT data FROM dastrel_data WHERE key = ?");
+    std::vector<std::pair<std::string, std::string>> names;
+    for (const auto& ids : primingListIds(session, server)) {
+        for (std::size_t first = 0; first < ids.size(); first += quintarel::ChunkedPriming::kChunkSize) {
+            const auto end = std::min(ids.size(), first + quintarel::ChunkedPriming::kChunkSize);
+            std::string joined;
+            for (std::size_t index = first; index < end; ++index) {
+                if (!joined.empty()) joined += ',';
+                joined += platform::foundation::percentEncode(ids[index], platform::foundation::URLPosition::pathSegment);
+            }
+            const auto answer = getJSON(session, server, "/services/data/v58.0/ui-api/records/batch/" + joined);
+            Rows rows;
+            for (const auto& result : answer.at("results")) {
+                if (result.value("statusCode", 0) != 200) continue;
+                const auto& record = result.at("result");
+                rows.emplace_back(kRecordPrefix + record.at("id").get<std::string>(), record.dump());
+            }
+            check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db);
+            insertRows(db, upsert, rows.begin(), rows.end());
+            check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db);
+            run.stored += rows.size();
+            for (const auto& [key, data] : rows) {
+                sqlite3_reset(read);
+                sqlite3_bind_text(read, 1, key.c_str(), static_cast<int>(key.size()), SQLITE_STATIC);
+                if (sqlite3_step(read) != SQLITE_ROW) continue;
+                const auto record =
+                    platform::foundation::parseJSON(reinterpret_cast<const char*>(sqlite3_column_text(read, 0)));
+                if (!record) continue;
+                names.emplace_back(fieldValue(*record, "Name"), fieldValue(*record, "Subtitle"));
+            }
+        }
+    }
+    sqlite3_finalize(upsert);
+    sqlite3_finalize(read);
+    run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    run.named = names.size();
+    sqlite3_close_v2(db);
+    return run;
 }
 
 std::size_t primedCount(const quintarel::QuintarelPrimer& primer) {
@@ -205,17 +296,17 @@ void BM_PrimingAgainstRawInserts(benchmark::State& state) {
         // The same rows a chunk to a transaction, as the sync writes them: what the chunking costs.
         const auto chunkedFile = rawFile.parent_path() / "raw-chunked.db";
         chunkedSeconds += insertRaw(chunkedFile, rows, quintarel::ChunkedPriming::kChunkSize);
-        platform::net::URLSessionConfiguration configuration;
-        configuration.extraTrustAnchorPEM = stack.server().certificateAuthorityPEM();
-        const auto session = platform::net::URLSession::make(configuration);
+        const auto session = bench::plainSession(stack.server().certificateAuthorityPEM());
         const auto floorProcessorStart = processorSeconds();
         const auto floorSwitchesStart = contextSwitches();
-        chunkFloorSeconds += insertRaw(rawFile.parent_path() / "chunk-floor.db", rows,
-                                       quintarel::ChunkedPriming::kChunkSize, [&](auto begin, auto end) {
-                                           fetchBatch(*session, stack.server(), begin, end);
-                                       });
+        const auto floor = chunkFloor(*session, stack.server(), rawFile.parent_path() / "chunk-floor.db");
+        chunkFloorSeconds += floor.seconds;
         chunkFloorProcessorSeconds += processorSeconds() - floorProcessorStart;
         chunkFloorSwitches += contextSwitches() - floorSwitchesStart;
+        if (floor.stored != static_cast<std::size_t>(count) || floor.named != static_cast<std::size_t>(count)) {
+            state.SkipWithError("the chunk floor did not store and name every record");
+            return;
+        }
     }
     const double records = static_cast<double>(count) * static_cast<double>(state.iterations());
     state.counters["e2e_records_per_s"] = records / primingSeconds;

@@ -3,8 +3,9 @@
 // rows of their window and one window of overscan), in one run beside a bare declarative list of the same
 // records as three plain texts each:
 //   (a) the list's first render after its records are published (the main-queue turn that publishes them and
-//       renders), beside the bare list's first render, at 2,000 records; the bare list declares its rows as a
-//       loop of plain rows (`a_bare_list_ms`) and, in a second figure, on demand (`a_bare_lazy_list_ms`);
+//       renders), beside the bare list's first render, at 2,000 records. The bare list is the floor: the
+//       least program that shows the same rows, in the same host, declaring its rows on demand so that it
+//       builds only the rows of its window, as the record list does (`a_bare_list_ms`);
 //   (b) the first render at 20,000 records against 200 (and the per-row figure of 2,000 against 200 that
 //       the earlier goal used);
 //   (c) a republish with one record changed (the view model's records written again, one name edited) and
@@ -185,16 +186,6 @@ d::Element bareRow(int row) {
                      d::text(city(row)));
 }
 
-double bareListFirstRender(int rows) {
-    const auto start = std::chrono::steady_clock::now();
-    std::vector<d::Element> items;
-    items.reserve(static_cast<std::size_t>(rows));
-    for (int row = 0; row < rows; ++row) items.push_back(bareRow(row));
-    d::Host host(d::list(std::move(items)), phoneScreen());
-    host.render();
-    return secondsSince(start);
-}
-
 double bareLazyListFirstRender(int rows) {
     const auto start = std::chrono::steady_clock::now();
     d::Host host(d::list(d::lazyForEachIndex(static_cast<std::size_t>(rows),
@@ -206,16 +197,15 @@ double bareLazyListFirstRender(int rows) {
 
 void BM_RecordListBesideBareList(benchmark::State& state) {
     const Platform platform;
-    std::vector<double> small, medium, large, bare, bareLazy, republish, largeRepublish, release, largeRelease;
+    std::vector<double> small, medium, large, bare, republish, largeRepublish, release, largeRelease;
     ListRun last;
     for (auto _ : state) {
         small.push_back(runList(platform, 200).firstRender);
-        bare.push_back(bareListFirstRender(2000));
         last = runList(platform, 2000);
         medium.push_back(last.firstRender);
         republish.push_back(last.republish);
         release.push_back(last.release);
-        bareLazy.push_back(bareLazyListFirstRender(2000));
+        bare.push_back(bareLazyListFirstRender(2000));
         const ListRun largest = runList(platform, 20000);
         large.push_back(largest.firstRender);
         largeRepublish.push_back(largest.republish);
@@ -225,8 +215,6 @@ void BM_RecordListBesideBareList(benchmark::State& state) {
     state.counters["a_list_first_render_ms"] = list * 1000;
     state.counters["a_bare_list_ms"] = bench::median(bare) * 1000;
     state.counters["a_ratio"] = list / bench::median(bare);
-    state.counters["a_bare_lazy_list_ms"] = bench::median(bareLazy) * 1000;
-    state.counters["a_ratio_to_lazy_bare"] = list / bench::median(bareLazy);
     state.counters["b_first_render_200_ms"] = bench::median(small) * 1000;
     state.counters["b_first_render_20000_ms"] = bench::median(large) * 1000;
     state.counters["b_20000_to_200"] = bench::median(large) / bench::median(small);

@@ -7,14 +7,19 @@
 // - the floors, each a fresh process of RunnerBenchFloor started the same way, timed the same way, right
 //   after the start of its kind: cold, the HTTPS requests a cold start makes until its first tab screen,
 //   replayed in order with Platform/Net against a platform server in the demo mode (this process's), then a
-//   bare script context evaluating the worker's script texts, then a bare web view loading the page until
-//   its load event; warm, every value of the runtime's stores the starts left (the warm start's data root)
-//   read through EncryptedFileKeyValueStore, then the same two bare loads. The requests come from one cold
-//   start of the entry in this process before the starts (the platform server's request log once the first
-//   tab screen is shown); the page is the one a boot manager with the runtime's configuration generates.
+//   new record store's database made as the service manager makes its store (its key derived), then a bare
+//   script context evaluating the worker's script texts; warm, every value of the runtime's stores the
+//   starts left (the warm start's data root) read through EncryptedFileKeyValueStore, then that database
+//   opened again (its key derived again), then the same bare worker boot. The first tab is a native screen that waits for no web page, so no floor loads one. The
+//   requests come from one cold start of the entry in this process before the starts (the platform
+//   server's request log once the first tab screen is shown).
 // - peak resident set of a whole run of about 10,000 records (3,334 per type) with the allocator's arena
 //   limit 1, 2 and the default, one after the other in this run.
-// Prints the medians, both ratios (start to first tab over floor) and each step's share.
+// Prints the medians, both ratios (start to first tab over floor) and each step's share. The entry's start
+// includes starting its demo-mode platform server, which is the test platform's work, not the program's:
+// each start is also given without it (less the span from the runner's "run folder: " line to its
+// "server: " line, in which the runner makes its main loop and starts the server), and the goal's ratios
+// are those, against the floor's whole start.
 // - with --lists N, only this instead: whole runs of the program's own entry at 200 and at 5,000 records a
 //   type (--lists-records), alternating, N of each (the first of each size cold, the rest warm): the
 //   tour's opening of each object type's offline list and a record's page from it ("lists=" of the
@@ -23,14 +28,8 @@
 // Usage: RunnerBench [--starts N] [--records-per-type N] | RunnerBench --lists N [--lists-records N]
 #include "Bench/BareWorkerScript.h"
 #include "Bench/BenchTiming.h"
-#include "Bench/DownloadedPage.h"
 #include "Bench/RunnerFloorInputs.h"
-#include "Corvessa/BootManager/BootstrapManager.h"
 #include "Corvessa/Common/Logger.h"
-#include "Gallowin/Domain/Service/GallowinManager.h"
-#include "Outside/Observability/InMemoryInstrumentedSession.h"
-#include "TestSupport/ContractDoubles/TemporaryDataRoot.h"
-#include "TestSupport/Host/NetworkTestHostApp.h"
 #include "TestSupport/HostRunner/ChildRun.h"
 #include "TestSupport/HostRunner/EntryRunner.h"
 #include "TestSupport/HostRunner/RunFailure.h"
@@ -114,9 +113,10 @@ double peakResidentMB(pid_t pid) {
     return 0;
 }
 
-// One start of the program's own entry, from the process's start: "serverLine", "signedIn" (the data root
-// line, printed once the login ended), "start" (the first tab screen: the tour's first line), the entry's
-// steps and "peakMB" (the peak resident set then). The run is then ended as a signal ends it: the tour is
+// One start of the program's own entry, from the process's start: "runFolder" and "serverLine" (the lines
+// before and after the demo server's start), "signedIn" (the data root line, printed once the login ended),
+// "start" (the first tab screen: the tour's first line), "program" (start less the demo server's span), the
+// entry's steps and "peakMB" (the peak resident set then). The run is then ended as a signal ends it: the tour is
 // no part of the start. Nothing (after printing why) when it did not get there.
 std::optional<Times> entryStart(const std::filesystem::path& folder, bool fresh) {
     std::vector<std::string> arguments{"--run-folder", folder.string(), "--records", std::to_string(kStartRecordsPerType)};
@@ -124,8 +124,8 @@ std::optional<Times> entryStart(const std::filesystem::path& folder, bool fresh)
     const auto start = Clock::now();
     testsupport::ChildRun child(TARVELLE_RUN_PATH, arguments);
     Times times;
-    for (const auto& [prefix, name] : {std::pair{"server: ", "serverLine"}, {"data root: ", "signedIn"},
-                                       {"1 first tab: ", "start"}}) {
+    for (const auto& [prefix, name] : {std::pair{"run folder: ", "runFolder"}, {"server: ", "serverLine"},
+                                       {"data root: ", "signedIn"}, {"1 first tab: ", "start"}}) {
         if (!child.waitForLine(prefix, kPageLimit)) {
             std::cout << "an entry " << (fresh ? "cold" : "warm") << " start wrote no \"" << prefix << "\" line:\n"
                       << child.text() << std::flush;
@@ -133,6 +133,7 @@ std::optional<Times> entryStart(const std::filesystem::path& folder, bool fresh)
         }
         times[name] = secondsSince(start);
     }
+    times["program"] = times["start"] - (times["serverLine"] - times["runFolder"]);
     times["peakMB"] = peakResidentMB(child.pid());
     times.merge(entrySteps(lineStarting(child.text(), "1 first tab: ")));
     child.signal(SIGTERM);
@@ -142,7 +143,8 @@ std::optional<Times> entryStart(const std::filesystem::path& folder, bool fresh)
 
 // One floor process: "start" from its start to its line, and its parts' times.
 std::optional<Times> floorStart(const std::filesystem::path& inputs, bool cold, const std::filesystem::path& dataRoot) {
-    std::vector<std::string> arguments{"--inputs", inputs.string(), "--mode", cold ? "cold" : "warm"};
+    std::vector<std::string> arguments{"--inputs", inputs.string(), "--mode", cold ? "cold" : "warm", "--record-store",
+                                       (inputs.parent_path() / "floor-store" / "records.db").string()};
     if (!cold) arguments.insert(arguments.end(), {"--data-root", dataRoot.string()});
     const auto start = Clock::now();
     testsupport::ChildRun child(RUNNER_BENCH_FLOOR_PATH, arguments);
@@ -189,16 +191,6 @@ std::vector<testsupport::RecordedRequest> coldRequestsUntilFirstTab(const std::f
     return server->requests();
 }
 
-// The page the runtime's configuration generates for the demo application on `server`.
-std::string runnerPageHTML(const testsupport::PlatformServer& server) {
-    testsupport::TemporaryDataRoot root("RunnerBench.");
-    auto host = std::make_shared<corvessa::testing::NetworkTestHostApp>(server.certificateAuthorityPEM());
-    auto manager = corvessa::BootstrapManager::make(
-        host, outside::observability::InMemoryInstrumentedSession::make(),
-        gallowin::GallowinManager::bootConfiguration(*platform::foundation::URL::fromString(server.baseURL()), false));
-    return bench::downloadedPageHTML(*manager, kPageLimit);
-}
-
 // "<count> <kind>" for the kinds of requests in `requests`: the runtime's download, the sync's, others.
 std::string requestKinds(const std::vector<testsupport::RecordedRequest>& requests) {
     std::map<std::string, int> kinds;
@@ -232,16 +224,20 @@ void reportEntry(const char* kind, const std::vector<Times>& runs, const std::ve
     auto run = medians(runs);
     auto floor = medians(floors);
     const double start = run["start"];
-    std::printf("entry %s: start to first tab screen %.3f s, floor %.3f s, ratio %.2f (medians of %zu starts, %zu floors; "
-                "median of the starts' own ratios %.2f)\n",
-                kind, start, floor["start"], start / floor["start"], runs.size(), floors.size(),
-                ratios.empty() ? 0.0 : median(ratios));
+    std::printf("entry %s: start to first tab screen %.3f s, floor %.3f s, ratio %.2f (medians of %zu starts, %zu floors)\n",
+                kind, start, floor["start"], start / floor["start"], runs.size(), floors.size());
+    std::printf("  without the demo server's start: %.3f s, ratio %.2f (median of the starts' own ratios %.2f)\n",
+                run["program"], run["program"] / floor["start"], ratios.empty() ? 0.0 : median(ratios));
     // The entry's steps run from the launch; before it: the process's start, the server, the data root.
-    const double beforeLaunch = start - (run["login"] + run["boot"] + run["tab"]);
-    std::printf("  steps (share of start to first tab): process start and server %.3f s %.0f%%, login %.3f s %.0f%%, "
-                "boot %.3f s %.0f%%, first tab %.3f s %.0f%%\n",
-                beforeLaunch, share(beforeLaunch, start), run["login"], share(run["login"], start), run["boot"],
-                share(run["boot"], start), run["tab"], share(run["tab"], start));
+    const double server = run["serverLine"] - run["runFolder"];
+    const double beforeLaunch = start - (run["login"] + run["boot"] + run["tab"]) - server;
+    std::printf("  steps (share of start to first tab): process start %.3f s %.0f%%, main loop and demo server %.3f s "
+                "%.0f%%, login %.3f s %.0f%%, boot %.3f s %.0f%%, first tab %.3f s %.0f%%\n",
+                beforeLaunch, share(beforeLaunch, start), server, share(server, start), run["login"],
+                share(run["login"], start), run["boot"], share(run["boot"], start), run["tab"], share(run["tab"], start));
+    std::printf("  floor's parts: replay %.3f s, stores %.3f s, record store %.3f s, worker script %.3f s; the rest is its "
+                "process start\n",
+                floor["replay"], floor["stores"], floor["recordstore"], floor["script"]);
     std::vector<double> peaks;
     for (const auto& each : runs) peaks.push_back(each.at("peakMB"));
     std::printf("  peak resident set at the first tab screen: median %.1f MB (%.1f to %.1f MB)\n", median(peaks),
@@ -352,9 +348,7 @@ int main(int argc, char** argv) {
         inputs.serverBaseURL = server.baseURL();
         inputs.certificateAuthorityPEM = server.certificateAuthorityPEM();
         for (const auto& request : recorded) inputs.requests.push_back(bench::ReplayRequest::from(request));
-        inputs.scripts = bench::workerFloorTexts(testsupport::WorkerFixture::load());
-        inputs.html = runnerPageHTML(server);
-        inputs.pageBaseURL = server.baseURL();
+        inputs.worker = bench::workerFloor(testsupport::WorkerFixture::load());
     } catch (const std::exception& error) {
         std::cout << "no floor inputs: " << error.what() << std::endl;
         return 1;
@@ -370,17 +364,19 @@ int main(int argc, char** argv) {
         const auto coldFloorRun = floorStart(inputsFile, true, {});
         const auto entryWarmRun = entryStart(entryFolder, false);
         const auto warmFloorRun = floorStart(inputsFile, false, entryFolder / "data");
-        std::printf("start %d: cold %s s (floor %s s, peak %s MB), warm %s s (floor %s s, peak %s MB)\n", index + 1,
-                    seconds(entryColdRun, "start").c_str(), seconds(coldFloorRun, "start").c_str(),
-                    megabytes(entryColdRun).c_str(), seconds(entryWarmRun, "start").c_str(),
+        std::printf("start %d: cold %s s (%s s without the demo server; floor %s s, peak %s MB), warm %s s (%s s; floor "
+                    "%s s, peak %s MB)\n",
+                    index + 1, seconds(entryColdRun, "start").c_str(), seconds(entryColdRun, "program").c_str(),
+                    seconds(coldFloorRun, "start").c_str(), megabytes(entryColdRun).c_str(),
+                    seconds(entryWarmRun, "start").c_str(), seconds(entryWarmRun, "program").c_str(),
                     seconds(warmFloorRun, "start").c_str(), megabytes(entryWarmRun).c_str());
         std::fflush(stdout);
         if (entryColdRun) entryCold.push_back(*entryColdRun);
         if (entryWarmRun) entryWarm.push_back(*entryWarmRun);
         if (coldFloorRun) coldFloor.push_back(*coldFloorRun);
         if (warmFloorRun) warmFloor.push_back(*warmFloorRun);
-        if (entryColdRun && coldFloorRun) entryColdRatios.push_back(entryColdRun->at("start") / coldFloorRun->at("start"));
-        if (entryWarmRun && warmFloorRun) entryWarmRatios.push_back(entryWarmRun->at("start") / warmFloorRun->at("start"));
+        if (entryColdRun && coldFloorRun) entryColdRatios.push_back(entryColdRun->at("program") / coldFloorRun->at("start"));
+        if (entryWarmRun && warmFloorRun) entryWarmRatios.push_back(entryWarmRun->at("program") / warmFloorRun->at("start"));
     }
     reportEntry("cold", entryCold, coldFloor, entryColdRatios);
     reportEntry("warm", entryWarm, warmFloor, entryWarmRatios);

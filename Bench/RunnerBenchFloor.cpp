@@ -1,25 +1,29 @@
 // RunnerBench's floor program: the least work that ends where a start of the entry ends (its first tab
-// screen: the runtime downloaded or read, its worker and page up), in a fresh process started the same way,
-// so the floor pays a process start too. RunnerBench times it from its start to the line it prints; the
-// line gives the parts' times.
+// screen: the runtime downloaded or read and its worker up; the first tab is a native screen and waits for
+// no web page), in a fresh process started the same way, so the floor pays a process start too. RunnerBench
+// times it from its start to the line it prints; the line gives the parts' times.
 // - cold: the HTTPS requests of a cold start replayed in order with Platform/Net, one after the
-//   other over one session; then the worker's script texts evaluated in a bare script context; then a
-//   bare web view (made first) loading the page until its load event.
+//   other over one session; then a new record store's database made at --record-store as the service
+//   manager makes its store (SQLCipher keyed with a key and a salt, so its key is derived; WAL; the
+//   store's schema); then the worker's script texts evaluated in a bare script context.
 // - warm: every value of the runtime's stores under the data root read through TestSupport/Host's
-//   EncryptedFileKeyValueStore; then the same two bare loads.
-// Usage: RunnerBenchFloor --inputs FILE --mode cold|warm [--data-root DIR]
-// Prints "floor: replay=<s>s stores=<s>s script=<s>s page=<s>s requests=<n> values=<n>" and exits 0, or
-// prints "floor failed: <error>" and exits 1.
-#include "Bench/BarePageView.h"
+//   EncryptedFileKeyValueStore; then the database the cold floor made opened again with its key (the key
+//   derived again) and its schema read; then the same bare worker boot.
+// It loads only the libraries it calls into: no web engine.
+// Usage: RunnerBenchFloor --inputs FILE --mode cold|warm --record-store FILE [--data-root DIR]
+// Prints "floor: replay=<s>s stores=<s>s recordstore=<s>s script=<s>s requests=<n> values=<n>" and exits 0,
+// or prints "floor failed: <error>" and exits 1.
 #include "Bench/BareWorkerScript.h"
 #include "Bench/BenchTiming.h"
 #include "Bench/PlainSession.h"
 #include "Bench/RunnerFloorInputs.h"
 #include "Bench/StoreReadFloor.h"
+#include "Dastrel/Sources/SqliteStore/Migrations.h"
 #include "Gallowin/Domain/Runtime/GallowinApp.h"
 #include "Platform/Foundation/ApplicationData.h"
 #include "Platform/Foundation/PercentEncoding.h"
-#include "Platform/Web/MainLoop.h"
+
+#include <sqlite3.h>
 
 #include <chrono>
 #include <cstdio>
@@ -33,19 +37,19 @@ using bench::secondsSince;
 using Clock = std::chrono::steady_clock;
 
 constexpr std::chrono::seconds kRequestLimit{60};
-constexpr std::chrono::seconds kPageLimit{60};
 
 struct Arguments {
     std::filesystem::path inputs;
     std::string mode;
     std::filesystem::path dataRoot;
+    std::filesystem::path recordStore;
 };
 
 struct Parts {
     double replay = 0;
     double stores = 0;
+    double recordStore = 0;
     double script = 0;
-    double page = 0;
     std::size_t requests = 0;
     std::size_t values = 0;
 };
@@ -91,17 +95,47 @@ std::size_t readStores() {
     return values;
 }
 
+void check(int code, sqlite3* db) {
+    if (code != SQLITE_OK && code != SQLITE_DONE && code != SQLITE_ROW) throw std::runtime_error(sqlite3_errmsg(db));
+}
+
+// Opens (`create`: makes anew) the record store's database at `file` keyed as the service manager keys its
+// store, with its journal settings; a new one gets the store's schema, an existing one has its schema read.
+// Answers the seconds it took.
+double openRecordStore(const std::filesystem::path& file, bool create) {
+    const std::string key(32, '\x5A');
+    const auto start = Clock::now();
+    if (create) {
+        for (const auto* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(file.string() + suffix);
+        std::filesystem::create_directories(file.parent_path());
+    }
+    sqlite3* db = nullptr;
+    check(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0), nullptr), db);
+    try {
+        check(sqlite3_key(db, key.data(), static_cast<int>(key.size())), db);
+        check(sqlite3_exec(db, "PRAGMA cipher_plaintext_header_size = 32", nullptr, nullptr, nullptr), db);
+        check(sqlite3_exec(db, "PRAGMA cipher_salt = \"x'11111111111111111111111111111111'\"", nullptr, nullptr,
+                           nullptr),
+              db);
+        check(sqlite3_exec(db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL;", nullptr, nullptr, nullptr), db);
+        if (create) {
+            for (const auto& [version, statements] : dastrel::MIGRATIONS()) {
+                for (const auto& sql : statements) check(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), db);
+            }
+        } else {
+            check(sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr), db);
+        }
+    } catch (...) {
+        sqlite3_close_v2(db);
+        throw;
+    }
+    sqlite3_close_v2(db);
+    return secondsSince(start);
+}
+
 Parts run(const Arguments& arguments) {
     const auto inputs = bench::RunnerFloorInputs::read(arguments.inputs);
-    const auto pageBaseURL = platform::foundation::URL::fromString(inputs.pageBaseURL);
-    if (!pageBaseURL) throw std::runtime_error("not a URL: " + inputs.pageBaseURL);
     Parts parts;
-    // The web view comes first, as in the runner: the engine's first use in a process takes its thread as
-    // the main thread, which a script context's queue must not be.
-    const auto viewStart = Clock::now();
-    platform::web::MainLoop loop;
-    bench::BarePageView view(loop, kPageLimit);
-    const double viewSeconds = secondsSince(viewStart);
     if (arguments.mode == "cold") {
         parts.replay = replay(inputs);
         parts.requests = inputs.requests.size();
@@ -111,8 +145,8 @@ Parts run(const Arguments& arguments) {
         parts.values = readStores();
         parts.stores = secondsSince(start);
     }
-    parts.script = bench::evaluateInBareContext(inputs.scripts);
-    parts.page = viewSeconds + view.load(inputs.html, *pageBaseURL);
+    parts.recordStore = openRecordStore(arguments.recordStore, arguments.mode == "cold");
+    parts.script = bench::evaluateInBareContext(inputs.worker);
     return parts;
 }
 
@@ -125,16 +159,17 @@ int main(int argc, char** argv) {
         if (option == "--inputs") arguments.inputs = argv[index + 1];
         if (option == "--mode") arguments.mode = argv[index + 1];
         if (option == "--data-root") arguments.dataRoot = argv[index + 1];
+        if (option == "--record-store") arguments.recordStore = argv[index + 1];
     }
     if (arguments.inputs.empty() || (arguments.mode != "cold" && arguments.mode != "warm") ||
-        (arguments.mode == "warm" && arguments.dataRoot.empty())) {
-        std::fprintf(stderr, "usage: RunnerBenchFloor --inputs FILE --mode cold|warm [--data-root DIR]\n");
+        arguments.recordStore.empty() || (arguments.mode == "warm" && arguments.dataRoot.empty())) {
+        std::fprintf(stderr, "usage: RunnerBenchFloor --inputs FILE --mode cold|warm --record-store FILE [--data-root DIR]\n");
         return 2;
     }
     try {
         const auto parts = run(arguments);
-        std::printf("floor: replay=%.3fs stores=%.3fs script=%.3fs page=%.3fs requests=%zu values=%zu\n", parts.replay,
-                    parts.stores, parts.script, parts.page, parts.requests, parts.values);
+        std::printf("floor: replay=%.3fs stores=%.3fs recordstore=%.3fs script=%.3fs requests=%zu values=%zu\n",
+                    parts.replay, parts.stores, parts.recordStore, parts.script, parts.requests, parts.values);
         std::fflush(stdout);
         return 0;
     } catch (const std::exception& error) {

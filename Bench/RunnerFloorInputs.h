@@ -1,6 +1,6 @@
 // What RunnerBench hands its floor program (RunnerBenchFloor) in a file: the HTTPS requests a cold
 // start of the entry made until its first tab screen, to replay in order on a platform server in the demo
-// mode; the script texts of the worker; and the page's HTML with its base URL. The file is a JSON object,
+// mode; and the worker's script texts with its modules' answers. The file is a JSON object,
 // written with mode 0600; the access token the start's requests carried is replaced by as many "x" (the
 // floor's server does not check tokens).
 //
@@ -14,6 +14,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <iterator>
 #include <stdexcept>
 #include <string>
@@ -52,9 +53,7 @@ struct RunnerFloorInputs {
     std::string serverBaseURL;  // "https://127.0.0.1:<port>/", the replay's server
     std::string certificateAuthorityPEM;
     std::vector<ReplayRequest> requests;
-    std::vector<ScriptText> scripts;
-    std::string html;
-    std::string pageBaseURL;
+    WorkerFloor worker;
 
     void write(const std::filesystem::path& file) const {
         using platform::foundation::JSON;
@@ -66,8 +65,8 @@ struct RunnerFloorInputs {
                                        {"body", request.body}});
         }
         const JSON object{{"serverBaseURL", serverBaseURL}, {"certificateAuthorityPEM", certificateAuthorityPEM},
-                          {"requests", requestList},        {"scripts", scripts},
-                          {"html", html},                   {"pageBaseURL", pageBaseURL}};
+                          {"requests", requestList},        {"scripts", worker.texts},
+                          {"modules", worker.moduleAnswers}};
         std::ofstream(file, std::ios::binary | std::ios::trunc) << object.dump();
         std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
                                      std::filesystem::perm_options::replace);
@@ -89,9 +88,8 @@ struct RunnerFloorInputs {
                      request.at("headers").get<std::vector<std::pair<std::string, std::string>>>(),
                      request.at("body").get<std::string>()});
             }
-            inputs.scripts = object->at("scripts").get<std::vector<ScriptText>>();
-            inputs.html = object->at("html").get<std::string>();
-            inputs.pageBaseURL = object->at("pageBaseURL").get<std::string>();
+            inputs.worker.texts = object->at("scripts").get<std::vector<ScriptText>>();
+            inputs.worker.moduleAnswers = object->at("modules").get<std::map<std::string, std::string>>();
             return inputs;
         } catch (const platform::foundation::JSON::exception& error) {
             throw std::runtime_error("floor inputs in " + file.string() + ": " + error.what());

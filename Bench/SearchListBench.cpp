@@ -1,8 +1,12 @@
 // One keystroke in a search list of 2,000 results: one character typed into the search field (the search
 // text written, the search's updateResults answering the same 2,000 records, and the render of the list and
-// the "rvl/searchRow" rows of its window with the new highlight), beside the first render of a bare
-// declarative list of the same records as three plain texts each (its rows declared as a loop, built for the
-// window), in one run, both in a host with a phone's viewport (390 x 844 points).
+// the "rvl/searchRow" rows of its window with the new highlight), beside its floor, in one run, both in a
+// host with a phone's viewport (390 x 844 points).
+//
+// The floor is the least program that answers the same keystroke with the same search: the benchmark's
+// search (the same class, whose own matching and copying both sides pay) asked for the new text's results,
+// then the first render of a bare declarative list of those results as three plain texts each, its rows
+// declared on demand so that it builds only the rows of its window, as the search list does.
 #include "Platform/Declarative/Builders.h"
 #include "Platform/Declarative/Driver.h"
 #include "Platform/Declarative/Host.h"
@@ -83,11 +87,13 @@ d::Environment phone() {
     return environment;
 }
 
-// The bare list: three plain texts per record.
-d::Element bareList(const std::vector<RecordRepresentation>& all) {
-    return d::list(d::forEachIndex(all.size(), [&](std::size_t i) {
-        return d::vstack(d::StackSpec{d::Alignment::leading, 0}, d::text(text(all[i], "Name")),
-                         d::text(text(all[i], "City")), d::text(text(all[i], "Phone")));
+// The bare list: three plain texts per record, each row declared when the list builds it.
+d::Element bareList(std::shared_ptr<const ravensel::RecordRows> rows) {
+    const auto count = rows->size();
+    return d::list(d::lazyForEachIndex(count, [rows = std::move(rows)](std::size_t i) {
+        const auto& record = rows->at(i);
+        return d::vstack(d::StackSpec{d::Alignment::leading, 0}, d::text(text(record, "Name")),
+                         d::text(text(record, "City")), d::text(text(record, "Phone")));
     }));
 }
 
@@ -131,19 +137,26 @@ void BM_KeystrokeBesideBareListFirstRender(benchmark::State& state) {
     double resultsSeconds = 0;
     int bodiesPerRow = 0;
     for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
         {
-            d::Host bare(bareList(all), phone());
+            NameSearch floorSearch(all);
+            floorSearch.setSearchTerm("acme ");
+            const auto start = std::chrono::steady_clock::now();
+            floorSearch.updateResults();
+            d::Host bare(bareList(floorSearch.recordRows()), phone());
             bare.render();
             bareSeconds += secondsSince(start);
             benchmark::DoNotOptimize(bare.tree());
+            if (floorSearch.recordRows()->size() != all.size()) {
+                state.SkipWithError("the floor's search did not find every record");
+                break;
+            }
         }
 
         auto search = std::make_shared<NameSearch>(all);
         d::Host host(page.list(search), phone());
         host.render();
         search->setSearchTerm("acme");  // as typed before: 2,000 results on screen
-        start = std::chrono::steady_clock::now();
+        auto start = std::chrono::steady_clock::now();
         host.render();
         resultsSeconds += secondsSince(start);
         if (search->records().size() != all.size()) {
@@ -161,11 +174,11 @@ void BM_KeystrokeBesideBareListFirstRender(benchmark::State& state) {
         platform::dispatch::MainQueue::drain();  // renders the writes posted; nothing is dirty by then
     }
     const double iterations = static_cast<double>(state.iterations());
-    state.counters["bare_first_render_ms"] = bareSeconds * 1000 / iterations;
+    state.counters["floor_ms"] = bareSeconds * 1000 / iterations;
     state.counters["keystroke_ms"] = keystrokeSeconds * 1000 / iterations;
     state.counters["first_results_ms"] = resultsSeconds * 1000 / iterations;
     state.counters["bodies_per_row"] = bodiesPerRow;
-    state.counters["keystroke_to_bare_ratio"] = keystrokeSeconds / bareSeconds;
+    state.counters["keystroke_to_floor"] = keystrokeSeconds / bareSeconds;
 }
 
 BENCHMARK(BM_KeystrokeBesideBareListFirstRender)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime();

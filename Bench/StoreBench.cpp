@@ -1,8 +1,14 @@
 // The record store beside raw SQLCipher: batch writes of 100,000 records of about 1 KB of JSON through
-// the store against prepared-statement inserts in one transaction into a database with the same
-// settings; 10,000 such records written 50 to a batch, as a sync writes its chunks (and 2,000 written one
-// to a batch), against the same inserts committed as many to a transaction through one prepared
-// statement; and the latency of reading one record by key.
+// the store against the same upserts in one transaction into a database with the same settings; 10,000
+// such records written 50 to a batch, as a sync writes its chunks (and 2,000 written one to a batch),
+// against the same upserts committed as many to a transaction; and the latency of reading one record by key.
+//
+// The floor of the writes is the least program that puts the same rows into the same kind of file: one
+// connection keyed and set up as the store's (key, plaintext header, salt, WAL, synchronous FULL, the
+// store's schema), one prepared statement (the store's own upsert text), the rows bound and stepped inside
+// BEGIN/COMMIT. On both sides the clock covers the same span: from the first transaction's start to the
+// last one's commit. The rows are made, and the store or the file opened, before the clock starts; the
+// close comes after it.
 #include "Dastrel/Sources/SqliteStore/Migrations.h"
 #include "Dastrel/Sources/SqliteStore/SQLiteStore.h"
 #include "Platform/Foundation/JSON.h"
@@ -69,15 +75,18 @@ void runBatch(SQLiteStore& store, std::vector<dastrel::SQLiteOperation> operatio
     if (auto error = done.get_future().get()) throw std::runtime_error(*error);
 }
 
-void writeThroughStore(SQLiteStore& store, int count) { runBatch(store, upsertOf(count)); }
+// The statement the store runs for an upsert of these columns by key.
+constexpr const char* kUpsert =
+    R"(INSERT INTO "dastrel_data" ("key", "data", "metadata") VALUES (?, ?, ?) ON CONFLICT ("key") DO UPDATE SET )"
+    R"("data" = excluded."data", "metadata" = excluded."metadata")";
 
 void check(int code, sqlite3* db) {
     if (code != SQLITE_OK && code != SQLITE_DONE && code != SQLITE_ROW) throw std::runtime_error(sqlite3_errmsg(db));
 }
 
 // The same file settings and schema as the store: key, 32-byte plaintext header, salt, WAL, synchronous
-// NORMAL, and the store's tables and indexes; `perTransaction` rows a transaction (0: all in one).
-// Returns the seconds from the first transaction's start to the last one's end.
+// FULL (each commit flushed), and the store's tables and indexes; `perTransaction` rows a transaction (0:
+// all in one). Returns the seconds from the first transaction's start to the last one's commit.
 double writeRaw(const std::filesystem::path& folder, int count, int perTransaction = 0) {
     std::filesystem::create_directories(folder);
     sqlite3* db = nullptr;
@@ -86,7 +95,7 @@ double writeRaw(const std::filesystem::path& folder, int count, int perTransacti
     check(sqlite3_exec(db, "PRAGMA cipher_plaintext_header_size = 32", nullptr, nullptr, nullptr), db);
     check(sqlite3_exec(db, "PRAGMA cipher_salt = \"x'11111111111111111111111111111111'\"", nullptr, nullptr, nullptr),
           db);
-    check(sqlite3_exec(db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;", nullptr, nullptr, nullptr), db);
+    check(sqlite3_exec(db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL;", nullptr, nullptr, nullptr), db);
     for (const auto& [version, statements] : dastrel::MIGRATIONS()) {
         for (const auto& sql : statements) check(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), db);
     }
@@ -96,9 +105,7 @@ double writeRaw(const std::filesystem::path& folder, int count, int perTransacti
     const auto start = Clock::now();
     check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db);
     sqlite3_stmt* statement = nullptr;
-    check(sqlite3_prepare_v2(db, "INSERT INTO dastrel_data (key, data, metadata) VALUES (?, ?, ?)", -1, &statement,
-                             nullptr),
-          db);
+    check(sqlite3_prepare_v2(db, kUpsert, -1, &statement, nullptr), db);
     int inTransaction = 0;
     for (const auto& [key, data] : rows) {
         if (perTransaction > 0 && inTransaction++ == perTransaction) {
@@ -138,13 +145,12 @@ void BM_BatchWriteAgainstRaw(benchmark::State& state) {
         auto rawFolder = freshFolder("raw");
         {
             auto store = openStore(storeFolder);
-            auto start = Clock::now();
-            writeThroughStore(*store, kRecords);
+            auto operations = upsertOf(kRecords);
+            const auto start = Clock::now();
+            runBatch(*store, std::move(operations));
             storeSeconds += seconds(Clock::now() - start);
         }
-        auto start = Clock::now();
-        writeRaw(rawFolder, kRecords);
-        rawSeconds += seconds(Clock::now() - start);
+        rawSeconds += writeRaw(rawFolder, kRecords);
         std::filesystem::remove_all(storeFolder);
         std::filesystem::remove_all(rawFolder);
     }
@@ -180,7 +186,7 @@ BENCHMARK(BM_ChunkedWriteAgainstRaw)->Args({10'000, 50})->Args({2'000, 1})->Iter
 void BM_ReadOneRecordByKey(benchmark::State& state) {
     auto folder = freshFolder("read");
     auto store = openStore(folder);
-    writeThroughStore(*store, kRecords);
+    runBatch(*store, upsertOf(kRecords));
     std::mt19937 random(7);
     std::vector<double> latencies;
     for (auto _ : state) {

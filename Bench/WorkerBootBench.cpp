@@ -1,7 +1,8 @@
 // Worker boot: WorkerEnvironment::bootstrap of the fixture application in a fresh context until its
 // ready binding has run, beside the floor: the same script texts evaluated in order in a bare script
-// context, with a few lines of script standing in for the bridge and "onEnvironmentReady". Boots of
-// each kind alternate in one run; the counters are both medians (ms) and their ratio.
+// context, with a few lines of script standing in for the bridge and "onEnvironmentReady" and each
+// module's text handed into script from native code when the boot asks for it (BareWorkerScript.h).
+// Boots of each kind alternate in one run; the counters are both medians (ms) and their ratio.
 #include "Corvessa/Console/JSLoggerPlugin.h"
 #include "Corvessa/Worker/WorkerEnvironment.h"
 #include "TestSupport/Worker/FixtureModulePlugin.h"
@@ -26,7 +27,7 @@ struct Boot {
     testsupport::WorkerFixture fixture = testsupport::WorkerFixture::load();
     corvessa::ResourceProvider resources = fixture.resourceProvider();
     corvessa::ModuleProvider modules = fixture.moduleProvider();
-    std::vector<bench::ScriptText> floorTexts = bench::workerFloorTexts(fixture);
+    bench::WorkerFloor floor = bench::workerFloor(fixture);
 
     double environmentSeconds() const {
         auto environment = corvessa::WorkerEnvironment::make(
@@ -40,7 +41,7 @@ struct Boot {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
 
-    double floorSeconds() const { return bench::evaluateInBareContext(floorTexts); }
+    double floorSeconds() const { return bench::evaluateInBareContext(floor); }
 };
 
 void BM_WorkerBoot(benchmark::State& state) {

@@ -145,6 +145,7 @@ TEST(SQLiteOperationTextTest, ReadsWhatDecodingTheParsedValueReads) {
         {R"({"type":"delete"})", false},
         {R"("text")", false},
         {"null", false},
+        {std::string("[]\0[1]", 6), false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

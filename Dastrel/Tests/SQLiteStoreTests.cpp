@@ -2,6 +2,7 @@
 #include "Dastrel/Sources/SqliteStore/SQLiteResult.h"
 #include "Dastrel/Sources/SqliteStore/SQLiteStore.h"
 #include "Dastrel/Tests/StoreTestSupport.h"
+#include "TestSupport/FileFlushes.h"
 
 #include <gtest/gtest.h>
 
@@ -177,6 +178,26 @@ TEST_F(SQLiteStoreTest, LettingGoOfAnAnsweredStoreClosesItsDatabaseAtOnce) {
     // The work that answered holds the store no more: the last connection closes and folds its log in.
     store.reset();
     EXPECT_FALSE(std::filesystem::exists(writeAheadLog));
+}
+
+// A committed batch is on the disk before its completion runs: its write-ahead log has been flushed since
+// the batch was asked for, so what a caller saves once it hears of the batch (the primer's notes of the
+// records it holds) cannot outlive the batch in a power loss. So it is for each batch, not only the first
+// after the opening.
+TEST_F(SQLiteStoreTest, ABatchIsOnTheDiskBeforeItsCompletionRuns) {
+    const auto writeAheadLog = folder.databaseFile().string() + "-wal";
+    for (const char* key : {"a", "b", "c"}) {
+        SCOPED_TRACE(key);
+        testsupport::fileflushes::reset();
+        auto flushes = std::make_shared<std::promise<std::size_t>>();
+        auto future = flushes->get_future();
+        store->batchOperations({dataUpsert({{text(key), text("1"), SQLiteValue::null()}})},
+                               [flushes, writeAheadLog](const std::optional<std::string>& error) {
+                                   EXPECT_EQ(error, std::nullopt);
+                                   flushes->set_value(testsupport::fileflushes::count(writeAheadLog));
+                               });
+        EXPECT_GE(testing::await(future), 1u);
+    }
 }
 
 TEST_F(SQLiteStoreTest, EveryCallbackRunsOnceEvenWhenTheStoreGoesFirst) {

@@ -257,6 +257,7 @@ TEST(FreeJSONTextTest, ReadsWhatDecodingTheParsedValueReads) {
         R"({"a": nul})",
         R"({"a": NaN, "b": Infinity})",
         std::string("{\"a\": 1} \0 trailing", 19),
+        std::string("{\"a\": 1}\0{\"b\": 2}", 17),
         std::string("{\"a\": 1\0}", 9),
         std::string("\0{}", 3),
         // Numbers: every form the grammar allows, and the near misses it refuses.

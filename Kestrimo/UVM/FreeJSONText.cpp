@@ -101,9 +101,9 @@ private:
 
 // A strict JSON reader (RFC 8259, with the checks the JSON library's own reader applies: an optional
 // UTF-8 byte order mark, well-formed UTF-8 in strings, no raw control characters, paired surrogate
-// escapes, no number beyond the range of a double, nothing but whitespace after the value up to the end
-// or a NUL byte) that hands each value to `builder` in the same calls and with the same number kinds as
-// that library's event parser. Strings are copied in runs rather than a byte at a time.
+// escapes, no number beyond the range of a double, nothing but whitespace after the value: a NUL byte is
+// refused there as anywhere) that hands each value to `builder` in the same calls and with the same number
+// kinds as that library's event parser. Strings are copied in runs rather than a byte at a time.
 template <class Builder>
 class JSONTextReader {
 public:
@@ -116,8 +116,7 @@ public:
         if (std::string_view(at_, static_cast<std::size_t>(end_ - at_)).starts_with(kByteOrderMark)) at_ += 3;
         if (!value()) return false;
         skipWhitespace();
-        // The library's reader takes a NUL byte after the value as the end of the text.
-        return at_ == end_ || *at_ == '\0';
+        return at_ == end_;
     }
 
 private:

@@ -10,55 +10,11 @@
 namespace platform::declarative {
 
 Element::Element() = default;
-
-Element::Element(const Element& other)
-    : kind_(other.kind_),
-      trackedSlot_(other.trackedSlot_),
-      firstChildIndex_(other.firstChildIndex_),
-      payload_(other.payload_),
-      children_(other.children_),
-      modifiers_(other.modifiers_) {
-    if (modifiers_ != nullptr) {
-        modifiers_->holders.fetch_add(1, std::memory_order_relaxed);
-    }
-}
-
-Element::Element(Element&& other) noexcept
-    : kind_(other.kind_),
-      trackedSlot_(other.trackedSlot_),
-      firstChildIndex_(other.firstChildIndex_),
-      payload_(std::move(other.payload_)),
-      children_(std::move(other.children_)),
-      modifiers_(std::exchange(other.modifiers_, nullptr)) {}
-
-Element& Element::operator=(const Element& other) {
-    if (this != &other) {
-        *this = Element(other);
-    }
-    return *this;
-}
-
-Element& Element::operator=(Element&& other) noexcept {
-    if (this != &other) {
-        kind_ = other.kind_;
-        trackedSlot_ = other.trackedSlot_;
-        firstChildIndex_ = other.firstChildIndex_;
-        payload_ = std::move(other.payload_);
-        children_ = std::move(other.children_);
-        releaseModifiers();
-        modifiers_ = std::exchange(other.modifiers_, nullptr);
-    }
-    return *this;
-}
-
-Element::~Element() { releaseModifiers(); }
-
-void Element::releaseModifiers() noexcept {
-    if (modifiers_ != nullptr && modifiers_->holders.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-        delete modifiers_;
-    }
-    modifiers_ = nullptr;
-}
+Element::Element(const Element& other) = default;
+Element::Element(Element&& other) noexcept = default;
+Element& Element::operator=(const Element& other) = default;
+Element& Element::operator=(Element&& other) noexcept = default;
+Element::~Element() = default;
 
 namespace internal {
 
@@ -72,9 +28,6 @@ Element ElementAccess::shell(const Element& element) {
     copy.kind_ = element.kind_;
     copy.payload_ = element.payload_;
     copy.modifiers_ = element.modifiers_;
-    if (copy.modifiers_ != nullptr) {
-        copy.modifiers_->holders.fetch_add(1, std::memory_order_relaxed);
-    }
     return copy;
 }
 
@@ -82,23 +35,21 @@ Element ElementAccess::shell(const Element& element) {
 
 const std::vector<Modifier>& Element::modifiers() const {
     static const std::vector<Modifier> none;
-    return modifiers_ != nullptr ? modifiers_->items : none;
+    return modifiers_ != nullptr ? *modifiers_ : none;
 }
 
+// Copies may share the list: the element takes a new one with the modifiers it had and the new one, so that
+// the list of every copy stays as it was.
 Element& Element::add(Modifier modifier) {
+    auto list = std::make_shared<std::vector<Modifier>>();
     if (modifiers_ == nullptr) {
-        // Bodies chain several modifiers on most elements: start with room for a few, sparing the moves of
-        // the first growth steps.
-        modifiers_ = new ModifierList;
-        modifiers_->items.reserve(4);
-    } else if (modifiers_->holders.load(std::memory_order_acquire) > 1) {
-        auto* own = new ModifierList;
-        own->items.reserve(modifiers_->items.size() + 1);
-        own->items = modifiers_->items;
-        releaseModifiers();
-        modifiers_ = own;
+        list->reserve(1);
+    } else {
+        list->reserve(modifiers_->size() + 1);
+        list->insert(list->end(), modifiers_->begin(), modifiers_->end());
     }
-    modifiers_->items.push_back(std::move(modifier));
+    list->push_back(std::move(modifier));
+    modifiers_ = std::move(list);
     return *this;
 }
 

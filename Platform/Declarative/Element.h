@@ -35,7 +35,6 @@ namespace platform::declarative {
 class ButtonStyle;
 struct ElementPayload;
 struct Modifier;
-struct ModifierList;
 struct ToolbarItem;
 class TaskCancellation;
 
@@ -273,8 +272,6 @@ private:
     friend struct internal::ElementAccess;
 
     Element& add(Modifier modifier);
-    // Gives up this element's share of its modifier list.
-    void releaseModifiers() noexcept;
 
     ElementKind kind_ = ElementKind::empty;
     // Set by the host on the elements of its tree (ElementAccess): the slot of the element's record in the
@@ -284,9 +281,9 @@ private:
     uint32_t firstChildIndex_ = 0;
     std::shared_ptr<const ElementPayload> payload_;
     std::vector<Element> children_;
-    // Null while there is none. Copies share the list; one that adds a modifier while others hold it adds it
-    // to a copy of its own.
-    ModifierList* modifiers_ = nullptr;
+    // Null while there is none. Copies share the list, which never changes: an element that adds a modifier
+    // takes a new list of its own.
+    std::shared_ptr<const std::vector<Modifier>> modifiers_;
 };
 
 }  // namespace platform::declarative

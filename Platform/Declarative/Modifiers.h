@@ -21,7 +21,6 @@
 #include "Platform/Declarative/Task.h"
 #include "Platform/Declarative/PresentationModifiers.h"
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -169,19 +168,12 @@ struct Modifier
     using variant::variant;
 };
 
-// The modifiers of one element and its copies, with the number of elements that hold them: copying an
-// element (a host keeps and copies the rows it built) takes a share instead of copying each modifier.
-struct ModifierList {
-    std::atomic<uint32_t> holders{1};
-    std::vector<Modifier> items;
-};
-
 template <class M>
 const M* Element::modifier() const {
     if (modifiers_ == nullptr) {
         return nullptr;
     }
-    const std::vector<Modifier>& all = modifiers_->items;
+    const std::vector<Modifier>& all = *modifiers_;
     for (auto it = all.rbegin(); it != all.rend(); ++it) {
         if (const M* found = std::get_if<M>(&*it)) {
             return found;
@@ -196,7 +188,7 @@ std::vector<const M*> Element::modifiersOf() const {
     if (modifiers_ == nullptr) {
         return found;
     }
-    for (const Modifier& modifier : modifiers_->items) {
+    for (const Modifier& modifier : *modifiers_) {
         if (const M* match = std::get_if<M>(&modifier)) {
             found.push_back(match);
         }

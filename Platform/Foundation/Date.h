@@ -26,8 +26,9 @@ public:
     constexpr double millisecondsSince1970() const { return seconds_ * 1000.0; }
     constexpr double secondsSinceReferenceDate() const { return seconds_ - kReferenceDateOffset; }
 
-    // Whole milliseconds since 1970: the time to the nearest microsecond, rounded towards negative infinity
-    // (a date made from whole milliseconds gives them back).
+    // Whole milliseconds since 1970: the whole millisecond the time lies within a microsecond of (or, far from
+    // 1970 where a double's steps are coarser, within a few of them), else the time rounded towards negative
+    // infinity. A date made from whole milliseconds gives them back, in every year.
     std::int64_t integerMillisecondsSince1970() const;
 
     constexpr Date addingSeconds(double seconds) const { return Date(seconds_ + seconds); }

@@ -63,8 +63,10 @@ UDateFormat* formatter(std::string_view pattern, std::string_view locale) {
 std::string formatDate(Date date, std::string_view pattern, const TimeZone& zone, std::string_view locale) {
     UDateFormat* format = formatter(pattern, locale);
     if (!format) return {};
-    // The zone's clock reading, written as if it were UTC.
-    const double localMilliseconds = (date.secondsSince1970() + zone.secondsFromGMT(date)) * 1000.0;
+    // The zone's clock reading, written as if it were UTC, in the whole milliseconds the date stands for
+    // (the double's milliseconds may lie a round-off below them).
+    const double localMilliseconds =
+        static_cast<double>(date.integerMillisecondsSince1970()) + zone.secondsFromGMT(date) * 1000.0;
     UChar buffer[256];
     UErrorCode status = U_ZERO_ERROR;
     const int32_t length = udat_format(format, localMilliseconds, buffer, 256, nullptr, &status);

@@ -14,7 +14,8 @@
 
 namespace platform::foundation {
 
-// `date` in UTC with milliseconds, what lies below a millisecond rounded down (Date::integerMillisecondsSince1970)
+// `date` in UTC with the whole milliseconds of Date::integerMillisecondsSince1970: what lies below a
+// millisecond rounded down, a date a round-off below a whole millisecond written as it
 // ("2024-03-30T23:00:00.000Z").
 // REQUIRES: isInternetDateTimeRepresentable(date).
 PLATFORM_FOUNDATION_EXPORT std::string iso8601InternetDateTime(Date date);

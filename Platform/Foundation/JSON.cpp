@@ -3,6 +3,7 @@
 #include "Platform/Foundation/UTF8.h"
 
 #include <algorithm>
+#include <type_traits>
 #include <utility>
 
 namespace platform::foundation {
@@ -35,9 +36,15 @@ public:
         --depth_;
         return builder_.end_array();
     }
+    // A number too large for a double is text this reader refuses, so it is reported as a parse error too.
     template <class Exception>
     bool parse_error(std::size_t position, const std::string& token, const Exception& error) {
-        return builder_.parse_error(position, token, error);
+        if constexpr (std::is_same_v<Exception, JSON::out_of_range>) {
+            const std::string message = "number overflow parsing '" + token + "'";
+            return builder_.parse_error(position, token, JSON::parse_error::create(101, position, message, nullptr));
+        } else {
+            return builder_.parse_error(position, token, error);
+        }
     }
 
 private:
@@ -51,9 +58,22 @@ private:
     std::size_t depth_ = 0;
 };
 
+// JSON text holds no raw NUL byte, and the library's reader takes one for the end of the input: text with
+// one is refused before it is read, so that a document followed by a NUL and more is not read as that
+// document alone. The position (counted from 1) of the first NUL, or 0 for none.
+std::size_t nulPosition(std::string_view text) {
+    const auto at = text.find('\0');
+    return at == std::string_view::npos ? 0 : at + 1;
+}
+
 // Parses strict JSON into `result`. Returns false for text that is not JSON or nests too deep, or throws
 // JSON::parse_error then when `allowExceptions` is set.
 bool parseInto(std::string_view text, JSON& result, bool allowExceptions) {
+    if (const auto nul = nulPosition(text); nul != 0) {
+        if (allowExceptions)
+            throw JSON::parse_error::create(101, nul, "syntax error - a NUL byte in JSON text", nullptr);
+        return false;
+    }
     DepthLimitedBuilder builder(result, allowExceptions);
     return JSON::sax_parse(text.begin(), text.end(), &builder, JSON::input_format_t::json, /*strict=*/true,
                            /*ignore_comments=*/false);
@@ -92,6 +112,7 @@ private:
 }  // namespace
 
 bool isJSON(std::string_view text) {
+    if (nulPosition(text) != 0) return false;
     DepthLimitedAcceptor acceptor;
     return JSON::sax_parse(text.begin(), text.end(), &acceptor, JSON::input_format_t::json, /*strict=*/true,
                            /*ignore_comments=*/false);

@@ -27,8 +27,8 @@ using OrderedJSON = nlohmann::ordered_json;
 // here, so code that walks a parsed value recursively needs stack for this many levels only.
 inline constexpr std::size_t kMaxJSONDepth = 256;
 
-// Parses strict JSON (no comments, no trailing commas). Returns nothing for text that is not JSON or
-// nests objects and arrays deeper than kMaxJSONDepth. When `requireContainer` is set, a top level that
+// Parses strict JSON (no comments, no trailing commas). Returns nothing for text that is not JSON (a NUL
+// byte anywhere, a number too large for a double) or nests objects and arrays deeper than kMaxJSONDepth. When `requireContainer` is set, a top level that
 // is not an object or an array is refused too, as the platform's JSON reader does without options.
 PLATFORM_FOUNDATION_EXPORT std::optional<JSON> parseJSON(std::string_view text, bool requireContainer = false);
 

@@ -353,6 +353,29 @@ std::string localtimeIdentifier(const std::filesystem::path& link) {
     return target.substr(at + 9);
 }
 
+// The instants in (from, to), ascending, at which the offset may change: the table's transitions and the
+// rule text's changes, with the starts of the rule's years (where posixOffsetAt turns to other years'
+// changes). Between two of them the offset is the same at every instant.
+std::vector<std::int64_t> offsetChangesBetween(const ZoneRules& rules, std::int64_t from, std::int64_t to) {
+    std::vector<std::int64_t> changes(std::upper_bound(rules.transitions.begin(), rules.transitions.end(), from),
+                                      std::lower_bound(rules.transitions.begin(), rules.transitions.end(), to));
+    if (!rules.footer || !rules.footer->hasDaylight) return changes;
+    const PosixRule& rule = *rules.footer;
+    const auto yearOf = [&](std::int64_t utc) {
+        return civil::civilFromDays(civil::floorDiv(utc + rule.standardOffset, kSecondsPerDay)).year;
+    };
+    for (auto year = yearOf(from) - 1; year <= yearOf(to) + 1; ++year) {
+        const std::int64_t candidates[] = {civil::daysFromCivil(year, 1, 1) * kSecondsPerDay - rule.standardOffset,
+                                           transitionLocalSeconds(year, rule.start) - rule.standardOffset,
+                                           transitionLocalSeconds(year, rule.end) - rule.daylightOffset};
+        for (const auto at : candidates) {
+            if (at > from && at < to) changes.push_back(at);
+        }
+    }
+    std::sort(changes.begin(), changes.end());
+    return changes;
+}
+
 }  // namespace
 
 std::optional<TimeZone> TimeZone::fromFile(const std::filesystem::path& file, std::string identifier) {
@@ -402,29 +425,19 @@ int TimeZone::secondsFromGMT(Date date) const {
 Date TimeZone::startOfDay(Date date, int daysAfter) const {
     auto offsetAt = [this](std::int64_t utc) { return secondsFromGMT(Date::fromSecondsSince1970(double(utc))); };
     const auto seconds = static_cast<std::int64_t>(std::floor(date.secondsSince1970()));
+    // The day's local midnight, in seconds of the local clock.
     const std::int64_t midnight =
         (civil::floorDiv(seconds + offsetAt(seconds), kSecondsPerDay) + daysAfter) * kSecondsPerDay;
-    // Every offset in force around that midnight; a candidate instant is valid when its offset is its own.
-    const int offsets[] = {offsetAt(midnight - kSecondsPerDay), offsetAt(midnight),
-                           offsetAt(midnight + kSecondsPerDay)};
-    std::optional<std::int64_t> earliest;
-    for (int offset : offsets) {
-        const std::int64_t candidate = midnight - offset;
-        if (offsetAt(candidate) == offset && (!earliest || candidate < *earliest)) earliest = candidate;
+    // Offsets lie within a day of UTC, so the day's first instant lies within two days of `midnight` taken as
+    // a UTC time. Between two changes the local clock runs with the instant: the first stretch whose clock
+    // reaches midnight reaches it at the day's first instant (or begins past it, where a change skipped it).
+    std::int64_t start = midnight - 2 * kSecondsPerDay;
+    for (const std::int64_t change : offsetChangesBetween(*rules_, start, midnight + 2 * kSecondsPerDay)) {
+        const std::int64_t first = std::max(start, midnight - offsetAt(start));
+        if (first < change) return Date::fromSecondsSince1970(double(first));
+        start = change;
     }
-    if (earliest) return Date::fromSecondsSince1970(double(*earliest));
-    // Midnight was skipped: the day begins at the first instant whose local time is past it.
-    std::int64_t low = midnight - *std::max_element(std::begin(offsets), std::end(offsets));
-    std::int64_t high = midnight - *std::min_element(std::begin(offsets), std::end(offsets));
-    while (low < high) {
-        const std::int64_t middle = low + (high - low) / 2;
-        if (middle + offsetAt(middle) >= midnight) {
-            high = middle;
-        } else {
-            low = middle + 1;
-        }
-    }
-    return Date::fromSecondsSince1970(double(low));
+    return Date::fromSecondsSince1970(double(std::max(start, midnight - offsetAt(start))));
 }
 
 }  // namespace platform::foundation

@@ -43,8 +43,9 @@ public:
     int secondsFromGMT(Date date) const;
 
     // The first instant of the local calendar day that lies `daysAfter` days after the day of `date`
-    // (0: that day itself). Normally local midnight; when a clock change skips midnight, the instant the
-    // day begins after the change; when midnight occurs twice, the earlier one.
+    // (0: that day itself): the earliest instant whose local date is that day. Normally local midnight; when
+    // a clock change skips midnight, the instant the day begins after the change; when midnight occurs
+    // twice, the earlier one.
     Date startOfDay(Date date, int daysAfter = 0) const;
 
 private:

@@ -294,7 +294,8 @@ TEST(PrimedRecordsStoreTest, ChunkSavesWaitASecondSinceTheLastWrite) {
 }
 
 // A save of the notes whose text the cache holds already (written by this store, or read back by a new
-// one) writes nothing; one whose write failed is written by the next save.
+// one) writes nothing; one whose write failed is written by the next save, and so is one whose entry a
+// clear of the shared cache (the host's reset) took away.
 TEST(PrimedRecordsStoreTest, ASaveOfNotesTheCacheHoldsAlreadyWritesNothing) {
     const auto clock = std::make_shared<platform::foundation::ManualClock>();
     const auto cache = std::make_shared<testsupport::InMemoryCache>();
@@ -305,27 +306,32 @@ TEST(PrimedRecordsStoreTest, ASaveOfNotesTheCacheHoldsAlreadyWritesNothing) {
     PrimedRecordsStore restarted(cache, clock);
     bool failing = false;
     cache->setSaveFailure([&](const std::string&) { return failing; });
+    enum class Before { nothing, restore, clearCache };
     struct Step {
         const char* what;
         PrimedRecordsStore* store;
-        bool restoreFirst;
+        Before before;
         const PrimedRecordMap* records;
         bool fails;
         bool writes;
     };
     const Step steps[] = {
-        {"the first save", &store, false, &first, false, true},
-        {"the same notes", &store, false, &first, false, false},
-        {"a changed note", &store, false, &second, false, true},
-        {"a new store, the text read back", &restarted, true, &second, false, false},
-        {"a failed write", &restarted, false, &first, true, true},
-        {"the same notes again", &restarted, false, &first, false, true},
-        {"then nothing to write", &restarted, false, &first, false, false},
+        {"the first save", &store, Before::nothing, &first, false, true},
+        {"the same notes", &store, Before::nothing, &first, false, false},
+        {"a changed note", &store, Before::nothing, &second, false, true},
+        {"a new store, the text read back", &restarted, Before::restore, &second, false, false},
+        {"a failed write", &restarted, Before::nothing, &first, true, true},
+        {"the same notes again", &restarted, Before::nothing, &first, false, true},
+        {"then nothing to write", &restarted, Before::nothing, &first, false, false},
+        {"the same notes after the cache was cleared", &restarted, Before::clearCache, &first, false, true},
+        {"then nothing to write again", &restarted, Before::nothing, &first, false, false},
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.what);
-        if (step.restoreFirst) {
-            ASSERT_TRUE(step.store->restore());
+        switch (step.before) {
+            case Before::nothing: break;
+            case Before::restore: ASSERT_TRUE(step.store->restore()); break;
+            case Before::clearCache: cache->clear(); break;
         }
         failing = step.fails;
         const int before = cache->saves();
@@ -380,7 +386,8 @@ TEST(PrimedRecordsStoreTest, SavesAfterRandomChangesWriteWhatAWholeSaveWrites) {
 }
 
 // The text reports a change exactly when its bytes differ from the last text it gave or took, whichever
-// type changed and however; after each step its text is the whole map's encoding.
+// type changed and however; after each step its text is the whole map's encoding, and that text, and no
+// text a byte longer, shorter or different, is the one it matches.
 TEST(PrimedRecordsTextTest, ReportsAChangeExactlyWhenTheTextDiffers) {
     PrimedRecordMap records{{"Account", {note("a", "10:00:00")}}, {"Contact", {note("c", "09:00:00")}}};
     PrimedRecordsText text;
@@ -408,6 +415,12 @@ TEST(PrimedRecordsTextTest, ReportsAChangeExactlyWhenTheTextDiffers) {
         EXPECT_EQ(text.update(records), step.changed);
         stored = text.text();
         EXPECT_EQ(stored, platform::foundation::toJSONString(JSON{{"records", records}}));
+        auto altered = stored;
+        altered[altered.size() / 2] ^= 1;
+        EXPECT_TRUE(text.matches(stored));
+        for (const auto& other : {stored + "}", stored.substr(0, stored.size() - 1), altered}) {
+            EXPECT_FALSE(text.matches(other)) << other;
+        }
     }
 }
 

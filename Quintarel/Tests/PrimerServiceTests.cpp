@@ -321,7 +321,8 @@ TEST_F(PrimerSyncTest, ANewPrimerOverTheSameCacheRestoresItsStateAndSyncsADelta)
 
 // The second sync of a start-up runs right after the first (the draft queue reports itself stopped and
 // empty): a delta that finds nothing new or changed primes nothing, asks for no record and writes the
-// primed records and the priming list no more; a new primer over the same cache writes only the list.
+// primed records and the priming list no more, since the cache holds both; nor does a new primer over the
+// same cache.
 TEST_F(PrimerSyncTest, ADeltaSyncThatFindsNothingChangedDoesNoStoreWork) {
     serve(R"({"Account":60,"Contact":2})");
     auto [primer, ends] = makePrimer();
@@ -334,7 +335,7 @@ TEST_F(PrimerSyncTest, ADeltaSyncThatFindsNothingChangedDoesNoStoreWork) {
         bool newPrimer;
         std::pair<int, int> saves;  // of the primed records, of the list
     };
-    const Case cases[] = {{"the delta right after", false, {0, 0}}, {"a new primer's first sync", true, {0, 1}}};
+    const Case cases[] = {{"the delta right after", false, {0, 0}}, {"a new primer's first sync", true, {0, 0}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         if (c.newPrimer) std::tie(primer, ends) = makePrimer();

@@ -7,6 +7,10 @@
 #include "Dastrel/Sources/Core/DataServiceProtocol.h"
 #include "Dastrel/Sources/CumulexPluginDastrel/DraftQueue/DraftQueue.h"
 #include "Platform/Foundation/JSON.h"
+#include "Quintarel/Classes/Presentation/Download/PrimedRecordsStore.h"
+#include "Quintarel/Classes/Services/PackletDataService.h"
+#include "Tessaline/Cache.h"
+#include "TestSupport/FileFlushes.h"
 #include "TestSupport/MainQueueWait.h"
 #include "TestSupport/Priming/PrimingStack.h"
 
@@ -15,7 +19,11 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <filesystem>
+#include <mutex>
+#include <optional>
 #include <set>
+#include <vector>
 
 namespace quintarel {
 namespace {
@@ -250,6 +258,96 @@ TEST(PrimingEndToEndTest, AnEditUploadedOrMadeOnTheServerIsPrimedAgainByTheNextS
     EXPECT_EQ(batchRequests(stack.server()), (std::vector<std::string>{"Account-3"}));
     EXPECT_EQ(subtitleOf(*restarted, "Account", "Account-3"), "(628) 555-0103");
     EXPECT_EQ(subtitleOf(*restarted, "Account", "Account-2"), "(628) 555-0102");
+}
+
+// The shared cache emptied by the host's reset (after the primer forgot what it primed, so that the next
+// sync is a full one) or by the developer tools' "Clear caches" alone (the next sync is a delta that finds
+// nothing changed): the sync after it stores the priming list and the notes again, and a primer made
+// afterwards (the next start) restores the records from them.
+TEST(PrimingEndToEndTest, TheSyncAfterTheCacheIsClearedStoresTheListAndTheNotesAgain) {
+    testsupport::PrimingStack stack("PrimingCleared.");
+    stack.setRecordSet({{"Account", 3}}, 50);
+    stack.boot();
+    const auto& cache = stack.platformAPI()->cache();
+    for (const bool reset : {true, false}) {
+        SCOPED_TRACE(reset ? "the host's reset" : "the cache cleared alone");
+        auto primer = stack.makePrimer();
+        stack.sync(*primer);
+        ASSERT_TRUE(cache->load(PrimedRecordsStore::kCacheKey));
+
+        if (reset) primer->clearInMemoryCaches();
+        cache->clear();
+        stack.sync(*primer);
+        EXPECT_TRUE(cache->load(PackletDataService::cacheKey));
+        EXPECT_TRUE(cache->load(PrimedRecordsStore::kCacheKey));
+        auto restarted = stack.makePrimer();
+        restarted->primerStatus();  // answered once its configuration has restored the notes
+        EXPECT_EQ(namesOf(*restarted, "Account"), expectedNames("Account", 3));
+    }
+}
+
+// A cache over another that notes, at each save of the primer's notes, how many notes the text holds and
+// how often the record store's write-ahead log had been flushed to the disk by then.
+class NotesSaves : public tessaline::Cache {
+public:
+    struct Save {
+        std::size_t notes = 0;
+        std::size_t logFlushes = 0;
+    };
+
+    NotesSaves(std::shared_ptr<tessaline::Cache> cache, std::filesystem::path writeAheadLog)
+        : cache_(std::move(cache)), writeAheadLog_(std::move(writeAheadLog)) {}
+
+    bool save(const platform::foundation::Data& data, const std::string& key) override {
+        if (key == PrimedRecordsStore::kCacheKey) {
+            Save save{0, testsupport::fileflushes::count(writeAheadLog_)};
+            const auto text = platform::foundation::JSON::parse(data);
+            for (const auto& notes : text.at("records")) save.notes += notes.size();
+            std::lock_guard lock(mutex_);
+            saves_.push_back(save);
+        }
+        return cache_->save(data, key);
+    }
+    std::optional<platform::foundation::Data> load(const std::string& key) override { return cache_->load(key); }
+    bool remove(const std::string& key) override { return cache_->remove(key); }
+    void clear() override { cache_->clear(); }
+
+    std::vector<Save> saves() const {
+        std::lock_guard lock(mutex_);
+        return saves_;
+    }
+
+private:
+    const std::shared_ptr<tessaline::Cache> cache_;
+    const std::filesystem::path writeAheadLog_;
+    mutable std::mutex mutex_;
+    std::vector<Save> saves_;
+};
+
+// The notes never reach the cache before the records they name are on the disk: each chunk of 50 is one
+// transaction of the record store, and every save of the notes comes after at least as many flushes of
+// the store's write-ahead log as the chunks it names. A power loss then cannot leave notes (the offline
+// list, the basis of the next delta) of records the store lost.
+TEST(PrimingEndToEndTest, TheNotesAreSavedOnlyAfterTheRecordsTheyNameAreOnTheDisk) {
+    testsupport::PrimingStack stack("PrimingDurability.");
+    stack.setRecordSet({{"Account", 120}, {"Contact", 30}}, 40);
+    stack.boot();
+    const auto& api = *stack.platformAPI();
+    auto cache = std::make_shared<NotesSaves>(api.cache(), stack.storeFile().string() + "-wal");
+    auto primer = QuintarelPrimer::make();
+    primer->configure(std::make_shared<tessaline::PlatformAPI>(api.user(), api.navigation(), api.network(), cache,
+                                                               api.instrumentation(), api.eventing(), api.logger(),
+                                                               api.serviceProvider()));
+    testsupport::fileflushes::reset();
+    stack.sync(*primer);
+
+    const auto saves = cache->saves();
+    ASSERT_FALSE(saves.empty());
+    EXPECT_EQ(saves.back().notes, 150u);
+    for (const auto& save : saves) {
+        const auto chunks = (save.notes + 49) / 50;
+        EXPECT_GE(save.logFlushes, chunks) << "a save of " << save.notes << " notes";
+    }
 }
 
 }  // namespace

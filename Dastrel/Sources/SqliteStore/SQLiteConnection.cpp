@@ -171,6 +171,8 @@ void SQLiteConnection::enableWriteAheadLogging() {
     executeSQL("PRAGMA synchronous = NORMAL");
 }
 
+void SQLiteConnection::syncEveryCommit() { executeSQL("PRAGMA synchronous = FULL"); }
+
 void SQLiteConnection::withTransaction(const std::function<void(SQLiteConnection&)>& body) {
     try {
         StoreLog::event("transaction begin");

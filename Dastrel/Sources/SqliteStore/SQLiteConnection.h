@@ -93,6 +93,11 @@ public:
     // Switches to write-ahead logging with synchronous NORMAL. Throws ConnectionError when SQLite does
     // not answer "wal" (as for an in-memory database).
     void enableWriteAheadLogging();
+    // Makes every commit reach the disk before it returns (synchronous FULL: the log is flushed at each
+    // commit). Under NORMAL a commit waits in the unflushed write-ahead log until a checkpoint, so a power
+    // loss can take it back after what was saved elsewhere on its strength (the primer's notes of the
+    // records it holds) has reached the disk.
+    void syncEveryCommit();
 
     // Runs `body` inside BEGIN/COMMIT; on any failure rolls back (ignoring a failing rollback) and
     // rethrows the failure.

@@ -170,6 +170,9 @@ private:
 
 std::optional<std::vector<SQLiteOperation>> fromJSONText(std::string_view text,
                                                          std::type_identity<std::vector<SQLiteOperation>>) {
+    // JSON text holds no raw NUL, and the library's reader takes one for the end of the input: a batch
+    // followed by a NUL and more would be read as that batch alone.
+    if (text.find('\0') != std::string_view::npos) return std::nullopt;
     OperationsReader reader;
     if (!JSON::sax_parse(text.begin(), text.end(), &reader, JSON::input_format_t::json, /*strict=*/true,
                          /*ignore_comments=*/false)) {

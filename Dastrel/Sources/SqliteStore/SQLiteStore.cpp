@@ -137,7 +137,10 @@ SQLiteConnection::SetUpAction SQLiteStore::keyingAction(const EncryptionOption& 
 std::shared_ptr<SQLiteStore> SQLiteStore::open(Options options) {
     std::vector<SQLiteConnection::SetUpAction> setUpActions{keyingAction(options.encryption)};
     if (!options.storage.isMemory()) {
-        setUpActions.push_back([](SQLiteConnection& connection) { connection.enableWriteAheadLogging(); });
+        setUpActions.push_back([](SQLiteConnection& connection) {
+            connection.enableWriteAheadLogging();
+            connection.syncEveryCommit();
+        });
     }
     auto connection = std::make_unique<SQLiteConnection>(
         SQLiteConnection::Options{options.storage, MIGRATIONS(), std::move(setUpActions)});

@@ -83,9 +83,10 @@ public:
     using ErrorCallback = std::function<void(const std::string&)>;
     using CompletionCallback = std::function<void(const std::optional<std::string>&)>;
 
-    // Opens the store on the calling thread: open, SQLCipher check, keying, write-ahead logging (files
-    // only), migrations. Throws the first failure (a provider's error, SQLiteResult, ConnectionError, a
-    // filesystem error); no store exists then, and an existing file is left as it was.
+    // Opens the store on the calling thread: open, SQLCipher check, keying, write-ahead logging with a
+    // flush at every commit (files only), migrations. Throws the first failure (a provider's error,
+    // SQLiteResult, ConnectionError, a filesystem error); no store exists then, and an existing file is
+    // left as it was.
     static std::shared_ptr<SQLiteStore> open(Options options);
 
     ~SQLiteStore();
@@ -97,8 +98,10 @@ public:
     void query(std::string sql, std::vector<SQLiteValue> params, ResultCallback onResult, ErrorCallback onError);
 
     // Applies the operations in order in one transaction. onCompletion is called later on the callback
-    // queue with nothing on success or the error text on failure (then nothing of the batch stays).
-    // Listeners hear the committed changes on the connection queue before the completion is queued.
+    // queue with nothing on success or the error text on failure (then nothing of the batch stays). A
+    // file store's transaction is on the disk (its log flushed) before anyone hears of it: what a caller
+    // saves after the completion never outlives the batch in a power loss. Listeners hear the committed
+    // changes on the connection queue before the completion is queued.
     void batchOperations(std::vector<SQLiteOperation> operations, CompletionCallback onCompletion);
 
     // Adds a listener for the changes of committed batches; returns its id.

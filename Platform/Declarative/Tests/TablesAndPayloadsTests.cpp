@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -226,6 +227,34 @@ TEST(SharedModifiers, AnElementThatAddsAModifierChangesNoCopyOfIt) {
     bare.opacity(0.9);
     EXPECT_TRUE(bareCopy.modifiers().empty());
     EXPECT_EQ(opacities(bare), (std::vector<double>{0.9}));
+}
+
+// An action whose copy throws while `refuse` is set, so that copying a modifier list that holds it throws.
+struct RefusingAction {
+    const bool* refuse;
+    explicit RefusingAction(const bool* refuseCopies) : refuse(refuseCopies) {}
+    RefusingAction(const RefusingAction& other) : refuse(other.refuse) {
+        if (*refuse) throw std::runtime_error("copy refused");
+    }
+    void operator()() const {}
+};
+
+// The element that adds to a shared list copies it first; when that copy throws, both elements keep the list
+// they had and nothing of the copy is left behind (the leak checker of the address-sanitized build sees any).
+TEST(SharedModifiers, AnAddWhoseCopyThrowsLeavesBothElementsAsTheyWere) {
+    bool refuse = false;
+    Element original = text("row").opacity(0.1).onAppear(RefusingAction(&refuse));
+    Element copy = original;
+    refuse = true;
+    EXPECT_THROW(copy.opacity(0.2), std::runtime_error);
+    EXPECT_THROW(original.opacity(0.3), std::runtime_error);
+    refuse = false;
+    EXPECT_EQ(opacities(original), (std::vector<double>{0.1}));
+    EXPECT_EQ(opacities(copy), (std::vector<double>{0.1}));
+    copy.opacity(0.4);
+    EXPECT_EQ(opacities(copy), (std::vector<double>{0.1, 0.4}));
+    EXPECT_EQ(opacities(original), (std::vector<double>{0.1}));
+    EXPECT_EQ(original.modifiers().size(), 2u);
 }
 
 TEST(SharedModifiers, CopiesDroppedOnOtherThreadsLeaveTheAddingElementAWholeList) {

@@ -9,7 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <iomanip>
+#include <random>
 #include <set>
+#include <string_view>
 
 namespace platform::foundation {
 namespace {
@@ -170,6 +175,38 @@ TEST(JSONTest, RefusesNestingDeeperThanTheLimitLikeMalformedText) {
     EXPECT_THROW(parseJSONOrThrow("{} trailing"), JSON::parse_error);
 }
 
+// The library's reader stops at a NUL byte as at the end of the text, and reports a number too large for a
+// double as out of range: both are text that is not JSON, refused by every reader alike.
+TEST(JSONTest, RefusesTextWithANulByteAndNumbersTooLargeForADouble) {
+    using namespace std::string_view_literals;
+    const std::string_view refused[] = {
+        "1\0"sv,
+        "123\0"sv,
+        "{}\0{\"x\":1}"sv,
+        "[1]\0"sv,
+        "true\0 "sv,
+        "\"text\"\0"sv,
+        "\0"sv,
+        "\0{}"sv,
+        "{\"a\":\"b\0c\"}"sv,
+        "1e999"sv,
+        "-1e999"sv,
+        "[1e999]"sv,
+        "123123e100000"sv,
+        "[123123e100000]"sv,
+        "{\"a\":-1e400}"sv,
+    };
+    for (const auto text : refused) {
+        const std::string shown(text.begin(), text.end());
+        EXPECT_FALSE(parseJSON(text)) << shown;
+        EXPECT_FALSE(isJSON(text)) << shown;
+        EXPECT_THROW(parseJSONOrThrow(text), JSON::parse_error) << shown;
+    }
+    // An escaped NUL is a character like any other, and the largest doubles are numbers.
+    EXPECT_EQ(parseJSON(R"(["a\u0000b"])"), JSON::array({std::string("a\0b", 3)}));
+    EXPECT_EQ(parseJSONOrThrow("[1.7976931348623157e308,-1e308]"), JSON::array({1.7976931348623157e308, -1e308}));
+}
+
 TEST(JSONTest, DumpsInvalidUTF8WithoutThrowing) {
     JSON value = {{"bad", std::string("a\xFF\xC3"
                                       "b")}};
@@ -205,6 +242,50 @@ TEST(DateTest, ConvertsMillisecondsAndTheReferenceEpoch) {
     EXPECT_DOUBLE_EQ(Date::fromSecondsSince1970(978'307'201.0).secondsSinceReferenceDate(), 1.0);
     EXPECT_LT(date, date.addingSeconds(0.001));
     EXPECT_DOUBLE_EQ(date.addingSeconds(2.5).secondsSince(date), 2.5);
+}
+
+// A double's seconds tell whole milliseconds apart up to 2^42 s (about 139,000 years) either side of 1970;
+// the samples spread over every binade of that range, both signs, through each way a date is made again.
+TEST(DateTest, WholeMillisecondsComeBackInEveryYearTheTypeTellsApart) {
+    constexpr std::int64_t kLimit = (std::int64_t{1} << 42) * 1000;
+    std::mt19937_64 random(20240611);
+    std::uniform_int_distribution<int> binades(0, 52);
+    for (int i = 0; i < 200'000; ++i) {
+        const std::int64_t high = std::min(std::int64_t{1} << binades(random), kLimit);
+        auto milliseconds = std::uniform_int_distribution<std::int64_t>(high / 2, high - 1)(random);
+        if (random() & 1) milliseconds = -milliseconds;
+        const auto date = Date::fromMillisecondsSince1970(double(milliseconds));
+        ASSERT_EQ(date.integerMillisecondsSince1970(), milliseconds);
+        ASSERT_EQ(Date::fromMillisecondsSince1970(date.millisecondsSince1970()).integerMillisecondsSince1970(),
+                  milliseconds);
+        ASSERT_EQ(Date::fromSecondsSinceReferenceDate(date.secondsSinceReferenceDate()).integerMillisecondsSince1970(),
+                  milliseconds);
+    }
+}
+
+// A whole millisecond is kept in every year; what lies below one, by more than a microsecond (or than the
+// round-off of a double far from 1970), rounds down.
+TEST(DateTest, WholeMillisecondsAreKeptAndPartsOfOneRoundDown) {
+    struct Case {
+        double milliseconds;
+        std::int64_t whole;
+    } cases[] = {
+        {8'589'934'592'001, 8'589'934'592'001},
+        {-4'294'967'296'001, -4'294'967'296'001},
+        {1'700'000'000'123.5, 1'700'000'000'123},
+        {1'700'000'000'123.997, 1'700'000'000'123},
+        {-1.5, -2},
+        {-0.25, -1},
+        {0.997, 0},
+        {8'589'934'592'001.5, 8'589'934'592'001},
+        {8'589'934'592'001.98, 8'589'934'592'001},
+        {-4'294'967'296'001.5, -4'294'967'296'002},
+        {4'102'444'800'000.75, 4'102'444'800'000},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Date::fromMillisecondsSince1970(c.milliseconds).integerMillisecondsSince1970(), c.whole)
+            << std::setprecision(17) << c.milliseconds;
+    }
 }
 
 TEST(ManualClockTest, AdvanceMovesBothReadingsAndNotifiesObservers) {

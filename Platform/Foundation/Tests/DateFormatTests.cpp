@@ -38,6 +38,13 @@ TEST(DateFormatTest, WritesClockTimesOfTheZoneWithTheLocalesMarkers) {
     EXPECT_EQ(formatDate(date, "h:mm a", berlin, "en_US"), "6:05 PM");
     EXPECT_EQ(formatDate(date, "h:mm a", newYork, "en_US"), "12:05 PM");
     EXPECT_EQ(formatDate(date, "HH:mm", newYork, "de_DE"), "12:05");
+    // Far from 1970 the double nearest a whole millisecond may lie below it; the millisecond written is the one
+    // the date was made from.
+    EXPECT_EQ(formatDate(Date::fromMillisecondsSince1970(8589934592001), "HH:mm:ss.SSS", berlin, "en_US"),
+              "13:56:32.001");
+    EXPECT_EQ(formatDate(Date::fromMillisecondsSince1970(-4294967296001), "yyyy-MM-dd HH:mm:ss.SSS", TimeZone::utc(),
+                         "en_US"),
+              "1833-11-24 17:31:43.999");
 }
 
 }  // namespace

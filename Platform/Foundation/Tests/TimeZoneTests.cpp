@@ -5,11 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <limits>
 #include <optional>
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace platform::foundation {
 namespace {
@@ -46,6 +50,33 @@ TEST(ISO8601Test, WholeMillisecondsAreWrittenAsTheyWereRead) {
         const auto text = iso8601InternetDateTime(Date::fromMillisecondsSince1970(double(milliseconds)));
         ASSERT_EQ(std::stoll(text.substr(20, 3)), milliseconds % 1000) << text;
         ASSERT_EQ(iso8601InternetDateTime(*parseISO8601FractionalInternetDateTime(text)), text);
+    }
+}
+
+// Far from 1970 a double's steps exceed a microsecond (two after 2242 and before 1833), and the double nearest
+// a whole millisecond may lie more than a microsecond below it.
+TEST(ISO8601Test, WholeMillisecondsFarFrom1970AreWrittenAsTheyWereRead) {
+    struct Case {
+        double milliseconds;
+        const char* text;
+    } cases[] = {
+        {8589934592001, "2242-03-16T12:56:32.001Z"},
+        {-4294967296001, "1833-11-24T17:31:43.999Z"},
+        {253402300799999, "9999-12-31T23:59:59.999Z"},
+        {-62167219199999, "0000-01-01T00:00:00.001Z"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(iso8601InternetDateTime(Date::fromMillisecondsSince1970(c.milliseconds)), c.text) << c.text;
+    }
+    std::mt19937_64 random(20240611);
+    std::uniform_int_distribution<std::int64_t> instants(-62167219200000, 253402300799999);  // years 0 to 9999
+    for (int i = 0; i < 100'000; ++i) {
+        const auto milliseconds = instants(random);
+        const auto text = iso8601InternetDateTime(Date::fromMillisecondsSince1970(double(milliseconds)));
+        ASSERT_EQ(std::stoll(text.substr(20, 3)), (milliseconds % 1000 + 1000) % 1000) << milliseconds;
+        const auto read = parseISO8601FractionalInternetDateTime(text);
+        ASSERT_TRUE(read) << text;
+        ASSERT_EQ(read->integerMillisecondsSince1970(), milliseconds) << text;
     }
 }
 
@@ -174,6 +205,73 @@ TEST(TimeZoneTest, StartOfDayIsLocalMidnightAndSkipsAGapToTheFirstInstantOfTheDa
     for (const auto& c : cases) {
         EXPECT_EQ(iso8601InternetDateTime(zone(c.zone).startOfDay(at(c.seconds), c.daysAfter)), c.start)
             << c.zone << " " << c.seconds << " +" << c.daysAfter;
+    }
+}
+
+// The zone of a POSIX rule text, as TZ gives it.
+TimeZone ruleZone(const char* rule) {
+    const testing::ScopedEnvironment tz("TZ", rule);
+    return TimeZone::current();
+}
+
+// The local calendar day of an instant, in days since 1970.
+std::int64_t localDay(const TimeZone& zone, double seconds) {
+    return static_cast<std::int64_t>(std::floor((seconds + zone.secondsFromGMT(at(seconds))) / 86400));
+}
+
+// Changes at local midnight: a 25-hour day that ends by falling back into itself, a skipped midnight, and a
+// rule that falls back at midnight and skips the next one an hour later (the new day begins only then).
+TEST(TimeZoneTest, StartOfDayIsTheFirstInstantOfTheDayWhenAChangeFallsOnMidnight) {
+    struct Case {
+        const char* rule;
+        const char* date;
+        int daysAfter;
+        const char* start;
+    } cases[] = {
+        {"STD5DST,J1/0,J365/24", "1970-01-01T12:00:00.000Z", 0, "1970-01-01T05:00:00.000Z"},
+        {"STD5DST,J1/0,J365/24", "1969-12-31T12:00:00.000Z", 1, "1970-01-01T05:00:00.000Z"},
+        {"STD5DST,J1/0,J365/24", "1969-12-31T12:00:00.000Z", 0, "1969-12-31T04:00:00.000Z"},
+        {"STD5DST,J1/0,J365/24", "1975-01-01T04:30:00.000Z", 0, "1974-12-31T04:00:00.000Z"},         // 31 Dec, again
+        {"BRT3BRST,M10.3.0/0,M2.3.0/0", "2017-10-15T12:00:00.000Z", 0, "2017-10-15T03:00:00.000Z"},  // 01:00
+        {"BRT3BRST,M10.3.0/0,M2.3.0/0", "2017-10-14T12:00:00.000Z", 0, "2017-10-14T03:00:00.000Z"},
+        {"BRT3BRST,M10.3.0/0,M2.3.0/0", "2018-02-17T12:00:00.000Z", 0, "2018-02-17T02:00:00.000Z"},  // 25 hours
+        {"BRT3BRST,M10.3.0/0,M2.3.0/0", "2018-02-18T12:00:00.000Z", 0, "2018-02-18T03:00:00.000Z"},
+        {"BRT3BRST,M10.3.0/0,M2.3.0/0", "2018-02-17T12:00:00.000Z", 1, "2018-02-18T03:00:00.000Z"},
+        {"STD-1DST,M3.5.0/1,M10.5.0/1", "2024-10-27T12:00:00.000Z", 0, "2024-10-26T22:00:00.000Z"},  // twice
+    };
+    for (const auto& c : cases) {
+        const auto zone = ruleZone(c.rule);
+        const auto date = *parseISO8601FractionalInternetDateTime(c.date);
+        EXPECT_EQ(iso8601InternetDateTime(zone.startOfDay(date, c.daysAfter)), c.start)
+            << c.rule << " " << c.date << " +" << c.daysAfter;
+    }
+}
+
+// Every day of several years in zones with changes at or near midnight, a skipped day (Apia, December 2011)
+// and half-hour changes: the start lies in the day, the second before it does not, nor does any earlier
+// instant (sampled each quarter of an hour over the day and a half before).
+TEST(TimeZoneTest, StartOfDayIsTheDaysFirstInstantInEveryDayOfZonesWithChangesAroundMidnight) {
+    std::vector<std::pair<TimeZone, std::pair<double, double>>> zones;
+    const std::pair<double, double> years2010To2019{1262304000, 1577836800};
+    for (const char* name : {"Europe/Berlin", "America/Havana", "America/Sao_Paulo", "America/Santiago", "Pacific/Apia",
+                             "Australia/Lord_Howe"}) {
+        zones.emplace_back(zone(name), years2010To2019);
+    }
+    const std::pair<double, double> years1969To1975{-31536000, 189302400};
+    for (const char* rule : {"STD5DST,J1/0,J365/24", "BRT3BRST,M10.3.0/0,M2.3.0/0", "STD-1DST,M3.5.0/1,M10.5.0/1",
+                             "STD2DST,M1.1.0/-25,M12.5.0/25"}) {
+        zones.emplace_back(ruleZone(rule), years1969To1975);
+    }
+    for (const auto& [zone, range] : zones) {
+        for (double seconds = range.first; seconds < range.second; seconds += 43200) {
+            const auto day = localDay(zone, seconds);
+            const double start = zone.startOfDay(at(seconds)).secondsSince1970();
+            ASSERT_EQ(localDay(zone, start), day) << zone.identifier() << " " << seconds;
+            ASSERT_LT(localDay(zone, start - 1), day) << zone.identifier() << " " << seconds;
+            for (double earlier = start - 1; earlier > start - 129600; earlier -= 900) {
+                ASSERT_LT(localDay(zone, earlier), day) << zone.identifier() << " " << seconds << " " << earlier;
+            }
+        }
     }
 }
 

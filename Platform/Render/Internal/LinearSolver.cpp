@@ -9,7 +9,11 @@ namespace platform::render::internal {
 
 namespace {
 
-constexpr double kEpsilon = 1e-9;
+// Round-off, relative to the magnitudes a value comes from. A reduced cost counts only beyond this share of
+// the objective's largest cost times the column's largest entry, an entry as a pivot only beyond this share of
+// its column's largest, a ratio as less than another only by more than this share of them. Thresholds in
+// absolute terms take round-off of large values for real values (and small real values for round-off).
+constexpr double kRoundOff = 1e-9;
 // Far more pivots than any layout needs; past it the solver answers what it has.
 constexpr size_t kPivotLimit = 20000;
 
@@ -24,31 +28,21 @@ public:
     void forbid(size_t column) { allowed_[column] = false; }
     bool isBasic(size_t column) const { return std::find(basis_.begin(), basis_.end(), column) != basis_.end(); }
 
-    // Makes Σ cost × column least over the allowed columns (Bland's rule: no cycling).
+    // Makes Σ cost × column least over the allowed columns (Bland's rule: no cycling). A column whose
+    // reduced cost is negative but that no row bounds could lower the cost without end, which costs of at
+    // least 0 rule out: its reduced cost is round-off, and the next column is tried.
     void minimise(const std::vector<double>& cost) {
         for (size_t pivots = 0; pivots < kPivotLimit; ++pivots) {
             const auto reduced = reducedCosts(cost);
-            size_t entering = columns_;
-            for (size_t column = 0; column < columns_; ++column) {
-                if (allowed_[column] && !isBasic(column) && reduced[column] < -kEpsilon) {
-                    entering = column;
-                    break;
-                }
+            bool pivoted = false;
+            for (size_t column = 0; column < columns_ && !pivoted; ++column) {
+                if (!allowed_[column] || isBasic(column) || reduced[column] >= 0) continue;
+                const size_t leaving = leavingRow(column);
+                if (leaving == rows_.size()) continue;
+                pivot(leaving, column);
+                pivoted = true;
             }
-            if (entering == columns_) return;
-            size_t leaving = rows_.size();
-            double best = 0;
-            for (size_t row = 0; row < rows_.size(); ++row) {
-                if (rows_[row][entering] <= kEpsilon) continue;
-                const double ratio = rhs_[row] / rows_[row][entering];
-                if (leaving == rows_.size() || ratio < best - kEpsilon ||
-                    (ratio <= best + kEpsilon && basis_[row] < basis_[leaving])) {
-                    leaving = row;
-                    best = ratio;
-                }
-            }
-            if (leaving == rows_.size()) return;  // unbounded: cannot happen with costs of at least 0
-            pivot(leaving, entering);
+            if (!pivoted) return;
         }
     }
 
@@ -57,7 +51,7 @@ public:
     void keepOptimum(const std::vector<double>& cost) {
         const auto reduced = reducedCosts(cost);
         for (size_t column = 0; column < columns_; ++column) {
-            if (allowed_[column] && !isBasic(column) && reduced[column] > kEpsilon) allowed_[column] = false;
+            if (allowed_[column] && !isBasic(column) && reduced[column] > 0) allowed_[column] = false;
         }
     }
 
@@ -69,9 +63,11 @@ public:
                 ++row;
                 continue;
             }
+            double largest = 0;
+            for (double entry : rows_[row]) largest = std::max(largest, std::abs(entry));
             size_t replacement = columns_;
             for (size_t column = 0; column < columns_; ++column) {
-                if (!unwanted(column) && allowed_[column] && std::abs(rows_[row][column]) > kEpsilon) {
+                if (!unwanted(column) && allowed_[column] && std::abs(rows_[row][column]) > kRoundOff * largest) {
                     replacement = column;
                     break;
                 }
@@ -95,15 +91,49 @@ public:
     }
 
 private:
+    // Each column's cost less what the basis pays for it, as its sign counts: 0 within round-off of the
+    // objective's scale at the column's scale.
     std::vector<double> reducedCosts(const std::vector<double>& cost) const {
         std::vector<double> reduced(cost);
         reduced.resize(columns_, 0);
+        double largestCost = 0;
+        for (double each : cost) largestCost = std::max(largestCost, std::abs(each));
         for (size_t row = 0; row < rows_.size(); ++row) {
             const double basic = basis_[row] < cost.size() ? cost[basis_[row]] : 0;
             if (basic == 0) continue;
             for (size_t column = 0; column < columns_; ++column) reduced[column] -= basic * rows_[row][column];
         }
+        for (size_t column = 0; column < columns_; ++column) {
+            if (std::abs(reduced[column]) <= kRoundOff * largestCost * std::max(1.0, largestEntry(column))) {
+                reduced[column] = 0;
+            }
+        }
         return reduced;
+    }
+
+    double largestEntry(size_t column) const {
+        double largest = 0;
+        for (const auto& row : rows_) largest = std::max(largest, std::abs(row[column]));
+        return largest;
+    }
+
+    // The row that `column` enters the basis in: of the rows whose entry is positive (beyond round-off beside
+    // the column's largest), the one of least ratio, ties to the least basic column; none when no row has one.
+    size_t leavingRow(size_t column) const {
+        const double largest = largestEntry(column);
+        size_t leaving = rows_.size();
+        double best = 0;
+        for (size_t row = 0; row < rows_.size(); ++row) {
+            if (rows_[row][column] <= kRoundOff * largest) continue;
+            const double ratio = rhs_[row] / rows_[row][column];
+            const double tie = kRoundOff * std::max(ratio, best);
+            if (leaving == rows_.size() || ratio < best - tie ||
+                (ratio <= best + tie && basis_[row] < basis_[leaving])) {
+                leaving = row;
+                best = ratio;
+            }
+        }
+        return leaving;
     }
 
     void pivot(size_t row, size_t column) {
@@ -113,10 +143,15 @@ private:
         for (size_t other = 0; other < rows_.size(); ++other) {
             if (other == row) continue;
             const double scale = rows_[other][column];
-            if (std::abs(scale) <= 0) continue;
+            if (scale == 0) continue;
             for (size_t each = 0; each < columns_; ++each) rows_[other][each] -= scale * rows_[row][each];
+            // A basic column is at least 0: what lies below only by round-off of the two values is 0.
+            const double before = rhs_[other];
             rhs_[other] -= scale * rhs_[row];
-            if (rhs_[other] < 0 && rhs_[other] > -kEpsilon) rhs_[other] = 0;
+            if (rhs_[other] < 0 &&
+                -rhs_[other] <= kRoundOff * std::max(std::abs(before), std::abs(scale * rhs_[row]))) {
+                rhs_[other] = 0;
+            }
         }
         basis_[row] = column;
     }
@@ -177,10 +212,16 @@ std::vector<double> LinearSolver::solve() const {
     // Each free variable is solved for from one row (Gauss-Jordan); that row then only defines it.
     std::vector<size_t> definedBy(free, kNone);
     std::vector<bool> used(rows_.size(), false);
+    // A coefficient counts beside its row's largest only beyond round-off.
+    const auto counts = [&](size_t row, size_t column) {
+        double largest = 0;
+        for (double entry : matrix[row]) largest = std::max(largest, std::abs(entry));
+        return std::abs(matrix[row][column]) > kRoundOff * largest;
+    };
     for (size_t variable = 0; variable < free; ++variable) {
         size_t best = kNone;
         for (size_t row = 0; row < rows_.size(); ++row) {
-            if (used[row] || std::abs(matrix[row][variable]) <= kEpsilon) continue;
+            if (used[row] || !counts(row, variable)) continue;
             if (best == kNone || std::abs(matrix[row][variable]) > std::abs(matrix[best][variable])) best = row;
         }
         if (best == kNone) continue;

@@ -27,7 +27,6 @@ std::optional<PrimedRecordMap> PrimedRecordsStore::restore() {
     try {
         auto records = json->at("records").get<PrimedRecordMap>();
         text_.adopt(std::move(*data));
-        holdsText_ = true;
         return records;
     } catch (const JSON::exception&) {
         return std::nullopt;
@@ -61,10 +60,13 @@ bool PrimedRecordsStore::isDue() const { return !lastSave_ || clock_->uptime() -
 bool PrimedRecordsStore::write(const std::function<bool()>& update) {
     lastSave_ = clock_->uptime();
     if (!cache_) return false;
-    const bool changed = update();
-    if (holdsText_ && !changed) return true;
-    holdsText_ = cache_->save(text_.text(), kCacheKey);
-    return holdsText_;
+    // The cache is shared, and anyone may clear it (the host's reset does): an unchanged text is left
+    // unwritten only while the cache holds it.
+    if (!update()) {
+        const auto stored = cache_->load(kCacheKey);
+        if (stored && text_.matches(*stored)) return true;
+    }
+    return cache_->save(text_.text(), kCacheKey);
 }
 
 }  // namespace quintarel

@@ -6,10 +6,11 @@
 // last write, and calls save after a type's last chunk and at the sync's end. A killed process loses
 // at most the notes of the last second, which the next sync primes again. Each save encodes again only
 // the object types whose notes changed since the last one, and in them only the changed notes
-// (PrimedRecordsText); the whole text is put together for the write alone and written in one cache save,
-// unless the cache holds that text already (the store wrote it, or read it back in restore()): then it
-// writes nothing, so a sync that changed no note costs the store no write. The store is the only writer
-// of its key.
+// (PrimedRecordsText); the whole text is put together and written in one cache save. When no note changed
+// since the last save (or since restore() read the text back), the store first reads the entry and
+// writes nothing if the cache holds that very text, so a sync that changed no note costs a read, not a
+// write; an entry that a failed write or a clear of the shared cache (the host's reset) left behind is
+// written again. The store is the only writer of its key.
 //
 // Thread safety: none; the primer calls it from its own serial executor.
 #pragma once
@@ -40,9 +41,9 @@ public:
     // The stored map; nothing when there is no cache, no entry or an entry that does not decode.
     std::optional<PrimedRecordMap> restore();
 
-    // Writes `records` now, unless the cache holds their text already. Returns whether the cache holds
-    // it. The form taking the primer's records encodes them under their lock and writes after it, so
-    // readers wait for the encoding only.
+    // Writes `records` now, unless they are unchanged since the last save or restore and the cache holds
+    // their text. Returns whether the cache holds it. The form taking the primer's records encodes them
+    // under their lock and writes after it, so readers wait for the encoding only.
     bool save(const PrimedRecordMap& records);
     bool save(const PrimedRecords& primed);
 
@@ -54,14 +55,13 @@ public:
 private:
     bool isDue() const;
     // Marks the time and, with a cache, brings the text up to date with `update` (which tells whether it
-    // changed) and writes it unless the cache holds it.
+    // changed) and writes it unless it is unchanged and the cache holds it.
     bool write(const std::function<bool()>& update);
 
     const std::shared_ptr<tessaline::Cache> cache_;
     const std::shared_ptr<platform::foundation::Clock> clock_;
     std::optional<platform::foundation::Clock::Uptime> lastSave_;
     PrimedRecordsText text_;
-    bool holdsText_ = false;  // the cache holds the text of `text_`'s last update
 };
 
 }  // namespace quintarel

@@ -114,6 +114,22 @@ std::string PrimedRecordsText::text() const {
     return text;
 }
 
+bool PrimedRecordsText::matches(std::string_view stored) const {
+    // The pieces in the order text() joins them.
+    const auto take = [&stored](std::string_view piece) {
+        if (!stored.starts_with(piece)) return false;
+        stored.remove_prefix(piece.size());
+        return true;
+    };
+    if (!take("{\"records\":{")) return false;
+    bool first = true;
+    for (const auto& [type, part] : parts_) {
+        if (!std::exchange(first, false) && !take(",")) return false;
+        if (!take(part.text)) return false;
+    }
+    return take("}}") && stored.empty();
+}
+
 void PrimedRecordsText::adopt(std::string text) { adopted_ = std::move(text); }
 
 }  // namespace quintarel

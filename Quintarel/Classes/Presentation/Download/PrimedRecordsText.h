@@ -15,6 +15,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quintarel {
@@ -26,6 +27,8 @@ public:
     bool update(const PrimedRecordMap& records);
     // The whole text of the last update().
     std::string text() const;
+    // Whether `stored` is that text, compared part by part without putting the text together.
+    bool matches(std::string_view stored) const;
     // Takes `text` (a stored text read back) as the last one given: the next update() reports a change
     // only when its text differs from it. The parts stay, for their notes' texts to be reused.
     void adopt(std::string text);

@@ -11,7 +11,8 @@
 // The draft-queue trigger starts a sync on every report of an empty queue that is stopped or has just
 // finished an item; at start-up the draft status model stops the (empty) queue, so a second, delta sync
 // follows the first. A delta that finds nothing new or changed primes nothing and writes neither the
-// primed records nor the priming list again.
+// primed records nor the priming list again while the cache holds them (after a clear of the cache, the
+// next sync writes both).
 //
 // Thread safety: every operation may be called from any thread; the state lives on the primer's own
 // serial queue, where listeners are called. Callbacks hold the primer weakly.
@@ -162,7 +163,6 @@ private:
     std::shared_ptr<dastrel::DraftManagerUnsubscribe> draftManagerUnsubscriber_;
     std::vector<std::weak_ptr<PrimerListener>> listeners_;
     skelmira::O11yPrimingAttributes primingAttributes_;
-    std::string savedPackletDigest_;  // SHA-256 of the list last stored, empty when none is known
     bool configured_ = false;
     bool syncing_ = false;
     std::size_t waitingSyncs_ = 0;

@@ -4,7 +4,6 @@
 #include "Almsbury/AggregatorService/DestinationPrimerAggregatorService.h"
 #include "Outside/Observability/SchemaData.h"
 #include "Platform/Foundation/JSON.h"
-#include "Platform/Security/SHA256.h"
 #include "Quintarel/Classes/Domain/Models/UnmatchedById.h"
 #include "Quintarel/Classes/Network/PackletPager.h"
 #include "Quintarel/Classes/Presentation/Download/ChunkedPriming.h"
@@ -182,12 +181,12 @@ void QuintarelPrimer::getPackletItems(std::function<void(std::shared_ptr<Packlet
 void QuintarelPrimer::savePackletInCache(const PackletModel& packlet) {
     if (!platformAPI_) return;
     if (!platformAPI_->cache()) return log("Unable to save Packlet! Platform API is lacking features", LogLevel::error);
-    // A list that reads as the one stored (a sync in which nothing changed) is not written again.
+    // A list that the cache holds as it is (a sync in which nothing changed) is not written again. The
+    // cache is shared and anyone may clear it (the host's reset does), so it is read, not remembered.
+    const auto& cache = platformAPI_->cache();
     const auto text = packlet.encodedText();
-    auto digest = platform::security::SHA256::hash(text);
-    if (digest == savedPackletDigest_) return;
-    const bool saved = platformAPI_->cache()->save(text, PackletDataService::cacheKey);
-    savedPackletDigest_ = saved ? std::move(digest) : std::string();
+    if (cache->load(PackletDataService::cacheKey) == text) return;
+    cache->save(text, PackletDataService::cacheKey);
 }
 
 std::map<std::string, ObjectDelta> QuintarelPrimer::createPackletDelta(const PackletModel& packlet) {
