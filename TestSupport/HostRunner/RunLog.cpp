@@ -33,8 +33,7 @@ void writeHostLog(const std::filesystem::path& runFolder, const std::vector<std:
         }
     }
     try {
-        platform::security::writePrivateFileAtomically(runFolder / "logs" / "host.log", text,
-                                                       platform::security::Durability::deferred);
+        platform::security::writePrivateFileAtomically(runFolder / "logs" / "host.log", text);
     } catch (const std::exception&) {
         // No log file: the run's outcome stands without it.
     }
