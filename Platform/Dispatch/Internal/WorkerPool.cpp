@@ -22,9 +22,9 @@ constexpr std::size_t maxSpinners = 2;
 
 // Stops the pool when destroyed. exit() destroys the thread-local objects of the thread that calls it
 // before any static object and before any exit handler, so one held by the main thread stops the pool
-// at the very start of the process's exit. A process whose main thread never submits a task stops the
-// pool from an exit handler registered when the pool was made, which runs before the handlers of
-// libraries first used after that.
+// at the very start of the process's exit. A process whose main thread never submits a task (nor
+// registers an exit stop) stops the pool from an exit handler registered when the pool was made, which
+// runs before the handlers of libraries first used after that.
 class WorkerPool::StopAtExit {
 public:
     ~StopAtExit() { WorkerPool::shared().stop(); }
@@ -45,6 +45,11 @@ WorkerPool& WorkerPool::shared() {
         return made;
     }();
     return *pool;
+}
+
+void WorkerPool::watchForExit() {
+    shared();
+    StopAtExit::holdOnMainThread();
 }
 
 WorkerPool::WorkerPool(std::size_t maxThreads) : maxThreads_(maxThreads) {}
@@ -137,10 +142,16 @@ void WorkerPool::workerLoop() {
 }
 
 void WorkerPool::stop() {
+    const auto deadline = std::chrono::steady_clock::now() + kExitGrace;
+    {
+        std::lock_guard lock(mutex_);
+        if (stopped()) return;
+        stopped_.store(true, std::memory_order_release);
+    }
+    // The other layers stop taking work too before anyone waits, so that all wait out one grace.
+    runProcessExitStops(deadline);
     std::unique_lock lock(mutex_);
-    if (stopped()) return;
-    stopped_.store(true, std::memory_order_release);
-    asleepChanged_.wait_for(lock, kExitGrace, [this] { return sleepers_.size() == threads_; });
+    asleepChanged_.wait_until(lock, deadline, [this] { return sleepers_.size() == threads_; });
 }
 
 }  // namespace platform::dispatch::internal

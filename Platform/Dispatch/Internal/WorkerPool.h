@@ -11,14 +11,16 @@
 // next itself. The pool lives for the whole process (it is never destroyed).
 //
 // When the process exits, the pool stops before any static object is destroyed and before the exit
-// handlers of the libraries that tasks use (see WorkerPool.cpp): the tasks that are running finish
-// (exit waits for them, up to kExitGrace), and no other task starts. Tasks still waiting are kept,
-// never run nor destroyed, so no code of ours runs while the process is tearing down.
+// handlers of the libraries that tasks use (see WorkerPool.cpp): no task starts from then on, the stops
+// registered with atProcessExit run (ProcessExit.h), and the tasks that are running finish (exit waits
+// for them, up to kExitGrace). Tasks still waiting are kept, never run nor destroyed, so no code of ours
+// runs while the process is tearing down.
 //
 // Thread safety: submit() and stopped() may be called from any thread. Internal to Platform/Dispatch.
 #pragma once
 
 #include "Platform/Dispatch/Export.h"
+#include "Platform/Dispatch/ProcessExit.h"
 
 #include <atomic>
 #include <chrono>
@@ -31,13 +33,15 @@
 
 namespace platform::dispatch::internal {
 
+// Runs the stops registered with atProcessExit, once (ProcessExit.cpp); the pool calls it as it stops.
+void runProcessExitStops(std::chrono::steady_clock::time_point deadline);
+
 class PLATFORM_DISPATCH_EXPORT WorkerPool {
 public:
-    // How long exit waits for running tasks: a task blocked on work that will never run (for
-    // example a sync onto the main queue) must not hang the exit.
-    static constexpr std::chrono::seconds kExitGrace{2};
-
     static WorkerPool& shared();
+    // Makes sure the pool sees the start of the process's exit (see WorkerPool.cpp), also when the main
+    // thread never submits a task.
+    static void watchForExit();
 
     WorkerPool(const WorkerPool&) = delete;
     WorkerPool& operator=(const WorkerPool&) = delete;
