@@ -9,9 +9,10 @@ namespace evrander {
 namespace {
 
 std::mutex statusMutex;
+// Never destroyed: plugins ask on any thread, also while the process exits.
 std::map<PermissionType, int>& statuses() {
-    static std::map<PermissionType, int> values;
-    return values;
+    static auto* values = new std::map<PermissionType, int>();
+    return *values;
 }
 
 }  // namespace

@@ -37,8 +37,9 @@ std::optional<Geofence> decode(const std::string& data) {
 }  // namespace
 
 MonitoredGeofences& MonitoredGeofences::shared() {
-    static MonitoredGeofences store([]() -> KeyStore& { return KeyStore::standard(); });
-    return store;
+    // Never destroyed: the geofencing core reads it on its own queue, also while the process exits.
+    static auto* store = new MonitoredGeofences([]() -> KeyStore& { return KeyStore::standard(); });
+    return *store;
 }
 
 std::map<std::string, Geofence> MonitoredGeofences::getAll() const {

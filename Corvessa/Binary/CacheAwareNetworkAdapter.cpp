@@ -23,8 +23,10 @@ using platform::foundation::URL;
 namespace {
 
 const std::regex& staticResourcePathRegex() {
-    static const std::regex pattern("^(?:/resource/[0-9]{13}/.)", std::regex::ECMAScript | std::regex::icase);
-    return pattern;
+    // Never destroyed: requests are adapted on any thread, also while the process exits.
+    static const auto* pattern =
+        new std::regex("^(?:/resource/[0-9]{13}/.)", std::regex::ECMAScript | std::regex::icase);
+    return *pattern;
 }
 
 // True when no segment of `path` is "." or "..", or holds "#", "\" or an encoded "/" or "\": the URL

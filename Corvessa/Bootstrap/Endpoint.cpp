@@ -12,8 +12,9 @@ using platform::foundation::URL;
 namespace {
 
 const std::regex& localeSegmentPattern() {
-    static const std::regex pattern("/l/([a-zA-Z0-9_-]*)/");
-    return pattern;
+    // Never destroyed: endpoints are made on any thread, also while the process exits.
+    static const auto* pattern = new std::regex("/l/([a-zA-Z0-9_-]*)/");
+    return *pattern;
 }
 
 std::optional<std::string> localeOf(const URL& url) {

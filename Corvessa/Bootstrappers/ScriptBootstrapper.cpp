@@ -23,9 +23,10 @@ ScriptBootstrapper::ScriptBootstrapper(ResourceProvider resourceProvider, Module
 }
 
 const std::set<std::string>& ScriptBootstrapper::stubbedModules() {
-    static const std::set<std::string> specifiers{"vwr/lockerDefine/v/0_0_1", "@vwc/synthetic-shadow/v/0_0_1",
-                                                  "vwc/v/0_0_1"};
-    return specifiers;
+    // Never destroyed: the worker boots on its own queue, which may still run while the process exits.
+    static const auto* specifiers =
+        new std::set<std::string>{"vwr/lockerDefine/v/0_0_1", "@vwc/synthetic-shadow/v/0_0_1", "vwc/v/0_0_1"};
+    return *specifiers;
 }
 
 void ScriptBootstrapper::applyBaseURL(const std::string& url) {

@@ -56,13 +56,15 @@ bool containsIgnoringCase(std::string_view text, std::string_view lowercase) {
 }  // namespace
 
 std::string redactSecrets(std::string_view text) {
-    static const std::regex bearer(R"((Bearer\s+)[A-Za-z0-9._~+/=!-]+)", std::regex::icase);
-    static const std::regex token(R"(((access|refresh)_token"?\s*[:=]\s*"?)[^"&,;\s}]+)", std::regex::icase);
+    // Never destroyed: any thread logs, also while the process exits.
+    static const auto* bearer = new std::regex(R"((Bearer\s+)[A-Za-z0-9._~+/=!-]+)", std::regex::icase);
+    static const auto* token =
+        new std::regex(R"(((access|refresh)_token"?\s*[:=]\s*"?)[^"&,;\s}]+)", std::regex::icase);
     std::string result = redactURLQueries(text);
     std::string mark(kRedacted);
     // Each regex needs its word; the regexes are slow, and most texts have neither.
-    if (containsIgnoringCase(result, "bearer")) result = std::regex_replace(result, bearer, "$1" + mark);
-    if (containsIgnoringCase(result, "_token")) result = std::regex_replace(result, token, "$1" + mark);
+    if (containsIgnoringCase(result, "bearer")) result = std::regex_replace(result, *bearer, "$1" + mark);
+    if (containsIgnoringCase(result, "_token")) result = std::regex_replace(result, *token, "$1" + mark);
     return result;
 }
 

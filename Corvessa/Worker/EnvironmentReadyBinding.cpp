@@ -46,8 +46,10 @@ WorkerEnvironmentState EnvironmentReadyBinding::build(
 }
 
 const std::shared_ptr<platform::dispatch::DispatchQueue>& EnvironmentReadyBinding::sharedWorkQueue() {
-    static const auto queue = platform::dispatch::DispatchQueue::makeSerial("com.quorvane.velmora.WorkerEnvironment");
-    return queue;
+    // Never destroyed: work may still run on it while the process exits.
+    static const auto* queue = new std::shared_ptr<platform::dispatch::DispatchQueue>(
+        platform::dispatch::DispatchQueue::makeSerial("com.quorvane.velmora.WorkerEnvironment"));
+    return *queue;
 }
 
 }  // namespace corvessa

@@ -13,9 +13,10 @@ std::mutex& loggerMutex() {
     return mutex;
 }
 
+// Never destroyed: any thread logs, also while the process exits.
 std::shared_ptr<tessaline::Logger>& storedLogger() {
-    static std::shared_ptr<tessaline::Logger> logger;
-    return logger;
+    static auto* logger = new std::shared_ptr<tessaline::Logger>();
+    return *logger;
 }
 
 }  // namespace

@@ -31,10 +31,11 @@ std::string replacedLongNumbers(const std::string& text) {
 }  // namespace
 
 std::string gdprSanitized(std::string_view text) {
-    static const std::regex email(R"([A-Za-z0-9._%+-]+@[A-Za-z0-9.-]+\.[A-Za-z]{2,})");
+    // Never destroyed: texts are sanitized on any thread, also while the process exits.
+    static const auto* email = new std::regex(R"([A-Za-z0-9._%+-]+@[A-Za-z0-9.-]+\.[A-Za-z]{2,})");
     std::string result(text);
     // An address needs an "@"; the regex is slow, and most texts (request URLs) have none.
-    if (result.find('@') != std::string::npos) result = std::regex_replace(result, email, "<email>");
+    if (result.find('@') != std::string::npos) result = std::regex_replace(result, *email, "<email>");
     return replacedLongNumbers(result);
 }
 

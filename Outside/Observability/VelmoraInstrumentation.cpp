@@ -13,9 +13,10 @@ struct Registry {
     std::map<std::string, std::shared_ptr<InstrumentedSession>> sessions;
 };
 
+// Never destroyed: sessions are looked up and used on any thread, also while the process exits.
 Registry& registry() {
-    static Registry shared;
-    return shared;
+    static auto* shared = new Registry();
+    return *shared;
 }
 
 }  // namespace

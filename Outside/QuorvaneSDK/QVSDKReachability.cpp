@@ -14,8 +14,9 @@ std::atomic<int>& status() {
 }  // namespace
 
 std::shared_ptr<QVSDKReachability> QVSDKReachability::reachabilityForInternetConnection() {
-    static const auto reachability = std::make_shared<QVSDKReachability>();
-    return reachability;
+    // Never destroyed: any thread may ask it, also while the process exits.
+    static const auto* reachability = new std::shared_ptr<QVSDKReachability>(std::make_shared<QVSDKReachability>());
+    return *reachability;
 }
 
 void QVSDKReachability::setCurrentStatus(QVSDKNetworkStatus value) { status().store(static_cast<int>(value)); }

@@ -13,9 +13,10 @@ std::mutex& reporterMutex() {
     return mutex;
 }
 
+// Never destroyed: a callback may be called again on any thread, also while the process exits.
 RepeatReporter& installedReporter() {
-    static RepeatReporter reporter;
-    return reporter;
+    static auto* reporter = new RepeatReporter();
+    return *reporter;
 }
 
 }  // namespace

@@ -24,7 +24,13 @@ constexpr auto kFolderNameCharacters = PercentEncodingSet::alphanumericsAnd("-_.
 constexpr std::size_t kMaxEscapedNameLength = 180;
 
 std::mutex rootMutex;
-std::optional<std::filesystem::path> rootOverride;
+
+// The root set by setRoot, guarded by rootMutex. Never destroyed: threads still running while the process
+// exits find their files under it (never under the default root).
+std::optional<std::filesystem::path>& rootOverride() {
+    static auto* root = new std::optional<std::filesystem::path>();
+    return *root;
+}
 
 std::optional<std::string> environment(const char* name) {
     const char* value = std::getenv(name);
@@ -75,15 +81,16 @@ std::filesystem::path ApplicationData::root() {
 
 std::filesystem::path ApplicationData::rootPath() {
     std::lock_guard lock(rootMutex);
-    return rootOverride ? *rootOverride : defaultRoot();
+    const auto& root = rootOverride();
+    return root ? *root : defaultRoot();
 }
 
 void ApplicationData::setRoot(std::filesystem::path root) {
     std::lock_guard lock(rootMutex);
     if (root.empty()) {
-        rootOverride.reset();
+        rootOverride().reset();
     } else {
-        rootOverride = std::move(root);
+        rootOverride() = std::move(root);
     }
 }
 

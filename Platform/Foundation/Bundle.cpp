@@ -11,18 +11,29 @@ namespace platform::foundation {
 
 namespace {
 
-std::mutex registryMutex;
-std::shared_ptr<const Bundle> mainBundle;
-std::map<std::string, std::shared_ptr<const Bundle>, std::less<>> namedBundles;
 // A bundle found inside the main bundle's folder, and the main bundle it was last found under.
 struct FoundBundle {
     std::shared_ptr<const Bundle> bundle;
     std::shared_ptr<const Bundle> under;
 };
-// Bundles found inside the main bundle's folder by name, kept for the process so that their tables are
-// parsed once; an entry made under an earlier main bundle is replaced when the folder it names changes.
-// A name whose folder does not exist gets a bundle of its own each time, kept by no one.
-std::map<std::string, FoundBundle, std::less<>> foundBundles;
+
+struct Registry {
+    std::mutex mutex;
+    std::shared_ptr<const Bundle> mainBundle;
+    std::map<std::string, std::shared_ptr<const Bundle>, std::less<>> namedBundles;
+    // Bundles found inside the main bundle's folder by name, kept for the process so that their tables
+    // are parsed once; an entry made under an earlier main bundle is replaced when the folder it names
+    // changes. A name whose folder does not exist gets a bundle of its own each time, kept by no one.
+    std::map<std::string, FoundBundle, std::less<>> foundBundles;
+    // What a name that cannot be a bundle's gets.
+    const std::shared_ptr<const Bundle> nowhere = std::make_shared<const Bundle>(std::filesystem::path());
+};
+
+// Never destroyed: texts and images are looked up on any thread, also while the process exits.
+Registry& registry() {
+    static auto* shared = new Registry();
+    return *shared;
+}
 
 std::filesystem::path executableFolder() {
     std::error_code error;
@@ -60,34 +71,37 @@ Bundle::~Bundle() = default;
 
 namespace {
 
-// REQUIRES: registryMutex is held.
-const std::shared_ptr<const Bundle>& mainBundleLocked() {
-    if (!mainBundle) mainBundle = std::make_shared<const Bundle>(executableFolder());
-    return mainBundle;
+// REQUIRES: the registry's mutex is held.
+const std::shared_ptr<const Bundle>& mainBundleLocked(Registry& shared) {
+    if (!shared.mainBundle) shared.mainBundle = std::make_shared<const Bundle>(executableFolder());
+    return shared.mainBundle;
 }
 
 }  // namespace
 
 std::shared_ptr<const Bundle> Bundle::main() {
-    std::lock_guard lock(registryMutex);
-    return mainBundleLocked();
+    auto& shared = registry();
+    std::lock_guard lock(shared.mutex);
+    return mainBundleLocked(shared);
 }
 
 void Bundle::setMain(std::filesystem::path folder) {
     auto bundle = std::make_shared<const Bundle>(std::move(folder));
-    std::lock_guard lock(registryMutex);
-    mainBundle = std::move(bundle);
+    auto& shared = registry();
+    std::lock_guard lock(shared.mutex);
+    shared.mainBundle = std::move(bundle);
 }
 
 std::shared_ptr<const Bundle> Bundle::named(std::string_view name) {
-    static const auto nowhere = std::make_shared<const Bundle>(std::filesystem::path());
-    std::lock_guard lock(registryMutex);
-    if (auto it = namedBundles.find(name); it != namedBundles.end()) return it->second;
-    const auto& main = mainBundleLocked();
+    auto& shared = registry();
+    auto& foundBundles = shared.foundBundles;
+    std::lock_guard lock(shared.mutex);
+    if (auto it = shared.namedBundles.find(name); it != shared.namedBundles.end()) return it->second;
+    const auto& main = mainBundleLocked(shared);
     auto it = foundBundles.find(name);
     // Found under the same main bundle: its folder is the same (views ask for their bundle in every body).
     if (it != foundBundles.end() && it->second.under == main) return it->second.bundle;
-    if (!staysInside(name) || name.find('/') != std::string_view::npos) return nowhere;
+    if (!staysInside(name) || name.find('/') != std::string_view::npos) return shared.nowhere;
     auto folder = main->bundlePath() / (std::string(name) + ".bundle");
     if (it != foundBundles.end() && it->second.bundle->bundlePath() == folder) {
         it->second.under = main;
@@ -106,8 +120,9 @@ std::shared_ptr<const Bundle> Bundle::named(std::string_view name) {
 
 void Bundle::registerNamed(std::string name, std::filesystem::path folder) {
     auto bundle = std::make_shared<const Bundle>(std::move(folder));
-    std::lock_guard lock(registryMutex);
-    namedBundles[std::move(name)] = std::move(bundle);
+    auto& shared = registry();
+    std::lock_guard lock(shared.mutex);
+    shared.namedBundles[std::move(name)] = std::move(bundle);
 }
 
 std::optional<std::filesystem::path> Bundle::pathForResource(std::string_view name, std::string_view type,
@@ -151,8 +166,8 @@ const JSON& Bundle::table(const std::string& fileName) const {
 std::optional<std::string> Bundle::localizedString(std::string_view key, std::string_view table) const {
     if (table.empty() || table == kDefaultTable) {
         // The default table's name needs no check; texts are asked for in every body of many views.
-        static const std::string defaultFile = std::string(kDefaultTable) + ".strings.json";
-        return stringMember(this->table(defaultFile), key);
+        static const auto* defaultFile = new std::string(std::string(kDefaultTable) + ".strings.json");
+        return stringMember(this->table(*defaultFile), key);
     }
     std::string tableName(table);
     if (tableName.find('/') != std::string::npos || !staysInside(tableName)) return std::nullopt;

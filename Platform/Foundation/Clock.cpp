@@ -21,8 +21,9 @@ std::uint64_t Clock::addObserver(std::function<void()>) { return 0; }
 void Clock::removeObserver(std::uint64_t) {}
 
 Clock& Clock::system() {
-    static SystemClock clock;
-    return clock;
+    // Never destroyed: threads still running while the process exits read it.
+    static auto* clock = new SystemClock();
+    return *clock;
 }
 
 std::shared_ptr<Clock> Clock::sharedSystem() {

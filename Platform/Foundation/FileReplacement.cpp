@@ -152,9 +152,9 @@ int FileCalls::flushFolder(const std::filesystem::path& folder) {
 }
 
 FileCalls& FileCalls::current() {
-    static FileCalls system;
+    static auto* system = new FileCalls();  // never destroyed: writer threads replace files during exit
     FileCalls* installed = installedCalls.load();
-    return installed ? *installed : system;
+    return installed ? *installed : *system;
 }
 
 ScopedFileCalls::ScopedFileCalls(FileCalls& calls) : previous_(installedCalls.exchange(&calls)) {}

@@ -33,9 +33,10 @@ struct Misses {
     Kept images;
 };
 
+// Never destroyed: a text or image may be missed on any thread, also while the process exits.
 Misses& misses() {
-    static Misses shared;
-    return shared;
+    static auto* shared = new Misses();
+    return *shared;
 }
 
 std::string bundleName(const Bundle& bundle) {

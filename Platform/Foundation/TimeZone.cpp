@@ -392,8 +392,8 @@ std::optional<TimeZone> TimeZone::named(std::string_view identifier) {
 }
 
 TimeZone TimeZone::utc() {
-    static const auto rules = std::make_shared<const Rules>();
-    return TimeZone("UTC", rules);
+    static const auto* rules = new std::shared_ptr<const Rules>(std::make_shared<const Rules>());  // never destroyed
+    return TimeZone("UTC", *rules);
 }
 
 TimeZone TimeZone::current() {

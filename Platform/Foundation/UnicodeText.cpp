@@ -19,7 +19,13 @@ namespace platform::foundation {
 namespace {
 
 std::mutex currentLocaleMutex;
-std::optional<std::string> chosenLocale;
+
+// The locale set by setCurrentLocale, guarded by currentLocaleMutex; never destroyed, as texts are
+// compared and formatted on any thread, also while the process exits.
+std::optional<std::string>& chosenLocale() {
+    static auto* locale = new std::optional<std::string>();
+    return *locale;
+}
 
 // ICU's locale identifier for `locale`: "_" between the subtags.
 std::string icuLocale(std::string_view locale) {
@@ -120,14 +126,14 @@ UNumberFormatter* openCompactFormatter(const char* locale, UErrorCode* status) {
 std::string currentLocale() {
     {
         std::lock_guard lock(currentLocaleMutex);
-        if (chosenLocale) return *chosenLocale;
+        if (const auto& chosen = chosenLocale()) return *chosen;
     }
     return uloc_getDefault();
 }
 
 void setCurrentLocale(std::string identifier) {
     std::lock_guard lock(currentLocaleMutex);
-    chosenLocale = std::move(identifier);
+    chosenLocale() = std::move(identifier);
 }
 
 std::string normalizedNFC(std::string_view text) {

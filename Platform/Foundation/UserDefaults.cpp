@@ -36,11 +36,12 @@ UserDefaults::UserDefaults(std::filesystem::path file) : file_(std::move(file)) 
 
 std::shared_ptr<UserDefaults> UserDefaults::standard() {
     static std::mutex mutex;
-    static std::shared_ptr<UserDefaults> defaults;
+    // Never destroyed: any thread may read the defaults, also while the process exits.
+    static auto* defaults = new std::shared_ptr<UserDefaults>();
     auto file = ApplicationData::root() / "UserDefaults.json";
     std::lock_guard lock(mutex);
-    if (!defaults || defaults->filePath() != file) defaults = std::make_shared<UserDefaults>(file);
-    return defaults;
+    if (!*defaults || (*defaults)->filePath() != file) *defaults = std::make_shared<UserDefaults>(file);
+    return *defaults;
 }
 
 std::optional<JSON> UserDefaults::object(std::string_view key) const {

@@ -53,10 +53,11 @@ std::shared_ptr<LocationService> LocationService::make(std::optional<std::filesy
 
 std::shared_ptr<LocationService> LocationService::standard() {
     static std::mutex mutex;
-    static std::map<std::filesystem::path, std::shared_ptr<LocationService>> services;
+    // Never destroyed: services are asked for on any thread, also while the process exits.
+    static auto* services = new std::map<std::filesystem::path, std::shared_ptr<LocationService>>();
     auto file = foundation::ApplicationData::root() / "Location" / "MonitoredRegions.json";
     std::lock_guard guard(mutex);
-    auto& service = services[file];
+    auto& service = (*services)[file];
     if (!service) service = make(file);
     return service;
 }

@@ -10,8 +10,8 @@ namespace {
 
 std::mutex cameraMutex;
 std::optional<std::filesystem::path>& attachedPicture() {
-    static std::optional<std::filesystem::path> picture;
-    return picture;
+    static auto* picture = new std::optional<std::filesystem::path>();  // never destroyed: read on any thread
+    return *picture;
 }
 
 std::optional<std::filesystem::path> currentPicture() {

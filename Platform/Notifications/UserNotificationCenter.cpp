@@ -7,8 +7,8 @@
 namespace platform::notifications {
 
 UserNotificationCenter& UserNotificationCenter::current() {
-    static UserNotificationCenter center;
-    return center;
+    static auto* center = new UserNotificationCenter();  // never destroyed: any thread may call it, also during exit
+    return *center;
 }
 
 void UserNotificationCenter::requestAuthorization(unsigned, AuthorizationCompletion completion) {

@@ -111,11 +111,12 @@ std::filesystem::path KeyStore::standardPath() {
 
 KeyStore& KeyStore::standard() {
     static std::mutex mutex;
-    // One store per root ever used, never freed, so references handed out stay valid.
-    static std::map<std::filesystem::path, std::unique_ptr<KeyStore>> stores;
+    // One store per root ever used, never freed (not even at exit, when other threads may still ask for
+    // keys), so references handed out stay valid.
+    static auto* stores = new std::map<std::filesystem::path, std::unique_ptr<KeyStore>>();
     auto path = standardPath();
     std::lock_guard guard(mutex);
-    auto& store = stores[path];
+    auto& store = (*stores)[path];
     if (!store) store = std::make_unique<KeyStore>(path);
     return *store;
 }

@@ -23,8 +23,10 @@ using Outcome = foundation::Result<std::optional<Text>>;
 constexpr int kSourceResolution = 150;
 
 const std::shared_ptr<dispatch::DispatchQueue>& recognitionQueue() {
-    static const auto queue = dispatch::DispatchQueue::makeSerial("platform.textrecognition");
-    return queue;
+    // Never destroyed: a recognition may still run on it while the process exits.
+    static const auto* queue = new std::shared_ptr<dispatch::DispatchQueue>(
+        dispatch::DispatchQueue::makeSerial("platform.textrecognition"));
+    return *queue;
 }
 
 Outcome failure(TextRecognitionError::Kind kind, std::string description) {

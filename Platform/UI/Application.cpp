@@ -11,9 +11,11 @@ namespace platform::ui {
 
 namespace {
 
+// Never destroyed, nor is the application it holds at exit: what it holds (windows, screens, what they
+// show) may still be reached by threads that run while the process exits.
 std::unique_ptr<Application>& current() {
-    static std::unique_ptr<Application> application;
-    return application;
+    static auto* application = new std::unique_ptr<Application>();
+    return *application;
 }
 
 std::string kernelRelease() {

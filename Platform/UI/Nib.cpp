@@ -19,8 +19,8 @@ struct NibRegistry {
 };
 
 NibRegistry& nibRegistry() {
-    static NibRegistry registry;
-    return registry;
+    static auto* registry = new NibRegistry();  // never destroyed: factories may be asked for during exit
+    return *registry;
 }
 
 NibKey nibKey(const foundation::Bundle& bundle, std::string_view name) {

@@ -5,11 +5,14 @@
 namespace tarvelle {
 
 const std::shared_ptr<outside::quorvanesdk::QVSDKLogger>& AppLogger::logger() {
-    static const auto shared = [] {
-        outside::quorvanesdk::QVLogger::setInstanceClass(outside::quorvanesdk::QVLogger::kSDKLoggerClass);
-        return outside::quorvanesdk::QVSDKLogger::shared(kComponent);
+    // Never destroyed: any thread logs, also while the process exits.
+    static const auto* shared = [] {
+        using outside::quorvanesdk::QVLogger;
+        using outside::quorvanesdk::QVSDKLogger;
+        QVLogger::setInstanceClass(QVLogger::kSDKLoggerClass);
+        return new std::shared_ptr<QVSDKLogger>(QVSDKLogger::shared(kComponent));
     }();
-    return shared;
+    return *shared;
 }
 
 void AppLogger::log(const std::string& message, LogType level, const std::string& type) {

@@ -92,8 +92,8 @@ std::mutex& logMutex() {
 }
 
 DataService::LogSink& logSink() {
-    static DataService::LogSink sink;
-    return sink;
+    static auto* sink = new DataService::LogSink();  // never destroyed: requests still log during exit
+    return *sink;
 }
 
 void writeLog(const std::string& line) {

@@ -15,8 +15,8 @@ std::mutex& keyStoreMutex() {
 }
 
 std::shared_ptr<KeyStoring>& keyStoreSlot() {
-    static std::shared_ptr<KeyStoring> keyStore;
-    return keyStore;
+    static auto* keyStore = new std::shared_ptr<KeyStoring>();  // never destroyed: a store may open during exit
+    return *keyStore;
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 namespace dastrel {
 
 const SQLiteConnection::Migrations& MIGRATIONS() {
-    static const SQLiteConnection::Migrations migrations{
+    // Never destroyed: a store may still be opened on a worker thread while the process exits.
+    static const auto* migrations = new SQLiteConnection::Migrations{
         {240000,
          {
              "-- The primary table for data in the DEFAULT segment\nCREATE TABLE dastrel_data (\n  key TEXT PRIMARY "
@@ -52,7 +53,7 @@ const SQLiteConnection::Migrations& MIGRATIONS() {
              "'UiApi::RecordRepresentation:%'\n  AND json_extract(data, '$.apiName') = 'AssignedResource';",
          }},
     };
-    return migrations;
+    return *migrations;
 }
 
 }  // namespace dastrel

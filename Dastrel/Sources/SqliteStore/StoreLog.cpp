@@ -14,8 +14,8 @@ std::mutex& sinkMutex() {
 }
 
 std::shared_ptr<const StoreLog::Sink>& sinkSlot() {
-    static std::shared_ptr<const StoreLog::Sink> sink;
-    return sink;
+    static auto* sink = new std::shared_ptr<const StoreLog::Sink>();  // never destroyed: stores log during exit
+    return *sink;
 }
 
 std::shared_ptr<const StoreLog::Sink> currentSink() {

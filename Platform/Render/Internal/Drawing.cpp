@@ -247,9 +247,9 @@ ui::Rect placed(ui::Size size, ui::Rect outer, double unitX, double unitY) {
 
 void logOnce(const std::string& message) {
     static std::mutex mutex;
-    static std::set<std::string> seen;
+    static auto* seen = new std::set<std::string>();  // never destroyed, like the text engine that logs here
     std::lock_guard lock(mutex);
-    if (seen.insert(message).second) std::cerr << "render: " << message << std::endl;
+    if (seen->insert(message).second) std::cerr << "render: " << message << std::endl;
 }
 
 }  // namespace platform::render::internal

@@ -5,10 +5,11 @@
 namespace dastrel {
 
 const std::vector<HTTPMethod>& allHTTPMethods() {
-    static const std::vector<HTTPMethod> methods{HTTPMethod::GET,    HTTPMethod::PUT,    HTTPMethod::POST,
-                                                 HTTPMethod::PATCH,  HTTPMethod::DELETE, HTTPMethod::HEAD,
-                                                 HTTPMethod::OPTIONS};
-    return methods;
+    // Never destroyed: requests are read on any thread, also while the process exits.
+    static const auto* methods = new std::vector<HTTPMethod>{HTTPMethod::GET,   HTTPMethod::PUT,    HTTPMethod::POST,
+                                                             HTTPMethod::PATCH, HTTPMethod::DELETE, HTTPMethod::HEAD,
+                                                             HTTPMethod::OPTIONS};
+    return *methods;
 }
 
 std::string rawValue(HTTPMethod method) {
