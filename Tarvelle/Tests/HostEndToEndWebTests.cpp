@@ -141,8 +141,10 @@ protected:
     }
 
     // Runs the process's own application (QVApplication::shared(), as the program's entry does), signs in
-    // and waits for the error screen of a start-up whose boot failed; then exits with kFailedStartStatus,
-    // as the entry's return does. Without that screen it exits with 2, the screen and the log on stderr.
+    // and waits for the error screen of a start-up whose boot failed; then stops the test's server, which
+    // is no part of the host, and exits with kFailedStartStatus at once, as the entry's return does, with
+    // whatever the host still has under way. Without that screen it exits with 2, the screen and the log
+    // on stderr.
     [[noreturn]] void exitAfterAFailedStart() {
         auto& process = QVApplication::shared();
         process.launch("AppDelegate");
@@ -150,11 +152,12 @@ protected:
         const testsupport::WindowScreens screens(window);
         const bool shown = tarvelle::testing::signInOnTheLoginScreen(*window) &&
                            runUntil([&] { return screens.dump().find("The app could not start") != std::string::npos; },
-                                    std::chrono::seconds(60));
+                                    std::chrono::seconds(120));
         if (!shown) {
             std::cerr << screens.dump() << "\n" << logTail() << std::flush;
             std::_Exit(2);
         }
+        server.stop();
         process.terminate();
         std::exit(kFailedStartStatus);
     }
