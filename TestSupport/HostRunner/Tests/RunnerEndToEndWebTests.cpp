@@ -308,13 +308,8 @@ TEST(RunnerEndToEndWebTest, InteractiveCommandsFromAScriptEditARecordOfflineAndU
         sessionCommandsHelp(),
         "session ended\n",
     };
-    std::size_t at = 0;
-    for (const auto& expected : inOrder) {
-        const auto found = text.find(expected, at);
-        ASSERT_NE(found, std::string::npos) << expected << "\n---\n" << text;
-        at = found + expected.size();
-    }
-    EXPECT_EQ(text.find("0 Offline", at), std::string::npos) << "nothing runs after quit";
+    ASSERT_TRUE(testing::holdsInOrder(text, inOrder));
+    EXPECT_EQ(text.find("0 Offline", text.rfind("session ended\n")), std::string::npos) << "nothing runs after quit";
     // The tour's page from its snapshot; the session's shot the same (but for the phone the tour changed).
     EXPECT_GT(alikePixels(folder.path() / "session" / "shot-1.png", folder.path() / "screens" / "record-page.png"),
               0.98);
@@ -356,12 +351,7 @@ TEST(RunnerEndToEndWebTest, EditTakesOnlyAPicklistsOptionsAndAnswersWhatTheField
         "save: Saved on this device as a draft",
         "uploaded: the draft of Account-1 (Phone, Rating) reached the server\n",
     };
-    std::size_t at = 0;
-    for (const auto& expected : inOrder) {
-        const auto found = text.find(expected, at);
-        ASSERT_NE(found, std::string::npos) << expected << "\n---\n" << text;
-        at = found + expected.size();
-    }
+    ASSERT_TRUE(testing::holdsInOrder(text, inOrder));
     ASSERT_NE(server, nullptr);
     const auto edits = server->recordEdits();
     ASSERT_EQ(edits.size(), 1u) << text;

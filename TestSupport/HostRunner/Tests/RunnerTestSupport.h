@@ -1,11 +1,13 @@
-// Helpers for the host runner's tests: a temporary run folder, the test's deadline, the files a run leaves and
-// whether its server still listens.
+// Helpers for the host runner's tests: a temporary run folder, the test's deadline, the files a run leaves,
+// whether its server still listens, and lines a run printed in order.
 #pragma once
 
 #include <netinet/in.h>
 #include <stdlib.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
@@ -15,6 +17,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace testsupport::testing {
 
@@ -82,6 +85,18 @@ inline bool accepts(int port) {
     const bool connected = ::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
     ::close(socket);
     return connected;
+}
+
+// Whether `text` holds each of `expected` in order, each after the end of the one before; else names the
+// first one missing after its place, with the whole text.
+inline ::testing::AssertionResult holdsInOrder(const std::string& text, const std::vector<std::string>& expected) {
+    std::size_t at = 0;
+    for (const auto& part : expected) {
+        const auto found = text.find(part, at);
+        if (found == std::string::npos) return ::testing::AssertionFailure() << part << "\n---\n" << text;
+        at = found + part.size();
+    }
+    return ::testing::AssertionSuccess();
 }
 
 }  // namespace testsupport::testing

@@ -255,12 +255,7 @@ TEST(TarvelleRunWebTest, ASessionShowsTheHomesStatusCardAndAnswersAtOnceAfterCle
         "shown: tab Offline, screen \"Accounts\"",
         "session ended\n",
     };
-    std::size_t at = 0;
-    for (const auto& expected : inOrder) {
-        const auto found = text.find(expected, at);
-        ASSERT_NE(found, std::string::npos) << expected << "\n---\n" << text;
-        at = found + expected.size();
-    }
+    ASSERT_TRUE(testing::holdsInOrder(text, inOrder));
 }
 
 // The app goes on while the prompt waits for a line: a draft saved offline uploads once the server is back
