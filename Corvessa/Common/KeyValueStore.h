@@ -49,9 +49,9 @@ public:
     virtual void removeAll() = 0;
     virtual std::int64_t count() const = 0;
     // A run of writes made durable together. After `deferDurability()` a store may leave the writes that
-    // follow not yet on disk (each still whole or absent, and read back at once); `makeDurable()` puts
-    // them all on disk, ends the deferral and returns whether that worked. The defaults suit a store
-    // whose every write is durable when it returns.
+    // follow not yet on disk (the disk then holds the old value or the new one, whole, and the store reads
+    // each write back at once); `makeDurable()` puts them all on disk, ends the deferral and returns
+    // whether that worked. The defaults suit a store whose every write is durable when it returns.
     virtual void deferDurability() {}
     virtual bool makeDurable() { return true; }
 

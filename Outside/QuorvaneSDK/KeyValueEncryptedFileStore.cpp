@@ -23,6 +23,8 @@ using platform::security::AESGCM;
 using platform::security::KeyStore;
 
 constexpr const char* kStoreKeyService = "com.quorvane.sdk.keyvaluestore";
+// How many writes a deferral holds back at most: each holds its temporary file open.
+constexpr std::size_t kMostHeldWrites = 128;
 
 std::filesystem::path storesFolder() { return ApplicationData::root() / "QuorvaneSDK" / "KeyValueStores"; }
 
@@ -91,7 +93,7 @@ std::optional<KeyValueEncryptedFileStore::FileStamp> KeyValueEncryptedFileStore:
 
 KeyValueEncryptedFileStore::Index KeyValueEncryptedFileStore::loadIndex() const {
     // Stamped before reading: a file replaced while it is read then fails the next comparison.
-    const auto indexStamp = fileStamp(file_);
+    const auto indexStamp = fileStamp(currentFile(file_));
     std::optional<FileStamp> keyStoreStamp;
     try {
         keyStoreStamp = fileStamp(KeyStore::standardPath());
@@ -111,8 +113,8 @@ KeyValueEncryptedFileStore::Index KeyValueEncryptedFileStore::loadIndex() const 
 KeyValueEncryptedFileStore::Index KeyValueEncryptedFileStore::readIndex() const {
     Index index;
     try {
-        const auto sealed = platform::security::readPrivateFile(file_);
-        // An empty index is a new one whose deferred write a system crash cut short: no index yet.
+        const auto sealed = platform::security::readPrivateFile(currentFile(file_));
+        // An empty index is one an older version's unflushed write left after a system crash: no index yet.
         if (!sealed || sealed->empty()) return index;
         index.state = Index::State::unreadable;
         const auto key = KeyStore::standard().item(kStoreKeyService, name_);
@@ -154,19 +156,17 @@ KeyValueEncryptedFileStore::Index KeyValueEncryptedFileStore::createIndex() cons
         key = AESGCM::makeKey();
         keyStore.setItem(*key, kStoreKeyService, name_);
     }
+    // Writes held back for the values' folder belong to the index that is gone.
+    heldWrites_.clear();
     std::filesystem::remove_all(entriesFolder_);
-    // A deferred new index that a system crash loses or leaves empty reads as no index: the store is empty.
+    // A held-back new index that a crash loses reads as no index: the store is empty.
     writeIndex(*key, true);
     return Index{Index::State::open, *key, {}};
 }
 
 void KeyValueEncryptedFileStore::writeIndex(const std::string& key, bool mayDefer) const {
-    using platform::security::Durability;
     openedIndex_.reset();
-    const bool defer = mayDefer && deferring_;
-    platform::security::writePrivateFileAtomically(file_, AESGCM::seal("{}", key, name_),
-                                                   defer ? Durability::deferred : Durability::immediate);
-    if (defer) unflushed_.push_back(file_);
+    writeFile(file_, AESGCM::seal("{}", key, name_), mayDefer);
 }
 
 std::filesystem::path KeyValueEncryptedFileStore::entryFile(const Index& index, std::string_view key) const {
@@ -177,18 +177,53 @@ std::filesystem::path KeyValueEncryptedFileStore::entryFile(const Index& index, 
 
 void KeyValueEncryptedFileStore::writeEntry(const Index& index, std::string_view value, std::string_view key,
                                             bool mayDefer) const {
-    using platform::security::Durability;
-    const auto file = entryFile(index, key);
-    const bool defer = mayDefer && deferring_;
-    platform::security::writePrivateFileAtomically(file, AESGCM::seal(entryPlaintext(key, value), index.key, name_),
-                                                   defer ? Durability::deferred : Durability::immediate);
-    if (defer) unflushed_.push_back(file);
+    writeFile(entryFile(index, key), AESGCM::seal(entryPlaintext(key, value), index.key, name_), mayDefer);
+}
+
+void KeyValueEncryptedFileStore::writeFile(const std::filesystem::path& file, const std::string& contents,
+                                           bool mayDefer) const {
+    // A write replaces the one held back for the same file once it is written itself: a write that fails
+    // leaves the held one.
+    if (!mayDefer || !deferring_) {
+        platform::security::writePrivateFileAtomically(file, contents);
+        heldWrites_.erase(file);
+        return;
+    }
+    if (!heldWrites_.contains(file) && heldWrites_.size() >= kMostHeldWrites && !commitHeldWrites())
+        heldWritesFailed_ = true;
+    const std::string_view pieces[] = {contents};
+    heldWrites_.insert_or_assign(file, platform::security::preparePrivateFile(file, pieces));
+}
+
+std::filesystem::path KeyValueEncryptedFileStore::currentFile(const std::filesystem::path& file) const {
+    const auto held = heldWrites_.find(file);
+    return held == heldWrites_.end() ? file : held->second.temporaryFile();
+}
+
+bool KeyValueEncryptedFileStore::commitHeldWrites() const {
+    std::vector<platform::foundation::PreparedReplacement> files;
+    for (auto& [file, held] : heldWrites_) files.push_back(std::move(held));
+    heldWrites_.clear();
+    std::vector<std::filesystem::path> folders;
+    for (const auto& folder : removalFolders_) {
+        // A folder removed since (removeAll) has no removals left to make durable.
+        std::error_code error;
+        if (std::filesystem::is_directory(folder, error)) folders.push_back(folder);
+    }
+    removalFolders_.clear();
+    if (files.empty() && folders.empty()) return true;
+    try {
+        platform::security::commitPrivateFiles(std::move(files), folders);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 std::optional<std::pair<std::string, std::string>> KeyValueEncryptedFileStore::readEntry(
     const Index& index, const std::filesystem::path& file) const {
     try {
-        const auto sealed = platform::security::readPrivateFile(file);
+        const auto sealed = platform::security::readPrivateFile(currentFile(file));
         if (!sealed) return std::nullopt;
         return parseEntry(AESGCM::open(*sealed, index.key, name_));
     } catch (const std::exception&) {
@@ -204,8 +239,16 @@ std::optional<std::map<std::string, std::string>> KeyValueEncryptedFileStore::al
     try {
         if (!std::filesystem::exists(entriesFolder_)) return entries;
         for (const auto& file : std::filesystem::directory_iterator(entriesFolder_)) {
+            // Held-back writes are read under their value's file's name, below.
+            if (platform::foundation::isReplacementTemporaryName(file.path().filename().string())) continue;
+            if (heldWrites_.contains(file.path())) continue;
             auto entry = readEntry(index, file.path());
             if (entry && file.path() == entryFile(index, entry->first)) entries.insert(std::move(*entry));
+        }
+        for (const auto& [file, held] : heldWrites_) {
+            if (file == file_) continue;
+            auto entry = readEntry(index, file);
+            if (entry && file == entryFile(index, entry->first)) entries.insert(std::move(*entry));
         }
     } catch (const std::exception&) {
         return std::nullopt;
@@ -259,11 +302,13 @@ bool KeyValueEncryptedFileStore::removeValue(std::string_view key) {
     const auto file = entryFile(index, key);
     const auto entry = readEntry(index, file);
     if (!entry || entry->first != key) return false;
+    const bool held = heldWrites_.erase(file) > 0;
     std::error_code error;
-    if (!std::filesystem::remove(file, error)) return false;
+    const bool removed = std::filesystem::remove(file, error);
+    if (error) return false;
     // The flush of the removed file's folder makes the removal durable.
-    if (deferring_) unflushed_.push_back(file);
-    return true;
+    if (removed && deferring_) removalFolders_.insert(entriesFolder_);
+    return held || removed;
 }
 
 void KeyValueEncryptedFileStore::deferDurability() {
@@ -275,19 +320,15 @@ bool KeyValueEncryptedFileStore::makeDurable() {
     std::lock_guard lock(mutex_);
     if (!deferring_) return true;
     deferring_ = false;
-    auto files = std::move(unflushed_);
-    unflushed_.clear();
-    try {
-        platform::security::syncPrivateFiles(files);
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
+    const bool committed = commitHeldWrites();
+    return !std::exchange(heldWritesFailed_, false) && committed;
 }
 
 void KeyValueEncryptedFileStore::removeAll() {
     std::lock_guard lock(mutex_);
     openedIndex_.reset();
+    heldWrites_.clear();
+    removalFolders_.clear();
     std::error_code ignored;
     std::filesystem::remove(file_, ignored);
     std::filesystem::remove_all(entriesFolder_, ignored);

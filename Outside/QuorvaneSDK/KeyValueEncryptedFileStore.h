@@ -16,13 +16,17 @@
 // by the first call; until that has worked its values are still read from the index and changes are
 // refused.
 //
-// `deferDurability()` lets the saves that follow skip flushing their file to disk (each is still replaced
-// whole, so any process reads the old or the new value), and `makeDurable()` flushes them all at once and
-// ends that: a run of saves then costs one flush per file and one of the folder, not two flushes each.
-// Until then a system crash may lose such a value (its key then reads as no value or the old one).
-// Removals while deferring are made durable by the same `makeDurable()` (the flush of their folder), and
-// so is the index the first save of a new store writes. The store's key is always on disk before the save
-// that made it returns, so nothing sealed with a key is on disk before the key.
+// `deferDurability()` holds back the saves that follow: each is written to a temporary file beside its
+// value's file and read back by this object at once, and `makeDurable()` puts them all in place: it
+// flushes the held files side by side, then renames each over its value's file, then flushes the folder
+// once. A run of saves then costs flushes that run at the same time instead of one after another. Until
+// then the disk (and any other process) holds the old values; a crash before it leaves them, with
+// temporaries that the next first use removes. Every file is on disk before it replaces the old one, so no
+// crash or power loss leaves a torn value. Removals while deferring are made at once and made durable by
+// the same `makeDurable()` (the flush of their folder), and the index the first save of a new store writes
+// is held back with the saves. At most 128 writes are held: the next one first puts those in place. The
+// store's key is always on disk before the save that made it returns, so nothing sealed with a key is on
+// disk before the key.
 //
 // The store's key, once its index opened, is kept in memory with the identities (device, inode, size,
 // modify and change times) of the index and key-store files it came from; a call that finds both files
@@ -30,7 +34,8 @@
 // any change by this process or another gives them a new identity; this process's own changes to the
 // index or the key also drop the kept key.
 //
-// An empty index file (a new store's deferred index that a system crash cut short) counts as no index.
+// An empty index file (what an unflushed write of an older version could leave after a system crash)
+// counts as no index.
 // The temporary files that interrupted writes left in the stores' folder and in this store's folder are
 // removed when the store is first used in the process.
 // An index that cannot be opened (altered, or its key is gone) reads as no entries and refuses changes
@@ -42,6 +47,7 @@
 #pragma once
 
 #include "Outside/QuorvaneSDK/Export.h"
+#include "Platform/Foundation/FileReplacement.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -49,6 +55,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -80,10 +87,11 @@ public:
     bool removeValue(std::string_view key);
     // Deletes the file and the store's key: the store is empty and usable again.
     void removeAll();
-    // Saves from now on leave their flush to disk to `makeDurable()`.
+    // Saves from now on are held back for `makeDurable()` (see the header).
     void deferDurability();
-    // Flushes to disk the values saved since `deferDurability()` and ends the deferral. Returns false when
-    // a flush failed (the values may then not survive a system crash); the deferral ends all the same.
+    // Puts the saves held since `deferDurability()` in place, on disk, and ends the deferral. Returns false
+    // when a flush or rename failed: each value whose file it could not put in place then reads as its old
+    // value (also when that was an earlier commit of held saves). The deferral ends all the same.
     bool makeDurable();
 
 private:
@@ -114,12 +122,21 @@ private:
     Index openIndex() const;
     // Makes the key when there is none, empties the values' folder and writes the index.
     Index createIndex() const;
-    // Writes the index sealed with `key`; with `mayDefer`, a deferral defers its flush as a save's.
+    // Writes the index sealed with `key`; with `mayDefer`, a deferral holds it back as a save's.
     void writeIndex(const std::string& key, bool mayDefer) const;
     std::filesystem::path entryFile(const Index& index, std::string_view key) const;
-    // Writes a value's file; with `mayDefer`, a deferral defers its flush.
+    // Writes a value's file; with `mayDefer`, a deferral holds it back.
     void writeEntry(const Index& index, std::string_view value, std::string_view key, bool mayDefer) const;
-    // The key and value of a value's file; nothing when it is missing or does not open.
+    // Replaces `file` with `contents`: held back while deferring when `mayDefer`, else on disk at once.
+    // Either replaces a write to `file` held back before.
+    void writeFile(const std::filesystem::path& file, const std::string& contents, bool mayDefer) const;
+    // Where `file`'s current contents are: the temporary of its held-back write, or the file itself.
+    std::filesystem::path currentFile(const std::filesystem::path& file) const;
+    // Puts the held-back writes in place and makes the removals since the deferral began durable. Returns
+    // false when a call failed.
+    bool commitHeldWrites() const;
+    // The key and value of a value's file (of its held-back write when there is one); nothing when it is
+    // missing or does not open.
     std::optional<std::pair<std::string, std::string>> readEntry(const Index& index,
                                                                  const std::filesystem::path& file) const;
     // Every key and value; nothing when the index does not open.
@@ -129,10 +146,13 @@ private:
     const std::filesystem::path file_;
     const std::filesystem::path entriesFolder_;
     mutable std::mutex mutex_;
-    // Guarded by mutex_: whether writes defer their flush, and the value files written since (a read may
-    // write too, when it moves a single-file store's values to their own files).
+    // Guarded by mutex_ (a read may write too, when it moves a single-file store's values to their own
+    // files): whether writes are held back, the writes held by the file they replace, the folders of the
+    // removals since the deferral began, and whether putting held writes in place before makeDurable failed.
     mutable bool deferring_ = false;
-    mutable std::vector<std::filesystem::path> unflushed_;
+    mutable std::map<std::filesystem::path, platform::foundation::PreparedReplacement> heldWrites_;
+    mutable std::set<std::filesystem::path> removalFolders_;
+    mutable bool heldWritesFailed_ = false;
     // Guarded by mutex_.
     mutable std::optional<OpenedIndex> openedIndex_;
 };

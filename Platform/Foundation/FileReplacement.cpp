@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <exception>
+#include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -22,7 +26,7 @@ constexpr std::string_view kTemporaryMark = ".tmp-";
 constexpr std::size_t kRandomLength = 6;  // the "XXXXXX" that mkostemp fills
 // How many times a replacement makes a new temporary when a cleanup removed the last one before its lock.
 constexpr int kTemporaryAttempts = 3;
-// How many flushes flushReplacedFiles runs at the same time.
+// How many flushes a commit runs at the same time.
 constexpr std::size_t kFlushThreads = 8;
 
 std::atomic<FileCalls*> installedCalls{nullptr};
@@ -93,18 +97,24 @@ int makeTemporary(const std::filesystem::path& file, std::string& temporary) {
     return -1;
 }
 
-// Runs `flush` on each of `paths`, on up to kFlushThreads threads at once; false when one failed.
+// Runs `flush(index)` for each index below `count`, on up to kFlushThreads threads at once. An exception
+// that a flush throws stops the flushes not yet started and is thrown again here once every thread is done.
 template <class Flush>
-bool flushSideBySide(const std::vector<std::filesystem::path>& paths, Flush flush) {
+void flushSideBySide(std::size_t count, Flush flush) {
     std::atomic<std::size_t> next{0};
-    std::atomic<bool> failed{false};
+    std::mutex thrownMutex;
+    std::exception_ptr thrown;
     auto flushSome = [&] {
-        for (std::size_t index = next++; index < paths.size(); index = next++) {
-            if (!flush(paths[index])) failed = true;
+        try {
+            for (std::size_t index = next++; index < count; index = next++) flush(index);
+        } catch (...) {
+            next = count;
+            std::lock_guard lock(thrownMutex);
+            if (!thrown) thrown = std::current_exception();
         }
     };
     std::vector<std::thread> flushers;
-    const std::size_t threads = std::min<std::size_t>(kFlushThreads, paths.size());
+    const std::size_t threads = std::min(kFlushThreads, count);
     try {
         for (std::size_t index = 1; index < threads; ++index) flushers.emplace_back(flushSome);
     } catch (const std::system_error&) {
@@ -112,14 +122,7 @@ bool flushSideBySide(const std::vector<std::filesystem::path>& paths, Flush flus
     }
     flushSome();
     for (auto& flusher : flushers) flusher.join();
-    return !failed;
-}
-
-// Flushes `file`; true also when it does not exist (removed since it was written: nothing to flush).
-bool flushExisting(const std::filesystem::path& file) {
-    Descriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) return errno == ENOENT;
-    return FileCalls::current().flushFile(fd.get(), file) == 0;
+    if (thrown) std::rethrow_exception(thrown);
 }
 
 bool isRandomPart(std::string_view text) {
@@ -138,6 +141,75 @@ bool removeIfAbandoned(const std::filesystem::path& file) {
 }
 
 }  // namespace
+
+// The steps of a replacement, on the prepared replacement's own descriptor.
+struct ReplacementSteps {
+    // A new temporary for `file` holding the pieces; throws as prepareReplacement says.
+    static PreparedReplacement write(const std::filesystem::path& file, std::span<const std::string_view> pieces) {
+        std::string temporary;
+        const int fd = makeTemporary(file, temporary);
+        if (fd < 0) fail("cannot make a temporary file", file);
+        // Owned from here: a failed write below removes the temporary again.
+        PreparedReplacement prepared(file, std::move(temporary), fd);
+        for (const auto piece : pieces) {
+            if (!writeAll(fd, piece)) fail("cannot write a temporary file", file);
+        }
+        return prepared;
+    }
+
+    static void startWriteback(const PreparedReplacement& prepared) {
+        // A hint only: the commit's flush waits for the writing and reports its failures.
+        ::sync_file_range(prepared.fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+    }
+
+    // 0, or the errno of the failed flush.
+    static int flush(const PreparedReplacement& prepared) {
+        return FileCalls::current().flushFile(prepared.fd_, prepared.temporary_) == 0 ? 0 : errno;
+    }
+
+    // 0, or the errno of the failed rename.
+    static int rename(PreparedReplacement& prepared) {
+        if (FileCalls::current().renameFile(prepared.temporary_, prepared.file_) != 0) return errno;
+        prepared.removesTemporary_ = false;
+        return 0;
+    }
+
+    // Closes the temporary and leaves it in its folder.
+    static void leave(PreparedReplacement& prepared) {
+        prepared.removesTemporary_ = false;
+        prepared.discard();
+    }
+};
+
+PreparedReplacement::PreparedReplacement(std::filesystem::path file, std::filesystem::path temporary, int fd)
+    : file_(std::move(file)), temporary_(std::move(temporary)), fd_(fd) {}
+
+PreparedReplacement::PreparedReplacement(PreparedReplacement&& other) noexcept
+    : file_(std::move(other.file_)),
+      temporary_(std::move(other.temporary_)),
+      fd_(std::exchange(other.fd_, -1)),
+      removesTemporary_(other.removesTemporary_) {}
+
+PreparedReplacement& PreparedReplacement::operator=(PreparedReplacement&& other) noexcept {
+    if (this != &other) {
+        discard();
+        file_ = std::move(other.file_);
+        temporary_ = std::move(other.temporary_);
+        fd_ = std::exchange(other.fd_, -1);
+        removesTemporary_ = other.removesTemporary_;
+    }
+    return *this;
+}
+
+PreparedReplacement::~PreparedReplacement() { discard(); }
+
+void PreparedReplacement::discard() noexcept {
+    if (fd_ < 0) return;
+    // Removed while still locked, so that no cleanup takes it for a leftover in between.
+    if (removesTemporary_) ::unlink(temporary_.c_str());
+    ::close(fd_);
+    fd_ = -1;
+}
 
 int FileCalls::flushFile(int fd, const std::filesystem::path&) { return ::fsync(fd); }
 
@@ -161,45 +233,65 @@ ScopedFileCalls::ScopedFileCalls(FileCalls& calls) : previous_(installedCalls.ex
 
 ScopedFileCalls::~ScopedFileCalls() { installedCalls.store(previous_); }
 
-void replaceFile(const std::filesystem::path& file, std::string_view contents, Durability durability) {
-    replaceFile(file, std::span<const std::string_view>(&contents, 1), durability);
+void replaceFile(const std::filesystem::path& file, std::string_view contents) {
+    replaceFile(file, std::span<const std::string_view>(&contents, 1));
 }
 
-void replaceFile(const std::filesystem::path& file, std::span<const std::string_view> pieces, Durability durability) {
-    auto& calls = FileCalls::current();
-    const bool flush = durability == Durability::immediate;
-    std::string temporary;
-    // Open (and locked) until the temporary is renamed or removed.
-    Descriptor fd(makeTemporary(file, temporary));
-    if (fd.get() < 0) fail("cannot make a temporary file", file);
-    auto abandon = [&](const char* what) {
-        const int error = errno;
-        ::unlink(temporary.c_str());
-        fail(what, file, error);
+void replaceFile(const std::filesystem::path& file, std::span<const std::string_view> pieces) {
+    std::vector<PreparedReplacement> one;
+    one.push_back(ReplacementSteps::write(file, pieces));
+    commitReplacements(std::move(one));
+}
+
+PreparedReplacement prepareReplacement(const std::filesystem::path& file, std::span<const std::string_view> pieces) {
+    auto prepared = ReplacementSteps::write(file, pieces);
+    ReplacementSteps::startWriteback(prepared);
+    return prepared;
+}
+
+void commitReplacements(std::vector<PreparedReplacement> replacements,
+                        const std::vector<std::filesystem::path>& otherFolders) {
+    std::optional<std::filesystem::filesystem_error> failure;
+    auto note = [&failure](const char* what, const std::filesystem::path& path, int error) {
+        if (!failure) failure.emplace(what, path, std::error_code(error, std::generic_category()));
     };
-    for (const auto piece : pieces) {
-        if (!writeAll(fd.get(), piece)) abandon("cannot write a temporary file");
-    }
-    if (flush) {
-        if (calls.flushFile(fd.get(), temporary) != 0) abandon("cannot flush a temporary file");
-    } else {
-        // A deferred replacement starts its writeback at once (a hint: the later flush reports failures),
-        // so that flush finds most of it done.
-        ::sync_file_range(fd.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
-    }
-    if (calls.renameFile(temporary, file) != 0) abandon("cannot rename a temporary file");
-    if (flush && calls.flushFolder(folderOf(file)) != 0) fail("cannot flush a folder", folderOf(file));
-}
-
-bool flushReplacedFiles(const std::vector<std::filesystem::path>& files) {
     // The flushes run side by side, so the file system can commit many of them at once instead of one
-    // after the other. The folders follow the same way, once each, after every file is on disk.
-    if (!flushSideBySide(files, flushExisting)) return false;
-    std::set<std::filesystem::path> distinct;
-    for (const auto& file : files) distinct.insert(folderOf(file));
-    const std::vector<std::filesystem::path> folders(distinct.begin(), distinct.end());
-    return flushSideBySide(folders,
-                           [](const std::filesystem::path& folder) { return FileCalls::current().flushFolder(folder) == 0; });
+    // after the other; a file is renamed only once its temporary is on disk.
+    std::vector<int> flushErrors(replacements.size(), 0);
+    try {
+        flushSideBySide(replacements.size(),
+                        [&](std::size_t index) { flushErrors[index] = ReplacementSteps::flush(replacements[index]); });
+    } catch (...) {
+        // File calls that throw stand for a crash in the middle of the batch (the system's never throw):
+        // the temporaries stay where such a crash leaves them, for the next cleanup.
+        for (auto& prepared : replacements) ReplacementSteps::leave(prepared);
+        throw;
+    }
+
+    std::set<std::filesystem::path> folders;
+    for (std::size_t index = 0; index < replacements.size(); ++index) {
+        auto& prepared = replacements[index];
+        if (flushErrors[index] != 0) {
+            note("cannot flush a temporary file", prepared.file(), flushErrors[index]);
+        } else if (const int error = ReplacementSteps::rename(prepared); error != 0) {
+            note("cannot rename a temporary file", prepared.file(), error);
+        } else {
+            folders.insert(folderOf(prepared.file()));
+        }
+    }
+    // The temporaries not renamed are removed before the folders' flush.
+    replacements.clear();
+    for (const auto& folder : otherFolders) folders.insert(folder.empty() ? std::filesystem::path(".") : folder);
+
+    const std::vector<std::filesystem::path> distinct(folders.begin(), folders.end());
+    std::vector<int> folderErrors(distinct.size(), 0);
+    flushSideBySide(distinct.size(), [&](std::size_t index) {
+        folderErrors[index] = FileCalls::current().flushFolder(distinct[index]) == 0 ? 0 : errno;
+    });
+    for (std::size_t index = 0; index < distinct.size(); ++index) {
+        if (folderErrors[index] != 0) note("cannot flush a folder", distinct[index], folderErrors[index]);
+    }
+    if (failure) throw *failure;
 }
 
 bool isReplacementTemporaryName(std::string_view name) {

@@ -4,20 +4,23 @@
 // `replaceFile` writes the new contents to a temporary file beside the target (mode 0600, named
 // ".<target name>.tmp-XXXXXX" with six random letters and digits), flushes it to disk, renames it over the
 // target and then flushes the folder: a crash or a power loss leaves the old contents or the new ones,
-// never an empty or partial file, and once it returns the new contents are on disk. With
-// `Durability::deferred` both flushes are left to a later `flushReplacedFiles`, which flushes many files
-// at once (every reader sees the whole new file at once all the same, but a power loss before that flush
-// may leave it empty): only for writes that nothing depends on until that flush.
+// never an empty or partial file, and once it returns the new contents are on disk.
 //
-// A temporary file is locked (flock) while its replacement runs, so `removeLeftoverTemporaries` removes
-// only those whose writer is gone: a crash or a kill cut their replacement short. Files whose names do not
-// have the temporaries' form are never touched.
+// A batch of replacements does the same in two steps, so that many files are flushed side by side instead
+// of one after another: `prepareReplacement` writes a file's temporary and leaves the target as it is, and
+// `commitReplacements` flushes every temporary of the batch, renames each over its target and then
+// flushes each folder once. Until the commit the targets keep their old contents; a crash before it leaves
+// only temporaries, which `removeLeftoverTemporaries` removes.
+//
+// A temporary file is locked (flock) while its replacement runs, or is prepared, so
+// `removeLeftoverTemporaries` removes only those whose writer is gone: a crash or a kill cut their
+// replacement short. Files whose names do not have the temporaries' form are never touched.
 //
 // Every flush and rename goes through `FileCalls::current()`: the system's calls, unless a test put in
 // calls of its own to see their order.
 //
-// Thread safety: the functions may run on any thread; `ScopedFileCalls` is for a test's own thread while
-// no replacement runs.
+// Thread safety: the functions may run on any thread; a PreparedReplacement belongs to one thread at a
+// time; `ScopedFileCalls` is for a test's own thread while no replacement runs.
 #pragma once
 
 #include "Platform/Foundation/Export.h"
@@ -29,9 +32,6 @@
 #include <vector>
 
 namespace platform::foundation {
-
-// Whether a replacement is on disk when it returns (`immediate`), or once `flushReplacedFiles` flushed it.
-enum class Durability { immediate, deferred };
 
 // The file-system calls whose order makes a replacement durable. Each returns 0, or -1 with errno set.
 class PLATFORM_FOUNDATION_EXPORT FileCalls {
@@ -65,14 +65,49 @@ private:
 // Throws std::filesystem::filesystem_error when the temporary cannot be made, written, flushed or renamed
 // (`file` is then unchanged and the temporary removed), or when the folder cannot be flushed (`file` then
 // holds the new contents, which a power loss may still undo).
-PLATFORM_FOUNDATION_EXPORT void replaceFile(const std::filesystem::path& file, std::span<const std::string_view> pieces,
-                                            Durability durability = Durability::immediate);
-PLATFORM_FOUNDATION_EXPORT void replaceFile(const std::filesystem::path& file, std::string_view contents,
-                                            Durability durability = Durability::immediate);
+PLATFORM_FOUNDATION_EXPORT void replaceFile(const std::filesystem::path& file, std::span<const std::string_view> pieces);
+PLATFORM_FOUNDATION_EXPORT void replaceFile(const std::filesystem::path& file, std::string_view contents);
 
-// Flushes to disk each of `files` that exists, then the folder of each, so that deferred replacements of
-// them are durable; the flushes run side by side. Returns false when a flush failed.
-PLATFORM_FOUNDATION_EXPORT bool flushReplacedFiles(const std::vector<std::filesystem::path>& files);
+// A replacement whose temporary file is written, and held open and locked, but not yet renamed over its
+// file. Dropped without a commit, it removes its temporary: the file keeps its old contents.
+class PLATFORM_FOUNDATION_EXPORT PreparedReplacement {
+public:
+    PreparedReplacement(PreparedReplacement&& other) noexcept;
+    PreparedReplacement& operator=(PreparedReplacement&& other) noexcept;
+    ~PreparedReplacement();
+    PreparedReplacement(const PreparedReplacement&) = delete;
+    PreparedReplacement& operator=(const PreparedReplacement&) = delete;
+
+    // The file it replaces.
+    const std::filesystem::path& file() const { return file_; }
+    // The temporary file that holds the new contents until the commit.
+    const std::filesystem::path& temporaryFile() const { return temporary_; }
+
+private:
+    friend struct ReplacementSteps;
+    PreparedReplacement(std::filesystem::path file, std::filesystem::path temporary, int fd);
+    // Closes the temporary, and removes it unless it was renamed or left for a cleanup.
+    void discard() noexcept;
+
+    std::filesystem::path file_;
+    std::filesystem::path temporary_;
+    int fd_;
+    bool removesTemporary_ = true;
+};
+
+// Writes the pieces one after the other to a new temporary file for `file` and starts their writeback;
+// `file` is unchanged until the replacement is committed. The folder must exist. Throws
+// std::filesystem::filesystem_error when the temporary cannot be made or written (none is then left).
+PLATFORM_FOUNDATION_EXPORT PreparedReplacement prepareReplacement(const std::filesystem::path& file,
+                                                                  std::span<const std::string_view> pieces);
+
+// Puts `replacements` in place: flushes every temporary (side by side), then renames each over its file in
+// the order given, then flushes, side by side and once each, the folders of those files and
+// `otherFolders` (folders whose removals belong to the batch). A temporary that cannot be flushed or
+// renamed is removed and its file keeps its old contents; the others are put in place all the same. Then
+// throws std::filesystem::filesystem_error for the first call that failed, a folder's flush included.
+PLATFORM_FOUNDATION_EXPORT void commitReplacements(std::vector<PreparedReplacement> replacements,
+                                                   const std::vector<std::filesystem::path>& otherFolders = {});
 
 // Whether `name` has the form of a replacement's temporary file name.
 PLATFORM_FOUNDATION_EXPORT bool isReplacementTemporaryName(std::string_view name);

@@ -4,6 +4,7 @@
 #include "Platform/Security/SecurityError.h"
 
 #include <cerrno>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -73,22 +74,34 @@ std::optional<std::string> readPrivateFile(const std::filesystem::path& file) {
     return contents;
 }
 
-void writePrivateFileAtomically(const std::filesystem::path& file, std::string_view contents, Durability durability) {
-    writePrivateFileAtomically(file, std::span<const std::string_view>(&contents, 1), durability);
+void writePrivateFileAtomically(const std::filesystem::path& file, std::string_view contents) {
+    writePrivateFileAtomically(file, std::span<const std::string_view>(&contents, 1));
 }
 
-void writePrivateFileAtomically(const std::filesystem::path& file, std::span<const std::string_view> pieces,
-                                Durability durability) {
+void writePrivateFileAtomically(const std::filesystem::path& file, std::span<const std::string_view> pieces) {
     makeFolders(folderOf(file));
     try {
-        foundation::replaceFile(file, pieces, durability);
+        foundation::replaceFile(file, pieces);
     } catch (const std::filesystem::filesystem_error&) {
         unavailable();
     }
 }
 
-void syncPrivateFiles(const std::vector<std::filesystem::path>& files) {
-    if (!foundation::flushReplacedFiles(files)) unavailable();
+PreparedReplacement preparePrivateFile(const std::filesystem::path& file, std::span<const std::string_view> pieces) {
+    makeFolders(folderOf(file));
+    try {
+        return foundation::prepareReplacement(file, pieces);
+    } catch (const std::filesystem::filesystem_error&) {
+        unavailable();
+    }
+}
+
+void commitPrivateFiles(std::vector<PreparedReplacement> files, const std::vector<std::filesystem::path>& otherFolders) {
+    try {
+        foundation::commitReplacements(std::move(files), otherFolders);
+    } catch (const std::filesystem::filesystem_error&) {
+        unavailable();
+    }
 }
 
 PrivateFileLock::PrivateFileLock(const std::filesystem::path& lockFile) {

@@ -2,8 +2,9 @@
 // built on it.
 //
 // `readPrivateFile` reads a whole file; `writePrivateFileAtomically` replaces one without a moment in which
-// it is missing, half written or readable by others, and makes it durable before it returns unless a
-// caller leaves the flush to a later `syncPrivateFiles` that flushes many files at once;
+// it is missing, half written or readable by others, and makes it durable before it returns;
+// `preparePrivateFile` and `commitPrivateFiles` do the same for a batch of files in two steps, so that
+// their flushes run side by side (see foundation::prepareReplacement);
 // `PrivateFileLock` holds an exclusive advisory lock (flock) on a lock file, which excludes other holders
 // in this process and in others.
 //
@@ -26,24 +27,37 @@ namespace platform::security {
 // narrowed to 0600 on the way. Throws SecurityError(keyStoreUnavailable) when it cannot be read.
 PLATFORM_SECURITY_EXPORT std::optional<std::string> readPrivateFile(const std::filesystem::path& file);
 
-using foundation::Durability;
-
 // Replaces `file` with `contents` as foundation::replaceFile does (a 0600 temporary file in the same
-// folder, flushed to disk, renamed over `file`, the folder flushed; with `deferred` durability both
-// flushes are left to `syncPrivateFiles`). Missing folders are made with mode 0700. Throws
-// SecurityError(keyStoreUnavailable); `file` is then unchanged (or, when only the folder's flush failed,
-// holds the new contents).
-PLATFORM_SECURITY_EXPORT void writePrivateFileAtomically(const std::filesystem::path& file, std::string_view contents,
-                                                         Durability durability = Durability::immediate);
+// folder, flushed to disk, renamed over `file`, the folder flushed). Missing folders are made with mode
+// 0700. Throws SecurityError(keyStoreUnavailable); `file` is then unchanged (or, when only the folder's
+// flush failed, holds the new contents).
+PLATFORM_SECURITY_EXPORT void writePrivateFileAtomically(const std::filesystem::path& file, std::string_view contents);
 // The same with the contents given as pieces written one after the other, so that a caller whose
 // contents are a prefix and a large text need not join them first.
 PLATFORM_SECURITY_EXPORT void writePrivateFileAtomically(const std::filesystem::path& file,
-                                                         std::span<const std::string_view> pieces,
-                                                         Durability durability = Durability::immediate);
+                                                         std::span<const std::string_view> pieces);
 
-// Flushes to disk each of `files` that exists, then the folder of each, so that deferred writes to
-// them are durable. Throws SecurityError(keyStoreUnavailable) when a flush fails.
-PLATFORM_SECURITY_EXPORT void syncPrivateFiles(const std::vector<std::filesystem::path>& files);
+// How a caller once chose whether a write was flushed. Every write is now flushed before its rename, so
+// both choices write the same; this overload stays only while a caller still names one.
+enum class Durability { immediate, deferred };
+inline void writePrivateFileAtomically(const std::filesystem::path& file, std::string_view contents, Durability) {
+    writePrivateFileAtomically(file, contents);
+}
+
+using foundation::PreparedReplacement;
+
+// Writes the pieces to a new 0600 temporary file beside `file` for a later commitPrivateFiles, as
+// foundation::prepareReplacement does; `file` keeps its contents until then. Missing folders are made
+// with mode 0700. Throws SecurityError(keyStoreUnavailable); no temporary is then left.
+PLATFORM_SECURITY_EXPORT PreparedReplacement preparePrivateFile(const std::filesystem::path& file,
+                                                                std::span<const std::string_view> pieces);
+
+// Puts `files` in place as foundation::commitReplacements does: every temporary flushed, then each renamed
+// over its file, then each folder, and each of `otherFolders`, flushed once. Throws
+// SecurityError(keyStoreUnavailable) when a call failed; the files whose temporary could not be flushed or
+// renamed then keep their old contents, the others hold their new ones.
+PLATFORM_SECURITY_EXPORT void commitPrivateFiles(std::vector<PreparedReplacement> files,
+                                                 const std::vector<std::filesystem::path>& otherFolders = {});
 
 class PLATFORM_SECURITY_EXPORT PrivateFileLock {
 public:

@@ -13,7 +13,9 @@
 
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 
@@ -150,8 +152,8 @@ TEST_F(KeyValueEncryptedFileStoreTest, StrayOrMisplacedValueFilesAreNotValues) {
     EXPECT_TRUE(store->readValue("k") == std::nullopt || store->readValue("k2") == std::nullopt);
 }
 
-// removeAll deletes the index first; a new store's deferred index that a system crash cut short is left
-// empty. Either way the store is empty and the next save starts it afresh.
+// removeAll deletes the index first; an older version's unflushed index that a system crash cut short is
+// left empty. Either way the store is empty and the next save starts it afresh.
 TEST_F(KeyValueEncryptedFileStoreTest, RemoveAllCutShortLeavesAnEmptyStoreAndTheNextSaveStartsClean) {
     const std::vector<std::pair<std::string, std::function<void(const fs::path&)>>> cuts{
         {"removed", [](const fs::path& index) { fs::remove(index); }},
@@ -195,42 +197,140 @@ TEST_F(KeyValueEncryptedFileStoreTest, AStoreWrittenAsOneFileIsReadAndMovedToOne
     EXPECT_EQ(store->allKeys(), (std::vector<std::string>{"b", "c"}));
 }
 
-// Saves after deferDurability read back at once. A value whose file a system crash left empty before
-// the flush reads as no value while the others keep theirs, and a value removed before the flush does
-// not make the flush fail.
-TEST_F(KeyValueEncryptedFileStoreTest, DeferredSavesReadBackAndATornOneReadsAsNoValue) {
-    auto store = KeyValueEncryptedFileStore::shared("deferred");
-    ASSERT_TRUE(store->saveValue("kept", "old"));
-    store->deferDurability();
-    ASSERT_TRUE(store->saveValue("a", "first"));
-    const auto beforeSecond = valueFiles(*store);
-    ASSERT_TRUE(store->saveValue("b", "second"));
-    for (const auto& [file, bytes] : valueFiles(*store)) {
-        if (!beforeSecond.contains(file)) std::ofstream(file, std::ios::binary | std::ios::trunc).flush();
-    }
-    ASSERT_TRUE(store->saveValue("c", "third"));
-    EXPECT_EQ(store->readValue("first"), "a");
-    EXPECT_EQ(store->readValue("second"), std::nullopt);
-    EXPECT_EQ(store->readValue("old"), "kept");
-    EXPECT_EQ(store->readValue("third"), "c");
-    EXPECT_TRUE(store->removeValue("first"));
-    EXPECT_TRUE(store->makeDurable());
-    EXPECT_EQ(store->allKeys(), (std::vector<std::string>{"old", "third"}));
+// The files a store's values are in, and their bytes: the temporaries of held-back writes left out.
+std::map<fs::path, std::string> placedValueFiles(const KeyValueEncryptedFileStore& store) {
+    auto files = valueFiles(store);
+    std::erase_if(files, [](const auto& file) {
+        return platform::foundation::isReplacementTemporaryName(file.first.filename().string());
+    });
+    return files;
 }
 
-// The key goes to the key store durably also while the store defers its own flushes: the key store is
-// replaced whole, and a power loss that left it empty would take every other key with it.
-TEST_F(KeyValueEncryptedFileStoreTest, ANewStoresKeyIsOnDiskBeforeTheDeferredSaveThatMadeItReturns) {
-    auto store = KeyValueEncryptedFileStore::shared("deferred key");
+std::size_t temporariesOf(const KeyValueEncryptedFileStore& store) {
+    return valueFiles(store).size() - placedValueFiles(store).size();
+}
+
+std::size_t openDescriptors() {
+    return static_cast<std::size_t>(std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
+}
+
+// Writes after deferDurability are read back at once, removals drop them, and a later write to a key
+// replaces the one held for it; the disk keeps the old values until makeDurable puts the new ones in place.
+TEST_F(KeyValueEncryptedFileStoreTest, DeferredWritesReadBackAtOnceAndReachTheDiskWithMakeDurable) {
+    auto store = KeyValueEncryptedFileStore::shared("deferred");
+    ASSERT_TRUE(store->saveValue("kept", "old"));
+    ASSERT_TRUE(store->saveValue("before", "changed"));
+    ASSERT_TRUE(store->saveValue("x", "gone"));
+    const auto before = placedValueFiles(*store);
+
+    store->deferDurability();
+    ASSERT_TRUE(store->saveValue("a", "first"));
+    ASSERT_TRUE(store->saveValue("after 1", "changed"));
+    ASSERT_TRUE(store->saveValue("after 2", "changed"));
+    ASSERT_TRUE(store->saveValue("t", "passing"));
+    EXPECT_TRUE(store->removeValue("passing"));
+    EXPECT_FALSE(store->removeValue("passing"));
+    EXPECT_TRUE(store->removeValue("gone"));
+    EXPECT_EQ(store->readValue("first"), "a");
+    EXPECT_EQ(store->readValue("changed"), "after 2");
+    EXPECT_EQ(store->readValue("old"), "kept");
+    EXPECT_EQ(store->readValue("passing"), std::nullopt);
+    EXPECT_EQ(store->readValue("gone"), std::nullopt);
+    EXPECT_EQ(store->allKeys(), (std::vector<std::string>{"changed", "first", "old"}));
+    EXPECT_FALSE(store->isEmpty());
+    const auto held = placedValueFiles(*store);
+    EXPECT_EQ(held.size(), 2u) << "the old values but the removed one";
+    for (const auto& [file, bytes] : held) EXPECT_EQ(before.at(file), bytes);
+    EXPECT_EQ(temporariesOf(*store), 2u);
+
+    EXPECT_TRUE(store->makeDurable());
+    EXPECT_EQ(placedValueFiles(*store).size(), 3u);
+    EXPECT_EQ(temporariesOf(*store), 0u);
+    EXPECT_EQ(store->readValue("changed"), "after 2");
+    EXPECT_EQ(store->allKeys(), (std::vector<std::string>{"changed", "first", "old"}));
+
+    // A long run holds only so many files open at once, and loses none of its values.
+    const auto open = openDescriptors();
+    store->deferDurability();
+    for (int i = 0; i < 300; ++i) ASSERT_TRUE(store->saveValue(std::to_string(i), "key " + std::to_string(i)));
+    EXPECT_LE(openDescriptors(), open + 130);
+    EXPECT_EQ(store->readValue("key 0"), "0");
+    EXPECT_EQ(store->allKeys()->size(), 303u);
+    EXPECT_TRUE(store->makeDurable());
+    EXPECT_EQ(placedValueFiles(*store).size(), 303u);
+    EXPECT_EQ(temporariesOf(*store), 0u);
+
+    // removeAll drops what is held back.
+    store->deferDurability();
+    ASSERT_TRUE(store->saveValue("late", "late"));
+    store->removeAll();
+    EXPECT_TRUE(store->isEmpty());
+    EXPECT_TRUE(store->makeDurable());
+    EXPECT_TRUE(store->isEmpty());
+    EXPECT_FALSE(fs::exists(store->storeFile().string() + ".d"));
+}
+
+// A deferred run of a new store: the store's key goes to the key store durably at once (a power loss that
+// left the key store empty would take every other key with it); the index and the values are held back,
+// and makeDurable flushes each before its rename and each folder once, after.
+TEST_F(KeyValueEncryptedFileStoreTest, ADeferredRunFlushesEveryFileBeforeItsRenameAndEachFolderOnceAfter) {
+    auto store = KeyValueEncryptedFileStore::shared("deferred run");
     platform::foundation::testing::RecordingFileCalls calls;
     platform::foundation::ScopedFileCalls scope(calls);
     store->deferDurability();
-    ASSERT_TRUE(store->saveValue("v", "k"));
-    EXPECT_EQ(calls.callsFor(platform::security::KeyStore::standardPath()),
-              (std::vector<std::string>{"flush temporary", "rename", "flush folder"}));
-    EXPECT_EQ(calls.callsFor(store->storeFile()), std::vector<std::string>{"rename"});
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(store->saveValue("v", "k" + std::to_string(i)));
+    const std::vector<std::string> durable{"flush temporary", "rename", "flush folder"};
+    EXPECT_EQ(calls.callsFor(platform::security::KeyStore::standardPath()), durable);
+    EXPECT_EQ(calls.calls().size(), durable.size()) << "nothing but the key store's replacement";
+
     EXPECT_TRUE(store->makeDurable());
-    EXPECT_EQ(calls.callsFor(store->storeFile()), (std::vector<std::string>{"rename", "flush", "flush folder"}));
+    const auto placed = placedValueFiles(*store);
+    ASSERT_EQ(placed.size(), 5u);
+    EXPECT_EQ(calls.callsFor(store->storeFile()), durable);
+    for (const auto& [file, bytes] : placed) EXPECT_EQ(calls.callsFor(file), durable) << file;
+    EXPECT_EQ(store->allKeys()->size(), 5u);
+}
+
+// A deferred run that a failing disk or a crash cuts short before its values are on disk leaves the old
+// values readable, and no file holding less than a whole value in their place.
+TEST_F(KeyValueEncryptedFileStoreTest, ADeferredRunCutShortLeavesTheOldValues) {
+    using platform::foundation::testing::CutShortFileCalls;
+    using platform::foundation::testing::FailingFileCalls;
+    using platform::foundation::testing::WriteCutShort;
+    struct Case {
+        std::string name;
+        std::function<std::unique_ptr<platform::foundation::FileCalls>()> calls;
+        bool crashes;
+    };
+    const std::vector<Case> cases{
+        {"a flush fails", [] { return std::make_unique<FailingFileCalls>("flush"); }, false},
+        {"a crash while flushing", [] { return std::make_unique<CutShortFileCalls>(""); }, true},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        auto store = KeyValueEncryptedFileStore::shared("cut short " + testCase.name);
+        ASSERT_TRUE(store->saveValue("old 1", "k1"));
+        ASSERT_TRUE(store->saveValue("old 2", "k2"));
+        const auto before = placedValueFiles(*store);
+        store->deferDurability();
+        ASSERT_TRUE(store->saveValue("new 1", "k1"));
+        ASSERT_TRUE(store->saveValue("new 3", "k3"));
+        {
+            const auto calls = testCase.calls();
+            platform::foundation::ScopedFileCalls scope(*calls);
+            if (testCase.crashes) {
+                EXPECT_THROW(store->makeDurable(), WriteCutShort);
+            } else {
+                EXPECT_FALSE(store->makeDurable());
+            }
+        }
+        EXPECT_EQ(store->readValue("k1"), "old 1");
+        EXPECT_EQ(store->readValue("k2"), "old 2");
+        EXPECT_EQ(store->readValue("k3"), std::nullopt);
+        EXPECT_EQ(placedValueFiles(*store), before);
+        EXPECT_EQ(platform::foundation::removeLeftoverTemporaries(store->storeFile().string() + ".d"),
+                  testCase.crashes ? 2u : 0u);
+    }
 }
 
 // What a process killed in the middle of a write leaves: temporary files beside the index and among the

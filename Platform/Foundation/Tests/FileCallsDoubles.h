@@ -1,7 +1,8 @@
 // File calls for tests of the stores' writes: `RecordingFileCalls` does what the system's calls do and notes
 // each in order, so a test sees whether a file was flushed before its rename and its folder after;
 // `CutShortFileCalls` ends the first flush of a matching temporary file with a `WriteCutShort` thrown, as
-// a crash or a kill in the middle of a write would leave it: the temporary stays, the target is untouched.
+// a crash or a kill in the middle of a write would leave it: the temporary stays, the target is untouched;
+// `FailingFileCalls` fails the flushes or the renames of matching files as a failing disk does.
 // Put in place for the process with a ScopedFileCalls.
 //
 // Thread safety: the calls may come from any thread.
@@ -9,6 +10,7 @@
 
 #include "Platform/Foundation/FileReplacement.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -18,6 +20,13 @@ namespace platform::foundation::testing {
 
 class RecordingFileCalls : public FileCalls {
 public:
+    // A call: "flush" of `path`, "rename" of `path` over `to`, or "flush folder" of `path`.
+    struct Call {
+        std::string name;
+        std::filesystem::path path;
+        std::filesystem::path to;
+    };
+
     int flushFile(int fd, const std::filesystem::path& file) override {
         note("flush", file);
         return FileCalls::flushFile(fd, file);
@@ -49,12 +58,13 @@ public:
         return found;
     }
 
+    // Every call so far, in order.
+    std::vector<Call> calls() const {
+        std::lock_guard lock(mutex_);
+        return calls_;
+    }
+
 private:
-    struct Call {
-        std::string name;
-        std::filesystem::path path;
-        std::filesystem::path to;
-    };
     void note(std::string name, const std::filesystem::path& path, const std::filesystem::path& to = {}) {
         std::lock_guard lock(mutex_);
         calls_.push_back({std::move(name), path, to});
@@ -88,6 +98,32 @@ private:
     const std::string nameContains_;
     std::mutex mutex_;
     bool cut_ = false;
+};
+
+class FailingFileCalls : public FileCalls {
+public:
+    // Fails with EIO each call named by `failing` ("flush" or "rename") whose file's name holds
+    // `nameContains`: for a flush the temporary file's name, for a rename the target's.
+    explicit FailingFileCalls(std::string failing, std::string nameContains = {})
+        : failing_(std::move(failing)), nameContains_(std::move(nameContains)) {}
+
+    int flushFile(int fd, const std::filesystem::path& file) override {
+        return fails("flush", file) ? failure() : FileCalls::flushFile(fd, file);
+    }
+    int renameFile(const std::filesystem::path& from, const std::filesystem::path& to) override {
+        return fails("rename", to) ? failure() : FileCalls::renameFile(from, to);
+    }
+
+private:
+    bool fails(const std::string& call, const std::filesystem::path& file) const {
+        return call == failing_ && file.filename().string().find(nameContains_) != std::string::npos;
+    }
+    static int failure() {
+        errno = EIO;
+        return -1;
+    }
+    const std::string failing_;
+    const std::string nameContains_;
 };
 
 }  // namespace platform::foundation::testing

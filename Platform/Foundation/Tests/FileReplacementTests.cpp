@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -20,6 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::CutShortFileCalls;
+using testing::FailingFileCalls;
 using testing::RecordingFileCalls;
 using testing::WriteCutShort;
 
@@ -43,19 +45,10 @@ protected:
 };
 
 TEST_F(FileReplacementTest, TheFileIsFlushedBeforeItsRenameAndTheFolderAfter) {
-    {
-        RecordingFileCalls calls;
-        ScopedFileCalls scope(calls);
-        replaceFile(file_, "first");
-        EXPECT_EQ(calls.callsFor(file_), (std::vector<std::string>{"flush temporary", "rename", "flush folder"}));
-    }
     RecordingFileCalls calls;
     ScopedFileCalls scope(calls);
-    replaceFile(file_, "second", Durability::deferred);
-    EXPECT_EQ(contentsOf(file_), "second");
-    EXPECT_EQ(calls.callsFor(file_), std::vector<std::string>{"rename"});
-    EXPECT_TRUE(flushReplacedFiles({file_, folder_.path() / "never written"}));
-    EXPECT_EQ(calls.callsFor(file_), (std::vector<std::string>{"rename", "flush", "flush folder"}));
+    replaceFile(file_, "first");
+    EXPECT_EQ(calls.callsFor(file_), (std::vector<std::string>{"flush temporary", "rename", "flush folder"}));
 
     struct stat status {};
     ASSERT_EQ(::stat(file_.c_str(), &status), 0);
@@ -63,24 +56,89 @@ TEST_F(FileReplacementTest, TheFileIsFlushedBeforeItsRenameAndTheFolderAfter) {
     EXPECT_EQ(namesIn(folder_.path()), std::set<std::string>{"store.json"});
 }
 
-// File calls that fail the one call named.
-class FailingFileCalls : public FileCalls {
-public:
-    explicit FailingFileCalls(std::string failing) : failing_(std::move(failing)) {}
-    int flushFile(int fd, const fs::path& file) override {
-        return failing_ == "flush" ? failure() : FileCalls::flushFile(fd, file);
+std::vector<PreparedReplacement> prepareAll(const std::vector<std::pair<fs::path, std::string>>& writes) {
+    std::vector<PreparedReplacement> prepared;
+    for (const auto& [file, contents] : writes) {
+        const std::string_view pieces[] = {contents};
+        prepared.push_back(prepareReplacement(file, pieces));
     }
-    int renameFile(const fs::path& from, const fs::path& to) override {
-        return failing_ == "rename" ? failure() : FileCalls::renameFile(from, to);
-    }
+    return prepared;
+}
 
-private:
-    static int failure() {
-        errno = EIO;
-        return -1;
+// A batch leaves its files as they were until its commit, which flushes every temporary before the first
+// rename, and each folder once after the last one.
+TEST_F(FileReplacementTest, ABatchFlushesEveryFileBeforeAnyRenameAndEachFolderOnceAfter) {
+    const auto other = folder_.path() / "other";
+    fs::create_directory(other);
+    replaceFile(file_, "old");
+    replaceFile(other / "b.json", "old b");
+    const std::vector<std::pair<fs::path, std::string>> writes{
+        {file_, "new"}, {other / "b.json", "new b"}, {folder_.path() / "c.json", "new c"}, {other / "d.json", "new d"}};
+
+    RecordingFileCalls calls;
+    ScopedFileCalls scope(calls);
+    auto prepared = prepareAll(writes);
+    prepareAll({{folder_.path() / "dropped.json", "never committed"}});
+    EXPECT_EQ(contentsOf(file_), "old");
+    EXPECT_EQ(contentsOf(other / "b.json"), "old b");
+    EXPECT_FALSE(fs::exists(folder_.path() / "c.json"));
+    EXPECT_EQ(contentsOf(prepared[2].temporaryFile()), "new c");
+    EXPECT_TRUE(calls.calls().empty());
+
+    commitReplacements(std::move(prepared));
+    for (const auto& [file, contents] : writes) {
+        SCOPED_TRACE(file.string());
+        EXPECT_EQ(contentsOf(file), contents);
+        EXPECT_EQ(calls.callsFor(file), (std::vector<std::string>{"flush temporary", "rename", "flush folder"}));
     }
-    const std::string failing_;
-};
+    const auto made = calls.calls();
+    ASSERT_EQ(made.size(), 2 * writes.size() + 2);
+    for (std::size_t index = 0; index < made.size(); ++index) {
+        const auto expected = index < writes.size() ? "flush" : index < 2 * writes.size() ? "rename" : "flush folder";
+        EXPECT_EQ(made[index].name, expected) << index;
+    }
+    EXPECT_EQ(namesIn(folder_.path()), (std::set<std::string>{"store.json", "c.json", "other"}));
+    EXPECT_EQ(namesIn(other), (std::set<std::string>{"b.json", "d.json"}));
+}
+
+// A flush that fails keeps its file's old contents and puts the rest of the batch in place; a crash in
+// the middle of the flushes puts nothing in place and leaves the temporaries for the next cleanup.
+TEST_F(FileReplacementTest, ABatchCutShortLeavesNoFileItDidNotFlushInPlace) {
+    const std::vector<std::string> names{"a.json", "b.json", "c.json"};
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<FileCalls>()> calls;
+        std::set<std::string> replaced;
+        std::size_t leftovers;
+    };
+    const std::vector<Case> cases{
+        {"a flush fails", [] { return std::make_unique<FailingFileCalls>("flush", "b.json"); }, {"a.json", "c.json"}, 0},
+        {"a rename fails", [] { return std::make_unique<FailingFileCalls>("rename", "a.json"); }, {"b.json", "c.json"}, 0},
+        {"a crash while flushing", [] { return std::make_unique<CutShortFileCalls>("b.json"); }, {}, names.size()},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        std::vector<std::pair<fs::path, std::string>> writes;
+        for (const auto& name : names) {
+            replaceFile(folder_.path() / name, "old " + name);
+            writes.emplace_back(folder_.path() / name, "new " + name);
+        }
+        const auto calls = testCase.calls();
+        ScopedFileCalls scope(*calls);
+        try {
+            commitReplacements(prepareAll(writes));
+            ADD_FAILURE() << "the commit reported no failure";
+        } catch (const fs::filesystem_error&) {
+        } catch (const WriteCutShort&) {
+        }
+        for (const auto& name : names) {
+            const auto prefix = testCase.replaced.contains(name) ? "new " : "old ";
+            EXPECT_EQ(contentsOf(folder_.path() / name), prefix + name);
+        }
+        EXPECT_EQ(removeLeftoverTemporaries(folder_.path()), testCase.leftovers);
+        EXPECT_EQ(namesIn(folder_.path()), std::set<std::string>(names.begin(), names.end()));
+    }
+}
 
 TEST_F(FileReplacementTest, AFailedFlushOrRenameLeavesTheOldContentsAndNoTemporary) {
     for (const std::string failing : {"flush", "rename"}) {

@@ -233,7 +233,7 @@ TEST_F(KeyStoreTest, PrivateFileWrittenInPiecesHoldsThePiecesJoined) {
         {}, {"one"}, {"FCPC1:", large}, {"", "a", "", "bc", ""}};
     for (const auto& pieces : cases) {
         writeRaw(file(), "old contents");
-        writePrivateFileAtomically(file(), pieces, Durability::deferred);
+        writePrivateFileAtomically(file(), pieces);
         std::string joined;
         for (const auto piece : pieces) joined += piece;
         EXPECT_EQ(contentsOf(file()), joined) << pieces.size() << " pieces";
