@@ -1,5 +1,7 @@
 #include "Platform/Foundation/FileReplacement.h"
 
+#include "Platform/Foundation/FileDescriptor.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -30,21 +32,6 @@ constexpr int kTemporaryAttempts = 3;
 constexpr std::size_t kFlushThreads = 8;
 
 std::atomic<FileCalls*> installedCalls{nullptr};
-
-// Closes a descriptor when it goes out of scope.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 [[noreturn]] void fail(const char* what, const std::filesystem::path& path, int error = errno) {
     throw std::filesystem::filesystem_error(what, path, std::error_code(error, std::generic_category()));
@@ -133,7 +120,7 @@ bool isRandomPart(std::string_view text) {
 
 // Removes the temporary `file` when it is a regular file no writer holds; true when it was removed.
 bool removeIfAbandoned(const std::filesystem::path& file) {
-    Descriptor fd(::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat status {};
     if (fd.get() < 0 || ::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
     if (!lockExclusively(fd.get(), false)) return false;
@@ -218,7 +205,7 @@ int FileCalls::renameFile(const std::filesystem::path& from, const std::filesyst
 }
 
 int FileCalls::flushFolder(const std::filesystem::path& folder) {
-    Descriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    FileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (fd.get() < 0) return -1;
     return ::fsync(fd.get());
 }

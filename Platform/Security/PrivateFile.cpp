@@ -1,6 +1,7 @@
 #include "Platform/Security/PrivateFile.h"
 
 #include "Platform/Foundation/ApplicationData.h"
+#include "Platform/Foundation/FileDescriptor.h"
 #include "Platform/Security/SecurityError.h"
 
 #include <cerrno>
@@ -19,21 +20,6 @@ constexpr mode_t kFileMode = 0600;
 
 [[noreturn]] void unavailable() { throw SecurityError(SecurityError::Code::keyStoreUnavailable); }
 
-// Closes a descriptor when it goes out of scope.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
 std::filesystem::path folderOf(const std::filesystem::path& file) {
     auto folder = file.parent_path();
     return folder.empty() ? std::filesystem::path(".") : folder;
@@ -51,7 +37,7 @@ void makeFolders(const std::filesystem::path& folder) {
 }  // namespace
 
 std::optional<std::string> readPrivateFile(const std::filesystem::path& file) {
-    Descriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    foundation::FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) {
         if (errno == ENOENT) return std::nullopt;
         unavailable();

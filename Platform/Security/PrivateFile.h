@@ -37,13 +37,6 @@ PLATFORM_SECURITY_EXPORT void writePrivateFileAtomically(const std::filesystem::
 PLATFORM_SECURITY_EXPORT void writePrivateFileAtomically(const std::filesystem::path& file,
                                                          std::span<const std::string_view> pieces);
 
-// How a caller once chose whether a write was flushed. Every write is now flushed before its rename, so
-// both choices write the same; this overload stays only while a caller still names one.
-enum class Durability { immediate, deferred };
-inline void writePrivateFileAtomically(const std::filesystem::path& file, std::string_view contents, Durability) {
-    writePrivateFileAtomically(file, contents);
-}
-
 using foundation::PreparedReplacement;
 
 // Writes the pieces to a new 0600 temporary file beside `file` for a later commitPrivateFiles, as
