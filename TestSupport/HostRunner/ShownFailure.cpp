@@ -1,7 +1,7 @@
 #include "TestSupport/HostRunner/ShownFailure.h"
 
 #include "Platform/Declarative/Dump.h"
-#include "Platform/Declarative/ElementSpecs.h"
+#include "Platform/Declarative/ElementPayload.h"
 #include "Platform/Declarative/HostingController.h"
 #include "Platform/UI/Window.h"
 #include "Tarvelle/Sources/Views/ErrorView.h"
