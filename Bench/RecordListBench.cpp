@@ -11,7 +11,10 @@
 //   (c) a republish with one record changed (the view model's records written again, one name edited) and
 //       its render, beside (a), and at 20,000 records beside the first render at 20,000; apart, the later
 //       main-queue turn that lets go of what the republish replaced (`c_release_ms`, not in the ratios).
-// Also the component bodies built per built row in (a), and how many rows are built.
+// Also the component bodies built per built row in (a), and how many rows are built. Each 20,000-record run is
+// followed by an untimed run of 200: the allocator gives back the memory the large run freed (more than its
+// trim threshold) at the next run's first frees, and that is the large list's teardown, not a later list's
+// first render.
 #include "Kestrimo/UVM/UVMView.h"
 #include "Platform/Declarative/Builders.h"
 #include "Platform/Declarative/Host.h"
@@ -210,6 +213,7 @@ void BM_RecordListBesideBareList(benchmark::State& state) {
         large.push_back(largest.firstRender);
         largeRepublish.push_back(largest.republish);
         largeRelease.push_back(largest.release);
+        runList(platform, 200);  // untimed: the allocator's trim of what the large run freed lands here
     }
     const double list = bench::median(medium);
     state.counters["a_list_first_render_ms"] = list * 1000;
