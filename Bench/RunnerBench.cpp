@@ -6,8 +6,9 @@
 //   process's peak resident set then; the run is then ended by a signal (the tour is no part of the start).
 // - the floors, each a fresh process of RunnerBenchFloor started the same way, timed the same way, right
 //   after the start of its kind: cold, the HTTPS requests a cold start makes until its first tab screen,
-//   replayed in order with Platform/Net against a platform server in the demo mode (this process's), then a
-//   new record store's database made as the service manager makes its store (its key derived), then a bare
+//   replayed in order with Platform/Net against a platform server in the demo mode (this process's), the
+//   bodies of the runtime's downloads among them kept durably in a new encrypted file store of the host's
+//   kind, then a new record store's database made as the service manager makes its store (its key derived), then a bare
 //   script context evaluating the worker's script texts; warm, every value of the runtime's stores the
 //   starts left (the warm start's data root) read through EncryptedFileKeyValueStore, then that database
 //   opened again (its key derived again), then the same bare worker boot. The first tab is a native screen that waits for no web page, so no floor loads one. The

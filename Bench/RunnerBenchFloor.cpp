@@ -3,15 +3,19 @@
 // no web page), in a fresh process started the same way, so the floor pays a process start too. RunnerBench
 // times it from its start to the line it prints; the line gives the parts' times.
 // - cold: the HTTPS requests of a cold start replayed in order with Platform/Net, one after the
-//   other over one session; then a new record store's database made at --record-store as the service
-//   manager makes its store (SQLCipher keyed with a key and a salt, so its key is derived; WAL; the
-//   store's schema); then the worker's script texts evaluated in a bare script context.
+//   other over one session; then the bodies of the runtime's downloads among them (its "/vwr/" targets)
+//   kept in a new encrypted file store of the host's kind under a new data root beside --record-store,
+//   the writes deferred and made durable together at the end (a download must survive a crash); then a
+//   new record store's database made at --record-store as the service manager makes its store (SQLCipher
+//   keyed with a key and a salt, so its key is derived; WAL; the store's schema); then the worker's
+//   script texts evaluated in a bare script context.
 // - warm: every value of the runtime's stores under the data root read through TestSupport/Host's
 //   EncryptedFileKeyValueStore; then the database the cold floor made opened again with its key (the key
 //   derived again) and its schema read; then the same bare worker boot.
 // It loads only the libraries it calls into: no web engine.
 // Usage: RunnerBenchFloor --inputs FILE --mode cold|warm --record-store FILE [--data-root DIR]
-// Prints "floor: replay=<s>s stores=<s>s recordstore=<s>s script=<s>s requests=<n> values=<n>" and exits 0,
+// Prints "floor: replay=<s>s stores=<s>s recordstore=<s>s script=<s>s requests=<n> values=<n>" (stores and
+// values: the downloads kept when cold, the values read when warm) and exits 0,
 // or prints "floor failed: <error>" and exits 1.
 #include "Bench/BareWorkerScript.h"
 #include "Bench/BenchTiming.h"
@@ -22,13 +26,16 @@
 #include "Gallowin/Domain/Runtime/GallowinApp.h"
 #include "Platform/Foundation/ApplicationData.h"
 #include "Platform/Foundation/PercentEncoding.h"
+#include "TestSupport/Host/EncryptedFileKeyValueStore.h"
 
 #include <sqlite3.h>
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -54,9 +61,10 @@ struct Parts {
     std::size_t values = 0;
 };
 
-// Each request in order, each waited for before the next.
-double replay(const bench::RunnerFloorInputs& inputs) {
-    const auto start = Clock::now();
+// Each request in order, each waited for before the next; answers the bodies of the runtime's downloads
+// (its "/vwr/" targets) by target.
+std::vector<std::pair<std::string, std::string>> replay(const bench::RunnerFloorInputs& inputs) {
+    std::vector<std::pair<std::string, std::string>> downloads;
     auto session = bench::plainSession(inputs.certificateAuthorityPEM);
     const std::string base = inputs.serverBaseURL.substr(0, inputs.serverBaseURL.size() - 1);  // no final "/"
     for (const auto& request : inputs.requests) {
@@ -66,9 +74,20 @@ double replay(const bench::RunnerFloorInputs& inputs) {
         sent.setHTTPMethod(request.method);
         for (const auto& [name, value] : request.headers) sent.addValue(value, name);
         if (!request.body.empty()) sent.setHTTPBody(request.body);
-        bench::sendAndWait(*session, std::move(sent), kRequestLimit);
+        auto answer = bench::sendAndWait(*session, std::move(sent), kRequestLimit);
+        if (request.target.starts_with("/vwr/")) downloads.emplace_back(request.target, std::move(answer.body));
     }
-    return secondsSince(start);
+    return downloads;
+}
+
+// The downloads kept in a new encrypted file store under a new data root `root`, made durable together.
+void keepDurably(const std::filesystem::path& root, const std::vector<std::pair<std::string, std::string>>& downloads) {
+    std::filesystem::remove_all(root);
+    platform::foundation::ApplicationData::setRoot(root);
+    corvessa::testing::EncryptedFileKeyValueStore store(gallowin::GallowinApp::appName, "downloaded");
+    store.deferDurability();
+    for (const auto& [target, body] : downloads) store.setValue(body, target);
+    if (!store.makeDurable()) throw std::runtime_error("the downloads could not be made durable");
 }
 
 // The ids of the runtime's stores under the current data root: the SDK's file stores (escaped file names
@@ -137,8 +156,14 @@ Parts run(const Arguments& arguments) {
     const auto inputs = bench::RunnerFloorInputs::read(arguments.inputs);
     Parts parts;
     if (arguments.mode == "cold") {
-        parts.replay = replay(inputs);
+        auto start = Clock::now();
+        const auto downloads = replay(inputs);
+        parts.replay = secondsSince(start);
         parts.requests = inputs.requests.size();
+        start = Clock::now();
+        keepDurably(arguments.recordStore.parent_path() / "data-root", downloads);
+        parts.stores = secondsSince(start);
+        parts.values = downloads.size();
     } else {
         platform::foundation::ApplicationData::setRoot(arguments.dataRoot);
         const auto start = Clock::now();
