@@ -6,6 +6,8 @@
 // "main_ms" is what the saves hold the main thread, "durable_ms" the time until every entry is on disk
 // (waitUntilWritten), beside the floor's "floor_ms" for writing them durably on the calling thread. Both
 // sides write into folders of their own under the system's temporary folder, one round after the other.
+// The floor writes each entry's bytes as they are; the cache seals them first (on the calling thread), and
+// both main_ms and durable_ms hold that sealing.
 // Prints the medians per round (one start for (a), one save for (b)) and the ratios to the floor.
 #include "Bench/BenchTiming.h"
 #include "Outside/TessalineImplementation/FileCacheProvider.h"
