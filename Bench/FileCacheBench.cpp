@@ -6,11 +6,12 @@
 // "main_ms" is what the saves hold the main thread, "durable_ms" the time until every entry is on disk
 // (waitUntilWritten), beside the floor's "floor_ms" for writing them durably on the calling thread. Both
 // sides write into folders of their own under the system's temporary folder, one round after the other.
-// The floor writes each entry's bytes as they are; the cache seals them first (on the calling thread), and
-// both main_ms and durable_ms hold that sealing.
+// The cache keeps its entries sealed (AES-256-GCM, the entry's name bound to the box), so the floor seals
+// each entry the same way before it writes it; the cache seals on the calling thread, so main_ms holds that.
 // Prints the medians per round (one start for (a), one save for (b)) and the ratios to the floor.
 #include "Bench/BenchTiming.h"
 #include "Outside/TessalineImplementation/FileCacheProvider.h"
+#include "Platform/Security/AESGCM.h"
 #include "TestSupport/ContractDoubles/TemporaryDataRoot.h"
 
 #include <benchmark/benchmark.h>
@@ -58,6 +59,7 @@ void compare(benchmark::State& state, int rounds, Entries entries) {
         FileCacheProvider cache(root.path() / "cache");
         const auto floorFolder = root.path() / "floor";
         std::filesystem::create_directories(floorFolder);
+        const auto floorKey = platform::security::AESGCM::makeKey();
         for (int round = 0; round < rounds; ++round) {
             const auto list = entries(round);
             auto start = std::chrono::steady_clock::now();
@@ -71,7 +73,9 @@ void compare(benchmark::State& state, int rounds, Entries entries) {
             cache.waitUntilWritten();
             durableSeconds.push_back(bench::secondsSince(start));
             start = std::chrono::steady_clock::now();
-            for (const auto& [key, text] : list) writeDurably(floorFolder / key, text);
+            for (const auto& [key, text] : list) {
+                writeDurably(floorFolder / key, platform::security::AESGCM::seal(text, floorKey, key));
+            }
             floorSeconds.push_back(bench::secondsSince(start));
         }
     }
