@@ -143,7 +143,7 @@ void EntryRunner::sync() {
         throw RunFailure::interrupted("sync", "stopped waiting (Ctrl-C); the sync goes on in the app, and the line "
                                               "below says how far it is");
     }
-    const auto report = syncReport(*state.syncs, *primer);
+    const auto report = state.syncs->report();
     if (!report.starts_with("completed:")) throw RunFailure("sync", report);
     // The home hides its status card while any sync runs (the draft queue's trigger starts one more after
     // a sync): it is waited for as the tour waits for it.

@@ -2,7 +2,6 @@
 
 #include "Quintarel/Classes/Presentation/Download/PrimedRecords.h"
 #include "Quintarel/Classes/Presentation/Download/PrimingProgressStatus.h"
-#include "Quintarel/Classes/Presentation/Download/QuintarelPrimer.h"
 
 #include <algorithm>
 
@@ -64,6 +63,21 @@ SyncProgress::Counts SyncWatch::counts() const {
     return counts;
 }
 
+std::string SyncWatch::report() const {
+    const auto status = this->status();
+    if (status.kind() == Kind::Error && status.errorValue()) return "error: " + status.errorValue()->description();
+    std::string report = status.kind() == Kind::Completed ? "completed:" : "not completed:";
+    std::string separator = " ";
+    std::int64_t records = 0;
+    for (const auto& [type, entry] : progress_->objects.get()) {
+        const auto stored = storedOf(type);
+        report += separator + type + " " + std::to_string(stored) + "/" + std::to_string(entry->totalRecords.get());
+        records += stored;
+        separator = ", ";
+    }
+    return report + " (" + std::to_string(records) + " records)";
+}
+
 std::int64_t SyncWatch::storedOf(const std::string& type) const {
     return primed_->records.read([&](const quintarel::PrimedRecords::Records& records) {
         const auto found = records.find(type);
@@ -78,27 +92,7 @@ quintarel::PrimingStatus SyncWatch::status() const {
 
 bool SyncWatch::syncEnded(platform::foundation::Date since) const {
     const auto status = this->status();
-    return status.kind() == quintarel::PrimingStatus::Kind::Error ||
-           (status.kind() == quintarel::PrimingStatus::Kind::Completed && status.lastUpdated() >= since);
-}
-
-std::string syncReport(const SyncWatch& watch, const quintarel::QuintarelPrimer& primer) {
-    const auto status = watch.status();
-    if (status.kind() == quintarel::PrimingStatus::Kind::Error && status.errorValue()) {
-        return "error: " + status.errorValue()->description();
-    }
-    std::string report = status.kind() == quintarel::PrimingStatus::Kind::Completed ? "completed:" : "not completed:";
-    std::string separator = " ";
-    long records = 0;
-    const auto primed = primer.primedRecords()->records.get();
-    for (const auto& [type, entry] : primer.progressStatus()->objects.get()) {
-        const auto found = primed.find(type);
-        const auto stored = found == primed.end() ? 0L : static_cast<long>(found->second.size());
-        report += separator + type + " " + std::to_string(stored) + "/" + std::to_string(entry->totalRecords.get());
-        records += stored;
-        separator = ", ";
-    }
-    return report + " (" + std::to_string(records) + " records)";
+    return status.kind() == Kind::Error || (status.kind() == Kind::Completed && status.lastUpdated() >= since);
 }
 
 }  // namespace testsupport

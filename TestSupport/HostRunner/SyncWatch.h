@@ -26,10 +26,6 @@
 #include <optional>
 #include <string>
 
-namespace quintarel {
-class QuintarelPrimer;
-}
-
 namespace testsupport {
 
 class SyncWatch final : public quintarel::PrimerListener {
@@ -64,6 +60,12 @@ public:
     // seconds so far.
     SyncProgress::Counts counts() const;
 
+    // "completed: Account 50/50, Contact 50/50 (100 records)", or "error: <text>" (the status kept). Per
+    // type, the records the store holds (its primed records, which the offline screens list) of the
+    // server's count. Not the primer's running count: a delta sync adds to it, so a kept data root synced
+    // from a larger set would read "Account 300/200". REQUIRES: no sync runs.
+    std::string report() const;
+
     std::atomic<int> finished{0};
 
 private:
@@ -82,12 +84,5 @@ private:
     std::optional<quintarel::PrimingStatus> status_;
     std::optional<Run> run_;
 };
-
-// "completed: Account 50/50, Contact 50/50 (100 records)", or "error: <text>" (the status `watch` keeps).
-// Per type, the records the store holds (its primed records, which the offline screens list) of the
-// server's count. Not the primer's running count: a delta sync adds to it, so a kept data root synced
-// from a larger set would read "Account 300/200".
-// REQUIRES: `watch` listens to `primer`; no sync runs.
-std::string syncReport(const SyncWatch& watch, const quintarel::QuintarelPrimer& primer);
 
 }  // namespace testsupport

@@ -100,8 +100,7 @@ void EntryRunner::tourLists() {
 void EntryRunner::tourSync() {
     auto& state = *state_;
     state.output.begin(2, "sync");
-    const auto primer = runningPrimer();
-    if (!primer || !state.watchPrimer()) throw RunFailure("sync", "no primer");
+    if (!state.watchPrimer()) throw RunFailure("sync", "no primer");
     // The wiring started the first sync; it ends completed or with an error.
     {
         SyncProgress progress(state.output.out(), state.options.progressInPlace);
@@ -111,7 +110,7 @@ void EntryRunner::tourSync() {
         });
     }
     const long waited = TourOutput::hundredths(state.output.elapsed());
-    const auto report = syncReport(*state.syncs, *primer);
+    const auto report = state.syncs->report();
     if (!report.starts_with("completed:")) throw RunFailure("sync", report);
     // The sync runs from the wiring, when the tabs appeared, to its end, which the completed status dates
     // (it may have ended before this step began).
