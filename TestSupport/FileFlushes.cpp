@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace testsupport::fileflushes {
 namespace {
@@ -42,11 +43,6 @@ Flush next(const char* name) {
 void reset() {
     std::lock_guard lock(mutex());
     log().clear();
-}
-
-std::vector<std::filesystem::path> flushed() {
-    std::lock_guard lock(mutex());
-    return log();
 }
 
 std::size_t count(const std::filesystem::path& path) {

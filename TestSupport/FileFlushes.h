@@ -1,4 +1,4 @@
-// Which files the process has flushed to the disk, in order. A test program that links this library
+// How often the process has flushed each file to the disk. A test program that links this library
 // defines fsync and fdatasync itself: every call in the process (SQLite's too, in whichever library it is
 // built) goes to the C library's function through a recorder, so that a test can tell what was on the
 // disk at a given point, such as a completion.
@@ -8,15 +8,11 @@
 
 #include <cstddef>
 #include <filesystem>
-#include <vector>
 
 namespace testsupport::fileflushes {
 
 // Forgets what was recorded so far.
 void reset();
-
-// The files (or folders) flushed since the last reset, in the order of the calls.
-std::vector<std::filesystem::path> flushed();
 
 // How many flushes of `path` were made since the last reset.
 std::size_t count(const std::filesystem::path& path);
