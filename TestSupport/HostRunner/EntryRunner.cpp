@@ -94,7 +94,7 @@ void EntryRunner::startUp() {
     state.summary.tabSeconds = static_cast<double>(tabbed - booted) / 100;
     // The home hides its status card while a sync runs.
     auto status = state.homeStatus();
-    if (status == "no status card" && state.syncs->counts().phase != SyncProgress::Phase::waiting) {
+    if (status == kNoStatusCard && state.syncs->counts().phase != SyncProgress::Phase::waiting) {
         status += " while the first sync runs";
     }
     state.output.end([&](double seconds) {

@@ -144,7 +144,7 @@ std::string RunnerState::screenTitle() const {
 
 std::string RunnerState::homeStatus() const {
     return textOf(screens->dump(), "connection_status")
-        .value_or(screens->contains("\"Offline\"") ? "Offline" : "no status card");
+        .value_or(screens->contains("\"Offline\"") ? "Offline" : kNoStatusCard);
 }
 
 }  // namespace testsupport

@@ -37,6 +37,8 @@ namespace testsupport {
 // How long a step's wait for a screen, a target or an answer may take.
 constexpr std::chrono::seconds kStepLimit{30};
 constexpr const char* kEditedField = "Phone";
+// What RunnerState::homeStatus() answers while the home shows no status card (it hides it while a sync runs).
+constexpr const char* kNoStatusCard = "no status card";
 
 inline double secondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -116,7 +118,7 @@ struct RunnerState {
     std::size_t tabIndex(const std::string& title) const;
     // The title of the selected tab's top screen, or "".
     std::string screenTitle() const;
-    // The home's connection status as its card shows it, or "no status card".
+    // The home's connection status as its card shows it, or kNoStatusCard.
     std::string homeStatus() const;
 };
 

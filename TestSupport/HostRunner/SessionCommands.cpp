@@ -59,7 +59,7 @@ std::string EntryRunner::shortDump() {
         line += "; " + progress.substr(progress.find_first_not_of(' '));
     } else if (homeShown(state)) {
         const auto status = state.homeStatus();
-        line += status == "no status card" ? "; the home shows no status card" : "; the home says " + status;
+        line += status == kNoStatusCard ? "; the home shows no status card" : "; the home says " + status;
     }
     return line;
 }
@@ -148,7 +148,7 @@ void EntryRunner::sync() {
     // The home hides its status card while any sync runs (the draft queue's trigger starts one more after
     // a sync): it is waited for as the tour waits for it.
     if (homeShown(state)) {
-        state.waitFor("sync", "the home's status card", kStepLimit, [&] { return state.homeStatus() != "no status card"; });
+        state.waitFor("sync", "the home's status card", kStepLimit, [&] { return state.homeStatus() != kNoStatusCard; });
         state.out << "sync: " << report << "; the home says " << state.homeStatus() << std::endl;
         return;
     }

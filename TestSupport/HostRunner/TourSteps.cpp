@@ -122,7 +122,7 @@ void EntryRunner::tourSync() {
     state.summary.syncSeconds = static_cast<double>(ran) / 100;
     // The home once it has its data: the status card with the sync's time over the object rows.
     state.waitFor("sync", "the home's status card", kStepLimit, [&] {
-        return state.homeStatus() != "no status card" && platform::dispatch::MainQueue::pendingCount() == 0;
+        return state.homeStatus() != kNoStatusCard && platform::dispatch::MainQueue::pendingCount() == 0;
     });
     testsupport::shot(state, "home");
     state.output.end([&](double seconds) {
