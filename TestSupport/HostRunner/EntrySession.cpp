@@ -253,7 +253,7 @@ private:
         return Then::nothing;
     }
 
-// "type TARGET TEXT": the target is one word, or a text in double quotes that may hold spaces.
+    // "type TARGET TEXT": the target is one word, or a text in double quotes that may hold spaces.
     void typeLine(const std::string& line) {
         if (line.empty()) {
             throw RunFailure("type", "type takes a field (an identifier, a label or a \"text\" shown) and the text "

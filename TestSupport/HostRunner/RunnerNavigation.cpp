@@ -67,12 +67,13 @@ std::shared_ptr<corvessa::HybridViewController> openRecordPage(RunnerState& stat
         throw RunFailure(step, error.what());
     }
     std::shared_ptr<corvessa::HybridViewController> page;
-    state.waitFor(step, "the record's hybrid page, its navigation ended, with the main queue idle", EntryRunner::kTabLimit, [&] {
-        page = hybridPageIn(state.screens->selectedScreen());
-        const auto shown = runtime->nolvarenNavigation()->lastViewController();
-        return page && page->webView() && shown && shown != before && shown->navigationIsSucess().has_value() &&
-               platform::dispatch::MainQueue::pendingCount() == 0;
-    });
+    state.waitFor(
+        step, "the record's hybrid page, its navigation ended, with the main queue idle", EntryRunner::kTabLimit, [&] {
+            page = hybridPageIn(state.screens->selectedScreen());
+            const auto shown = runtime->nolvarenNavigation()->lastViewController();
+            return page && page->webView() && shown && shown != before && shown->navigationIsSucess().has_value() &&
+                   platform::dispatch::MainQueue::pendingCount() == 0;
+        });
     if (runtime->nolvarenNavigation()->lastViewController()->navigationIsSucess() != true) {
         throw RunFailure(step, "the record's page did not open");
     }

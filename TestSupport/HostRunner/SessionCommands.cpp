@@ -148,7 +148,8 @@ void EntryRunner::sync() {
     // The home hides its status card while any sync runs (the draft queue's trigger starts one more after
     // a sync): it is waited for as the tour waits for it.
     if (homeShown(state)) {
-        state.waitFor("sync", "the home's status card", kStepLimit, [&] { return state.homeStatus() != kNoStatusCard; });
+        state.waitFor("sync", "the home's status card", kStepLimit,
+                      [&] { return state.homeStatus() != kNoStatusCard; });
         state.out << "sync: " << report << "; the home says " << state.homeStatus() << std::endl;
         return;
     }

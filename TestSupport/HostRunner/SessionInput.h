@@ -5,9 +5,9 @@
 // the last one came, mark a SIGTERM and write a byte to a pipe of their own, so that a reader of commands
 // waiting on that pipe wakes whichever thread the signal landed on, and also when it landed just before the
 // wait began. CommandLines reads the commands, one a line: from a stream (a script) or from a descriptor (the
-// terminal), where a signal ends the wait for a line and the program's main loop may turn meanwhile. SessionInterrupts decides what a Ctrl-C does: the first
-// cancels what runs (or clears the line at the prompt); a second one soon after the answer to the first ends
-// the session.
+// terminal), where a signal ends the wait for a line and the program's main loop may turn meanwhile.
+// SessionInterrupts decides what a Ctrl-C does: the first cancels what runs (or clears the line at the
+// prompt); a second one soon after the answer to the first ends the session.
 //
 // Thread safety: SessionSignals' readers may run on any thread, its handlers run on whichever thread a signal
 // lands on. CommandLines and SessionInterrupts are used on one thread (the main thread).

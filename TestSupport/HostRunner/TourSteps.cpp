@@ -226,7 +226,7 @@ void EntryRunner::tourRecords() {
     }
     const auto shown = hybridPageIn(state.screens->selectedScreen());
     pageShot(state, *runtime->hybridContainerManager()->hybridContainer()->webView(),
-                   shown ? shown->view().get() : nullptr, "records-quick-action");
+             shown ? shown->view().get() : nullptr, "records-quick-action");
     // Closes the page, so no hybrid page outlives the run.
     state.screens->back();
     state.waitForScreen("records");
