@@ -204,13 +204,19 @@ TEST(ServerThreadTest, AConnectionSlowToSendItsRequestIsClosedAndTheNextClientAn
 }
 
 // The bound ends once the request is in: a handler that takes longer than the bound still answers, with
-// or without a body to read first.
+// or without a body to read first. The handler answers only once the server has closed a silent
+// connection made after the handler started: its bound ran out, so the request's would have too.
 TEST(ServerThreadTest, AHandlerSlowerThanTheRequestBoundStillAnswers) {
     ConnectionThreadOptions options;
-    options.requestTimeout = 50ms;
-    TLSServer server(options, [] { std::this_thread::sleep_for(500ms); });
+    options.requestTimeout = 1s;
+    std::atomic<int> port{0};
+    TLSServer server(options, [&] {
+        SlowClient silent(port, SlowClient::Kind::silent);
+        EXPECT_TRUE(silent.holdUntilClosed());
+    });
+    port = server.port();
     EXPECT_EQ(server.get(), 200);
-    EXPECT_EQ(server.post(std::string(64 * 1024, 'b')), 200);
+    EXPECT_EQ(server.post(std::string(1024, 'b')), 200);
 }
 
 // Threads started for a burst of connections end once idle; the next connection is served all the same.
