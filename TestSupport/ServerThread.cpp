@@ -97,7 +97,7 @@ public:
         connection.socket = -1;
     }
 
-    // The connection's request header is in: it has no deadline while it is answered.
+    // The connection's request is in, header and body: it has no deadline while it is answered.
     void requestReceived(Connection& connection) noexcept {
         std::lock_guard lock(mutex_);
         unwatch(connection);
@@ -274,13 +274,16 @@ void serveConnectionsOnThreadsOfTheirOwn(httplib::SSLServer& server, ConnectionT
     server.new_task_queue = [options = std::move(options)] { return new ConnectionThreads(options); };
     connectionIndex();
     SSL_CTX_set_info_callback(server.ssl_context(), onTLSInfo);
-    server.set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
-        if (auto* const connection = currentConnection) connection->threads->requestReceived(*connection);
-        return httplib::Server::HandlerResponse::Unhandled;
-    });
     server.set_logger([](const httplib::Request&, const httplib::Response&) {
         if (auto* const connection = currentConnection) connection->threads->answered(*connection);
     });
+}
+
+RequestHandler boundedRequestHandler(RequestHandler handler) {
+    return [handler = std::move(handler)](const httplib::Request& request, httplib::Response& response) {
+        if (auto* const connection = currentConnection) connection->threads->requestReceived(*connection);
+        handler(request, response);
+    };
 }
 
 std::thread listenInBackground(httplib::Server& server) {

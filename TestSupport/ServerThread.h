@@ -15,6 +15,8 @@
 namespace httplib {
 class Server;
 class SSLServer;
+struct Request;
+struct Response;
 }  // namespace httplib
 
 namespace testsupport {
@@ -33,10 +35,10 @@ int bindWithFullBacklog(httplib::Server& server, const std::string& host, int pr
 struct ConnectionThreadOptions {
     // The most threads serving at once; past it, connections wait for the first thread free.
     std::size_t limit = 1024;
-    // The longest a connection may take to send a request's header in full: from the start of its TLS
-    // handshake, or from the end of its previous answer, until the header is in. Past it the connection
-    // is closed. The server library's read timeout bounds each read only, so a client that sends a byte
-    // now and then would otherwise hold its thread for ever.
+    // The longest a connection may take to send a request in full, header and body: from the start of its
+    // TLS handshake, or from the end of its previous answer, until its handler starts. Past it the
+    // connection is closed. The server library's read timeout bounds each read only, so a client that
+    // sends a byte now and then would otherwise hold its thread for ever.
     std::chrono::milliseconds requestTimeout{5000};
     // How long a thread without a connection waits for one before it ends.
     std::chrono::milliseconds idleTimeout{10000};
@@ -49,11 +51,21 @@ struct ConnectionThreadOptions {
 // free). The server library's fixed pool lets connections that hold a thread without a request starve
 // every other client: a client that never sends its TLS handshake holds its thread until the read timeout,
 // and a kept-alive connection until its idle timeout. A connection that takes longer than
-// `options.requestTimeout` to send a request's header is closed, and a thread idle for
+// `options.requestTimeout` to send a request in full is closed, and a thread idle for
 // `options.idleTimeout` ends, so that the threads of a burst do not stay. When no thread can be started, a
 // connection waits for a thread that serves already, or is served on the listening thread when there is
-// none. One more thread keeps the deadlines. The server's pre-routing handler and logger, and its TLS
-// context's info callback, are taken for the deadlines. REQUIRES: the server is not listening.
+// none. One more thread keeps the deadlines. The server's logger and its TLS context's info callback are
+// taken for the deadlines. REQUIRES: the server is not listening; its handlers are made by
+// boundedRequestHandler (the time of one that is not counts towards its request's bound).
 void serveConnectionsOnThreadsOfTheirOwn(httplib::SSLServer& server, ConnectionThreadOptions options = {});
+
+using RequestHandler = std::function<void(const httplib::Request&, httplib::Response&)>;
+
+// `handler` for a server that serveConnectionsOnThreadsOfTheirOwn serves: it ends its connection's request
+// deadline and then runs `handler`. The server library reads a request's body after the routing starts and
+// before it calls the handler, so the handler's start is the first moment the whole request is in; the
+// time the handler takes is never cut short. A request that no such handler answers (an unknown path, a
+// malformed request) keeps its deadline until its answer is written.
+RequestHandler boundedRequestHandler(RequestHandler handler);
 
 }  // namespace testsupport

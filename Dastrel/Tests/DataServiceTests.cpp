@@ -39,6 +39,11 @@ var dastrel = {
     if (id === "error") return callback({error: "bad"});
     if (id === "networkError") return callback({errors: {errorType: "networkAdapterError", message: "offline"}});
     if (id === "empty") return callback({});
+    if (id === "deep") {
+      var nested = 1;
+      for (var level = 0; level < 300; level++) nested = [nested];
+      return callback({data: {nested: nested}});
+    }
     if (id === "twice") { callback({data: {n: 1}}); callback({data: {n: 2}}); return; }
     callback({data: {config: config}});
   },
@@ -213,6 +218,8 @@ TEST_F(DataServiceTest, InvokeResultsReachTheCallbackExactlyOnce) {
         {"networkError", {{"error", "executeAdapter error - Network error: offline"}}},
         {"throw", {{"error", "executeAdapter error - boom"}}},
         {"empty", {{"ok", JSON::object()}}},
+        // Data nested deeper than JSON is read: not an empty success, which would pass for "nothing found".
+        {"deep", {{"error", "executeAdapter error - .unknown"}}},
         {"twice", {{"ok", {{"n", 1}}}}},
     };
     for (const auto& [adapterId, expected] : cases) {

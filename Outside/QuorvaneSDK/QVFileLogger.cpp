@@ -3,10 +3,12 @@
 #include "Platform/Foundation/ApplicationData.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -39,14 +41,33 @@ std::string readFile(const fs::path& file) {
     return text.str();
 }
 
+// Writes all of `text`: a write that a signal interrupts, or that writes a part only, is continued, so that
+// no line is cut short and glued to the next. Stops at any other failure.
 void writeAll(int fd, std::string_view text) {
     std::size_t written = 0;
     while (written < text.size()) {
         const auto count = ::write(fd, text.data() + written, text.size() - written);
-        if (count <= 0) break;
+        if (count < 0 && errno == EINTR) continue;
+        if (count <= 0) return;
         written += static_cast<std::size_t>(count);
     }
 }
+
+// Holds the lock (flock) that the writers of one log file, in this process or another, take to move the
+// file aside. Released when the lock goes, or when the file's descriptor is closed.
+class RotationLock {
+public:
+    explicit RotationLock(int fd) : fd_(fd) {
+        while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+        }
+    }
+    ~RotationLock() { ::flock(fd_, LOCK_UN); }
+    RotationLock(const RotationLock&) = delete;
+    RotationLock& operator=(const RotationLock&) = delete;
+
+private:
+    int fd_;
+};
 
 // Every logger alive, so that a change of user closes the files they keep open. Never destroyed: loggers
 // may be destroyed while the process exits.
@@ -128,12 +149,22 @@ void QVFileLogger::append(std::string_view line) noexcept {
 void QVFileLogger::writeText(const Place& place, std::string_view text) {
     auto size = openFileSize(place);
     if (!size && !(size = openFile(place))) return;
-    if (*size + text.size() > maxFileBytes_) {
-        std::error_code error;
-        fs::rename(openPath_, rotatedFile(openPath_), error);
-        if (!error && !openFile(place)) return;
+    while (*size + text.size() > maxFileBytes_) {
+        // A file that cannot be moved aside takes the line all the same.
+        if (!moveFileAside(place)) break;
+        if (!(size = openFile(place))) return;
     }
     writeAll(fd_, text);
+}
+
+bool QVFileLogger::moveFileAside(const Place& place) {
+    RotationLock lock(fd_);
+    // Another writer that found the file full too may have moved it while this one waited for the lock:
+    // moved again, the fresh file would replace the older one and its lines.
+    if (!openFileSize(place)) return true;
+    std::error_code error;
+    fs::rename(openPath_, rotatedFile(openPath_), error);
+    return !error;
 }
 
 QVFileLogger::Place QVFileLogger::currentPlace() {

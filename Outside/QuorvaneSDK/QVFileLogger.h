@@ -4,7 +4,9 @@
 // apart from every other user's. The file is capped: a line longer than kMaxLineBytes (or than the cap) is
 // cut first (see boundedLine), and a line that would take the file past
 // maxFileBytes() first moves it to "<component>.log.1" (replacing the older one), so at most two files of
-// at most the cap each are kept.
+// at most the cap each are kept. The writers of one file (loggers of its component, in this process or
+// another) move it under a lock on the file (flock) and only while it is still the file at its place, so
+// writers that find it full together move it once and the older file keeps its lines.
 //
 // The logger keeps its file open between lines. Before each line it checks, with one look at the file, that
 // the open file is still the one at its place (the user, the root and the file itself unchanged: a file
@@ -13,7 +15,8 @@
 // the cap too. A change of user and a user's log removal close every logger's file.
 //
 // Each line reaches the file, with one write to the kernel, before append() returns: a crash, an abort or a
-// kill right after a line leaves it in the file, since a log is read after such ends above all.
+// kill right after a line leaves it in the file, since a log is read after such ends above all. A write
+// that a signal interrupts, or that takes a part of the line only, is continued.
 //
 // Thread safety: any thread; lines of one logger never interleave.
 #pragma once
@@ -83,9 +86,12 @@ private:
     // Runs `work` on every live logger in turn, with its mutex_ held.
     static void withEachFile(const std::function<void(QVFileLogger&)>& work);
 
-    // REQUIRES (these four): mutex_ held.
+    // REQUIRES (these five): mutex_ held.
     // Writes `text` (whole lines) to the file at `place`, moving a full file aside first.
     void writeText(const Place& place, std::string_view text);
+    // Moves the open file to "<file>.1" under the writers' lock, unless it is no longer the file at `place`
+    // (another writer moved it). False when it could not be moved; the file stays open either way.
+    bool moveFileAside(const Place& place);
     // The open file's size when it is still the file at `place`; nullopt when it must be opened.
     std::optional<std::size_t> openFileSize(const Place& place) const;
     // Opens the file at `place` for appending, creating it and its folders; its size, or nullopt

@@ -9,6 +9,14 @@
 // their files: a store closed so answers every later call with VaultlynError closed, so work still under
 // way for that user reaches no other user's store.
 //
+// A commit survives a crash of the process, not always a power loss: the file is written ahead (WAL) with
+// synchronous NORMAL, so a power loss may take back the commits since the log was last flushed, and leaves
+// the file whole. That is enough for what the app keeps here: the store's only writers are the record
+// browsing view models (object types, quick actions, recent records), which keep copies of REST answers
+// that each screen fetches again when it appears, and nothing is reported saved on these commits. A use
+// whose commits are reported saved would need every commit flushed (synchronous FULL), as the record store
+// does.
+//
 // Thread safety: any thread; calls on one store are serialised. `publisher` answers on a global queue.
 #pragma once
 

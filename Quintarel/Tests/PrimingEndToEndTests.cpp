@@ -12,6 +12,7 @@
 #include "Tessaline/Cache.h"
 #include "TestSupport/FileFlushes.h"
 #include "TestSupport/MainQueueWait.h"
+#include "TestSupport/NestedJSON.h"
 #include "TestSupport/Priming/PrimingStack.h"
 
 #include <gtest/gtest.h>
@@ -258,6 +259,65 @@ TEST(PrimingEndToEndTest, AnEditUploadedOrMadeOnTheServerIsPrimedAgainByTheNextS
     EXPECT_EQ(batchRequests(stack.server()), (std::vector<std::string>{"Account-3"}));
     EXPECT_EQ(subtitleOf(*restarted, "Account", "Account-3"), "(628) 555-0103");
     EXPECT_EQ(subtitleOf(*restarted, "Account", "Account-2"), "(628) 555-0102");
+}
+
+// The edges of the fixture worker's list query of every Account, which holds each field value six levels
+// deeper than the record does; -1 when the answer does not read.
+int listedAccounts(testsupport::PrimingStack& stack) {
+    using namespace std::chrono_literals;
+    auto service = testsupport::awaitOnMain(
+        testsupport::futureOf<std::shared_ptr<dastrel::DataServiceProtocol>>(
+            [&](auto done) { stack.manager()->requestDataService([done](auto service, auto) { done(service); }); }),
+        30s, "data service");
+    const std::string query = R"(query { uiapi { query { Account(first: 200, where: {IsDeleted: {eq: false}}) )"
+                              R"(@category(name: "recordQuery") { edges { node { Id Name { value, displayValue } }}}}}})";
+    auto listed = testsupport::futureOf<int>([&](auto done) {
+        service->invokeAdapter("graphql", platform::foundation::JSON{{"query", query}}.dump(),
+                               [done](dastrel::AdapterResult result) {
+                                   if (result.isFailure()) return done(-1);
+                                   done(static_cast<int>(result.value()["uiapi"]["query"]["Account"]["edges"].size()));
+                               });
+    });
+    return testsupport::awaitOnMain(std::move(listed), 30s, "list query");
+}
+
+// The server takes an edit only when every answer that carries the record reads: after the deepest edit
+// it takes, the sync primes every record of the type, the edited one with its new phone, and the worker's
+// list of the type reads; a deeper edit is refused with a clear answer, and the sync primes the record as
+// it was.
+TEST(PrimingEndToEndTest, AnEditTheServerTakesIsReadBackByTheNextSync) {
+    const struct {
+        std::size_t depth;  // of the edited Name's value, in arrays
+        int status;
+        const char* phone;  // primed for the edited record
+    } cases[] = {
+        {247, 200, "(628) 555-0102"},
+        {250, 400, "(415) 555-0002"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.depth);
+        testsupport::PrimingStack stack("PrimingDeepEdit.");
+        stack.setRecordSet({{"Account", 3}}, 50);
+        putEditableRecords(stack.server(), {"Account-2"});
+        testsupport::RecordedRequest request;
+        request.method = "PATCH";
+        request.path = "/services/data/v58.0/ui-api/records/Account-2";
+        request.body = R"({"fields":{"Phone":"(628) 555-0102","Name":)" + testsupport::nestedJSON(c.depth, "[", "]", "1") + "}}";
+        const auto answer = stack.server().answerDirectly(std::move(request));
+        ASSERT_EQ(answer.status, c.status) << answer.body;
+        if (c.status == 400) {
+            EXPECT_EQ(platform::foundation::parseJSON(answer.body).value()[0]["errorCode"], "JSON_PARSER_ERROR");
+        }
+        stack.boot();
+        auto primer = stack.makePrimer();
+        stack.sync(*primer);
+        EXPECT_EQ(primer->primerStatus().kind(), PrimingStatus::Kind::Completed);
+        const auto completed = std::to_string(static_cast<int>(PrimingStatus::Kind::Completed));
+        EXPECT_EQ(progressOf(*primer), (std::vector<std::string>{"Account:3/3:" + completed}));
+        EXPECT_EQ(namesOf(*primer, "Account").size(), 3u);
+        EXPECT_EQ(subtitleOf(*primer, "Account", "Account-2"), c.phone);
+        EXPECT_EQ(listedAccounts(stack), 3);
+    }
 }
 
 // The shared cache emptied by the host's reset (after the primer forgot what it primed, so that the next

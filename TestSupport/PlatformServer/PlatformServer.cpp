@@ -271,9 +271,9 @@ void PlatformServer::start() {
         server->set_keep_alive_max_count(1);  // a thread is free again after each request
     }
     auto* impl = impl_.get();
-    auto handler = [impl](const httplib::Request& request, httplib::Response& response) {
+    const auto handler = boundedRequestHandler([impl](const httplib::Request& request, httplib::Response& response) {
         impl->answer(request, response);
-    };
+    });
     const std::string everyPath = R"([\s\S]*)";
     server->Get(everyPath, handler);
     server->Post(everyPath, handler);

@@ -24,6 +24,7 @@
 #include <mutex>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 namespace testsupport {
@@ -34,8 +35,8 @@ using namespace std::chrono_literals;
 // Only stops a hang: nothing here waits this long unless the server holds on to a connection.
 constexpr auto kHang = 30s;
 
-// A TLS server on 127.0.0.1 whose connections are served as `options` say; "/" answers "ok" once
-// `onRequest` (when given) returns.
+// A TLS server on 127.0.0.1 whose connections are served as `options` say; a GET or POST of "/" answers
+// "ok" once `onRequest` (when given) returns.
 class TLSServer {
 public:
     explicit TLSServer(ConnectionThreadOptions options, std::function<void()> onRequest = {}, bool keepAlive = false) {
@@ -46,10 +47,13 @@ public:
         server_ = std::make_unique<httplib::SSLServer>(files.serverCertificate.c_str(), files.serverPrivateKey.c_str());
         serveConnectionsOnThreadsOfTheirOwn(*server_, std::move(options));
         server_->set_keep_alive_max_count(keepAlive ? 100 : 1);
-        server_->Get("/", [onRequest = std::move(onRequest)](const httplib::Request&, httplib::Response& response) {
-            if (onRequest) onRequest();
-            response.set_content("ok", "text/plain");
-        });
+        const auto answer = boundedRequestHandler(
+            [onRequest = std::move(onRequest)](const httplib::Request&, httplib::Response& response) {
+                if (onRequest) onRequest();
+                response.set_content("ok", "text/plain");
+            });
+        server_->Get("/", answer);
+        server_->Post("/", answer);
         port_ = bindWithFullBacklog(*server_, "127.0.0.1");
         if (port_ <= 0) throw std::runtime_error("no port");
         thread_ = listenInBackground(*server_);
@@ -65,15 +69,27 @@ public:
 
     // The status of a GET "/" from a client that sends its request at once; -1 without an answer.
     int get() const {
-        httplib::SSLClient client("127.0.0.1", port_);
-        client.enable_server_certificate_verification(false);
-        client.set_connection_timeout(kHang);
-        client.set_read_timeout(kHang);
-        const auto result = client.Get("/");
+        auto client = clientOf();
+        const auto result = client->Get("/");
+        return result ? result->status : -1;
+    }
+
+    // The status of a POST of `body` to "/", sent at once; -1 without an answer.
+    int post(const std::string& body) const {
+        auto client = clientOf();
+        const auto result = client->Post("/", body, "text/plain");
         return result ? result->status : -1;
     }
 
 private:
+    std::unique_ptr<httplib::SSLClient> clientOf() const {
+        auto client = std::make_unique<httplib::SSLClient>("127.0.0.1", port_);
+        client->enable_server_certificate_verification(false);
+        client->set_connection_timeout(kHang);
+        client->set_read_timeout(kHang);
+        return client;
+    }
+
     std::filesystem::path folder_;
     std::unique_ptr<httplib::SSLServer> server_;
     int port_ = 0;
@@ -81,10 +97,11 @@ private:
 };
 
 // A client that holds its connection as long as the server lets it: it sends nothing, or sends its
-// request's header a byte at a time, after a first request or not.
+// request's header a byte at a time, after a first request or not, or its whole header and then a body
+// far longer than it will have time to send, a byte at a time.
 class SlowClient {
 public:
-    enum class Kind { silent, trickling, tricklingAfterARequest };
+    enum class Kind { silent, trickling, tricklingAfterARequest, tricklingBody };
 
     SlowClient(int port, Kind kind) : kind_(kind) {
         socket_ = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -111,7 +128,11 @@ public:
         }
         // From here on reads only look whether the server closed the connection.
         ::fcntl(socket_, F_SETFL, ::fcntl(socket_, F_GETFL) | O_NONBLOCK);
-        writeAll("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ");
+        if (kind_ == Kind::tricklingBody) {
+            writeAll("POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: text/plain\r\nContent-Length: 1000000\r\n\r\n");
+        } else {
+            writeAll("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ");
+        }
     }
 
     ~SlowClient() {
@@ -120,8 +141,8 @@ public:
         ::close(socket_);
     }
 
-    // Sends a byte of the header every 20 ms (a silent client sends none) until the server closes the
-    // connection; false when it is still open after kHang.
+    // Sends a byte of the header or body every 20 ms (a silent client sends none) until the server closes
+    // the connection; false when it is still open after kHang.
     bool holdUntilClosed() {
         const auto deadline = std::chrono::steady_clock::now() + kHang;
         while (std::chrono::steady_clock::now() < deadline) {
@@ -167,6 +188,7 @@ TEST(ServerThreadTest, AConnectionSlowToSendItsRequestIsClosedAndTheNextClientAn
         {"no TLS handshake", SlowClient::Kind::silent},
         {"a header sent a byte at a time", SlowClient::Kind::trickling},
         {"the next header on a kept connection sent a byte at a time", SlowClient::Kind::tricklingAfterARequest},
+        {"a whole header, then its body a byte at a time", SlowClient::Kind::tricklingBody},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -179,6 +201,22 @@ TEST(ServerThreadTest, AConnectionSlowToSendItsRequestIsClosedAndTheNextClientAn
         EXPECT_TRUE(slow.holdUntilClosed()) << "the server still held the connection after " << kHang.count() << " s";
         EXPECT_EQ(healthy.get(), 200);
     }
+}
+
+// The bound ends once the request is in: a handler that takes longer than the bound still answers, with
+// or without a body to read first. The handler answers only once the server has closed a silent
+// connection made after the handler started: its bound ran out, so the request's would have too.
+TEST(ServerThreadTest, AHandlerSlowerThanTheRequestBoundStillAnswers) {
+    ConnectionThreadOptions options;
+    options.requestTimeout = 1s;
+    std::atomic<int> port{0};
+    TLSServer server(options, [&] {
+        SlowClient silent(port, SlowClient::Kind::silent);
+        EXPECT_TRUE(silent.holdUntilClosed());
+    });
+    port = server.port();
+    EXPECT_EQ(server.get(), 200);
+    EXPECT_EQ(server.post(std::string(1024, 'b')), 200);
 }
 
 // Threads started for a burst of connections end once idle; the next connection is served all the same.

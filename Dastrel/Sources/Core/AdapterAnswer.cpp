@@ -1,6 +1,7 @@
 #include "Dastrel/Sources/Core/AdapterAnswer.h"
 
 #include "Dastrel/Sources/Core/DataService.h"
+#include "Dastrel/Sources/Core/DataServiceError.h"
 
 namespace dastrel {
 
@@ -17,8 +18,10 @@ AdapterResult AdapterAnswer::result() && {
     if (auto* result = std::get_if<AdapterResult>(&answer_)) return std::move(*result);
     const auto* text = answerText();
     auto emptySuccess = AdapterResult::success(platform::foundation::JSON::object());
-    auto json = text ? platform::foundation::parseJSON(*text) : std::nullopt;
-    return json ? DataService::mapResult(std::move(*json), emptySuccess) : emptySuccess;
+    if (!text) return emptySuccess;
+    auto json = platform::foundation::parseJSON(*text);
+    if (!json) return AdapterResult::failure(platform::foundation::makeError(DataServiceError::unknown()));
+    return DataService::mapResult(std::move(*json), emptySuccess);
 }
 
 }  // namespace dastrel

@@ -25,7 +25,9 @@ public:
     // The answer text when this answer is the library's text.
     const std::string* answerText() const;
     // The result made, or the mapping of the text's object (DataService::mapResult); an empty success
-    // for no text or text that is not a JSON object.
+    // for no text or text that is not a JSON object. A text that parseJSON refuses (data nested deeper
+    // than kMaxJSONDepth) gives the failure DataServiceError::unknown: the library did answer, and an
+    // empty success would pass for an answer that found nothing.
     AdapterResult result() &&;
 
 private:

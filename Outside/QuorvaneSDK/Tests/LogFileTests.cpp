@@ -6,16 +6,24 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <latch>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -334,6 +342,137 @@ TEST_F(FileLoggerTest, AReadRightAfterALineSeesIt) {
         ASSERT_EQ(logger.readAll(), expected);
         ASSERT_EQ(textOf(other.logFile()), expected);
     }
+}
+
+// Writers of one file that find it full at the same moment move it aside once: the older file keeps the
+// lines that filled it, and the current one every line that came after. (Two moves would put the fresh
+// file over the older one and lose its lines.)
+TEST_F(FileLoggerTest, WritersThatFindTheFileFullTogetherMoveItAsideOnce) {
+    constexpr int kWriters = 8;
+    constexpr int kTrials = 20;
+    constexpr std::size_t kLineBytes = 100;  // with its line feed
+    const auto lineOf = [](const char* what, int writer) {
+        auto line = std::string(what) + " " + std::to_string(writer) + " ";
+        return line + std::string(kLineBytes - 1 - line.size(), 'x');
+    };
+    for (int trial = 0; trial < kTrials; ++trial) {
+        SCOPED_TRACE("trial " + std::to_string(trial));
+        std::vector<std::unique_ptr<QVFileLogger>> loggers;
+        std::string before;
+        for (int writer = 0; writer < kWriters; ++writer) {
+            loggers.push_back(std::make_unique<QVFileLogger>("FullTogether"));
+            // Room for every writer's first line and half of one more.
+            loggers.back()->setMaxFileBytes(kWriters * kLineBytes + kLineBytes / 2);
+            if (writer == 0) loggers[0]->clear();
+            loggers.back()->append(lineOf("before", writer));
+            before += lineOf("before", writer) + "\n";
+        }
+        std::latch start(kWriters);
+        std::vector<std::thread> threads;
+        for (int writer = 0; writer < kWriters; ++writer) {
+            threads.emplace_back([&, writer] {
+                start.arrive_and_wait();
+                loggers[writer]->append(lineOf("after", writer));
+            });
+        }
+        for (auto& thread : threads) thread.join();
+
+        const auto file = loggers[0]->logFile();
+        ASSERT_EQ(textOf(file.string() + ".1"), before);
+        std::istringstream current(textOf(file));
+        std::set<std::string> after;
+        for (std::string line; std::getline(current, line);) after.insert(line);
+        std::set<std::string> expected;
+        for (int writer = 0; writer < kWriters; ++writer) expected.insert(lineOf("after", writer));
+        ASSERT_EQ(after, expected);
+    }
+}
+
+// Counts the signals the interrupted writer got; a handler installed without SA_RESTART, so that a write
+// it interrupts ends early as on a slow or remote file system.
+std::atomic<int> interruptions{0};
+void countInterruption(int) { ++interruptions; }
+
+// The system call `thread` is blocked in, as /proc shows it ("running" when it is in none).
+std::string systemCallOf(pid_t thread) {
+    std::ifstream in("/proc/self/task/" + std::to_string(thread) + "/syscall");
+    std::string call;
+    in >> call;
+    return call;
+}
+
+// A line whose write is interrupted by signals, before any of it is written and after a part, still
+// reaches the file whole. The log file is a FIFO whose reader the test holds: the logger's write blocks
+// while it is full, and ends early at each signal.
+TEST_F(FileLoggerTest, ALineWhoseWriteIsInterruptedReachesTheFileWhole) {
+    QVFileLogger logger("Interrupted");
+    const auto file = logger.logFile();
+    std::filesystem::create_directories(file.parent_path());
+    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    const int reader = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    // Fills the pipe with whole pages, so that reading one page makes room for exactly one.
+    const int filler = ::open(file.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(filler, 0);
+    const std::string page(4096, 'f');
+    std::size_t filled = 0;
+    while (::write(filler, page.data(), page.size()) == static_cast<ssize_t>(page.size())) filled += page.size();
+    ::close(filler);
+    const auto inPipe = [&] {
+        int bytes = 0;
+        ::ioctl(reader, FIONREAD, &bytes);
+        return static_cast<std::size_t>(bytes);
+    };
+
+    struct sigaction interrupt {};
+    interrupt.sa_handler = countInterruption;
+    sigemptyset(&interrupt.sa_mask);
+    struct sigaction previous {};
+    ASSERT_EQ(::sigaction(SIGUSR1, &interrupt, &previous), 0);
+
+    // Longer than PIPE_BUF, so that the kernel may write a part of it.
+    const std::string line = "interrupted " + std::string(QVFileLogger::kMaxLineBytes - 12, 'l');
+    std::atomic<pid_t> writerThread{0};
+    std::atomic<bool> appended{false};
+    std::thread writer([&] {
+        writerThread = ::gettid();
+        logger.append(line);
+        appended = true;
+    });
+    const auto waitFor = [&](const char* what, const std::function<bool()>& condition) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!condition() && !appended) {
+            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "waited for " << what;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    };
+    const auto blockedInWrite = [&] { return writerThread && systemCallOf(writerThread) == std::to_string(SYS_write); };
+    // Interrupts the write the writer is blocked in, and waits until the writer handled the signal.
+    const auto interruptWrite = [&] {
+        waitFor("the blocked write", blockedInWrite);
+        const int before = interruptions;
+        if (!appended) ::pthread_kill(writer.native_handle(), SIGUSR1);
+        waitFor("the signal", [&] { return interruptions > before; });
+    };
+
+    interruptWrite();  // nothing of the line written yet: EINTR
+    char buffer[4096];
+    ASSERT_EQ(::read(reader, buffer, sizeof buffer), static_cast<ssize_t>(sizeof buffer));
+    waitFor("a page of the line", [&] { return inPipe() == filled && blockedInWrite(); });
+    interruptWrite();  // a page of the line written: a short write
+    interruptWrite();  // the rest not written yet: EINTR
+
+    std::string received(sizeof buffer, 'f');
+    while (!appended || inPipe() > 0) {
+        const auto count = ::read(reader, buffer, sizeof buffer);
+        if (count > 0) received.append(buffer, static_cast<std::size_t>(count));
+        if (count <= 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    writer.join();
+    ::sigaction(SIGUSR1, &previous, nullptr);
+    ::close(reader);
+    EXPECT_EQ(received.size(), filled + line.size() + 1);
+    EXPECT_TRUE(received.substr(filled) == line + "\n") << "the line is not whole after the filler";
 }
 
 }  // namespace

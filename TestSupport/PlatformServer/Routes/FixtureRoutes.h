@@ -63,7 +63,8 @@ void addOAuthRoutes(RouteTable& table, const FixtureContext& context);
 // same path sets the values of the body's "fields" object, moves the record's "systemModstamp" (see
 // RecordTable.h) and answers the changed record; a PATCH whose
 // "Idempotency-Key" header names an edit already taken changes nothing and answers the record. An
-// unknown id answers 404, a PATCH without a "fields" object 400.
+// unknown id answers 404, a PATCH without a "fields" object 400, and so does one whose values would nest
+// too deep for an answer that carries the record (see RecordTable.h).
 void addRecordRoutes(RouteTable& table, const FixtureContext& context);
 // Priming records over a generated record set (empty until PUT /test/priming/records with
 // {"types": {"<type>": <count>}, "pageSize": <n>}): GET /services/data/v56.0/connect/packlet/priming-records

@@ -19,6 +19,10 @@ namespace {
 
 constexpr const char* kStamp = "systemModstamp";
 
+// How many levels deeper than the record itself the deepest answer carrying it holds its values (see the
+// header).
+constexpr std::size_t kDeepestAnswerLevels = 6;
+
 JSON lineOf(const RecordTable::Edit& edit) {
     return JSON{{"key", edit.key ? JSON(*edit.key) : JSON(nullptr)},
                 {"id", edit.id},
@@ -60,7 +64,10 @@ std::optional<RecordTable::Edit> editOf(const std::string& line) {
 
 JSON RecordTable::recordOf(const std::string& text) { return platform::foundation::parseJSONOrThrow(text); }
 
-bool RecordTable::readable(const std::string& text) { return platform::foundation::isJSON(text); }
+bool RecordTable::readable(const std::string& text) {
+    return platform::foundation::isJSON(std::string(kDeepestAnswerLevels, '[') + text +
+                                        std::string(kDeepestAnswerLevels, ']'));
+}
 
 void RecordTable::setSource(Source source) {
     std::lock_guard lock(mutex_);
@@ -126,7 +133,7 @@ std::optional<JSON> RecordTable::update(const std::string& id, const JSON& value
     Edit edit{key, id, values, nextStamp(record, platform::foundation::Clock::system().now())};
     applyFields(edit, record);
     auto edited = platform::foundation::toJSONString(record);
-    if (!readable(edited)) throw UnreadableEdit("the edited record nests deeper than a record is read");
+    if (!readable(edited)) throw UnreadableEdit("the edited record nests deeper than its answers are read");
     if (log_) {
         // Written before the edit is answered: the log never lacks an edit a client was told of.
         std::ofstream file(*log_, std::ios::app);
@@ -159,7 +166,7 @@ void RecordTable::keepEditsIn(const std::filesystem::path& file) {
             auto record = recordOf(*stored);
             applyFields(*edit, record);
             auto edited = platform::foundation::toJSONString(record);
-            // An edit an older server took although its record could not be read back.
+            // An edit an older server took although an answer could not carry its record.
             if (!readable(edited)) continue;
             take(*edit);
             *stored = std::move(edited);

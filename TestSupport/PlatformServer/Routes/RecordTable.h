@@ -12,9 +12,13 @@
 // primes by stamps sees the record changed. With an edit log, every edit is appended to the log's file
 // (one JSON line {"key", "id", "fields", "systemModstamp"}) before the edit is answered, and the edits
 // already in the file are applied at once with their stamps: a server that starts again over the same
-// file holds the records, stamps included, as they were left. The table keeps only records it can read
-// back: an edit that would nest a record deeper than JSON text is read (kMaxJSONDepth) is refused, and
-// such an edit in the log is left out.
+// file holds the records, stamps included, as they were left. The table keeps only records that every
+// answer carrying them can be read in: an edit that would nest a record's values deeper than JSON text is
+// read (kMaxJSONDepth) in the deepest of those answers is refused, and such an edit in the log is left
+// out. The deepest is the fixture worker's list query answer, which holds a field's value six levels
+// deeper than the record does ({"data":{"uiapi":{"query":{<type>:{"edges":[{"node":{<field>:{"value":
+// ...); the batch answer holds the record three levels deeper ({"results":[{"result": ...}]}) and the
+// worker's "getRecords" answer four.
 //
 // Thread safety: every operation may be called from any thread.
 #pragma once
@@ -44,7 +48,7 @@ public:
         std::optional<std::string> stamp;
     };
 
-    // Thrown by update for an edit whose record could not be read back (its values nest too deep).
+    // Thrown by update for an edit whose record an answer could not carry (its values nest too deep).
     struct UnreadableEdit : std::invalid_argument {
         using std::invalid_argument::invalid_argument;
     };
@@ -71,7 +75,7 @@ public:
     // Sets each of `values` (field name to value) as the field's value, moves the stamp and returns the
     // record; nothing when there is no record with this id. With a `key` an earlier edit took, the record
     // is answered unchanged. Throws UnreadableEdit, changing nothing, when the edited record would not
-    // read back.
+    // read in every answer that carries it.
     std::optional<platform::foundation::JSON> update(const std::string& id, const platform::foundation::JSON& values,
                                                      const std::optional<std::string>& key = std::nullopt);
     // The edits taken so far, in order (those of the log's file first).
@@ -91,8 +95,8 @@ private:
     std::string* storedText(const std::string& id);
     // The record of a text this table stored.
     static platform::foundation::JSON recordOf(const std::string& text);
-    // Whether recordOf reads `text` back: the one check of what the table may store, so that the write
-    // and the read share the parse's depth limit.
+    // Whether `text` reads as JSON inside the deepest answer that carries a record: the one check of what
+    // the table may store, so that the write and every read share the parse's depth limit.
     static bool readable(const std::string& text);
 
     mutable std::mutex mutex_;

@@ -391,20 +391,22 @@ TEST_F(PlatformServerTest, RecordEditsApplyOncePerIdempotencyKeyAndOutliveTheSer
     std::filesystem::remove_all(folder);
 }
 
-// The server takes only edits whose record it can read back: an edit nested deeper is refused, and so is
-// such an edit in the log of a server that took it before; the record stays readable either way.
-TEST_F(PlatformServerTest, AnEditNestedDeeperThanARecordReadsIsRefusedAndTheRecordStaysReadable) {
+// The server takes only edits whose record every answer that carries it can be read in: an edit nested
+// deeper is refused, and so is such an edit in the log of a server that took it before; the record stays
+// readable either way.
+TEST_F(PlatformServerTest, AnEditNestedDeeperThanItsAnswersReadIsRefusedAndTheRecordStaysReadable) {
     server.putRecord("001",
                      R"({"id":"001","apiName":"Account","fields":{"Name":{"value":"Acme","displayValue":null}}})");
     const auto path = "/services/data/v58.0/ui-api/records/001";
-    // A value `depth` arrays deep: 254 is the deepest a PATCH body reads, 253 the deepest a record holds.
+    // A value `depth` arrays deep: 247 is the deepest the fixture worker's list answer holds (six levels
+    // deeper than the record, whose value is three levels in), 248 one level too deep.
     const auto nested = [](std::size_t depth) { return nestedJSON(depth, "[", "]", "1"); };
     const auto fieldsOf = [&](std::size_t depth) { return R"({"Name":)" + nested(depth) + "}"; };
     char pattern[] = "/tmp/RecordEditDepth.XXXXXX";
     ASSERT_NE(::mkdtemp(pattern), nullptr);
     const std::filesystem::path folder = pattern;
     const auto log = folder / "edits.jsonl";
-    std::ofstream(log) << R"({"key":"DEEP","id":"001","fields":)" << fieldsOf(254) << R"(,"systemModstamp":null})"
+    std::ofstream(log) << R"({"key":"DEEP","id":"001","fields":)" << fieldsOf(248) << R"(,"systemModstamp":null})"
                        << "\n";
     server.keepRecordEdits(log);
     EXPECT_TRUE(server.recordEdits().empty());
@@ -415,7 +417,7 @@ TEST_F(PlatformServerTest, AnEditNestedDeeperThanARecordReadsIsRefusedAndTheReco
     };
     EXPECT_EQ(name(), "Acme");
 
-    const auto refused = fetch(server.url(path), "PATCH", R"({"fields":)" + fieldsOf(254) + "}");
+    const auto refused = fetch(server.url(path), "PATCH", R"({"fields":)" + fieldsOf(248) + "}");
     EXPECT_EQ(refused.value().response.statusCode(), 400);
     EXPECT_EQ(platform::foundation::parseJSON(refused.value().body).value()[0]["errorCode"], "JSON_PARSER_ERROR");
     EXPECT_EQ(name(), "Acme");
@@ -423,11 +425,14 @@ TEST_F(PlatformServerTest, AnEditNestedDeeperThanARecordReadsIsRefusedAndTheReco
     EXPECT_EQ(batch["results"][0]["result"]["fields"]["Name"]["value"], "Acme");
     EXPECT_TRUE(server.recordEdits().empty());
 
-    const auto deepest = fetch(server.url(path), "PATCH", R"({"fields":)" + fieldsOf(253) + "}");
+    const auto deepest = fetch(server.url(path), "PATCH", R"({"fields":)" + fieldsOf(247) + "}");
     EXPECT_EQ(deepest.value().response.statusCode(), 200);
-    EXPECT_EQ(name(), platform::foundation::parseJSON(nested(253)).value());
+    EXPECT_EQ(name(), platform::foundation::parseJSON(nested(247)).value());
+    EXPECT_EQ(fetchJSON(server.url("/services/data/v58.0/ui-api/records/batch/001"))["results"][0]["result"]["fields"]
+                  ["Name"]["value"],
+              platform::foundation::parseJSON(nested(247)).value());
     ASSERT_EQ(server.recordEdits().size(), 1u);
-    EXPECT_EQ(server.recordEdits()[0].fieldsJSON, fieldsOf(253));
+    EXPECT_EQ(server.recordEdits()[0].fieldsJSON, fieldsOf(247));
     std::filesystem::remove_all(folder);
 }
 
