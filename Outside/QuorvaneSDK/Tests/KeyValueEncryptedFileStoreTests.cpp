@@ -11,6 +11,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -281,12 +282,23 @@ TEST_F(KeyValueEncryptedFileStoreTest, ADeferredRunFlushesEveryFileBeforeItsRena
     for (int i = 0; i < 5; ++i) ASSERT_TRUE(store->saveValue("v", "k" + std::to_string(i)));
     const std::vector<std::string> durable{"flush temporary", "rename", "flush folder"};
     EXPECT_EQ(calls.callsFor(platform::security::KeyStore::standardPath()), durable);
-    EXPECT_EQ(calls.calls().size(), durable.size()) << "nothing but the key store's replacement";
+    // Besides the key store's replacement, only the folders the first save made, each flushed into its parent.
+    const auto made = calls.foldersMade();
+    const auto all = calls.calls();
+    const auto others = std::count_if(all.begin(), all.end(), [&](const auto& call) {
+        const auto isNewFoldersParent = [&](const fs::path& folder) { return folder.parent_path() == call.path; };
+        if (call.name == "make folder") return false;
+        return call.name != "flush folder" || std::none_of(made.begin(), made.end(), isNewFoldersParent);
+    });
+    EXPECT_EQ(others, static_cast<std::ptrdiff_t>(durable.size())) << "nothing but the key store's replacement";
+    EXPECT_EQ(calls.foldersNotFlushedIntoTheirParents(), std::vector<fs::path>{});
 
     EXPECT_TRUE(store->makeDurable());
     const auto placed = placedValueFiles(*store);
     ASSERT_EQ(placed.size(), 5u);
-    EXPECT_EQ(calls.callsFor(store->storeFile()), durable);
+    // The stores' folder is flushed once when the values' folder is made in it, and once after the renames.
+    EXPECT_EQ(calls.callsFor(store->storeFile()),
+              (std::vector<std::string>{"flush folder", "flush temporary", "rename", "flush folder"}));
     for (const auto& [file, bytes] : placed) EXPECT_EQ(calls.callsFor(file), durable) << file;
     EXPECT_EQ(store->allKeys()->size(), 5u);
 }
