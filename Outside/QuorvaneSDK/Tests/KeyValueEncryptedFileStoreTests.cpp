@@ -88,22 +88,37 @@ TEST_F(KeyValueEncryptedFileStoreTest, NamesNeverLeaveTheStoresFolderAndStoresAr
     EXPECT_EQ(slashed->readValue("k"), "y");
 }
 
-TEST_F(KeyValueEncryptedFileStoreTest, AlteredFileReadsEmptyRefusesChangesUntilRemoveAll) {
-    auto store = KeyValueEncryptedFileStore::shared("damaged");
-    ASSERT_TRUE(store->saveValue("v", "k"));
-    auto bytes = readFile(store->storeFile());
-    bytes[bytes.size() / 2] ^= 0x01;
-    std::ofstream(store->storeFile(), std::ios::binary | std::ios::trunc) << bytes;
+// An index that does not open is damaged, whatever the damage: nothing reads, nothing is written, and its
+// values stay as they are (the key they were sealed with may still come back) until removeAll().
+TEST_F(KeyValueEncryptedFileStoreTest, AnIndexThatDoesNotOpenRefusesChangesAndKeepsItsValuesUntilRemoveAll) {
+    const std::vector<std::pair<std::string, std::function<std::string(std::string)>>> damages{
+        {"altered",
+         [](std::string bytes) {
+             bytes[bytes.size() / 2] ^= 0x01;
+             return bytes;
+         }},
+        {"emptied", [](const std::string&) { return std::string(); }},
+    };
+    for (const auto& [name, damage] : damages) {
+        SCOPED_TRACE(name);
+        auto store = KeyValueEncryptedFileStore::shared("damaged " + name);
+        ASSERT_TRUE(store->saveValue("v", "k"));
+        const auto values = valueFiles(*store);
+        const auto bytes = damage(readFile(store->storeFile()));
+        std::ofstream(store->storeFile(), std::ios::binary | std::ios::trunc) << bytes;
 
-    EXPECT_EQ(store->readValue("k"), std::nullopt);
-    EXPECT_EQ(store->allKeys(), std::nullopt);
-    EXPECT_TRUE(store->isEmpty());
-    EXPECT_FALSE(store->saveValue("w", "k2"));
-    EXPECT_EQ(readFile(store->storeFile()), bytes);
+        EXPECT_EQ(store->readValue("k"), std::nullopt);
+        EXPECT_EQ(store->allKeys(), std::nullopt);
+        EXPECT_TRUE(store->isEmpty());
+        EXPECT_FALSE(store->saveValue("w", "k2"));
+        EXPECT_FALSE(store->removeValue("k"));
+        EXPECT_EQ(readFile(store->storeFile()), bytes);
+        EXPECT_EQ(valueFiles(*store), values);
 
-    store->removeAll();
-    EXPECT_TRUE(store->saveValue("w", "k2"));
-    EXPECT_EQ(store->allKeys(), std::vector<std::string>{"k2"});
+        store->removeAll();
+        EXPECT_TRUE(store->saveValue("w", "k2"));
+        EXPECT_EQ(store->allKeys(), std::vector<std::string>{"k2"});
+    }
 }
 
 TEST_F(KeyValueEncryptedFileStoreTest, ASaveWritesOnlyItsValuesFile) {
@@ -153,32 +168,25 @@ TEST_F(KeyValueEncryptedFileStoreTest, StrayOrMisplacedValueFilesAreNotValues) {
     EXPECT_TRUE(store->readValue("k") == std::nullopt || store->readValue("k2") == std::nullopt);
 }
 
-// removeAll deletes the index first; an older version's unflushed index that a system crash cut short is
-// left empty. Either way the store is empty and the next save starts it afresh.
+// removeAll deletes the index first: cut short there, it leaves the values without an index. The store is
+// then empty, and the next save starts it afresh.
 TEST_F(KeyValueEncryptedFileStoreTest, RemoveAllCutShortLeavesAnEmptyStoreAndTheNextSaveStartsClean) {
-    const std::vector<std::pair<std::string, std::function<void(const fs::path&)>>> cuts{
-        {"removed", [](const fs::path& index) { fs::remove(index); }},
-        {"emptied", [](const fs::path& index) { std::ofstream(index, std::ios::binary | std::ios::trunc).flush(); }},
-    };
-    for (const auto& [name, cut] : cuts) {
-        SCOPED_TRACE(name);
-        auto store = KeyValueEncryptedFileStore::shared("cut" + name);
-        ASSERT_TRUE(store->saveValue("1", "a"));
-        ASSERT_TRUE(store->saveValue("2", "b"));
-        cut(store->storeFile());
+    auto store = KeyValueEncryptedFileStore::shared("cut");
+    ASSERT_TRUE(store->saveValue("1", "a"));
+    ASSERT_TRUE(store->saveValue("2", "b"));
+    fs::remove(store->storeFile());
 
-        EXPECT_TRUE(store->isEmpty());
-        EXPECT_EQ(store->readValue("a"), std::nullopt);
-        EXPECT_EQ(store->allKeys(), std::vector<std::string>{});
-        ASSERT_TRUE(store->saveValue("3", "c"));
-        EXPECT_EQ(store->allKeys(), std::vector<std::string>{"c"});
-        EXPECT_EQ(valueFiles(*store).size(), 1u);
+    EXPECT_TRUE(store->isEmpty());
+    EXPECT_EQ(store->readValue("a"), std::nullopt);
+    EXPECT_EQ(store->allKeys(), std::vector<std::string>{});
+    ASSERT_TRUE(store->saveValue("3", "c"));
+    EXPECT_EQ(store->allKeys(), std::vector<std::string>{"c"});
+    EXPECT_EQ(valueFiles(*store).size(), 1u);
 
-        store->removeAll();
-        EXPECT_FALSE(fs::exists(store->storeFile()));
-        EXPECT_FALSE(fs::exists(store->storeFile().string() + ".d"));
-        EXPECT_TRUE(store->isEmpty());
-    }
+    store->removeAll();
+    EXPECT_FALSE(fs::exists(store->storeFile()));
+    EXPECT_FALSE(fs::exists(store->storeFile().string() + ".d"));
+    EXPECT_TRUE(store->isEmpty());
 }
 
 TEST_F(KeyValueEncryptedFileStoreTest, AStoreWrittenAsOneFileIsReadAndMovedToOneFilePerValue) {
