@@ -62,8 +62,18 @@ std::string encodeItems(const Items& items) {
     return JSON{{"version", kFormatVersion}, {"items", std::move(list)}}.dump();
 }
 
+// The key store's own error for a failure of its files: keyStoreUnavailable, with the system's reason.
+SecurityError unavailable(const SecurityError& fileError) {
+    return SecurityError(SecurityError::Code::keyStoreUnavailable, fileError.cause());
+}
+
 Items load(const std::filesystem::path& file) {
-    auto text = readPrivateFile(file);
+    std::optional<std::string> text;
+    try {
+        text = readPrivateFile(file);
+    } catch (const SecurityError& error) {
+        throw unavailable(error);
+    }
     if (!text) return {};
     auto items = decodeItems(*text);
     wipe(*text);
@@ -75,6 +85,9 @@ void save(const std::filesystem::path& file, const Items& items) {
     std::string text = encodeItems(items);
     try {
         writePrivateFileAtomically(file, text);
+    } catch (const SecurityError& error) {
+        wipe(text);
+        throw unavailable(error);
     } catch (...) {
         wipe(text);
         throw;
@@ -91,10 +104,15 @@ bool isText(std::string_view label) {
     }
 }
 
-std::filesystem::path lockFileFor(const std::filesystem::path& file) {
-    auto lock = file;
-    lock += ".lock";
-    return lock;
+// The exclusive lock of the key store in `file`, held by changes.
+PrivateFileLock lockFor(const std::filesystem::path& file) {
+    auto lockFile = file;
+    lockFile += ".lock";
+    try {
+        return PrivateFileLock(lockFile);
+    } catch (const SecurityError& error) {
+        throw unavailable(error);
+    }
 }
 
 }  // namespace
@@ -132,7 +150,7 @@ const std::filesystem::path& KeyStore::openedFile() const {
 void KeyStore::setItem(std::string_view data, std::string_view service, std::string_view account) {
     if (!isText(service) || !isText(account)) throw SecurityError(SecurityError::Code::invalidItemLabel);
     std::lock_guard guard(mutex_);
-    PrivateFileLock lock(lockFileFor(file_));
+    const auto lock = lockFor(file_);
     Items items = load(openedFile());
     items[{std::string(service), std::string(account)}] = Data(data);
     save(file_, items);
@@ -157,7 +175,7 @@ std::vector<std::pair<std::string, foundation::Data>> KeyStore::items(std::strin
 
 bool KeyStore::removeItem(std::string_view service, std::string_view account) {
     std::lock_guard guard(mutex_);
-    PrivateFileLock lock(lockFileFor(file_));
+    const auto lock = lockFor(file_);
     Items items = load(openedFile());
     if (items.erase({std::string(service), std::string(account)}) == 0) return false;
     save(file_, items);
@@ -166,7 +184,7 @@ bool KeyStore::removeItem(std::string_view service, std::string_view account) {
 
 std::size_t KeyStore::removeAllItems(std::string_view service) {
     std::lock_guard guard(mutex_);
-    PrivateFileLock lock(lockFileFor(file_));
+    const auto lock = lockFor(file_);
     Items items = load(openedFile());
     const std::size_t removed = std::erase_if(items, [&](const auto& entry) { return entry.first.first == service; });
     if (removed > 0) save(file_, items);

@@ -195,6 +195,11 @@ TEST_F(KeyStoreTest, UnreachableFileIsReported) {
     KeyStore store(folder_ / "plain-file" / "KeyStore.json");
     EXPECT_EQ(thrownCode([&] { store.setItem("x", "s", "a"); }), SecurityError::Code::keyStoreUnavailable);
     EXPECT_EQ(thrownCode([&] { store.item("s", "a"); }), SecurityError::Code::keyStoreUnavailable);
+    try {
+        store.item("s", "a");
+    } catch (const SecurityError& error) {
+        EXPECT_EQ(error.cause(), std::errc::not_a_directory) << "the system's reason comes with it";
+    }
 }
 
 TEST_F(KeyStoreTest, RefusesLabelsThatAreNotText) {
