@@ -64,6 +64,18 @@ TEST(KeyLookupTest, ADamagedKeyStoreGivesNoKeyAndIsLeftAsItIs) {
     }
 }
 
+// A key store lost once it was made (a data root copied without it, say) is as good as damaged: no new key
+// is made, and nothing is written, beside the stores the lost keys sealed.
+TEST(KeyLookupTest, AKeyStoreLostAfterItWasMadeGivesNoKeyAndNoNewOne) {
+    testsupport::TemporaryDataRoot root("bastrove-keys-");
+    ASSERT_TRUE(Z1CryptoUtils::getKeyFromLabel("Gallowin")) << "a first start makes its keys";
+    const auto folder = KeyStore::standardPath().parent_path();
+    std::filesystem::remove_all(folder);
+    EXPECT_EQ(Z1CryptoUtils::getKeyFromLabel("Gallowin"), std::nullopt);
+    EXPECT_EQ(KeyGenerator().symmetricKey("VSDKSalt"), std::nullopt);
+    EXPECT_FALSE(std::filesystem::exists(folder));
+}
+
 TEST(PlatformEncryptionTest, RoundTripsAndRefusesWhatItDidNotMake) {
     testsupport::TemporaryDataRoot root("bastrove-crypt-");
     const std::string plaintext("record cache \0 with a NUL", 25);

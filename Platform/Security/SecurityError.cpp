@@ -16,6 +16,8 @@ const char* fixedDescription(SecurityError::Code code) {
         case Code::invalidItemLabel: return "The key store service or account is not valid UTF-8 text.";
         case Code::keyStoreUnavailable: return "The key store file could not be read or written.";
         case Code::keyStoreCorrupt: return "The key store file is damaged and was left untouched.";
+        case Code::keyStoreMissing:
+            return "The key store file is missing, though data sealed with its keys may remain; no new keys were made.";
         case Code::fileUnreadable: return "A private file could not be read.";
         case Code::folderNotMade: return "The folder of a private file could not be made.";
         case Code::fileNotWritten: return "A private file could not be written to disk.";

@@ -25,6 +25,7 @@ public:
         invalidItemLabel,        // a key store service or account that is not UTF-8 text
         keyStoreUnavailable,     // the key store file or its folder cannot be read or written
         keyStoreCorrupt,         // the key store file exists but is not a key store
+        keyStoreMissing,         // the key store file is gone, though it was made and data relies on it
         fileUnreadable,          // a private file exists but cannot be read
         folderNotMade,           // a private file's folder cannot be made
         fileNotWritten,          // a private file cannot be written to disk

@@ -11,7 +11,6 @@
 
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -290,15 +289,13 @@ TEST_F(KeyValueEncryptedFileStoreTest, ADeferredRunFlushesEveryFileBeforeItsRena
     for (int i = 0; i < 5; ++i) ASSERT_TRUE(store->saveValue("v", "k" + std::to_string(i)));
     const std::vector<std::string> durable{"flush temporary", "rename", "flush folder"};
     EXPECT_EQ(calls.callsFor(platform::security::KeyStore::standardPath()), durable);
-    // Besides the key store's replacement, only the folders the first save made, each flushed into its parent.
-    const auto made = calls.foldersMade();
-    const auto all = calls.calls();
-    const auto others = std::count_if(all.begin(), all.end(), [&](const auto& call) {
-        const auto isNewFoldersParent = [&](const fs::path& folder) { return folder.parent_path() == call.path; };
-        if (call.name == "make folder") return false;
-        return call.name != "flush folder" || std::none_of(made.begin(), made.end(), isNewFoldersParent);
-    });
-    EXPECT_EQ(others, static_cast<std::ptrdiff_t>(durable.size())) << "nothing but the key store's replacement";
+    // Nothing of the store reaches the disk before makeDurable: only the key store's files are flushed and
+    // renamed (its own and its marker), beside the folders the first save made.
+    const auto storesFolder = store->storeFile().parent_path();
+    for (const auto& call : calls.calls()) {
+        const bool written = call.name == "flush" || call.name == "rename";
+        EXPECT_FALSE(written && call.path.parent_path().string().starts_with(storesFolder.string())) << call.path;
+    }
     EXPECT_EQ(calls.foldersNotFlushedIntoTheirParents(), std::vector<fs::path>{});
 
     EXPECT_TRUE(store->makeDurable());
