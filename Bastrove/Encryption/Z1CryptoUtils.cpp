@@ -6,10 +6,17 @@
 namespace bastrove {
 
 std::optional<std::string> Z1CryptoUtils::getKeyFromLabel(const std::string& keyLabel) {
+    auto text = keyFromLabel(keyLabel);
+    if (text.isFailure()) return std::nullopt;
+    return std::move(text).value();
+}
+
+platform::foundation::Result<std::string> Z1CryptoUtils::keyFromLabel(const std::string& keyLabel) {
+    using Text = platform::foundation::Result<std::string>;
     outside::quorvanesdk::KeyGenerator generator;
-    const auto key = generator.symmetricKey(keyLabel);
-    if (!key || key->empty()) return std::nullopt;
-    return platform::foundation::base64Encoded(*key);
+    const auto key = generator.symmetricKeyOrError(keyLabel);
+    if (key.isFailure()) return Text::failure(key.error());
+    return Text::success(platform::foundation::base64Encoded(key.value()));
 }
 
 }  // namespace bastrove

@@ -59,9 +59,28 @@ TEST(KeyLookupTest, ADamagedKeyStoreGivesNoKeyAndIsLeftAsItIs) {
         EXPECT_EQ(KeyGenerator().symmetricKey("Gallowin"), std::nullopt);
         EXPECT_EQ(Z1CryptoUtils::getKeyFromLabel("Gallowin"), std::nullopt);
         EXPECT_EQ(Z1CryptoUtils::getKeyFromLabel("Gallowin"), std::nullopt) << "no new key on a second try either";
+        const auto failure = Z1CryptoUtils::keyFromLabel("Gallowin");
+        ASSERT_TRUE(failure.isFailure());
+        EXPECT_EQ(failure.error()->description(), "The key store file is damaged and was left untouched.");
         std::ifstream in(path, std::ios::binary);
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), damaged);
     }
+}
+
+// A key store lost once it was made (a data root copied without it, say) is as good as damaged: no new key
+// is made, and nothing is written, beside the stores the lost keys sealed.
+TEST(KeyLookupTest, AKeyStoreLostAfterItWasMadeGivesNoKeyAndNoNewOne) {
+    testsupport::TemporaryDataRoot root("bastrove-keys-");
+    ASSERT_TRUE(Z1CryptoUtils::getKeyFromLabel("Gallowin")) << "a first start makes its keys";
+    const auto folder = KeyStore::standardPath().parent_path();
+    std::filesystem::remove_all(folder);
+    EXPECT_EQ(Z1CryptoUtils::getKeyFromLabel("Gallowin"), std::nullopt);
+    EXPECT_EQ(KeyGenerator().symmetricKey("VSDKSalt"), std::nullopt);
+    const auto failure = Z1CryptoUtils::keyFromLabel("Gallowin");
+    ASSERT_TRUE(failure.isFailure());
+    EXPECT_EQ(failure.error()->description(),
+              "The key store file is missing, though data sealed with its keys may remain; no new keys were made.");
+    EXPECT_FALSE(std::filesystem::exists(folder));
 }
 
 TEST(PlatformEncryptionTest, RoundTripsAndRefusesWhatItDidNotMake) {

@@ -37,8 +37,11 @@ template <class T>
 std::unique_ptr<DebugConsoleStorage<T>> DebugConsoleStorage<T>::make(const fs::path& folder) {
     std::error_code error;
     if (!fs::is_directory(folder, error)) {
-        fs::create_directories(folder, error);
-        if (error) return nullptr;
+        try {
+            platform::foundation::ApplicationData::createPrivateFolder(folder);
+        } catch (const fs::filesystem_error&) {
+            return nullptr;
+        }
         fs::permissions(folder, kOwnerOnlyFolder, error);
     }
     platform::foundation::removeLeftoverTemporaries(folder);

@@ -74,6 +74,16 @@ TEST(DebugConsoleLoggerTest, AListIsReplacedDurablyAndAWriteCutShortLeavesNoTemp
     EXPECT_EQ(names, (std::set<std::string>{"ConsoleTask-list.json", "notes.txt"}));
 }
 
+TEST(DebugConsoleLoggerTest, TheListsFolderIsMadeDurableInItsParent) {
+    namespace files = platform::foundation::testing;
+    TemporaryDataRoot root;
+    files::RecordingFileCalls calls;
+    platform::foundation::ScopedFileCalls scope(calls);
+    ASSERT_TRUE(DebugConsoleStorage<ConsoleTask>::make(root.consoleFolder()));
+    EXPECT_EQ(calls.foldersMade(), std::vector<std::filesystem::path>{root.consoleFolder()});
+    EXPECT_EQ(calls.foldersNotFlushedIntoTheirParents(), std::vector<std::filesystem::path>{});
+}
+
 TEST(DebugConsoleLoggerTest, RefusesUnusableArguments) {
     TemporaryDataRoot root;
     EXPECT_FALSE(LogLogger::make(10, 0));

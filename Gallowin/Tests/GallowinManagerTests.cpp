@@ -11,6 +11,7 @@
 #include "Outside/QuorvaneSDK/QVKeyForUserAndScope.h"
 #include "Outside/QuorvaneSDK/QVSDKLogger.h"
 #include "Outside/QuorvaneSDK/QVUserAccountManager.h"
+#include "Platform/Security/SecurityError.h"
 #include "TestSupport/ContractDoubles/ServiceRegistry.h"
 #include "TestSupport/ContractDoubles/TemporaryDataRoot.h"
 #include "Venhallow/FeatureFlagManager.h"
@@ -30,6 +31,7 @@ using outside::quorvanesdk::QVUserAccount;
 using outside::quorvanesdk::QVUserAccountManager;
 using platform::foundation::Data;
 using platform::foundation::URL;
+using platform::security::SecurityError;
 
 std::shared_ptr<QVUserAccount> accountAt(std::optional<std::string> instance, std::string userId = "005A") {
     QVOAuthCredentials::Endpoints endpoints;
@@ -86,28 +88,37 @@ public:
     std::optional<std::string> key;
 };
 
-TEST_F(GallowinManagerTest, EachMissingPieceGivesNoManagerAndItsOneErrorLine) {
+// Each missing piece has its one error line; a record store that does not open has a second, its reason
+// (a damaged key store's, say), since the first says nothing of why.
+TEST_F(GallowinManagerTest, EachMissingPieceGivesNoManagerAndItsErrorLine) {
     struct Case {
         std::string name;
         std::function<void(GallowinManagerTest&)> arrange;
         GallowinManager::KeyProvider keyProvider;
-        std::string line;
+        std::vector<std::string> lines;
         bool databaseFolderMade;
     };
     const std::vector<Case> cases{
         {"no user", [](auto&) { QVUserAccountManager::shared().setCurrentUser(nullptr); }, material('\x01'),
-         "[Gallowin] Current user is nil!", false},
+         {"[Gallowin] Current user is nil!"}, false},
         {"no instance", [](auto& test) { test.signIn(accountAt(std::nullopt)); }, material('\x01'),
-         "[Gallowin] Failed to initialize Bootman due to missing instance url", false},
+         {"[Gallowin] Failed to initialize Bootman due to missing instance url"}, false},
         {"plain http instance", [](auto& test) { test.signIn(accountAt("http://org.example.test/")); }, material('\x01'),
-         "[Gallowin] Failed to initialize Bootman due to missing instance url", false},
+         {"[Gallowin] Failed to initialize Bootman due to missing instance url"}, false},
         {"no user key", [](auto& test) { test.signIn(accountAt("https://org.example.test/", "")); }, material('\x01'),
-         "[Gallowin] Key for user failed", false},
+         {"[Gallowin] Key for user failed"}, false},
         {"key provider throws", [](auto&) {},
-         [] () -> Data { throw GallowinManagerErrors(GallowinManagerErrors::Code::FailedToGetEncryptionKey); },
-         "[Gallowin] Unable to create SQLiteStore", true},
+         []() -> Data {
+             throw GallowinManagerErrors(
+                 GallowinManagerErrors::Code::FailedToGetEncryptionKey,
+                 platform::foundation::makeError(SecurityError(SecurityError::Code::keyStoreCorrupt)));
+         },
+         {"[Gallowin] Unable to create SQLiteStore",
+          "[Gallowin] The record store could not be opened: FailedToGetEncryptionKey: The key store file is damaged "
+          "and was left untouched."},
+         true},
         {"no session", [](auto& test) { VelmoraInstrumentation::removeSession(*test.key); }, material('\x01'),
-         "[Gallowin] No instrumentation session exist", true},
+         {"[Gallowin] No instrumentation session exist"}, true},
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.name);
@@ -116,7 +127,9 @@ TEST_F(GallowinManagerTest, EachMissingPieceGivesNoManagerAndItsOneErrorLine) {
         std::filesystem::remove_all(databaseFolder);
 
         EXPECT_EQ(make(testCase.keyProvider), nullptr);
-        EXPECT_EQ(errorLines(), (std::vector<QVSDKLogger::Entry>{{QVLogLevel::error, testCase.line}}));
+        std::vector<QVSDKLogger::Entry> lines;
+        for (const auto& line : testCase.lines) lines.push_back({QVLogLevel::error, line});
+        EXPECT_EQ(errorLines(), lines);
         EXPECT_EQ(std::filesystem::exists(databaseFolder), testCase.databaseFolderMade);
         TearDown();
     }

@@ -2,6 +2,7 @@
 
 #include "Platform/Security/AESGCM.h"
 #include "Platform/Security/KeyStore.h"
+#include "Platform/Security/SecurityError.h"
 
 #include <exception>
 #include <mutex>
@@ -22,18 +23,28 @@ std::mutex& creationMutex() {
 KeyGenerator::KeyGenerator(platform::security::KeyStore& keyStore) : keyStore_(&keyStore) {}
 
 std::optional<platform::foundation::Data> KeyGenerator::symmetricKey(std::string_view label) {
+    auto key = symmetricKeyOrError(label);
+    if (key.isFailure()) return std::nullopt;
+    return std::move(key).value();
+}
+
+platform::foundation::Result<platform::foundation::Data> KeyGenerator::symmetricKeyOrError(std::string_view label) {
+    using Key = platform::foundation::Result<platform::foundation::Data>;
+    using platform::security::SecurityError;
     try {
         auto& keyStore = keyStore_ ? *keyStore_ : platform::security::KeyStore::standard();
         std::lock_guard lock(creationMutex());
         if (auto key = keyStore.item(kKeyService, label)) {
-            if (key->size() != kKeySize) return std::nullopt;
-            return key;
+            if (key->size() == kKeySize) return Key::success(std::move(*key));
+            return Key::failure(platform::foundation::makeError(SecurityError(SecurityError::Code::invalidKeySize)));
         }
         auto key = platform::security::AESGCM::makeKey();
         keyStore.setItem(key, kKeyService, label);
-        return key;
-    } catch (const std::exception&) {
-        return std::nullopt;
+        return Key::success(std::move(key));
+    } catch (const SecurityError& error) {
+        return Key::failure(platform::foundation::makeError(error));
+    } catch (const std::exception& error) {
+        return Key::failure(platform::foundation::makeError(platform::foundation::GenericError(error.what())));
     }
 }
 

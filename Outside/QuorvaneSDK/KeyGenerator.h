@@ -7,6 +7,7 @@
 
 #include "Outside/QuorvaneSDK/Export.h"
 #include "Platform/Foundation/Data.h"
+#include "Platform/Foundation/Result.h"
 
 #include <cstddef>
 #include <optional>
@@ -36,6 +37,9 @@ public:
     // read or written (or holds something that is not a key for the label); the failure is never hidden
     // behind a new key.
     std::optional<platform::foundation::Data> symmetricKey(std::string_view label);
+    // The same key, or why there is none: the key store's SecurityError (damaged, lost, unreadable), or
+    // SecurityError(invalidKeySize) when it holds something that is not a key for the label.
+    platform::foundation::Result<platform::foundation::Data> symmetricKeyOrError(std::string_view label);
 
 private:
     platform::security::KeyStore* keyStore_ = nullptr;  // null: the process-wide one

@@ -114,8 +114,8 @@ KeyValueEncryptedFileStore::Index KeyValueEncryptedFileStore::readIndex() const 
     Index index;
     try {
         const auto sealed = platform::security::readPrivateFile(currentFile(file_));
-        // An empty index is one an older version's unflushed write left after a system crash: no index yet.
-        if (!sealed || sealed->empty()) return index;
+        if (!sealed) return index;
+        // From here an index that does not open, an empty one included, is damaged: its values stay.
         index.state = Index::State::unreadable;
         const auto key = KeyStore::standard().item(kStoreKeyService, name_);
         if (!key) return index;

@@ -34,13 +34,13 @@
 // any change by this process or another gives them a new identity; this process's own changes to the
 // index or the key also drop the kept key.
 //
-// An empty index file (what an unflushed write of an older version could leave after a system crash)
-// counts as no index.
 // The temporary files that interrupted writes left in the stores' folder and in this store's folder are
 // removed when the store is first used in the process.
-// An index that cannot be opened (altered, or its key is gone) reads as no entries and refuses changes
-// (the save/remove calls return false) until `removeAll()` starts the store afresh. A value's file that
-// cannot be opened, or that is not under its key's name, reads as no value.
+// An index that exists but cannot be opened (altered, emptied, or its key is gone) is damaged, as the key
+// store's file is under the same damage: it reads as no entries and refuses changes (the save/remove calls
+// return false), and its values' files are left as they are, until `removeAll()` starts the store afresh.
+// Only a missing index is a new store. A value's file that cannot be opened, or that is not under its key's
+// name, reads as no value.
 //
 // Thread safety: all methods may be called from any thread at the same time; `shared` hands every
 // caller the same object per name and application-data root.

@@ -1,5 +1,6 @@
 #include "Platform/Foundation/ApplicationData.h"
 
+#include "Platform/Foundation/FileReplacement.h"
 #include "Platform/Foundation/Hex.h"
 #include "Platform/Foundation/PercentEncoding.h"
 
@@ -14,6 +15,7 @@
 #include <optional>
 #include <stdexcept>
 #include <system_error>
+#include <vector>
 
 namespace platform::foundation {
 
@@ -22,6 +24,7 @@ namespace {
 // Folder names keep letters, digits, "-", "_" and "."; "~" is left out on purpose (see safeFolderName).
 constexpr auto kFolderNameCharacters = PercentEncodingSet::alphanumericsAnd("-_.");
 constexpr std::size_t kMaxEscapedNameLength = 180;
+constexpr mode_t kFolderMode = 0700;
 
 std::mutex rootMutex;
 
@@ -53,6 +56,21 @@ std::filesystem::path defaultRoot() {
     return dataHome / "tessaline-runtime";
 }
 
+// Held while folders are made, so that a call that finds a folder another call just made returns only once
+// that folder is durable in its parent.
+std::mutex folderCreationMutex;
+
+[[noreturn]] void throwFolderError(const char* what, const std::filesystem::path& path, int error) {
+    throw std::filesystem::filesystem_error(what, path, std::error_code(error, std::generic_category()));
+}
+
+// Flushes the parent of `folder`, which was just made in it, so that the new name survives a power loss.
+void flushParent(FileCalls& calls, const std::filesystem::path& folder) {
+    auto parent = folder.parent_path();
+    if (parent.empty()) parent = ".";
+    if (calls.flushFolder(parent) != 0) throwFolderError("cannot flush a folder", parent, errno);
+}
+
 std::string sha256Hex(std::string_view text) {
     unsigned char digest[SHA256_DIGEST_LENGTH];
     SHA256(reinterpret_cast<const unsigned char*>(text.data()), text.size(), digest);
@@ -62,15 +80,32 @@ std::string sha256Hex(std::string_view text) {
 }  // namespace
 
 void ApplicationData::createPrivateFolder(const std::filesystem::path& folder) {
-    if (folder.empty() || ::mkdir(folder.c_str(), 0700) == 0) return;
-    int error = errno;
-    if (error == ENOENT && folder.parent_path() != folder) {
-        createPrivateFolder(folder.parent_path());
-        if (::mkdir(folder.c_str(), 0700) == 0) return;
-        error = errno;
+    // A trailing separator names the same folder; without it, parent_path() is the folder's parent.
+    auto target = folder;
+    while (!target.has_filename() && target.has_relative_path()) target = target.parent_path();
+    if (target.empty()) return;
+    auto& calls = FileCalls::current();
+    std::lock_guard lock(folderCreationMutex);
+    // Up to the nearest folder that exists (or is made here), noting the missing ones on the way.
+    std::vector<std::filesystem::path> missing;
+    for (auto path = target;; path = path.parent_path()) {
+        if (calls.makeFolder(path, kFolderMode) == 0) {
+            flushParent(calls, path);
+            break;
+        }
+        const int error = errno;
+        if (error == ENOENT && path.has_relative_path() && path.has_parent_path()) {
+            missing.push_back(path);
+            continue;
+        }
+        if (error == EEXIST && std::filesystem::is_directory(path)) break;
+        throwFolderError("cannot create folder", path, error);
     }
-    if (error == EEXIST && std::filesystem::is_directory(folder)) return;
-    throw std::filesystem::filesystem_error("cannot create folder", folder, std::error_code(error, std::generic_category()));
+    // Then down again, each new folder's parent flushed after its mkdir.
+    for (auto path = missing.rbegin(); path != missing.rend(); ++path) {
+        if (calls.makeFolder(*path, kFolderMode) != 0) throwFolderError("cannot create folder", *path, errno);
+        flushParent(calls, *path);
+    }
 }
 
 std::filesystem::path ApplicationData::root() {

@@ -2,7 +2,8 @@
 //
 // The root is $TESSALINE_DATA_ROOT when that is set; otherwise "tessaline-runtime" under
 // $XDG_DATA_HOME (when absolute) or ~/.local/share. A host or a test may set another root. Folders this
-// type creates are private to the user (mode 0700).
+// type creates are private to the user (mode 0700) and durable in their parents once made. Every folder
+// under the root is made through `createPrivateFolder`.
 //
 // Thread safety: all functions may be called from any thread.
 #pragma once
@@ -43,7 +44,11 @@ public:
 
     // Creates `folder` and each missing folder on its way with mode 0700, so that none is ever visible to
     // others, not even for a moment, nor once the root is copied or moved; folders that exist keep their
-    // mode. Throws std::filesystem::filesystem_error when a folder cannot be made.
+    // mode. Each folder it makes is flushed into its parent (the parent's fsync after the mkdir) before it
+    // returns: a power loss cannot take the folder's name, and with it what is saved inside. The mkdir and
+    // the flush go through FileCalls::current(). Calls are serialised in the process, so a call that finds
+    // a folder another call is making returns only once that folder is durable. Throws
+    // std::filesystem::filesystem_error when a folder cannot be made or its parent cannot be flushed.
     static void createPrivateFolder(const std::filesystem::path& folder);
 };
 

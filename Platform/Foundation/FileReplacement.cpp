@@ -198,6 +198,8 @@ void PreparedReplacement::discard() noexcept {
     fd_ = -1;
 }
 
+int FileCalls::makeFolder(const std::filesystem::path& folder, mode_t mode) { return ::mkdir(folder.c_str(), mode); }
+
 int FileCalls::flushFile(int fd, const std::filesystem::path&) { return ::fsync(fd); }
 
 int FileCalls::renameFile(const std::filesystem::path& from, const std::filesystem::path& to) {

@@ -17,13 +17,16 @@
 // replacement short. Files whose names do not have the temporaries' form are never touched.
 //
 // Every flush and rename goes through `FileCalls::current()`: the system's calls, unless a test put in
-// calls of its own to see their order.
+// calls of its own to see their order. ApplicationData::createPrivateFolder makes its folders through them
+// too.
 //
 // Thread safety: the functions may run on any thread; a PreparedReplacement belongs to one thread at a
 // time; `ScopedFileCalls` is for a test's own thread while no replacement runs.
 #pragma once
 
 #include "Platform/Foundation/Export.h"
+
+#include <sys/types.h>
 
 #include <cstddef>
 #include <filesystem>
@@ -33,10 +36,13 @@
 
 namespace platform::foundation {
 
-// The file-system calls whose order makes a replacement durable. Each returns 0, or -1 with errno set.
+// The file-system calls whose order makes a replacement, or a new folder, durable. Each returns 0, or -1
+// with errno set.
 class PLATFORM_FOUNDATION_EXPORT FileCalls {
 public:
     virtual ~FileCalls() = default;
+    // mkdir(2) of `folder` with `mode`.
+    virtual int makeFolder(const std::filesystem::path& folder, mode_t mode);
     // fsync(2) of `fd`, the open file at `file`.
     virtual int flushFile(int fd, const std::filesystem::path& file);
     // rename(2) of `from` over `to`.

@@ -29,7 +29,7 @@ JSON load(const std::filesystem::path& file) {
 }  // namespace
 
 UserDefaults::UserDefaults(std::filesystem::path file) : file_(std::move(file)) {
-    if (file_.has_parent_path()) std::filesystem::create_directories(file_.parent_path());
+    ApplicationData::createPrivateFolder(file_.parent_path());
     removeLeftoverTemporaries(file_.parent_path());
     values_ = load(file_);
 }

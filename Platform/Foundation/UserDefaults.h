@@ -25,7 +25,9 @@ namespace platform::foundation {
 
 class PLATFORM_FOUNDATION_EXPORT UserDefaults {
 public:
-    // The store kept in `file`, loaded now when the file exists. Its folder is created when missing.
+    // The store kept in `file`, loaded now when the file exists. Its folder is made (private and durable,
+    // as ApplicationData::createPrivateFolder makes it) when missing; throws std::filesystem::filesystem_error
+    // when it cannot be.
     explicit UserDefaults(std::filesystem::path file);
     UserDefaults(const UserDefaults&) = delete;
     UserDefaults& operator=(const UserDefaults&) = delete;

@@ -236,7 +236,7 @@ void LocationService::persist() const {
     JSON list = JSON::array();
     for (const auto& entry : regions_) list.push_back(encodeRegion(entry.second));
     try {
-        std::filesystem::create_directories(regionsFile_->parent_path());
+        foundation::ApplicationData::createPrivateFolder(regionsFile_->parent_path());
         foundation::replaceFile(*regionsFile_, list.dump());
     } catch (const std::filesystem::filesystem_error&) {
         // Kept in memory; the next change writes them all again.

@@ -5,6 +5,7 @@
 #include "Platform/Security/SecurityError.h"
 
 #include <cerrno>
+#include <system_error>
 #include <utility>
 
 #include <fcntl.h>
@@ -18,7 +19,15 @@ namespace {
 
 constexpr mode_t kFileMode = 0600;
 
-[[noreturn]] void unavailable() { throw SecurityError(SecurityError::Code::keyStoreUnavailable); }
+using Code = SecurityError::Code;
+
+// Throws `code` with errno, or `error`, as its cause.
+[[noreturn]] void failWith(Code code, int error = errno) {
+    throw SecurityError(code, std::error_code(error, std::generic_category()));
+}
+[[noreturn]] void failWith(Code code, const std::filesystem::filesystem_error& error) {
+    throw SecurityError(code, error.code());
+}
 
 std::filesystem::path folderOf(const std::filesystem::path& file) {
     auto folder = file.parent_path();
@@ -29,8 +38,8 @@ std::filesystem::path folderOf(const std::filesystem::path& file) {
 void makeFolders(const std::filesystem::path& folder) {
     try {
         foundation::ApplicationData::createPrivateFolder(folder);
-    } catch (const std::filesystem::filesystem_error&) {
-        unavailable();
+    } catch (const std::filesystem::filesystem_error& error) {
+        failWith(Code::folderNotMade, error);
     }
 }
 
@@ -40,10 +49,11 @@ std::optional<std::string> readPrivateFile(const std::filesystem::path& file) {
     foundation::FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) {
         if (errno == ENOENT) return std::nullopt;
-        unavailable();
+        failWith(Code::fileUnreadable);
     }
     struct stat status {};
-    if (::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) unavailable();
+    if (::fstat(fd.get(), &status) != 0) failWith(Code::fileUnreadable);
+    if (!S_ISREG(status.st_mode)) failWith(Code::fileUnreadable, S_ISDIR(status.st_mode) ? EISDIR : EINVAL);
     if ((status.st_mode & 077) != 0) ::fchmod(fd.get(), kFileMode);
 
     std::string contents;
@@ -52,7 +62,7 @@ std::optional<std::string> readPrivateFile(const std::filesystem::path& file) {
         ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
         if (got < 0) {
             if (errno == EINTR) continue;
-            unavailable();
+            failWith(Code::fileUnreadable);
         }
         if (got == 0) break;
         contents.append(buffer, static_cast<std::size_t>(got));
@@ -68,8 +78,8 @@ void writePrivateFileAtomically(const std::filesystem::path& file, std::span<con
     makeFolders(folderOf(file));
     try {
         foundation::replaceFile(file, pieces);
-    } catch (const std::filesystem::filesystem_error&) {
-        unavailable();
+    } catch (const std::filesystem::filesystem_error& error) {
+        failWith(Code::fileNotWritten, error);
     }
 }
 
@@ -77,27 +87,28 @@ PreparedReplacement preparePrivateFile(const std::filesystem::path& file, std::s
     makeFolders(folderOf(file));
     try {
         return foundation::prepareReplacement(file, pieces);
-    } catch (const std::filesystem::filesystem_error&) {
-        unavailable();
+    } catch (const std::filesystem::filesystem_error& error) {
+        failWith(Code::fileNotWritten, error);
     }
 }
 
 void commitPrivateFiles(std::vector<PreparedReplacement> files, const std::vector<std::filesystem::path>& otherFolders) {
     try {
         foundation::commitReplacements(std::move(files), otherFolders);
-    } catch (const std::filesystem::filesystem_error&) {
-        unavailable();
+    } catch (const std::filesystem::filesystem_error& error) {
+        failWith(Code::fileNotWritten, error);
     }
 }
 
 PrivateFileLock::PrivateFileLock(const std::filesystem::path& lockFile) {
     makeFolders(folderOf(lockFile));
     fd_ = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, kFileMode);
-    if (fd_ < 0) unavailable();
+    if (fd_ < 0) failWith(Code::fileNotLocked);
     while (::flock(fd_, LOCK_EX) != 0) {
         if (errno != EINTR) {
+            const int error = errno;
             ::close(fd_);
-            unavailable();
+            failWith(Code::fileNotLocked, error);
         }
     }
 }

@@ -6,7 +6,8 @@
 // `preparePrivateFile` and `commitPrivateFiles` do the same for a batch of files in two steps, so that
 // their flushes run side by side (see foundation::prepareReplacement);
 // `PrivateFileLock` holds an exclusive advisory lock (flock) on a lock file, which excludes other holders
-// in this process and in others.
+// in this process and in others. Each failure is a SecurityError of its own code, with the system's reason
+// as its cause.
 //
 // Thread safety: the functions may run on any thread; a lock object belongs to one thread.
 #pragma once
@@ -24,13 +25,14 @@
 namespace platform::security {
 
 // The contents of `file`, or nothing when it does not exist. A file readable by group or others is
-// narrowed to 0600 on the way. Throws SecurityError(keyStoreUnavailable) when it cannot be read.
+// narrowed to 0600 on the way. Throws SecurityError(fileUnreadable) when it cannot be read (or is not a
+// regular file).
 PLATFORM_SECURITY_EXPORT std::optional<std::string> readPrivateFile(const std::filesystem::path& file);
 
 // Replaces `file` with `contents` as foundation::replaceFile does (a 0600 temporary file in the same
 // folder, flushed to disk, renamed over `file`, the folder flushed). Missing folders are made with mode
-// 0700. Throws SecurityError(keyStoreUnavailable); `file` is then unchanged (or, when only the folder's
-// flush failed, holds the new contents).
+// 0700, each durable in its parent. Throws SecurityError: folderNotMade, or fileNotWritten; `file` is then
+// unchanged (or, when only the folder's flush failed, holds the new contents).
 PLATFORM_SECURITY_EXPORT void writePrivateFileAtomically(const std::filesystem::path& file, std::string_view contents);
 // The same with the contents given as pieces written one after the other, so that a caller whose
 // contents are a prefix and a large text need not join them first.
@@ -41,13 +43,14 @@ using foundation::PreparedReplacement;
 
 // Writes the pieces to a new 0600 temporary file beside `file` for a later commitPrivateFiles, as
 // foundation::prepareReplacement does; `file` keeps its contents until then. Missing folders are made
-// with mode 0700. Throws SecurityError(keyStoreUnavailable); no temporary is then left.
+// with mode 0700, each durable in its parent. Throws SecurityError: folderNotMade, or fileNotWritten; no
+// temporary is then left.
 PLATFORM_SECURITY_EXPORT PreparedReplacement preparePrivateFile(const std::filesystem::path& file,
                                                                 std::span<const std::string_view> pieces);
 
 // Puts `files` in place as foundation::commitReplacements does: every temporary flushed, then each renamed
 // over its file, then each folder, and each of `otherFolders`, flushed once. Throws
-// SecurityError(keyStoreUnavailable) when a call failed; the files whose temporary could not be flushed or
+// SecurityError(fileNotWritten) when a call failed; the files whose temporary could not be flushed or
 // renamed then keep their old contents, the others hold their new ones.
 PLATFORM_SECURITY_EXPORT void commitPrivateFiles(std::vector<PreparedReplacement> files,
                                                  const std::vector<std::filesystem::path>& otherFolders = {});
@@ -55,7 +58,7 @@ PLATFORM_SECURITY_EXPORT void commitPrivateFiles(std::vector<PreparedReplacement
 class PLATFORM_SECURITY_EXPORT PrivateFileLock {
 public:
     // Blocks until the exclusive lock on `lockFile` (made 0600, with missing folders 0700) is held.
-    // Throws SecurityError(keyStoreUnavailable) when the lock file cannot be opened.
+    // Throws SecurityError: folderNotMade, or fileNotLocked when the lock file cannot be opened or locked.
     explicit PrivateFileLock(const std::filesystem::path& lockFile);
     ~PrivateFileLock();
     PrivateFileLock(const PrivateFileLock&) = delete;

@@ -1,13 +1,16 @@
-// The errors of the security layer: random generation, hashing and sealing, and the key store.
+// The errors of the security layer: random generation, hashing and sealing, the key store and the private
+// files under it.
 //
-// Each code has one fixed English description; nothing secret (keys, item data, file contents) ever
-// appears in an error. Thread safety: immutable once made.
+// Each code has one fixed English description, followed by the system's reason when a system call caused
+// the error; nothing secret (keys, item data, file contents) ever appears in an error. Thread safety:
+// immutable once made.
 #pragma once
 
 #include "Platform/Foundation/Error.h"
 #include "Platform/Security/Export.h"
 
 #include <string>
+#include <system_error>
 
 namespace platform::security {
 
@@ -22,15 +25,23 @@ public:
         invalidItemLabel,        // a key store service or account that is not UTF-8 text
         keyStoreUnavailable,     // the key store file or its folder cannot be read or written
         keyStoreCorrupt,         // the key store file exists but is not a key store
+        keyStoreMissing,         // the key store file is gone, though it was made and data relies on it
+        fileUnreadable,          // a private file exists but cannot be read
+        folderNotMade,           // a private file's folder cannot be made
+        fileNotWritten,          // a private file cannot be written to disk
+        fileNotLocked,           // a lock file cannot be opened or locked
     };
 
-    explicit SecurityError(Code code) : code_(code) {}
+    // `cause`, when set, is the system's error behind this one.
+    explicit SecurityError(Code code, std::error_code cause = {}) : code_(code), cause_(cause) {}
 
     Code code() const { return code_; }
+    const std::error_code& cause() const { return cause_; }
     std::string description() const override;
 
 private:
     Code code_;
+    std::error_code cause_;
 };
 
 }  // namespace platform::security

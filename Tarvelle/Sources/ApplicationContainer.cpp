@@ -48,6 +48,7 @@
 #include "Tarvelle/Sources/MyO11yChildContextProvider.h"
 #include "Tarvelle/Sources/Protocols/ConfigurableApplication.h"
 #include "Tarvelle/Sources/ShellApplication.h"
+#include "Tarvelle/Sources/StoreKeysError.h"
 #include "Tarvelle/Sources/TestHarnessFeedbackLogDelegate.h"
 #include "Tarvelle/Sources/TestHarnessInstrumentationApp.h"
 #include "Tarvelle/Sources/TransactionMap.h"
@@ -68,10 +69,27 @@ constexpr int kSessionKeyScope = 2;
 constexpr std::size_t kSaltBytes = 16;
 
 platform::foundation::Data keyFromLabel(const std::string& label) {
-    const auto text = bastrove::Z1CryptoUtils::getKeyFromLabel(label);
-    const auto bytes = text ? platform::foundation::base64Decoded(*text) : std::nullopt;
+    const auto text = bastrove::Z1CryptoUtils::keyFromLabel(label);
+    if (text.isFailure()) {
+        throw gallowin::GallowinManagerErrors(gallowin::GallowinManagerErrors::Code::FailedToGetEncryptionKey,
+                                              text.error());
+    }
+    const auto bytes = platform::foundation::base64Decoded(text.value());
     if (!bytes) throw gallowin::GallowinManagerErrors();
     return *bytes;
+}
+
+// `provider`, noting in `failed` that it could not give its key material.
+ApplicationContainer::KeyProvider noting(std::shared_ptr<std::atomic<bool>> failed,
+                                         ApplicationContainer::KeyProvider provider) {
+    return [failed = std::move(failed), provider = std::move(provider)] {
+        try {
+            return provider();
+        } catch (...) {
+            failed->store(true);
+            throw;
+        }
+    };
 }
 
 std::shared_ptr<venhallow::FeatureFlagManager> configuredFeatureFlagManager(std::shared_ptr<tessaline::Cache> cache) {
@@ -139,9 +157,9 @@ void ApplicationContainer::configureableApplication(std::function<void(StartupRe
     auto startup = std::make_shared<Startup>();
     startup->generation = ++generation_;
     startup->callback = std::move(callback);
-    const auto fail = [&](const std::string& message) {
+    const auto fail = [&](const std::string& message, ErrorPtr error = nullptr) {
         AppLogger::log(message, LogType::error, kLogType);
-        startup->callback(StartupResult::failure(std::make_shared<TextError>(message)));
+        startup->callback(StartupResult::failure(error ? std::move(error) : std::make_shared<TextError>(message)));
     };
 
     ConfigurableApplication::Services services{
@@ -186,9 +204,15 @@ void ApplicationContainer::configureableApplication(std::function<void(StartupRe
 
     const auto directory = bastrove::PathUtils().vsdkDatabaseDirectoryForCurrentUser().value_or("");
     const auto managerAPI = factory->generate("GallowinManager", application->getServiceProvider());
-    startup->serviceManager = parts_.makeServiceManager(directory, &ApplicationContainer::storeKey,
-                                                        &ApplicationContainer::storeSalt, managerAPI);
-    if (!startup->serviceManager) return fail("Failed to create VSDK Service Manager. This should not happen.");
+    const auto keysFailed = std::make_shared<std::atomic<bool>>(false);
+    startup->serviceManager =
+        parts_.makeServiceManager(directory, noting(keysFailed, &ApplicationContainer::storeKey),
+                                  noting(keysFailed, &ApplicationContainer::storeSalt), managerAPI);
+    if (!startup->serviceManager) {
+        // Without its keys the store can never open: the failure says so (no restart would help).
+        return fail("Failed to create VSDK Service Manager. This should not happen.",
+                    *keysFailed ? platform::foundation::makeError(StoreKeysError()) : nullptr);
+    }
     application->addServices({{ServiceIdentifier("GallowinManager", 1), startup->serviceManager}});
     continueStartup(startup);
 }

@@ -5,8 +5,9 @@
 //
 // Start-ups are serialised: a newer start-up supersedes a running one, whose boot completion (and so its
 // wiring and its caller's completion) is dropped. A service manager without a bootstrapper fails the
-// start-up with a logged text error. A runtime plugin that cannot be made is logged as an error; the
-// wiring goes on without it.
+// start-up with a logged text error; one that cannot be made because the key store could not give the
+// record store its key or salt fails it with a StoreKeysError. A runtime plugin that cannot be made is
+// logged as an error; the wiring goes on without it.
 //
 // The reset's steps that touch the application run on the main queue (at once when called there); its
 // completion runs on the main queue after them. The primer's in-memory clearing is not waited for.
@@ -112,8 +113,8 @@ public:
     void reloadApplication() override;
 
     // The key and salt of the record store, read from the key store's labels "Gallowin" and "VSDKSalt".
-    // Both throw gallowin::GallowinManagerErrors when the label has no key or it is not Base64; the salt
-    // also when it has fewer than 16 bytes.
+    // Both throw gallowin::GallowinManagerErrors when the label has no key (with the key store's reason)
+    // or it is not Base64; the salt also when it has fewer than 16 bytes.
     static std::string storeKey();
     static std::string storeSalt();
 

@@ -16,6 +16,7 @@
 #include "Tarvelle/Sources/ApplicationContainer.h"
 #include "Tarvelle/Sources/Extensions/StringLocalization.h"
 #include "Tarvelle/Sources/Protocols/ConfigurableApplication.h"
+#include "Tarvelle/Sources/StoreKeysError.h"
 #include "Tarvelle/Sources/Views/ErrorView.h"
 
 #include <cstdlib>
@@ -100,16 +101,17 @@ void SceneDelegate::setupRootViewController() {
         }
         const auto description = result.error() ? result.error()->description() : std::string("nil");
         AppLogger::log("Unable to bootstrap configurable app: " + description, LogType::fault, kLogType);
-        onMain([weakSelf, description] {
+        const bool keysMissing = dynamic_cast<const StoreKeysError*>(result.error().get()) != nullptr;
+        onMain([weakSelf, description, keysMissing] {
             if (const auto self = weakSelf.lock()) {
                 self->startupRunning_ = false;
-                self->showFailure(description);
+                self->showFailure(description, keysMissing);
             }
         });
     });
 }
 
-void SceneDelegate::showFailure(const std::string& description) {
+void SceneDelegate::showFailure(const std::string& description, bool keysMissing) {
     if (!window) return;
     if (const auto root = window->rootViewController()) {
         auto alert = platform::ui::make<platform::ui::AlertController>(localized("error"), localized("unable-to-bootstrap"),
@@ -119,10 +121,11 @@ void SceneDelegate::showFailure(const std::string& description) {
         root->present(alert, true);
         return;
     }
+    // A start without its keys fails again at every restart: its screen says what is wrong instead.
+    const auto message = keysMissing ? localized("unable-to-bootstrap-keys-missing")
+                                     : localizedWithFormat("unable-to-bootstrap-restart", {description});
     window->setRootViewController(platform::ui::make<platform::declarative::HostingController>(
-        platform::declarative::component<ErrorView>(localized("error"),
-                                                    localizedWithFormat("unable-to-bootstrap-restart", {description}),
-                                                    std::nullopt, nullptr)));
+        platform::declarative::component<ErrorView>(localized("error"), message, std::nullopt, nullptr)));
     window->makeKeyAndVisible();
 }
 

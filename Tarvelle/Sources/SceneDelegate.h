@@ -1,6 +1,7 @@
 // The window scene's delegate: creates the window, signs the user in (once per delegate), runs the
 // composition root and installs the application's root view controller, or shows why it could not:
-// the error screen on a first launch, an alert over the existing screens later. Every user change, and
+// the error screen on a first launch (which asks for a restart, unless the start failed for want of the
+// keys that protect the data), an alert over the existing screens later. Every user change, and
 // every post of the user-did-switch notification, dismisses what is presented and starts over; a change
 // that leaves nobody signed in (a logout) shows the SDK's login instead, whose sign-in starts over.
 //
@@ -49,7 +50,9 @@ public:
     std::function<void()> userChangeNotificationHandler;
 
 private:
-    void showFailure(const std::string& description);
+    // The error screen, or an alert over the screens there are; `keysMissing`: the start failed for want of
+    // the keys that protect the data, which no restart brings back.
+    void showFailure(const std::string& description, bool keysMissing);
 
     ApplicationContainer& container_;
     bool startupRunning_ = false;

@@ -10,10 +10,12 @@
 #include "Platform/Dispatch/MainQueue.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/Security/KeyStore.h"
 #include "Tarvelle/Sources/AppLogger.h"
 #include "Tarvelle/Sources/ApplicationContainer.h"
 #include "Tarvelle/Sources/ApplicationContainerError.h"
 #include "Tarvelle/Sources/Extensions/TextError.h"
+#include "Tarvelle/Sources/StoreKeysError.h"
 #include "Tarvelle/Tests/HostTestApplication.h"
 #include "Tarvelle/Tests/HostTestParts.h"
 #include "Tessaline/PlatformAPI.h"
@@ -23,7 +25,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 namespace tarvelle {
@@ -206,6 +210,46 @@ TEST_F(ApplicationContainerTest, FailuresBeforeTheBootReportTheirTextAndLogIt) {
             return entry.message == "[Tarvelle/ApplicationContainer] " + c.message;
         })) << c.message;
         EXPECT_TRUE(boots.empty());
+    }
+}
+
+// A service manager that cannot be made because the key store cannot give the record store its key or salt
+// (an emptied key store, or one lost beside its marker) fails the start-up as what it is.
+TEST_F(ApplicationContainerTest, AServiceManagerWithoutItsStoreKeysFailsWithThatReason) {
+    auto keyReadingParts = parts();
+    keyReadingParts.makeServiceManager = [](auto, auto key, auto salt,
+                                            auto) -> std::shared_ptr<gallowin::GallowinManaging> {
+        try {
+            key();
+            salt();
+        } catch (const std::exception&) {
+            return nullptr;
+        }
+        return std::make_shared<IdleServiceManager>();
+    };
+    const auto keyStore = platform::security::KeyStore::standardPath();
+    const std::vector<std::pair<std::string, std::function<void()>>> damages{
+        {"emptied", [&] { std::ofstream(keyStore, std::ios::binary | std::ios::trunc).flush(); }},
+        {"lost", [&] { std::filesystem::remove_all(keyStore.parent_path()); }},
+    };
+    ASSERT_EQ(ApplicationContainer::storeKey().size(), 32u) << "a first start makes the keys";
+    for (const auto& [name, damage] : damages) {
+        SCOPED_TRACE(name);
+        damage();
+        results.clear();
+        AppLogger::logger()->clear();
+        ApplicationContainer container(keyReadingParts, cache);
+        startUp(container);
+        ASSERT_EQ(results.size(), 1u);
+        ASSERT_TRUE(results[0].isFailure());
+        EXPECT_NE(dynamic_cast<const StoreKeysError*>(results[0].error().get()), nullptr);
+        EXPECT_EQ(results[0].error()->description(),
+                  "The keys that protect this device's data are missing or damaged.");
+        const auto entries = AppLogger::logger()->entries();
+        EXPECT_TRUE(std::any_of(entries.begin(), entries.end(), [](const auto& entry) {
+            return entry.message ==
+                   "[Tarvelle/ApplicationContainer] Failed to create VSDK Service Manager. This should not happen.";
+        }));
     }
 }
 

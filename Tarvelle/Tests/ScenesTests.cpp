@@ -14,6 +14,7 @@
 #include "Platform/Foundation/MissingResources.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Notifications/NotificationRequest.h"
+#include "Platform/Security/KeyStore.h"
 #include "Platform/UI/AlertController.h"
 #include "Platform/UI/ImageLoader.h"
 #include "Platform/UI/Scene.h"
@@ -34,6 +35,8 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 namespace tarvelle {
@@ -88,7 +91,19 @@ protected:
             apps.push_back(std::make_shared<testing::HostTestApplication>(factory));
             return apps.back();
         };
-        parts.makeServiceManager = [](auto, auto, auto, auto) { return std::make_shared<testing::IdleServiceManager>(); };
+        parts.makeServiceManager = [this](auto, auto key, auto salt,
+                                          auto) -> std::shared_ptr<gallowin::GallowinManaging> {
+            try {
+                // As the record store's opening asks for its key and salt.
+                if (readsTheStoreKeys) {
+                    key();
+                    salt();
+                }
+            } catch (const std::exception&) {
+                return nullptr;
+            }
+            return std::make_shared<testing::IdleServiceManager>();
+        };
         parts.boot = [this](gallowin::GallowinManaging&, std::function<void(ErrorPtr)> completion) {
             platform::dispatch::DispatchQueue::main()->async([this, completion] {
                 completion(bootFails ? std::make_shared<platform::foundation::GenericError>("no manifest") : nullptr);
@@ -123,6 +138,7 @@ protected:
     std::shared_ptr<SceneDelegate> delegate = std::make_shared<SceneDelegate>(container);
     std::vector<std::shared_ptr<platform::ui::WindowScene>> scenes;
     bool bootFails = false;
+    bool readsTheStoreKeys = false;
 };
 
 TEST_F(ScenesTest, AUserSignsInOnAFreshRootAndTheTabsBecomeTheRoot) {
@@ -224,6 +240,35 @@ TEST_F(ScenesTest, FirstLaunchFailureShowsTheErrorScreenAndALaterOneAnAlert) {
     EXPECT_EQ(alert->message(), "The app could not start. Your previous screens are still shown.");
     ASSERT_EQ(alert->actions().size(), 1u);
     EXPECT_EQ(alert->actions()[0]->title(), "OK");
+}
+
+// Keys that are gone or damaged do not come back with a restart: the error screen says what is wrong instead
+// of asking for one.
+TEST_F(ScenesTest, AFirstLaunchWhoseKeysAreMissingOrDamagedSaysSoAndAsksForNoRestart) {
+    QVUserAccountManager::shared().setCurrentUser(signedInAccount("https://org.example.test/"));
+    readsTheStoreKeys = true;
+    const auto keyStore = platform::security::KeyStore::standardPath();
+    std::filesystem::create_directories(keyStore.parent_path());
+    std::ofstream(keyStore, std::ios::binary).flush();
+    const auto missingTexts = platform::foundation::missingLocalizationKeyCount();
+    connect();
+    ASSERT_TRUE(waitFor(scope, [&] { return root() != nullptr; }));
+    const auto errorScreen = std::dynamic_pointer_cast<platform::declarative::HostingController>(root());
+    ASSERT_NE(errorScreen, nullptr);
+    errorScreen->host().render();
+    const auto text = platform::declarative::dump(errorScreen->host());
+    EXPECT_NE(text.find("Text \"The app could not start: the keys that protect this device's data are missing or "
+                        "damaged.\""),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("restart"), std::string::npos) << text;
+    EXPECT_EQ(platform::foundation::missingLocalizationKeyCount(), missingTexts);
+    const auto entries = AppLogger::logger()->entries();
+    EXPECT_TRUE(std::any_of(entries.begin(), entries.end(), [](const auto& entry) {
+        return entry.message ==
+               "[Tarvelle/SceneDelegate] Unable to bootstrap configurable app: The keys that protect "
+               "this device's data are missing or damaged.";
+    }));
 }
 
 TEST_F(ScenesTest, ALogoutShowsTheLoginOverTheOldScreens) {

@@ -86,6 +86,10 @@ std::shared_ptr<GallowinManager> GallowinManager::make(std::filesystem::path sto
     try {
         store = dastrel::SQLiteStore::open(
             {std::move(storageDirectory), encryption(std::move(keyProvider), std::move(saltProvider))});
+    } catch (const std::exception& error) {
+        logFailure("[Gallowin] Unable to create SQLiteStore");
+        logFailure(std::string("[Gallowin] The record store could not be opened: ") + error.what());
+        return nullptr;
     } catch (...) {
         logFailure("[Gallowin] Unable to create SQLiteStore");
         return nullptr;

@@ -46,11 +46,12 @@ public:
                                                               bool disableOfflineImages);
 
     // Builds the stack, or gives null after one "[Gallowin] " error line: no current user, no https
-    // instance URL, no per-user key, a record store that does not open (a provider that throws included),
-    // no observability session registered under the per-user key, a boot manager or a bootstrapper that
-    // cannot be made. The store is keyed by `keyProvider` alone, or with `saltProvider` when given. The
-    // offline-images flag is read once, here, from the feature flag manager of `platformAPI`'s registry
-    // (false without one). `parts` reaches the boot manager (tests replace its components).
+    // instance URL, no per-user key, a record store that does not open (a provider that throws included;
+    // a second line gives the reason), no observability session registered under the per-user key, a boot
+    // manager or a bootstrapper that cannot be made. The store is keyed by `keyProvider` alone, or with
+    // `saltProvider` when given. The offline-images flag is read once, here, from the feature flag manager
+    // of `platformAPI`'s registry (false without one). `parts` reaches the boot manager (tests replace its
+    // components).
     static std::shared_ptr<GallowinManager> make(std::filesystem::path storageDirectory, KeyProvider keyProvider,
                                                  KeyProvider saltProvider = nullptr,
                                                  std::shared_ptr<tessaline::PlatformAPI> platformAPI = nullptr,

@@ -1,5 +1,6 @@
 // The error that the host's database key and salt providers throw when they cannot produce their key
-// material. The manager never throws it itself; it reaches the record store through those providers.
+// material, with the key store's reason when it gave one. The manager never throws it itself; it reaches the
+// record store through those providers, and the manager logs its description when the store cannot open.
 //
 // Thread safety: an immutable value.
 #pragma once
@@ -8,6 +9,7 @@
 #include "Platform/Foundation/Error.h"
 
 #include <string>
+#include <utility>
 
 namespace gallowin {
 
@@ -15,14 +17,21 @@ class GALLOWIN_EXPORT GallowinManagerErrors : public platform::foundation::Error
 public:
     enum class Code { FailedToGetEncryptionKey };
 
-    explicit GallowinManagerErrors(Code code = Code::FailedToGetEncryptionKey) : code_(code) {}
+    explicit GallowinManagerErrors(Code code = Code::FailedToGetEncryptionKey,
+                                   platform::foundation::ErrorPtr cause = nullptr)
+        : code_(code), cause_(std::move(cause)) {}
 
     Code code() const { return code_; }
-    std::string description() const override { return "FailedToGetEncryptionKey"; }
-    bool operator==(const GallowinManagerErrors&) const = default;
+    // Why the material could not be had, when known.
+    const platform::foundation::ErrorPtr& cause() const { return cause_; }
+    // "FailedToGetEncryptionKey", then ": " and the cause's description when there is one.
+    std::string description() const override {
+        return cause_ ? "FailedToGetEncryptionKey: " + cause_->description() : "FailedToGetEncryptionKey";
+    }
 
 private:
     Code code_;
+    platform::foundation::ErrorPtr cause_;
 };
 
 }  // namespace gallowin

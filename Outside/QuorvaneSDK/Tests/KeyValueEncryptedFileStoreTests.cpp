@@ -87,22 +87,37 @@ TEST_F(KeyValueEncryptedFileStoreTest, NamesNeverLeaveTheStoresFolderAndStoresAr
     EXPECT_EQ(slashed->readValue("k"), "y");
 }
 
-TEST_F(KeyValueEncryptedFileStoreTest, AlteredFileReadsEmptyRefusesChangesUntilRemoveAll) {
-    auto store = KeyValueEncryptedFileStore::shared("damaged");
-    ASSERT_TRUE(store->saveValue("v", "k"));
-    auto bytes = readFile(store->storeFile());
-    bytes[bytes.size() / 2] ^= 0x01;
-    std::ofstream(store->storeFile(), std::ios::binary | std::ios::trunc) << bytes;
+// An index that does not open is damaged, whatever the damage: nothing reads, nothing is written, and its
+// values stay as they are (the key they were sealed with may still come back) until removeAll().
+TEST_F(KeyValueEncryptedFileStoreTest, AnIndexThatDoesNotOpenRefusesChangesAndKeepsItsValuesUntilRemoveAll) {
+    const std::vector<std::pair<std::string, std::function<std::string(std::string)>>> damages{
+        {"altered",
+         [](std::string bytes) {
+             bytes[bytes.size() / 2] ^= 0x01;
+             return bytes;
+         }},
+        {"emptied", [](const std::string&) { return std::string(); }},
+    };
+    for (const auto& [name, damage] : damages) {
+        SCOPED_TRACE(name);
+        auto store = KeyValueEncryptedFileStore::shared("damaged " + name);
+        ASSERT_TRUE(store->saveValue("v", "k"));
+        const auto values = valueFiles(*store);
+        const auto bytes = damage(readFile(store->storeFile()));
+        std::ofstream(store->storeFile(), std::ios::binary | std::ios::trunc) << bytes;
 
-    EXPECT_EQ(store->readValue("k"), std::nullopt);
-    EXPECT_EQ(store->allKeys(), std::nullopt);
-    EXPECT_TRUE(store->isEmpty());
-    EXPECT_FALSE(store->saveValue("w", "k2"));
-    EXPECT_EQ(readFile(store->storeFile()), bytes);
+        EXPECT_EQ(store->readValue("k"), std::nullopt);
+        EXPECT_EQ(store->allKeys(), std::nullopt);
+        EXPECT_TRUE(store->isEmpty());
+        EXPECT_FALSE(store->saveValue("w", "k2"));
+        EXPECT_FALSE(store->removeValue("k"));
+        EXPECT_EQ(readFile(store->storeFile()), bytes);
+        EXPECT_EQ(valueFiles(*store), values);
 
-    store->removeAll();
-    EXPECT_TRUE(store->saveValue("w", "k2"));
-    EXPECT_EQ(store->allKeys(), std::vector<std::string>{"k2"});
+        store->removeAll();
+        EXPECT_TRUE(store->saveValue("w", "k2"));
+        EXPECT_EQ(store->allKeys(), std::vector<std::string>{"k2"});
+    }
 }
 
 TEST_F(KeyValueEncryptedFileStoreTest, ASaveWritesOnlyItsValuesFile) {
@@ -152,32 +167,25 @@ TEST_F(KeyValueEncryptedFileStoreTest, StrayOrMisplacedValueFilesAreNotValues) {
     EXPECT_TRUE(store->readValue("k") == std::nullopt || store->readValue("k2") == std::nullopt);
 }
 
-// removeAll deletes the index first; an older version's unflushed index that a system crash cut short is
-// left empty. Either way the store is empty and the next save starts it afresh.
+// removeAll deletes the index first: cut short there, it leaves the values without an index. The store is
+// then empty, and the next save starts it afresh.
 TEST_F(KeyValueEncryptedFileStoreTest, RemoveAllCutShortLeavesAnEmptyStoreAndTheNextSaveStartsClean) {
-    const std::vector<std::pair<std::string, std::function<void(const fs::path&)>>> cuts{
-        {"removed", [](const fs::path& index) { fs::remove(index); }},
-        {"emptied", [](const fs::path& index) { std::ofstream(index, std::ios::binary | std::ios::trunc).flush(); }},
-    };
-    for (const auto& [name, cut] : cuts) {
-        SCOPED_TRACE(name);
-        auto store = KeyValueEncryptedFileStore::shared("cut" + name);
-        ASSERT_TRUE(store->saveValue("1", "a"));
-        ASSERT_TRUE(store->saveValue("2", "b"));
-        cut(store->storeFile());
+    auto store = KeyValueEncryptedFileStore::shared("cut");
+    ASSERT_TRUE(store->saveValue("1", "a"));
+    ASSERT_TRUE(store->saveValue("2", "b"));
+    fs::remove(store->storeFile());
 
-        EXPECT_TRUE(store->isEmpty());
-        EXPECT_EQ(store->readValue("a"), std::nullopt);
-        EXPECT_EQ(store->allKeys(), std::vector<std::string>{});
-        ASSERT_TRUE(store->saveValue("3", "c"));
-        EXPECT_EQ(store->allKeys(), std::vector<std::string>{"c"});
-        EXPECT_EQ(valueFiles(*store).size(), 1u);
+    EXPECT_TRUE(store->isEmpty());
+    EXPECT_EQ(store->readValue("a"), std::nullopt);
+    EXPECT_EQ(store->allKeys(), std::vector<std::string>{});
+    ASSERT_TRUE(store->saveValue("3", "c"));
+    EXPECT_EQ(store->allKeys(), std::vector<std::string>{"c"});
+    EXPECT_EQ(valueFiles(*store).size(), 1u);
 
-        store->removeAll();
-        EXPECT_FALSE(fs::exists(store->storeFile()));
-        EXPECT_FALSE(fs::exists(store->storeFile().string() + ".d"));
-        EXPECT_TRUE(store->isEmpty());
-    }
+    store->removeAll();
+    EXPECT_FALSE(fs::exists(store->storeFile()));
+    EXPECT_FALSE(fs::exists(store->storeFile().string() + ".d"));
+    EXPECT_TRUE(store->isEmpty());
 }
 
 TEST_F(KeyValueEncryptedFileStoreTest, AStoreWrittenAsOneFileIsReadAndMovedToOneFilePerValue) {
@@ -281,12 +289,21 @@ TEST_F(KeyValueEncryptedFileStoreTest, ADeferredRunFlushesEveryFileBeforeItsRena
     for (int i = 0; i < 5; ++i) ASSERT_TRUE(store->saveValue("v", "k" + std::to_string(i)));
     const std::vector<std::string> durable{"flush temporary", "rename", "flush folder"};
     EXPECT_EQ(calls.callsFor(platform::security::KeyStore::standardPath()), durable);
-    EXPECT_EQ(calls.calls().size(), durable.size()) << "nothing but the key store's replacement";
+    // Nothing of the store reaches the disk before makeDurable: only the key store's files are flushed and
+    // renamed (its own and its marker), beside the folders the first save made.
+    const auto storesFolder = store->storeFile().parent_path();
+    for (const auto& call : calls.calls()) {
+        const bool written = call.name == "flush" || call.name == "rename";
+        EXPECT_FALSE(written && call.path.parent_path().string().starts_with(storesFolder.string())) << call.path;
+    }
+    EXPECT_EQ(calls.foldersNotFlushedIntoTheirParents(), std::vector<fs::path>{});
 
     EXPECT_TRUE(store->makeDurable());
     const auto placed = placedValueFiles(*store);
     ASSERT_EQ(placed.size(), 5u);
-    EXPECT_EQ(calls.callsFor(store->storeFile()), durable);
+    // The stores' folder is flushed once when the values' folder is made in it, and once after the renames.
+    EXPECT_EQ(calls.callsFor(store->storeFile()),
+              (std::vector<std::string>{"flush folder", "flush temporary", "rename", "flush folder"}));
     for (const auto& [file, bytes] : placed) EXPECT_EQ(calls.callsFor(file), durable) << file;
     EXPECT_EQ(store->allKeys()->size(), 5u);
 }

@@ -1,5 +1,6 @@
 // File calls for tests of the stores' writes: `RecordingFileCalls` does what the system's calls do and notes
-// each in order, so a test sees whether a file was flushed before its rename and its folder after;
+// each in order, so a test sees whether a file was flushed before its rename and its folder after, and a
+// new folder's parent after its mkdir;
 // `CutShortFileCalls` ends the first flush of a matching temporary file with a `WriteCutShort` thrown, as
 // a crash or a kill in the middle of a write would leave it: the temporary stays, the target is untouched;
 // `FailingFileCalls` fails the flushes or the renames of matching files as a failing disk does.
@@ -10,6 +11,7 @@
 
 #include "Platform/Foundation/FileReplacement.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <mutex>
@@ -20,13 +22,19 @@ namespace platform::foundation::testing {
 
 class RecordingFileCalls : public FileCalls {
 public:
-    // A call: "flush" of `path`, "rename" of `path` over `to`, or "flush folder" of `path`.
+    // A call: "make folder" of `path` (noted only when the folder was made), "flush" of `path`, "rename"
+    // of `path` over `to`, or "flush folder" of `path`.
     struct Call {
         std::string name;
         std::filesystem::path path;
         std::filesystem::path to;
     };
 
+    int makeFolder(const std::filesystem::path& folder, mode_t mode) override {
+        const int result = FileCalls::makeFolder(folder, mode);
+        if (result == 0) note("make folder", folder);
+        return result;
+    }
     int flushFile(int fd, const std::filesystem::path& file) override {
         note("flush", file);
         return FileCalls::flushFile(fd, file);
@@ -56,6 +64,30 @@ public:
             if (call.name == "flush folder" && call.path == file.parent_path()) found.push_back("flush folder");
         }
         return found;
+    }
+
+    // The folders made, in order.
+    std::vector<std::filesystem::path> foldersMade() const {
+        std::lock_guard lock(mutex_);
+        std::vector<std::filesystem::path> made;
+        for (const auto& call : calls_) {
+            if (call.name == "make folder") made.push_back(call.path);
+        }
+        return made;
+    }
+
+    // The folders made whose parent was not flushed after their mkdir, in the order they were made.
+    std::vector<std::filesystem::path> foldersNotFlushedIntoTheirParents() const {
+        std::lock_guard lock(mutex_);
+        std::vector<std::filesystem::path> unflushed;
+        for (auto made = calls_.begin(); made != calls_.end(); ++made) {
+            if (made->name != "make folder") continue;
+            const bool flushed = std::any_of(made + 1, calls_.end(), [&](const Call& call) {
+                return call.name == "flush folder" && call.path == made->path.parent_path();
+            });
+            if (!flushed) unflushed.push_back(made->path);
+        }
+        return unflushed;
     }
 
     // Every call so far, in order.

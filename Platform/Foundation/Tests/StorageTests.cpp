@@ -11,7 +11,12 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <fstream>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -68,6 +73,110 @@ TEST_F(StorageTest, PrivateFoldersAreMadeOwnerOnlyAllTheWayDown) {
     EXPECT_EQ(keptMode, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
                             std::filesystem::perms::group_exec);
     EXPECT_EQ(madeModes, std::vector(3, kOwnerOnlyFolder));
+}
+
+using MadeAndFlushed = std::vector<std::pair<std::string, std::filesystem::path>>;
+
+MadeAndFlushed callsOf(const testing::RecordingFileCalls& calls) {
+    MadeAndFlushed seen;
+    for (const auto& call : calls.calls()) seen.emplace_back(call.name, call.path);
+    return seen;
+}
+
+// A folder's name is durable only once its parent is flushed: each folder made, the missing ones on the way
+// included, has its parent flushed after its mkdir, before the call returns. A folder that exists costs no
+// flush; a trailing separator names the same folder.
+TEST_F(StorageTest, EachFolderMadeIsFlushedIntoItsParentAfterItsMkdir) {
+    const auto kept = folder_.path() / "kept";
+    std::filesystem::create_directory(kept);
+    testing::RecordingFileCalls calls;
+    ScopedFileCalls scope(calls);
+    ApplicationData::createPrivateFolder(kept / "a" / "b" / "c" / "");
+    ApplicationData::createPrivateFolder(kept / "a" / "b");
+    ApplicationData::createPrivateFolder(kept / "a" / "b" / "c");
+    EXPECT_EQ(callsOf(calls), (MadeAndFlushed{{"make folder", kept / "a"},
+                                              {"flush folder", kept},
+                                              {"make folder", kept / "a" / "b"},
+                                              {"flush folder", kept / "a"},
+                                              {"make folder", kept / "a" / "b" / "c"},
+                                              {"flush folder", kept / "a" / "b"}}));
+}
+
+TEST_F(StorageTest, TheRootTheUserFoldersAndTheDefaultsFolderAreDurableOnceMade) {
+    testing::RecordingFileCalls calls;
+    ScopedFileCalls scope(calls);
+    const auto user = ApplicationData::userFolder("org/user");
+    UserDefaults defaults(storeFile());
+    EXPECT_EQ(calls.foldersMade(),
+              (std::vector<std::filesystem::path>{folder_.path() / "data", folder_.path() / "data" / "users", user,
+                                                  storeFile().parent_path()}));
+    EXPECT_EQ(calls.foldersNotFlushedIntoTheirParents(), std::vector<std::filesystem::path>{});
+}
+
+class FailingFolderFlushes : public FileCalls {
+public:
+    int flushFolder(const std::filesystem::path&) override {
+        errno = EIO;
+        return -1;
+    }
+};
+
+TEST_F(StorageTest, AFolderWhoseParentCannotBeFlushedIsReportedAsNotMade) {
+    FailingFolderFlushes calls;
+    ScopedFileCalls scope(calls);
+    EXPECT_THROW(ApplicationData::createPrivateFolder(folder_.path() / "new"), std::filesystem::filesystem_error);
+}
+
+// Holds the first folder flush until `open()`.
+class GatedFolderFlushes : public FileCalls {
+public:
+    int flushFolder(const std::filesystem::path& folder) override {
+        std::unique_lock lock(mutex_);
+        entered_ = true;
+        changed_.notify_all();
+        changed_.wait(lock, [this] { return open_; });
+        return FileCalls::flushFolder(folder);
+    }
+    // Whether a flush came within a minute (a bound for a broken build, not a measure).
+    bool waitUntilEntered() {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::minutes(1), [this] { return entered_; });
+    }
+    void open() {
+        std::lock_guard lock(mutex_);
+        open_ = true;
+        changed_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool entered_ = false;
+    bool open_ = false;
+};
+
+// A thread that finds a folder another thread has just made, and saves in it, must not be told the folder is
+// there before its name is durable.
+TEST_F(StorageTest, ACallThatFindsAFolderBeingMadeReturnsOnlyOnceItIsDurable) {
+    GatedFolderFlushes gate;
+    ScopedFileCalls scope(gate);
+    const auto folder = folder_.path() / "shared";
+    std::thread maker([&] { ApplicationData::createPrivateFolder(folder); });
+    if (!gate.waitUntilEntered()) {
+        maker.join();
+        FAIL() << "the parent was never flushed";
+    }
+    std::atomic<bool> returned{false};
+    std::thread finder([&] {
+        ApplicationData::createPrivateFolder(folder);
+        returned = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(returned) << "the folder was reported made before its parent was flushed";
+    gate.open();
+    maker.join();
+    finder.join();
+    EXPECT_TRUE(returned);
 }
 
 TEST_F(StorageTest, DefaultRootFollowsTheEnvironment) {

@@ -120,6 +120,7 @@ TEST_F(LocationTest, RegionsAreSharedByManagersAndSurviveRestarts) {
     EXPECT_EQ(LocationService::make(folder / "regions.json")->monitoredRegions().size(), 1u);
 }
 
+// The regions' folder is made with the first change, durable in its parent before the file is written.
 TEST_F(LocationTest, RegionsAreReplacedDurablyAndAWriteCutShortLeavesNoTemporaryAtTheNextStart) {
     namespace files = foundation::testing;
     const auto file = folder / "regions.json";
@@ -128,6 +129,8 @@ TEST_F(LocationTest, RegionsAreReplacedDurablyAndAWriteCutShortLeavesNoTemporary
         foundation::ScopedFileCalls scope(calls);
         manager->startMonitoring(Region::other("A"));
         EXPECT_EQ(calls.callsFor(file), (std::vector<std::string>{"flush temporary", "rename", "flush folder"}));
+        EXPECT_EQ(calls.foldersMade(), std::vector<std::filesystem::path>{folder});
+        EXPECT_EQ(calls.foldersNotFlushedIntoTheirParents(), std::vector<std::filesystem::path>{});
     }
     {
         files::CutShortFileCalls cut("regions.json");

@@ -156,6 +156,9 @@ TEST(SecurityErrorTest, DescriptionsAreFixedAndDistinct) {
         SecurityError::Code::invalidKeySize,         SecurityError::Code::malformedSealedBox,
         SecurityError::Code::authenticationFailed,   SecurityError::Code::invalidItemLabel,
         SecurityError::Code::keyStoreUnavailable,    SecurityError::Code::keyStoreCorrupt,
+        SecurityError::Code::keyStoreMissing,        SecurityError::Code::fileUnreadable,
+        SecurityError::Code::folderNotMade,          SecurityError::Code::fileNotWritten,
+        SecurityError::Code::fileNotLocked,
     };
     std::set<std::string> seen;
     for (auto code : codes) {
