@@ -9,12 +9,13 @@
 // offline app needs at its next start survives a crash and a power loss; the folder is made with mode
 // 0700. Making a provider removes the temporary files that interrupted writes left in its folder.
 //
-// The writes run on the provider's own writer thread, in the order of the calls: a save from the main
-// thread is sealed there and handed over, so the main thread never waits for the disk, and `load` answers
-// it from memory until it is written (another provider over the folder sees it once written). A save
-// from any other thread, and every `remove` and `clear`, returns once it is done. What was handed over is
-// written before the provider is destroyed and before the process exits; a kill or a crash loses it (the
-// old entry then stays whole). A handed-over write that fails keeps the entry in memory for this process.
+// The writes run on the provider's own writer thread (platform::dispatch::WriterThread), in the order of
+// the calls: a save from the main thread is sealed there and handed over, so the main thread never waits
+// for the disk, and `load` answers it from memory until it is written (another provider over the folder
+// sees it once written). A save from any other thread, and every `remove` and `clear`, returns once it is
+// done. What was handed over is written before the provider is destroyed and before the process exits,
+// whichever thread ends it; a kill or a crash loses it (the old entry then stays whole). A handed-over
+// write that fails keeps the entry in memory for this process.
 //
 // A file that does not open (altered, or the key is gone) loads as nothing.
 //
@@ -25,8 +26,8 @@
 // Thread safety: all methods may be called from any thread at the same time.
 #pragma once
 
-#include "Outside/TessalineImplementation/EntryWriter.h"
 #include "Outside/TessalineImplementation/Export.h"
+#include "Platform/Dispatch/WriterThread.h"
 #include "Tessaline/Cache.h"
 
 #include <cstdint>
@@ -110,7 +111,7 @@ private:
     std::uint64_t generations_ = 0;             // guarded by pendingMutex_: the last generation given
     std::map<std::string, Pending> pending_;    // guarded by pendingMutex_
     // Last, so that it is destroyed first: the writes left run while everything they use is there.
-    EntryWriter writer_;
+    platform::dispatch::WriterThread writer_;
 };
 
 }  // namespace outside::tessalineimplementation

@@ -1,5 +1,6 @@
 #include "Outside/TessalineImplementation/FileCacheProvider.h"
 
+#include "Platform/Dispatch/DispatchQueue.h"
 #include "Platform/Foundation/FileReplacement.h"
 #include "Platform/Foundation/Tests/FileCallsDoubles.h"
 #include "Platform/Security/AESGCM.h"
@@ -329,23 +330,50 @@ fs::path exitFolder(pid_t testProcess) {
     return fs::path(::testing::TempDir()) / ("file-cache-exit-" + std::to_string(testProcess));
 }
 
-// A provider its owner never destroys still writes what it was handed before the process exits.
+// The threads that may end the process.
+enum class ExitingThread { main, worker, stranger };
+
+// Ends the process from `thread`; never returns.
+[[noreturn]] void exitFrom(ExitingThread thread) {
+    switch (thread) {
+        case ExitingThread::main: std::exit(0);
+        case ExitingThread::worker:
+            platform::dispatch::DispatchQueue::global()->async([] { std::exit(0); });
+            break;
+        case ExitingThread::stranger: std::thread([] { std::exit(0); }).join(); break;
+    }
+    for (;;) ::pause();
+}
+
+std::string largeEntry(int index) { return std::string(262'144, static_cast<char>('a' + index)); }
+
+// A provider its owner never destroys still writes what the main thread handed over before the process
+// exits, whichever thread ends it: the main one, a worker of ours, or one that never ran code of ours.
 TEST_F(FileCacheProviderTest, WhatTheMainThreadHandedOverIsWrittenBeforeTheProcessExits) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const auto folder = exitFolder(::getpid());
-    fs::remove_all(folder);
-    EXPECT_EXIT(
-        {
-            fs::remove_all(root);  // the child's own data root, left unused
-            auto* kept = new FileCacheProvider(exitFolder(::getppid()), sharedKeyCryptor());
-            kept->save(std::string(262'144, 'x'), "large");
-            kept->save("last", "flag");
-            std::exit(0);
-        },
-        ::testing::ExitedWithCode(0), "");
-    FileCacheProvider cache(folder, sharedKeyCryptor());
-    EXPECT_EQ(cache.load("large"), std::string(262'144, 'x'));
-    EXPECT_EQ(cache.load("flag"), "last");
+    const std::pair<const char*, ExitingThread> cases[] = {
+        {"the main thread", ExitingThread::main},
+        {"a worker of the pool", ExitingThread::worker},
+        {"a thread that never ran code of ours", ExitingThread::stranger}};
+    for (const auto& [name, thread] : cases) {
+        SCOPED_TRACE(name);
+        fs::remove_all(folder);
+        EXPECT_EXIT(
+            {
+                fs::remove_all(root);  // the child's own data root, left unused
+                auto* kept = new FileCacheProvider(exitFolder(::getppid()), sharedKeyCryptor());
+                for (int index = 0; index < 8; ++index) kept->save(largeEntry(index), "entry " + std::to_string(index));
+                kept->save("last", "flag");
+                exitFrom(thread);
+            },
+            ::testing::ExitedWithCode(0), "");
+        FileCacheProvider cache(folder, sharedKeyCryptor());
+        for (int index = 0; index < 8; ++index) {
+            EXPECT_TRUE(cache.load("entry " + std::to_string(index)) == largeEntry(index)) << "entry " << index;
+        }
+        EXPECT_EQ(cache.load("flag"), "last");
+    }
     fs::remove_all(folder);
 }
 
