@@ -1,5 +1,6 @@
 #include "Outside/TessalineImplementation/FileCacheProvider.h"
 
+#include "Outside/QuorvaneSDK/QVSDKLogger.h"
 #include "Platform/Dispatch/MainQueue.h"
 #include "Platform/Foundation/ApplicationData.h"
 #include "Platform/Foundation/FileReplacement.h"
@@ -20,6 +21,11 @@ using platform::security::KeyStore;
 constexpr const char* kKeyService = "com.quorvane.tessaline.filecache";
 // Starts a file written through a cryptor.
 constexpr std::string_view kCryptorMarker = "FCPC1:";
+
+void logFailure(const std::filesystem::path& file, const std::string& what, const std::exception& reason) {
+    outside::quorvanesdk::QVSDKLogger::shared("FileCacheProvider")
+        ->error("The cache entry " + file.filename().string() + " " + what + ": " + reason.what());
+}
 
 bool isEntryFileName(const std::string& name) {
     if (name.size() != 64) return false;
@@ -74,50 +80,57 @@ bool FileCacheProvider::save(const platform::foundation::Data& data, const std::
     Sealed contents;
     try {
         contents = sealed(data, file.filename().string());
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        logFailure(file, "was not saved", error);
         return false;
     }
     const bool handOver = platform::dispatch::MainQueue::isMainThread();
     auto written = std::make_shared<bool>(false);
     std::uint64_t ticket = 0;
+    bool earlierFailed = false;
     try {
         // The generation and the job's place in the writer's queue are taken together, so that later
         // generations are written later.
         std::lock_guard lock(pendingMutex_);
         const auto generation = ++generations_;
-        ticket = writer_.post([this, key, file, contents = std::move(contents), generation, written] {
-            *written = writeEntry(key, file, contents, generation);
+        ticket = writer_.post([this, key, file, contents = std::move(contents), generation, handOver, written] {
+            *written = writeEntry(key, file, contents, generation, handOver);
         });
         if (handOver) pending_[key] = Pending{generation, std::make_shared<const platform::foundation::Data>(data)};
-    } catch (const std::exception&) {
+        earlierFailed = failed_.erase(key) > 0;
+    } catch (const std::exception& error) {
+        logFailure(file, "was not saved", error);
         return false;
     }
-    if (handOver) return true;
+    if (handOver) return !earlierFailed;
     writer_.waitFor(ticket);
-    return *written;
+    return *written && !earlierFailed;
 }
 
 bool FileCacheProvider::writeEntry(const std::string& key, const std::filesystem::path& file, const Sealed& contents,
-                                   std::uint64_t generation) {
+                                   std::uint64_t generation, bool handedOver) {
     {
         std::lock_guard lock(pendingMutex_);
         const auto found = pending_.find(key);
         // A later save of the key is queued behind this one: only its contents need reach the disk.
         if (found != pending_.end() && found->second.generation > generation) return true;
     }
+    bool written = true;
     try {
         const std::string_view marked[] = {kCryptorMarker, contents.text};
         const std::string_view plain[] = {contents.text};
         platform::security::writePrivateFileAtomically(file, contents.marked ? std::span<const std::string_view>(marked)
                                                                              : std::span<const std::string_view>(plain));
-    } catch (const std::exception&) {
-        // A handed-over entry stays in memory: this process still loads what it saved.
-        return false;
+    } catch (const std::exception& error) {
+        logFailure(file, "could not be written", error);
+        written = false;
     }
     std::lock_guard lock(pendingMutex_);
+    // Written or not, the entry is now what the disk holds.
     const auto found = pending_.find(key);
     if (found != pending_.end() && found->second.generation <= generation) pending_.erase(found);
-    return true;
+    if (!written && handedOver) failed_.insert(key);
+    return written;
 }
 
 std::optional<platform::foundation::Data> FileCacheProvider::load(const std::string& key) {
@@ -194,6 +207,12 @@ std::optional<std::uint64_t> FileCacheProvider::afterEarlierWrites(std::function
     }
 }
 
-void FileCacheProvider::waitUntilWritten() { writer_.waitUntilIdle(); }
+bool FileCacheProvider::waitUntilWritten() {
+    writer_.waitUntilIdle();
+    std::lock_guard lock(pendingMutex_);
+    const bool written = failed_.empty();
+    failed_.clear();
+    return written;
+}
 
 }  // namespace outside::tessalineimplementation

@@ -14,8 +14,11 @@
 // for the disk, and `load` answers it from memory until it is written (another provider over the folder
 // sees it once written). A save from any other thread, and every `remove` and `clear`, returns once it is
 // done. What was handed over is written before the provider is destroyed and before the process exits,
-// whichever thread ends it; a kill or a crash loses it (the old entry then stays whole). A handed-over
-// write that fails keeps the entry in memory for this process.
+// whichever thread ends it; a kill or a crash loses it (the old entry then stays whole).
+//
+// A write that fails is logged, with its reason, to the SDK logger "FileCacheProvider", and leaves the
+// entry as it is on disk, for this provider's loads too. A handed-over one is then reported by the next
+// answer on its road: the next save of the key answers false, and so does waitUntilWritten.
 //
 // A file that does not open (altered, or the key is gone) loads as nothing.
 //
@@ -37,6 +40,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 
@@ -67,9 +71,10 @@ public:
     // The file that holds `key` (whether or not it exists).
     std::filesystem::path fileFor(const std::string& key) const;
 
-    // Returns false when the data cannot be sealed or written (the old entry, if any, stays). From the main
-    // thread it returns true once the sealed entry is handed to the writer; from any other thread, once
-    // the entry is on disk.
+    // Returns false when the data cannot be sealed or written (the old entry, if any, stays), and when a
+    // save of the key handed over earlier failed to be written and nothing answered it yet (this save is
+    // made all the same). From the main thread it returns true once the sealed entry is handed to the
+    // writer; from any other thread, once the entry is on disk.
     bool save(const platform::foundation::Data& data, const std::string& key) override;
     std::optional<platform::foundation::Data> load(const std::string& key) override;
     // Returns once the entry's file is removed, after the writes handed over before it.
@@ -78,8 +83,9 @@ public:
     // alone.
     void clear() override;
 
-    // Returns once every write handed over before the call is done.
-    void waitUntilWritten();
+    // Returns once every write handed over before the call is done: true when they, and every write
+    // handed over since the last answer of either kind, reached the disk.
+    bool waitUntilWritten();
 
 private:
     // An entry's file contents: the sealed text, after the cryptor's marker when `marked`.
@@ -96,9 +102,10 @@ private:
     std::optional<std::string> sealingKey(bool create);
     Sealed sealed(const platform::foundation::Data& data, const std::string& name);
     std::optional<platform::foundation::Data> openWithCryptor(const std::string& sealed, const std::string& name) const;
-    // On the writer: writes the entry of save `generation`, unless a later save of the key is pending.
+    // On the writer: writes the entry of save `generation`, unless a later save of the key is pending. A
+    // failure is logged, and kept for the next answer when the save was `handedOver`.
     bool writeEntry(const std::string& key, const std::filesystem::path& file, const Sealed& contents,
-                    std::uint64_t generation);
+                    std::uint64_t generation, bool handedOver);
     // Hands `change` to the writer with the next generation (pending saves of lower ones came before it);
     // the ticket to wait for, or nothing when the writer cannot run it.
     std::optional<std::uint64_t> afterEarlierWrites(std::function<void(std::uint64_t)> change);
@@ -110,6 +117,8 @@ private:
     std::mutex pendingMutex_;
     std::uint64_t generations_ = 0;             // guarded by pendingMutex_: the last generation given
     std::map<std::string, Pending> pending_;    // guarded by pendingMutex_
+    // Handed-over saves that failed to be written, by key, not yet answered; guarded by pendingMutex_.
+    std::set<std::string> failed_;
     // Last, so that it is destroyed first: the writes left run while everything they use is there.
     platform::dispatch::WriterThread writer_;
 };

@@ -1,5 +1,6 @@
 #include "Outside/TessalineImplementation/FileCacheProvider.h"
 
+#include "Outside/QuorvaneSDK/QVSDKLogger.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "Platform/Foundation/FileReplacement.h"
 #include "Platform/Foundation/Tests/FileCallsDoubles.h"
@@ -375,6 +376,60 @@ TEST_F(FileCacheProviderTest, WhatTheMainThreadHandedOverIsWrittenBeforeTheProce
         EXPECT_EQ(cache.load("flag"), "last");
     }
     fs::remove_all(folder);
+}
+
+std::vector<std::string> cacheLogLines() {
+    std::vector<std::string> lines;
+    for (const auto& entry : quorvanesdk::QVSDKLogger::shared("FileCacheProvider")->entries()) {
+        EXPECT_EQ(entry.level, quorvanesdk::QVSDKLogger::Level::error);
+        lines.push_back(entry.message);
+    }
+    return lines;
+}
+
+// With every flush of the entry's file failing, a write fails: it is logged with its reason and leaves the
+// entry as the disk holds it, for this provider's loads too. A save from the main thread, handed over, is
+// answered by the next answer on its road (the next save of the key, or waitUntilWritten), once; a save
+// from another thread answers for itself.
+TEST_F(FileCacheProviderTest, AWriteThatFailsIsLoggedAndTheNextAnswerOnItsRoadSaysSo) {
+    using platform::foundation::testing::FailingFileCalls;
+    const auto folder = root / "cache";
+    FileCacheProvider cache(folder);
+    ASSERT_TRUE(cache.save("old", "flag"));
+    ASSERT_TRUE(cache.waitUntilWritten());
+    const auto fileName = cache.fileFor("flag").filename().string();
+    quorvanesdk::QVSDKLogger::shared("FileCacheProvider")->clear();
+    const auto saveFromAnotherThread = [&cache](const std::string& data, const std::string& key) {
+        bool saved = false;
+        std::thread([&] { saved = cache.save(data, key); }).join();
+        return saved;
+    };
+    {
+        FailingFileCalls failing("flush", fileName);
+        platform::foundation::ScopedFileCalls scope(failing);
+
+        EXPECT_TRUE(cache.save("new", "flag")) << "handed over";
+        // Writes run in order: once another key's save from another thread is done, so is the failed one.
+        EXPECT_TRUE(saveFromAnotherThread("other", "other key"));
+        EXPECT_EQ(cache.load("flag"), "old");
+        EXPECT_EQ(FileCacheProvider(folder).load("flag"), "old");
+        const auto lines = cacheLogLines();
+        ASSERT_EQ(lines.size(), 1u);
+        const std::string logged = "The cache entry " + fileName + " could not be written: ";
+        EXPECT_TRUE(lines[0].starts_with(logged) && lines[0].size() > logged.size()) << lines[0];
+
+        EXPECT_FALSE(cache.save("newer", "flag")) << "the next save of the key answers the failure";
+        EXPECT_FALSE(cache.waitUntilWritten()) << "the newer one failed too";
+        EXPECT_TRUE(cache.waitUntilWritten()) << "each failure is answered once";
+
+        EXPECT_FALSE(saveFromAnotherThread("newest", "flag"));
+        EXPECT_TRUE(cache.waitUntilWritten());
+        EXPECT_EQ(cacheLogLines().size(), 3u);
+        EXPECT_EQ(cache.load("flag"), "old");
+    }
+    EXPECT_TRUE(cache.save("at last", "flag"));
+    EXPECT_TRUE(cache.waitUntilWritten());
+    EXPECT_EQ(FileCacheProvider(folder).load("flag"), "at last");
 }
 
 TEST_F(FileCacheProviderTest, ASaveCutShortLeavesNoTemporaryOnceTheCacheIsMadeAgain) {
