@@ -14,7 +14,8 @@
 // for the disk, and `load` answers it from memory until it is written (another provider over the folder
 // sees it once written). A save from any other thread, and every `remove` and `clear`, returns once it is
 // done. What was handed over is written before the provider is destroyed and before the process exits,
-// whichever thread ends it; a kill or a crash loses it (the old entry then stays whole).
+// whichever thread ends it; the host waits for it, off the main thread, when the app goes to the
+// background. A kill or a crash loses it (the old entry then stays whole).
 //
 // A write that fails is logged, with its reason, to the SDK logger "FileCacheProvider", and leaves the
 // entry as it is on disk, for this provider's loads too. A handed-over one is then reported by the next
