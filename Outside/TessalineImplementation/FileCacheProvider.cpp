@@ -11,6 +11,8 @@
 
 #include <utility>
 
+#include <sys/stat.h>
+
 namespace outside::tessalineimplementation {
 
 namespace {
@@ -125,10 +127,16 @@ bool FileCacheProvider::writeEntry(const std::string& key, const std::filesystem
         logFailure(file, "could not be written", error);
         written = false;
     }
+    const auto stamp = written ? stampOf(file) : std::nullopt;
     std::lock_guard lock(pendingMutex_);
     // Written or not, the entry is now what the disk holds.
     const auto found = pending_.find(key);
     if (found != pending_.end() && found->second.generation <= generation) pending_.erase(found);
+    if (stamp) {
+        known_[key] = Known{generation, *stamp};
+    } else {
+        known_.erase(key);
+    }
     if (!written && handedOver) failed_.insert(key);
     return written;
 }
@@ -139,8 +147,16 @@ std::optional<platform::foundation::Data> FileCacheProvider::load(const std::str
         const auto found = pending_.find(key);
         if (found != pending_.end()) return *found->second.data;
     }
+    const auto file = fileFor(key);
+    const auto before = stampOf(file);
+    auto opened = open(file);
+    // What was read is the file `before` only when the name still holds that file.
+    if (opened && before && stampOf(file) == before) noteRead(key, *before);
+    return opened;
+}
+
+std::optional<platform::foundation::Data> FileCacheProvider::open(const std::filesystem::path& file) {
     try {
-        const auto file = fileFor(key);
         const auto sealed = platform::security::readPrivateFile(file);
         if (!sealed) return std::nullopt;
         const auto name = file.filename().string();
@@ -153,6 +169,37 @@ std::optional<platform::foundation::Data> FileCacheProvider::load(const std::str
     } catch (const std::exception&) {
         return std::nullopt;
     }
+}
+
+void FileCacheProvider::noteRead(const std::string& key, const FileStamp& stamp) {
+    std::lock_guard lock(pendingMutex_);
+    if (pending_.contains(key)) return;
+    auto& known = known_[key];
+    // The same file keeps its generation; another one gets a new one.
+    if (known.generation == 0 || known.stamp != stamp) known = Known{++generations_, stamp};
+}
+
+std::optional<std::uint64_t> FileCacheProvider::revision(const std::string& key) {
+    Known known;
+    {
+        std::lock_guard lock(pendingMutex_);
+        if (const auto found = pending_.find(key); found != pending_.end()) return found->second.generation;
+        const auto found = known_.find(key);
+        if (found == known_.end()) return std::nullopt;
+        known = found->second;
+    }
+    if (stampOf(fileFor(key)) != known.stamp) return std::nullopt;
+    return known.generation;
+}
+
+std::optional<FileCacheProvider::FileStamp> FileCacheProvider::stampOf(const std::filesystem::path& file) {
+    struct stat status {};
+    if (::stat(file.c_str(), &status) != 0) return std::nullopt;
+    const auto nanoseconds = [](const timespec& time) {
+        return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+    };
+    return FileStamp{status.st_dev, status.st_ino, status.st_size, nanoseconds(status.st_mtim),
+                     nanoseconds(status.st_ctim)};
 }
 
 std::optional<platform::foundation::Data> FileCacheProvider::openWithCryptor(const std::string& sealed,
@@ -173,6 +220,7 @@ bool FileCacheProvider::remove(const std::string& key) {
                 pending_.erase(found);
                 *removed = true;
             }
+            known_.erase(key);
         }
         std::error_code error;
         if (std::filesystem::remove(fileFor(key), error)) *removed = true;
@@ -187,6 +235,7 @@ void FileCacheProvider::clear() {
         {
             std::lock_guard lock(pendingMutex_);
             std::erase_if(pending_, [generation](const auto& entry) { return entry.second.generation < generation; });
+            known_.clear();
         }
         std::error_code error;
         for (std::filesystem::directory_iterator it(folder_, error), end; !error && it != end; it.increment(error)) {

@@ -45,6 +45,8 @@
 #include <span>
 #include <string>
 
+#include <sys/types.h>
+
 namespace outside::tessalineimplementation {
 
 class OUTSIDE_TESSALINE_IMPLEMENTATION_EXPORT FileCacheProvider : public tessaline::Cache {
@@ -78,6 +80,11 @@ public:
     // writer; from any other thread, once the entry is on disk.
     bool save(const platform::foundation::Data& data, const std::string& key) override;
     std::optional<platform::foundation::Data> load(const std::string& key) override;
+    // The generation of the save or load through this provider whose bytes the entry holds, while its file
+    // is the one that save wrote or that load read (another provider's write, or a clear, makes it
+    // another); a pending save's own. Nothing when this provider neither saved nor read what the entry
+    // holds.
+    std::optional<std::uint64_t> revision(const std::string& key) override;
     // Returns once the entry's file is removed, after the writes handed over before it.
     bool remove(const std::string& key) override;
     // Deletes every entry file of the folder, after the writes handed over before it; other files are left
@@ -99,7 +106,25 @@ private:
         std::uint64_t generation = 0;
         std::shared_ptr<const platform::foundation::Data> data;
     };
+    // What tells one entry file from another that took its name (a new file is renamed over it).
+    struct FileStamp {
+        dev_t device = 0;
+        ino_t inode = 0;
+        off_t size = 0;
+        std::int64_t modified = 0;  // ns
+        std::int64_t changed = 0;   // ns
+        bool operator==(const FileStamp&) const = default;
+    };
+    // The file of a key as a save of this provider wrote it, or a load read it.
+    struct Known {
+        std::uint64_t generation = 0;
+        FileStamp stamp;
+    };
 
+    static std::optional<FileStamp> stampOf(const std::filesystem::path& file);
+    std::optional<platform::foundation::Data> open(const std::filesystem::path& file);
+    // Notes that a load read the entry of `key` from the file `stamp`, unless a save of it is pending.
+    void noteRead(const std::string& key, const FileStamp& stamp);
     std::optional<std::string> sealingKey(bool create);
     Sealed sealed(const platform::foundation::Data& data, const std::string& name);
     std::optional<platform::foundation::Data> openWithCryptor(const std::string& sealed, const std::string& name) const;
@@ -118,6 +143,7 @@ private:
     std::mutex pendingMutex_;
     std::uint64_t generations_ = 0;             // guarded by pendingMutex_: the last generation given
     std::map<std::string, Pending> pending_;    // guarded by pendingMutex_
+    std::map<std::string, Known> known_;        // guarded by pendingMutex_
     // Handed-over saves that failed to be written, by key, not yet answered; guarded by pendingMutex_.
     std::set<std::string> failed_;
     // Last, so that it is destroyed first: the writes left run while everything they use is there.

@@ -432,6 +432,66 @@ TEST_F(FileCacheProviderTest, AWriteThatFailsIsLoggedAndTheNextAnswerOnItsRoadSa
     EXPECT_EQ(FileCacheProvider(folder).load("flag"), "at last");
 }
 
+// The revision of an entry: the same number while it holds what this provider's save wrote or its load
+// read, pending or written; another number, or nothing, once a save, a remove, a clear, another provider's
+// write or a failed write changed it.
+TEST_F(FileCacheProviderTest, ARevisionStaysWhileTheEntryHoldsWhatThisProviderSavedOrRead) {
+    using platform::foundation::testing::FailingFileCalls;
+    const auto folder = root / "cache";
+    const auto cryptor = sharedKeyCryptor();
+    FileCacheProvider cache(folder, cryptor);
+    EXPECT_EQ(cache.revision("flag"), std::nullopt) << "never saved";
+    GatedFileCalls gate;
+    std::optional<std::uint64_t> pending;
+    {
+        platform::foundation::ScopedFileCalls scope(gate);
+        ASSERT_TRUE(cache.save("first", "flag"));
+        gate.waitForAFlush();
+        pending = cache.revision("flag");
+        gate.open();
+        ASSERT_TRUE(cache.waitUntilWritten());
+    }
+    ASSERT_TRUE(pending);
+    EXPECT_EQ(cache.revision("flag"), pending) << "written";
+    EXPECT_EQ(cache.load("flag"), "first");
+    EXPECT_EQ(cache.revision("flag"), pending) << "read back";
+
+    ASSERT_TRUE(cache.save("second", "flag"));
+    const auto second = cache.revision("flag");
+    ASSERT_TRUE(second);
+    EXPECT_NE(second, pending);
+
+    const std::vector<std::pair<std::string, std::function<void()>>> changes{
+        {"removed", [&] { cache.remove("flag"); }},
+        {"cleared", [&] { cache.clear(); }},
+        {"written by another provider", [&] { ASSERT_TRUE(FileCacheProvider(folder, cryptor).save("theirs", "flag")); }},
+        {"a failed write",
+         [&] {
+             FailingFileCalls failing("rename", cache.fileFor("flag").filename().string());
+             platform::foundation::ScopedFileCalls scope(failing);
+             std::thread([&] { EXPECT_FALSE(cache.save("lost", "flag")); }).join();
+         }},
+    };
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(cache.save("mine", "flag"));
+        ASSERT_TRUE(cache.waitUntilWritten());
+        ASSERT_TRUE(cache.revision("flag"));
+        change();
+        EXPECT_EQ(cache.revision("flag"), std::nullopt);
+    }
+
+    // What a new provider reads keeps its revision until another provider writes over it.
+    FileCacheProvider restarted(folder, cryptor);
+    EXPECT_EQ(restarted.load("flag"), "mine");
+    const auto read = restarted.revision("flag");
+    ASSERT_TRUE(read);
+    EXPECT_EQ(restarted.load("flag"), "mine");
+    EXPECT_EQ(restarted.revision("flag"), read);
+    ASSERT_TRUE(FileCacheProvider(folder, cryptor).save("mine", "flag"));
+    EXPECT_EQ(restarted.revision("flag"), std::nullopt) << "the same bytes, written again by another";
+}
+
 TEST_F(FileCacheProviderTest, ASaveCutShortLeavesNoTemporaryOnceTheCacheIsMadeAgain) {
     const auto folder = root / "cache";
     {
