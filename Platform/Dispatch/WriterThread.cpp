@@ -3,58 +3,61 @@
 #include "Platform/Dispatch/Internal/ExitSequence.h"
 #include "Platform/Dispatch/ProcessExit.h"
 
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <set>
+#include <vector>
 
 namespace platform::dispatch {
 
-namespace {
-
-// Every writer alive, so that the exit and waitForEveryWriter reach them. Never destroyed: a writer may end
-// during the statics' destruction.
-struct Writers {
+struct WriterThread::State {
     std::mutex mutex;
-    std::set<WriterThread*> alive;  // guarded by mutex
+    std::condition_variable changed;
+    std::deque<Job> jobs;          // guarded by mutex
+    std::uint64_t handedOver = 0;  // guarded by mutex: jobs handed over so far
+    std::uint64_t done = 0;        // guarded by mutex: jobs run so far
+    bool stopping = false;         // guarded by mutex
+
+    void loop();
+    void waitFor(std::uint64_t ticket) {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return done >= ticket; });
+    }
+    void waitUntilIdle() {
+        std::unique_lock lock(mutex);
+        const auto ticket = handedOver;
+        changed.wait(lock, [&] { return done >= ticket; });
+    }
+
+    // Every writer alive, so that the exit and waitForEveryWriter reach them. Never destroyed: a writer may
+    // end during the statics' destruction.
+    struct Writers {
+        std::mutex mutex;
+        std::set<std::shared_ptr<State>> alive;  // guarded by mutex
+    };
+    static Writers& writers() {
+        static auto* all = new Writers();
+        return *all;
+    }
 };
 
-Writers& writers() {
-    static auto* all = new Writers();
-    return *all;
-}
+namespace {
 
-// The writer whose thread is the calling one, if any.
-thread_local const WriterThread* ownWriter = nullptr;
+// The state of the writer whose thread is the calling one, if any.
+thread_local const void* ownState = nullptr;
 
 }  // namespace
 
-WriterThread::WriterThread() {
-    static std::once_flag drained;
-    std::call_once(drained, [] { drainAtProcessExit(waitForEveryWriter); });
-    std::lock_guard lock(writers().mutex);
-    writers().alive.insert(this);
-}
-
-WriterThread::~WriterThread() {
-    {
-        std::lock_guard lock(writers().mutex);
-        writers().alive.erase(this);
-    }
-    {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
-    }
-    changed_.notify_all();
-    if (thread_.joinable()) thread_.join();
-}
-
-void WriterThread::loop() {
+void WriterThread::State::loop() {
     const ExitWatch watch;
-    ownWriter = this;
-    std::unique_lock lock(mutex_);
+    ownState = this;
+    std::unique_lock lock(mutex);
     for (;;) {
-        changed_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
-        if (jobs_.empty()) return;
-        auto job = std::move(jobs_.front());
-        jobs_.pop_front();
+        changed.wait(lock, [this] { return stopping || !jobs.empty(); });
+        if (jobs.empty()) return;
+        auto job = std::move(jobs.front());
+        jobs.pop_front();
         lock.unlock();
         try {
             job();
@@ -63,37 +66,53 @@ void WriterThread::loop() {
         }
         job = nullptr;
         lock.lock();
-        ++done_;
-        changed_.notify_all();
+        ++done;
+        changed.notify_all();
     }
+}
+
+WriterThread::WriterThread() : state_(std::make_shared<State>()) {
+    static std::once_flag drained;
+    std::call_once(drained, [] { drainAtProcessExit(waitForEveryWriter); });
+    std::lock_guard lock(State::writers().mutex);
+    State::writers().alive.insert(state_);
+}
+
+WriterThread::~WriterThread() {
+    {
+        std::lock_guard lock(State::writers().mutex);
+        State::writers().alive.erase(state_);
+    }
+    {
+        std::lock_guard lock(state_->mutex);
+        state_->stopping = true;
+    }
+    state_->changed.notify_all();
+    if (thread_.joinable()) thread_.join();
 }
 
 std::uint64_t WriterThread::post(Job job) {
     internal::watchMainThreadForExit();
-    std::unique_lock lock(mutex_);
-    if (!thread_.joinable()) thread_ = std::thread([this] { loop(); });
-    jobs_.push_back(std::move(job));
-    changed_.notify_all();
-    return ++handedOver_;
+    std::lock_guard lock(state_->mutex);
+    if (!thread_.joinable()) thread_ = std::thread([state = state_] { state->loop(); });
+    state_->jobs.push_back(std::move(job));
+    state_->changed.notify_all();
+    return ++state_->handedOver;
 }
 
-void WriterThread::waitFor(std::uint64_t ticket) {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return done_ >= ticket; });
-}
+void WriterThread::waitFor(std::uint64_t ticket) { state_->waitFor(ticket); }
 
-void WriterThread::waitUntilIdle() {
-    std::unique_lock lock(mutex_);
-    const auto ticket = handedOver_;
-    changed_.wait(lock, [&] { return done_ >= ticket; });
-}
+void WriterThread::waitUntilIdle() { state_->waitUntilIdle(); }
 
 void WriterThread::waitForEveryWriter() {
-    // Under the lock, so that no writer ends meanwhile: a writer being destroyed waits, then runs what is
-    // left itself.
-    std::lock_guard lock(writers().mutex);
-    for (auto* writer : writers().alive) {
-        if (writer != ownWriter) writer->waitUntilIdle();
+    std::vector<std::shared_ptr<State>> all;
+    {
+        std::lock_guard lock(State::writers().mutex);
+        all.assign(State::writers().alive.begin(), State::writers().alive.end());
+    }
+    // A writer destroyed meanwhile runs what it was handed before its thread ends: the wait sees it done.
+    for (const auto& state : all) {
+        if (state.get() != ownState) state->waitUntilIdle();
     }
 }
 

@@ -9,16 +9,14 @@
 //
 // Thread safety: every function may be called from any thread but the writer's own (a job that waited on
 // its writer would wait for itself). A job must end on its own (as an exit drain does): it never waits for
-// the main thread or a queue, and never makes or destroys a writer thread.
+// the main thread or a queue.
 #pragma once
 
 #include "Platform/Dispatch/Export.h"
 
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <functional>
-#include <mutex>
+#include <memory>
 #include <thread>
 
 namespace platform::dispatch {
@@ -47,15 +45,11 @@ public:
     static void waitForEveryWriter();
 
 private:
-    void loop();
+    // Shared with the thread and with those who wait for it, so that a wait may outlast the object.
+    struct State;
 
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::deque<Job> jobs_;          // guarded by mutex_
-    std::uint64_t handedOver_ = 0;  // guarded by mutex_: jobs handed over so far
-    std::uint64_t done_ = 0;        // guarded by mutex_: jobs run so far
-    bool stopping_ = false;         // guarded by mutex_
-    std::thread thread_;            // started by the first post, under mutex_
+    const std::shared_ptr<State> state_;
+    std::thread thread_;  // started by the first post, under the state's mutex
 };
 
 }  // namespace platform::dispatch
