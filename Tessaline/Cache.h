@@ -10,6 +10,7 @@
 #include "Platform/Foundation/Data.h"
 #include "Tessaline/Export.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -27,6 +28,13 @@ public:
     virtual bool remove(const std::string& key) = 0;
     // Deletes every blob.
     virtual void clear() = 0;
+
+    // A number for what the entry of `key` holds now, as far as the cache can tell: it stays the same while
+    // the entry keeps those bytes, and is another number or nothing once a save, a remove or a clear (here
+    // or through another cache over the same storage) changed them. Nothing when the cache cannot tell, as
+    // the default. The key's only writer takes it right after a save or a load, to know later that the
+    // entry still holds what it saved or read without reading the entry back.
+    virtual std::optional<std::uint64_t> revision([[maybe_unused]] const std::string& key) { return std::nullopt; }
 };
 
 }  // namespace tessaline

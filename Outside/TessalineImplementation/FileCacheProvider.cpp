@@ -1,5 +1,6 @@
 #include "Outside/TessalineImplementation/FileCacheProvider.h"
 
+#include "Outside/QuorvaneSDK/QVSDKLogger.h"
 #include "Platform/Dispatch/MainQueue.h"
 #include "Platform/Foundation/ApplicationData.h"
 #include "Platform/Foundation/FileReplacement.h"
@@ -9,6 +10,8 @@
 #include "Platform/Security/SHA256.h"
 
 #include <utility>
+
+#include <sys/stat.h>
 
 namespace outside::tessalineimplementation {
 
@@ -20,6 +23,11 @@ using platform::security::KeyStore;
 constexpr const char* kKeyService = "com.quorvane.tessaline.filecache";
 // Starts a file written through a cryptor.
 constexpr std::string_view kCryptorMarker = "FCPC1:";
+
+void logFailure(const std::filesystem::path& file, const std::string& what, const std::exception& reason) {
+    outside::quorvanesdk::QVSDKLogger::shared("FileCacheProvider")
+        ->error("The cache entry " + file.filename().string() + " " + what + ": " + reason.what());
+}
 
 bool isEntryFileName(const std::string& name) {
     if (name.size() != 64) return false;
@@ -74,50 +82,63 @@ bool FileCacheProvider::save(const platform::foundation::Data& data, const std::
     Sealed contents;
     try {
         contents = sealed(data, file.filename().string());
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        logFailure(file, "was not saved", error);
         return false;
     }
     const bool handOver = platform::dispatch::MainQueue::isMainThread();
     auto written = std::make_shared<bool>(false);
     std::uint64_t ticket = 0;
+    bool earlierFailed = false;
     try {
         // The generation and the job's place in the writer's queue are taken together, so that later
         // generations are written later.
         std::lock_guard lock(pendingMutex_);
         const auto generation = ++generations_;
-        ticket = writer_.post([this, key, file, contents = std::move(contents), generation, written] {
-            *written = writeEntry(key, file, contents, generation);
+        ticket = writer_.post([this, key, file, contents = std::move(contents), generation, handOver, written] {
+            *written = writeEntry(key, file, contents, generation, handOver);
         });
         if (handOver) pending_[key] = Pending{generation, std::make_shared<const platform::foundation::Data>(data)};
-    } catch (const std::exception&) {
+        earlierFailed = failed_.erase(key) > 0;
+    } catch (const std::exception& error) {
+        logFailure(file, "was not saved", error);
         return false;
     }
-    if (handOver) return true;
+    if (handOver) return !earlierFailed;
     writer_.waitFor(ticket);
-    return *written;
+    return *written && !earlierFailed;
 }
 
 bool FileCacheProvider::writeEntry(const std::string& key, const std::filesystem::path& file, const Sealed& contents,
-                                   std::uint64_t generation) {
+                                   std::uint64_t generation, bool handedOver) {
     {
         std::lock_guard lock(pendingMutex_);
         const auto found = pending_.find(key);
         // A later save of the key is queued behind this one: only its contents need reach the disk.
         if (found != pending_.end() && found->second.generation > generation) return true;
     }
+    bool written = true;
     try {
         const std::string_view marked[] = {kCryptorMarker, contents.text};
         const std::string_view plain[] = {contents.text};
         platform::security::writePrivateFileAtomically(file, contents.marked ? std::span<const std::string_view>(marked)
                                                                              : std::span<const std::string_view>(plain));
-    } catch (const std::exception&) {
-        // A handed-over entry stays in memory: this process still loads what it saved.
-        return false;
+    } catch (const std::exception& error) {
+        logFailure(file, "could not be written", error);
+        written = false;
     }
+    const auto stamp = written ? stampOf(file) : std::nullopt;
     std::lock_guard lock(pendingMutex_);
+    // Written or not, the entry is now what the disk holds.
     const auto found = pending_.find(key);
     if (found != pending_.end() && found->second.generation <= generation) pending_.erase(found);
-    return true;
+    if (stamp) {
+        known_[key] = Known{generation, *stamp};
+    } else {
+        known_.erase(key);
+    }
+    if (!written && handedOver) failed_.insert(key);
+    return written;
 }
 
 std::optional<platform::foundation::Data> FileCacheProvider::load(const std::string& key) {
@@ -126,8 +147,16 @@ std::optional<platform::foundation::Data> FileCacheProvider::load(const std::str
         const auto found = pending_.find(key);
         if (found != pending_.end()) return *found->second.data;
     }
+    const auto file = fileFor(key);
+    const auto before = stampOf(file);
+    auto opened = open(file);
+    // What was read is the file `before` only when the name still holds that file.
+    if (opened && before && stampOf(file) == before) noteRead(key, *before);
+    return opened;
+}
+
+std::optional<platform::foundation::Data> FileCacheProvider::open(const std::filesystem::path& file) {
     try {
-        const auto file = fileFor(key);
         const auto sealed = platform::security::readPrivateFile(file);
         if (!sealed) return std::nullopt;
         const auto name = file.filename().string();
@@ -140,6 +169,37 @@ std::optional<platform::foundation::Data> FileCacheProvider::load(const std::str
     } catch (const std::exception&) {
         return std::nullopt;
     }
+}
+
+void FileCacheProvider::noteRead(const std::string& key, const FileStamp& stamp) {
+    std::lock_guard lock(pendingMutex_);
+    if (pending_.contains(key)) return;
+    auto& known = known_[key];
+    // The same file keeps its generation; another one gets a new one.
+    if (known.generation == 0 || known.stamp != stamp) known = Known{++generations_, stamp};
+}
+
+std::optional<std::uint64_t> FileCacheProvider::revision(const std::string& key) {
+    Known known;
+    {
+        std::lock_guard lock(pendingMutex_);
+        if (const auto found = pending_.find(key); found != pending_.end()) return found->second.generation;
+        const auto found = known_.find(key);
+        if (found == known_.end()) return std::nullopt;
+        known = found->second;
+    }
+    if (stampOf(fileFor(key)) != known.stamp) return std::nullopt;
+    return known.generation;
+}
+
+std::optional<FileCacheProvider::FileStamp> FileCacheProvider::stampOf(const std::filesystem::path& file) {
+    struct stat status {};
+    if (::stat(file.c_str(), &status) != 0) return std::nullopt;
+    const auto nanoseconds = [](const timespec& time) {
+        return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+    };
+    return FileStamp{status.st_dev, status.st_ino, status.st_size, nanoseconds(status.st_mtim),
+                     nanoseconds(status.st_ctim)};
 }
 
 std::optional<platform::foundation::Data> FileCacheProvider::openWithCryptor(const std::string& sealed,
@@ -160,6 +220,7 @@ bool FileCacheProvider::remove(const std::string& key) {
                 pending_.erase(found);
                 *removed = true;
             }
+            known_.erase(key);
         }
         std::error_code error;
         if (std::filesystem::remove(fileFor(key), error)) *removed = true;
@@ -174,6 +235,7 @@ void FileCacheProvider::clear() {
         {
             std::lock_guard lock(pendingMutex_);
             std::erase_if(pending_, [generation](const auto& entry) { return entry.second.generation < generation; });
+            known_.clear();
         }
         std::error_code error;
         for (std::filesystem::directory_iterator it(folder_, error), end; !error && it != end; it.increment(error)) {
@@ -194,6 +256,12 @@ std::optional<std::uint64_t> FileCacheProvider::afterEarlierWrites(std::function
     }
 }
 
-void FileCacheProvider::waitUntilWritten() { writer_.waitUntilIdle(); }
+bool FileCacheProvider::waitUntilWritten() {
+    writer_.waitUntilIdle();
+    std::lock_guard lock(pendingMutex_);
+    const bool written = failed_.empty();
+    failed_.clear();
+    return written;
+}
 
 }  // namespace outside::tessalineimplementation

@@ -9,12 +9,17 @@
 // offline app needs at its next start survives a crash and a power loss; the folder is made with mode
 // 0700. Making a provider removes the temporary files that interrupted writes left in its folder.
 //
-// The writes run on the provider's own writer thread, in the order of the calls: a save from the main
-// thread is sealed there and handed over, so the main thread never waits for the disk, and `load` answers
-// it from memory until it is written (another provider over the folder sees it once written). A save
-// from any other thread, and every `remove` and `clear`, returns once it is done. What was handed over is
-// written before the provider is destroyed and before the process exits; a kill or a crash loses it (the
-// old entry then stays whole). A handed-over write that fails keeps the entry in memory for this process.
+// The writes run on the provider's own writer thread (platform::dispatch::WriterThread), in the order of
+// the calls: a save from the main thread is sealed there and handed over, so the main thread never waits
+// for the disk, and `load` answers it from memory until it is written (another provider over the folder
+// sees it once written). A save from any other thread, and every `remove` and `clear`, returns once it is
+// done. What was handed over is written before the provider is destroyed and before the process exits,
+// whichever thread ends it; the host waits for it, off the main thread, when the app goes to the
+// background. A kill or a crash loses it (the old entry then stays whole).
+//
+// A write that fails is logged, with its reason, to the SDK logger "FileCacheProvider", and leaves the
+// entry as it is on disk, for this provider's loads too. A handed-over one is then reported by the next
+// answer on its road: the next save of the key answers false, and so does waitUntilWritten.
 //
 // A file that does not open (altered, or the key is gone) loads as nothing.
 //
@@ -25,8 +30,8 @@
 // Thread safety: all methods may be called from any thread at the same time.
 #pragma once
 
-#include "Outside/TessalineImplementation/EntryWriter.h"
 #include "Outside/TessalineImplementation/Export.h"
+#include "Platform/Dispatch/WriterThread.h"
 #include "Tessaline/Cache.h"
 
 #include <cstdint>
@@ -36,8 +41,11 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
+
+#include <sys/types.h>
 
 namespace outside::tessalineimplementation {
 
@@ -66,19 +74,26 @@ public:
     // The file that holds `key` (whether or not it exists).
     std::filesystem::path fileFor(const std::string& key) const;
 
-    // Returns false when the data cannot be sealed or written (the old entry, if any, stays). From the main
-    // thread it returns true once the sealed entry is handed to the writer; from any other thread, once
-    // the entry is on disk.
+    // Returns false when the data cannot be sealed or written (the old entry, if any, stays), and when a
+    // save of the key handed over earlier failed to be written and nothing answered it yet (this save is
+    // made all the same). From the main thread it returns true once the sealed entry is handed to the
+    // writer; from any other thread, once the entry is on disk.
     bool save(const platform::foundation::Data& data, const std::string& key) override;
     std::optional<platform::foundation::Data> load(const std::string& key) override;
+    // The generation of the save or load through this provider whose bytes the entry holds, while its file
+    // is the one that save wrote or that load read (another provider's write, or a clear, makes it
+    // another); a pending save's own. Nothing when this provider neither saved nor read what the entry
+    // holds.
+    std::optional<std::uint64_t> revision(const std::string& key) override;
     // Returns once the entry's file is removed, after the writes handed over before it.
     bool remove(const std::string& key) override;
     // Deletes every entry file of the folder, after the writes handed over before it; other files are left
     // alone.
     void clear() override;
 
-    // Returns once every write handed over before the call is done.
-    void waitUntilWritten();
+    // Returns once every write handed over before the call is done: true when they, and every write
+    // handed over since the last answer of either kind, reached the disk.
+    bool waitUntilWritten();
 
 private:
     // An entry's file contents: the sealed text, after the cryptor's marker when `marked`.
@@ -91,13 +106,32 @@ private:
         std::uint64_t generation = 0;
         std::shared_ptr<const platform::foundation::Data> data;
     };
+    // What tells one entry file from another that took its name (a new file is renamed over it).
+    struct FileStamp {
+        dev_t device = 0;
+        ino_t inode = 0;
+        off_t size = 0;
+        std::int64_t modified = 0;  // ns
+        std::int64_t changed = 0;   // ns
+        bool operator==(const FileStamp&) const = default;
+    };
+    // The file of a key as a save of this provider wrote it, or a load read it.
+    struct Known {
+        std::uint64_t generation = 0;
+        FileStamp stamp;
+    };
 
+    static std::optional<FileStamp> stampOf(const std::filesystem::path& file);
+    std::optional<platform::foundation::Data> open(const std::filesystem::path& file);
+    // Notes that a load read the entry of `key` from the file `stamp`, unless a save of it is pending.
+    void noteRead(const std::string& key, const FileStamp& stamp);
     std::optional<std::string> sealingKey(bool create);
     Sealed sealed(const platform::foundation::Data& data, const std::string& name);
     std::optional<platform::foundation::Data> openWithCryptor(const std::string& sealed, const std::string& name) const;
-    // On the writer: writes the entry of save `generation`, unless a later save of the key is pending.
+    // On the writer: writes the entry of save `generation`, unless a later save of the key is pending. A
+    // failure is logged, and kept for the next answer when the save was `handedOver`.
     bool writeEntry(const std::string& key, const std::filesystem::path& file, const Sealed& contents,
-                    std::uint64_t generation);
+                    std::uint64_t generation, bool handedOver);
     // Hands `change` to the writer with the next generation (pending saves of lower ones came before it);
     // the ticket to wait for, or nothing when the writer cannot run it.
     std::optional<std::uint64_t> afterEarlierWrites(std::function<void(std::uint64_t)> change);
@@ -109,8 +143,11 @@ private:
     std::mutex pendingMutex_;
     std::uint64_t generations_ = 0;             // guarded by pendingMutex_: the last generation given
     std::map<std::string, Pending> pending_;    // guarded by pendingMutex_
+    std::map<std::string, Known> known_;        // guarded by pendingMutex_
+    // Handed-over saves that failed to be written, by key, not yet answered; guarded by pendingMutex_.
+    std::set<std::string> failed_;
     // Last, so that it is destroyed first: the writes left run while everything they use is there.
-    EntryWriter writer_;
+    platform::dispatch::WriterThread writer_;
 };
 
 }  // namespace outside::tessalineimplementation

@@ -2,6 +2,7 @@
 
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "Platform/Dispatch/Internal/DispatchQueueImpl.h"
+#include "Platform/Dispatch/Internal/ExitSequence.h"
 
 #include <unistd.h>
 
@@ -46,6 +47,7 @@ bool MainQueue::isMainThread() {
 }
 
 void MainQueue::setMainThread() {
+    internal::watchMainThreadForExit();
     namedMainThread.store(std::this_thread::get_id(), std::memory_order_release);
 }
 

@@ -37,7 +37,7 @@ struct CallbackQueue::State : std::enable_shared_from_this<State> {
 
     State() {
         static std::once_flag registered;
-        std::call_once(registered, [] { dispatch::atProcessExit(stopEveryQueue); });
+        std::call_once(registered, [] { dispatch::stopAtProcessExit("callback queues", stopEveryQueue); });
     }
 
     ~State() {
@@ -47,6 +47,7 @@ struct CallbackQueue::State : std::enable_shared_from_this<State> {
     }
 
     void run() {
+        const dispatch::ExitWatch watch;
         std::unique_lock lock(mutex);
         thread = std::this_thread::get_id();
         for (;;) {
@@ -77,14 +78,14 @@ struct CallbackQueue::State : std::enable_shared_from_this<State> {
         wake.notify_all();
     }
 
-    // Waits until `deadline` for the item that runs, unless called from it.
-    void waitWhileRunning(std::chrono::steady_clock::time_point deadline) {
+    // Waits until `deadline` for the item that runs, unless called from it; whether it is done.
+    bool waitWhileRunning(std::chrono::steady_clock::time_point deadline) {
         std::unique_lock lock(mutex);
-        if (thread == std::this_thread::get_id()) return;
-        idle.wait_until(lock, deadline, [&] { return !running; });
+        if (thread == std::this_thread::get_id()) return true;
+        return idle.wait_until(lock, deadline, [&] { return !running; });
     }
 
-    static void stopEveryQueue(std::chrono::steady_clock::time_point deadline) {
+    static bool stopEveryQueue(std::chrono::steady_clock::time_point deadline) {
         auto& all = live();
         std::vector<std::shared_ptr<State>> queues;
         {
@@ -97,7 +98,9 @@ struct CallbackQueue::State : std::enable_shared_from_this<State> {
             all.kept = queues;
         }
         for (const auto& queue : queues) queue->stopRunning();
-        for (const auto& queue : queues) queue->waitWhileRunning(deadline);
+        bool done = true;
+        for (const auto& queue : queues) done = queue->waitWhileRunning(deadline) && done;
+        return done;
     }
 };
 

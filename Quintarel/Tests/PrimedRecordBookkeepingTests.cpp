@@ -341,6 +341,81 @@ TEST(PrimedRecordsStoreTest, ASaveOfNotesTheCacheHoldsAlreadyWritesNothing) {
     EXPECT_EQ(PrimedRecordsStore(cache, clock).restore(), first);
 }
 
+// A cache over another that counts the loads and saves asked of it, and passes revisions on.
+class CountingCache : public tessaline::Cache {
+public:
+    explicit CountingCache(std::shared_ptr<tessaline::Cache> cache) : cache_(std::move(cache)) {}
+
+    bool save(const platform::foundation::Data& data, const std::string& key) override {
+        ++saves;
+        return cache_->save(data, key);
+    }
+    std::optional<platform::foundation::Data> load(const std::string& key) override {
+        ++loads;
+        return cache_->load(key);
+    }
+    bool remove(const std::string& key) override { return cache_->remove(key); }
+    void clear() override { cache_->clear(); }
+    std::optional<std::uint64_t> revision(const std::string& key) override { return cache_->revision(key); }
+
+    int saves = 0;
+    int loads = 0;
+
+private:
+    const std::shared_ptr<tessaline::Cache> cache_;
+};
+
+// Over the encrypted file cache, which keeps revisions, a save of notes the entry holds already (written or
+// read back by this store) neither writes nor reads the entry; after a clear, or a write by another
+// provider over the folder, the store reads the entry back once and writes it again unless it holds the text.
+TEST(PrimedRecordsStoreTest, ASaveOfNotesTheFileCacheHoldsReadsNothingBack) {
+    testsupport::TemporaryDataRoot root("quintarel-revision-");
+    const auto clock = std::make_shared<platform::foundation::ManualClock>();
+    const auto folder = root.path() / "cache";
+    const auto provider = std::make_shared<outside::tessalineimplementation::FileCacheProvider>(folder);
+    const auto cache = std::make_shared<CountingCache>(provider);
+    const PrimedRecordMap notes{{"Contact", {note("a", "10:00:00"), note("b", "09:00:00")}}};
+    PrimedRecordsStore store(cache, clock);
+    PrimedRecordsStore restarted(cache, clock);
+    enum class Before { nothing, restore, clearCache, anotherWriter };
+    struct Step {
+        const char* what;
+        PrimedRecordsStore* store;
+        Before before;
+        int loads;
+        int saves;
+    };
+    const Step steps[] = {
+        {"the first save", &store, Before::nothing, 0, 1},
+        {"the same notes", &store, Before::nothing, 0, 0},
+        {"a new store, the text read back", &restarted, Before::restore, 0, 0},
+        {"the same notes after the cache was cleared", &restarted, Before::clearCache, 1, 1},
+        {"then nothing to do", &restarted, Before::nothing, 0, 0},
+        {"the same text written by another provider", &restarted, Before::anotherWriter, 1, 0},
+        {"then nothing to do again", &restarted, Before::nothing, 0, 0},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        // The saves of this thread are handed over: the other writer writes after them.
+        ASSERT_TRUE(provider->waitUntilWritten());
+        switch (step.before) {
+            case Before::nothing: break;
+            case Before::restore: ASSERT_EQ(step.store->restore(), notes); break;
+            case Before::clearCache: cache->clear(); break;
+            case Before::anotherWriter:
+                ASSERT_TRUE(outside::tessalineimplementation::FileCacheProvider(folder).save(
+                    JSON({{"records", notes}}).dump(), PrimedRecordsStore::kCacheKey));
+                break;
+        }
+        const int loads = cache->loads;
+        const int saves = cache->saves;
+        EXPECT_TRUE(step.store->save(notes));
+        EXPECT_EQ(cache->loads - loads, step.loads);
+        EXPECT_EQ(cache->saves - saves, step.saves);
+    }
+    EXPECT_EQ(PrimedRecordsStore(cache, clock).restore(), notes);
+}
+
 // Saves after random changes write what a whole save of the same map writes, byte for byte, and read back
 // alike: inserts anywhere, removals, a changed field, twins, new and dropped types, texts that need
 // escaping or hold invalid UTF-8, and dates that differ in their last bit or only in their sign.

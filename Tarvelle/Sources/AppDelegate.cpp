@@ -9,6 +9,7 @@
 #include "Outside/QuorvaneSDK/QVUserAccountManager.h"
 #include "Outside/QuorvaneSDK/VaultlynSDKManager.h"
 #include "Platform/Dispatch/DispatchQueue.h"
+#include "Platform/Dispatch/WriterThread.h"
 #include "Platform/Foundation/ApplicationNotifications.h"
 #include "Platform/Notifications/UserNotificationCenter.h"
 #include "Platform/UI/HttpImageLoader.h"
@@ -83,7 +84,10 @@ bool AppDelegate::didFinishLaunching() {
     backgroundObserver_ = platform::foundation::NotificationCenter::defaultCenter().addObserver(
         platform::foundation::kApplicationDidEnterBackgroundNotification,
         [weakSelf = weak_from_this()](const platform::foundation::Notification&) {
-            if (const auto self = weakSelf.lock()) self->publishTelemetryLogs();
+            if (const auto self = weakSelf.lock()) {
+                self->publishTelemetryLogs();
+                self->finishCacheWrites();
+            }
         });
     return true;
 }
@@ -134,6 +138,20 @@ void AppDelegate::publishTelemetryLogs() {
                 }
                 application.endBackgroundTask(*task);
             });
+        });
+}
+
+void AppDelegate::finishCacheWrites() {
+    auto task = std::make_shared<QVApplication::BackgroundTaskIdentifier>(QVApplication::kInvalidBackgroundTask);
+    auto& application = application_;
+    *task = application.beginBackgroundTask(kCacheWritesTaskName,
+                                            [&application, task] { application.endBackgroundTask(*task); });
+    // Without background time the writes go on all the same, for as long as the app runs.
+    if (*task == QVApplication::kInvalidBackgroundTask) return;
+    platform::dispatch::DispatchQueue::global(platform::dispatch::QualityOfService::utility)
+        ->async([task, &application] {
+            platform::dispatch::WriterThread::waitForEveryWriter();
+            application.endBackgroundTask(*task);
         });
 }
 

@@ -3,7 +3,9 @@
 // (checked again on every user change), asks for the local-notification permission, logs notification
 // taps, picks the "Default Configuration" scene configuration and, each time the application goes to the
 // background, publishes the user's telemetry inside a background task "TelemetryPublisher" (on a
-// background queue; nothing without a user, a key or a session).
+// background queue; nothing without a user, a key or a session) and, inside a background task
+// "CacheWrites", waits on a background queue until the writes the caches were handed are on disk: a phone
+// may end a backgrounded app without an exit.
 //
 // Ownership: made as a shared object; the notification handlers it installs hold it weakly.
 //
@@ -35,6 +37,7 @@ public:
     static constexpr const char* kLogType = "Tarvelle/AppDelegate";
     static constexpr const char* kSceneConfigurationName = "Default Configuration";
     static constexpr const char* kTelemetryTaskName = "TelemetryPublisher";
+    static constexpr const char* kCacheWritesTaskName = "CacheWrites";
     // Banner, list and sound.
     static constexpr unsigned kPresentationOptions = 16 | 8 | 2;
 
@@ -54,6 +57,8 @@ public:
     void didReceiveNotification(const platform::notifications::NotificationRequest& request,
                                 const std::function<void()>& completion);
     void publishTelemetryLogs();
+    // Keeps a background task until every write handed to a writer thread (the file caches') is done.
+    void finishCacheWrites();
 
     // The connectivity monitor started at launch; null before.
     const std::shared_ptr<ConnectivityMonitor>& connectivityMonitor() const { return connectivity_; }

@@ -10,6 +10,8 @@
 #include "Platform/Declarative/HostingController.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "Platform/Dispatch/MainQueue.h"
+#include "Platform/Dispatch/Tests/Signal.h"
+#include "Platform/Dispatch/WriterThread.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/MissingResources.h"
 #include "Platform/Foundation/NotificationCenter.h"
@@ -33,6 +35,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -296,6 +300,12 @@ protected:
         return found;
     }
 
+    // Whether a background task of that name runs.
+    bool running(const char* task) const {
+        const auto tasks = application.runningBackgroundTasks();
+        return std::find(tasks.begin(), tasks.end(), task) != tasks.end();
+    }
+
     testsupport::TemporaryDataRoot dataRoot{"AppDelegate."};
     outside::quorvanesdk::QVApplication application;
     std::shared_ptr<AppDelegate> delegate = std::make_shared<AppDelegate>(application);
@@ -321,7 +331,7 @@ TEST_F(AppDelegateTest, AnswersTheSceneConfigurationNotificationsAndURLs) {
 TEST_F(AppDelegateTest, BackgroundPublishesTelemetryOnlyWithASession) {
     ASSERT_TRUE(delegate->didFinishLaunching());
     application.enterBackground();  // nobody signed in
-    EXPECT_TRUE(application.runningBackgroundTasks().empty());
+    EXPECT_FALSE(running(AppDelegate::kTelemetryTaskName));
 
     auto account = signedInAccount("https://127.0.0.1:9/");
     QVUserAccountManager::shared().setCurrentUser(account);
@@ -345,6 +355,28 @@ TEST_F(AppDelegateTest, BackgroundPublishesTelemetryOnlyWithASession) {
     }
     EXPECT_TRUE(published());
     EXPECT_TRUE(application.runningBackgroundTasks().empty());
+}
+
+// Going to the background keeps a background task until the writes handed to the caches' writer threads
+// are done, waited for on another thread than the main one.
+TEST_F(AppDelegateTest, BackgroundKeepsATaskUntilTheCachesWritesAreDone) {
+    ASSERT_TRUE(delegate->didFinishLaunching());
+    platform::dispatch::WriterThread writer;
+    auto held = std::make_shared<platform::dispatch::test::Signal>();
+    auto written = std::make_shared<std::atomic<bool>>(false);
+    writer.post([held, written] {
+        held->wait();
+        written->store(true);
+    });
+    application.enterBackground();
+    EXPECT_TRUE(running(AppDelegate::kCacheWritesTaskName));
+    held->raise();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (running(AppDelegate::kCacheWritesTaskName) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_FALSE(running(AppDelegate::kCacheWritesTaskName));
+    EXPECT_TRUE(written->load());
 }
 
 // The program's remote images (type icons on the offline screens) trust what the SDK's requests trust:

@@ -1,5 +1,7 @@
 #include "Outside/TessalineImplementation/FileCacheProvider.h"
 
+#include "Outside/QuorvaneSDK/QVSDKLogger.h"
+#include "Platform/Dispatch/DispatchQueue.h"
 #include "Platform/Foundation/FileReplacement.h"
 #include "Platform/Foundation/Tests/FileCallsDoubles.h"
 #include "Platform/Security/AESGCM.h"
@@ -329,24 +331,165 @@ fs::path exitFolder(pid_t testProcess) {
     return fs::path(::testing::TempDir()) / ("file-cache-exit-" + std::to_string(testProcess));
 }
 
-// A provider its owner never destroys still writes what it was handed before the process exits.
+// The threads that may end the process.
+enum class ExitingThread { main, worker, stranger };
+
+// Ends the process from `thread`; never returns.
+[[noreturn]] void exitFrom(ExitingThread thread) {
+    switch (thread) {
+        case ExitingThread::main: std::exit(0);
+        case ExitingThread::worker:
+            platform::dispatch::DispatchQueue::global()->async([] { std::exit(0); });
+            break;
+        case ExitingThread::stranger: std::thread([] { std::exit(0); }).join(); break;
+    }
+    for (;;) ::pause();
+}
+
+std::string largeEntry(int index) { return std::string(262'144, static_cast<char>('a' + index)); }
+
+// A provider its owner never destroys still writes what the main thread handed over before the process
+// exits, whichever thread ends it: the main one, a worker of ours, or one that never ran code of ours.
 TEST_F(FileCacheProviderTest, WhatTheMainThreadHandedOverIsWrittenBeforeTheProcessExits) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const auto folder = exitFolder(::getpid());
+    const std::pair<const char*, ExitingThread> cases[] = {
+        {"the main thread", ExitingThread::main},
+        {"a worker of the pool", ExitingThread::worker},
+        {"a thread that never ran code of ours", ExitingThread::stranger}};
+    for (const auto& [name, thread] : cases) {
+        SCOPED_TRACE(name);
+        fs::remove_all(folder);
+        EXPECT_EXIT(
+            {
+                fs::remove_all(root);  // the child's own data root, left unused
+                auto* kept = new FileCacheProvider(exitFolder(::getppid()), sharedKeyCryptor());
+                for (int index = 0; index < 8; ++index) kept->save(largeEntry(index), "entry " + std::to_string(index));
+                kept->save("last", "flag");
+                exitFrom(thread);
+            },
+            ::testing::ExitedWithCode(0), "");
+        FileCacheProvider cache(folder, sharedKeyCryptor());
+        for (int index = 0; index < 8; ++index) {
+            EXPECT_TRUE(cache.load("entry " + std::to_string(index)) == largeEntry(index)) << "entry " << index;
+        }
+        EXPECT_EQ(cache.load("flag"), "last");
+    }
     fs::remove_all(folder);
-    EXPECT_EXIT(
-        {
-            fs::remove_all(root);  // the child's own data root, left unused
-            auto* kept = new FileCacheProvider(exitFolder(::getppid()), sharedKeyCryptor());
-            kept->save(std::string(262'144, 'x'), "large");
-            kept->save("last", "flag");
-            std::exit(0);
-        },
-        ::testing::ExitedWithCode(0), "");
-    FileCacheProvider cache(folder, sharedKeyCryptor());
-    EXPECT_EQ(cache.load("large"), std::string(262'144, 'x'));
-    EXPECT_EQ(cache.load("flag"), "last");
-    fs::remove_all(folder);
+}
+
+std::vector<std::string> cacheLogLines() {
+    std::vector<std::string> lines;
+    for (const auto& entry : quorvanesdk::QVSDKLogger::shared("FileCacheProvider")->entries()) {
+        EXPECT_EQ(entry.level, quorvanesdk::QVSDKLogger::Level::error);
+        lines.push_back(entry.message);
+    }
+    return lines;
+}
+
+// With every flush of the entry's file failing, a write fails: it is logged with its reason and leaves the
+// entry as the disk holds it, for this provider's loads too. A save from the main thread, handed over, is
+// answered by the next answer on its road (the next save of the key, or waitUntilWritten), once; a save
+// from another thread answers for itself.
+TEST_F(FileCacheProviderTest, AWriteThatFailsIsLoggedAndTheNextAnswerOnItsRoadSaysSo) {
+    using platform::foundation::testing::FailingFileCalls;
+    const auto folder = root / "cache";
+    FileCacheProvider cache(folder);
+    ASSERT_TRUE(cache.save("old", "flag"));
+    ASSERT_TRUE(cache.waitUntilWritten());
+    const auto fileName = cache.fileFor("flag").filename().string();
+    quorvanesdk::QVSDKLogger::shared("FileCacheProvider")->clear();
+    const auto saveFromAnotherThread = [&cache](const std::string& data, const std::string& key) {
+        bool saved = false;
+        std::thread([&] { saved = cache.save(data, key); }).join();
+        return saved;
+    };
+    {
+        FailingFileCalls failing("flush", fileName);
+        platform::foundation::ScopedFileCalls scope(failing);
+
+        EXPECT_TRUE(cache.save("new", "flag")) << "handed over";
+        // Writes run in order: once another key's save from another thread is done, so is the failed one.
+        EXPECT_TRUE(saveFromAnotherThread("other", "other key"));
+        EXPECT_EQ(cache.load("flag"), "old");
+        EXPECT_EQ(FileCacheProvider(folder).load("flag"), "old");
+        const auto lines = cacheLogLines();
+        ASSERT_EQ(lines.size(), 1u);
+        const std::string logged = "The cache entry " + fileName + " could not be written: ";
+        EXPECT_TRUE(lines[0].starts_with(logged) && lines[0].size() > logged.size()) << lines[0];
+
+        EXPECT_FALSE(cache.save("newer", "flag")) << "the next save of the key answers the failure";
+        EXPECT_FALSE(cache.waitUntilWritten()) << "the newer one failed too";
+        EXPECT_TRUE(cache.waitUntilWritten()) << "each failure is answered once";
+
+        EXPECT_FALSE(saveFromAnotherThread("newest", "flag"));
+        EXPECT_TRUE(cache.waitUntilWritten());
+        EXPECT_EQ(cacheLogLines().size(), 3u);
+        EXPECT_EQ(cache.load("flag"), "old");
+    }
+    EXPECT_TRUE(cache.save("at last", "flag"));
+    EXPECT_TRUE(cache.waitUntilWritten());
+    EXPECT_EQ(FileCacheProvider(folder).load("flag"), "at last");
+}
+
+// The revision of an entry: the same number while it holds what this provider's save wrote or its load
+// read, pending or written; another number, or nothing, once a save, a remove, a clear, another provider's
+// write or a failed write changed it.
+TEST_F(FileCacheProviderTest, ARevisionStaysWhileTheEntryHoldsWhatThisProviderSavedOrRead) {
+    using platform::foundation::testing::FailingFileCalls;
+    const auto folder = root / "cache";
+    const auto cryptor = sharedKeyCryptor();
+    FileCacheProvider cache(folder, cryptor);
+    EXPECT_EQ(cache.revision("flag"), std::nullopt) << "never saved";
+    GatedFileCalls gate;
+    std::optional<std::uint64_t> pending;
+    {
+        platform::foundation::ScopedFileCalls scope(gate);
+        ASSERT_TRUE(cache.save("first", "flag"));
+        gate.waitForAFlush();
+        pending = cache.revision("flag");
+        gate.open();
+        ASSERT_TRUE(cache.waitUntilWritten());
+    }
+    ASSERT_TRUE(pending);
+    EXPECT_EQ(cache.revision("flag"), pending) << "written";
+    EXPECT_EQ(cache.load("flag"), "first");
+    EXPECT_EQ(cache.revision("flag"), pending) << "read back";
+
+    ASSERT_TRUE(cache.save("second", "flag"));
+    const auto second = cache.revision("flag");
+    ASSERT_TRUE(second);
+    EXPECT_NE(second, pending);
+
+    const std::vector<std::pair<std::string, std::function<void()>>> changes{
+        {"removed", [&] { cache.remove("flag"); }},
+        {"cleared", [&] { cache.clear(); }},
+        {"written by another provider", [&] { ASSERT_TRUE(FileCacheProvider(folder, cryptor).save("theirs", "flag")); }},
+        {"a failed write",
+         [&] {
+             FailingFileCalls failing("rename", cache.fileFor("flag").filename().string());
+             platform::foundation::ScopedFileCalls scope(failing);
+             std::thread([&] { EXPECT_FALSE(cache.save("lost", "flag")); }).join();
+         }},
+    };
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(cache.save("mine", "flag"));
+        ASSERT_TRUE(cache.waitUntilWritten());
+        ASSERT_TRUE(cache.revision("flag"));
+        change();
+        EXPECT_EQ(cache.revision("flag"), std::nullopt);
+    }
+
+    // What a new provider reads keeps its revision until another provider writes over it.
+    FileCacheProvider restarted(folder, cryptor);
+    EXPECT_EQ(restarted.load("flag"), "mine");
+    const auto read = restarted.revision("flag");
+    ASSERT_TRUE(read);
+    EXPECT_EQ(restarted.load("flag"), "mine");
+    EXPECT_EQ(restarted.revision("flag"), read);
+    ASSERT_TRUE(FileCacheProvider(folder, cryptor).save("mine", "flag"));
+    EXPECT_EQ(restarted.revision("flag"), std::nullopt) << "the same bytes, written again by another";
 }
 
 TEST_F(FileCacheProviderTest, ASaveCutShortLeavesNoTemporaryOnceTheCacheIsMadeAgain) {

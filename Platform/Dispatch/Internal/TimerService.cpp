@@ -1,5 +1,7 @@
 #include "Platform/Dispatch/Internal/TimerService.h"
 
+#include "Platform/Dispatch/ProcessExit.h"
+
 #include <thread>
 #include <vector>
 
@@ -72,6 +74,7 @@ void TimerService::fireDue(Clock* expected) {
 }
 
 void TimerService::timerThreadLoop() {
+    const ExitWatch watch;
     std::unique_lock lock(mutex_);
     for (;;) {
         if (timers_.empty() || !followsSystemClock()) {

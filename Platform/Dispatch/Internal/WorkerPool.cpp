@@ -1,11 +1,11 @@
 #include "Platform/Dispatch/Internal/WorkerPool.h"
 
+#include "Platform/Dispatch/Internal/ExitSequence.h"
+#include "Platform/Dispatch/ProcessExit.h"
+
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <thread>
-
-#include <unistd.h>
 
 namespace platform::dispatch::internal {
 
@@ -18,44 +18,22 @@ constexpr auto spinTime = std::chrono::microseconds(100);
 // cores for the threads that do the work.
 constexpr std::size_t maxSpinners = 2;
 
+// Whether the calling thread is one of the pool's.
+thread_local bool isWorkerThread = false;
+
 }  // namespace
-
-// Stops the pool when destroyed. exit() destroys the thread-local objects of the thread that calls it
-// before any static object and before any exit handler, so one held by the main thread stops the pool
-// at the very start of the process's exit. A process whose main thread never submits a task (nor
-// registers an exit stop) stops the pool from an exit handler registered when the pool was made, which
-// runs before the handlers of libraries first used after that.
-class WorkerPool::StopAtExit {
-public:
-    ~StopAtExit() { WorkerPool::shared().stop(); }
-
-    static void holdOnMainThread() {
-        thread_local const bool isMainThread = gettid() == getpid();
-        if (!isMainThread) return;
-        thread_local StopAtExit stopAtExit;
-    }
-};
 
 WorkerPool& WorkerPool::shared() {
     // Blocks may wait on each other (semaphores, groups, sync calls), so the bound is well above the
     // number of cores; threads are only made when no idle one is left.
-    static WorkerPool* pool = [] {
-        auto* made = new WorkerPool(std::max<std::size_t>(64, 4 * std::thread::hardware_concurrency()));
-        std::atexit([] { WorkerPool::shared().stop(); });
-        return made;
-    }();
+    static auto* pool = new WorkerPool(std::max<std::size_t>(64, 4 * std::thread::hardware_concurrency()));
     return *pool;
-}
-
-void WorkerPool::watchForExit() {
-    shared();
-    StopAtExit::holdOnMainThread();
 }
 
 WorkerPool::WorkerPool(std::size_t maxThreads) : maxThreads_(maxThreads) {}
 
 void WorkerPool::submit(std::function<void()> task) {
-    StopAtExit::holdOnMainThread();
+    watchMainThreadForExit();
     Sleeper* woken = nullptr;
     bool addThread = false;
     {
@@ -123,6 +101,8 @@ bool WorkerPool::spin(std::unique_lock<std::mutex>& lock, Sleeper& self) {
 }
 
 void WorkerPool::workerLoop() {
+    const ExitWatch watch;
+    isWorkerThread = true;
     Sleeper self;
     std::unique_lock lock(mutex_);
     --arriving_;  // started for a task
@@ -142,16 +122,15 @@ void WorkerPool::workerLoop() {
 }
 
 void WorkerPool::stop() {
-    const auto deadline = std::chrono::steady_clock::now() + kExitGrace;
-    {
-        std::lock_guard lock(mutex_);
-        if (stopped()) return;
-        stopped_.store(true, std::memory_order_release);
-    }
-    // The other layers stop taking work too before anyone waits, so that all wait out one grace.
-    runProcessExitStops(deadline);
+    std::lock_guard lock(mutex_);
+    stopped_.store(true, std::memory_order_release);
+}
+
+bool WorkerPool::waitForRunningTasks(std::chrono::steady_clock::time_point deadline) {
     std::unique_lock lock(mutex_);
-    asleepChanged_.wait_until(lock, deadline, [this] { return sleepers_.size() == threads_; });
+    // A task that called exit() is never going to sleep.
+    const std::size_t caller = isWorkerThread ? 1 : 0;
+    return asleepChanged_.wait_until(lock, deadline, [&] { return sleepers_.size() + caller == threads_; });
 }
 
 }  // namespace platform::dispatch::internal

@@ -10,17 +10,15 @@
 // tasks than there are such tasks: each of those takes one, and a busy thread that is done takes the
 // next itself. The pool lives for the whole process (it is never destroyed).
 //
-// When the process exits, the pool stops before any static object is destroyed and before the exit
-// handlers of the libraries that tasks use (see WorkerPool.cpp): no task starts from then on, the stops
-// registered with atProcessExit run (ProcessExit.h), and the tasks that are running finish (exit waits
-// for them, up to kExitGrace). Tasks still waiting are kept, never run nor destroyed, so no code of ours
-// runs while the process is tearing down.
+// The process's exit sequence (ProcessExit.h) stops the pool: no task starts from then on, and the sequence
+// waits for the tasks that are running, up to kExitGrace. Tasks still waiting are kept, never run nor
+// destroyed, so no code of ours runs while the process is tearing down. A worker thread holds an ExitWatch:
+// a task that calls exit() starts the sequence, which does not wait for that task.
 //
-// Thread safety: submit() and stopped() may be called from any thread. Internal to Platform/Dispatch.
+// Thread safety: every function may be called from any thread. Internal to Platform/Dispatch.
 #pragma once
 
 #include "Platform/Dispatch/Export.h"
-#include "Platform/Dispatch/ProcessExit.h"
 
 #include <atomic>
 #include <chrono>
@@ -33,15 +31,9 @@
 
 namespace platform::dispatch::internal {
 
-// Runs the stops registered with atProcessExit, once (ProcessExit.cpp); the pool calls it as it stops.
-void runProcessExitStops(std::chrono::steady_clock::time_point deadline);
-
 class PLATFORM_DISPATCH_EXPORT WorkerPool {
 public:
     static WorkerPool& shared();
-    // Makes sure the pool sees the start of the process's exit (see WorkerPool.cpp), also when the main
-    // thread never submits a task.
-    static void watchForExit();
 
     WorkerPool(const WorkerPool&) = delete;
     WorkerPool& operator=(const WorkerPool&) = delete;
@@ -55,12 +47,16 @@ public:
     // may change at once). A thread that runs blocks back to back then gives way to such tasks.
     bool hasUnassignedTasks() const { return unassignedTasks_.load(std::memory_order_relaxed) != 0; }
 
-private:
-    class StopAtExit;
+    // Takes no task from now on (the process exits): waiting and later tasks are kept unrun.
+    void stop();
+    // Returns once every task running on another thread than the caller's has finished, true, or at
+    // `deadline`, false when some still run.
+    // REQUIRES: stop() was called.
+    bool waitForRunningTasks(std::chrono::steady_clock::time_point deadline);
 
+private:
     explicit WorkerPool(std::size_t maxThreads);
     void workerLoop();
-    void stop();
 
     // How a worker thread sleeps or spins; the waker takes it off its stack and sets `woken`, or
     // `handed` (which the spinner polls without the lock). One per thread, living as long as the thread.

@@ -27,6 +27,7 @@ std::optional<PrimedRecordMap> PrimedRecordsStore::restore() {
     try {
         auto records = json->at("records").get<PrimedRecordMap>();
         text_.adopt(std::move(*data));
+        revision_ = cache_->revision(kCacheKey);
         return records;
     } catch (const JSON::exception&) {
         return std::nullopt;
@@ -61,12 +62,20 @@ bool PrimedRecordsStore::write(const std::function<bool()>& update) {
     lastSave_ = clock_->uptime();
     if (!cache_) return false;
     // The cache is shared, and anyone may clear it (the host's reset does): an unchanged text is left
-    // unwritten only while the cache holds it.
-    if (!update()) {
-        const auto stored = cache_->load(kCacheKey);
-        if (stored && text_.matches(*stored)) return true;
-    }
-    return cache_->save(text_.text(), kCacheKey);
+    // unwritten only while the cache holds it, which the entry's revision tells without reading it back.
+    if (!update() && holdsText()) return true;
+    const bool saved = cache_->save(text_.text(), kCacheKey);
+    revision_ = saved ? cache_->revision(kCacheKey) : std::nullopt;
+    return saved;
+}
+
+bool PrimedRecordsStore::holdsText() {
+    if (revision_ && cache_->revision(kCacheKey) == revision_) return true;
+    // The cache cannot tell (or the entry changed): what it holds is compared with the text.
+    const auto stored = cache_->load(kCacheKey);
+    if (!stored || !text_.matches(*stored)) return false;
+    revision_ = cache_->revision(kCacheKey);
+    return true;
 }
 
 }  // namespace quintarel

@@ -7,10 +7,12 @@
 // at most the notes of the last second, which the next sync primes again. Each save encodes again only
 // the object types whose notes changed since the last one, and in them only the changed notes
 // (PrimedRecordsText); the whole text is put together and written in one cache save. When no note changed
-// since the last save (or since restore() read the text back), the store first reads the entry and
-// writes nothing if the cache holds that very text, so a sync that changed no note costs a read, not a
-// write; an entry that a failed write or a clear of the shared cache (the host's reset) left behind is
-// written again. The store is the only writer of its key.
+// since the last save (or since restore() read the text back), the store writes nothing if the cache holds
+// that very text: it knows so from the entry's revision (tessaline::Cache::revision) when it is still the
+// one of that save or read, and else reads the entry back and compares. So a sync that changed no note
+// costs neither a write nor, with a cache that keeps revisions, a read; an entry that a failed write, a
+// clear of the shared cache (the host's reset) or another writer changed is written again. The store is the
+// only writer of its key.
 //
 // Thread safety: none; the primer calls it from its own serial executor.
 #pragma once
@@ -22,6 +24,7 @@
 #include "Quintarel/Export.h"
 #include "Tessaline/Cache.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -57,10 +60,14 @@ private:
     // Marks the time and, with a cache, brings the text up to date with `update` (which tells whether it
     // changed) and writes it unless it is unchanged and the cache holds it.
     bool write(const std::function<bool()>& update);
+    // Whether the cache holds the text of the last update(), as its revision tells or else as read back.
+    bool holdsText();
 
     const std::shared_ptr<tessaline::Cache> cache_;
     const std::shared_ptr<platform::foundation::Clock> clock_;
     std::optional<platform::foundation::Clock::Uptime> lastSave_;
+    // The entry's revision right after the last save or read of the text; nothing when the cache gave none.
+    std::optional<std::uint64_t> revision_;
     PrimedRecordsText text_;
 };
 
