@@ -8,6 +8,7 @@
 // Engines side by side: eight engine runs at once on eight threads, as several programs of a machine
 // recognise at the same time, beside one run alone; alternating, the median of each, their ratio.
 #include "Bench/BenchTiming.h"
+#include "Bench/ProgramMain.h"
 #include "CumulexPluginDocumentScanner/DocumentScanner.h"
 #include "Outside/Cumulex/TestConnection.h"
 #include "Platform/Dispatch/MainQueue.h"
@@ -149,4 +150,4 @@ BENCHMARK(BM_EightEnginesAtOnceAgainstOne)->Iterations(1)->Unit(benchmark::kSeco
 
 }  // namespace
 
-BENCHMARK_MAIN();
+BENCH_PROGRAM_MAIN()

@@ -15,8 +15,8 @@
 // and subtitle; e2e_to_chunk_floor compares the sync with it.
 //
 // Run one N a process (--benchmark_filter=BM_PrimingAgainstRawInserts/10000/), so that the peak resident
-// set counter (taken when the sync ends) belongs to that N alone. The program applies the allocator
-// settings of the host's entry (Platform/Foundation/AllocatorSettings.h) before anything else.
+// set counter (taken when the sync ends) belongs to that N alone. The program starts as the host's entry
+// does (Bench/ProgramStart.h).
 #include "Bench/PlainSession.h"
 #include "Bench/ProgramMain.h"
 #include "Dastrel/Sources/SqliteStore/Migrations.h"

@@ -29,6 +29,7 @@
 // Usage: RunnerBench [--starts N] [--records-per-type N] | RunnerBench --lists N [--lists-records N]
 #include "Bench/BareWorkerScript.h"
 #include "Bench/BenchTiming.h"
+#include "Bench/ProgramStart.h"
 #include "Bench/RunnerFloorInputs.h"
 #include "Corvessa/Common/Logger.h"
 #include "TestSupport/HostRunner/ChildRun.h"
@@ -313,6 +314,7 @@ int compareLists(const std::filesystem::path& folder, int runs, long largeRecord
 }  // namespace
 
 int main(int argc, char** argv) {
+    bench::startAsTheProgram();
     int starts = 5;
     long recordsPerType = 3334;
     int listRuns = 0;

@@ -20,6 +20,7 @@
 #include "Bench/BareWorkerScript.h"
 #include "Bench/BenchTiming.h"
 #include "Bench/PlainSession.h"
+#include "Bench/ProgramStart.h"
 #include "Bench/RunnerFloorInputs.h"
 #include "Bench/StoreReadFloor.h"
 #include "Dastrel/Sources/SqliteStore/Migrations.h"
@@ -178,6 +179,7 @@ Parts run(const Arguments& arguments) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    bench::startAsTheProgram();
     Arguments arguments;
     for (int index = 1; index + 1 < argc; index += 2) {
         const std::string option = argv[index];
