@@ -146,7 +146,7 @@ void BM_DraftsListBesideFloor(benchmark::State& state) {
                                              ravensel::ComponentContext(std::nullopt, provider, api), model),
                                          phone);
         platform::declarative::Driver driver(host, clock);
-        while (model->records.read([](const auto& rows) { return rows.size(); }) != kDrafts || model->isLoading.get()) {
+        while (model->records.read([](const auto& rows) { return rows->size(); }) != kDrafts || model->isLoading.get()) {
             if (platform::dispatch::MainQueue::drain() == 0) std::this_thread::yield();
         }
         loads.push_back(secondsSince(start));
@@ -158,8 +158,8 @@ void BM_DraftsListBesideFloor(benchmark::State& state) {
     state.counters["floor_ms_median"] = median(floors) * 1000;
     state.counters["list_to_floor"] = median(lists) / median(floors);
     state.counters["getQueue_ms_median"] = median(queues) * 1000;
-    // Where the time goes: the load until the rows are published (queue, metadata, row records with their
-    // error bodies), the rest is the render.
+    // Where the time goes: the load until the rows are published (queue, metadata), the rest is the render,
+    // which makes the records of the rows it builds.
     state.counters["load_ms_median"] = median(loads) * 1000;
     registry->removeAll();
     platform::dispatch::resetClock();
