@@ -157,7 +157,8 @@ void BM_DraftsListBesideFloor(benchmark::State& state) {
                                              ravensel::ComponentContext(std::nullopt, provider, api), model),
                                          phone);
         platform::declarative::Driver driver(host, clock);
-        while (model->records.read([](const auto& rows) { return rows->size(); }) != kDrafts || model->isLoading.get()) {
+        while (model->records.read([](const auto& rows) { return rows->size(); }) != kDrafts ||
+               model->isLoading.get()) {
             if (platform::dispatch::MainQueue::drain() == 0) std::this_thread::yield();
         }
         loads.push_back(secondsSince(start));

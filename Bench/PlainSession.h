@@ -22,8 +22,8 @@ inline std::shared_ptr<platform::net::URLSession> plainSession(const std::string
 }
 
 // Sends `request`; its result (a response of any HTTP status, or a transport failure) comes to the future.
-inline std::future<platform::foundation::Result<platform::net::Response>> send(platform::net::URLSession& session,
-                                                                              platform::foundation::URLRequest request) {
+inline std::future<platform::foundation::Result<platform::net::Response>> send(
+    platform::net::URLSession& session, platform::foundation::URLRequest request) {
     auto answer = std::make_shared<std::promise<platform::foundation::Result<platform::net::Response>>>();
     auto future = answer->get_future();
     session.dataTask(std::move(request), [answer](auto result) { answer->set_value(std::move(result)); });

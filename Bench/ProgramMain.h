@@ -6,12 +6,12 @@
 
 #include <benchmark/benchmark.h>
 
-#define BENCH_PROGRAM_MAIN()                                          \
-    int main(int argc, char** argv) {                                 \
-        bench::startAsTheProgram();                                   \
-        benchmark::Initialize(&argc, argv);                           \
+#define BENCH_PROGRAM_MAIN()                                              \
+    int main(int argc, char** argv) {                                     \
+        bench::startAsTheProgram();                                       \
+        benchmark::Initialize(&argc, argv);                               \
         if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1; \
-        benchmark::RunSpecifiedBenchmarks();                          \
-        benchmark::Shutdown();                                        \
-        return 0;                                                     \
+        benchmark::RunSpecifiedBenchmarks();                              \
+        benchmark::Shutdown();                                            \
+        return 0;                                                         \
     }

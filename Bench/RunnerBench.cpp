@@ -186,7 +186,8 @@ std::string wholeRun(const std::filesystem::path& folder, int limit, long record
 // The runtime's stores under the data root `dataRoot`: each store's id and the folder of its values' files.
 std::vector<std::pair<std::string, std::filesystem::path>> runtimeStoreFolders(const std::filesystem::path& dataRoot) {
     const auto folder = dataRoot / "QuorvaneSDK" / "KeyValueStores";
-    const auto prefix = corvessa::testing::EncryptedFileKeyValueStore::fileStoreName(gallowin::GallowinApp::appName, "");
+    const auto prefix =
+        corvessa::testing::EncryptedFileKeyValueStore::fileStoreName(gallowin::GallowinApp::appName, "");
     const std::string suffix = ".kvs.d";
     std::vector<std::pair<std::string, std::filesystem::path>> stores;
     if (!std::filesystem::is_directory(folder)) return stores;
@@ -194,7 +195,9 @@ std::vector<std::pair<std::string, std::filesystem::path>> runtimeStoreFolders(c
         const auto name = entry.path().filename().string();
         if (!entry.is_directory() || !name.ends_with(suffix)) continue;
         const auto storeName = platform::foundation::percentDecode(name.substr(0, name.size() - suffix.size()));
-        if (storeName && storeName->starts_with(prefix)) stores.emplace_back(storeName->substr(prefix.size()), entry.path());
+        if (storeName && storeName->starts_with(prefix)) {
+            stores.emplace_back(storeName->substr(prefix.size()), entry.path());
+        }
     }
     return stores;
 }
@@ -267,11 +270,12 @@ int recordStart(const std::filesystem::path& runFolder, bool cold, const std::fi
 // first tab screen. Throws std::runtime_error when it failed.
 bench::RecordedStart recordedStart(const std::filesystem::path& runFolder, bool cold) {
     const auto output = runFolder.parent_path() / (cold ? "cold-start.json" : "warm-start.json");
-    testsupport::ChildRun child(std::filesystem::read_symlink("/proc/self/exe").string(),
-                                {"--record", cold ? "cold" : "warm", "--run-folder", runFolder.string(), "--output",
-                                 output.string()});
+    testsupport::ChildRun child(
+        std::filesystem::read_symlink("/proc/self/exe").string(),
+        {"--record", cold ? "cold" : "warm", "--run-folder", runFolder.string(), "--output", output.string()});
     if (child.wait(kRunLimit) != 0) {
-        throw std::runtime_error(std::string("the ") + (cold ? "cold" : "warm") + " recording failed:\n" + child.text());
+        throw std::runtime_error(std::string("the ") + (cold ? "cold" : "warm") + " recording failed:\n" +
+                                 child.text());
     }
     return bench::RecordedStart::fromJSON(bench::readJSONFile(output));
 }

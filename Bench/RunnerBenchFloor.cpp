@@ -94,7 +94,9 @@ std::vector<std::pair<std::string, std::string>> replay(const std::vector<bench:
     std::vector<std::pair<std::string, std::string>> downloads;
     for (std::size_t index = 0; index < requests.size(); ++index) {
         auto& response = await(index);
-        if (requests[index].target.starts_with("/vwr/")) downloads.emplace_back(requests[index].target, std::move(response.body));
+        if (requests[index].target.starts_with("/vwr/")) {
+            downloads.emplace_back(requests[index].target, std::move(response.body));
+        }
     }
     return downloads;
 }

@@ -38,12 +38,16 @@ struct ReplayRequest {
 
     // `request` as the runner sent it, less the headers the client sets itself (Host, Content-Length)
     // and with a bearer token blanked out; its times from `first`.
-    static ReplayRequest from(const testsupport::RecordedRequest& request, std::chrono::steady_clock::time_point first) {
+    static ReplayRequest from(const testsupport::RecordedRequest& request,
+                              std::chrono::steady_clock::time_point first) {
         const auto since = [first](std::chrono::steady_clock::time_point time) {
             return std::chrono::duration<double>(time - first).count();
         };
-        ReplayRequest replay{request.method, request.path + (request.query.empty() ? "" : "?" + request.query), {},
-                             request.body, since(request.received),
+        ReplayRequest replay{request.method,
+                             request.path + (request.query.empty() ? "" : "?" + request.query),
+                             {},
+                             request.body,
+                             since(request.received),
                              request.answered ? std::optional(since(*request.answered)) : std::nullopt};
         for (const auto& [name, value] : request.headers) {
             if (platform::foundation::headerNamesEqual(name, "Host") ||
@@ -100,11 +104,10 @@ struct RecordedStart {
         RecordedStart start;
         for (const auto& request : object.at("requests")) {
             const auto& answered = request.at("answeredAt");
-            start.requests.push_back(
-                {request.at("method").get<std::string>(), request.at("target").get<std::string>(),
-                 request.at("headers").get<std::vector<std::pair<std::string, std::string>>>(),
-                 request.at("body").get<std::string>(), request.at("receivedAt").get<double>(),
-                 answered.is_null() ? std::nullopt : std::optional(answered.get<double>())});
+            start.requests.push_back({request.at("method").get<std::string>(), request.at("target").get<std::string>(),
+                                      request.at("headers").get<std::vector<std::pair<std::string, std::string>>>(),
+                                      request.at("body").get<std::string>(), request.at("receivedAt").get<double>(),
+                                      answered.is_null() ? std::nullopt : std::optional(answered.get<double>())});
         }
         start.reads = object.at("reads").get<std::vector<StoreKeys>>();
         return start;

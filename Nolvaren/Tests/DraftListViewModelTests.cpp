@@ -251,8 +251,8 @@ TEST_F(DraftListViewModelTest, RowsAreMadeWhenAskedForAsTheEagerConversionMakesT
         R"("fieldErrors":{"Rating":[{"field":"Rating","message":"Tom &amp; Jerry &lt;b&gt;","errorCode":"ENTITY_IS_DELETED"}]}}}])";
     const std::vector<dastrel::DraftQueueItem> items{
         draft("d1", "r1", "Account"), draft("d2", "r2", "Case", htmlBody),
-        draft("d3", "r3", "Account", "<html><body>Internal error</body></html>"), draft("d4", "r4", {}, std::nullopt, true),
-        draft("d5")};
+        draft("d3", "r3", "Account", "<html><body>Internal error</body></html>"),
+        draft("d4", "r4", {}, std::nullopt, true), draft("d5")};
     platform.drafts->setState({DraftQueueState::error, items});
     makeModel();
     load();

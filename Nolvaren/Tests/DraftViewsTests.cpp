@@ -339,7 +339,8 @@ TEST_F(DraftListComponentTest, PlaceholdersWhileLoadingThenRowsMarkedFirstAndLas
 TEST_F(DraftListComponentTest, ALongListDecodesOnlyTheErrorBodiesOfTheRowsItShows) {
     std::vector<dastrel::DraftQueueItem> items;
     for (int index = 0; index < 200; ++index) {
-        items.push_back(draft("d" + std::to_string(index), "r" + std::to_string(index), std::nullopt, "not an envelope"));
+        items.push_back(
+            draft("d" + std::to_string(index), "r" + std::to_string(index), std::nullopt, "not an envelope"));
     }
     platform.drafts->setState({DraftQueueState::error, items});
     dcl::Environment phone;

@@ -126,8 +126,8 @@ void DraftListViewModel::fetchObjectInfos(std::uint64_t load, std::vector<DraftQ
 void DraftListViewModel::publish(std::uint64_t load, std::vector<DraftQueueItem> items,
                                  std::vector<ObjectRepresentation> infos) {
     auto self = shared_from_this();
-    auto rows = std::make_shared<const DraftRowRecords>(std::move(items), std::move(infos),
-                                                        api_ ? api_->logger() : nullptr);
+    auto rows =
+        std::make_shared<const DraftRowRecords>(std::move(items), std::move(infos), api_ ? api_->logger() : nullptr);
     toMainQueue([self, load, rows = std::move(rows)] {
         if (load < self->latestPublishedLoad_) return;
         self->latestPublishedLoad_ = load;

@@ -22,7 +22,9 @@ DraftErrorSummary errorSummary(const DraftQueueItem& item, const std::shared_ptr
     if (!item.error || !item.error->bodyString) return {};
     auto decoded = decodeDraftErrorBody(*item.error->bodyString);
     if (auto* failure = std::get_if<DraftErrorDecodingFailure>(&decoded)) {
-        if (logger) logger->log("Unable to decode DraftErrorEnvelope: " + failure->description, tessaline::LogLevel::error);
+        if (logger) {
+            logger->log("Unable to decode DraftErrorEnvelope: " + failure->description, tessaline::LogLevel::error);
+        }
         return {};
     }
     return std::get<DraftErrorSummary>(std::move(decoded));
@@ -41,11 +43,13 @@ const RecordRepresentation& DraftRowRecords::at(std::size_t index) const {
     return *slot;
 }
 
-RecordRepresentation DraftRowRecords::rowRecord(const DraftQueueItem& item, const std::vector<ObjectRepresentation>& infos,
+RecordRepresentation DraftRowRecords::rowRecord(const DraftQueueItem& item,
+                                                const std::vector<ObjectRepresentation>& infos,
                                                 const std::shared_ptr<tessaline::Logger>& logger) {
     const auto objectType = item.targetApiName().value_or("Draft");
-    const auto info = std::find_if(infos.begin(), infos.end(),
-                                   [&](const ObjectRepresentation& candidate) { return candidate.objectType() == objectType; });
+    const auto info = std::find_if(infos.begin(), infos.end(), [&](const ObjectRepresentation& candidate) {
+        return candidate.objectType() == objectType;
+    });
     const bool matched = info != infos.end();
     auto summary = errorSummary(item, logger);
     FreeJSONArray errors(summary.messages.begin(), summary.messages.end());
@@ -58,10 +62,9 @@ RecordRepresentation DraftRowRecords::rowRecord(const DraftQueueItem& item, cons
         {"unresolvable", summary.unresolvable},
         {"labelPlural", wrapped(matched ? info->labelPlural() : objectType)},
     };
-    return RecordRepresentation(item.targetId.value_or(item.id), objectType,
-                                matched ? std::optional(info->theme().iconUrl()) : std::nullopt,
-                                matched ? std::optional(info->theme().iconColor()) : std::nullopt, {}, std::move(fields),
-                                std::nullopt);
+    return RecordRepresentation(
+        item.targetId.value_or(item.id), objectType, matched ? std::optional(info->theme().iconUrl()) : std::nullopt,
+        matched ? std::optional(info->theme().iconColor()) : std::nullopt, {}, std::move(fields), std::nullopt);
 }
 
 }  // namespace nolvaren
