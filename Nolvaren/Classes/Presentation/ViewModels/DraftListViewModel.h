@@ -57,7 +57,7 @@ public:
     DraftListViewModel& operator=(const DraftListViewModel&) = delete;
 
     platform::reactive::Published<bool> isLoading{*this, false};
-    // One row per draft, in the order of the draft queue.
+    // One row per draft, in the order of the draft queue; its rows are asked for on the main thread.
     platform::reactive::Published<std::shared_ptr<const DraftRowRecords>> records{
         *this, std::make_shared<const DraftRowRecords>(std::vector<dastrel::DraftQueueItem>{},
                                                        std::vector<ravensel::ObjectRepresentation>{}, nullptr)};
