@@ -25,6 +25,7 @@
 #include "Yarrowel/MoreActions/MoreActionsViewController.h"
 
 #include "Bench/BenchTiming.h"
+#include "Bench/ProgramMain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -261,4 +262,4 @@ BENCHMARK(BM_SheetOpenBesidePlainTable)->Unit(benchmark::kMillisecond)->Iteratio
 
 }  // namespace
 
-BENCHMARK_MAIN();
+BENCH_PROGRAM_MAIN()

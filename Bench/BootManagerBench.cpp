@@ -33,6 +33,7 @@
 #include "Bench/BareWorkerScript.h"
 #include "Bench/BenchTiming.h"
 #include "Bench/PlainSession.h"
+#include "Bench/ProgramMain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -366,4 +367,4 @@ BENCHMARK(BM_BootManagerBoot)->Arg(50)->Arg(400)->Iterations(10)->Unit(benchmark
 
 }  // namespace
 
-BENCHMARK_MAIN();
+BENCH_PROGRAM_MAIN()

@@ -22,6 +22,7 @@
 
 #include "Bench/BareWorkerScript.h"
 #include "Bench/BenchTiming.h"
+#include "Bench/ProgramMain.h"
 
 #include <nlohmann/json.hpp>
 
@@ -211,4 +212,4 @@ BENCHMARK(BM_ListQueryBesideFloor)->Iterations(10)->Unit(benchmark::kMillisecond
 
 }  // namespace
 
-BENCHMARK_MAIN();
+BENCH_PROGRAM_MAIN()

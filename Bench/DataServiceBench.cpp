@@ -13,6 +13,7 @@
 #include "Platform/Script/ScriptValue.h"
 
 #include "Bench/BenchTiming.h"
+#include "Bench/ProgramMain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -111,4 +112,4 @@ BENCHMARK(BM_AdapterInvokes)->Iterations(3)->Unit(benchmark::kMillisecond)->UseR
 
 }  // namespace
 
-BENCHMARK_MAIN();
+BENCH_PROGRAM_MAIN()

@@ -10,6 +10,7 @@
 // Counters: the medians (ms), their ratio (goal: at most 3) and the floor's getQueue alone.
 #include "Bench/BareList.h"
 #include "Bench/BenchTiming.h"
+#include "Bench/ProgramMain.h"
 #include "Dastrel/Sources/Core/DataServiceProtocol.h"
 #include "Dastrel/Sources/Core/DraftManagerProtocol.h"
 #include "Kestrimo/UVM/UVMComponents.h"
@@ -178,4 +179,4 @@ BENCHMARK(BM_DeveloperDraftsListBesideFloor)->Iterations(1)->Unit(benchmark::kMi
 
 }  // namespace
 
-BENCHMARK_MAIN();
+BENCH_PROGRAM_MAIN()

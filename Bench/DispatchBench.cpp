@@ -12,6 +12,7 @@
 #include "Platform/Dispatch/DispatchQueue.h"
 
 #include "Bench/BenchTiming.h"
+#include "Bench/ProgramMain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -316,4 +317,4 @@ BENCHMARK(BM_ThreadPipeline)->Arg(0)->Arg(kRounds5us)->UseRealTime()->Unit(bench
 
 }  // namespace
 
-BENCHMARK_MAIN();
+BENCH_PROGRAM_MAIN()

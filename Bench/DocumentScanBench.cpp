@@ -1,13 +1,18 @@
 // Scan latency of the document scanner: a page image of 1240 x 1754 pixels (A4 at 150 dpi, printed text
 // laid out over it) scanned through the bridge method "scan" with INPUT_IMAGE, from the call to the
 // answer (Base64 and header checks on the scanner's queue, PNG decoding on the main queue, recognition
-// and conversion, the answer encoded for the page), beside the OCR engine alone on the same decoded
-// image (new engine, set image, recognise, iterate the words with their boxes). Alternating runs; the
+// and conversion, the answer encoded for the page), beside its floor: the least program that reads the same
+// words from the same input, the page's PNG taken from the same Base64 text and decoded, then the OCR engine
+// alone on the decoded image (new engine, set image, recognise, iterate the words with their boxes). Each scan
+// is handed the page as a PNG in Base64, so nothing less than decoding both each time reaches the engine's
+// input; the checks, the queues and the answer's encoding are the scanner's own. Alternating runs; the
 // medians, their ratio and the median of each pair's ratio.
 //
 // Engines side by side: eight engine runs at once on eight threads, as several programs of a machine
-// recognise at the same time, beside one run alone; alternating, the median of each, their ratio.
+// recognise at the same time, beside one run alone (on an image decoded once beforehand: a scaling check
+// of the engine, not a floor); alternating, the median of each, their ratio.
 #include "Bench/BenchTiming.h"
+#include "Bench/ProgramMain.h"
 #include "CumulexPluginDocumentScanner/DocumentScanner.h"
 #include "Outside/Cumulex/TestConnection.h"
 #include "Platform/Dispatch/MainQueue.h"
@@ -24,8 +29,10 @@
 #include <algorithm>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -65,9 +72,8 @@ double scanThroughBridge(outside::cumulex::TestConnection& connection, const JSO
     return seconds;
 }
 
-// The engine alone on the decoded image: new engine, set image, recognise, iterate words and boxes.
-double engineAlone(const platform::ui::Bitmap& bitmap, std::size_t& words) {
-    const auto start = std::chrono::steady_clock::now();
+// New engine, set image, recognise, iterate the words and their boxes; `words` the words read.
+void recognise(const platform::ui::Bitmap& bitmap, std::size_t& words) {
     const platform::textrecognition::OneEngineThread oneThread;  // as the recogniser runs it
     tesseract::TessBaseAPI engine;
     if (engine.Init(nullptr, "eng", tesseract::OEM_LSTM_ONLY) != 0) throw std::runtime_error("no eng data");
@@ -86,35 +92,49 @@ double engineAlone(const platform::ui::Bitmap& bitmap, std::size_t& words) {
             if (text) ++words;
         } while (iterator->Next(tesseract::RIL_WORD));
     }
+}
+
+// The engine alone on the decoded image.
+double engineAlone(const platform::ui::Bitmap& bitmap, std::size_t& words) {
+    const auto start = std::chrono::steady_clock::now();
+    recognise(bitmap, words);
     return bench::secondsSince(start);
 }
 
-void BM_ScanAgainstEngineAlone(benchmark::State& state) {
-    const auto png = pagePNG();
-    const JSON options = {{"imageSource", "INPUT_IMAGE"},
-                          {"inputImageBytes", {"data:image/png;base64," + platform::foundation::base64Encoded(png)}}};
-    const auto decoded = platform::ui::ImageCodec::decode(png);
+// The floor of a scan: the page's PNG from its Base64 text, decoded, then the engine alone on it.
+double decodeAndRecognise(const std::string& base64, std::size_t& words) {
+    const auto start = std::chrono::steady_clock::now();
+    const auto png = platform::foundation::base64Decoded(base64);
+    const auto image = png ? platform::ui::ImageCodec::decode(*png) : std::nullopt;
+    if (!image || !image->pixels()) throw std::runtime_error("the page does not decode");
+    recognise(*image->pixels(), words);
+    return bench::secondsSince(start);
+}
+
+void BM_ScanAgainstFloor(benchmark::State& state) {
+    const auto base64 = platform::foundation::base64Encoded(pagePNG());
+    const JSON options = {{"imageSource", "INPUT_IMAGE"}, {"inputImageBytes", {"data:image/png;base64," + base64}}};
     auto scanner = cumulexplugindocumentscanner::DocumentScanner::make([](auto, bool) {}, nullptr);
     outside::cumulex::TestConnection connection(*scanner);
-    std::vector<double> scans, engines, pairRatios;
+    std::vector<double> scans, floors, pairRatios;
     std::size_t words = 0;
     for (auto _ : state) {
         for (int run = 0; run < kRuns; ++run) {
             scans.push_back(scanThroughBridge(connection, options));
-            engines.push_back(engineAlone(*decoded->pixels(), words));
-            pairRatios.push_back(scans.back() / engines.back());
+            floors.push_back(decodeAndRecognise(base64, words));
+            pairRatios.push_back(scans.back() / floors.back());
         }
     }
-    const double scan = bench::median(scans), engine = bench::median(engines);
+    const double scan = bench::median(scans), floor = bench::median(floors);
     state.counters["scan_median_s"] = scan;
-    state.counters["engine_median_s"] = engine;
-    state.counters["scan_to_engine"] = scan / engine;
-    // Each scan against the engine run right after it: a load that drifts slowly does not move it.
+    state.counters["floor_median_s"] = floor;
+    state.counters["scan_to_floor"] = scan / floor;
+    // Each scan against the floor run right after it: a load that drifts slowly does not move it.
     state.counters["pair_ratio_median"] = bench::median(pairRatios);
     state.counters["words"] = double(words);
 }
 
-BENCHMARK(BM_ScanAgainstEngineAlone)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_ScanAgainstFloor)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 constexpr int kEnginesAtOnce = 8;
 constexpr int kBatches = 5;
@@ -149,4 +169,4 @@ BENCHMARK(BM_EightEnginesAtOnceAgainstOne)->Iterations(1)->Unit(benchmark::kSeco
 
 }  // namespace
 
-BENCHMARK_MAIN();
+BENCH_PROGRAM_MAIN()

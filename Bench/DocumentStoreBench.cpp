@@ -4,6 +4,7 @@
 // with the same settings (raw key, WAL, synchronous NORMAL) and the same table and expression indexes.
 // Runs of each kind alternate in one process; the counters are the medians (ms) and both ratios.
 #include "Bench/BenchTiming.h"
+#include "Bench/ProgramMain.h"
 #include "Outside/QuorvaneSDK/QVVaultlyn.h"
 #include "Platform/Foundation/Hex.h"
 #include "Platform/Foundation/JSON.h"
@@ -165,4 +166,4 @@ void BM_DocumentStoreAgainstRawStatements(benchmark::State& state) {
 
 BENCHMARK(BM_DocumentStoreAgainstRawStatements)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+BENCH_PROGRAM_MAIN()

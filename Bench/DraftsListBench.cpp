@@ -1,12 +1,15 @@
 // The drafts list: 500 drafts over 5 object types, half of them failed with a three-message HTML error
 // body, from the component's first getDraftRows() until the list is rendered (the driver settled; the host
-// has a phone's viewport, so the list builds the rows of its window),
-// beside its floor: the least program that shows the same rows, the draft manager's getQueue of the same queue
-// (the manager answers it the way the worker's does, by decoding the queue's JSON text) and then a bare list of
-// the drafts, each row its record id, object type and state as plain texts, rendered in a host with the same
-// viewport, building the rows of its window (Bench/BareList.h). Object metadata comes from memory. Runs
-// alternate in one process; the counters are the medians, their ratio, the floor's getQueue alone and the load
-// part of the list time.
+// has a phone's viewport, so the list builds the rows of its window), beside its floor: the least program that
+// shows the same rows. It reads the queue with the draft manager's getQueue (the manager answers it the way the
+// worker's does, by decoding the queue's JSON text), then renders a bare list of the drafts in a host with the
+// same viewport, building the rows of its window (Bench/BareList.h): each row its record id, object type and
+// state, and a failed draft's row the messages of its error body as plain text, the body decoded when the row is
+// built (with the drafts list's own decoder, so that a body that does not read shows no message, as the rows
+// show it). Nothing less shows the rows: the queue must be read, and a row shown must have its draft's
+// messages. Object metadata comes from memory. Runs alternate in one process; the counters are the medians,
+// their ratio, the floor's getQueue alone and the load part of the list time.
+#include "Nolvaren/Classes/Presentation/ViewModels/DraftErrorEnvelope.h"
 #include "Nolvaren/Classes/Presentation/ViewModels/DraftListViewModel.h"
 #include "Nolvaren/Classes/Presentation/Views/Lists/RVLPluginDraftList.h"
 
@@ -32,6 +35,7 @@
 #include <chrono>
 #include <future>
 #include <thread>
+#include <variant>
 
 namespace {
 
@@ -127,8 +131,15 @@ void BM_DraftsListBesideFloor(benchmark::State& state) {
         queues.push_back(secondsSince(start));
         const auto built = bench::renderBareList(items.size(), [&items](std::size_t index) {
             const auto& item = items[index];
-            return std::vector<std::string>{item.targetId.value_or(""), item.targetApiName().value_or(""),
-                                            dastrel::toRawValue(item.state)};
+            std::vector<std::string> texts{item.targetId.value_or(""), item.targetApiName().value_or(""),
+                                           dastrel::toRawValue(item.state)};
+            if (item.error && item.error->bodyString) {
+                auto decoded = nolvaren::decodeDraftErrorBody(*item.error->bodyString);
+                if (auto* summary = std::get_if<nolvaren::DraftErrorSummary>(&decoded)) {
+                    texts.insert(texts.end(), summary->messages.begin(), summary->messages.end());
+                }
+            }
+            return texts;
         });
         floors.push_back(secondsSince(start));
         if (items.size() != kDrafts || built == 0) {
@@ -146,7 +157,8 @@ void BM_DraftsListBesideFloor(benchmark::State& state) {
                                              ravensel::ComponentContext(std::nullopt, provider, api), model),
                                          phone);
         platform::declarative::Driver driver(host, clock);
-        while (model->records.read([](const auto& rows) { return rows.size(); }) != kDrafts || model->isLoading.get()) {
+        while (model->records.read([](const auto& rows) { return rows->size(); }) != kDrafts ||
+               model->isLoading.get()) {
             if (platform::dispatch::MainQueue::drain() == 0) std::this_thread::yield();
         }
         loads.push_back(secondsSince(start));
@@ -158,8 +170,8 @@ void BM_DraftsListBesideFloor(benchmark::State& state) {
     state.counters["floor_ms_median"] = median(floors) * 1000;
     state.counters["list_to_floor"] = median(lists) / median(floors);
     state.counters["getQueue_ms_median"] = median(queues) * 1000;
-    // Where the time goes: the load until the rows are published (queue, metadata, row records with their
-    // error bodies), the rest is the render.
+    // Where the time goes: the load until the rows are published (queue, metadata), the rest is the render,
+    // which makes the records of the rows it builds.
     state.counters["load_ms_median"] = median(loads) * 1000;
     registry->removeAll();
     platform::dispatch::resetClock();

@@ -10,6 +10,7 @@
 // each entry the same way before it writes it; the cache seals on the calling thread, so main_ms holds that.
 // Prints the medians per round (one start for (a), one save for (b)) and the ratios to the floor.
 #include "Bench/BenchTiming.h"
+#include "Bench/ProgramMain.h"
 #include "Outside/TessalineImplementation/FileCacheProvider.h"
 #include "Platform/Security/AESGCM.h"
 #include "TestSupport/ContractDoubles/TemporaryDataRoot.h"
@@ -106,4 +107,4 @@ BENCHMARK(BM_LargeEntrySaveAgainstFloor)->Iterations(1)->Unit(benchmark::kMillis
 
 }  // namespace
 
-BENCHMARK_MAIN();
+BENCH_PROGRAM_MAIN()

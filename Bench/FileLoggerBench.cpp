@@ -8,6 +8,7 @@
 // the medians of each side's µs a line and their ratio (logger to floor), and of each side's processor µs
 // a line (every thread of the process).
 #include "Bench/BenchTiming.h"
+#include "Bench/ProgramMain.h"
 #include "Outside/QuorvaneSDK/QVFileLogger.h"
 #include "TestSupport/ContractDoubles/TemporaryDataRoot.h"
 
@@ -121,4 +122,4 @@ BENCHMARK(BM_LineAgainstOneWrite)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+BENCH_PROGRAM_MAIN()

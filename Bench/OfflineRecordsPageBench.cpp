@@ -3,11 +3,12 @@
 // record list and "rvl/recordRow" row template, each record converted from its primed note when the list
 // builds its row), beside its floor. Runs alternate; medians and their ratio in one run.
 //
-// The floor is the least program that shows the same rows: the record components' list, without header,
-// in the same page host and hosting controller with the same row template, over rows that share the
-// primed notes (no copy) and convert a note into its record when the list asks for that row, as any first
-// render of primed records must for the rows it builds. Its rows are made afresh for each build, as a new
-// page's are.
+// The floor is the least program that shows the same rows: a bare list of the primed notes, each row the
+// note's texts (its name and subtitle) as plain texts, declared on demand so that it builds only the rows of
+// its window, rendered in a host with the page's viewport (Bench/BareList.h), as RecordListBench's floor is.
+// Nothing less shows the rows: each row shown must read its note's texts, and rows outside the window are
+// made by neither side. The conversion of a note into a record, the record components and the header are the
+// page's own.
 #include "Ivrendale/BetaPlatformAPI.h"
 #include "Ivrendale/PrimerProvider.h"
 #include "Ivrendale/PrimingService.h"
@@ -20,11 +21,6 @@
 #include "Quintarel/Classes/Presentation/Download/PrimerViewModel.h"
 #include "Quintarel/Classes/Presentation/Download/QuintarelPrimer.h"
 #include "Quintarel/Classes/Presentation/Providers/PackletViewProvider.h"
-#include "Quintarel/Classes/Presentation/Utils/PackletRecordUtils.h"
-#include "Quintarel/Classes/Presentation/ViewModels/RecordsListViewModel.h"
-#include "Ravensel/BaseComponents/QuorvaneList.h"
-#include "Ravensel/BaseComponents/ViewModels/RecordRows.h"
-#include "Ravensel/Mapper/UVMMap.h"
 #include "Ravensel/Providers/ViewProviders/ViewProviderService.h"
 #include "Ravensel/RVLComponents/RVLRootView.h"
 #include "Ravensel/RVLComponents/ViewModels/RVLRootVM.h"
@@ -36,6 +32,7 @@
 #include "TestSupport/Navigation/RecordingNavigation.h"
 #include "Venhallow/FeatureFlagManager.h"
 
+#include "Bench/BareList.h"
 #include "Bench/BenchTiming.h"
 #include "Bench/ProgramMain.h"
 
@@ -53,7 +50,6 @@ using bench::median;
 using bench::secondsSince;
 
 constexpr int kRecords = 2000;
-constexpr const char* kPlainList = "bench/plainList";
 
 quintarel::ObjectTypeInfo accountInfo() {
     return quintarel::ObjectTypeInfo{"Account", "https://example.test/account.png", "7F8DE1", "Accounts", {}, true};
@@ -67,51 +63,6 @@ public:
     void unregisterPrimer(const std::shared_ptr<ivrendale::Primeable>&) override {}
 };
 
-// The floor's rows: the shared primed notes, each converted into its record when its row is first asked for.
-class NoteRows final : public ravensel::RecordRows {
-public:
-    explicit NoteRows(std::shared_ptr<const quintarel::PrimedRecordList> notes)
-        : notes_(std::move(notes)), converted_(notes_->size()) {}
-    std::size_t size() const override { return notes_->size(); }
-    const ravensel::RecordRepresentation& at(std::size_t index) const override {
-        auto& slot = converted_.at(index);
-        if (!slot) {
-            slot = std::make_unique<const ravensel::RecordRepresentation>(
-                quintarel::PackletRecordUtils::primedRecordToRecordRepresentation((*notes_)[index], "Account",
-                                                                                  accountInfo()));
-        }
-        return *slot;
-    }
-
-private:
-    const std::shared_ptr<const quintarel::PrimedRecordList> notes_;
-    mutable std::vector<std::unique_ptr<const ravensel::RecordRepresentation>> converted_;
-};
-
-// The floor's component: the record components' list over the notes' rows, no header, each row the node's
-// row template.
-class PlainListProvider final : public ravensel::RVLViewProvider {
-public:
-    explicit PlainListProvider(std::shared_ptr<const quintarel::PrimedRecordList> notes) : notes_(std::move(notes)) {}
-    bool canHandle(const std::string& definition) const override { return definition == kPlainList; }
-    d::Element getView(const kestrimo::UVMView& model, const ravensel::ComponentContext& context) const override {
-        auto listModel = std::make_shared<quintarel::RecordsListViewModel>(std::make_shared<const NoteRows>(notes_), 58,
-                                                                           ravensel::LoadingState::complete);
-        const auto rowTemplate = model.regions.components->components.front();
-        auto rowBuilder = [rowTemplate, context](const ravensel::RecordRepresentation& record) {
-            ravensel::ComponentContext rowContext(record, context.dataProvider, context.platformAPI, nullptr,
-                                                  context.bundleId, kestrimo::FreeJSONObject{});
-            return d::component<ravensel::UVMMap>(rowTemplate, std::move(rowContext));
-        };
-        return d::component<ravensel::QuorvaneList>(listModel, kRecords, std::string(),
-                                                    std::map<std::string, std::string>{}, true, true, std::nullopt,
-                                                    std::move(rowBuilder));
-    }
-
-private:
-    const std::shared_ptr<const quintarel::PrimedRecordList> notes_;
-};
-
 struct Platform {
     Platform() {
         platform::dispatch::MainQueue::drain();  // the view model's start-up: no primer behind it
@@ -120,7 +71,7 @@ struct Platform {
             const auto n = std::to_string(i);
             list.push_back({"001" + n, "Account " + n, "Oslo " + n, {}});
         }
-        notes = std::make_shared<const quintarel::PrimedRecordList>(list);
+        notes = list;
         primerVM->primedRecords = std::make_shared<quintarel::PrimedRecords>(
             quintarel::PrimedRecords::Records{{"Account", std::move(list)}});
         primerVM->progressStatus = std::make_shared<quintarel::PrimingProgressStatus>(
@@ -132,11 +83,7 @@ struct Platform {
         registry->add(quintarel::QuintarelPrimer::serviceIdentifier(), primer);
         registry->registerService(views, api);
         views->registerProvider(std::make_shared<quintarel::PackletViewProvider>(primerVM));
-        views->registerProvider(std::make_shared<PlainListProvider>(notes));
         offlinePage = *quintarel::UEMPageReferenceUtils(api).getPackletObjectHomeUEM("Account");
-        plainPage = offlinePage;
-        auto& slot = plainPage.view.regions.components->components.at(0).regions.components->components.at(0);
-        slot.definition = kPlainList;
     }
     ~Platform() { registry->removeAll(); }
 
@@ -160,33 +107,51 @@ struct Platform {
     std::shared_ptr<quintarel::QuintarelPrimer> primer = quintarel::QuintarelPrimer::make();
     std::shared_ptr<quintarel::PrimerViewModel> primerVM = quintarel::PrimerViewModel::make(nullptr);
     std::shared_ptr<ravensel::ViewProviderService> views = std::make_shared<ravensel::ViewProviderService>();
-    std::shared_ptr<const quintarel::PrimedRecordList> notes;
-    kestrimo::UVMRoot offlinePage{kestrimo::UVMView("x", std::nullopt, {}, kestrimo::UVMRegions(std::nullopt)), "", "", ""};
-    kestrimo::UVMRoot plainPage = offlinePage;
+    quintarel::PrimedRecordList notes;
+    kestrimo::UVMRoot offlinePage{kestrimo::UVMView("x", std::nullopt, {}, kestrimo::UVMRegions(std::nullopt)), "", "",
+                                  ""};
 };
 
-double firstRender(const Platform& platform, const kestrimo::UVMRoot& document) {
-    auto page = platform.page(document);
+struct PageRender {
+    double seconds = 0;
+    std::size_t rows = 0;
+};
+
+PageRender firstRender(const Platform& platform) {
+    auto page = platform.page(platform.offlinePage);
     const auto start = std::chrono::steady_clock::now();
     page->view();
-    const double seconds = secondsSince(start);
+    PageRender render{secondsSince(start), bench::builtListRows(page->host().tree())};
     benchmark::DoNotOptimize(page->host().tree());
-    return seconds;
+    return render;
 }
 
-void BM_RecordsPageBesidePlainList(benchmark::State& state) {
+PageRender bareListRender(const quintarel::PrimedRecordList& notes) {
+    const auto start = std::chrono::steady_clock::now();
+    const auto rows = bench::renderBareList(notes.size(), [&notes](std::size_t index) {
+        return std::vector<std::string>{notes[index].name, notes[index].subtitle};
+    });
+    return {secondsSince(start), rows};
+}
+
+void BM_RecordsPageBesideBareList(benchmark::State& state) {
     const Platform platform;
-    std::vector<double> offline, plain;
+    std::vector<double> offline, bare;
+    PageRender page, floor;
     for (auto _ : state) {
-        offline.push_back(firstRender(platform, platform.offlinePage));
-        plain.push_back(firstRender(platform, platform.plainPage));
+        page = firstRender(platform);
+        offline.push_back(page.seconds);
+        floor = bareListRender(platform.notes);
+        bare.push_back(floor.seconds);
     }
     state.counters["records_page_ms"] = median(offline) * 1000;
-    state.counters["floor_ms"] = median(plain) * 1000;
-    state.counters["page_to_floor"] = median(offline) / median(plain);
+    state.counters["floor_ms"] = median(bare) * 1000;
+    state.counters["page_to_floor"] = median(offline) / median(bare);
+    state.counters["page_rows"] = static_cast<double>(page.rows);
+    state.counters["floor_rows"] = static_cast<double>(floor.rows);
 }
 
-BENCHMARK(BM_RecordsPageBesidePlainList)->Iterations(9)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RecordsPageBesideBareList)->Iterations(9)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

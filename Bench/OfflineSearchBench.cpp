@@ -14,6 +14,7 @@
 #include "Quintarel/Classes/Presentation/ViewModels/PackletSearchListViewModel.h"
 
 #include "Bench/BenchTiming.h"
+#include "Bench/ProgramMain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -140,4 +141,4 @@ BENCHMARK(BM_KeystrokeBesidePlainLoop)->Iterations(9)->Unit(benchmark::kMillisec
 
 }  // namespace
 
-BENCHMARK_MAIN();
+BENCH_PROGRAM_MAIN()

@@ -21,6 +21,7 @@
 #include "Bench/BarePageView.h"
 #include "Bench/BenchTiming.h"
 #include "Bench/DownloadedPage.h"
+#include "Bench/ProgramMain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -124,4 +125,4 @@ BENCHMARK(BM_PageBoot)->Iterations(41)->Unit(benchmark::kMillisecond)->UseRealTi
 
 }  // namespace
 
-BENCHMARK_MAIN();
+BENCH_PROGRAM_MAIN()

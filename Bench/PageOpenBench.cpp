@@ -33,6 +33,7 @@
 #include "Yarrowel/ActionBar/NativeActionBarView.h"
 
 #include "Bench/BenchTiming.h"
+#include "Bench/ProgramMain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -191,4 +192,4 @@ BENCHMARK(BM_PageOpen)->Iterations(31)->Unit(benchmark::kMillisecond)->UseRealTi
 
 }  // namespace
 
-BENCHMARK_MAIN();
+BENCH_PROGRAM_MAIN()

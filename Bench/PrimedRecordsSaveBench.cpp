@@ -6,6 +6,7 @@
 // same map after every chunk. Prints the medians of each over the sync's last 100 chunks (9,950 to 15,000
 // notes held), their ratio (store to whole), and each side's total over the sync.
 #include "Bench/BenchTiming.h"
+#include "Bench/ProgramMain.h"
 #include "Platform/Foundation/JSON.h"
 #include "Quintarel/Classes/Presentation/Download/PrimedRecordsStore.h"
 #include "TestSupport/ContractDoubles/InMemoryCache.h"
@@ -81,4 +82,4 @@ BENCHMARK(BM_SavesOfASyncAgainstWholeEncoding)->Iterations(3)->Unit(benchmark::k
 
 }  // namespace
 
-BENCHMARK_MAIN();
+BENCH_PROGRAM_MAIN()

@@ -14,9 +14,11 @@
 // store's settings and schema, and names the chunk by reading its rows back and parsing each for its name
 // and subtitle; e2e_to_chunk_floor compares the sync with it.
 //
-// Run one N a process (--benchmark_filter=BM_PrimingAgainstRawInserts/10000/), so that the peak resident
-// set counter (taken when the sync ends) belongs to that N alone. The program applies the allocator
-// settings of the host's entry (Platform/Foundation/AllocatorSettings.h) before anything else.
+// The peak resident set when the sync ends (peak_rss_MiB) is the run's own: the process's high-water mark is
+// set back to its present resident set before each run (Linux's /proc/self/clear_refs). A run after one of a
+// smaller N in the same process also gives the peak's growth a record from that N (peak_growth_KiB_per_record:
+// from 10,000 to 100,000 records when the program runs both, as it does unfiltered). The program starts as the
+// host's entry does (Bench/ProgramStart.h).
 #include "Bench/PlainSession.h"
 #include "Bench/ProgramMain.h"
 #include "Dastrel/Sources/SqliteStore/Migrations.h"
@@ -35,6 +37,8 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -252,10 +256,28 @@ double contextSwitches() {
     return static_cast<double>(usage.ru_nvcsw) + static_cast<double>(usage.ru_nivcsw);
 }
 
-double peakResidentMegabytes() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+// The high-water mark of the process's resident set since it started or was last set back, in KiB ("VmHWM"
+// of /proc/self/status). Throws std::runtime_error when it cannot be read.
+double peakResidentKiB() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("VmHWM:")) return std::stod(line.substr(6));
+    }
+    throw std::runtime_error("no VmHWM in /proc/self/status");
+}
+
+// Sets the high-water mark of the resident set back to the present resident set. Throws std::runtime_error
+// when the kernel refuses.
+void resetPeakResident() {
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5" << std::flush;
+    if (!clear) throw std::runtime_error("the peak resident set cannot be set back");
+}
+
+// The peak resident set (KiB) of the last run of each N in this process.
+std::map<long, double>& peaksBySize() {
+    static std::map<long, double> peaks;
+    return peaks;
 }
 
 void BM_PrimingAgainstRawInserts(benchmark::State& state) {
@@ -264,12 +286,13 @@ void BM_PrimingAgainstRawInserts(benchmark::State& state) {
     double rawSeconds = 0;
     double chunkedSeconds = 0;
     double chunkFloorSeconds = 0;
-    double peakMegabytes = 0;
+    double peakKiB = 0;
     double primingProcessorSeconds = 0;
     double chunkFloorProcessorSeconds = 0;
     double primingSwitches = 0;
     double chunkFloorSwitches = 0;
     for (auto _ : state) {
+        resetPeakResident();
         testsupport::PrimingStack stack("PrimingBench.");
         // The sync reads none of the harness's logs; kept, they would count towards the peak.
         stack.logger()->setKeepsLines(false);
@@ -285,7 +308,7 @@ void BM_PrimingAgainstRawInserts(benchmark::State& state) {
         primingProcessorSeconds += processorSeconds() - processorStart;
         primingSwitches += contextSwitches() - switchesStart;
         // Before the floor's rows are read back, which would add their own copies.
-        peakMegabytes = peakResidentMegabytes();
+        peakKiB = peakResidentKiB();
         const auto rows = storedRecords(stack.storeFile());
         if (primedCount(*primer) != static_cast<std::size_t>(count) || rows.size() != static_cast<std::size_t>(count)) {
             state.SkipWithError("the sync did not prime every record");
@@ -315,7 +338,13 @@ void BM_PrimingAgainstRawInserts(benchmark::State& state) {
     state.counters["raw_chunked_records_per_s"] = records / chunkedSeconds;
     state.counters["chunk_floor_records_per_s"] = records / chunkFloorSeconds;
     state.counters["e2e_to_chunk_floor"] = chunkFloorSeconds / primingSeconds;
-    state.counters["peak_rss_MB"] = peakMegabytes;
+    state.counters["peak_rss_MiB"] = peakKiB / 1024;
+    const auto& peaks = peaksBySize();
+    if (const auto smaller = peaks.lower_bound(count); smaller != peaks.begin()) {
+        const auto& [size, peak] = *std::prev(smaller);
+        state.counters["peak_growth_KiB_per_record"] = (peakKiB - peak) / static_cast<double>(count - size);
+    }
+    peaksBySize()[count] = peakKiB;
     // Processor time a chunk costs, all threads together: unlike the rates, little moved by other load.
     const double chunks = records / static_cast<double>(quintarel::ChunkedPriming::kChunkSize);
     state.counters["e2e_cpu_ms_per_chunk"] = primingProcessorSeconds * 1000 / chunks;

@@ -1,21 +1,17 @@
-// The main function of a benchmark of the program's own paths (its screens, its sync): the programs'
-// allocator and script engine settings apply before any thread starts, as in the host's entry, so that
-// the benchmark measures what the program does (without them, a torn-down screen's small blocks are merged in one burst
-// inside whichever timed step makes the next large request).
+// The main function of a Google Benchmark program: it starts as the host's entry does (ProgramStart.h),
+// then runs the benchmarks the command line selects.
 #pragma once
 
-#include "Platform/Foundation/AllocatorSettings.h"
-#include "Platform/Script/EngineSettings.h"
+#include "Bench/ProgramStart.h"
 
 #include <benchmark/benchmark.h>
 
-#define BENCH_PROGRAM_MAIN()                                          \
-    int main(int argc, char** argv) {                                 \
-        platform::foundation::applyAllocatorSettings();               \
-        platform::script::applyScriptEngineSettings();                \
-        benchmark::Initialize(&argc, argv);                           \
+#define BENCH_PROGRAM_MAIN()                                              \
+    int main(int argc, char** argv) {                                     \
+        bench::startAsTheProgram();                                       \
+        benchmark::Initialize(&argc, argv);                               \
         if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1; \
-        benchmark::RunSpecifiedBenchmarks();                          \
-        benchmark::Shutdown();                                        \
-        return 0;                                                     \
+        benchmark::RunSpecifiedBenchmarks();                              \
+        benchmark::Shutdown();                                            \
+        return 0;                                                         \
     }

@@ -12,6 +12,7 @@
 // at most 1.3). The program primes every chunk under its sync's one transaction, so a new transaction's
 // quick-action requests are paid once a sync, not once a chunk: `ratio` shows that first chunk's cost.
 #include "Bench/BenchTiming.h"
+#include "Bench/ProgramMain.h"
 #include "Bench/QuickActionsRoute.h"
 #include "Corvessa/Prefetch/PrefetchConfig.h"
 #include "Corvessa/Prefetch/PrefetchService.h"
@@ -140,4 +141,4 @@ BENCHMARK(BM_RecordPrimerAgainstPrefetch)->Iterations(1)->Unit(benchmark::kMilli
 
 }  // namespace
 
-BENCHMARK_MAIN();
+BENCH_PROGRAM_MAIN()

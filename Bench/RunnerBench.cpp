@@ -5,15 +5,20 @@
 //   main queue idle), cold (an empty data root) and warm (the data the cold start left), alternating; the
 //   process's peak resident set then; the run is then ended by a signal (the tour is no part of the start).
 // - the floors, each a fresh process of RunnerBenchFloor started the same way, timed the same way, right
-//   after the start of its kind: cold, the HTTPS requests a cold start makes until its first tab screen,
-//   replayed in order with Platform/Net against a platform server in the demo mode (this process's), the
-//   bodies of the runtime's downloads among them kept durably in a new encrypted file store of the host's
-//   kind, then a new record store's database made as the service manager makes its store (its key derived), then a bare
-//   script context evaluating the worker's script texts; warm, every value of the runtime's stores the
-//   starts left (the warm start's data root) read through EncryptedFileKeyValueStore, then that database
-//   opened again (its key derived again), then the same bare worker boot. The first tab is a native screen that waits for no web page, so no floor loads one. The
-//   requests come from one cold start of the entry in this process before the starts (the platform
-//   server's request log once the first tab screen is shown).
+//   after the start of its kind (RunnerBenchFloor.cpp says what each does and why nothing less does the
+//   start's work): cold, the HTTPS requests a cold start makes until its first tab screen, replayed as the
+//   start sent them (each once the answers the start had before sending it are in, so requests the start
+//   sent at once go at once) with Platform/Net against a platform server in the demo mode (this process's),
+//   the bodies of the runtime's downloads among them kept durably in a new encrypted file store of the host's
+//   kind, then a new record store's database made as the service manager makes its store (its key derived),
+//   then a bare script context evaluating the worker's script texts; warm, the HTTPS requests of a warm start
+//   replayed the same way, the values the warm start read of the runtime's stores read through
+//   EncryptedFileKeyValueStore, then that database opened again (its key derived again), then the same bare
+//   worker boot. The first tab is a native screen that waits for no web page, so no floor loads one. What
+//   the floors replay and read comes from one cold and one warm start of the entry before the starts, each
+//   in a child process of this program (--record): the platform server's request log once the first tab
+//   screen is shown (when the server read each request and when its answer was ready), and for the warm
+//   start the files it opened in the runtime's stores (inotify), each mapped to its key.
 // - peak resident set of a whole run of about 10,000 records (3,334 per type) with the allocator's arena
 //   limit 1, 2 and the default, one after the other in this run.
 // Prints the medians, both ratios (start to first tab over floor) and each step's share. The entry's start
@@ -27,13 +32,20 @@
 //   summary), and the longest main-thread stall of the tour ("stall="); medians, the ratio of the lists'
 //   times (large over small) and the longest stall at the large size.
 // Usage: RunnerBench [--starts N] [--records-per-type N] | RunnerBench --lists N [--lists-records N]
+// (and, for its own recording runs, RunnerBench --record cold|warm --run-folder DIR --output FILE)
 #include "Bench/BareWorkerScript.h"
 #include "Bench/BenchTiming.h"
+#include "Bench/FileOpenWatch.h"
+#include "Bench/ProgramStart.h"
 #include "Bench/RunnerFloorInputs.h"
 #include "Corvessa/Common/Logger.h"
+#include "Gallowin/Domain/Runtime/GallowinApp.h"
+#include "Platform/Foundation/ApplicationData.h"
+#include "Platform/Foundation/PercentEncoding.h"
 #include "TestSupport/HostRunner/ChildRun.h"
 #include "TestSupport/HostRunner/EntryRunner.h"
 #include "TestSupport/HostRunner/RunFailure.h"
+#include "TestSupport/Host/EncryptedFileKeyValueStore.h"
 #include "TestSupport/PlatformServer/DemoMode.h"
 #include "TestSupport/Worker/WorkerFixture.h"
 
@@ -48,6 +60,7 @@
 #include <map>
 #include <optional>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -170,39 +183,121 @@ std::string wholeRun(const std::filesystem::path& folder, int limit, long record
     return lineStarting(child.text(), "summary: ");
 }
 
-// The requests a cold start makes until its first tab screen: one cold start of the entry in this process,
-// its platform server's request log taken once the first tab screen is shown.
-std::vector<testsupport::RecordedRequest> coldRequestsUntilFirstTab(const std::filesystem::path& folder) {
+// The runtime's stores under the data root `dataRoot`: each store's id and the folder of its values' files.
+std::vector<std::pair<std::string, std::filesystem::path>> runtimeStoreFolders(const std::filesystem::path& dataRoot) {
+    const auto folder = dataRoot / "QuorvaneSDK" / "KeyValueStores";
+    const auto prefix =
+        corvessa::testing::EncryptedFileKeyValueStore::fileStoreName(gallowin::GallowinApp::appName, "");
+    const std::string suffix = ".kvs.d";
+    std::vector<std::pair<std::string, std::filesystem::path>> stores;
+    if (!std::filesystem::is_directory(folder)) return stores;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const auto name = entry.path().filename().string();
+        if (!entry.is_directory() || !name.ends_with(suffix)) continue;
+        const auto storeName = platform::foundation::percentDecode(name.substr(0, name.size() - suffix.size()));
+        if (storeName && storeName->starts_with(prefix)) {
+            stores.emplace_back(storeName->substr(prefix.size()), entry.path());
+        }
+    }
+    return stores;
+}
+
+// The keys of the runtime's store `storeID` (its values' files in `folder`) whose files are among `opened`:
+// each value read once more here, `watch` telling which file it opens.
+std::vector<std::string> keysOfFiles(const std::string& storeID, const std::filesystem::path& folder,
+                                     const std::set<std::filesystem::path>& opened, bench::FileOpenWatch& watch) {
+    corvessa::testing::EncryptedFileKeyValueStore store(gallowin::GallowinApp::appName, storeID);
+    const auto keys = store.keys().value_or(std::vector<std::string>{});
+    watch.opened();  // the listing's own
+    std::vector<std::string> read;
+    for (const auto& key : keys) {
+        store.value(key);
+        for (const auto& file : watch.opened()) {
+            if (file.parent_path() == folder && opened.contains(file)) {
+                read.push_back(key);
+                break;
+            }
+        }
+    }
+    return read;
+}
+
+// --record: one start of the entry in this process (one runner a process), cold on an emptied data root or
+// warm on what is there, until its first tab screen; its requests (the platform server's log then) and, when
+// warm, the values it read of the runtime's stores are written to `output` (RecordedStart). Exits 0 when
+// written, else 1 after printing why.
+int recordStart(const std::filesystem::path& runFolder, bool cold, const std::filesystem::path& output) {
     testsupport::PlatformServer* server = nullptr;
-    std::ostringstream output;
+    std::ostringstream log;
     testsupport::EntryRunner::Options options;
-    options.runFolder = folder;
+    options.runFolder = runFolder;
     options.recordsPerType = kStartRecordsPerType;
-    options.fresh = true;
+    options.fresh = cold;
     options.serverStarted = [&](testsupport::PlatformServer& started) {
         server = &started;
         started.setRequestLogLimit(std::nullopt);  // every request is replayed
     };
-    testsupport::EntryRunner runner(options, output);
+    const auto dataRoot = runFolder / "data";
+    std::vector<std::pair<std::string, std::filesystem::path>> stores;
+    if (!cold) stores = runtimeStoreFolders(dataRoot);
+    bench::FileOpenWatch watch;
+    for (const auto& [id, folder] : stores) watch.watch(folder);
+    bench::RecordedStart start;
+    std::set<std::filesystem::path> opened;
     try {
+        testsupport::EntryRunner runner(options, log);
         runner.startUp();
+        opened = watch.opened();
+        start.requests = bench::RecordedStart::requestsOf(server->requests());
     } catch (const testsupport::RunFailure& failure) {
-        throw std::runtime_error(failure.step() + ": " + failure.what() + "\n" + output.str());
+        std::cout << failure.step() << ": " << failure.what() << "\n" << log.str() << std::flush;
+        return 1;
+    } catch (const std::exception& error) {
+        std::cout << error.what() << "\n" << log.str() << std::flush;
+        return 1;
     }
-    return server->requests();
+    platform::foundation::ApplicationData::setRoot(dataRoot);
+    for (const auto& [id, folder] : stores) {
+        auto keys = keysOfFiles(id, folder, opened, watch);
+        if (!keys.empty()) start.reads.emplace_back(id, std::move(keys));
+    }
+    bench::writePrivateJSON(output, start.toJSON());
+    std::cout << "recorded: " << start.requests.size() << " requests" << std::endl;
+    return 0;
+}
+
+// One recording run (this program with --record) over `runFolder`: what a cold or a warm start did until its
+// first tab screen. Throws std::runtime_error when it failed.
+bench::RecordedStart recordedStart(const std::filesystem::path& runFolder, bool cold) {
+    const auto output = runFolder.parent_path() / (cold ? "cold-start.json" : "warm-start.json");
+    testsupport::ChildRun child(
+        std::filesystem::read_symlink("/proc/self/exe").string(),
+        {"--record", cold ? "cold" : "warm", "--run-folder", runFolder.string(), "--output", output.string()});
+    if (child.wait(kRunLimit) != 0) {
+        throw std::runtime_error(std::string("the ") + (cold ? "cold" : "warm") + " recording failed:\n" +
+                                 child.text());
+    }
+    return bench::RecordedStart::fromJSON(bench::readJSONFile(output));
 }
 
 // "<count> <kind>" for the kinds of requests in `requests`: the runtime's download, the sync's, others.
-std::string requestKinds(const std::vector<testsupport::RecordedRequest>& requests) {
+std::string requestKinds(const std::vector<bench::ReplayRequest>& requests) {
     std::map<std::string, int> kinds;
     for (const auto& request : requests) {
-        const bool sync = request.path.find("priming") != std::string::npos ||
-                          request.path.find("/ui-api/records") != std::string::npos;
-        ++kinds[request.path.starts_with("/vwr/") ? "runtime" : sync ? "sync" : "other"];
+        const bool sync = request.target.find("priming") != std::string::npos ||
+                          request.target.find("/ui-api/records") != std::string::npos;
+        ++kinds[request.target.starts_with("/vwr/") ? "runtime" : sync ? "sync" : "other"];
     }
     std::string text;
     for (const auto& [kind, count] : kinds) text += (text.empty() ? "" : ", ") + std::to_string(count) + " " + kind;
     return text;
+}
+
+// How many values `start` read of the runtime's stores.
+std::size_t valuesRead(const bench::RecordedStart& start) {
+    std::size_t values = 0;
+    for (const auto& [id, keys] : start.reads) values += keys.size();
+    return values;
 }
 
 std::string loadAverage() {
@@ -313,18 +408,25 @@ int compareLists(const std::filesystem::path& folder, int runs, long largeRecord
 }  // namespace
 
 int main(int argc, char** argv) {
+    bench::startAsTheProgram();
     int starts = 5;
     long recordsPerType = 3334;
     int listRuns = 0;
     long listRecords = 5000;
+    std::string record;
+    std::filesystem::path recordFolder, recordOutput;
     for (int index = 1; index + 1 < argc; index += 2) {
         const std::string option = argv[index];
         if (option == "--starts") starts = std::stoi(argv[index + 1]);
         if (option == "--records-per-type") recordsPerType = std::stol(argv[index + 1]);
         if (option == "--lists") listRuns = std::stoi(argv[index + 1]);
         if (option == "--lists-records") listRecords = std::stol(argv[index + 1]);
+        if (option == "--record") record = argv[index + 1];
+        if (option == "--run-folder") recordFolder = argv[index + 1];
+        if (option == "--output") recordOutput = argv[index + 1];
     }
     corvessa::Logger::setLogAction(nullptr);
+    if (!record.empty()) return recordStart(recordFolder, record == "cold", recordOutput);
     const auto folder = std::filesystem::temp_directory_path() / "RunnerBench";
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
@@ -340,15 +442,19 @@ int main(int argc, char** argv) {
     bench::RunnerFloorInputs inputs;
     testsupport::PlatformServer server;
     try {
-        const auto recorded = coldRequestsUntilFirstTab(folder / "recording");
-        std::cout << "a cold start's requests until its first tab screen: " << recorded.size() << " ("
-                  << requestKinds(recorded) << ")" << std::endl;
+        // In the starts' own run folder, so that the port the starts' stores name in their keys is the one the
+        // recorded keys name.
+        inputs.cold = recordedStart(folder / "entry", true);
+        inputs.warm = recordedStart(folder / "entry", false);
+        std::cout << "until the first tab screen, a cold start's requests: " << inputs.cold.requests.size() << " ("
+                  << requestKinds(inputs.cold.requests) << "); a warm start's: " << inputs.warm.requests.size() << " ("
+                  << requestKinds(inputs.warm.requests) << "), and it read " << valuesRead(inputs.warm)
+                  << " values of the runtime's stores" << std::endl;
         testsupport::startDemoMode(server, kStartRecordsPerType);
         // The replayed requests carry blanked tokens: the floor's own server does not check them.
         server.requireAccessTokens(false);
         inputs.serverBaseURL = server.baseURL();
         inputs.certificateAuthorityPEM = server.certificateAuthorityPEM();
-        for (const auto& request : recorded) inputs.requests.push_back(bench::ReplayRequest::from(request));
         inputs.worker = bench::workerFloor(testsupport::WorkerFixture::load());
     } catch (const std::exception& error) {
         std::cout << "no floor inputs: " << error.what() << std::endl;

@@ -1,18 +1,22 @@
 // RunnerBench's floor program: the least work that ends where a start of the entry ends (its first tab
 // screen: the runtime downloaded or read and its worker up; the first tab is a native screen and waits for
-// no web page), in a fresh process started the same way, so the floor pays a process start too. RunnerBench
-// times it from its start to the line it prints; the line gives the parts' times.
-// - cold: the HTTPS requests of a cold start replayed in order with Platform/Net, one after the
-//   other over one session; then the bodies of the runtime's downloads among them (its "/vwr/" targets)
-//   kept in a new encrypted file store of the host's kind under a new data root beside --record-store,
-//   the writes deferred and made durable together at the end (a download must survive a crash); then a
-//   new record store's database made at --record-store as the service manager makes its store (SQLCipher
-//   keyed with a key and a salt, so its key is derived; WAL; the store's schema); then the worker's
-//   script texts evaluated in a bare script context.
-// - warm: every value of the runtime's stores under the data root read through TestSupport/Host's
+// no web page), in a fresh process started the same way and as the entry starts (Bench/ProgramStart.h), so
+// the floor pays a process start too. RunnerBench times it from its start to the line it prints; the line
+// gives the parts' times.
+// - cold: the HTTPS requests of a cold start replayed with Platform/Net over one session, as the start sent
+//   them: each once every request whose answer the start had before sending it has its answer here, so the
+//   requests the start sent while others were in flight go at once beside them (the least program cannot
+//   send a request before the answer it may need, and need not wait for any other); then the bodies of the
+//   runtime's downloads among them (its "/vwr/" targets) kept in a new encrypted file store of the host's
+//   kind under a new data root beside --record-store, the writes deferred and made durable together at the
+//   end (a download must survive a crash); then a new record store's database made at --record-store as the
+//   service manager makes its store (SQLCipher keyed with a key and a salt, so its key is derived; WAL; the
+//   store's schema); then the worker's script texts evaluated in a bare script context.
+// - warm: the HTTPS requests of a warm start (its login among them) replayed the same way; then the values
+//   the warm start read of the runtime's stores under the data root, read through TestSupport/Host's
 //   EncryptedFileKeyValueStore; then the database the cold floor made opened again with its key (the key
 //   derived again) and its schema read; then the same bare worker boot.
-// It loads only the libraries it calls into: no web engine.
+// The parts run one after the other. It loads only the libraries it calls into: no web engine.
 // Usage: RunnerBenchFloor --inputs FILE --mode cold|warm --record-store FILE [--data-root DIR]
 // Prints "floor: replay=<s>s stores=<s>s recordstore=<s>s script=<s>s requests=<n> values=<n>" (stores and
 // values: the downloads kept when cold, the values read when warm) and exits 0,
@@ -20,12 +24,11 @@
 #include "Bench/BareWorkerScript.h"
 #include "Bench/BenchTiming.h"
 #include "Bench/PlainSession.h"
+#include "Bench/ProgramStart.h"
 #include "Bench/RunnerFloorInputs.h"
-#include "Bench/StoreReadFloor.h"
 #include "Dastrel/Sources/SqliteStore/Migrations.h"
 #include "Gallowin/Domain/Runtime/GallowinApp.h"
 #include "Platform/Foundation/ApplicationData.h"
-#include "Platform/Foundation/PercentEncoding.h"
 #include "TestSupport/Host/EncryptedFileKeyValueStore.h"
 
 #include <sqlite3.h>
@@ -33,6 +36,8 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <future>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -61,21 +66,37 @@ struct Parts {
     std::size_t values = 0;
 };
 
-// Each request in order, each waited for before the next; answers the bodies of the runtime's downloads
-// (its "/vwr/" targets) by target.
-std::vector<std::pair<std::string, std::string>> replay(const bench::RunnerFloorInputs& inputs) {
-    std::vector<std::pair<std::string, std::string>> downloads;
+// The requests sent over one session as the start sent them (above); answers the bodies of the runtime's
+// downloads among them (its "/vwr/" targets) by target.
+std::vector<std::pair<std::string, std::string>> replay(const std::vector<bench::ReplayRequest>& requests,
+                                                        const bench::RunnerFloorInputs& inputs) {
     auto session = bench::plainSession(inputs.certificateAuthorityPEM);
     const std::string base = inputs.serverBaseURL.substr(0, inputs.serverBaseURL.size() - 1);  // no final "/"
-    for (const auto& request : inputs.requests) {
+    std::vector<std::future<platform::foundation::Result<platform::net::Response>>> answers;
+    std::vector<std::optional<platform::net::Response>> responses(requests.size());
+    const auto await = [&](std::size_t index) -> platform::net::Response& {
+        if (!responses[index]) responses[index] = bench::awaitResponse(answers[index], kRequestLimit);
+        return *responses[index];
+    };
+    for (std::size_t index = 0; index < requests.size(); ++index) {
+        const auto& request = requests[index];
+        for (std::size_t earlier = 0; earlier < index; ++earlier) {
+            if (requests[earlier].answeredBefore(request)) await(earlier);
+        }
         const auto url = platform::foundation::URL::fromString(base + request.target);
         if (!url) throw std::runtime_error("not a URL: " + request.target);
         platform::foundation::URLRequest sent(*url);
         sent.setHTTPMethod(request.method);
         for (const auto& [name, value] : request.headers) sent.addValue(value, name);
         if (!request.body.empty()) sent.setHTTPBody(request.body);
-        auto answer = bench::sendAndWait(*session, std::move(sent), kRequestLimit);
-        if (request.target.starts_with("/vwr/")) downloads.emplace_back(request.target, std::move(answer.body));
+        answers.push_back(bench::send(*session, std::move(sent)));
+    }
+    std::vector<std::pair<std::string, std::string>> downloads;
+    for (std::size_t index = 0; index < requests.size(); ++index) {
+        auto& response = await(index);
+        if (requests[index].target.starts_with("/vwr/")) {
+            downloads.emplace_back(requests[index].target, std::move(response.body));
+        }
     }
     return downloads;
 }
@@ -90,27 +111,17 @@ void keepDurably(const std::filesystem::path& root, const std::vector<std::pair<
     if (!store.makeDurable()) throw std::runtime_error("the downloads could not be made durable");
 }
 
-// The ids of the runtime's stores under the current data root: the SDK's file stores (escaped file names
-// ending in ".kvs") named as the host names them.
-std::vector<std::string> runtimeStoreIDs() {
-    const auto folder = platform::foundation::ApplicationData::root() / "QuorvaneSDK" / "KeyValueStores";
-    const auto prefix = corvessa::testing::EncryptedFileKeyValueStore::fileStoreName(gallowin::GallowinApp::appName, "");
-    std::vector<std::string> ids;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        if (entry.path().extension() != ".kvs") continue;
-        const auto name = platform::foundation::percentDecode(entry.path().stem().string());
-        if (name && name->starts_with(prefix)) ids.push_back(name->substr(prefix.size()));
-    }
-    return ids;
-}
-
-// Every value of the runtime's stores; answers how many values were read.
-std::size_t readStores() {
-    const auto keys = bench::storeKeys(gallowin::GallowinApp::appName, runtimeStoreIDs());
-    const auto bytes = bench::readEveryValue(gallowin::GallowinApp::appName, keys);
-    if (bytes == 0) throw std::runtime_error("the runtime's stores are empty");
+// The values the warm start read of the runtime's stores; answers how many were read. Throws
+// std::runtime_error when one is missing.
+std::size_t readStores(const std::vector<bench::StoreKeys>& reads) {
     std::size_t values = 0;
-    for (const auto& [id, storeKeys] : keys) values += storeKeys.size();
+    for (const auto& [storeID, keys] : reads) {
+        corvessa::testing::EncryptedFileKeyValueStore store(gallowin::GallowinApp::appName, storeID);
+        for (const auto& key : keys) {
+            if (!store.value(key)) throw std::runtime_error("the store " + storeID + " holds no value under " + key);
+            ++values;
+        }
+    }
     return values;
 }
 
@@ -155,22 +166,22 @@ double openRecordStore(const std::filesystem::path& file, bool create) {
 Parts run(const Arguments& arguments) {
     const auto inputs = bench::RunnerFloorInputs::read(arguments.inputs);
     Parts parts;
-    if (arguments.mode == "cold") {
-        auto start = Clock::now();
-        const auto downloads = replay(inputs);
-        parts.replay = secondsSince(start);
-        parts.requests = inputs.requests.size();
-        start = Clock::now();
+    const bool cold = arguments.mode == "cold";
+    const auto& recorded = cold ? inputs.cold : inputs.warm;
+    if (!cold) platform::foundation::ApplicationData::setRoot(arguments.dataRoot);
+    auto start = Clock::now();
+    const auto downloads = replay(recorded.requests, inputs);
+    parts.replay = secondsSince(start);
+    parts.requests = recorded.requests.size();
+    start = Clock::now();
+    if (cold) {
         keepDurably(arguments.recordStore.parent_path() / "data-root", downloads);
-        parts.stores = secondsSince(start);
         parts.values = downloads.size();
     } else {
-        platform::foundation::ApplicationData::setRoot(arguments.dataRoot);
-        const auto start = Clock::now();
-        parts.values = readStores();
-        parts.stores = secondsSince(start);
+        parts.values = readStores(recorded.reads);
     }
-    parts.recordStore = openRecordStore(arguments.recordStore, arguments.mode == "cold");
+    parts.stores = secondsSince(start);
+    parts.recordStore = openRecordStore(arguments.recordStore, cold);
     parts.script = bench::evaluateInBareContext(inputs.worker);
     return parts;
 }
@@ -178,6 +189,7 @@ Parts run(const Arguments& arguments) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    bench::startAsTheProgram();
     Arguments arguments;
     for (int index = 1; index + 1 < argc; index += 2) {
         const std::string option = argv[index];

@@ -14,6 +14,7 @@
 #include "TestSupport/PlatformServer/WebRuntimeApp.h"
 
 #include "Bench/BenchTiming.h"
+#include "Bench/ProgramMain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -170,4 +171,4 @@ BENCHMARK(BM_ColdApplicationDownload)->Arg(50)->Arg(400)->Iterations(5)->Unit(be
 
 }  // namespace
 
-BENCHMARK_MAIN();
+BENCH_PROGRAM_MAIN()

@@ -13,6 +13,8 @@
 #include "Dastrel/Sources/SqliteStore/SQLiteStore.h"
 #include "Platform/Foundation/JSON.h"
 
+#include "Bench/ProgramMain.h"
+
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -210,4 +212,4 @@ BENCHMARK(BM_ReadOneRecordByKey)->Iterations(20'000)->Unit(benchmark::kMicroseco
 
 }  // namespace
 
-BENCHMARK_MAIN();
+BENCH_PROGRAM_MAIN()

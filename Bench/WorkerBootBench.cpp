@@ -10,6 +10,7 @@
 
 #include "Bench/BareWorkerScript.h"
 #include "Bench/BenchTiming.h"
+#include "Bench/ProgramMain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -65,4 +66,4 @@ BENCHMARK(BM_WorkerBoot)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+BENCH_PROGRAM_MAIN()

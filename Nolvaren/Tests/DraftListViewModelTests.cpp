@@ -3,6 +3,7 @@
 #include "Nolvaren/Classes/Presentation/NolvarenViewModel.h"
 
 #include "Nolvaren/Tests/NolvarenTestPlatform.h"
+#include "Platform/Foundation/JSON.h"
 #include "Ravensel/Providers/DataProvider/DataProvider.h"
 #include "TestSupport/NestedJSON.h"
 
@@ -107,7 +108,7 @@ protected:
             "a load");
         platform.settle();
     }
-    std::vector<RecordRepresentation> rows() const { return model->records.get(); }
+    std::vector<RecordRepresentation> rows() const { return model->records.get()->all(); }
 
     testing::NolvarenTestPlatform platform;
     std::shared_ptr<ObjectInfoProvider> provider = std::make_shared<ObjectInfoProvider>();
@@ -239,6 +240,45 @@ TEST_F(DraftListViewModelTest, AnUndecodableBodyLogsOnceAndLeavesTheDraftResolva
     EXPECT_EQ(list[0].fields().at("unresolvable"), FreeJSONValue(false));
     EXPECT_EQ(platform.logger->count("Unable to decode DraftErrorEnvelope: ", tessaline::LogLevel::error), 1u);
     EXPECT_TRUE(errorsOf(list[1]).empty());  // an error without a body
+}
+
+// The published rows are made when they are asked for: an error body is decoded (an unreadable one logged)
+// only once its row is asked for, and once however often it is; each row is what the eager conversion
+// makes, the plain messages of a failed draft's HTML body included.
+TEST_F(DraftListViewModelTest, RowsAreMadeWhenAskedForAsTheEagerConversionMakesThem) {
+    const std::string htmlBody =
+        R"([{"output":{"errors":[{"message":"<p>Name is <b>required</b></p>","errorCode":"REQUIRED_FIELD_MISSING"}],)"
+        R"("fieldErrors":{"Rating":[{"field":"Rating","message":"Tom &amp; Jerry &lt;b&gt;","errorCode":"ENTITY_IS_DELETED"}]}}}])";
+    const std::vector<dastrel::DraftQueueItem> items{
+        draft("d1", "r1", "Account"), draft("d2", "r2", "Case", htmlBody),
+        draft("d3", "r3", "Account", "<html><body>Internal error</body></html>"),
+        draft("d4", "r4", {}, std::nullopt, true), draft("d5")};
+    platform.drafts->setState({DraftQueueState::error, items});
+    makeModel();
+    load();
+    const auto published = model->records.get();
+    ASSERT_EQ(published->size(), items.size());
+    const auto undecodable = [&] {
+        return platform.logger->count("Unable to decode DraftErrorEnvelope: ", tessaline::LogLevel::error);
+    };
+    EXPECT_EQ(undecodable(), 0u);
+    const RecordRepresentation& unreadable = published->at(2);
+    EXPECT_EQ(undecodable(), 1u);
+    EXPECT_EQ(&published->at(2), &unreadable);
+    EXPECT_EQ(undecodable(), 1u);
+    EXPECT_EQ(errorsOf(published->at(1)), (std::vector<std::string>{"Name is required", "Tom & Jerry <b>"}));
+    EXPECT_EQ(published->at(1).fields().at("unresolvable"), FreeJSONValue(true));
+
+    std::vector<ObjectRepresentation> infos;
+    for (const std::string type : {"Case", "Account"}) {
+        infos.emplace_back(type, type, type + "s", ravensel::ThemeRepresentation("/img/" + type, "#112233"));
+    }
+    const auto eager = DraftListViewModel::toRecordRep(items, infos, nullptr);
+    for (std::size_t index = 0; index < items.size(); ++index) {
+        SCOPED_TRACE(items[index].id);
+        EXPECT_EQ(published->at(index).toJSON(), eager[index].toJSON());
+    }
+    EXPECT_EQ(undecodable(), 1u);
 }
 
 TEST_F(DraftListViewModelTest, AFailedMetadataQueryPublishesNothingAndLogsOnce) {

@@ -301,11 +301,13 @@ protected:
         model.reset();
         platform.settle();
     }
-    void show() {
+    void show(dcl::Environment environment = {}) {
         model = DraftListViewModel::create(platform.api, nullptr);
-        host = std::make_unique<dcl::Host>(dcl::component<RVLPluginDraftList>(
-            kestrimo::UVMView("rvlp/draftList", std::nullopt, {}, kestrimo::UVMRegions(std::nullopt)),
-            ravensel::ComponentContext(std::nullopt, nullptr, platform.api), model));
+        host = std::make_unique<dcl::Host>(
+            dcl::component<RVLPluginDraftList>(
+                kestrimo::UVMView("rvlp/draftList", std::nullopt, {}, kestrimo::UVMRegions(std::nullopt)),
+                ravensel::ComponentContext(std::nullopt, nullptr, platform.api), model),
+            std::move(environment));
         driver = std::make_unique<dcl::Driver>(*host, platform.clock);
     }
 
@@ -323,13 +325,36 @@ TEST_F(DraftListComponentTest, PlaceholdersWhileLoadingThenRowsMarkedFirstAndLas
     driver->settle();
     EXPECT_TRUE(driver->findIfAny("draft_list_loading"));
     platform.drafts->releaseQueueAnswers(false);
-    platform.settleUntil([&] { return model->records.get().size() == 3; }, "rows");
+    platform.settleUntil([&] { return model->records.get()->size() == 3; }, "rows");
     driver->settle();
     EXPECT_FALSE(driver->findIfAny("draft_list_loading"));
     const auto rows = driver->findComponents<QuorvaneDraftRow>();
     ASSERT_EQ(rows.size(), 3u);
     // Only the last row draws no separator: two separators for three rows.
     EXPECT_EQ(driver->findAll("draft_row").size(), 3u);
+}
+
+// A long list on a phone's screen builds the rows of its window: only their records are made, so only
+// their error bodies are decoded (an unreadable one is logged once, when its row's record is made).
+TEST_F(DraftListComponentTest, ALongListDecodesOnlyTheErrorBodiesOfTheRowsItShows) {
+    std::vector<dastrel::DraftQueueItem> items;
+    for (int index = 0; index < 200; ++index) {
+        items.push_back(
+            draft("d" + std::to_string(index), "r" + std::to_string(index), std::nullopt, "not an envelope"));
+    }
+    platform.drafts->setState({DraftQueueState::error, items});
+    dcl::Environment phone;
+    phone.viewport = platform::ui::Size{390, 844};
+    show(phone);
+    platform.settleUntil([&] { return model->records.get()->size() == 200 && !model->isLoading.get(); }, "rows");
+    driver->settle();
+    const auto shown = driver->findComponents<QuorvaneDraftRow>().size();
+    EXPECT_GT(shown, 0u);
+    EXPECT_LT(shown, 50u);
+    // The shown rows' bodies, and at most the last row's beside them (each row asks whether it is the last).
+    const auto decoded = platform.logger->count("Unable to decode DraftErrorEnvelope: ", tessaline::LogLevel::error);
+    EXPECT_GE(decoded, shown);
+    EXPECT_LE(decoded, shown + 1);
 }
 
 TEST_F(DraftListComponentTest, NoDraftsShowTheEmptyState) {

@@ -233,7 +233,7 @@ TEST_F(DraftsEndToEndTest, DraftsSyncFailAndAreUndoneFromTheList) {
     dcl::Host listHost(dcl::component<RVLPluginDraftList>(*node, ravensel::ComponentContext(std::nullopt, dataProvider, api),
                                                           listModel));
     dcl::Driver list(listHost, clock);
-    drainUntil([&] { return listModel->records.get().size() == 1 && !listModel->isLoading.get(); }, "list load");
+    drainUntil([&] { return listModel->records.get()->size() == 1 && !listModel->isLoading.get(); }, "list load");
     list.settle();
     std::vector<std::string> messages;
     for (const auto& message : list.findAll("draft_error_message")) messages.push_back(list.text(message));
@@ -247,7 +247,7 @@ TEST_F(DraftsEndToEndTest, DraftsSyncFailAndAreUndoneFromTheList) {
     list.tap(list.find("draft_undo_button"));
     list.settle();
     list.choose(list.presented().at(0), "Undo");
-    drainUntil([&] { return listModel->records.get().empty() && model->draftItems.get().empty(); }, "undo");
+    drainUntil([&] { return listModel->records.get()->size() == 0 && model->draftItems.get().empty(); }, "undo");
     // The deletion's own notification starts one more load; let it end.
     std::this_thread::sleep_for(100ms);
     drainUntil([&] { return !listModel->isLoading.get(); }, "last load");

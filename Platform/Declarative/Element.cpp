@@ -35,21 +35,12 @@ Element ElementAccess::shell(const Element& element) {
 
 const std::vector<Modifier>& Element::modifiers() const {
     static const std::vector<Modifier> none;
-    return modifiers_ != nullptr ? *modifiers_ : none;
+    const auto* all = modifiers_.get();
+    return all != nullptr ? *all : none;
 }
 
-// Copies may share the list: the element takes a new one with the modifiers it had and the new one, so that
-// the list of every copy stays as it was.
 Element& Element::add(Modifier modifier) {
-    auto list = std::make_shared<std::vector<Modifier>>();
-    if (modifiers_ == nullptr) {
-        list->reserve(1);
-    } else {
-        list->reserve(modifiers_->size() + 1);
-        list->insert(list->end(), modifiers_->begin(), modifiers_->end());
-    }
-    list->push_back(std::move(modifier));
-    modifiers_ = std::move(list);
+    modifiers_.add(std::move(modifier));
     return *this;
 }
 

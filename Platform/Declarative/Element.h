@@ -1,6 +1,6 @@
 // One node of a declarative tree: a kind, its payload, its children and its modifiers in declaration order.
 // A value: copying copies the subtree (payloads, which never change, are shared, and so is the list of
-// modifiers until one of the copies adds one). Bodies build elements with the functions of Builders.h and
+// modifiers: a copy never sees a later add to another). Bodies build elements with the functions of Builders.h and
 // chain modifiers on them; the host expands components and keeps the result.
 //
 // Modifiers are listed in declaration order: the first wraps the content innermost. The payload and modifier
@@ -13,6 +13,7 @@
 #include "Platform/Declarative/ElementSpecs.h"
 #include "Platform/Declarative/Export.h"
 #include "Platform/Declarative/InputValues.h"
+#include "Platform/Declarative/Internal/ModifierList.h"
 #include "Platform/Declarative/ModifierValues.h"
 #include "Platform/Declarative/ScreenValues.h"
 #include "Platform/Declarative/PresentationValues.h"
@@ -281,9 +282,8 @@ private:
     uint32_t firstChildIndex_ = 0;
     std::shared_ptr<const ElementPayload> payload_;
     std::vector<Element> children_;
-    // Null while there is none. Copies share the list, which never changes: an element that adds a modifier
-    // takes a new list of its own.
-    std::shared_ptr<const std::vector<Modifier>> modifiers_;
+    // Shared with copies; appended in place while it is this element's alone (ModifierList.h).
+    internal::ModifierList modifiers_;
 };
 
 }  // namespace platform::declarative

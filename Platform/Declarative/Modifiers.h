@@ -170,11 +170,11 @@ struct Modifier
 
 template <class M>
 const M* Element::modifier() const {
-    if (modifiers_ == nullptr) {
+    const std::vector<Modifier>* all = modifiers_.get();
+    if (all == nullptr) {
         return nullptr;
     }
-    const std::vector<Modifier>& all = *modifiers_;
-    for (auto it = all.rbegin(); it != all.rend(); ++it) {
+    for (auto it = all->rbegin(); it != all->rend(); ++it) {
         if (const M* found = std::get_if<M>(&*it)) {
             return found;
         }
@@ -185,10 +185,11 @@ const M* Element::modifier() const {
 template <class M>
 std::vector<const M*> Element::modifiersOf() const {
     std::vector<const M*> found;
-    if (modifiers_ == nullptr) {
+    const std::vector<Modifier>* all = modifiers_.get();
+    if (all == nullptr) {
         return found;
     }
-    for (const Modifier& modifier : *modifiers_) {
+    for (const Modifier& modifier : *all) {
         if (const M* match = std::get_if<M>(&modifier)) {
             found.push_back(match);
         }

@@ -12,6 +12,7 @@
 #include <httplib.h>
 
 #include <condition_variable>
+#include <cstdint>
 #include <cstdlib>
 #include <deque>
 #include <mutex>
@@ -146,6 +147,8 @@ struct PlatformServer::Impl {
     int heldCount = 0;
     bool stopping = false;
     std::deque<RecordedRequest> log;
+    // How many requests ever entered the log: the log's first entry is number logged - log.size().
+    std::uint64_t logged = 0;
     bool keepsRequests = true;
     std::optional<std::size_t> logLimit;
     std::size_t requestCount = 0;
@@ -153,6 +156,10 @@ struct PlatformServer::Impl {
     std::vector<ImageRequest> imageRequests;
 
     void answer(const httplib::Request& request, httplib::Response& response);
+    // The answer to a request read under failure mode `mode`.
+    ServerResponse respond(RecordedRequest recorded, FailureMode mode) const;
+    // Notes in the log that the answer of its entry number `entry` is ready (nothing once it left the log).
+    void noteAnswered(std::uint64_t entry);
     // The answer of the handlers, else the fixture routes, else 404.
     ServerResponse route(RecordedRequest recorded) const;
     void holdIfAsked(const std::string& path);
@@ -183,30 +190,41 @@ void PlatformServer::Impl::holdIfAsked(const std::string& path) {
 
 void PlatformServer::Impl::answer(const httplib::Request& request, httplib::Response& response) {
     auto recorded = record(request);
+    recorded.received = std::chrono::steady_clock::now();
     FailureMode mode;
+    std::optional<std::uint64_t> entry;
     {
         std::lock_guard lock(mutex);
         ++requestCount;
         if (keepsRequests) {
             log.push_back(recorded);
+            entry = logged++;
             trimLog();
         }
         mode = failureMode;
     }
     holdIfAsked(recorded.path);
-    if (mode != FailureMode::none && mode != FailureMode::dropAnswer) {
-        write(failureResponse(mode), response);
-        return;
-    }
+    auto answered = respond(std::move(recorded), mode);
+    if (entry) noteAnswered(*entry);
+    write(answered, response);
+}
+
+ServerResponse PlatformServer::Impl::respond(RecordedRequest recorded, FailureMode mode) const {
+    if (mode != FailureMode::none && mode != FailureMode::dropAnswer) return failureResponse(mode);
     if (!isAuthorized(recorded)) {
-        write(
-            ServerResponse::json(R"([{"message":"Session expired or invalid","errorCode":"INVALID_SESSION_ID"}])", 401),
-            response);
-        return;
+        return ServerResponse::json(R"([{"message":"Session expired or invalid","errorCode":"INVALID_SESSION_ID"}])",
+                                    401);
     }
     auto answered = route(std::move(recorded));
     answered.dropConnection = answered.dropConnection || mode == FailureMode::dropAnswer;
-    write(answered, response);
+    return answered;
+}
+
+void PlatformServer::Impl::noteAnswered(std::uint64_t entry) {
+    const auto now = std::chrono::steady_clock::now();
+    std::lock_guard lock(mutex);
+    const auto first = logged - log.size();
+    if (entry >= first) log[entry - first].answered = now;
 }
 
 ServerResponse PlatformServer::Impl::route(RecordedRequest recorded) const {

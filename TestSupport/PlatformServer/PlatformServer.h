@@ -41,6 +41,10 @@ struct RecordedRequest {
     std::string body;
     // For handlers: the capture groups of the matching route ([0] = whole path). Empty in the request log.
     std::vector<std::string> matches;
+    // In the request log: when the server had read the request, and when its answer was ready to be
+    // written (none until then). Unset elsewhere.
+    std::chrono::steady_clock::time_point received{};
+    std::optional<std::chrono::steady_clock::time_point> answered;
 
     // First value of a header, any letter case.
     std::optional<std::string> header(std::string_view name) const;

@@ -257,6 +257,62 @@ TEST(SharedModifiers, AnAddWhoseCopyThrowsLeavesBothElementsAsTheyWere) {
     EXPECT_EQ(original.modifiers().size(), 2u);
 }
 
+// An element whose list no copy shares appends to it in place: rows chain many modifiers, and a new list
+// an add would copy every modifier declared before it.
+TEST(SharedModifiers, AnElementNoCopySharesAddsToItsOwnList) {
+    Element row = text("row").opacity(0.1);
+    const std::vector<Modifier>* list = &row.modifiers();
+    row.opacity(0.2).padding(4).opacity(0.3);
+    EXPECT_EQ(&row.modifiers(), list);
+    Element moved = std::move(row);
+    moved.opacity(0.4);
+    EXPECT_EQ(&moved.modifiers(), list);
+    EXPECT_EQ(opacities(moved), (std::vector<double>{0.1, 0.2, 0.3, 0.4}));
+}
+
+// Every way of sharing an element's list (after adds made in place) keeps the later adds of either side
+// from the other.
+TEST(SharedModifiers, EveryWayOfSharingAListKeepsLaterAddsApart) {
+    const std::pair<const char*, std::function<Element(const Element&)>> ways[] = {
+        {"a copy", [](const Element& original) { return Element(original); }},
+        {"an assignment over an element with modifiers of its own",
+         [](const Element& original) {
+             Element assigned = text("other").opacity(0.9).opacity(0.8);
+             assigned = original;
+             return assigned;
+         }},
+        {"a copy of a copy that is gone",
+         [](const Element& original) {
+             auto first = std::make_unique<Element>(original);
+             Element second = *first;
+             first.reset();
+             return second;
+         }},
+        {"a copy moved on",
+         [](const Element& original) {
+             Element copy = original;
+             Element moved = std::move(copy);
+             return moved;
+         }},
+        {"a copy held by a function",
+         [](const Element& original) {
+             const std::function<Element()> later = [copy = original] { return copy; };
+             return later();
+         }},
+    };
+    for (const auto& [name, share] : ways) {
+        SCOPED_TRACE(name);
+        Element original = text("row").opacity(0.1);
+        original.opacity(0.2);
+        Element sharer = share(original);
+        original.opacity(0.3);
+        EXPECT_EQ(opacities(sharer), (std::vector<double>{0.1, 0.2}));
+        sharer.opacity(0.4).opacity(0.5);
+        EXPECT_EQ(opacities(original), (std::vector<double>{0.1, 0.2, 0.3}));
+        EXPECT_EQ(opacities(sharer), (std::vector<double>{0.1, 0.2, 0.4, 0.5}));
+    }
+}
+
 TEST(SharedModifiers, CopiesDroppedOnOtherThreadsLeaveTheAddingElementAWholeList) {
     // Each round hands copies to threads that read and drop them while the original adds to its own list.
     for (int round = 0; round < 50; ++round) {

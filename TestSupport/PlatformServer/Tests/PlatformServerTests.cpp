@@ -481,6 +481,30 @@ TEST_F(PlatformServerTest, HeldRequestsWaitUntilReleased) {
     EXPECT_TRUE(future.get().isSuccess());
 }
 
+// The log tells when each request came and when its answer was ready: a held request has come and has no
+// answer yet; once released, its answer is noted after its release.
+TEST_F(PlatformServerTest, TheLogTellsWhenARequestCameAndWhenItsAnswerWasReady) {
+    server.holdRequests("/icons/action.png");
+    const auto before = std::chrono::steady_clock::now();
+    std::promise<Result<Response>> promise;
+    session->dataTask(URLRequest(URL::fromString(server.url("/icons/action.png")).value()),
+                      [&](Result<Response> result) { promise.set_value(std::move(result)); });
+    ASSERT_TRUE(server.waitForHeldRequests(1));
+    auto held = server.requests("/icons/action.png");
+    ASSERT_EQ(held.size(), 1u);
+    EXPECT_GE(held[0].received, before);
+    EXPECT_FALSE(held[0].answered.has_value());
+    const auto released = std::chrono::steady_clock::now();
+    server.releaseHeldRequests();
+    auto future = promise.get_future();
+    ASSERT_EQ(future.wait_for(10s), std::future_status::ready);
+    const auto answered = server.requests("/icons/action.png");
+    ASSERT_EQ(answered.size(), 1u);
+    ASSERT_TRUE(answered[0].answered.has_value());
+    EXPECT_GE(*answered[0].answered, released);
+    EXPECT_EQ(answered[0].received, held[0].received);
+}
+
 sockaddr_in loopbackAddress(int port) {
     sockaddr_in address{};
     address.sin_family = AF_INET;

@@ -2,7 +2,6 @@
 
 #include "Dastrel/Sources/Core/DraftManagerProtocol.h"
 #include "Gallowin/Domain/Service/GallowinRequesting.h"
-#include "Nolvaren/Classes/Presentation/ViewModels/DraftErrorEnvelope.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "Ravensel/Providers/DataProvider/DataProvider.h"
 #include "Tessaline/Logger.h"
@@ -18,9 +17,6 @@ namespace nolvaren {
 namespace {
 
 using dastrel::DraftQueueItem;
-using kestrimo::FreeJSONArray;
-using kestrimo::FreeJSONObject;
-using kestrimo::FreeJSONValue;
 using platform::dispatch::DispatchQueue;
 using platform::dispatch::QualityOfService;
 using ravensel::ObjectRepresentation;
@@ -32,47 +28,12 @@ void inBackground(std::function<void()> block) {
     DispatchQueue::global(QualityOfService::userInitiated)->async(std::move(block));
 }
 
-FreeJSONValue wrapped(FreeJSONValue value) { return FreeJSONObject{{"value", std::move(value)}}; }
-
 std::vector<std::string> objectTypes(const std::vector<DraftQueueItem>& items) {
     std::set<std::string> types;
     for (const auto& item : items) {
         if (auto type = item.targetApiName()) types.insert(*type);
     }
     return {types.begin(), types.end()};
-}
-
-DraftErrorSummary errorSummary(const DraftQueueItem& item, const std::shared_ptr<tessaline::Logger>& logger) {
-    if (!item.error || !item.error->bodyString) return {};
-    auto decoded = decodeDraftErrorBody(*item.error->bodyString);
-    if (auto* failure = std::get_if<DraftErrorDecodingFailure>(&decoded)) {
-        if (logger) logger->log("Unable to decode DraftErrorEnvelope: " + failure->description, tessaline::LogLevel::error);
-        return {};
-    }
-    return std::get<DraftErrorSummary>(std::move(decoded));
-}
-
-RecordRepresentation rowRecord(const DraftQueueItem& item, const std::vector<ObjectRepresentation>& infos,
-                               const std::shared_ptr<tessaline::Logger>& logger) {
-    const auto objectType = item.targetApiName().value_or("Draft");
-    const auto info = std::find_if(infos.begin(), infos.end(),
-                                   [&](const ObjectRepresentation& candidate) { return candidate.objectType() == objectType; });
-    const bool matched = info != infos.end();
-    auto summary = errorSummary(item, logger);
-    FreeJSONArray errors(summary.messages.begin(), summary.messages.end());
-    FreeJSONObject fields{
-        {"id", wrapped(item.id)},
-        {"operationType", dastrel::toRawValue(item.operationType)},
-        {"timestamp", wrapped(item.timestamp)},
-        {"state", wrapped(dastrel::toRawValue(item.state))},
-        {"errors", std::move(errors)},
-        {"unresolvable", summary.unresolvable},
-        {"labelPlural", wrapped(matched ? info->labelPlural() : objectType)},
-    };
-    return RecordRepresentation(item.targetId.value_or(item.id), objectType,
-                                matched ? std::optional(info->theme().iconUrl()) : std::nullopt,
-                                matched ? std::optional(info->theme().iconColor()) : std::nullopt, {}, std::move(fields),
-                                std::nullopt);
 }
 
 // The collected answers of one load's metadata queries: the first failure fails the load once, and the
@@ -165,11 +126,13 @@ void DraftListViewModel::fetchObjectInfos(std::uint64_t load, std::vector<DraftQ
 void DraftListViewModel::publish(std::uint64_t load, std::vector<DraftQueueItem> items,
                                  std::vector<ObjectRepresentation> infos) {
     auto self = shared_from_this();
-    toMainQueue([self, load, items = std::move(items), infos = std::move(infos)] {
+    auto rows =
+        std::make_shared<const DraftRowRecords>(std::move(items), std::move(infos), api_ ? api_->logger() : nullptr);
+    toMainQueue([self, load, rows = std::move(rows)] {
         if (load < self->latestPublishedLoad_) return;
         self->latestPublishedLoad_ = load;
         self->isLoading = false;
-        self->records = toRecordRep(items, infos, self->api_ ? self->api_->logger() : nullptr);
+        self->records = rows;
     });
 }
 
@@ -220,7 +183,7 @@ std::vector<RecordRepresentation> DraftListViewModel::toRecordRep(const std::vec
                                                                   const std::shared_ptr<tessaline::Logger>& logger) {
     std::vector<RecordRepresentation> rows;
     rows.reserve(items.size());
-    for (const auto& item : items) rows.push_back(rowRecord(item, objectTypeInfo, logger));
+    for (const auto& item : items) rows.push_back(DraftRowRecords::rowRecord(item, objectTypeInfo, logger));
     return rows;
 }
 

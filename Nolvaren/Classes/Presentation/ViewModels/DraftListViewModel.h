@@ -1,7 +1,8 @@
 // The model behind the drafts list: reads the draft queue through the draft manager of the service
 // "GallowinManager", looks up the metadata of every object type the drafts target (one query per type,
-// all at once), turns every draft into one row record and publishes the rows with a loading flag. It
-// reloads on every draft-manager change and deletes single drafts on request.
+// all at once) and publishes the drafts as rows with a loading flag: each draft becomes one row record when
+// the list first asks for its row (DraftRowRecords), so a list that shows ten of 500 drafts decodes ten
+// error bodies. It reloads on every draft-manager change and deletes single drafts on request.
 //
 // Row record `fields`: "id" {"value": draft id}, "operationType" (raw text), "timestamp" {"value"},
 // "state" {"value": raw text}, "errors" (list of texts), "unresolvable" (Bool), "labelPlural" {"value"}.
@@ -15,6 +16,7 @@
 
 #include "Dastrel/Sources/Core/DraftQueueItem.h"
 #include "Nolvaren/Export.h"
+#include "Nolvaren/Classes/Presentation/ViewModels/DraftRowRecords.h"
 #include "Nolvaren/Classes/Presentation/ViewModels/DraftsListError.h"
 #include "Platform/Reactive/ObservableObject.h"
 #include "Platform/Reactive/Published.h"
@@ -55,7 +57,10 @@ public:
     DraftListViewModel& operator=(const DraftListViewModel&) = delete;
 
     platform::reactive::Published<bool> isLoading{*this, false};
-    platform::reactive::Published<std::vector<ravensel::RecordRepresentation>> records{*this, {}};
+    // One row per draft, in the order of the draft queue; its rows are asked for on the main thread.
+    platform::reactive::Published<std::shared_ptr<const DraftRowRecords>> records{
+        *this, std::make_shared<const DraftRowRecords>(std::vector<dastrel::DraftQueueItem>{},
+                                                       std::vector<ravensel::ObjectRepresentation>{}, nullptr)};
 
     // Starts a load and returns at once; its result reaches `records` on the main queue.
     void getDraftRows();
@@ -63,8 +68,8 @@ public:
     // changes nothing.
     void deleteDraft(const std::string& id);
 
-    // The row records of `items`, in order, with the first matching object info of each; unreadable
-    // error bodies are logged through `logger` (when given) and give no messages.
+    // The row records of `items`, in order, made at once, with the first matching object info of each;
+    // unreadable error bodies are logged through `logger` (when given) and give no messages.
     static std::vector<ravensel::RecordRepresentation> toRecordRep(
         const std::vector<dastrel::DraftQueueItem>& items, const std::vector<ravensel::ObjectRepresentation>& objectTypeInfo,
         const std::shared_ptr<tessaline::Logger>& logger);

@@ -43,21 +43,25 @@ dcl::Element RVLPluginDraftList::loading() const {
            });
 }
 
+// The rows are declared on demand: the list builds the rows of its window, and only those rows' records are
+// made (DraftRowRecords).
 dcl::Element RVLPluginDraftList::draftsList() const {
-    const auto records = viewModel_->records.get();
-    std::vector<dcl::Element> rows;
-    for (const auto& record : records) {
-        rows.push_back(dcl::component<RVLDraftRow>(record, context_, viewModel_, record == records.front(),
-                                                   record == records.back())
-                           .id(record.recordId())
-                           .listRowSeparator(dcl::Visibility::hidden, dcl::VerticalEdges::all)
-                           .listRowInsets(ui::EdgeInsets{0, 0, 0, 0})
-                           .listRowBackground(dcl::rectangle().fill(backgroundColor_)));
-    }
-    return dcl::vstack({dcl::Alignment::leading, 0},
-                       dcl::listOf(dcl::ElementKind::list, std::move(rows))
-                           .listStyle(dcl::ListStyle::plain)
-                           .background(backgroundColor_));
+    auto records = viewModel_->records.get();
+    const auto count = records->size();
+    auto row = [records, count, context = context_, viewModel = viewModel_,
+                background = backgroundColor_](std::size_t index) {
+        const auto& record = records->at(index);
+        // A record equal to the first (or last) one is marked so too, as that one is.
+        return dcl::component<RVLDraftRow>(record, context, viewModel, record == records->at(0),
+                                           record == records->at(count - 1))
+            .id(record.recordId())
+            .listRowSeparator(dcl::Visibility::hidden, dcl::VerticalEdges::all)
+            .listRowInsets(ui::EdgeInsets{0, 0, 0, 0})
+            .listRowBackground(dcl::rectangle().fill(background));
+    };
+    return dcl::vstack({dcl::Alignment::leading, 0}, dcl::list(dcl::lazyForEachIndex(count, std::move(row)))
+                                                         .listStyle(dcl::ListStyle::plain)
+                                                         .background(backgroundColor_));
 }
 
 dcl::Element RVLPluginDraftList::emptyState() const {
@@ -87,7 +91,7 @@ dcl::Element RVLPluginDraftList::emptyState() const {
 dcl::Element RVLPluginDraftList::body(dcl::BuildContext& ctx) const {
     ctx.observe(viewModel_);
     const bool isLoading = viewModel_->isLoading.get();
-    const bool hasRecords = !viewModel_->records.read([](const auto& records) { return records.empty(); });
+    const bool hasRecords = viewModel_->records.read([](const auto& records) { return records->size() > 0; });
     dcl::Element content = isLoading ? loading() : hasRecords ? draftsList() : emptyState();
     const double outer = isLoading || hasRecords ? 16 : 0;
     return dcl::vstack({dcl::Alignment::center, 0}, std::move(content))
