@@ -136,6 +136,8 @@ void EntryRunner::reload() {
                       return tabs && tabs != before && !tabs->viewControllers().empty() &&
                              state.screens->selectedScreenShown() && platform::dispatch::MainQueue::pendingCount() == 0;
                   });
+    // The rebuilt application's primer, whose sync the short line and `sync` follow from now on.
+    state.watchPrimer();
 }
 
 std::vector<std::string> EntryRunner::logTail(std::size_t count) const {

@@ -52,8 +52,9 @@ std::string EntryRunner::shortDump() {
     } catch (const RunFailure& failure) {
         if (failure.isInterruption()) throw;
     }
-    // A sync that runs (one a Ctrl-C stopped waiting for, say), else what the home's card says.
-    if (const auto counts = state.syncs ? state.syncs->counts() : SyncProgress::Counts{};
+    // A sync of the running application's primer (one a Ctrl-C stopped waiting for, or one a rebuilt
+    // application started), else what the home's card says.
+    if (const auto counts = state.watchPrimer() ? state.syncs->counts() : SyncProgress::Counts{};
         counts.phase != SyncProgress::Phase::waiting) {
         const auto progress = SyncProgress::line(counts);
         line += "; " + progress.substr(progress.find_first_not_of(' '));

@@ -29,6 +29,8 @@ using namespace std::chrono_literals;
 
 constexpr const char* kBatchPrefix = "/services/data/v58.0/ui-api/records/batch/";
 constexpr const char* kRecordPrefix = "/services/data/v58.0/ui-api/records/";
+// The first page of the server's priming list, which each sync reads first.
+constexpr const char* kPrimingListPath = "/services/data/v56.0/connect/packlet/priming-records";
 constexpr const char* kPNGSignature = "\x89PNG\r\n\x1a\n";
 // Records a type of the run killed during its sync: enough for the sync to outlast the first tab screen.
 constexpr long kKilledRecords = 600;
@@ -236,6 +238,42 @@ TEST(RunnerEndToEndWebTest, ASignalEndsTheRunWithItsStepAndTheServerStopped) {
         }
         EXPECT_EQ(child.text().find("summary: "), std::string::npos);
         EXPECT_FALSE(accepts(port));
+    }
+}
+
+// A rebuilt application has a primer of its own: after Clear caches and `reload`, the short line follows
+// the new primer's sync (held here at the server's priming list), not the sync of the one the reset dropped,
+// and `sync` waits for the new one to its end.
+TEST(RunnerEndToEndWebTest, AfterReloadTheShortLineFollowsTheRebuiltApplicationsSync) {
+    const testing::TestDeadline deadline;
+    RunFolder folder;
+    std::ostringstream output;
+    PlatformServer* server = nullptr;
+    EntryRunner::Options options{folder.path(), 5, true, {}, [&](PlatformServer& started) { server = &started; },
+                                 false, deadline.at()};
+    options.session = true;
+    EntryRunner runner(std::move(options), output);
+    try {
+        runner.startUp();
+        runner.sync();
+        runner.selectTab(3);
+        runner.tap("\"Clear caches\"");
+        runner.wait(1);
+        server->holdRequests(kPrimingListPath);
+        runner.reload();
+        while (!server->waitForHeldRequests(1, 0ms)) runner.wait(0.1);
+        EXPECT_NE(runner.shortDump().find("; syncing: reading the server's priming list"), std::string::npos)
+            << runner.shortDump();
+        server->releaseHeldRequests();
+        output.str("");
+        runner.sync();
+        EXPECT_NE(output.str().find("sync: completed: Account 5/5, Contact 5/5, Opportunity 5/5 (15 records); the "
+                                    "home says Online\n"),
+                  std::string::npos)
+            << output.str();
+        EXPECT_NE(runner.shortDump().find("; the home says Online"), std::string::npos) << runner.shortDump();
+    } catch (const RunFailure& failure) {
+        FAIL() << failure.step() << ": " << failure.what() << "\n" << output.str();
     }
 }
 
