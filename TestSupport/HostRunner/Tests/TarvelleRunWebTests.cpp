@@ -221,7 +221,7 @@ TEST(TarvelleRunWebTest, CtrlCDuringASessionsSyncStopsTheWaitingAndTheSyncGoesOn
     ASSERT_TRUE(child.waitForText("sync: stopped waiting (Ctrl-C); the sync goes on in the app", deadline.left()))
         << child.text();
     ASSERT_TRUE(child.waitForText("shown: tab Offline", deadline.left())) << child.text();
-    EXPECT_TRUE(std::regex_search(child.text(), std::regex("shown: [^\n]*; syncing: \\d+ of 12000 records stored")))
+    EXPECT_TRUE(std::regex_search(child.text(), std::regex("shown: [^\n]*; syncing: \\d+ of 12000 records downloaded")))
         << child.text();
     EXPECT_EQ(child.text().find("sync: cancelled"), std::string::npos) << child.text();
     child.type("quit\n");
