@@ -5,6 +5,7 @@
 #include "TestSupport/HostRunner/SessionInput.h"
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <iterator>
 #include <istream>
@@ -19,6 +20,8 @@ namespace {
 
 constexpr std::size_t kLogLines = 20;
 constexpr double kLongestWait = 600;
+// How long the main loop turns between two looks for a typed line.
+constexpr std::chrono::milliseconds kPromptSlice{50};
 
 // The rest of the line after the words read so far, without its leading blanks.
 std::string rest(std::istringstream& words) {
@@ -193,11 +196,14 @@ public:
     Then quit(std::istringstream&) { return Then::quit; }
 
 private:
-    // Reads a line and runs it; false once the session ends.
+    // Reads a line and runs it; false once the session ends. The app goes on while the prompt waits, as a
+    // phone app does while its user reads, and the uploads that happen meanwhile are told then.
     bool readAndRun() {
-        output_ << "> " << std::flush;
         interrupts_.prompted();
-        const auto next = input_.next();
+        const auto next = input_.next([this] {
+            runner_.turnMainLoop(kPromptSlice);
+            return uploadLines();
+        });
         if (interrupts_.terminated()) throw RunFailure::interrupted("interactive");
         switch (next.kind) {
             case CommandLines::Kind::end:
@@ -224,8 +230,7 @@ private:
             const Then then = work();
             if (then == Then::quit) return false;
             if (then == Then::showShort) {
-                tellUploads();
-                output_ << runner_.shortDump() << std::endl;
+                output_ << uploadLines() << runner_.shortDump() << std::endl;
             }
             return true;
         } catch (const RunFailure& failure) {
@@ -278,11 +283,13 @@ private:
         }
     }
 
-    // A line for each draft the server took since the last command: what went up, and when.
-    void tellUploads() {
+    // A line for each draft the server took since the last were told: what went up, and when.
+    std::string uploadLines() {
+        std::string lines;
         for (const auto& upload : runner_.takeUploads()) {
-            output_ << "uploaded: the draft of " << upload << " reached the server\n";
+            lines += "uploaded: the draft of " + upload + " reached the server\n";
         }
+        return lines;
     }
 
     // "session ended", with the drafts that still wait on this device.
@@ -348,7 +355,7 @@ void runEntryInteractive(EntryRunner& runner, CommandLines& input, std::ostream&
 }
 
 void runEntryInteractive(EntryRunner& runner, std::istream& input, std::ostream& output) {
-    StreamLines lines(input);
+    StreamLines lines(input, output);
     SessionInterrupts interrupts;
     runEntryInteractive(runner, lines, output, interrupts);
 }

@@ -12,12 +12,13 @@
 #include "TestSupport/HostRunner/RunFailure.h"
 #include "TestSupport/HostRunner/RunFolderLock.h"
 #include "TestSupport/HostRunner/SessionInput.h"
+#include "TestSupport/HostRunner/TerminalLines.h"
 
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -29,8 +30,6 @@ constexpr int kArenaLimit = platform::foundation::kAllocatorArenaLimit;
 constexpr std::size_t kLogTailLines = 20;
 // The status of a run a Ctrl-C ended, as a shell gives a command that SIGINT ended.
 constexpr int kInterruptedStatus = 130;
-// How long the main loop turns between two looks for a typed line.
-constexpr std::chrono::milliseconds kPromptSlice{50};
 constexpr long kMaxRecordsPerType = 1000000;
 constexpr long kMaxArenaLimit = 64;
 
@@ -124,9 +123,14 @@ int run(Arguments arguments) {
     try {
         runner.startUp();
         if (arguments.interactive) {
-            // The app goes on while the prompt waits, as a phone app does while its user reads.
-            testsupport::DescriptorLines commands(STDIN_FILENO, [&runner] { runner.turnMainLoop(kPromptSlice); });
-            testsupport::runEntryInteractive(runner, commands, std::cout, interrupts);
+            // On a terminal the line being typed is edited here, so that what is told meanwhile leaves it whole.
+            std::unique_ptr<testsupport::CommandLines> commands;
+            if (::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO)) {
+                commands = std::make_unique<testsupport::TerminalLines>(STDIN_FILENO, std::cout);
+            } else {
+                commands = std::make_unique<testsupport::DescriptorLines>(STDIN_FILENO, std::cout);
+            }
+            testsupport::runEntryInteractive(runner, *commands, std::cout, interrupts);
             return 0;
         }
         runner.tour();

@@ -3,11 +3,13 @@
 // status 130, SIGTERM sent to the script alone with its failing step, the error screen's dump and the log's
 // tail and exit status 1; either way the server is stopped and nothing of the run (the runner, the display
 // server) is left running, nor when the test lets the run go early; in an
-// interactive session Ctrl-C cancels the command instead, and Ctrl-D or a second Ctrl-C end it. A warm
+// interactive session Ctrl-C cancels the command instead, and Ctrl-D or a second Ctrl-C end it; an upload
+// while the prompt waits is told then, on a terminal above the line being typed. A warm
 // run over fewer records than its data root was synced from reports what the store holds. A run whose kept
 // app cannot start ends as soon as the app shows so, and says what to do. One run at a time in a run folder:
 // a second stops at once and takes nothing of the first; a kept port another program holds stops a warm run
-// and moves a cold one, each saying so; scripts/headless hands the caller's descriptors to its command only.
+// and moves a cold one, each saying so; scripts/headless hands the caller's descriptors to its command only
+// and puts back the terminal settings a killed command changed.
 #include "TestSupport/HostRunner/ChildRun.h"
 #include "TestSupport/HostRunner/Tests/RunnerTestSupport.h"
 
@@ -259,24 +261,50 @@ TEST(TarvelleRunWebTest, ASessionShowsTheHomesStatusCardAndAnswersAtOnceAfterCle
 }
 
 // The app goes on while the prompt waits for a line: a draft saved offline uploads once the server is back
-// and the connectivity monitor's next check sees it, with no command typed meanwhile.
-TEST(TarvelleRunWebTest, TheAppGoesOnWhileTheSessionsPromptWaits) {
+// and the connectivity monitor's next check sees it, with no command typed meanwhile, and the session says
+// so when it happens.
+TEST(TarvelleRunWebTest, TheAppGoesOnWhileTheSessionsPromptWaitsAndTellsTheUploadWhenItHappens) {
     const testing::TestDeadline deadline;
     testing::RunFolder folder;
     auto child = sessionOnAPipe(folder);
     child.send("tap packlet_object_row\nwait 1\ntap packlet_record_row\nwait 2\noffline\nedit Phone (628) 555-0177\nsave\n"
                "server start\n");
     ASSERT_TRUE(child.waitForText("server: running", deadline.left())) << child.text();
-    const auto edits = folder.path() / "run" / "server" / "record-edits.jsonl";
-    while (testing::readFile(edits).find("(628) 555-0177") == std::string::npos &&
-           testing::TestDeadline::Clock::now() < deadline.at()) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    EXPECT_NE(testing::readFile(edits).find("(628) 555-0177"), std::string::npos) << child.text();
+    ASSERT_TRUE(child.waitForText("> uploaded: the draft of Account-1 (Phone) reached the server", deadline.left()))
+        << child.text();
+    EXPECT_NE(testing::readFile(folder.path() / "run" / "server" / "record-edits.jsonl").find("(628) 555-0177"),
+              std::string::npos)
+        << child.text();
     child.send("quit\n");
     child.closeInput();
     ASSERT_EQ(child.wait(deadline.left()), 0) << child.text();
     EXPECT_TRUE(std::regex_search(child.text(), std::regex("session ended\n$"))) << child.text();
+}
+
+// On a terminal the upload that happens while the prompt waits is told on a line of its own, and the line
+// being typed is drawn again under it, whole: what is typed after it completes the same command.
+TEST(TarvelleRunWebTest, OnATerminalTheUploadIsToldAboveTheLineBeingTyped) {
+    const testing::TestDeadline deadline;
+    testing::RunFolder folder;
+    auto child = sessionOnATerminal(folder);
+    ASSERT_TRUE(child.waitForText("commands: ", deadline.left())) << child.text();
+    child.type(
+        "tap packlet_object_row\nwait 1\ntap packlet_record_row\nwait 2\noffline\nedit Phone (628) 555-0178\nsave\n");
+    ASSERT_TRUE(child.waitForText("save: Saved on this device as a draft", deadline.left())) << child.text();
+    child.type("server start\n");
+    ASSERT_TRUE(child.waitForText("server: running", deadline.left())) << child.text();
+    child.type("tab");
+    ASSERT_TRUE(child.waitForText("uploaded: the draft of Account-1 (Phone) reached the server", deadline.left()))
+        << child.text();
+    child.type("s\n");
+    ASSERT_TRUE(child.waitForText("3 Tools", deadline.left())) << child.text();
+    // (Told at the prompt, as the monitor's check comes a while after the server's start.)
+    EXPECT_NE(
+        child.text().find("\r\033[Kuploaded: the draft of Account-1 (Phone) reached the server\r\n\r\033[K> tabs\r\n"),
+        std::string::npos)
+        << child.text();
+    child.type("quit\n");
+    EXPECT_EQ(child.wait(deadline.left()), 0) << child.text();
 }
 
 // A free port of 127.0.0.1 (free when asked).
@@ -480,6 +508,21 @@ TEST(TarvelleRunWebTest, HeadlessGivesTheCallersDescriptorsToItsCommandOnly) {
         std::error_code error;
         EXPECT_NE(std::filesystem::read_symlink(entry.path(), error).string(), lock) << entry.path();
     }
+}
+
+// A command killed while it had the terminal out of its line mode (an interactive session waiting at its
+// prompt, say) leaves the terminal as scripts/headless found it.
+TEST(TarvelleRunWebTest, HeadlessPutsBackTheTerminalSettingsItsKilledCommandChanged) {
+    const testing::TestDeadline deadline;
+    testing::RunFolder folder;
+    ChildRun child("/usr/bin/env",
+                   {"TMPDIR=" + folder.path().string(), "/bin/sh", "-c",
+                    "'" HEADLESS_PATH "' /bin/sh -c 'stty -icanon -echo && kill -9 $$'; stty -a"},
+                   ChildRun::Output::terminal);
+    child.wait(deadline.left());
+    const auto& text = child.text();
+    EXPECT_TRUE(std::regex_search(text, std::regex("(^|\\s)icanon(\\s|$)"))) << text;
+    EXPECT_TRUE(std::regex_search(text, std::regex("(^|\\s)echo(\\s|$)"))) << text;
 }
 
 }  // namespace
