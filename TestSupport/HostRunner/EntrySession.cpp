@@ -30,11 +30,14 @@ std::string rest(std::istringstream& words) {
     return text;
 }
 
+// `text` as a number from `lowest` to `highest`; blanks after it (which a person does not see) are taken.
 std::optional<double> number(const std::string& text, double lowest, double highest) {
     try {
         std::size_t used = 0;
         const double value = std::stod(text, &used);
-        if (used == text.size() && value >= lowest && value <= highest) return value;
+        if (text.find_first_not_of(" \t", used) == std::string::npos && value >= lowest && value <= highest) {
+            return value;
+        }
     } catch (const std::exception&) {
     }
     return std::nullopt;

@@ -239,12 +239,12 @@ ChildRun sessionOnAPipe(const testing::RunFolder& folder) {
 
 // What a session shows is what the app shows: after a sync the home's status card (which the app hides while
 // any sync runs) says Online, as in the tour; after Clear caches a tap on the home answers at once that the
-// runtime was reset, and `reload` starts it again.
+// runtime was reset, and `reload` starts it again. A number with a blank after it is taken.
 TEST(TarvelleRunWebTest, ASessionShowsTheHomesStatusCardAndAnswersAtOnceAfterClearCaches) {
     const testing::TestDeadline deadline;
     testing::RunFolder folder;
     auto child = sessionOnAPipe(folder);
-    child.send("sync\ntab 3\ntap \"Clear caches\"\nwait 1\ntab 0\ntap \"Accounts\"\nreload\ntap \"Accounts\"\nquit\n");
+    child.send("sync\ntab 3 \ntap \"Clear caches\"\nwait 1\ntab 0\ntap \"Accounts\"\nreload\ntap \"Accounts\"\nquit\n");
     child.closeInput();
     ASSERT_EQ(child.wait(deadline.left()), 0) << child.text();
     const auto& text = child.text();
