@@ -50,7 +50,8 @@ void EntryRunner::startUp() {
         throw RunFailure("data root", error.what());
     }
     state.out << "run folder: " << state.options.runFolder.string() << " (" << state.output.foldersText()
-              << ", logs in logs/)" << std::endl;
+              << (state.options.session ? "" : ", which screens/ and dumps/ name once the tour is whole")
+              << "; logs in logs/)" << std::endl;
     state.loop.emplace();
     startDemoServer(state);
     // Step 1's clock runs from the launch: its line's login, boot, tab and the rest add up to its time.

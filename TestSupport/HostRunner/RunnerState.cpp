@@ -10,6 +10,7 @@
 #include "TestSupport/HostRunner/RunnerNavigation.h"
 #include "TestSupport/HostRunner/RunningApplication.h"
 #include "TestSupport/HostRunner/ShownFailure.h"
+#include "TestSupport/HostRunner/TourFolders.h"
 
 #include <algorithm>
 
@@ -27,7 +28,7 @@ constexpr std::chrono::seconds kUploadLimit{60};
 RunnerState::RunnerState(Options givenOptions, std::ostream& output)
     : options(std::move(givenOptions)),
       output(output, options.runFolder,
-             options.session ? TourOutput::sessionFolders() : TourOutput::tourFolders(), options.verbose),
+             options.session ? TourOutput::sessionFolders() : newTourFolders(options.runFolder), options.verbose),
       out(output),
       waits(options.interrupted, options.deadline) {
     waits.endOnFailureShown([this] { return screens ? shownFailure(*screens) : std::nullopt; });

@@ -26,6 +26,7 @@
 #include "TestSupport/HostRunner/RunnerState.h"
 #include "TestSupport/HostRunner/RunningApplication.h"
 #include "TestSupport/HostRunner/SyncProgress.h"
+#include "TestSupport/HostRunner/TourFolders.h"
 #include "Wendrith/Classes/WendrithApplication.h"
 #include "Wendrith/Classes/WendrithServiceProvider.h"
 
@@ -292,13 +293,12 @@ void EntryRunner::tourProfileMenu() {
     if (!manager) throw RunFailure("console", "no service manager");
     try {
         writeConsoleDumps(manager->bootstrapper()->bootstrapManager()->debugConsoleView(std::nullopt),
-                          state.options.runFolder / "dumps");
+                          state.options.runFolder / state.output.folders().dumps);
     } catch (const std::exception& error) {
         throw RunFailure("console", error.what());
     }
-    state.output.end(
-        "the profile menu, Settings and the runtime console opened and closed; the console's screens in "
-        "dumps/console-root.txt");
+    state.output.end("the profile menu, Settings and the runtime console opened and closed; the console's screens in " +
+                     state.output.folders().dumps + "/console-root.txt");
 }
 
 void EntryRunner::tourOffline() {
@@ -441,6 +441,12 @@ EntrySummary EntryRunner::finish() {
     }
     writeHostLog(state.options.runFolder, state.secrets());
     state.out << "logs: " << (state.options.runFolder / "logs").string() << std::endl;
+    // The tour is whole: its pictures and dumps become the run folder's screens/ and dumps/.
+    try {
+        keepWholeTour(state.options.runFolder, state.output.folders());
+    } catch (const std::exception& error) {
+        throw RunFailure("pictures", error.what());
+    }
     state.summary.tabs = state.screens->tabTitles().size();
     state.summary.screens = state.output.pictures();
     state.summary.missingKeys = platform::foundation::missingLocalizationKeyCount();

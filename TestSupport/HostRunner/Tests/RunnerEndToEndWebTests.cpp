@@ -15,7 +15,7 @@
 
 #include <gtest/gtest.h>
 
-
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -275,6 +275,37 @@ TEST(RunnerEndToEndWebTest, AfterReloadTheShortLineFollowsTheRebuiltApplications
     } catch (const RunFailure& failure) {
         FAIL() << failure.step() << ": " << failure.what() << "\n" << output.str();
     }
+}
+
+// The pictures and dumps of a folder, each with its bytes.
+std::map<std::string, std::string> filesOf(const std::filesystem::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        files[entry.path().filename().string()] = testing::readFile(entry.path());
+    }
+    return files;
+}
+
+// A tour stopped by Ctrl-C takes nothing of the last whole tour's pictures and dumps: screens/ and dumps/
+// still hold them, and the stopped tour's are in folders of their own, where its lines say.
+TEST(RunnerEndToEndWebTest, AStoppedTourKeepsTheLastWholeToursPictures) {
+    const testing::TestDeadline deadline;
+    RunFolder folder;
+    {
+        ChildRun whole(TARVELLE_RUN_PATH, runArguments(folder, 5, true));
+        ASSERT_EQ(whole.wait(deadline.left()), 0) << whole.text();
+    }
+    const auto pictures = filesOf(folder.path() / "screens");
+    const auto dumps = filesOf(folder.path() / "dumps");
+    EXPECT_EQ(pictures.size(), 19u);
+    ChildRun stopped(TARVELLE_RUN_PATH, runArguments(folder, 600, false));
+    ASSERT_TRUE(stopped.waitForLine("1 first tab: ", deadline.left())) << stopped.text();
+    stopped.signal(SIGINT);
+    EXPECT_EQ(stopped.wait(deadline.left()), 130) << stopped.text();
+    EXPECT_NE(stopped.text().find("; screen: screens-2/first-tab.png ("), std::string::npos) << stopped.text();
+    expectPNG(folder.path() / "screens-2" / "first-tab.png");
+    EXPECT_EQ(filesOf(folder.path() / "screens"), pictures);
+    EXPECT_EQ(filesOf(folder.path() / "dumps"), dumps);
 }
 
 // The share of pixels two PNG pictures of one size have alike; 0 when either is no picture or their sizes
