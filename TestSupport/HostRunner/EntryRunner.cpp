@@ -88,16 +88,20 @@ void EntryRunner::startUp() {
     state.waitFor("first tab screen (icons)", "the home's object icons loaded, the main queue idle", left(), [&] {
         return platform::dispatch::MainQueue::pendingCount() == 0 && !remoteImageLoading(state.screens->dump());
     });
+    // The home hides its status card while a sync runs: once the first sync has ended, the card it shows
+    // then is waited for (it follows the sync's end, and the end of a sync the app starts after it).
+    if (state.syncs->syncEnded(state.launched)) {
+        state.waitFor("first tab screen (status)", "the home's status card after the first sync", left(),
+                      [&] { return state.homeStatus() != kNoStatusCard; });
+    }
     testsupport::shot(state, "first-tab");
     const auto dump = state.screens->dump();
     state.summary.loginSeconds = static_cast<double>(login) / 100;
     state.summary.bootSeconds = static_cast<double>(booted - login) / 100;
     state.summary.tabSeconds = static_cast<double>(tabbed - booted) / 100;
-    // The home hides its status card while a sync runs.
+    // As pictured: no main loop turn since, so the home shows what it showed then.
     auto status = state.homeStatus();
-    if (status == kNoStatusCard && state.syncs->counts().phase != SyncProgress::Phase::waiting) {
-        status += " while the first sync runs";
-    }
+    if (status == kNoStatusCard) status += " while the first sync runs";
     state.output.end([&](double seconds) {
         const long rest = std::max(0L, TourOutput::hundredths(seconds) - tabbed);
         return state.screenTitle() + ", " + status + ", " + std::to_string(occurrences(dump, kObjectRow)) +

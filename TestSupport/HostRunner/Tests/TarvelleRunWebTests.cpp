@@ -237,6 +237,28 @@ ChildRun sessionOnAPipe(const testing::RunFolder& folder) {
                     ChildRun::Output::pipeWithInput);
 }
 
+// Step 1 says what the home's status card says, or why it shows none: on warm runs, whose first sync (a short
+// delta) may have ended by then, the card that comes back after it is waited for, never a bare "no status
+// card".
+TEST(TarvelleRunWebTest, StepOneSaysTheHomesStatusCardOrThatTheFirstSyncRuns) {
+    const testing::TestDeadline deadline;
+    testing::RunFolder folder;
+    const std::regex said(
+        "\n1 first tab: My Offline Records, (Online|no status card while the first sync runs), 3 "
+        "object types; ");
+    for (int run = 0; run < 11; ++run) {
+        SCOPED_TRACE(run);
+        std::vector<std::string> arguments{"--run-folder", (folder.path() / "run").string(), "--interactive"};
+        if (run == 0) arguments.push_back("--fresh");
+        ChildRun child(TARVELLE_RUN_PATH, arguments, ChildRun::Output::pipeWithInput);
+        // Each run syncs to the end, as a tour does, so the next starts warm from the whole set.
+        child.send("sync\nquit\n");
+        child.closeInput();
+        ASSERT_EQ(child.wait(deadline.left()), 0) << child.text();
+        EXPECT_TRUE(std::regex_search(child.text(), said)) << child.text();
+    }
+}
+
 // What a session shows is what the app shows: after a sync the home's status card (which the app hides while
 // any sync runs) says Online, as in the tour; after Clear caches a tap on the home answers at once that the
 // runtime was reset, and `reload` starts it again. A number with a blank after it is taken.
