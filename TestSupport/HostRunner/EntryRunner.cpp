@@ -149,8 +149,9 @@ std::vector<std::string> EntryRunner::logTail(std::size_t count) const {
     return hostLogTail(count, state_->secrets());
 }
 
-std::string EntryRunner::errorScreen() const {
-    return state_->screens ? state_->screens->dump() : std::string("no window");
+std::optional<std::string> EntryRunner::errorScreen() const {
+    if (!state_->screens) return std::nullopt;
+    return state_->screens->dump();
 }
 
 WindowScreens& EntryRunner::screens() { return *state_->screens; }

@@ -179,8 +179,9 @@ public:
     void reload();
     // The last `count` distinct lines of the host's log, secrets redacted (RunLog.h).
     std::vector<std::string> logTail(std::size_t count) const;
-    // The error screen's dump when one is shown, else the window's.
-    std::string errorScreen() const;
+    // The error screen's dump when one is shown, else the window's; nothing before the application has a
+    // window.
+    std::optional<std::string> errorScreen() const;
 
     WindowScreens& screens();
     PlatformServer& server();

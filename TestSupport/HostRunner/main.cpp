@@ -96,11 +96,14 @@ std::optional<Arguments> parse(int argc, char** argv) {
 }
 
 // The failure: the step, the screen the window shows (the error screen when the start-up failed) and the
-// log's tail.
+// log's tail, each block only when there is something in it (no window before the launch, say).
 int fail(const testsupport::EntryRunner& runner, const std::string& step, const std::string& error) {
-    std::cout << "run failed at step \"" << step << "\": " << error << "\nscreen:\n" << runner.errorScreen()
-              << "\nlog tail:\n";
-    for (const auto& line : runner.logTail(kLogTailLines)) std::cout << "  " << line << "\n";
+    std::cout << "run failed at step \"" << step << "\": " << error << "\n";
+    if (const auto screen = runner.errorScreen()) std::cout << "screen:\n" << *screen << "\n";
+    if (const auto tail = runner.logTail(kLogTailLines); !tail.empty()) {
+        std::cout << "log tail:\n";
+        for (const auto& line : tail) std::cout << "  " << line << "\n";
+    }
     std::cout << std::flush;
     return 1;
 }

@@ -469,8 +469,8 @@ private:
 };
 
 // The run folder's port held by another program: a warm run, whose caches belong to that port's server,
-// fails at once saying so and leaves the port file as it is (a later run can use it again); a cold run
-// says so, takes another port and keeps that one.
+// fails at once saying so (with no empty block for the window it never had) and leaves the port file as it is
+// (a later run can use it again); a cold run says so, takes another port and keeps that one.
 TEST(TarvelleRunWebTest, APortAnotherProgramHoldsFailsAWarmRunAndMovesAColdOneSayingSo) {
     const testing::TestDeadline deadline;
     testing::RunFolder folder;
@@ -498,6 +498,10 @@ TEST(TarvelleRunWebTest, APortAnotherProgramHoldsFailsAWarmRunAndMovesAColdOneSa
                   std::string::npos)
             << text;
         EXPECT_EQ(text.find("data root:"), std::string::npos) << text;
+        // Before the launch: no window to show, and no block without lines.
+        EXPECT_EQ(text.find("screen:"), std::string::npos) << text;
+        EXPECT_EQ(text.find("no window"), std::string::npos) << text;
+        EXPECT_FALSE(std::regex_search(text, std::regex("log tail:\n(?!  )"))) << text;
         EXPECT_EQ(testing::readFile(runFolder / "port"), portText);
 
         const auto [coldStatus, cold] = session(true);
