@@ -112,7 +112,8 @@ TEST(RunScriptTest, TheSessionsCommandsAreListedByTheProgramFromTheirOneTable) {
                                                                           << script.text();
 }
 
-// What a second run says of the run folder's holder: its pid, and another build folder to run beside it.
+// What a second run says of the run folder's holder: its pid, and another build folder to run beside it, with
+// what it builds there (no time: with the shared compiler cache it may take seconds).
 void expectRefusedNaming(ChildRun& second, const RunScript& run, pid_t holder) {
     EXPECT_EQ(second.wait(std::chrono::seconds(30)), 1);
     const auto runFolder = (run.buildFolder() / "run").string();
@@ -120,7 +121,11 @@ void expectRefusedNaming(ChildRun& second, const RunScript& run, pid_t holder) {
                                  runFolder + "; "),
               std::string::npos)
         << second.text();
-    EXPECT_TRUE(std::regex_search(second.text(), std::regex("BUILD_DIR=\\S+ scripts/run"))) << second.text();
+    EXPECT_TRUE(std::regex_search(
+        second.text(), std::regex("in a build folder of its own, where it builds tarvelle-run and the libraries it "
+                                  "loads first: BUILD_DIR=\\S+ scripts/run\n")))
+        << second.text();
+    EXPECT_EQ(second.text().find("minutes"), std::string::npos) << second.text();
 }
 
 TEST(RunScriptTest, ASecondRunInAHeldRunFolderStopsAtOnceNamingItsHolderUntilTheHolderIsKilled) {
