@@ -20,7 +20,6 @@
 #include <fstream>
 #include <regex>
 #include <sstream>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -218,7 +217,8 @@ TEST(TarvelleRunWebTest, CtrlCDuringASessionsSyncStopsTheWaitingAndTheSyncGoesOn
                    ChildRun::Output::terminal);
     ASSERT_TRUE(child.waitForText("commands: ", deadline.left())) << child.text();
     child.type("sync\n");
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    // Once the progress line shows the sync downloading (rewritten in place, so not a whole line yet).
+    ASSERT_TRUE(child.waitForShown(" records downloaded, ", deadline.left())) << child.text();
     child.type("\x03");
     ASSERT_TRUE(child.waitForText("sync: stopped waiting (Ctrl-C); the sync goes on in the app", deadline.left()))
         << child.text();
