@@ -112,6 +112,8 @@ int fail(const testsupport::EntryRunner& runner, const std::string& step, const 
 int stopped(testsupport::EntryRunner& runner, testsupport::SessionInterrupts& interrupts, const std::string& step) {
     interrupts.answer();  // the waits for the drafts' count run again; another Ctrl-C cuts it short
     const auto drafts = runner.draftsLeft();
+    // On a terminal the line starts at the margin, in place of the "^C" the terminal echoed there.
+    if (::isatty(STDOUT_FILENO)) std::cout << "\r\033[K";
     std::cout << "stopped at step \"" << step << "\" (Ctrl-C)" << (drafts ? "; " + *drafts : std::string())
               << std::endl;
     return kInterruptedStatus;

@@ -120,6 +120,21 @@ TEST(TarvelleRunWebTest, CtrlCInTheTerminalOrSigtermToTheScriptEndsTheRunWithIts
     EXPECT_EQ(processesNaming(folder.path().string()), (std::vector<std::pair<pid_t, std::string>>{}));
 }
 
+// Ctrl-C typed between two steps: the stop line starts at the margin, not after the terminal's "^C".
+TEST(TarvelleRunWebTest, TheStopLineOfACtrlCBetweenStepsStartsAtTheMargin) {
+    const testing::TestDeadline deadline;
+    testing::RunFolder folder;
+    ChildRun child("/usr/bin/env",
+                   {"TMPDIR=" + folder.path().string(), HEADLESS_PATH, TARVELLE_RUN_PATH, "--run-folder",
+                    (folder.path() / "run").string(), "--records", "5", "--fresh"},
+                   ChildRun::Output::terminal);
+    ASSERT_TRUE(child.waitForLine("3 record list: ", deadline.left())) << child.text();
+    child.type("\x03");
+    EXPECT_EQ(child.wait(deadline.left()), 130) << child.text();
+    EXPECT_NE(child.text().find("stopped at step \""), std::string::npos) << child.text();
+    EXPECT_EQ(child.text().find("^Cstopped"), std::string::npos) << child.text();
+}
+
 // tarvelle-run --interactive on a terminal, under scripts/headless as scripts/run runs it.
 ChildRun sessionOnATerminal(const testing::RunFolder& folder) {
     return ChildRun("/usr/bin/env",
