@@ -26,7 +26,8 @@
 //
 // Its files, one job each: the run's start and end (EntryRunner.cpp), the tour's steps (TourSteps.cpp), what
 // an interactive session drives (SessionCommands.cpp; the session's commands are EntrySession.h's), and
-// what they share: the state and its waits (RunnerState.h), the run's start (RunStart.h), what the runner
+// what they share: the run's options (RunOptions.h), the state and its waits (RunnerState.h), the run's
+// start (RunStart.h), what the runner
 // reads of the running application (RunningApplication.h), the way to a record's page (RunnerNavigation.h),
 // the scripts run in a record page (RecordPageScripts.h), the pictures (RunnerPictures.h), the logs
 // (RunLog.h), what the app shows when it failed (ShownFailure.h), the watch over the primer's syncs
@@ -39,6 +40,7 @@
 #pragma once
 
 #include "TestSupport/HostRunner/EntrySummary.h"
+#include "TestSupport/HostRunner/RunOptions.h"
 #include "TestSupport/PlatformServer/PlatformServer.h"
 
 #include <chrono>
@@ -57,29 +59,8 @@ class WindowScreens;
 
 class EntryRunner {
 public:
-    struct Options {
-        std::filesystem::path runFolder;
-        long recordsPerType = 200;
-        // Empties the data root before the run.
-        bool fresh = false;
-        // Asked while a step waits: true ends the step (a signal arrived).
-        std::function<bool()> interrupted;
-        // Called once the server runs in its demo mode, before anything asks it.
-        std::function<void(PlatformServer&)> serverStarted;
-        // Prints each step's dumps under its line as well.
-        bool verbose = false;
-        // When every wait ends at the latest (none: each step's own limit). A test sets one before its
-        // time-out, so that a stuck step fails with its name instead of being killed.
-        std::optional<std::chrono::steady_clock::time_point> deadline = std::nullopt;
-        // The output is a terminal: a long step's progress is one line rewritten in place (else a line every
-        // few seconds).
-        bool progressInPlace = false;
-        // An interactive session: pictures and dumps go to "<run folder>/session/".
-        bool session = false;
-    };
+    using Options = RunOptions;
 
-    static constexpr std::chrono::seconds kTabLimit{120};
-    static constexpr std::chrono::seconds kSyncLimit{600};
 
     EntryRunner(Options options, std::ostream& output);
     // Stops the server and puts back what the run set process-wide.

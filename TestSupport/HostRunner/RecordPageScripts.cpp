@@ -14,7 +14,7 @@ platform::foundation::JSON inPage(RunnerState& state, platform::web::WebView& vi
                                   platform::foundation::JSON arguments) {
     auto answer = std::make_shared<std::optional<platform::foundation::Result<platform::foundation::JSON>>>();
     view.callAsyncJavaScriptFunction(script, arguments, [answer](auto result) { *answer = std::move(result); });
-    state.waitFor("the page's answer", EntryRunner::kTabLimit, [&] { return answer->has_value(); });
+    state.waitFor("the page's answer", kTabLimit, [&] { return answer->has_value(); });
     if ((*answer)->isFailure()) {
         throw RunFailure(state.output.stepName(), "the page: " + (*answer)->error()->description());
     }

@@ -68,7 +68,7 @@ std::shared_ptr<corvessa::HybridViewController> openRecordPage(RunnerState& stat
     }
     std::shared_ptr<corvessa::HybridViewController> page;
     state.waitFor(
-        step, "the record's hybrid page, its navigation ended, with the main queue idle", EntryRunner::kTabLimit, [&] {
+        step, "the record's hybrid page, its navigation ended, with the main queue idle", kTabLimit, [&] {
             page = hybridPageIn(state.screens->selectedScreen());
             const auto shown = runtime->nolvarenNavigation()->lastViewController();
             return page && page->webView() && shown && shown != before && shown->navigationIsSucess().has_value() &&

@@ -49,7 +49,7 @@ void pageShot(RunnerState& state, platform::web::WebView& view, const platform::
     auto png = std::make_shared<std::optional<platform::foundation::Result<platform::foundation::Data>>>();
     view.snapshot(platform::web::WebView::SnapshotCompletion(
         [png](platform::foundation::Result<platform::foundation::Data> result) { *png = std::move(result); }));
-    state.waitFor("the page's snapshot", EntryRunner::kTabLimit, [&] { return png->has_value(); });
+    state.waitFor("the page's snapshot", kTabLimit, [&] { return png->has_value(); });
     if ((*png)->isFailure()) throw RunFailure(output.stepName(), (*png)->error()->description());
     const auto file = output.picturePath(name);
     if (holder) {

@@ -7,8 +7,8 @@
 // Thread safety: main thread only.
 #pragma once
 
-#include "TestSupport/HostRunner/EntryRunner.h"
 #include "TestSupport/HostRunner/EntrySummary.h"
+#include "TestSupport/HostRunner/RunOptions.h"
 #include "TestSupport/HostRunner/StallProbe.h"
 #include "TestSupport/HostRunner/StepWaits.h"
 #include "TestSupport/HostRunner/SyncWatch.h"
@@ -18,6 +18,7 @@
 #include "Dastrel/Sources/Core/DraftManagerProtocol.h"
 #include "Platform/Foundation/Date.h"
 #include "Platform/Web/MainLoop.h"
+#include "TestSupport/PlatformServer/PlatformServer.h"
 
 #include <chrono>
 #include <filesystem>
@@ -34,8 +35,11 @@ class QuintarelPrimer;
 
 namespace testsupport {
 
-// How long a step's wait for a screen, a target or an answer may take.
+// How long a step's wait for a screen, a target or an answer may take; the first tab screen, a page or a
+// rebuilt application; a sync.
 constexpr std::chrono::seconds kStepLimit{30};
+constexpr std::chrono::seconds kTabLimit{120};
+constexpr std::chrono::seconds kSyncLimit{600};
 constexpr const char* kEditedField = "Phone";
 // What RunnerState::homeStatus() answers while the home shows no status card (it hides it while a sync runs).
 constexpr const char* kNoStatusCard = "no status card";
@@ -45,7 +49,7 @@ inline double secondsSince(std::chrono::steady_clock::time_point start) {
 }
 
 struct RunnerState {
-    using Options = EntryRunner::Options;
+    using Options = RunOptions;
 
     Options options;
     TourOutput output;
