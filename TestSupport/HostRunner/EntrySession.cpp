@@ -3,6 +3,7 @@
 #include "TestSupport/HostRunner/EntryRunner.h"
 #include "TestSupport/HostRunner/RunFailure.h"
 #include "TestSupport/HostRunner/SessionCommandHandlers.h"
+#include "TestSupport/HostRunner/SessionWords.h"
 #include "TestSupport/HostRunner/SessionInput.h"
 
 #include <algorithm>

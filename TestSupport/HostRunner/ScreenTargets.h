@@ -23,6 +23,7 @@
 #pragma once
 
 #include "Platform/Foundation/Clock.h"
+#include "TestSupport/HostRunner/Typing.h"
 
 #include <memory>
 #include <string>
@@ -33,12 +34,6 @@ class Window;
 }
 
 namespace testsupport {
-
-// How typing meets what a field holds.
-enum class Typing {
-    append,   // after it, as keys typed into the field
-    replace,  // in its place: the field is emptied first
-};
 
 // Presses what `target` names. Throws std::runtime_error, naming the nearest pressable candidates, when
 // nothing pressable matches.

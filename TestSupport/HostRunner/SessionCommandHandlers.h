@@ -7,9 +7,7 @@
 #pragma once
 
 #include <iosfwd>
-#include <optional>
 #include <sstream>
-#include <string>
 
 namespace testsupport {
 
@@ -28,11 +26,6 @@ struct Context {
 };
 
 using Handler = Then (*)(Context& session, std::istringstream& words);
-
-// The rest of the line after the words read so far, without its leading blanks.
-std::string rest(std::istringstream& words);
-// `text` as a number from `lowest` to `highest`; blanks after it (which a person does not see) are taken.
-std::optional<double> number(const std::string& text, double lowest, double highest);
 
 // The screens: dump, tabs, tab N, tap, type, back, refresh, shot.
 Then dump(Context& session, std::istringstream& words);

@@ -4,6 +4,7 @@
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/TabBarController.h"
 #include "Platform/UI/Window.h"
+#include "Quintarel/Classes/Presentation/Download/QuintarelPrimer.h"
 #include "TestSupport/HostRunner/DumpReading.h"
 #include "TestSupport/HostRunner/RecordPageScripts.h"
 #include "TestSupport/HostRunner/RunFailure.h"
