@@ -26,15 +26,16 @@
 //
 // Its files, one job each: the run's start and end (EntryRunner.cpp), the tour's steps (TourSteps.cpp), what
 // an interactive session drives (SessionCommands.cpp; the session's commands are EntrySession.h's), and
-// what they share: the run's options (RunOptions.h), the state and its waits (RunnerState.h), the run's
-// start (RunStart.h), what the runner
-// reads of the running application (RunningApplication.h), the way to a record's page (RunnerNavigation.h),
-// the scripts run in a record page (RecordPageScripts.h), the pictures (RunnerPictures.h), the logs
-// (RunLog.h), what the app shows when it failed (ShownFailure.h), the watch over the primer's syncs
+// what they share: the run's options (RunOptions.h) and its state (RunnerState.h); under them, each taking
+// only what it uses: the run's start (RunStart.h), the way to a record's page (RunnerNavigation.h), the
+// pictures (RunnerPictures.h), the scripts run in a record page (RecordPageScripts.h) and the draft queue
+// (RunnerDrafts.h), which take the waits of the open step (RunWaits.h) and the window's screens; what the
+// runner reads of the running application (RunningApplication.h) and of the window (WindowReadings.h), what
+// the app shows when it failed (ShownFailure.h), the logs (RunLog.h), the watch over the primer's syncs
 // (SyncWatch.h) and a sync's progress line (SyncProgress.h), the step lines (TourOutput.h) and the tour's
-// folders (TourFolders.h), the summary (EntrySummary.h), the waits on the main loop (StepWaits.h), the main thread's
-// stalls (StallProbe.h), acting on the window (WindowScreens.h) and reading its dumps (DumpReading.h), the
-// answers of a record page (PageAnswers.h) and the console's dumps (ConsoleDumps.h).
+// folders (TourFolders.h), the summary (EntrySummary.h), the waits on the main loop (StepWaits.h), the main
+// thread's stalls (StallProbe.h), acting on the window (WindowScreens.h) and reading its dumps
+// (DumpReading.h), the answers of a record page (PageAnswers.h) and the console's dumps (ConsoleDumps.h).
 //
 // Thread safety: main thread only; one runner in a process (it launches the shared application).
 #pragma once

@@ -19,6 +19,10 @@
 // tree; they never drain the main queue. A name that matches nothing fails with a few lines naming the
 // nearest candidates.
 //
+// Its parts, one way down: the walk of the screen's layers (ScreenLayers.h), the targets of declarative trees
+// (DeclarativeTargets.h) and of imperative views (ViewTargets.h), the nearest candidates (TargetCandidates.h)
+// and the nodes they visit (TargetNodes.h).
+//
 // Thread safety: main thread only.
 #pragma once
 
