@@ -241,6 +241,16 @@ TEST(RunnerEndToEndWebTest, ASignalEndsTheRunWithItsStepAndTheServerStopped) {
     }
 }
 
+// An interactive session's options over a fresh data root, 5 records a type; `server` is set to the server
+// once it runs.
+EntryRunner::Options freshSession(const RunFolder& folder, PlatformServer*& server,
+                                  const testing::TestDeadline& deadline) {
+    EntryRunner::Options options{
+        folder.path(), 5, true, {}, [&server](PlatformServer& started) { server = &started; }, false, deadline.at()};
+    options.session = true;
+    return options;
+}
+
 // A rebuilt application has a primer of its own: after Clear caches and `reload`, the short line follows
 // the new primer's sync (held here at the server's priming list), not the sync of the one the reset dropped,
 // and `sync` waits for the new one to its end.
@@ -249,10 +259,7 @@ TEST(RunnerEndToEndWebTest, AfterReloadTheShortLineFollowsTheRebuiltApplications
     RunFolder folder;
     std::ostringstream output;
     PlatformServer* server = nullptr;
-    EntryRunner::Options options{folder.path(), 5, true, {}, [&](PlatformServer& started) { server = &started; },
-                                 false, deadline.at()};
-    options.session = true;
-    EntryRunner runner(std::move(options), output);
+    EntryRunner runner(freshSession(folder, server, deadline), output);
     try {
         runner.startUp();
         runner.sync();
@@ -399,10 +406,7 @@ TEST(RunnerEndToEndWebTest, EditTakesOnlyAPicklistsOptionsAndAnswersWhatTheField
     RunFolder folder;
     std::ostringstream output;
     PlatformServer* server = nullptr;
-    EntryRunner::Options options{folder.path(), 5, true, {}, [&](PlatformServer& started) { server = &started; },
-                                 false, deadline.at()};
-    options.session = true;
-    EntryRunner runner(std::move(options), output);
+    EntryRunner runner(freshSession(folder, server, deadline), output);
     runner.startUp();
     // Account 1's Rating is "Warm".
     std::istringstream script(

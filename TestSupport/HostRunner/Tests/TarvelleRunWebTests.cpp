@@ -55,6 +55,16 @@ pid_t sessionOf(pid_t pid) {
     return session;
 }
 
+// tarvelle-run under scripts/headless on a terminal of its own, as scripts/run runs it, over the run folder
+// "run" in `folder` with `arguments`. The display's files go to the test's folder too, so that a display
+// server left behind is found.
+ChildRun onATerminal(const testing::RunFolder& folder, const std::vector<std::string>& arguments) {
+    std::vector<std::string> command{"TMPDIR=" + folder.path().string(), HEADLESS_PATH, TARVELLE_RUN_PATH,
+                                     "--run-folder", (folder.path() / "run").string()};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return ChildRun("/usr/bin/env", command, ChildRun::Output::terminal);
+}
+
 TEST(TarvelleRunWebTest, CtrlCInTheTerminalOrSigtermToTheScriptEndsTheRunWithItsStepAndLeavesNothingRunning) {
     struct Case {
         const char* name;
@@ -65,11 +75,7 @@ TEST(TarvelleRunWebTest, CtrlCInTheTerminalOrSigtermToTheScriptEndsTheRunWithIts
         SCOPED_TRACE(signal.name);
         testing::RunFolder folder;
         const auto runFolder = (folder.path() / "run").string();
-        // The display's files go to the test's folder too, so that a display server left behind is found.
-        ChildRun child("/usr/bin/env",
-                       {"TMPDIR=" + folder.path().string(), HEADLESS_PATH, TARVELLE_RUN_PATH, "--run-folder", runFolder,
-                        "--records", "600"},
-                       ChildRun::Output::terminal);
+        auto child = onATerminal(folder, {"--records", "600"});
         // Signalled during the first sync.
         ASSERT_TRUE(child.waitForLine("1 first tab: ", deadline.left())) << child.text();
         const int port = std::stoi(testing::readFile(folder.path() / "run" / "port"));
@@ -111,10 +117,7 @@ TEST(TarvelleRunWebTest, CtrlCInTheTerminalOrSigtermToTheScriptEndsTheRunWithIts
     // running either.
     testing::RunFolder folder;
     {
-        ChildRun child("/usr/bin/env",
-                       {"TMPDIR=" + folder.path().string(), HEADLESS_PATH, TARVELLE_RUN_PATH, "--run-folder",
-                        (folder.path() / "run").string(), "--records", "600"},
-                       ChildRun::Output::terminal);
+        auto child = onATerminal(folder, {"--records", "600"});
         ASSERT_TRUE(child.waitForLine("1 first tab: ", deadline.left())) << child.text();
     }
     EXPECT_EQ(processesNaming(folder.path().string()), (std::vector<std::pair<pid_t, std::string>>{}));
@@ -124,10 +127,7 @@ TEST(TarvelleRunWebTest, CtrlCInTheTerminalOrSigtermToTheScriptEndsTheRunWithIts
 TEST(TarvelleRunWebTest, TheStopLineOfACtrlCBetweenStepsStartsAtTheMargin) {
     const testing::TestDeadline deadline;
     testing::RunFolder folder;
-    ChildRun child("/usr/bin/env",
-                   {"TMPDIR=" + folder.path().string(), HEADLESS_PATH, TARVELLE_RUN_PATH, "--run-folder",
-                    (folder.path() / "run").string(), "--records", "5", "--fresh"},
-                   ChildRun::Output::terminal);
+    auto child = onATerminal(folder, {"--records", "5", "--fresh"});
     ASSERT_TRUE(child.waitForLine("3 record list: ", deadline.left())) << child.text();
     child.type("\x03");
     EXPECT_EQ(child.wait(deadline.left()), 130) << child.text();
@@ -137,10 +137,7 @@ TEST(TarvelleRunWebTest, TheStopLineOfACtrlCBetweenStepsStartsAtTheMargin) {
 
 // tarvelle-run --interactive on a terminal, under scripts/headless as scripts/run runs it.
 ChildRun sessionOnATerminal(const testing::RunFolder& folder) {
-    return ChildRun("/usr/bin/env",
-                    {"TMPDIR=" + folder.path().string(), HEADLESS_PATH, TARVELLE_RUN_PATH, "--run-folder",
-                     (folder.path() / "run").string(), "--records", "5", "--fresh", "--interactive"},
-                    ChildRun::Output::terminal);
+    return onATerminal(folder, {"--records", "5", "--fresh", "--interactive"});
 }
 
 // Ctrl-C during a wait cancels it and gives the prompt back; Ctrl-C at the prompt keeps the session; an
@@ -226,10 +223,7 @@ TEST(TarvelleRunWebTest, AWarmRunOverFewerRecordsThanItsDataRootWasSyncedFromRep
 TEST(TarvelleRunWebTest, CtrlCDuringASessionsSyncStopsTheWaitingAndTheSyncGoesOn) {
     const testing::TestDeadline deadline;
     testing::RunFolder folder;
-    ChildRun child("/usr/bin/env",
-                   {"TMPDIR=" + folder.path().string(), HEADLESS_PATH, TARVELLE_RUN_PATH, "--run-folder",
-                    (folder.path() / "run").string(), "--records", "4000", "--fresh", "--interactive"},
-                   ChildRun::Output::terminal);
+    auto child = onATerminal(folder, {"--records", "4000", "--fresh", "--interactive"});
     ASSERT_TRUE(child.waitForText("commands: ", deadline.left())) << child.text();
     child.type("sync\n");
     // Once the progress line shows the sync downloading (rewritten in place, so not a whole line yet).
