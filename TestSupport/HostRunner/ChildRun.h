@@ -103,6 +103,16 @@ public:
         return waitForLineWhere([&](const std::string& line) { return line.find(text) != std::string::npos; }, limit);
     }
 
+    // Reads output until `text` is shown, also on a line not ended yet (one rewritten in place), or the
+    // output ends or `limit` passes; true when it is shown.
+    bool waitForShown(const std::string& text, std::chrono::milliseconds limit) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while ((text_ + pending_).find(text) == std::string::npos) {
+            if (std::chrono::steady_clock::now() >= deadline || !readSome(deadline)) return false;
+        }
+        return true;
+    }
+
     // Writes `text` to the child's standard input. REQUIRES: made with Output::pipeWithInput.
     void send(const std::string& text) {
         for (std::size_t written = 0; input_ >= 0 && written < text.size();) {

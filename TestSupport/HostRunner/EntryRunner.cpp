@@ -12,6 +12,7 @@
 #include "TestSupport/HostRunner/RunStart.h"
 #include "TestSupport/HostRunner/RunnerPictures.h"
 #include "TestSupport/HostRunner/RunnerState.h"
+#include "TestSupport/HostRunner/WindowReadings.h"
 #include "TestSupport/PlatformServer/ServerSignIn.h"
 
 #include <algorithm>
@@ -31,7 +32,7 @@ EntryRunner::EntryRunner(Options options, std::ostream& output)
 EntryRunner::~EntryRunner() {
     auto& state = *state_;
     if (!state.dataRoot.empty()) writeHostLog(state.options.runFolder, state.secrets());
-    state.waits.during("stop", "the server and the application to stop", kStepLimit, [&] {
+    state.stepWaits.during("stop", "the server and the application to stop", kStepLimit, [&] {
         state.server.stop();
         if (state.loop) {
             QVApplication::shared().terminate();
@@ -45,19 +46,25 @@ EntryRunner::~EntryRunner() {
 void EntryRunner::startUp() {
     auto& state = *state_;
     try {
-        prepareDataRoot(state);
+        const auto root = prepareDataRoot(state.options);
+        state.dataRoot = root.folder;
+        state.summary.warm = root.warm;
     } catch (const std::exception& error) {
         throw RunFailure("data root", error.what());
     }
     state.out << "run folder: " << state.options.runFolder.string() << " (" << state.output.foldersText()
-              << ", logs in logs/)" << std::endl;
+              << (state.options.session ? "" : ", which screens/ and dumps/ name once the tour is whole")
+              << "; logs in logs/)" << std::endl;
     state.loop.emplace();
-    startDemoServer(state);
+    startDemoServer(state.server, state.options, state.summary.warm, state.out);
     // Step 1's clock runs from the launch: its line's login, boot, tab and the rest add up to its time.
     state.output.begin(1, "first tab");
     state.launched = platform::foundation::Clock::sharedSystem()->now();
-    launch(state);
-    signIn(state);
+    state.screens = launch(state.server);
+    state.waits.emplace(*state.loop, *state.screens, state.output, state.stepWaits);
+    const auto user = signIn(*state.waits, *state.screens, state.server);
+    state.token = user.token;
+    state.refreshToken = user.refreshToken;
     const long login = TourOutput::hundredths(state.output.elapsed());
     state.out << "data root: " << state.dataRoot.string() << " (" << (state.summary.warm ? "warm" : "cold") << ")"
               << std::endl;
@@ -68,8 +75,8 @@ void EntryRunner::startUp() {
                         std::chrono::seconds(1));
     };
     try {
-        state.waitFor("first tab screen (boot)", "the primer and the shell's tabs", left(),
-                      [&] { return state.watchPrimer() && state.hasTabs(); });
+        state.waits->waitFor("first tab screen (boot)", "the primer and the shell's tabs", left(),
+                             [&] { return state.watchPrimer() && hasTabs(*state.screens); });
     } catch (const RunFailure& failure) {
         // A kept data root holds the app an earlier run downloaded: what cannot start from it needs a cold run.
         if (!failure.isShownByTheApp() || !state.summary.warm) throw;
@@ -81,25 +88,30 @@ void EntryRunner::startUp() {
     const long booted = TourOutput::hundredths(state.output.elapsed());
     // The tab: its screen shown with the home's rows named. Not an idle main queue: the first sync keeps it
     // busy meanwhile, which is the sync's time, not the tab's.
-    state.waitFor("first tab screen (tab)", "the selected tab's screen with the home's rows named", left(),
-                  [&] { return state.screens->selectedScreenShown() && homeRowsNamed(state.screens->dump()); });
+    state.waits->waitFor("first tab screen (tab)", "the selected tab's screen with the home's rows named", left(),
+                         [&] { return state.screens->selectedScreenShown() && homeRowsNamed(state.screens->dump()); });
     const long tabbed = TourOutput::hundredths(state.output.elapsed());
-    state.waitFor("first tab screen (icons)", "the home's object icons loaded, the main queue idle", left(), [&] {
-        return platform::dispatch::MainQueue::pendingCount() == 0 && !remoteImageLoading(state.screens->dump());
-    });
-    testsupport::shot(state, "first-tab");
+    state.waits->waitFor(
+        "first tab screen (icons)", "the home's object icons loaded, the main queue idle", left(), [&] {
+            return platform::dispatch::MainQueue::pendingCount() == 0 && !remoteImageLoading(state.screens->dump());
+        });
+    // The home hides its status card while a sync runs: once the first sync has ended, the card it shows
+    // then is waited for (it follows the sync's end, and the end of a sync the app starts after it).
+    if (state.syncs->syncEnded(state.launched)) {
+        state.waits->waitFor("first tab screen (status)", "the home's status card after the first sync", left(),
+                             [&] { return homeStatus(*state.screens) != kNoStatusCard; });
+    }
+    testsupport::shot(*state.waits, *state.screens, "first-tab");
     const auto dump = state.screens->dump();
     state.summary.loginSeconds = static_cast<double>(login) / 100;
     state.summary.bootSeconds = static_cast<double>(booted - login) / 100;
     state.summary.tabSeconds = static_cast<double>(tabbed - booted) / 100;
-    // The home hides its status card while a sync runs.
-    auto status = state.homeStatus();
-    if (status == kNoStatusCard && state.syncs->counts().phase != SyncProgress::Phase::waiting) {
-        status += " while the first sync runs";
-    }
+    // As pictured: no main loop turn since, so the home shows what it showed then.
+    auto status = homeStatus(*state.screens);
+    if (status == kNoStatusCard) status += " while the first sync runs";
     state.output.end([&](double seconds) {
         const long rest = std::max(0L, TourOutput::hundredths(seconds) - tabbed);
-        return state.screenTitle() + ", " + status + ", " + std::to_string(occurrences(dump, kObjectRow)) +
+        return screenTitle(*state.screens) + ", " + status + ", " + std::to_string(occurrences(dump, kObjectRow)) +
                " object types; login " + TourOutput::secondsText(login) + ", boot " +
                TourOutput::secondsText(booted - login) + ", tab " + TourOutput::secondsText(tabbed - booted) +
                ", its icons and picture " + TourOutput::secondsText(rest);
@@ -128,22 +140,26 @@ void EntryRunner::startServer() {
 
 void EntryRunner::reload() {
     auto& state = *state_;
-    const auto before = state.screens->tabBar();
+    auto& screens = *state.screens;
+    const auto before = screens.tabBar();
     tarvelle::ApplicationContainer::shared().reloadApplication();
-    state.waitFor("reload", "the rebuilt application's tabs and selected screen, with the main queue idle", kTabLimit,
-                  [&] {
-                      const auto tabs = state.screens->tabBar();
-                      return tabs && tabs != before && !tabs->viewControllers().empty() &&
-                             state.screens->selectedScreenShown() && platform::dispatch::MainQueue::pendingCount() == 0;
-                  });
+    state.waits->waitFor("reload", "the rebuilt application's tabs and selected screen, with the main queue idle",
+                         kTabLimit, [&] {
+                             const auto tabs = screens.tabBar();
+                             return tabs && tabs != before && !tabs->viewControllers().empty() &&
+                                    screens.selectedScreenShown() && platform::dispatch::MainQueue::pendingCount() == 0;
+                         });
+    // The rebuilt application's primer, whose sync the short line and `sync` follow from now on.
+    state.watchPrimer();
 }
 
 std::vector<std::string> EntryRunner::logTail(std::size_t count) const {
     return hostLogTail(count, state_->secrets());
 }
 
-std::string EntryRunner::errorScreen() const {
-    return state_->screens ? state_->screens->dump() : std::string("no window");
+std::optional<std::string> EntryRunner::errorScreen() const {
+    if (!state_->screens) return std::nullopt;
+    return state_->screens->dump();
 }
 
 WindowScreens& EntryRunner::screens() { return *state_->screens; }

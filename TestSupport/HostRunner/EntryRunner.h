@@ -2,10 +2,11 @@
 // its demo mode, and plays the user: scripts/run's program (tarvelle-run) and its tests.
 //
 // The run is a tour of numbered steps, each printing one line ("<n> <step>: <what was shown>; screen:
-// screens/<name>.png (<seconds>s)", see TourOutput.h); each screen's dump goes to "<run folder>/dumps/",
-// printed too only when verbose; pictures go to "<run folder>/screens/", each taken once its data is shown.
+// screens-<n>/<name>.png (<seconds>s)", see TourOutput.h); each screen's dump goes to the tour's
+// "<run folder>/dumps-<n>/", printed too only when verbose; pictures go to its "<run folder>/screens-<n>/",
+// each taken once its data is shown; "screens" and "dumps" name them once the tour is whole (TourFolders.h).
 // An interactive session (Options::session) writes its pictures and dumps to "<run folder>/session/" instead
-// and leaves the tour's as they are.
+// and leaves the tours' as they are.
 // startUp(): the server (port kept in "<run folder>/port"), the data root "<run folder>/data" (0700, kept
 // between runs), the program's bundle and delegate classes, the application launched as the entry
 // launches it (the test-run marker "XCTestConfigurationFilePath" unset); on the SDK's login screen it
@@ -14,7 +15,8 @@
 // tour(): steps 2 to 13 in order, each a function of its own that can also run alone after startUp(); after
 // step 4, each object type's list and a record's page from it are opened and timed ("lists: " line); a
 // StallProbe watches the main thread through the tour ("stall: " line).
-// finish(): step 14, did-enter-background and its telemetry, then the logs and the summary line.
+// finish(): step 14, did-enter-background and its telemetry, then the logs, the tour's folders kept as the
+// last whole tour's, and the summary line.
 //
 // Every wait runs the main loop on the real clock and ends (StepWaits.h): after its limit or the run's
 // deadline, or when `interrupted` answers true, the step fails with a RunFailure naming it and what it
@@ -24,19 +26,22 @@
 //
 // Its files, one job each: the run's start and end (EntryRunner.cpp), the tour's steps (TourSteps.cpp), what
 // an interactive session drives (SessionCommands.cpp; the session's commands are EntrySession.h's), and
-// what they share: the state and its waits (RunnerState.h), the run's start (RunStart.h), what the runner
-// reads of the running application (RunningApplication.h), the way to a record's page (RunnerNavigation.h),
-// the scripts run in a record page (RecordPageScripts.h), the pictures (RunnerPictures.h), the logs
-// (RunLog.h), what the app shows when it failed (ShownFailure.h), the watch over the primer's syncs
-// (SyncWatch.h) and a sync's progress line (SyncProgress.h), the step lines and their folders
-// (TourOutput.h), the summary (EntrySummary.h), the waits on the main loop (StepWaits.h), the main thread's
-// stalls (StallProbe.h), acting on the window (WindowScreens.h) and reading its dumps (DumpReading.h), the
-// answers of a record page (PageAnswers.h) and the console's dumps (ConsoleDumps.h).
+// what they share: the run's options (RunOptions.h) and its state (RunnerState.h); under them, each taking
+// only what it uses: the run's start (RunStart.h), the way to a record's page (RunnerNavigation.h), the
+// pictures (RunnerPictures.h), the scripts run in a record page (RecordPageScripts.h) and the draft queue
+// (RunnerDrafts.h), which take the waits of the open step (RunWaits.h) and the window's screens; what the
+// runner reads of the running application (RunningApplication.h) and of the window (WindowReadings.h), what
+// the app shows when it failed (ShownFailure.h), the logs (RunLog.h), the watch over the primer's syncs
+// (SyncWatch.h) and a sync's progress line (SyncProgress.h), the step lines (TourOutput.h) and the tour's
+// folders (TourFolders.h), the summary (EntrySummary.h), the waits on the main loop (StepWaits.h), the main
+// thread's stalls (StallProbe.h), acting on the window (WindowScreens.h) and reading its dumps
+// (DumpReading.h), the answers of a record page (PageAnswers.h) and the console's dumps (ConsoleDumps.h).
 //
 // Thread safety: main thread only; one runner in a process (it launches the shared application).
 #pragma once
 
 #include "TestSupport/HostRunner/EntrySummary.h"
+#include "TestSupport/HostRunner/RunOptions.h"
 #include "TestSupport/PlatformServer/PlatformServer.h"
 
 #include <chrono>
@@ -55,29 +60,8 @@ class WindowScreens;
 
 class EntryRunner {
 public:
-    struct Options {
-        std::filesystem::path runFolder;
-        long recordsPerType = 200;
-        // Empties the data root before the run.
-        bool fresh = false;
-        // Asked while a step waits: true ends the step (a signal arrived).
-        std::function<bool()> interrupted;
-        // Called once the server runs in its demo mode, before anything asks it.
-        std::function<void(PlatformServer&)> serverStarted;
-        // Prints each step's dumps under its line as well.
-        bool verbose = false;
-        // When every wait ends at the latest (none: each step's own limit). A test sets one before its
-        // time-out, so that a stuck step fails with its name instead of being killed.
-        std::optional<std::chrono::steady_clock::time_point> deadline = std::nullopt;
-        // The output is a terminal: a long step's progress is one line rewritten in place (else a line every
-        // few seconds).
-        bool progressInPlace = false;
-        // An interactive session: pictures and dumps go to "<run folder>/session/".
-        bool session = false;
-    };
+    using Options = RunOptions;
 
-    static constexpr std::chrono::seconds kTabLimit{120};
-    static constexpr std::chrono::seconds kSyncLimit{600};
 
     EntryRunner(Options options, std::ostream& output);
     // Stops the server and puts back what the run set process-wide.
@@ -90,7 +74,8 @@ public:
     void startUp();
     // Steps 2 to 13 in order. Throws RunFailure.
     void tour();
-    // Step 14: background telemetry, then the logs and the summary (printed and returned). Throws RunFailure.
+    // Step 14: background telemetry, then the logs, the tour's pictures and dumps kept as the last whole tour's
+    // (screens/, dumps/) and the summary (printed and returned). Throws RunFailure.
     EntrySummary finish();
 
     // The tour's steps, each runnable alone after startUp(); each ends on the first tab's first screen with
@@ -176,8 +161,9 @@ public:
     void reload();
     // The last `count` distinct lines of the host's log, secrets redacted (RunLog.h).
     std::vector<std::string> logTail(std::size_t count) const;
-    // The error screen's dump when one is shown, else the window's.
-    std::string errorScreen() const;
+    // The error screen's dump when one is shown, else the window's; nothing before the application has a
+    // window.
+    std::optional<std::string> errorScreen() const;
 
     WindowScreens& screens();
     PlatformServer& server();

@@ -1,8 +1,11 @@
 // tarvelle-run --interactive over the program's entry: reads commands, one a line, after the first tab
 // screen and drives the screens with them. The commands are one table (EntrySession.cpp), from which `help`,
-// the list printed at the start and tarvelle-run's usage are printed. Every command but "quit" and "help"
+// the list printed at the start and tarvelle-run's usage are printed; their handlers go by group
+// (SessionCommandHandlers.h: the screens, the records, the connectivity). Every command but "quit" and "help"
 // ends with one line of what is shown (EntryRunner::shortDump); a failing command prints its step and error
-// and the session goes on.
+// and the session goes on. The app goes on while the prompt waits (its main loop turns), and a draft the
+// server takes meanwhile is told then ("uploaded: the draft of ... reached the server"), above the line being
+// typed (CommandLines).
 //
 // A Ctrl-C cancels the command that runs (a wait, a sync) and gives the prompt back; at the prompt it clears
 // the line. "quit", the input's end (Ctrl-D) or a second Ctrl-C soon after the first end the session with one

@@ -4,25 +4,26 @@
 #include "Platform/Web/WebView.h"
 #include "TestSupport/HostRunner/PageAnswers.h"
 #include "TestSupport/HostRunner/RunFailure.h"
+#include "TestSupport/HostRunner/RunWaits.h"
 
 #include <fstream>
 #include <iterator>
 
 namespace testsupport {
 
-platform::foundation::JSON inPage(RunnerState& state, platform::web::WebView& view, const std::string& script,
+platform::foundation::JSON inPage(RunWaits& waits, platform::web::WebView& view, const std::string& script,
                                   platform::foundation::JSON arguments) {
     auto answer = std::make_shared<std::optional<platform::foundation::Result<platform::foundation::JSON>>>();
     view.callAsyncJavaScriptFunction(script, arguments, [answer](auto result) { *answer = std::move(result); });
-    state.waitFor("the page's answer", EntryRunner::kTabLimit, [&] { return answer->has_value(); });
+    waits.waitFor("the page's answer", kTabLimit, [&] { return answer->has_value(); });
     if ((*answer)->isFailure()) {
-        throw RunFailure(state.output.stepName(), "the page: " + (*answer)->error()->description());
+        throw RunFailure(waits.stepName(), "the page: " + (*answer)->error()->description());
     }
     return (*answer)->value();
 }
 
-platform::foundation::JSON recordPage(RunnerState& state, platform::web::WebView& view) {
-    return recordPageOf(inPage(state, view, R"(
+platform::foundation::JSON recordPage(RunWaits& waits, platform::web::WebView& view) {
+    return recordPageOf(inPage(waits, view, R"(
         const page = document.querySelector(".record-page");
         if (!page) return {id: null};
         const fields = {};
@@ -39,11 +40,11 @@ platform::foundation::JSON recordPage(RunnerState& state, platform::web::WebView
                 status: status ? status.textContent : "", shown: status ? "yes" : "no"};)"));
 }
 
-std::string editField(RunnerState& state, platform::web::WebView& view, const std::string& field,
-                      const std::string& value, const std::string& step) {
+std::string editField(RunWaits& waits, platform::web::WebView& view, const std::string& field, const std::string& value,
+                      const std::string& step) {
     // A picklist takes one of its options, found by value or label whatever the case; what the field holds
     // afterwards is read back from it (a select's chosen label).
-    const auto done = inPage(state, view, R"(
+    const auto done = inPage(waits, view, R"(
         const form = document.getElementById("record-edit");
         const input = form && form.elements.namedItem(field);
         if (!input) return {outcome: "no field"};
@@ -75,7 +76,7 @@ std::string editField(RunnerState& state, platform::web::WebView& view, const st
                                    "; it takes one of: " + options);
     }
     std::string fields;
-    const auto page = recordPage(state, view);
+    const auto page = recordPage(waits, view);
     for (const auto& name : page["editable"]) {
         if (name.is_string()) fields += (fields.empty() ? "" : ", ") + name.get<std::string>();
     }
@@ -83,35 +84,35 @@ std::string editField(RunnerState& state, platform::web::WebView& view, const st
                                (fields.empty() ? std::string("it has none") : "its fields: " + fields));
 }
 
-std::string saveRecord(RunnerState& state, platform::web::WebView& view, const std::string& step) {
-    const auto tapped = inPage(state, view, R"(
+std::string saveRecord(RunWaits& waits, platform::web::WebView& view, const std::string& step) {
+    const auto tapped = inPage(waits, view, R"(
         const save = document.getElementById("record-save");
         if (!save) return "no button";
         save.click();
         return "tapped";)");
     if (tapped != "tapped") throw RunFailure(step, "the page shown has no Save button");
     std::string status;
-    state.waitFor(step, "the page's word on the saved edit", kStepLimit, [&] {
-        status = recordPage(state, view).value("status", "");
+    waits.waitFor(step, "the page's word on the saved edit", kStepLimit, [&] {
+        status = recordPage(waits, view).value("status", "");
         return !status.empty() && status != "Saving...";
     });
     return status;
 }
 
-std::string scanFromPage(RunnerState& state, platform::web::WebView& view) {
+std::string scanFromPage(RunWaits& waits, platform::web::WebView& view) {
     std::ifstream file(HOST_RUNNER_SCAN_PICTURE, std::ios::binary);
     const std::string picture{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    if (picture.empty()) throw RunFailure(state.output.stepName(), "no picture to scan");
+    if (picture.empty()) throw RunFailure(waits.stepName(), "no picture to scan");
     const platform::foundation::JSON scanOptions = {
         {"imageSource", "INPUT_IMAGE"},
         {"inputImageBytes", {"data:image/png;base64," + platform::foundation::base64Encoded(picture)}}};
-    const auto answer = inPage(state, view, R"(
+    const auto answer = inPage(waits, view, R"(
         return await new Promise(resolve => __cumulex.plugins.documentScanner.scan(JSON.parse(options),
             (documents, failure) => resolve(JSON.stringify({documents, failure}))));)",
                                {{"options", scanOptions.dump()}});
     const auto scanned = scannedText(answer);
     if (!scanned) {
-        throw RunFailure(state.output.stepName(),
+        throw RunFailure(waits.stepName(),
                          "the scan read nothing: " + (answer.is_string() ? answer.get<std::string>() : answer.dump()));
     }
     return *scanned;

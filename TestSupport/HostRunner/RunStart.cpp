@@ -14,7 +14,10 @@
 #include "Tarvelle/Sources/ApplicationClasses.h"
 #include "Tarvelle/Sources/SceneDelegate.h"
 #include "TestSupport/HostRunner/RunFailure.h"
+#include "TestSupport/HostRunner/RunWaits.h"
+#include "TestSupport/HostRunner/WindowScreens.h"
 #include "TestSupport/PlatformServer/DemoMode.h"
+#include "TestSupport/PlatformServer/PlatformServer.h"
 #include "TestSupport/PlatformServer/TestUser.h"
 
 #include <cstdlib>
@@ -37,24 +40,22 @@ std::optional<int> readPort(const std::filesystem::path& file) {
 
 }  // namespace
 
-void prepareDataRoot(RunnerState& state) {
-    const auto& runFolder = state.options.runFolder;
+DataRoot prepareDataRoot(const RunOptions& options) {
+    const auto& runFolder = options.runFolder;
     ApplicationData::createPrivateFolder(runFolder);
-    state.dataRoot = runFolder / "data";
-    if (state.options.fresh) {
-        std::filesystem::remove_all(state.dataRoot);
+    DataRoot root{runFolder / "data"};
+    if (options.fresh) {
+        std::filesystem::remove_all(root.folder);
         std::filesystem::remove_all(runFolder / "server");
     }
-    ApplicationData::createPrivateFolder(state.dataRoot);
+    ApplicationData::createPrivateFolder(root.folder);
     ApplicationData::createPrivateFolder(runFolder / "server");
-    state.summary.warm = !std::filesystem::is_empty(state.dataRoot);
-    ApplicationData::setRoot(state.dataRoot);
+    root.warm = !std::filesystem::is_empty(root.folder);
+    ApplicationData::setRoot(root.folder);
+    return root;
 }
 
-void startDemoServer(RunnerState& state) {
-    const auto& options = state.options;
-    auto& server = state.server;
-    auto& out = state.out;
+void startDemoServer(PlatformServer& server, const RunOptions& options, bool warm, std::ostream& out) {
     const auto portFile = options.runFolder / "port";
     const auto keptPort = readPort(portFile);
     if (keptPort) server.setPreferredPort(*keptPort);
@@ -66,7 +67,7 @@ void startDemoServer(RunnerState& state) {
     if (keptPort && server.port() != *keptPort) {
         // The kept data root's caches belong to the instance URL of the kept port: on another port the app
         // cannot start, and that port written down would fail every later run the same way.
-        if (state.summary.warm) {
+        if (warm) {
             server.stop();
             throw RunFailure("server", "the run folder's port " + std::to_string(*keptPort) + " (kept in " +
                                            portFile.string() +
@@ -84,12 +85,12 @@ void startDemoServer(RunnerState& state) {
         << std::endl;
 }
 
-void launch(RunnerState& state) {
+std::unique_ptr<WindowScreens> launch(const PlatformServer& server) {
     // An earlier run in this process left its scene connected: its delegate would answer this run's
     // sign-out by showing the login in that run's window.
     QVApplication::shared().disconnectScenes();
     ::unsetenv(tarvelle::SceneDelegate::kTestRunEnvironmentKey);
-    outside::quorvanesdk::QVNetworkConfiguration::setExtraTrustAnchorPEM(state.server.certificateAuthorityPEM());
+    outside::quorvanesdk::QVNetworkConfiguration::setExtraTrustAnchorPEM(server.certificateAuthorityPEM());
     outside::quorvanesdk::QVSDKAuthHelper::logout();
     platform::foundation::Bundle::setMain(tarvelle::mainBundleFolder());
     tarvelle::registerLibraryBundles();
@@ -103,27 +104,26 @@ void launch(RunnerState& state) {
     if (scenes.empty()) throw RunFailure("launch", "no window scene");
     const auto delegate = std::dynamic_pointer_cast<tarvelle::SceneDelegate>(scenes.front()->delegate);
     if (!delegate || !delegate->window) throw RunFailure("launch", "no window");
-    state.screens = std::make_unique<WindowScreens>(delegate->window);
+    return std::make_unique<WindowScreens>(delegate->window);
 }
 
-void signIn(RunnerState& state) {
-    const auto& window = state.screens->window();
+SignedInUser signIn(RunWaits& waits, const WindowScreens& screens, const PlatformServer& server) {
+    const auto& window = screens.window();
     std::shared_ptr<platform::declarative::HostingController> login;
-    state.waitFor("login", "the login screen as the window's root", kStepLimit, [&] {
+    waits.waitFor("login", "the login screen as the window's root", kStepLimit, [&] {
         login = std::dynamic_pointer_cast<platform::declarative::HostingController>(window->rootViewController());
         return login != nullptr;
     });
     platform::foundation::ManualClock clock;  // typing and tapping start no timer
     platform::declarative::Driver driver(login->host(), clock);
-    driver.replaceText(driver.find("login.server"), state.server.baseURL());
+    driver.replaceText(driver.find("login.server"), server.baseURL());
     driver.type(driver.find("login.username"), testuser::kUserName);
     driver.type(driver.find("login.password"), testuser::kPassword);
     driver.tap(driver.find("login.submit"));
-    state.waitFor("login", "the signed-in user", kStepLimit,
+    waits.waitFor("login", "the signed-in user", kStepLimit,
                   [&] { return outside::quorvanesdk::QVUserAccountManager::shared().currentUser() != nullptr; });
     const auto user = outside::quorvanesdk::QVUserAccountManager::shared().currentUser();
-    state.token = user->credentials()->accessToken().value_or("");
-    state.refreshToken = user->credentials()->refreshToken().value_or("");
+    return {user->credentials()->accessToken().value_or(""), user->credentials()->refreshToken().value_or("")};
 }
 
 }  // namespace testsupport

@@ -6,28 +6,49 @@
 // Thread safety: main thread only.
 #pragma once
 
-#include "TestSupport/HostRunner/RunnerState.h"
+#include "TestSupport/HostRunner/RunOptions.h"
+
+#include <filesystem>
+#include <memory>
+#include <ostream>
+#include <string>
 
 namespace testsupport {
 
-// Makes the run folder and its data root (emptied first, with the server's record edits, when fresh) and
-// makes the data root the application-data root; notes in the summary whether it was warm. Throws
+class PlatformServer;
+class RunWaits;
+class WindowScreens;
+
+// The run's data root, and whether it held anything when the run began (a warm run).
+struct DataRoot {
+    std::filesystem::path folder;
+    bool warm = false;
+};
+
+// Makes the run folder and its data root "<run folder>/data" (emptied first, with the server's record
+// edits, when fresh) and makes the data root the application-data root. Throws
 // std::filesystem::filesystem_error when a folder cannot be made or emptied.
-void prepareDataRoot(RunnerState& state);
+DataRoot prepareDataRoot(const RunOptions& options);
 
-// Starts the server in its demo mode, on the run folder's port when it is free, and keeps its port there.
-// When another program holds the kept port, a warm run fails (the data root's caches belong to that port's
-// server) and leaves the port file as it is; a cold run says so and keeps the new port. Throws
-// RunFailure("server") when it cannot start or a warm run cannot have its port.
-void startDemoServer(RunnerState& state);
+// Starts `server` in its demo mode, on the run folder's port when it is free, and keeps its port there;
+// says so on `out`. When another program holds the kept port, a `warm` run fails (the data root's caches
+// belong to that port's server) and leaves the port file as it is; a cold run says so and keeps the new
+// port. Throws RunFailure("server") when it cannot start or a warm run cannot have its port.
+void startDemoServer(PlatformServer& server, const RunOptions& options, bool warm, std::ostream& out);
 
-// The program's entry, in-process: its bundle and classes, then the application's launch; the window's
-// screens become the state's. An earlier run's scenes are disconnected first, and an account kept by an
-// earlier run holds tokens of an earlier server, so it is signed out. Throws RunFailure("launch").
-void launch(RunnerState& state);
+// The program's entry, in-process: its bundle and classes, then the application's launch, trusting
+// `server`; answers the window's screens. An earlier run's scenes are disconnected first, and an account
+// kept by an earlier run holds tokens of an earlier server, so it is signed out. Throws RunFailure("launch").
+std::unique_ptr<WindowScreens> launch(const PlatformServer& server);
 
-// Types the server URL, user and password into the SDK's login screen and signs in; the user's tokens
-// become the state's secrets. Throws RunFailure("login").
-void signIn(RunnerState& state);
+// The signed-in user's tokens: secrets that the output and the logs never show.
+struct SignedInUser {
+    std::string token;
+    std::string refreshToken;
+};
+
+// Types the server URL, user and password into the SDK's login screen on `screens` and signs in. Throws
+// RunFailure("login").
+SignedInUser signIn(RunWaits& waits, const WindowScreens& screens, const PlatformServer& server);
 
 }  // namespace testsupport

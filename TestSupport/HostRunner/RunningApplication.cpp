@@ -7,6 +7,7 @@
 #include "Quintarel/Classes/Presentation/Download/QuintarelPrimer.h"
 #include "Tarvelle/Sources/ApplicationContainer.h"
 #include "Tarvelle/Sources/ShellApplication.h"
+#include "TestSupport/HostRunner/WindowScreens.h"
 #include "Wendrith/Classes/WendrithApplication.h"
 
 #include <gio/gio.h>
@@ -47,6 +48,10 @@ std::shared_ptr<corvessa::HybridViewController> hybridPageIn(
         if (auto page = hybridPageIn(child)) return page;
     }
     return nullptr;
+}
+
+std::shared_ptr<corvessa::HybridViewController> shownPage(const WindowScreens& screens) {
+    return hybridPageIn(screens.selectedScreen());
 }
 
 bool runtimeWasReset() {

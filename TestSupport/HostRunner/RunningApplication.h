@@ -1,7 +1,7 @@
 // What the runner reads of the application the host program runs (the shared application container's):
-// its shell, the services it asks for, the runtime plugin, the hybrid page a screen holds, whether the
-// host's Clear caches reset its runtime, and the SDK's reachability; and the signal by which the machine
-// tells the process that its network changed.
+// its shell, the services it asks for, the runtime plugin, the hybrid page a screen (or the selected tab)
+// holds, whether the host's Clear caches reset its runtime, and the SDK's reachability; and the signal by
+// which the machine tells the process that its network changed.
 //
 // Thread safety: main thread only.
 #pragma once
@@ -29,6 +29,8 @@ class WendrithApplication;
 
 namespace testsupport {
 
+class WindowScreens;
+
 // The shell of the application shown, or null before it is made.
 std::shared_ptr<wendrith::WendrithApplication> runningShell();
 
@@ -45,6 +47,9 @@ std::shared_ptr<nolvaren::Nolvaren> runtimePlugin();
 // holds it as a child), depth first; null when there is none.
 std::shared_ptr<corvessa::HybridViewController> hybridPageIn(
     const std::shared_ptr<platform::ui::ViewController>& screen);
+
+// The hybrid page the selected tab of `screens` shows, or null.
+std::shared_ptr<corvessa::HybridViewController> shownPage(const WindowScreens& screens);
 
 // Whether the runtime was reset without a rebuild (the host's Clear caches): the application is there,
 // its services are gone.

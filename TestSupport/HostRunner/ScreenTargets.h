@@ -19,10 +19,15 @@
 // tree; they never drain the main queue. A name that matches nothing fails with a few lines naming the
 // nearest candidates.
 //
+// Its parts, one way down: the walk of the screen's layers (ScreenLayers.h), the targets of declarative trees
+// (DeclarativeTargets.h) and of imperative views (ViewTargets.h), the nearest candidates (TargetCandidates.h)
+// and the nodes they visit (TargetNodes.h).
+//
 // Thread safety: main thread only.
 #pragma once
 
 #include "Platform/Foundation/Clock.h"
+#include "TestSupport/HostRunner/Typing.h"
 
 #include <memory>
 #include <string>
@@ -33,12 +38,6 @@ class Window;
 }
 
 namespace testsupport {
-
-// How typing meets what a field holds.
-enum class Typing {
-    append,   // after it, as keys typed into the field
-    replace,  // in its place: the field is emptied first
-};
 
 // Presses what `target` names. Throws std::runtime_error, naming the nearest pressable candidates, when
 // nothing pressable matches.

@@ -4,14 +4,17 @@
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/TabBarController.h"
 #include "Platform/UI/Window.h"
+#include "Quintarel/Classes/Presentation/Download/QuintarelPrimer.h"
 #include "TestSupport/HostRunner/DumpReading.h"
 #include "TestSupport/HostRunner/RecordPageScripts.h"
 #include "TestSupport/HostRunner/RunFailure.h"
+#include "TestSupport/HostRunner/RunnerDrafts.h"
 #include "TestSupport/HostRunner/RunnerNavigation.h"
 #include "TestSupport/HostRunner/RunnerPictures.h"
 #include "TestSupport/HostRunner/RunnerState.h"
 #include "TestSupport/HostRunner/RunningApplication.h"
 #include "TestSupport/HostRunner/SyncProgress.h"
+#include "TestSupport/HostRunner/WindowReadings.h"
 
 namespace testsupport {
 
@@ -34,13 +37,14 @@ std::string EntryRunner::dump() { return state_->screens->dump(); }
 
 std::string EntryRunner::shortDump() {
     auto& state = *state_;
-    const auto titles = state.screens->tabTitles();
-    const auto tabs = state.screens->tabBar();
+    auto& screens = *state.screens;
+    const auto titles = screens.tabTitles();
+    const auto tabs = screens.tabBar();
     std::string line = "shown: ";
     if (tabs && tabs->selectedIndex() < titles.size()) line += "tab " + titles[tabs->selectedIndex()] + ", ";
-    const auto title = state.screenTitle();
+    const auto title = screenTitle(screens);
     line += "screen \"" + title + "\"";
-    const auto& window = state.screens->window();
+    const auto& window = screens.window();
     if (const auto top = window->topPresentedController(); top && top != window->rootViewController()) {
         line += ", presented " + presentedName(top);
     }
@@ -48,17 +52,18 @@ std::string EntryRunner::shortDump() {
             (instanceReachable() ? "online" : "offline");
     if (runtimeWasReset()) return line + "; " + kRuntimeReset;
     try {
-        line += "; drafts " + std::to_string(state.draftItems().size());
+        line += "; drafts " + std::to_string(draftItems(*state.waits).size());
     } catch (const RunFailure& failure) {
         if (failure.isInterruption()) throw;
     }
-    // A sync that runs (one a Ctrl-C stopped waiting for, say), else what the home's card says.
-    if (const auto counts = state.syncs ? state.syncs->counts() : SyncProgress::Counts{};
+    // A sync of the running application's primer (one a Ctrl-C stopped waiting for, or one a rebuilt
+    // application started), else what the home's card says.
+    if (const auto counts = state.watchPrimer() ? state.syncs->counts() : SyncProgress::Counts{};
         counts.phase != SyncProgress::Phase::waiting) {
         const auto progress = SyncProgress::line(counts);
         line += "; " + progress.substr(progress.find_first_not_of(' '));
-    } else if (homeShown(state)) {
-        const auto status = state.homeStatus();
+    } else if (homeShown(screens)) {
+        const auto status = homeStatus(screens);
         line += status == kNoStatusCard ? "; the home shows no status card" : "; the home says " + status;
     }
     return line;
@@ -72,15 +77,16 @@ void EntryRunner::selectTab(std::size_t index) {
     } catch (const std::exception& error) {
         throw RunFailure("tab", error.what());
     }
-    state_->waitForScreen("tab");
+    state_->waits->waitForScreen("tab");
 }
 
 void EntryRunner::tap(const std::string& target) {
     auto& state = *state_;
+    auto& screens = *state.screens;
     // A home still loading (just rebuilt) gets its rows, as a person waits for them; a reset runtime's
     // home gets none until `reload`.
-    if (homeShownWithoutRows(state)) waitForHomeRows(state, "tap");
-    onScreens("tap", [&] { state.screens->tap(target); });
+    if (homeShownWithoutRows(screens)) waitForHomeRows(*state.waits, screens, "tap");
+    onScreens("tap", [&] { screens.tap(target); });
 }
 
 void EntryRunner::type(const std::string& target, const std::string& text) {
@@ -108,18 +114,22 @@ void EntryRunner::wait(double seconds) {
     auto& state = *state_;
     const auto until =
         Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
-    state.waitFor("wait", "the time asked for", std::chrono::seconds(static_cast<long>(seconds) + 1),
-                  [&] { return Clock::now() >= until; });
+    state.waits->waitFor("wait", "the time asked for", std::chrono::seconds(static_cast<long>(seconds) + 1),
+                         [&] { return Clock::now() >= until; });
 }
 
 void EntryRunner::turnMainLoop(std::chrono::milliseconds slice) {
     state_->loop->runUntil([] { return false; }, slice);
 }
 
-std::filesystem::path EntryRunner::shot(const std::string& name) { return screenShot(*state_, name); }
+std::filesystem::path EntryRunner::shot(const std::string& name) {
+    return screenShot(*state_->waits, *state_->screens, name);
+}
 
 void EntryRunner::sync() {
     auto& state = *state_;
+    auto& waits = *state.waits;
+    auto& screens = *state.screens;
     if (runtimeWasReset()) throw RunFailure("sync", kRuntimeReset);
     const auto primer = runningPrimer();
     if (!primer || !state.watchPrimer()) throw RunFailure("sync", "no primer");
@@ -131,7 +141,7 @@ void EntryRunner::sync() {
         // The primer runs its syncs one at a time in the order asked (the app may have asked for some before
         // this one) and starts the next in the same turn of its queue that ends the last: the one asked for
         // has ended once a sync ended since the ask and the primer, asked on its queue after the ask, runs none.
-        state.waitFor("sync", "the sync's end", kSyncLimit, [&] {
+        waits.waitFor("sync", "the sync's end", kSyncLimit, [&] {
             progress.show(state.syncs->counts());
             return state.syncs->finished > before && state.syncs->syncEnded(asked) &&
                    state.syncs->counts().phase == SyncProgress::Phase::waiting &&
@@ -147,10 +157,10 @@ void EntryRunner::sync() {
     if (!report.starts_with("completed:")) throw RunFailure("sync", report);
     // The home hides its status card while any sync runs (the draft queue's trigger starts one more after
     // a sync): it is waited for as the tour waits for it.
-    if (homeShown(state)) {
-        state.waitFor("sync", "the home's status card", kStepLimit,
-                      [&] { return state.homeStatus() != kNoStatusCard; });
-        state.out << "sync: " << report << "; the home says " << state.homeStatus() << std::endl;
+    if (homeShown(screens)) {
+        waits.waitFor("sync", "the home's status card", kStepLimit,
+                      [&] { return homeStatus(screens) != kNoStatusCard; });
+        state.out << "sync: " << report << "; the home says " << homeStatus(screens) << std::endl;
         return;
     }
     state.out << "sync: " << report << std::endl;
@@ -160,22 +170,23 @@ void EntryRunner::goOffline() {
     auto& state = *state_;
     stopServer();
     signalNetworkChange();
-    state.waitFor("offline", "the instance unreachable", kStepLimit, [] { return !instanceReachable(); });
+    state.waits->waitFor("offline", "the instance unreachable", kStepLimit, [] { return !instanceReachable(); });
 }
 
 void EntryRunner::goOnline() {
     auto& state = *state_;
     startServer();
     signalNetworkChange();
-    state.waitFor("online", "the instance reachable", kStepLimit, [] { return instanceReachable(); });
+    state.waits->waitFor("online", "the instance reachable", kStepLimit, [] { return instanceReachable(); });
 }
 
 void EntryRunner::awaitUploads() {
     auto& state = *state_;
+    auto& waits = *state.waits;
     if (runtimeWasReset()) return;
     std::vector<std::string> queued;
-    for (const auto& item : state.draftItems()) queued.push_back(item.id);
-    if (!queued.empty()) state.waitForUploads(queued);
+    for (const auto& item : draftItems(waits)) queued.push_back(item.id);
+    if (!queued.empty()) waitForUploads(waits, queued);
 }
 
 std::vector<std::string> EntryRunner::takeUploads() {
@@ -195,18 +206,20 @@ std::vector<std::string> EntryRunner::takeUploads() {
 
 std::string EntryRunner::edit(const std::string& field, const std::string& value) {
     auto& state = *state_;
-    return editField(state, shownRecordPage(state, "edit"), field, value, "edit");
+    auto& waits = *state.waits;
+    return editField(waits, shownRecordPage(waits, *state.screens, "edit"), field, value, "edit");
 }
 
 std::string EntryRunner::save() {
     auto& state = *state_;
-    return saveRecord(state, shownRecordPage(state, "save"), "save");
+    auto& waits = *state.waits;
+    return saveRecord(waits, shownRecordPage(waits, *state.screens, "save"), "save");
 }
 
 std::optional<std::size_t> EntryRunner::pendingDrafts() {
     auto& state = *state_;
     if (runtimeWasReset() || !runningServiceManager()) return std::nullopt;
-    return state.draftItems().size();
+    return draftItems(*state.waits).size();
 }
 
 std::optional<std::string> EntryRunner::draftsLeft() {

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <istream>
 #include <mutex>
+#include <ostream>
 #include <stdexcept>
 #include <utility>
 
@@ -76,13 +77,33 @@ void SessionSignals::drain() {
     }
 }
 
-CommandLines::Next StreamLines::next() {
+CommandLines::Next StreamLines::next(const WhileWaiting&) {
+    output_ << kPrompt << std::flush;
     std::string line;
     if (!std::getline(input_, line)) return {Kind::end, {}};
     return {Kind::line, std::move(line)};
 }
 
-CommandLines::Next DescriptorLines::next() {
+InputReady waitForInput(int descriptor, const CommandLines::WhileWaiting& whileWaiting,
+                        const std::function<void(const std::string& told)>& tell) {
+    for (;;) {
+        const int wake = SessionSignals::wakeDescriptor();
+        pollfd descriptors[2] = {{descriptor, POLLIN, 0}, {wake, POLLIN, 0}};
+        const int ready = ::poll(descriptors, wake >= 0 ? 2 : 1, whileWaiting ? 0 : -1);
+        if (ready < 0 && errno == EINTR) continue;  // the wake pipe tells
+        if (ready == 0) {
+            if (const auto told = whileWaiting(); !told.empty()) tell(told);
+            continue;
+        }
+        if (ready > 0 && wake >= 0 && (descriptors[1].revents & POLLIN)) return InputReady::signal;
+        // Readable, closed, or failed: the read says which.
+        if (ready < 0 || descriptors[0].revents != 0) return InputReady::input;
+    }
+}
+
+CommandLines::Next DescriptorLines::next(const WhileWaiting& whileWaiting) {
+    output_ << kPrompt << std::flush;
+    const auto tell = [&](const std::string& told) { output_ << told << kPrompt << std::flush; };
     for (;;) {
         if (const auto end = buffer_.find('\n'); end != std::string::npos) {
             std::string line = buffer_.substr(0, end);
@@ -93,26 +114,13 @@ CommandLines::Next DescriptorLines::next() {
             if (buffer_.empty()) return {Kind::end, {}};
             return {Kind::line, std::exchange(buffer_, {})};
         }
-        const int wake = SessionSignals::wakeDescriptor();
-        pollfd descriptors[2] = {{descriptor_, POLLIN, 0}, {wake, POLLIN, 0}};
-        const int ready = ::poll(descriptors, wake >= 0 ? 2 : 1, whileWaiting_ ? 0 : -1);
-        if (ready < 0) {
-            if (errno == EINTR) continue;  // the wake pipe tells
-            ended_ = true;
-            continue;
-        }
-        if (ready == 0) {
-            whileWaiting_();
-            continue;
-        }
-        if (wake >= 0 && (descriptors[1].revents & POLLIN)) {
+        if (waitForInput(descriptor_, whileWaiting, tell) == InputReady::signal) {
             buffer_.clear();
             return {Kind::interrupted, {}};
         }
-        if (descriptors[0].revents == 0) continue;
         char bytes[4096];
         const auto count = ::read(descriptor_, bytes, sizeof bytes);
-        if (count < 0 && errno == EINTR) continue;
+        if (count < 0 && (errno == EINTR || errno == EAGAIN)) continue;
         if (count <= 0) {
             ended_ = true;
             continue;

@@ -4,8 +4,9 @@
 // SessionSignals holds the process's SIGINT (Ctrl-C) and SIGTERM handlers: they count the Ctrl-Cs, note when
 // the last one came, mark a SIGTERM and write a byte to a pipe of their own, so that a reader of commands
 // waiting on that pipe wakes whichever thread the signal landed on, and also when it landed just before the
-// wait began. CommandLines reads the commands, one a line: from a stream (a script) or from a descriptor (the
-// terminal), where a signal ends the wait for a line and the program's main loop may turn meanwhile.
+// wait began. CommandLines shows the prompt and reads the commands, one a line: from a stream (a script), from
+// a descriptor (a pipe) or from a terminal (TerminalLines.h), where a signal ends the wait for a line and the
+// program's main loop may turn meanwhile, telling what happens while the prompt waits.
 // SessionInterrupts decides what a Ctrl-C does: the first cancels what runs (or clears the line at the
 // prompt); a second one soon after the answer to the first ends the session.
 //
@@ -48,41 +49,55 @@ public:
         Kind kind;
         std::string text;  // the line, without its newline
     };
+    // Called again and again while next() waits and neither a line nor a signal has come, between looks
+    // at the input; returns after a short slice (the app's main loop turned meanwhile) with what to tell
+    // the user now: whole lines, or "".
+    using WhileWaiting = std::function<std::string()>;
+
+    static constexpr const char* kPrompt = "> ";
 
     virtual ~CommandLines() = default;
-    // The next line; `end` at the input's end (Ctrl-D on a terminal); `interrupted` when a signal came while
-    // it waited (a part of a line read so far is dropped, as the terminal drops it).
-    virtual Next next() = 0;
+    // Shows the prompt and answers the next line; `end` at the input's end (Ctrl-D on a terminal);
+    // `interrupted` when a signal came while it waited (a part of a line read so far is dropped, as the
+    // terminal drops it). What `whileWaiting` (may be empty) tells is printed where the prompt is, and the
+    // prompt follows it again.
+    virtual Next next(const WhileWaiting& whileWaiting = {}) = 0;
 };
 
-// Lines of a stream; never interrupted.
+// Lines of a stream, the prompt on `output`; never interrupted, and never waits.
 class StreamLines final : public CommandLines {
 public:
-    explicit StreamLines(std::istream& input) : input_(input) {}
-    Next next() override;
+    StreamLines(std::istream& input, std::ostream& output) : input_(input), output_(output) {}
+    Next next(const WhileWaiting& whileWaiting = {}) override;
 
 private:
     std::istream& input_;
+    std::ostream& output_;
 };
 
-// Lines read from `descriptor` (not owned), woken by SessionSignals' pipe when it is installed. A last line
-// without its newline is a line too. `whileWaiting`, when given, is called again and again while neither a
-// line nor a signal has come, between looks at the descriptor (it returns after a short slice: the app's
-// main loop turned meanwhile), so that what the program does goes on while the prompt waits.
+// Lines read from `descriptor` (not owned; a pipe, or a terminal whose echo is the terminal's own), the
+// prompt on `output`, woken by SessionSignals' pipe when it is installed. A last line without its newline
+// is a line too.
 class DescriptorLines final : public CommandLines {
 public:
-    explicit DescriptorLines(int descriptor, std::function<void()> whileWaiting = {})
-        : descriptor_(descriptor), whileWaiting_(std::move(whileWaiting)) {}
+    DescriptorLines(int descriptor, std::ostream& output) : descriptor_(descriptor), output_(output) {}
     DescriptorLines(const DescriptorLines&) = delete;
     DescriptorLines& operator=(const DescriptorLines&) = delete;
-    Next next() override;
+    Next next(const WhileWaiting& whileWaiting = {}) override;
 
 private:
     const int descriptor_;
-    const std::function<void()> whileWaiting_;
+    std::ostream& output_;
     std::string buffer_;
     bool ended_ = false;
 };
+
+// Waits until `descriptor` can be read (or is closed) or a signal came (SessionSignals' pipe, once
+// installed). Without `whileWaiting` it blocks; with it, it calls it between looks and hands what it answers,
+// when not empty, to `tell`.
+enum class InputReady { input, signal };
+InputReady waitForInput(int descriptor, const CommandLines::WhileWaiting& whileWaiting,
+                        const std::function<void(const std::string& told)>& tell);
 
 class SessionInterrupts {
 public:

@@ -13,6 +13,11 @@ SyncProgress::~SyncProgress() { clear(); }
 void SyncProgress::show(const Counts& counts, Clock::time_point now) {
     const auto every = inPlace_ ? std::chrono::duration_cast<Clock::duration>(kInPlaceEvery)
                                 : std::chrono::duration_cast<Clock::duration>(kLineEvery);
+    if (counts.phase != Phase::waiting) {
+        sawRunning_ = true;
+    } else if (sawRunning_) {
+        return;
+    }
     if (now - last_ < every) return;
     last_ = now;
     const auto text = line(counts);
@@ -34,20 +39,20 @@ std::string SyncProgress::line(const Counts& counts) {
     switch (counts.phase) {
         case Phase::waiting: return "  syncing: waiting for the sync to start";
         case Phase::listing: return "  syncing: reading the server's priming list";
-        case Phase::storing: break;
+        case Phase::downloading: break;
     }
-    std::int64_t stored = 0;
+    std::int64_t downloaded = 0;
     std::int64_t total = 0;
     std::string types;
     for (const auto& type : counts.types) {
-        const auto shown = std::clamp<std::int64_t>(type.stored, 0, type.total);
-        stored += shown;
+        const auto shown = std::clamp<std::int64_t>(type.downloaded, 0, type.total);
+        downloaded += shown;
         total += type.total;
         types += (types.empty() ? "" : ", ") + type.name + " " + std::to_string(shown) + "/" + std::to_string(type.total);
     }
-    const auto added = std::clamp<std::int64_t>(counts.added, 0, stored);
-    std::string text = "  syncing: " + std::to_string(stored) + " of " + std::to_string(total) + " records stored, " +
-                       std::to_string(added) + " new in this sync";
+    const auto added = std::clamp<std::int64_t>(counts.added, 0, downloaded);
+    std::string text = "  syncing: " + std::to_string(downloaded) + " of " + std::to_string(total) +
+                       " records downloaded, " + std::to_string(added) + " new in this sync";
     if (!types.empty()) text += " (" + types + ")";
     if (counts.seconds > 0) {
         text += ", " + std::to_string(std::llround(static_cast<double>(added) / counts.seconds)) + " a second";

@@ -1,10 +1,13 @@
 // The progress of a sync while a person waits for it: the records of the server's list the device has
-// stored for the offline screens, of its total, per object type, those new in this sync and this sync's
-// rate ("syncing: 3450 of 15000 records stored, 3450 new in this sync (Account 1450/5000, ...), 1210 a
-// second"); before the sync has read the server's list, or before it starts, it says so instead of showing
-// an earlier sync's counts. On a terminal it is one line rewritten in place, at most kInPlaceEvery;
-// elsewhere a line of its own every kLineEvery. Nothing is printed before the first interval has passed,
-// so a short sync prints nothing.
+// downloaded for the offline screens, of its total, per object type, those new in this sync and this
+// sync's rate ("syncing: 3450 of 15000 records downloaded, 3450 new in this sync (Account 1450/5000, ...),
+// 1210 a second"); before the sync has read the server's list, or before it starts, it says so instead of
+// showing an earlier sync's counts. Downloaded, not saved: the primer saves them on the device a second or
+// more apart, so a run stopped meanwhile keeps fewer (the next sync downloads the rest again). On a terminal
+// it is one line rewritten in place, at most kInPlaceEvery; elsewhere a line of its own every kLineEvery.
+// Nothing is printed before the first interval has passed, so a short sync prints nothing. Once it has
+// seen a sync running it never says that a sync has yet to start: the one it showed has ended (the line
+// that tells its end follows), or the next the app asked for starts in the same turn of the primer.
 //
 // Thread safety: one thread (the runner's main thread).
 #pragma once
@@ -23,20 +26,20 @@ public:
     static constexpr std::chrono::milliseconds kInPlaceEvery{250};
     static constexpr std::chrono::seconds kLineEvery{5};
 
-    // One object type of the sync: the records of the server's list for it that are stored (never more
-    // than `total`), and that list's length.
+    // One object type of the sync: the records of the server's list for it that are downloaded (never
+    // more than `total`), and that list's length.
     struct Type {
         std::string name;
-        std::int64_t stored = 0;
+        std::int64_t downloaded = 0;
         std::int64_t total = 0;
     };
     // Where the sync is: not started yet (the one asked waits, or none runs), reading the server's list,
-    // or storing its records.
-    enum class Phase { waiting, listing, storing };
+    // or downloading its records.
+    enum class Phase { waiting, listing, downloading };
     struct Counts {
         Phase phase = Phase::waiting;
         std::vector<Type> types;
-        // The records this sync stored that the device did not hold before it.
+        // The records this sync downloaded that the device did not hold before it.
         std::int64_t added = 0;
         // Since this sync began.
         double seconds = 0;
@@ -50,7 +53,8 @@ public:
     SyncProgress(const SyncProgress&) = delete;
     SyncProgress& operator=(const SyncProgress&) = delete;
 
-    // Shows `counts` at `now` when the interval since the last line has passed.
+    // Shows `counts` at `now` when the interval since the last line has passed; `waiting` counts only
+    // until a sync was seen running.
     void show(const Counts& counts, Clock::time_point now = Clock::now());
     // Clears the line in place, when one is shown; later lines start at the margin.
     void clear();
@@ -63,6 +67,7 @@ private:
     const bool inPlace_;
     Clock::time_point last_;
     bool shown_ = false;
+    bool sawRunning_ = false;
 };
 
 }  // namespace testsupport

@@ -26,8 +26,8 @@ void SyncWatch::statusUpdated(const std::shared_ptr<quintarel::PrimingProgressSt
     } else {
         if (!run_) run_ = Run{now_(), {}};
         for (const auto& [type, entry] : objects) {
-            if (entry->primingStatus.get().kind() == Kind::InProgress && !run_->storedBefore.contains(type)) {
-                run_->storedBefore.emplace(type, storedOf(type));
+            if (entry->primingStatus.get().kind() == Kind::InProgress && !run_->downloadedBefore.contains(type)) {
+                run_->downloadedBefore.emplace(type, downloadedOf(type));
             }
         }
     }
@@ -47,17 +47,17 @@ SyncProgress::Counts SyncWatch::counts() const {
     SyncProgress::Counts counts;
     if (!run_) return counts;
     counts.seconds = std::chrono::duration<double>(now_() - run_->began).count();
-    if (run_->storedBefore.empty()) {
+    if (run_->downloadedBefore.empty()) {
         counts.phase = SyncProgress::Phase::listing;
         return counts;
     }
-    counts.phase = SyncProgress::Phase::storing;
+    counts.phase = SyncProgress::Phase::downloading;
     for (const auto& [type, entry] : objects) {
         const auto total = entry->totalRecords.get();
-        const auto stored = std::min(storedOf(type), total);
-        counts.types.push_back({type, stored, total});
-        if (const auto before = run_->storedBefore.find(type); before != run_->storedBefore.end()) {
-            counts.added += std::max<std::int64_t>(0, stored - before->second);
+        const auto downloaded = std::min(downloadedOf(type), total);
+        counts.types.push_back({type, downloaded, total});
+        if (const auto before = run_->downloadedBefore.find(type); before != run_->downloadedBefore.end()) {
+            counts.added += std::max<std::int64_t>(0, downloaded - before->second);
         }
     }
     return counts;
@@ -70,7 +70,7 @@ std::string SyncWatch::report() const {
     std::string separator = " ";
     std::int64_t records = 0;
     for (const auto& [type, entry] : progress_->objects.get()) {
-        const auto stored = storedOf(type);
+        const auto stored = downloadedOf(type);
         report += separator + type + " " + std::to_string(stored) + "/" + std::to_string(entry->totalRecords.get());
         records += stored;
         separator = ", ";
@@ -78,7 +78,7 @@ std::string SyncWatch::report() const {
     return report + " (" + std::to_string(records) + " records)";
 }
 
-std::int64_t SyncWatch::storedOf(const std::string& type) const {
+std::int64_t SyncWatch::downloadedOf(const std::string& type) const {
     return primed_->records.read([&](const quintarel::PrimedRecords::Records& records) {
         const auto found = records.find(type);
         return found == records.end() ? std::int64_t{0} : static_cast<std::int64_t>(found->second.size());

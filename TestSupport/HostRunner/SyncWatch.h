@@ -2,11 +2,12 @@
 // last sync time after each, failed ones too) and keeps the overall status it last told of. The runner's
 // waits read that instead of asking the primer, whose answer waits on the main thread for whatever the
 // primer's queue is doing. It notes when the running sync began and, as the sync reaches each object type,
-// how many records of it the device stored before, so that the progress line counts this sync's own
+// how many records of it the device held before, so that the progress line counts this sync's own
 // (counts()). And the report of a sync's end, per type, as the offline screens list it.
 //
-// "Stored" is the primer's primed records: the records named for the offline screens, which the primer
-// saves at least once a second while it syncs.
+// "Downloaded" is the primer's primed records: the records named for the offline screens, as the primer
+// holds them while it syncs. It saves them on the device a second or more apart, after a type's last chunk
+// and at the sync's end, so what a run stopped mid-sync keeps is less (the report, at the end, is saved).
 //
 // Thread safety: the listener's calls come on the primer's queue; the readers may run on any thread.
 #pragma once
@@ -39,7 +40,7 @@ public:
 
     // On the primer's queue, where its progress may be read: keeps the overall status; an InProgress one
     // after none begins a sync, any other ends it; a type whose priming began in the running sync gets
-    // its count of records stored before.
+    // its count of records downloaded before.
     void statusUpdated(const std::shared_ptr<quintarel::PrimingProgressStatus>& progress) override;
     void primedRecordsUpdated(const std::shared_ptr<quintarel::PrimedRecords>&) override {}
     void lastUpdatedAt(const std::string&) override { ++finished; }
@@ -56,7 +57,7 @@ public:
     bool syncEnded(platform::foundation::Date since) const;
 
     // The running sync as SyncProgress shows it: `waiting` while none runs; `listing` until it reaches its
-    // first type; then each type's stored records of the server's count, those the sync added and its
+    // first type; then each type's downloaded records of the server's count, those the sync added and its
     // seconds so far.
     SyncProgress::Counts counts() const;
 
@@ -69,13 +70,13 @@ public:
     std::atomic<int> finished{0};
 
 private:
-    // The running sync: when it began and, per type it reached, the records stored before.
+    // The running sync: when it began and, per type it reached, the records downloaded before.
     struct Run {
         Clock::time_point began;
-        std::map<std::string, std::int64_t> storedBefore;
+        std::map<std::string, std::int64_t> downloadedBefore;
     };
 
-    std::int64_t storedOf(const std::string& type) const;
+    std::int64_t downloadedOf(const std::string& type) const;
 
     const std::shared_ptr<quintarel::PrimingProgressStatus> progress_;
     const std::shared_ptr<quintarel::PrimedRecords> primed_;

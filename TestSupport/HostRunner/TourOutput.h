@@ -1,8 +1,8 @@
 // What a run of the entry prints and leaves beside its output: one line a tour step ("<n> <step>: <what was
 // shown>; screen: screens/<name>.png (<seconds>s)"), each screen's dump written to "<run folder>/dumps/<name>.txt"
 // (and printed under its step's line only when verbose), and the count of pictures written. The folders are
-// the tour's (screens/, dumps/) or an interactive session's own (session/ for both), so that a session
-// leaves the tour's pictures as they were.
+// the tour's own (TourFolders.h: screens-<n>/, dumps-<n>/) or an interactive session's (session/ for both),
+// so that a session leaves the tour's pictures as they were.
 //
 // Thread safety: main thread only.
 #pragma once
@@ -23,7 +23,6 @@ public:
         std::string pictures;
         std::string dumps;
     };
-    static Folders tourFolders() { return {"screens", "dumps"}; }
     static Folders sessionFolders() { return {"session", "session"}; }
 
     // Empties the folders (what an earlier run left would read as this one's) and makes them, mode 0700 (the

@@ -21,11 +21,14 @@
 #include "TestSupport/HostRunner/RecordPageScripts.h"
 #include "TestSupport/HostRunner/RunFailure.h"
 #include "TestSupport/HostRunner/RunLog.h"
+#include "TestSupport/HostRunner/RunnerDrafts.h"
 #include "TestSupport/HostRunner/RunnerNavigation.h"
 #include "TestSupport/HostRunner/RunnerPictures.h"
 #include "TestSupport/HostRunner/RunnerState.h"
 #include "TestSupport/HostRunner/RunningApplication.h"
 #include "TestSupport/HostRunner/SyncProgress.h"
+#include "TestSupport/HostRunner/TourFolders.h"
+#include "TestSupport/HostRunner/WindowReadings.h"
 #include "Wendrith/Classes/WendrithApplication.h"
 #include "Wendrith/Classes/WendrithServiceProvider.h"
 
@@ -90,7 +93,7 @@ void EntryRunner::tour() {
 void EntryRunner::tourLists() {
     auto& state = *state_;
     const auto start = Clock::now();
-    const std::size_t types = openEveryList(state, "lists");
+    const std::size_t types = openEveryList(*state.waits, *state.screens, "lists");
     state.summary.listsSeconds = secondsSince(start);
     state.output.out() << "lists: " << types << " object types, each list and a record's page from it opened in "
                        << std::fixed << std::setprecision(3) << state.summary.listsSeconds << "s" << std::defaultfloat
@@ -99,12 +102,14 @@ void EntryRunner::tourLists() {
 
 void EntryRunner::tourSync() {
     auto& state = *state_;
+    auto& waits = *state.waits;
+    auto& screens = *state.screens;
     state.output.begin(2, "sync");
     if (!state.watchPrimer()) throw RunFailure("sync", "no primer");
     // The wiring started the first sync; it ends completed or with an error.
     {
         SyncProgress progress(state.output.out(), state.options.progressInPlace);
-        state.waitFor("sync", "the first sync's end", kSyncLimit, [&] {
+        waits.waitFor("sync", "the first sync's end", kSyncLimit, [&] {
             progress.show(state.syncs->counts());
             return state.syncs->syncEnded(state.launched);
         });
@@ -121,102 +126,110 @@ void EntryRunner::tourSync() {
         std::max(waited, TourOutput::hundredths(end.secondsSince1970() - state.tabsShown.secondsSince1970()));
     state.summary.syncSeconds = static_cast<double>(ran) / 100;
     // The home once it has its data: the status card with the sync's time over the object rows.
-    state.waitFor("sync", "the home's status card", kStepLimit, [&] {
-        return state.homeStatus() != kNoStatusCard && platform::dispatch::MainQueue::pendingCount() == 0;
+    waits.waitFor("sync", "the home's status card", kStepLimit, [&] {
+        return homeStatus(screens) != kNoStatusCard && platform::dispatch::MainQueue::pendingCount() == 0;
     });
-    testsupport::shot(state, "home");
+    testsupport::shot(waits, screens, "home");
     state.output.end([&](double seconds) {
         const long rest = std::max(0L, TourOutput::hundredths(seconds) - waited);
-        return report + "; the sync ran " + TourOutput::secondsText(ran) + " from the wiring: " +
-               TourOutput::secondsText(ran - waited) + " before this step, " + TourOutput::secondsText(waited) +
-               " waited for in it; the home's status card and its picture " + TourOutput::secondsText(rest) +
-               "; the home says " + state.homeStatus();
+        return report + "; the sync ran " + TourOutput::secondsText(ran) +
+               " from the wiring: " + TourOutput::secondsText(ran - waited) + " before this step, " +
+               TourOutput::secondsText(waited) + " waited for in it; the home's status card and its picture " +
+               TourOutput::secondsText(rest) + "; the home says " + homeStatus(screens);
     });
 }
 
 void EntryRunner::tourRecordList() {
     auto& state = *state_;
+    auto& waits = *state.waits;
+    auto& screens = *state.screens;
     state.output.begin(3, "record list");
-    openFirstObjectType(state, "record list");
+    openFirstObjectType(waits, screens, "record list");
     const long opened = TourOutput::hundredths(state.output.elapsed());
     state.summary.listSeconds = static_cast<double>(opened) / 100;
-    testsupport::shot(state, "record-list");
+    testsupport::shot(waits, screens, "record-list");
     // The records the list holds, not the rows it built for its window.
-    const auto records = listedRows(state.screens->dump(), kRecordRow);
+    const auto records = listedRows(screens.dump(), kRecordRow);
     state.output.end([&](double seconds) {
-        return state.screenTitle() + ", " + std::to_string(records) + " records listed; opened in " +
+        return screenTitle(screens) + ", " + std::to_string(records) + " records listed; opened in " +
                TourOutput::secondsText(opened) + ", pictured in " +
                TourOutput::secondsText(std::max(0L, TourOutput::hundredths(seconds) - opened));
     });
-    popToTabRoot(state);
+    popToTabRoot(waits, screens);
 }
 
 void EntryRunner::tourRecordPage() {
     auto& state = *state_;
+    auto& waits = *state.waits;
+    auto& screens = *state.screens;
     state.output.begin(4, "record page");
-    const auto page = openRecord(state, "record page", "record-page");
+    const auto page = openRecord(waits, screens, "record page", "record-page");
     // The fields by the labels the page shows, in its order.
     std::string fields;
     for (const auto& label : page["labels"]) fields += (fields.empty() ? "" : ", ") + label.get<std::string>();
     // The page reaches the device through the host's bridge plugins: it has the document scanner read a
     // printed test picture.
-    const auto scanned = scanFromPage(state, *shownPage(state)->webView());
+    const auto scanned = scanFromPage(waits, *shownPage(screens)->webView());
     state.output.end(page.value("name", std::string("no record")) + " (" + page.value("id", std::string("?")) +
                      "): " + std::to_string(page["fields"].size()) + " fields (" + fields + "), " +
                      std::to_string(page["editable"].size()) +
                      " editable; from the page, the document scanner plugin read " + scanned + " in a test picture");
-    popToTabRoot(state);
+    popToTabRoot(waits, screens);
 }
 
 void EntryRunner::tourSearch() {
     auto& state = *state_;
+    auto& waits = *state.waits;
+    auto& screens = *state.screens;
     state.output.begin(5, "search");
-    openFirstObjectType(state, "search");
-    state.screens->tap("search_field");
-    state.waitForTarget("search", "search_list");
-    state.screens->search(kSearchQuery);
-    state.waitForIdle();
-    testsupport::shot(state, "search");
+    openFirstObjectType(waits, screens, "search");
+    screens.tap("search_field");
+    waits.waitForTarget("search", "search_list");
+    screens.search(kSearchQuery);
+    waits.waitForIdle();
+    testsupport::shot(waits, screens, "search");
     state.output.end(std::string("query \"") + kSearchQuery + "\" typed");
-    popToTabRoot(state);
+    popToTabRoot(waits, screens);
 }
 
 void EntryRunner::tourRecords() {
     auto& state = *state_;
+    auto& waits = *state.waits;
+    auto& screens = *state.screens;
     state.output.begin(6, "records");
-    state.screens->selectTab(state.tabIndex(kRecordsTab));
-    state.waitForScreen("records");
+    screens.selectTab(tabIndex(screens, kRecordsTab));
+    waits.waitForScreen("records");
     // Waits for the first row of `list` and returns it.
     const auto firstRow = [&](const std::string& list) {
         std::optional<std::string> first;
-        state.waitFor("records", "a first row in \"" + list + "\"", kStepLimit, [&] {
-            first = firstBrowsingRow(state.screens->dump(), list);
+        waits.waitFor("records", "a first row in \"" + list + "\"", kStepLimit, [&] {
+            first = firstBrowsingRow(screens.dump(), list);
             return first.has_value();
         });
         return *first;
     };
     const auto firstType = firstRow("listview_kobjects");
-    const auto types = browsingRows(state.screens->dump(), "listview_kobjects");
-    state.waitForIdle();
-    testsupport::shot(state, "record-types");
-    state.screens->tap(firstType);
+    const auto types = browsingRows(screens.dump(), "listview_kobjects");
+    waits.waitForIdle();
+    testsupport::shot(waits, screens, "record-types");
+    screens.tap(firstType);
     const auto record = firstRow("listview_records");
-    state.waitForIdle();
+    waits.waitForIdle();
     const auto type = firstType.substr(std::string("row_").size());
-    const auto records = browsingRows(state.screens->dump(), "listview_records");
-    testsupport::shot(state, "records");
-    state.screens->tap(record);
+    const auto records = browsingRows(screens.dump(), "listview_records");
+    testsupport::shot(waits, screens, "records");
+    screens.tap(record);
     const auto action = firstRow("listview_quickactions");
-    state.waitForIdle();
-    const auto actions = browsingRows(state.screens->dump(), "listview_quickactions");
-    testsupport::shot(state, "records-quick-actions");
+    waits.waitForIdle();
+    const auto actions = browsingRows(screens.dump(), "listview_quickactions");
+    testsupport::shot(waits, screens, "records-quick-actions");
 
     // The action's hybrid page, shown by the runtime plugin once its navigation succeeded.
     const auto runtime = runtimePlugin();
     if (!runtime) throw RunFailure("records", "no runtime plugin");
     const auto before = runtime->nolvarenNavigation()->lastViewController();
-    state.screens->tap(action);
-    state.waitFor("records", "the quick action's page, its navigation ended, with the main queue idle", kTabLimit, [&] {
+    screens.tap(action);
+    waits.waitFor("records", "the quick action's page, its navigation ended, with the main queue idle", kTabLimit, [&] {
         const auto page = runtime->nolvarenNavigation()->lastViewController();
         return page && page != before && page->navigationIsSucess().has_value() &&
                platform::dispatch::MainQueue::pendingCount() == 0;
@@ -224,15 +237,15 @@ void EntryRunner::tourRecords() {
     if (runtime->nolvarenNavigation()->lastViewController()->navigationIsSucess() != true) {
         throw RunFailure("records", "the quick action's page did not open");
     }
-    const auto shown = hybridPageIn(state.screens->selectedScreen());
-    pageShot(state, *runtime->hybridContainerManager()->hybridContainer()->webView(),
+    const auto shown = shownPage(screens);
+    pageShot(waits, screens, *runtime->hybridContainerManager()->hybridContainer()->webView(),
              shown ? shown->view().get() : nullptr, "records-quick-action");
     // Closes the page, so no hybrid page outlives the run.
-    state.screens->back();
-    state.waitForScreen("records");
-    popToTabRoot(state);
-    state.screens->selectTab(0);
-    state.waitForScreen("records");
+    screens.back();
+    waits.waitForScreen("records");
+    popToTabRoot(waits, screens);
+    screens.selectTab(0);
+    waits.waitForScreen("records");
     state.output.end(std::to_string(types) + " object types; " + type + ": " + std::to_string(records) +
                      " recent records; " + std::to_string(actions) +
                      (actions == 1 ? " quick action" : " quick actions") + ", the first launched");
@@ -240,50 +253,53 @@ void EntryRunner::tourRecords() {
 
 void EntryRunner::tourTools() {
     auto& state = *state_;
+    auto& waits = *state.waits;
+    auto& screens = *state.screens;
     state.output.begin(7, "tools");
-    state.screens->selectTab(state.tabIndex("Tools"));
-    state.waitForScreen("tools");
-    state.waitForTarget("tools", "ttl-metadata");
-    state.screens->type("ttl-metadata", "60");
-    state.screens->type("ttl-recorddata", "120");
-    state.screens->tap("\"Update lifetimes\"");
-    state.waitForIdle();
-    testsupport::shot(state, "tools");
-    state.screens->selectTab(0);
-    state.waitForScreen("tools");
+    screens.selectTab(tabIndex(screens, "Tools"));
+    waits.waitForScreen("tools");
+    waits.waitForTarget("tools", "ttl-metadata");
+    screens.type("ttl-metadata", "60");
+    screens.type("ttl-recorddata", "120");
+    screens.tap("\"Update lifetimes\"");
+    waits.waitForIdle();
+    testsupport::shot(waits, screens, "tools");
+    screens.selectTab(0);
+    waits.waitForScreen("tools");
     state.output.end("cache lifetimes set: metadata 60, record data 120");
 }
 
 void EntryRunner::tourProfileMenu() {
     auto& state = *state_;
+    auto& waits = *state.waits;
+    auto& screens = *state.screens;
     state.output.begin(8, "profile");
     // The drawer, then each of its two sheets: Settings and the runtime's console. Closing a sheet closes
     // the menu with it.
     const auto openMenu = [&] {
-        state.screens->tap("userProfilePhoto");
-        state.waitForTarget("profile menu", "profileMenu");
-        state.waitForIdle();
+        screens.tap("userProfilePhoto");
+        waits.waitForTarget("profile menu", "profileMenu");
+        waits.waitForIdle();
     };
     const auto closeAll = [&] {
-        state.screens->back();
-        state.waitFor("profile menu", "the menu and its sheet dismissed, nothing presented, the main queue idle",
+        screens.back();
+        waits.waitFor("profile menu", "the menu and its sheet dismissed, nothing presented, the main queue idle",
                       kStepLimit, [&] {
-                          const auto& window = state.screens->window();
+                          const auto& window = screens.window();
                           return window->topPresentedController() == window->rootViewController() &&
                                  platform::dispatch::MainQueue::pendingCount() == 0;
                       });
     };
     const auto openSheet = [&](const std::string& row, const std::string& picture) {
         openMenu();
-        state.screens->tap(row);
-        state.waitFor("profile menu", "the sheet of \"" + row + "\" shown, the main queue idle", kStepLimit, [&] {
-            return state.screens->showsSheet() && platform::dispatch::MainQueue::pendingCount() == 0;
-        });
-        testsupport::shot(state, picture);
+        screens.tap(row);
+        waits.waitFor("profile menu", "the sheet of \"" + row + "\" shown, the main queue idle", kStepLimit,
+                      [&] { return screens.showsSheet() && platform::dispatch::MainQueue::pendingCount() == 0; });
+        testsupport::shot(waits, screens, picture);
         closeAll();
     };
     openMenu();
-    testsupport::shot(state, "profile-menu");
+    testsupport::shot(waits, screens, "profile-menu");
     closeAll();
     openSheet("profileMenuCell_Settings", "settings");
     openSheet("profileMenuCell_Debug Console", "console");
@@ -292,57 +308,62 @@ void EntryRunner::tourProfileMenu() {
     if (!manager) throw RunFailure("console", "no service manager");
     try {
         writeConsoleDumps(manager->bootstrapper()->bootstrapManager()->debugConsoleView(std::nullopt),
-                          state.options.runFolder / "dumps");
+                          state.options.runFolder / state.output.folders().dumps);
     } catch (const std::exception& error) {
         throw RunFailure("console", error.what());
     }
-    state.output.end(
-        "the profile menu, Settings and the runtime console opened and closed; the console's screens in "
-        "dumps/console-root.txt");
+    state.output.end("the profile menu, Settings and the runtime console opened and closed; the console's screens in " +
+                     state.output.folders().dumps + "/console-root.txt");
 }
 
 void EntryRunner::tourOffline() {
     auto& state = *state_;
+    auto& waits = *state.waits;
+    auto& screens = *state.screens;
     state.output.begin(9, "offline");
     stopServer();
-    state.waitForConnectivity("Offline");
-    testsupport::shot(state, "offline-home");
+    waitForConnectivity(waits, screens, "Offline");
+    testsupport::shot(waits, screens, "offline-home");
     state.output.end("the server stopped and the connectivity monitor saw it; the home says Offline");
 }
 
 void EntryRunner::tourOfflineEdit() {
     auto& state = *state_;
+    auto& waits = *state.waits;
+    auto& screens = *state.screens;
     state.output.begin(10, "offline edit");
-    const auto before = openRecord(state, "offline edit", "offline-record");
-    auto& view = *shownPage(state)->webView();
+    const auto before = openRecord(waits, screens, "offline edit", "offline-record");
+    auto& view = *shownPage(screens)->webView();
     const auto id = before.value("id", std::string());
     const auto old = before["fields"].value(kEditedField, std::string());
     if (id.empty()) throw RunFailure("offline edit", "the page shows no record");
     state.editedRecord = id;
     state.editedName = before.value("name", id);
     state.editedValue = newPhoneNumber();
-    editField(state, view, kEditedField, state.editedValue, "offline edit");
-    const auto status = saveRecord(state, view, "offline edit");
-    const auto after = recordPage(state, view);
+    editField(waits, view, kEditedField, state.editedValue, "offline edit");
+    const auto status = saveRecord(waits, view, "offline edit");
+    const auto after = recordPage(waits, view);
     if (after["fields"].value(kEditedField, std::string()) != state.editedValue) {
         throw RunFailure("offline edit", "the page does not show the saved value: " + status);
     }
-    pageShot(state, view, shownPage(state)->view().get(), "offline-record-saved");
-    popToTabRoot(state);
+    pageShot(waits, screens, view, shownPage(screens)->view().get(), "offline-record-saved");
+    popToTabRoot(waits, screens);
     state.output.end(before.value("name", id) + ": " + std::to_string(before["fields"].size()) + " fields; phone " +
                      old + " changed to " + state.editedValue + "; \"" + status + "\"");
 }
 
 void EntryRunner::tourDrafts() {
     auto& state = *state_;
+    auto& waits = *state.waits;
+    auto& screens = *state.screens;
     state.output.begin(11, "drafts");
-    popToTabRoot(state);
-    state.screens->selectTab(state.tabIndex("Drafts"));
-    state.waitForScreen("drafts");
-    state.waitForTarget("drafts", "listview-drafts");
-    const auto items = state.draftItems();
-    state.waitForIdle();
-    testsupport::shot(state, "drafts");
+    popToTabRoot(waits, screens);
+    screens.selectTab(tabIndex(screens, "Drafts"));
+    waits.waitForScreen("drafts");
+    waits.waitForTarget("drafts", "listview-drafts");
+    const auto items = draftItems(waits);
+    waits.waitForIdle();
+    testsupport::shot(waits, screens, "drafts");
     state.listedDrafts.clear();
     std::string listed;
     for (const auto& item : items) {
@@ -351,18 +372,20 @@ void EntryRunner::tourDrafts() {
                   item.targetId.value_or("?") + " (" + dastrel::toRawValue(item.state) + ")";
     }
     state.summary.drafts = items.size();
-    state.screens->selectTab(0);
-    state.waitForScreen("drafts");
+    screens.selectTab(0);
+    waits.waitForScreen("drafts");
     state.output.end(std::to_string(items.size()) + (items.size() == 1 ? " draft" : " drafts") +
                      (listed.empty() ? "" : ": " + listed));
 }
 
 void EntryRunner::tourOnline() {
     auto& state = *state_;
+    auto& waits = *state.waits;
+    auto& screens = *state.screens;
     state.output.begin(12, "online");
     startServer();
-    state.waitForConnectivity("Online");
-    state.waitForUploads(state.listedDrafts);
+    waitForConnectivity(waits, screens, "Online");
+    waitForUploads(waits, state.listedDrafts);
     // The server took each listed draft once (it refuses a second upload of the same draft).
     std::size_t uploaded = 0;
     for (const auto& edit : state.server.recordEdits()) {
@@ -383,17 +406,17 @@ void EntryRunner::tourOnline() {
             throw RunFailure("online", "the server's " + state.editedRecord + " has phone " + serverValue);
         }
     }
-    state.screens->selectTab(state.tabIndex("Drafts"));
-    state.waitForScreen("online");
-    state.waitForIdle();
-    testsupport::shot(state, "drafts-after-upload");
-    const auto left = state.draftItems().size();
+    screens.selectTab(tabIndex(screens, "Drafts"));
+    waits.waitForScreen("online");
+    waits.waitForIdle();
+    testsupport::shot(waits, screens, "drafts-after-upload");
+    const auto left = draftItems(waits).size();
     std::string shown = "no record edited";
     if (!state.editedRecord.empty()) {
-        const auto page = openRecord(state, "online", "online-record", state.editedName);
+        const auto page = openRecord(waits, screens, "online", "online-record", state.editedName);
         shown = "the record page shows " + page["fields"].value(kEditedField, std::string("nothing"));
     }
-    popToTabRoot(state);
+    popToTabRoot(waits, screens);
     state.output.end("the server started and the home says Online; " + std::to_string(uploaded) + " of " +
                      std::to_string(state.listedDrafts.size()) + " drafts uploaded once (the server's " +
                      (state.editedRecord.empty() ? std::string("records unchanged")
@@ -403,6 +426,8 @@ void EntryRunner::tourOnline() {
 
 void EntryRunner::tourOfflineReboot() {
     auto& state = *state_;
+    auto& waits = *state.waits;
+    auto& screens = *state.screens;
     state.output.begin(13, "offline reboot");
     stopServer();
     // The step's time is the reboot's.
@@ -410,15 +435,14 @@ void EntryRunner::tourOfflineReboot() {
     reload();
     std::string listed;
     try {
-        openFirstObjectType(state, "offline reboot");
-        listed =
-            state.screenTitle() + ": " + std::to_string(listedRows(state.screens->dump(), kRecordRow)) + " records";
+        openFirstObjectType(waits, screens, "offline reboot");
+        listed = screenTitle(screens) + ": " + std::to_string(listedRows(screens.dump(), kRecordRow)) + " records";
     } catch (const RunFailure& failure) {
         if (failure.isInterruption()) throw;
         listed = "no records: " + std::string(failure.what());
     }
     state.summary.offlineSeconds = state.output.elapsed();
-    popToTabRoot(state);
+    popToTabRoot(waits, screens);
     state.output.end("the server stopped; the app booted from the cache and lists " + listed);
 }
 
@@ -428,7 +452,7 @@ EntrySummary EntryRunner::finish() {
     startServer();
     const auto before = state.server.uploads().size();
     QVApplication::shared().enterBackground();
-    state.waitFor(
+    state.waits->waitFor(
         "background telemetry", "a new telemetry upload with no background task running", kTelemetryLimit, [&] {
             return state.server.uploads().size() > before && QVApplication::shared().runningBackgroundTasks().empty();
         });
@@ -441,6 +465,12 @@ EntrySummary EntryRunner::finish() {
     }
     writeHostLog(state.options.runFolder, state.secrets());
     state.out << "logs: " << (state.options.runFolder / "logs").string() << std::endl;
+    // The tour is whole: its pictures and dumps become the run folder's screens/ and dumps/.
+    try {
+        keepWholeTour(state.options.runFolder, state.output.folders());
+    } catch (const std::exception& error) {
+        throw RunFailure("pictures", error.what());
+    }
     state.summary.tabs = state.screens->tabTitles().size();
     state.summary.screens = state.output.pictures();
     state.summary.missingKeys = platform::foundation::missingLocalizationKeyCount();

@@ -12,12 +12,13 @@
 #include "TestSupport/HostRunner/RunFailure.h"
 #include "TestSupport/HostRunner/RunFolderLock.h"
 #include "TestSupport/HostRunner/SessionInput.h"
+#include "TestSupport/HostRunner/TerminalLines.h"
 
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -29,8 +30,6 @@ constexpr int kArenaLimit = platform::foundation::kAllocatorArenaLimit;
 constexpr std::size_t kLogTailLines = 20;
 // The status of a run a Ctrl-C ended, as a shell gives a command that SIGINT ended.
 constexpr int kInterruptedStatus = 130;
-// How long the main loop turns between two looks for a typed line.
-constexpr std::chrono::milliseconds kPromptSlice{50};
 constexpr long kMaxRecordsPerType = 1000000;
 constexpr long kMaxArenaLimit = 64;
 
@@ -97,11 +96,14 @@ std::optional<Arguments> parse(int argc, char** argv) {
 }
 
 // The failure: the step, the screen the window shows (the error screen when the start-up failed) and the
-// log's tail.
+// log's tail, each block only when there is something in it (no window before the launch, say).
 int fail(const testsupport::EntryRunner& runner, const std::string& step, const std::string& error) {
-    std::cout << "run failed at step \"" << step << "\": " << error << "\nscreen:\n" << runner.errorScreen()
-              << "\nlog tail:\n";
-    for (const auto& line : runner.logTail(kLogTailLines)) std::cout << "  " << line << "\n";
+    std::cout << "run failed at step \"" << step << "\": " << error << "\n";
+    if (const auto screen = runner.errorScreen()) std::cout << "screen:\n" << *screen << "\n";
+    if (const auto tail = runner.logTail(kLogTailLines); !tail.empty()) {
+        std::cout << "log tail:\n";
+        for (const auto& line : tail) std::cout << "  " << line << "\n";
+    }
     std::cout << std::flush;
     return 1;
 }
@@ -110,6 +112,8 @@ int fail(const testsupport::EntryRunner& runner, const std::string& step, const 
 int stopped(testsupport::EntryRunner& runner, testsupport::SessionInterrupts& interrupts, const std::string& step) {
     interrupts.answer();  // the waits for the drafts' count run again; another Ctrl-C cuts it short
     const auto drafts = runner.draftsLeft();
+    // On a terminal the line starts at the margin, in place of the "^C" the terminal echoed there.
+    if (::isatty(STDOUT_FILENO)) std::cout << "\r\033[K";
     std::cout << "stopped at step \"" << step << "\" (Ctrl-C)" << (drafts ? "; " + *drafts : std::string())
               << std::endl;
     return kInterruptedStatus;
@@ -124,9 +128,14 @@ int run(Arguments arguments) {
     try {
         runner.startUp();
         if (arguments.interactive) {
-            // The app goes on while the prompt waits, as a phone app does while its user reads.
-            testsupport::DescriptorLines commands(STDIN_FILENO, [&runner] { runner.turnMainLoop(kPromptSlice); });
-            testsupport::runEntryInteractive(runner, commands, std::cout, interrupts);
+            // On a terminal the line being typed is edited here, so that what is told meanwhile leaves it whole.
+            std::unique_ptr<testsupport::CommandLines> commands;
+            if (::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO)) {
+                commands = std::make_unique<testsupport::TerminalLines>(STDIN_FILENO, std::cout);
+            } else {
+                commands = std::make_unique<testsupport::DescriptorLines>(STDIN_FILENO, std::cout);
+            }
+            testsupport::runEntryInteractive(runner, *commands, std::cout, interrupts);
             return 0;
         }
         runner.tour();

@@ -30,16 +30,17 @@ TEST(RecordsTourWebTest, TheRecordsStepWalksTheThreeListsAndPicturesEachScreen) 
 
     const auto printed = output.str();
     EXPECT_NE(printed.find("6 records: 3 object types; Account: 5 recent records; "), std::string::npos) << printed;
-    EXPECT_NE(printed.find("screens: screens/record-types.png, screens/records.png, "
-                           "screens/records-quick-actions.png, "
-                           "screens/records-quick-action.png"),
+    // (The tour's own folders: screens/ and dumps/ name them once a tour is whole.)
+    EXPECT_NE(printed.find("screens: screens-1/record-types.png, screens-1/records.png, "
+                           "screens-1/records-quick-actions.png, "
+                           "screens-1/records-quick-action.png"),
               std::string::npos)
         << printed;
-    const auto dumps = folder.path() / "dumps";
+    const auto dumps = folder.path() / "dumps-1";
     EXPECT_NE(testing::readFile(dumps / "records.txt").find("\"Account 1\""), std::string::npos);
     EXPECT_NE(testing::readFile(dumps / "records-quick-actions.txt").find("\"Log a Call\""), std::string::npos);
     for (const std::string name : {"record-types", "records", "records-quick-actions", "records-quick-action"}) {
-        EXPECT_TRUE(testing::readFile(folder.path() / "screens" / (name + ".png")).starts_with("\x89PNG")) << name;
+        EXPECT_TRUE(testing::readFile(folder.path() / "screens-1" / (name + ".png")).starts_with("\x89PNG")) << name;
     }
 }
 

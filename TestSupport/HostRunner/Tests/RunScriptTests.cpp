@@ -4,7 +4,7 @@
 // and `help` in the session), from their one table; the script's usage points there. Its run folder: a second
 // run in a folder that a run holds stops at once, before any setup or build, naming the holder and how to run
 // beside it, and the folder is free again once its holder was killed. Its build off a terminal: a line at each
-// tenth of the steps. Stand-ins first on the PATH (cmake, dpkg-query, which the setup asks) tell whether the
+// tenth of the steps; on a terminal, Ctrl-C ends its line and says it stopped. Stand-ins first on the PATH (cmake, dpkg-query, which the setup asks) tell whether the
 // setup and the build were started, and play the build.
 #include "TestSupport/HostRunner/ChildRun.h"
 #include "TestSupport/HostRunner/EntrySession.h"
@@ -44,8 +44,8 @@ public:
         std::filesystem::permissions(standIns() / name, std::filesystem::perms::owner_all);
     }
 
-    // scripts/run with `arguments`, its standard error on its standard output (a pipe).
-    ChildRun start(const std::vector<std::string>& arguments) const {
+    // scripts/run with `arguments`, its standard error on its standard output (a pipe, or a terminal).
+    ChildRun start(const std::vector<std::string>& arguments, ChildRun::Output output = ChildRun::Output::pipe) const {
         std::vector<std::string> command{"BUILD_DIR=" + buildFolder().string(),
                                           "PATH=" + standIns().string() + ":" + std::getenv("PATH"),
                                           "/bin/sh",
@@ -53,7 +53,7 @@ public:
                                           "exec \"$0\" \"$@\" 2>&1",
                                           RUN_SCRIPT_PATH};
         command.insert(command.end(), arguments.begin(), arguments.end());
-        return ChildRun("/usr/bin/env", command);
+        return ChildRun("/usr/bin/env", command, output);
     }
 
 private:
@@ -112,7 +112,8 @@ TEST(RunScriptTest, TheSessionsCommandsAreListedByTheProgramFromTheirOneTable) {
                                                                           << script.text();
 }
 
-// What a second run says of the run folder's holder: its pid, and another build folder to run beside it.
+// What a second run says of the run folder's holder: its pid, and another build folder to run beside it, with
+// what it builds there (no time: with the shared compiler cache it may take seconds).
 void expectRefusedNaming(ChildRun& second, const RunScript& run, pid_t holder) {
     EXPECT_EQ(second.wait(std::chrono::seconds(30)), 1);
     const auto runFolder = (run.buildFolder() / "run").string();
@@ -120,7 +121,11 @@ void expectRefusedNaming(ChildRun& second, const RunScript& run, pid_t holder) {
                                  runFolder + "; "),
               std::string::npos)
         << second.text();
-    EXPECT_TRUE(std::regex_search(second.text(), std::regex("BUILD_DIR=\\S+ scripts/run"))) << second.text();
+    EXPECT_TRUE(std::regex_search(
+        second.text(), std::regex("in a build folder of its own, where it builds tarvelle-run and the libraries it "
+                                  "loads first: BUILD_DIR=\\S+ scripts/run\n")))
+        << second.text();
+    EXPECT_EQ(second.text().find("minutes"), std::string::npos) << second.text();
 }
 
 TEST(RunScriptTest, ASecondRunInAHeldRunFolderStopsAtOnceNamingItsHolderUntilTheHolderIsKilled) {
@@ -189,6 +194,22 @@ TEST(RunScriptTest, OffATerminalTheBuildPrintsALineAtEachTenthOfItsSteps) {
     EXPECT_EQ(text.find('\r'), std::string::npos) << text;
     EXPECT_NE(text.find("rebuilding tarvelle-run: 30 steps\n"), std::string::npos) << text;
     EXPECT_NE(text.find("FAILED: o30.o\nscripts/run: the build failed\n"), std::string::npos) << text;
+}
+
+// Ctrl-C on the terminal during the build ends the build's line in place and says that the build stopped,
+// with exit 130 (not a death by the signal that leaves the terminal on the progress line).
+TEST(RunScriptTest, CtrlCDuringTheBuildEndsItsLineAndSaysTheBuildStopped) {
+    RunScript run;
+    run.standIn("cmake",
+                "[ \"$1\" = --build ] || exit 0\n"
+                "echo '[1/30] Building CXX object o1.o'\necho '[2/30] Building CXX object o2.o'\nexec sleep 60\n");
+    auto child = run.start({}, ChildRun::Output::terminal);
+    ASSERT_TRUE(child.waitForShown("building: step 2 of 30", std::chrono::seconds(30))) << child.text();
+    child.type("\x03");
+    EXPECT_EQ(child.wait(std::chrono::seconds(30)), 130) << child.text();
+    EXPECT_TRUE(std::regex_search(child.text(), std::regex("building: step 2 of 30(\\^C)?\r?\n"
+                                                           "scripts/run: the build stopped \\(Ctrl-C\\)\r?\n$")))
+        << child.text();
 }
 
 }  // namespace

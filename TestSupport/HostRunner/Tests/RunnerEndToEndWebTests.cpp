@@ -15,7 +15,7 @@
 
 #include <gtest/gtest.h>
 
-
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -29,6 +29,8 @@ using namespace std::chrono_literals;
 
 constexpr const char* kBatchPrefix = "/services/data/v58.0/ui-api/records/batch/";
 constexpr const char* kRecordPrefix = "/services/data/v58.0/ui-api/records/";
+// The first page of the server's priming list, which each sync reads first.
+constexpr const char* kPrimingListPath = "/services/data/v56.0/connect/packlet/priming-records";
 constexpr const char* kPNGSignature = "\x89PNG\r\n\x1a\n";
 // Records a type of the run killed during its sync: enough for the sync to outlast the first tab screen.
 constexpr long kKilledRecords = 600;
@@ -239,6 +241,80 @@ TEST(RunnerEndToEndWebTest, ASignalEndsTheRunWithItsStepAndTheServerStopped) {
     }
 }
 
+// An interactive session's options over a fresh data root, 5 records a type; `server` is set to the server
+// once it runs.
+EntryRunner::Options freshSession(const RunFolder& folder, PlatformServer*& server,
+                                  const testing::TestDeadline& deadline) {
+    EntryRunner::Options options{
+        folder.path(), 5, true, {}, [&server](PlatformServer& started) { server = &started; }, false, deadline.at()};
+    options.session = true;
+    return options;
+}
+
+// A rebuilt application has a primer of its own: after Clear caches and `reload`, the short line follows
+// the new primer's sync (held here at the server's priming list), not the sync of the one the reset dropped,
+// and `sync` waits for the new one to its end.
+TEST(RunnerEndToEndWebTest, AfterReloadTheShortLineFollowsTheRebuiltApplicationsSync) {
+    const testing::TestDeadline deadline;
+    RunFolder folder;
+    std::ostringstream output;
+    PlatformServer* server = nullptr;
+    EntryRunner runner(freshSession(folder, server, deadline), output);
+    try {
+        runner.startUp();
+        runner.sync();
+        runner.selectTab(3);
+        runner.tap("\"Clear caches\"");
+        runner.wait(1);
+        server->holdRequests(kPrimingListPath);
+        runner.reload();
+        while (!server->waitForHeldRequests(1, 0ms)) runner.wait(0.1);
+        EXPECT_NE(runner.shortDump().find("; syncing: reading the server's priming list"), std::string::npos)
+            << runner.shortDump();
+        server->releaseHeldRequests();
+        output.str("");
+        runner.sync();
+        EXPECT_NE(output.str().find("sync: completed: Account 5/5, Contact 5/5, Opportunity 5/5 (15 records); the "
+                                    "home says Online\n"),
+                  std::string::npos)
+            << output.str();
+        EXPECT_NE(runner.shortDump().find("; the home says Online"), std::string::npos) << runner.shortDump();
+    } catch (const RunFailure& failure) {
+        FAIL() << failure.step() << ": " << failure.what() << "\n" << output.str();
+    }
+}
+
+// The pictures and dumps of a folder, each with its bytes.
+std::map<std::string, std::string> filesOf(const std::filesystem::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        files[entry.path().filename().string()] = testing::readFile(entry.path());
+    }
+    return files;
+}
+
+// A tour stopped by Ctrl-C takes nothing of the last whole tour's pictures and dumps: screens/ and dumps/
+// still hold them, and the stopped tour's are in folders of their own, where its lines say.
+TEST(RunnerEndToEndWebTest, AStoppedTourKeepsTheLastWholeToursPictures) {
+    const testing::TestDeadline deadline;
+    RunFolder folder;
+    {
+        ChildRun whole(TARVELLE_RUN_PATH, runArguments(folder, 5, true));
+        ASSERT_EQ(whole.wait(deadline.left()), 0) << whole.text();
+    }
+    const auto pictures = filesOf(folder.path() / "screens");
+    const auto dumps = filesOf(folder.path() / "dumps");
+    EXPECT_EQ(pictures.size(), 19u);
+    ChildRun stopped(TARVELLE_RUN_PATH, runArguments(folder, 600, false));
+    ASSERT_TRUE(stopped.waitForLine("1 first tab: ", deadline.left())) << stopped.text();
+    stopped.signal(SIGINT);
+    EXPECT_EQ(stopped.wait(deadline.left()), 130) << stopped.text();
+    EXPECT_NE(stopped.text().find("; screen: screens-2/first-tab.png ("), std::string::npos) << stopped.text();
+    expectPNG(folder.path() / "screens-2" / "first-tab.png");
+    EXPECT_EQ(filesOf(folder.path() / "screens"), pictures);
+    EXPECT_EQ(filesOf(folder.path() / "dumps"), dumps);
+}
+
 // The share of pixels two PNG pictures of one size have alike; 0 when either is no picture or their sizes
 // differ.
 double alikePixels(const std::filesystem::path& first, const std::filesystem::path& second) {
@@ -330,10 +406,7 @@ TEST(RunnerEndToEndWebTest, EditTakesOnlyAPicklistsOptionsAndAnswersWhatTheField
     RunFolder folder;
     std::ostringstream output;
     PlatformServer* server = nullptr;
-    EntryRunner::Options options{folder.path(), 5, true, {}, [&](PlatformServer& started) { server = &started; },
-                                 false, deadline.at()};
-    options.session = true;
-    EntryRunner runner(std::move(options), output);
+    EntryRunner runner(freshSession(folder, server, deadline), output);
     runner.startUp();
     // Account 1's Rating is "Warm".
     std::istringstream script(

@@ -1,11 +1,17 @@
 // An interactive session's input: lines from a descriptor, a signal that ends the wait for one wherever it
-// lands, and what a Ctrl-C does (cancel, or end the session when it follows the answer to another soon).
+// lands, what is told while the prompt waits, the line typed on a terminal edited and drawn again under what
+// is told, and what a Ctrl-C does (cancel, or end the session when it follows the answer to another soon).
 #include "TestSupport/HostRunner/SessionInput.h"
+#include "TestSupport/HostRunner/TerminalLines.h"
 
 #include <gtest/gtest.h>
 
+#include <pty.h>
 #include <signal.h>
+#include <termios.h>
 #include <unistd.h>
+
+#include <sstream>
 
 #include <chrono>
 #include <string>
@@ -40,7 +46,8 @@ private:
 
 TEST(SessionInputTest, ADescriptorGivesItsLinesAPartLastLineAndItsEnd) {
     Pipe pipe;
-    DescriptorLines lines(pipe.reader());
+    std::ostringstream output;
+    DescriptorLines lines(pipe.reader(), output);
     pipe.write("tabs\nwait 1\n\ntap \"Zo\xc3\xab\"");
     pipe.closeWriter();
     std::vector<std::string> read;
@@ -55,7 +62,8 @@ TEST(SessionInputTest, ASignalEndsTheWaitForALineWhereverItLands) {
     SessionSignals::install();
     SessionSignals::drain();
     Pipe pipe;
-    DescriptorLines lines(pipe.reader());
+    std::ostringstream output;
+    DescriptorLines lines(pipe.reader(), output);
     const unsigned before = SessionSignals::interrupts();
 
     pipe.write("edit Pho");
@@ -78,27 +86,131 @@ TEST(SessionInputTest, ASignalEndsTheWaitForALineWhereverItLands) {
     EXPECT_EQ(next.text, "tabs");
 }
 
-// While no line has come, the program's work goes on between looks at the descriptor: the line typed
-// meanwhile, and a signal, still end the wait; none of it is lost.
-TEST(SessionInputTest, TheWorkBetweenLinesRunsWhileTheWaitLasts) {
+// While no line has come, the program's work goes on between looks at the descriptor, and what it tells is
+// printed at once, the prompt after it again: the line typed meanwhile, and a signal, still end the wait;
+// none of it is lost.
+TEST(SessionInputTest, TheWorkBetweenLinesRunsAndTellsWhileTheWaitLasts) {
     SessionSignals::install();
     SessionSignals::drain();
     Pipe pipe;
+    std::ostringstream output;
+    DescriptorLines lines(pipe.reader(), output);
     int turns = 0;
-    DescriptorLines lines(pipe.reader(), [&] {
+    const auto work = [&] {
         ++turns;
+        if (turns == 2) return std::string("uploaded: a draft\n");
         if (turns == 3) pipe.write("sync\n");
         if (turns == 6) ::raise(SIGINT);
-    });
-    auto next = lines.next();
+        return std::string();
+    };
+    auto next = lines.next(work);
     EXPECT_EQ(next.kind, Kind::line);
     EXPECT_EQ(next.text, "sync");
     EXPECT_EQ(turns, 3);
-    EXPECT_EQ(lines.next().kind, Kind::interrupted);
+    EXPECT_EQ(output.str(), "> uploaded: a draft\n> ");
+    EXPECT_EQ(lines.next(work).kind, Kind::interrupted);
     EXPECT_EQ(turns, 6);
     SessionSignals::drain();
     pipe.closeWriter();
-    EXPECT_EQ(lines.next().kind, Kind::end);
+    EXPECT_EQ(lines.next(work).kind, Kind::end);
+}
+
+// A pseudo terminal: the test types on its controller side, TerminalLines reads its other side.
+class Terminal {
+public:
+    Terminal() {
+        if (::openpty(&controller_, &terminal_, nullptr, nullptr, nullptr) != 0) {
+            throw std::runtime_error("no terminal");
+        }
+    }
+    ~Terminal() {
+        ::close(controller_);
+        ::close(terminal_);
+    }
+    int descriptor() const { return terminal_; }
+    void type(const std::string& keys) {
+        ASSERT_EQ(::write(controller_, keys.data(), keys.size()), ssize_t(keys.size()));
+    }
+    tcflag_t localModes() const {
+        termios settings{};
+        ::tcgetattr(terminal_, &settings);
+        return settings.c_lflag;
+    }
+
+private:
+    int controller_ = -1;
+    int terminal_ = -1;
+};
+
+// On a terminal the keys are edited and echoed here while the prompt waits (the terminal's own line mode
+// and echo are back once a line came); what is told meanwhile goes on a line of its own, and the line
+// typed so far is drawn again under it, whole; an escape sequence and other control keys are dropped; keys
+// typed ahead are taken at the next prompt. (The terminal takes keys in the mode it is in when it reads
+// them, so each is typed while the wait runs, and told once what came before is shown.)
+TEST(SessionInputTest, ATerminalsLineIsEditedAndDrawnAgainUnderWhatIsTold) {
+    SessionSignals::install();
+    SessionSignals::drain();
+    Terminal terminal;
+    const auto lineModes = terminal.localModes();
+    ASSERT_TRUE(lineModes & ICANON);
+    std::ostringstream output;
+    TerminalLines lines(terminal.descriptor(), output);
+    int step = 0;
+    const auto shows = [&](const std::string& text) { return output.str().find(text) != std::string::npos; };
+    const auto work = [&]() -> std::string {
+        if (step == 0) {
+            EXPECT_FALSE(terminal.localModes() & (ICANON | ECHO));
+            terminal.type("tabx\x7f\x1b[D");
+            ++step;
+        } else if (step == 1 && shows("\b \b")) {
+            ++step;
+            return "uploaded: a draft\n";
+        } else if (step == 2) {
+            terminal.type(" 1\x01\nedit Phone 12\x17\x15sync\n\x04");
+            ++step;
+        }
+        return {};
+    };
+    const auto next = lines.next(work);
+    EXPECT_EQ(next.kind, Kind::line);
+    EXPECT_EQ(next.text, "tab 1");
+    EXPECT_EQ(terminal.localModes(), lineModes);
+    EXPECT_EQ(output.str(), "\r\033[K> tabx\b \b\r\033[Kuploaded: a draft\n\r\033[K> tab 1\n");
+
+    // The kill and word-erase keys; a Ctrl-D on an empty line ends the input.
+    output.str("");
+    const auto typed = lines.next(work);
+    EXPECT_EQ(typed.text, "sync");
+    EXPECT_EQ(output.str(), "\r\033[K> edit Phone 12\r\033[K> edit Phone \r\033[K> sync\n");
+    EXPECT_EQ(lines.next(work).kind, Kind::end);
+}
+
+// A Ctrl-C ends the wait with the terminal's "^C" and drops what was typed of the line.
+TEST(SessionInputTest, ACtrlCOnATerminalDropsTheLineTypedSoFar) {
+    SessionSignals::install();
+    SessionSignals::drain();
+    Terminal terminal;
+    std::ostringstream output;
+    TerminalLines lines(terminal.descriptor(), output);
+    bool typed = false;
+    const auto work = [&]() -> std::string {
+        if (!typed) terminal.type("edit Pho");
+        typed = true;
+        if (output.str().ends_with("edit Pho")) ::raise(SIGINT);
+        return {};
+    };
+    EXPECT_EQ(lines.next(work).kind, Kind::interrupted);
+    SessionSignals::drain();
+    EXPECT_EQ(output.str(), "\r\033[K> edit Pho^C");
+    output.str("");
+    typed = false;
+    const auto next = lines.next([&]() -> std::string {
+        if (!typed) terminal.type("tabs\n");
+        typed = true;
+        return {};
+    });
+    EXPECT_EQ(next.text, "tabs");
+    EXPECT_EQ(output.str(), "\r\033[K> tabs\n");
 }
 
 TEST(SessionInputTest, ASecondCtrlCEndsTheSessionOnlyRightAfterTheAnswerToTheFirst) {

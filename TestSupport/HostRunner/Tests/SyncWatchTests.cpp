@@ -2,7 +2,7 @@
 // one the primer last told of or, when it told of none since the watch was added, the one read on
 // registering. A status told before that read was kept is newer and stays. The progress it gives counts the
 // running sync's own: nothing of an earlier sync before the new one reads the server's list, the records
-// stored of the server's count (never more), those the sync added and its seconds.
+// downloaded of the server's count (never more), those the sync added and its seconds.
 #include "TestSupport/HostRunner/SyncWatch.h"
 
 #include "Quintarel/Classes/Presentation/Download/PrimedRecords.h"
@@ -88,9 +88,9 @@ TEST(SyncWatchTest, AStatusToldAfterTheReadReplacesIt) {
 }
 
 // A delta sync over 600 stored Accounts that adds 10 and primes an edited one again: the primer's own count
-// of the type runs to 611 of 610, the progress shows what is stored of the server's count and this sync's
+// of the type runs to 611 of 610, the progress shows what is downloaded of the server's count and this sync's
 // records over this sync's seconds; an earlier sync's "600/600" is not shown while the new one starts.
-TEST(SyncWatchTest, TheProgressCountsTheRunningSyncsStoredRecordsOfTheServersCount) {
+TEST(SyncWatchTest, TheProgressCountsTheRunningSyncsDownloadedRecordsOfTheServersCount) {
     Primer primer;
     primer.store("Account", 600);
     const auto account = primer.type("Account", 600, 600);
@@ -108,16 +108,16 @@ TEST(SyncWatchTest, TheProgressCountsTheRunningSyncsStoredRecordsOfTheServersCou
     account->recordsCompleted = 611;
     primer.now += 2s;
     auto counts = primer.watch.counts();
-    EXPECT_EQ(counts.phase, Phase::storing);
+    EXPECT_EQ(counts.phase, Phase::downloading);
     ASSERT_EQ(counts.types.size(), 1u);
-    EXPECT_EQ(counts.types[0].stored, 606);
+    EXPECT_EQ(counts.types[0].downloaded, 606);
     EXPECT_EQ(counts.types[0].total, 610);
     EXPECT_EQ(counts.added, 6);
     EXPECT_DOUBLE_EQ(counts.seconds, 2.0);
 
     // Notes of records the server no longer lists, before the sync drops them, count no more than its total.
     account->totalRecords = 500;
-    EXPECT_EQ(primer.watch.counts().types[0].stored, 500);
+    EXPECT_EQ(primer.watch.counts().types[0].downloaded, 500);
 
     primer.tell(PrimingStatus::completed(kLaunched.addingSeconds(12)));
     EXPECT_EQ(primer.watch.counts().phase, Phase::waiting);
@@ -137,7 +137,7 @@ TEST(SyncWatchTest, ATypeTheSyncHasNotReachedAddsNothing) {
     const auto counts = primer.watch.counts();
     EXPECT_EQ(counts.added, 30);
     EXPECT_EQ(SyncProgress::line(counts),
-              "  syncing: 120 of 200 records stored, 30 new in this sync (Account 80/100, Contact 40/100)");
+              "  syncing: 120 of 200 records downloaded, 30 new in this sync (Account 80/100, Contact 40/100)");
 }
 
 }  // namespace

@@ -3,11 +3,13 @@
 // status 130, SIGTERM sent to the script alone with its failing step, the error screen's dump and the log's
 // tail and exit status 1; either way the server is stopped and nothing of the run (the runner, the display
 // server) is left running, nor when the test lets the run go early; in an
-// interactive session Ctrl-C cancels the command instead, and Ctrl-D or a second Ctrl-C end it. A warm
+// interactive session Ctrl-C cancels the command instead, and Ctrl-D or a second Ctrl-C end it; an upload
+// while the prompt waits is told then, on a terminal above the line being typed. A warm
 // run over fewer records than its data root was synced from reports what the store holds. A run whose kept
 // app cannot start ends as soon as the app shows so, and says what to do. One run at a time in a run folder:
 // a second stops at once and takes nothing of the first; a kept port another program holds stops a warm run
-// and moves a cold one, each saying so; scripts/headless hands the caller's descriptors to its command only.
+// and moves a cold one, each saying so; scripts/headless hands the caller's descriptors to its command only
+// and puts back the terminal settings a killed command changed.
 #include "TestSupport/HostRunner/ChildRun.h"
 #include "TestSupport/HostRunner/Tests/RunnerTestSupport.h"
 
@@ -18,7 +20,6 @@
 #include <fstream>
 #include <regex>
 #include <sstream>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -54,6 +55,16 @@ pid_t sessionOf(pid_t pid) {
     return session;
 }
 
+// tarvelle-run under scripts/headless on a terminal of its own, as scripts/run runs it, over the run folder
+// "run" in `folder` with `arguments`. The display's files go to the test's folder too, so that a display
+// server left behind is found.
+ChildRun onATerminal(const testing::RunFolder& folder, const std::vector<std::string>& arguments) {
+    std::vector<std::string> command{"TMPDIR=" + folder.path().string(), HEADLESS_PATH, TARVELLE_RUN_PATH,
+                                     "--run-folder", (folder.path() / "run").string()};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return ChildRun("/usr/bin/env", command, ChildRun::Output::terminal);
+}
+
 TEST(TarvelleRunWebTest, CtrlCInTheTerminalOrSigtermToTheScriptEndsTheRunWithItsStepAndLeavesNothingRunning) {
     struct Case {
         const char* name;
@@ -64,11 +75,7 @@ TEST(TarvelleRunWebTest, CtrlCInTheTerminalOrSigtermToTheScriptEndsTheRunWithIts
         SCOPED_TRACE(signal.name);
         testing::RunFolder folder;
         const auto runFolder = (folder.path() / "run").string();
-        // The display's files go to the test's folder too, so that a display server left behind is found.
-        ChildRun child("/usr/bin/env",
-                       {"TMPDIR=" + folder.path().string(), HEADLESS_PATH, TARVELLE_RUN_PATH, "--run-folder", runFolder,
-                        "--records", "600"},
-                       ChildRun::Output::terminal);
+        auto child = onATerminal(folder, {"--records", "600"});
         // Signalled during the first sync.
         ASSERT_TRUE(child.waitForLine("1 first tab: ", deadline.left())) << child.text();
         const int port = std::stoi(testing::readFile(folder.path() / "run" / "port"));
@@ -110,21 +117,27 @@ TEST(TarvelleRunWebTest, CtrlCInTheTerminalOrSigtermToTheScriptEndsTheRunWithIts
     // running either.
     testing::RunFolder folder;
     {
-        ChildRun child("/usr/bin/env",
-                       {"TMPDIR=" + folder.path().string(), HEADLESS_PATH, TARVELLE_RUN_PATH, "--run-folder",
-                        (folder.path() / "run").string(), "--records", "600"},
-                       ChildRun::Output::terminal);
+        auto child = onATerminal(folder, {"--records", "600"});
         ASSERT_TRUE(child.waitForLine("1 first tab: ", deadline.left())) << child.text();
     }
     EXPECT_EQ(processesNaming(folder.path().string()), (std::vector<std::pair<pid_t, std::string>>{}));
 }
 
+// Ctrl-C typed between two steps: the stop line starts at the margin, not after the terminal's "^C".
+TEST(TarvelleRunWebTest, TheStopLineOfACtrlCBetweenStepsStartsAtTheMargin) {
+    const testing::TestDeadline deadline;
+    testing::RunFolder folder;
+    auto child = onATerminal(folder, {"--records", "5", "--fresh"});
+    ASSERT_TRUE(child.waitForLine("3 record list: ", deadline.left())) << child.text();
+    child.type("\x03");
+    EXPECT_EQ(child.wait(deadline.left()), 130) << child.text();
+    EXPECT_NE(child.text().find("stopped at step \""), std::string::npos) << child.text();
+    EXPECT_EQ(child.text().find("^Cstopped"), std::string::npos) << child.text();
+}
+
 // tarvelle-run --interactive on a terminal, under scripts/headless as scripts/run runs it.
 ChildRun sessionOnATerminal(const testing::RunFolder& folder) {
-    return ChildRun("/usr/bin/env",
-                    {"TMPDIR=" + folder.path().string(), HEADLESS_PATH, TARVELLE_RUN_PATH, "--run-folder",
-                     (folder.path() / "run").string(), "--records", "5", "--fresh", "--interactive"},
-                    ChildRun::Output::terminal);
+    return onATerminal(folder, {"--records", "5", "--fresh", "--interactive"});
 }
 
 // Ctrl-C during a wait cancels it and gives the prompt back; Ctrl-C at the prompt keeps the session; an
@@ -210,18 +223,16 @@ TEST(TarvelleRunWebTest, AWarmRunOverFewerRecordsThanItsDataRootWasSyncedFromRep
 TEST(TarvelleRunWebTest, CtrlCDuringASessionsSyncStopsTheWaitingAndTheSyncGoesOn) {
     const testing::TestDeadline deadline;
     testing::RunFolder folder;
-    ChildRun child("/usr/bin/env",
-                   {"TMPDIR=" + folder.path().string(), HEADLESS_PATH, TARVELLE_RUN_PATH, "--run-folder",
-                    (folder.path() / "run").string(), "--records", "4000", "--fresh", "--interactive"},
-                   ChildRun::Output::terminal);
+    auto child = onATerminal(folder, {"--records", "4000", "--fresh", "--interactive"});
     ASSERT_TRUE(child.waitForText("commands: ", deadline.left())) << child.text();
     child.type("sync\n");
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    // Once the progress line shows the sync downloading (rewritten in place, so not a whole line yet).
+    ASSERT_TRUE(child.waitForShown(" records downloaded, ", deadline.left())) << child.text();
     child.type("\x03");
     ASSERT_TRUE(child.waitForText("sync: stopped waiting (Ctrl-C); the sync goes on in the app", deadline.left()))
         << child.text();
     ASSERT_TRUE(child.waitForText("shown: tab Offline", deadline.left())) << child.text();
-    EXPECT_TRUE(std::regex_search(child.text(), std::regex("shown: [^\n]*; syncing: \\d+ of 12000 records stored")))
+    EXPECT_TRUE(std::regex_search(child.text(), std::regex("shown: [^\n]*; syncing: \\d+ of 12000 records downloaded")))
         << child.text();
     EXPECT_EQ(child.text().find("sync: cancelled"), std::string::npos) << child.text();
     child.type("quit\n");
@@ -235,14 +246,36 @@ ChildRun sessionOnAPipe(const testing::RunFolder& folder) {
                     ChildRun::Output::pipeWithInput);
 }
 
+// Step 1 says what the home's status card says, or why it shows none: on warm runs, whose first sync (a short
+// delta) may have ended by then, the card that comes back after it is waited for, never a bare "no status
+// card".
+TEST(TarvelleRunWebTest, StepOneSaysTheHomesStatusCardOrThatTheFirstSyncRuns) {
+    const testing::TestDeadline deadline;
+    testing::RunFolder folder;
+    const std::regex said(
+        "\n1 first tab: My Offline Records, (Online|no status card while the first sync runs), 3 "
+        "object types; ");
+    for (int run = 0; run < 11; ++run) {
+        SCOPED_TRACE(run);
+        std::vector<std::string> arguments{"--run-folder", (folder.path() / "run").string(), "--interactive"};
+        if (run == 0) arguments.push_back("--fresh");
+        ChildRun child(TARVELLE_RUN_PATH, arguments, ChildRun::Output::pipeWithInput);
+        // Each run syncs to the end, as a tour does, so the next starts warm from the whole set.
+        child.send("sync\nquit\n");
+        child.closeInput();
+        ASSERT_EQ(child.wait(deadline.left()), 0) << child.text();
+        EXPECT_TRUE(std::regex_search(child.text(), said)) << child.text();
+    }
+}
+
 // What a session shows is what the app shows: after a sync the home's status card (which the app hides while
 // any sync runs) says Online, as in the tour; after Clear caches a tap on the home answers at once that the
-// runtime was reset, and `reload` starts it again.
+// runtime was reset, and `reload` starts it again. A number with a blank after it is taken.
 TEST(TarvelleRunWebTest, ASessionShowsTheHomesStatusCardAndAnswersAtOnceAfterClearCaches) {
     const testing::TestDeadline deadline;
     testing::RunFolder folder;
     auto child = sessionOnAPipe(folder);
-    child.send("sync\ntab 3\ntap \"Clear caches\"\nwait 1\ntab 0\ntap \"Accounts\"\nreload\ntap \"Accounts\"\nquit\n");
+    child.send("sync\ntab 3 \ntap \"Clear caches\"\nwait 1\ntab 0\ntap \"Accounts\"\nreload\ntap \"Accounts\"\nquit\n");
     child.closeInput();
     ASSERT_EQ(child.wait(deadline.left()), 0) << child.text();
     const auto& text = child.text();
@@ -259,24 +292,50 @@ TEST(TarvelleRunWebTest, ASessionShowsTheHomesStatusCardAndAnswersAtOnceAfterCle
 }
 
 // The app goes on while the prompt waits for a line: a draft saved offline uploads once the server is back
-// and the connectivity monitor's next check sees it, with no command typed meanwhile.
-TEST(TarvelleRunWebTest, TheAppGoesOnWhileTheSessionsPromptWaits) {
+// and the connectivity monitor's next check sees it, with no command typed meanwhile, and the session says
+// so when it happens.
+TEST(TarvelleRunWebTest, TheAppGoesOnWhileTheSessionsPromptWaitsAndTellsTheUploadWhenItHappens) {
     const testing::TestDeadline deadline;
     testing::RunFolder folder;
     auto child = sessionOnAPipe(folder);
     child.send("tap packlet_object_row\nwait 1\ntap packlet_record_row\nwait 2\noffline\nedit Phone (628) 555-0177\nsave\n"
                "server start\n");
     ASSERT_TRUE(child.waitForText("server: running", deadline.left())) << child.text();
-    const auto edits = folder.path() / "run" / "server" / "record-edits.jsonl";
-    while (testing::readFile(edits).find("(628) 555-0177") == std::string::npos &&
-           testing::TestDeadline::Clock::now() < deadline.at()) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    EXPECT_NE(testing::readFile(edits).find("(628) 555-0177"), std::string::npos) << child.text();
+    ASSERT_TRUE(child.waitForText("> uploaded: the draft of Account-1 (Phone) reached the server", deadline.left()))
+        << child.text();
+    EXPECT_NE(testing::readFile(folder.path() / "run" / "server" / "record-edits.jsonl").find("(628) 555-0177"),
+              std::string::npos)
+        << child.text();
     child.send("quit\n");
     child.closeInput();
     ASSERT_EQ(child.wait(deadline.left()), 0) << child.text();
     EXPECT_TRUE(std::regex_search(child.text(), std::regex("session ended\n$"))) << child.text();
+}
+
+// On a terminal the upload that happens while the prompt waits is told on a line of its own, and the line
+// being typed is drawn again under it, whole: what is typed after it completes the same command.
+TEST(TarvelleRunWebTest, OnATerminalTheUploadIsToldAboveTheLineBeingTyped) {
+    const testing::TestDeadline deadline;
+    testing::RunFolder folder;
+    auto child = sessionOnATerminal(folder);
+    ASSERT_TRUE(child.waitForText("commands: ", deadline.left())) << child.text();
+    child.type(
+        "tap packlet_object_row\nwait 1\ntap packlet_record_row\nwait 2\noffline\nedit Phone (628) 555-0178\nsave\n");
+    ASSERT_TRUE(child.waitForText("save: Saved on this device as a draft", deadline.left())) << child.text();
+    child.type("server start\n");
+    ASSERT_TRUE(child.waitForText("server: running", deadline.left())) << child.text();
+    child.type("tab");
+    ASSERT_TRUE(child.waitForText("uploaded: the draft of Account-1 (Phone) reached the server", deadline.left()))
+        << child.text();
+    child.type("s\n");
+    ASSERT_TRUE(child.waitForText("3 Tools", deadline.left())) << child.text();
+    // (Told at the prompt, as the monitor's check comes a while after the server's start.)
+    EXPECT_NE(
+        child.text().find("\r\033[Kuploaded: the draft of Account-1 (Phone) reached the server\r\n\r\033[K> tabs\r\n"),
+        std::string::npos)
+        << child.text();
+    child.type("quit\n");
+    EXPECT_EQ(child.wait(deadline.left()), 0) << child.text();
 }
 
 // A free port of 127.0.0.1 (free when asked).
@@ -419,8 +478,8 @@ private:
 };
 
 // The run folder's port held by another program: a warm run, whose caches belong to that port's server,
-// fails at once saying so and leaves the port file as it is (a later run can use it again); a cold run
-// says so, takes another port and keeps that one.
+// fails at once saying so (with no empty block for the window it never had) and leaves the port file as it is
+// (a later run can use it again); a cold run says so, takes another port and keeps that one.
 TEST(TarvelleRunWebTest, APortAnotherProgramHoldsFailsAWarmRunAndMovesAColdOneSayingSo) {
     const testing::TestDeadline deadline;
     testing::RunFolder folder;
@@ -448,6 +507,10 @@ TEST(TarvelleRunWebTest, APortAnotherProgramHoldsFailsAWarmRunAndMovesAColdOneSa
                   std::string::npos)
             << text;
         EXPECT_EQ(text.find("data root:"), std::string::npos) << text;
+        // Before the launch: no window to show, and no block without lines.
+        EXPECT_EQ(text.find("screen:"), std::string::npos) << text;
+        EXPECT_EQ(text.find("no window"), std::string::npos) << text;
+        EXPECT_FALSE(std::regex_search(text, std::regex("log tail:\n(?!  )"))) << text;
         EXPECT_EQ(testing::readFile(runFolder / "port"), portText);
 
         const auto [coldStatus, cold] = session(true);
@@ -480,6 +543,21 @@ TEST(TarvelleRunWebTest, HeadlessGivesTheCallersDescriptorsToItsCommandOnly) {
         std::error_code error;
         EXPECT_NE(std::filesystem::read_symlink(entry.path(), error).string(), lock) << entry.path();
     }
+}
+
+// A command killed while it had the terminal out of its line mode (an interactive session waiting at its
+// prompt, say) leaves the terminal as scripts/headless found it.
+TEST(TarvelleRunWebTest, HeadlessPutsBackTheTerminalSettingsItsKilledCommandChanged) {
+    const testing::TestDeadline deadline;
+    testing::RunFolder folder;
+    ChildRun child("/usr/bin/env",
+                   {"TMPDIR=" + folder.path().string(), "/bin/sh", "-c",
+                    "'" HEADLESS_PATH "' /bin/sh -c 'stty -icanon -echo && kill -9 $$'; stty -a"},
+                   ChildRun::Output::terminal);
+    child.wait(deadline.left());
+    const auto& text = child.text();
+    EXPECT_TRUE(std::regex_search(text, std::regex("(^|\\s)icanon(\\s|$)"))) << text;
+    EXPECT_TRUE(std::regex_search(text, std::regex("(^|\\s)echo(\\s|$)"))) << text;
 }
 
 }  // namespace
