@@ -129,6 +129,14 @@ protected:
     }
 
     std::shared_ptr<platform::ui::ViewController> root() const { return delegate->window->rootViewController(); }
+    // The dump of the error screen the window shows once it has a root; empty when its root is another screen.
+    std::string shownErrorScreen() {
+        if (!waitFor(scope, [&] { return root() != nullptr; })) return {};
+        const auto errorScreen = std::dynamic_pointer_cast<platform::declarative::HostingController>(root());
+        if (!errorScreen) return {};
+        errorScreen->host().render();
+        return platform::declarative::dump(errorScreen->host());
+    }
 
     bool installed(std::size_t index) {
         return waitFor(scope, [&] { return apps.size() > index && root() == apps[index]->tabBar; });
@@ -214,11 +222,7 @@ TEST_F(ScenesTest, FirstLaunchFailureShowsTheErrorScreenAndALaterOneAnAlert) {
     bootFails = true;
     const auto missingTexts = platform::foundation::missingLocalizationKeyCount();
     connect();
-    ASSERT_TRUE(waitFor(scope, [&] { return root() != nullptr; }));
-    const auto errorScreen = std::dynamic_pointer_cast<platform::declarative::HostingController>(root());
-    ASSERT_NE(errorScreen, nullptr);
-    errorScreen->host().render();
-    const auto text = platform::declarative::dump(errorScreen->host());
+    const auto text = shownErrorScreen();
     EXPECT_NE(text.find("Text \"Error\""), std::string::npos) << text;
     EXPECT_NE(text.find("The app could not start: The operation could not be completed. Please restart the app."),
               std::string::npos)
@@ -256,11 +260,7 @@ TEST_F(ScenesTest, AFirstLaunchWhoseKeysAreMissingOrDamagedSaysSoAndAsksForNoRes
     std::ofstream(keyStore, std::ios::binary).flush();
     const auto missingTexts = platform::foundation::missingLocalizationKeyCount();
     connect();
-    ASSERT_TRUE(waitFor(scope, [&] { return root() != nullptr; }));
-    const auto errorScreen = std::dynamic_pointer_cast<platform::declarative::HostingController>(root());
-    ASSERT_NE(errorScreen, nullptr);
-    errorScreen->host().render();
-    const auto text = platform::declarative::dump(errorScreen->host());
+    const auto text = shownErrorScreen();
     EXPECT_NE(text.find("Text \"The app could not start: the keys that protect this device's data are missing or "
                         "damaged.\""),
               std::string::npos)
