@@ -74,6 +74,8 @@ std::unique_ptr<PrimingRun> prime(const std::map<std::string, int>& types, int f
     aggregator->add(run->primer);
     auto queue = platform::dispatch::DispatchQueue::makeSerial("ChunkedPrimingTests");
     auto* raw = run.get();
+    auto saver =
+        PrimedRecordsSaver::make(std::make_shared<PrimedRecordsStore>(run->cache, run->clock), run->primedRecords);
     ChunkedPriming::Context context{queue,
                                     api,
                                     aggregator,
@@ -81,7 +83,7 @@ std::unique_ptr<PrimingRun> prime(const std::map<std::string, int>& types, int f
                                     run->progress,
                                     run->primedIds,
                                     run->primedRecords,
-                                    std::make_shared<PrimedRecordsStore>(run->cache, run->clock),
+                                    saver,
                                     run->clock,
                                     [raw] {
                                         for (const auto& [type, entry] : raw->progress->objects.get())

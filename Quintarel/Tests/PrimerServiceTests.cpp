@@ -7,6 +7,7 @@
 #include "Almsbury/AggregatorService/DestinationPrimerAggregatorService.h"
 #include "Outside/QuorvaneSDK/QVRestAPI.h"
 #include "Outside/QuorvaneSDK/QVUserAccountManager.h"
+#include "Outside/TessalineImplementation/FileCacheProvider.h"
 #include "Outside/TessalineImplementation/NetworkProvider.h"
 #include "Platform/Foundation/ISO8601.h"
 #include "Platform/Foundation/JSON.h"
@@ -15,15 +16,22 @@
 #include "Skelmira/O11yCustomSchemaService.h"
 #include "TestSupport/ContractDoubles/RecordingInstrumentation.h"
 #include "TestSupport/ContractDoubles/ServiceRegistry.h"
+#include "TestSupport/ContractDoubles/TemporaryDataRoot.h"
 #include "TestSupport/PlatformServer/PlatformServer.h"
 #include "TestSupport/PlatformServer/ServerSignIn.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <future>
 #include <mutex>
 #include <set>
+#include <span>
+#include <string_view>
 #include <tuple>
 
 namespace quintarel {
@@ -147,7 +155,7 @@ protected:
         auto api = std::make_shared<tessaline::PlatformAPI>(
             tessaline::User("005", tessaline::Org("00D", std::nullopt), "u@example.com", "U", std::nullopt,
                             std::nullopt),
-            nullptr, network, cache, instrumentation, nullptr, logger, registry);
+            nullptr, network, primerCache ? primerCache : cache, instrumentation, nullptr, logger, registry);
         registry->add(skelmira::O11yCustomSchemaService::serviceIdentifier(),
                       std::make_shared<skelmira::O11yCustomSchemaService>(api));
         if (aggregator) {
@@ -222,6 +230,7 @@ protected:
     std::shared_ptr<tessaline::Network> network =
         std::make_shared<outside::tessalineimplementation::NetworkProvider>(restAPI);
     std::shared_ptr<testsupport::InMemoryCache> cache = std::make_shared<testsupport::InMemoryCache>();
+    std::shared_ptr<tessaline::Cache> primerCache;  // the primers' cache in place of `cache` when set
     std::shared_ptr<testsupport::RecordingLogger> logger = std::make_shared<testsupport::RecordingLogger>();
     std::shared_ptr<testsupport::RecordingInstrumentation> instrumentation =
         std::make_shared<testsupport::RecordingInstrumentation>();
@@ -442,6 +451,94 @@ TEST_F(PrimerSyncTest, PrimedRecordsAreSavedAfterAChunkOnlyWhenASecondHasPassed)
         recordSaves = 0;
         syncAndWait(*primer, *ends, 1);
         EXPECT_EQ(recordSaves, c.saves) << c.types << " " << c.namingSeconds;
+    }
+}
+
+// Entries in the clear, so that a cache over the same folder in another process reads them back.
+outside::tessalineimplementation::FileCacheProvider::Cryptor plainCryptor() {
+    return {[](std::span<const std::string_view> pieces) {
+                platform::foundation::Data joined;
+                for (const auto piece : pieces) joined += piece;
+                return joined;
+            },
+            [](std::string_view sealed) { return std::optional<platform::foundation::Data>(sealed); }};
+}
+
+// Waits until the primed records hold a type.
+class PrimedTypeListener : public PrimerListener {
+public:
+    explicit PrimedTypeListener(std::string type) : type_(std::move(type)) {}
+    void statusUpdated(const std::shared_ptr<PrimingProgressStatus>&) override {}
+    void primedRecordsUpdated(const std::shared_ptr<PrimedRecords>& primed) override {
+        if (!primed->records.get().contains(type_)) return;
+        std::lock_guard lock(mutex_);
+        primed_ = true;
+        changed_.notify_all();
+    }
+    void lastUpdatedAt(const std::string&) override {}
+    void wait() {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return primed_; });
+    }
+
+private:
+    const std::string type_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool primed_ = false;
+};
+
+// Tells stderr what the file cache in `folder` holds of the primed records ("stored after the exit:"
+// and each type with its count) when it is destroyed: as a static object, once the process's exit has run
+// its sequence.
+struct StoredRecordsWitness {
+    std::filesystem::path folder;
+    ~StoredRecordsWitness() {
+        auto cache = std::make_shared<outside::tessalineimplementation::FileCacheProvider>(folder, plainCryptor());
+        const auto stored = PrimedRecordsStore(cache, std::make_shared<platform::foundation::ManualClock>()).restore();
+        std::string line = "stored after the exit:";
+        for (const auto& [type, records] : stored.value_or(PrimedRecordMap{}))
+            line += " " + type + " " + std::to_string(records.size());
+        std::fprintf(stderr, "%s\n", line.c_str());
+    }
+};
+
+// What was primed and named before the process ended is what the next start finds stored, whether or
+// not a write after a chunk was due; records the primer forgot in memory are not written over the stored
+// ones then.
+TEST_F(PrimerSyncTest, RecordsNamedBeforeTheProcessEndsAreStoredByItsExit) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // A sync of 100 accounts and 100 contacts is cut short by the end of the process once the first chunk
+    // of contacts has been named (the second is never primed); the clock stands still, so no second
+    // passes after the accounts' last write. With `clear`, the primer forgets its records in memory first.
+    const auto exitWhileContactsArePrimed = [this](bool clear) {
+        static testsupport::TemporaryDataRoot root("PrimerExit.");
+        static StoredRecordsWitness witness{root.path() / "cache"};
+        primerCache =
+            std::make_shared<outside::tessalineimplementation::FileCacheProvider>(witness.folder, plainCryptor());
+        destinationPrimer = std::make_shared<testing::RecordingDestinationPrimer>(0, 4);
+        serve(R"({"Account":100,"Contact":100})");
+        auto [primer, ends] = makePrimer();
+        auto contacts = std::make_shared<PrimedTypeListener>("Contact");
+        primer->addListener(contacts);
+        primer->performSync();
+        contacts->wait();
+        if (clear) primer->clearInMemoryCaches();
+        primer->primerStatus();  // the primer's queue has done what it was given
+        std::exit(0);
+    };
+    struct Case {
+        const char* name;
+        bool clear;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"a sync cut short", false, "stored after the exit: Account 100 Contact 50\n"},
+        {"the records forgotten in memory first", true, "stored after the exit: Account 100\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EXIT(exitWhileContactsArePrimed(c.clear), ::testing::ExitedWithCode(0), ::testing::HasSubstr(c.stored));
     }
 }
 

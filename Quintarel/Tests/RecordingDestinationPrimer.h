@@ -1,6 +1,6 @@
 // Test doubles of chunked priming: a destination primer that records the record ids of every request
-// and answers later on a global queue (failing the request numbered `failOn`, from 1), and a record-name
-// lookup that answers every asked id with a name (none for the call numbered `failOn`).
+// and answers later on a global queue (failing the request numbered `failOn`, from 1, and never
+// answering the one numbered `holdOn`), and a record-name lookup that answers every asked id with a name (none for the call numbered `failOn`).
 #pragma once
 
 #include "Almsbury/Interfaces/DestinationPriming.h"
@@ -18,7 +18,7 @@ namespace quintarel::testing {
 
 class RecordingDestinationPrimer : public almsbury::DestinationPriming {
 public:
-    explicit RecordingDestinationPrimer(int failOn = 0) : failOn_(failOn) {}
+    explicit RecordingDestinationPrimer(int failOn = 0, int holdOn = 0) : failOn_(failOn), holdOn_(holdOn) {}
 
     using DestinationPriming::prime;
     void prime(const std::vector<tessaline::AnyDestination>& destinations, Completion completion) override {
@@ -30,6 +30,10 @@ public:
         requests_.push_back(ids);
         maxInFlight_ = std::max(maxInFlight_, ++inFlight_);
         const bool fail = static_cast<int>(requests_.size()) == failOn_;
+        if (static_cast<int>(requests_.size()) == holdOn_) {
+            held_.push_back(std::move(completion));
+            return;
+        }
         platform::dispatch::DispatchQueue::global()->async([this, fail, completion = std::move(completion)] {
             {
                 std::lock_guard lock(mutex_);
@@ -52,8 +56,10 @@ public:
 
 private:
     const int failOn_;
+    const int holdOn_;
     mutable std::mutex mutex_;
     std::vector<std::vector<std::string>> requests_;
+    std::vector<Completion> held_;
     int inFlight_ = 0;
     int maxInFlight_ = 0;
 };

@@ -185,9 +185,9 @@ void ChunkedPriming::nameChunk(const std::vector<PrimingRecord>& chunk, Done don
 
 void ChunkedPriming::saveRecords(bool throttled) {
     if (throttled) {
-        context_.store->saveAfterChunk(*context_.primedRecords);
+        context_.saver->saveAfterChunk();
     } else {
-        context_.store->save(*context_.primedRecords);
+        context_.saver->save();
     }
 }
 

@@ -7,7 +7,8 @@
 // "PackletObjectPriming" event.
 //
 // The primed records are saved after a named chunk only when a second has passed since the last save
-// (the store's throttle), and always after a type's last chunk.
+// (the store's throttle; what it leaves unsaved the saver writes at the process's exit), and always after
+// a type's last chunk.
 //
 // Thread safety: everything runs on the primer's serial queue (`Context::queue`); answers of the
 // aggregator and the lookup are carried back to it. REQUIRES: run is called on that queue.
@@ -21,7 +22,7 @@
 #include "Quintarel/Classes/Presentation/Download/PrimedIdentifiers.h"
 #include "Quintarel/Classes/Presentation/Download/PrimedRecordBookkeeping.h"
 #include "Quintarel/Classes/Presentation/Download/PrimedRecords.h"
-#include "Quintarel/Classes/Presentation/Download/PrimedRecordsStore.h"
+#include "Quintarel/Classes/Presentation/Download/PrimedRecordsSaver.h"
 #include "Quintarel/Classes/Presentation/Download/PrimingProgressStatus.h"
 #include "Quintarel/Classes/Services/RecordNameDastrelExecuting.h"
 #include "Quintarel/Export.h"
@@ -53,7 +54,8 @@ public:
         std::shared_ptr<PrimingProgressStatus> progress;
         std::shared_ptr<PrimedIdentifiers> primedIds;
         std::shared_ptr<PrimedRecords> primedRecords;
-        std::shared_ptr<PrimedRecordsStore> store;
+        // Saves `primedRecords`.
+        std::shared_ptr<PrimedRecordsSaver> saver;
         std::shared_ptr<platform::foundation::Clock> clock;
         std::function<void()> notifyProgress;
         std::function<void()> notifyPrimedRecords;

@@ -4,6 +4,7 @@
 #include "Dastrel/Sources/Core/DraftManagerUnsubscribe.h"
 #include "Gallowin/Domain/Service/GallowinRequesting.h"
 #include "Quintarel/Classes/Presentation/Download/LastSyncTime.h"
+#include "Quintarel/Classes/Presentation/Download/PrimedRecordsSaver.h"
 #include "Quintarel/Classes/Presentation/Download/PrimedRecordsStore.h"
 #include "Quintarel/Classes/Presentation/OfflineViewModelUtils.h"
 #include "Quintarel/Classes/Services/PackletInfoDataService.h"
@@ -59,7 +60,7 @@ void QuintarelPrimer::asyncConfigure(std::shared_ptr<tessaline::PlatformAPI> pla
     recordNameExecutor_ = std::make_shared<RecordNameDastrelExecutor>(platformAPI_, packletInfoDataService_);
     const auto cache = platformAPI_ ? platformAPI_->cache() : nullptr;
     lastSyncTime_ = std::make_shared<LastSyncTime>(cache, clock_);
-    store_ = std::make_shared<PrimedRecordsStore>(cache, clock_);
+    saver_ = PrimedRecordsSaver::make(std::make_shared<PrimedRecordsStore>(cache, clock_), primedRecords_);
     if (auto last = lastSyncTime_->load()) {
         progress_->overallStatus = PrimingStatus::completed(*last);
         notifyProgress();
@@ -91,7 +92,7 @@ void QuintarelPrimer::registerOnChangedListener() {
 }
 
 void QuintarelPrimer::restorePrimedRecords() {
-    auto stored = store_->restore();
+    auto stored = saver_->restore();
     if (!stored) return;
     for (const auto& [objectType, records] : *stored) {
         auto all = primedRecords_->records.get();
@@ -129,6 +130,8 @@ void QuintarelPrimer::admitNextSync() {
 
 void QuintarelPrimer::clearInMemoryCaches() {
     queue_->async([self = shared_from_this()] {
+        // Before the records are emptied, so that the exit never writes the emptied ones over the stored.
+        if (self->saver_) self->saver_->forgetUnsaved();
         self->primedIds_->records.clear();
         self->primedRecords_->records = PrimedRecords::Records{};
         self->progress_->objects = PrimingProgressStatus::Objects{};

@@ -12,7 +12,8 @@
 // finished an item; at start-up the draft status model stops the (empty) queue, so a second, delta sync
 // follows the first. A delta that finds nothing new or changed primes nothing and writes neither the
 // primed records nor the priming list again while the cache holds them (after a clear of the cache, the
-// next sync writes both).
+// next sync writes both). Primed records that a sync cut short by the end of the process named and had
+// not saved yet are written at the exit (PrimedRecordsSaver).
 //
 // Thread safety: every operation may be called from any thread; the state lives on the primer's own
 // serial queue, where listeners are called. Callbacks hold the primer weakly.
@@ -55,7 +56,7 @@ namespace quintarel {
 
 class LastSyncTime;
 class PackletInfoDataService;
-class PrimedRecordsStore;
+class PrimedRecordsSaver;
 class RecordNameDastrelExecuting;
 
 class QUINTAREL_EXPORT QuintarelPrimer : public tessaline::Service,
@@ -158,7 +159,7 @@ private:
     std::shared_ptr<PackletInfoDataService> packletInfoDataService_;
     std::shared_ptr<gallowin::GallowinRequesting> vsdkService_;
     std::shared_ptr<const RecordNameDastrelExecuting> recordNameExecutor_;
-    std::shared_ptr<PrimedRecordsStore> store_;
+    std::shared_ptr<PrimedRecordsSaver> saver_;
     std::shared_ptr<LastSyncTime> lastSyncTime_;
     std::shared_ptr<dastrel::DraftManagerUnsubscribe> draftManagerUnsubscriber_;
     std::vector<std::weak_ptr<PrimerListener>> listeners_;

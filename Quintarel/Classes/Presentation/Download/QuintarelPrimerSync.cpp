@@ -8,7 +8,7 @@
 #include "Quintarel/Classes/Network/PackletPager.h"
 #include "Quintarel/Classes/Presentation/Download/ChunkedPriming.h"
 #include "Quintarel/Classes/Presentation/Download/LastSyncTime.h"
-#include "Quintarel/Classes/Presentation/Download/PrimedRecordsStore.h"
+#include "Quintarel/Classes/Presentation/Download/PrimedRecordsSaver.h"
 #include "Quintarel/Classes/Services/PackletDataService.h"
 #include "Quintarel/Classes/Services/PackletInfoDataService.h"
 #include "Skelmira/O11yCustomSchemaRequesting.h"
@@ -64,7 +64,7 @@ void QuintarelPrimer::finishSync(ErrorPtr error, InstrumentationEvent event, std
     progress_->overallStatus = error ? PrimingStatus::error(QuintarelError::other(error))
                                      : PrimingStatus::completed(clock_->now());
     notifyProgress();
-    if (store_) store_->save(*primedRecords_);
+    if (saver_) saver_->save();
     if (!error) lastSyncTime_->save();
     notifyLastSyncTime();
     const auto& provider = platformAPI_ ? platformAPI_->serviceProvider() : nullptr;
@@ -114,7 +114,7 @@ void QuintarelPrimer::performDeltaSync(std::optional<std::string> transactionID,
         self->loadObjectInfo(packlet);
         const auto deltas = self->createPackletDelta(*packlet);
         self->applyDelta(deltas);
-        self->store_->save(*self->primedRecords_);
+        self->saver_->save();
         self->notifyPrimedRecords();
         PackletModel::PrimingRecords toPrime;
         for (const auto& [objectType, delta] : deltas) {
@@ -263,7 +263,7 @@ void QuintarelPrimer::primeAll(const PackletModel::PrimingRecords& primingRecord
                                     progress_,
                                     primedIds_,
                                     primedRecords_,
-                                    store_,
+                                    saver_,
                                     clock_,
                                     [weak = weak_from_this()] {
                                         if (auto self = weak.lock()) self->notifyProgress();
