@@ -17,7 +17,9 @@
 #include <functional>
 #include <optional>
 #include <random>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quintarel {
@@ -341,14 +343,20 @@ TEST(PrimedRecordsStoreTest, ASaveOfNotesTheCacheHoldsAlreadyWritesNothing) {
     EXPECT_EQ(PrimedRecordsStore(cache, clock).restore(), first);
 }
 
-// A cache over another that counts the loads and saves asked of it, and passes revisions on.
+// A cache over another that counts the loads and saves asked of it (and of those, the saves of a joined
+// text), and passes revisions on.
 class CountingCache : public tessaline::Cache {
 public:
     explicit CountingCache(std::shared_ptr<tessaline::Cache> cache) : cache_(std::move(cache)) {}
 
     bool save(const platform::foundation::Data& data, const std::string& key) override {
         ++saves;
+        ++joinedSaves;
         return cache_->save(data, key);
+    }
+    bool savePieces(std::span<const std::string_view> pieces, const std::string& key) override {
+        ++saves;
+        return cache_->savePieces(pieces, key);
     }
     std::optional<platform::foundation::Data> load(const std::string& key) override {
         ++loads;
@@ -359,6 +367,7 @@ public:
     std::optional<std::uint64_t> revision(const std::string& key) override { return cache_->revision(key); }
 
     int saves = 0;
+    int joinedSaves = 0;
     int loads = 0;
 
 private:
@@ -413,6 +422,7 @@ TEST(PrimedRecordsStoreTest, ASaveOfNotesTheFileCacheHoldsReadsNothingBack) {
         EXPECT_EQ(cache->loads - loads, step.loads);
         EXPECT_EQ(cache->saves - saves, step.saves);
     }
+    EXPECT_EQ(cache->joinedSaves, 0) << "the store hands the cache its text in pieces";
     EXPECT_EQ(PrimedRecordsStore(cache, clock).restore(), notes);
 }
 
@@ -460,6 +470,12 @@ TEST(PrimedRecordsStoreTest, SavesAfterRandomChangesWriteWhatAWholeSaveWrites) {
     }
 }
 
+std::string joined(const PrimedRecordsText& text) {
+    std::string whole;
+    for (const auto piece : text.pieces()) whole += piece;
+    return whole;
+}
+
 // The text reports a change exactly when its bytes differ from the last text it gave or took, whichever
 // type changed and however; after each step its text is the whole map's encoding, and that text, and no
 // text a byte longer, shorter or different, is the one it matches.
@@ -488,7 +504,7 @@ TEST(PrimedRecordsTextTest, ReportsAChangeExactlyWhenTheTextDiffers) {
         SCOPED_TRACE(step.what);
         step.change();
         EXPECT_EQ(text.update(records), step.changed);
-        stored = text.text();
+        stored = joined(text);
         EXPECT_EQ(stored, platform::foundation::toJSONString(JSON{{"records", records}}));
         auto altered = stored;
         altered[altered.size() / 2] ^= 1;

@@ -93,41 +93,31 @@ bool PrimedRecordsText::update(const PrimedRecordMap& records) {
         if (updatePart(part->second, type, notes) || added) changed = true;
     }
     if (adopted_) {
-        changed = text() != *adopted_;
+        changed = !matches(*adopted_);
         adopted_.reset();
     }
     return changed;
 }
 
-std::string PrimedRecordsText::text() const {
-    std::size_t size = 2 + 12;
-    for (const auto& [type, part] : parts_) size += part.text.size() + 1;
-    std::string text;
-    text.reserve(size);
-    text += "{\"records\":{";
+std::vector<std::string_view> PrimedRecordsText::pieces() const {
+    std::vector<std::string_view> pieces;
+    pieces.reserve(2 * parts_.size() + 2);
+    pieces.push_back("{\"records\":{");
     bool first = true;
     for (const auto& [type, part] : parts_) {
-        if (!std::exchange(first, false)) text += ',';
-        text += part.text;
+        if (!std::exchange(first, false)) pieces.push_back(",");
+        pieces.push_back(part.text);
     }
-    text += "}}";
-    return text;
+    pieces.push_back("}}");
+    return pieces;
 }
 
 bool PrimedRecordsText::matches(std::string_view stored) const {
-    // The pieces in the order text() joins them.
-    const auto take = [&stored](std::string_view piece) {
+    for (const auto piece : pieces()) {
         if (!stored.starts_with(piece)) return false;
         stored.remove_prefix(piece.size());
-        return true;
-    };
-    if (!take("{\"records\":{")) return false;
-    bool first = true;
-    for (const auto& [type, part] : parts_) {
-        if (!std::exchange(first, false) && !take(",")) return false;
-        if (!take(part.text)) return false;
     }
-    return take("}}") && stored.empty();
+    return stored.empty();
 }
 
 void PrimedRecordsText::adopt(std::string text) { adopted_ = std::move(text); }

@@ -2,8 +2,9 @@
 // object type ("<type>":[<note>,...]) so that a save encodes only what changed since the last one: a type
 // whose notes are the ones its part was made from keeps its part as it is; a changed type's part is made
 // again, each of its notes reusing its text from the old part when a note with the same 128-bit
-// fingerprint of its fields was there. The whole text is put together from the parts only to be written,
-// and is byte for byte what encoding the whole map at once gives.
+// fingerprint of its fields was there. The whole text is never put together: it is handed on as the parts
+// and the punctuation between them (pieces()), which joined are byte for byte what encoding the whole map
+// at once gives.
 //
 // Thread safety: none; the store calls it from the primer's serial executor.
 #pragma once
@@ -25,8 +26,9 @@ public:
     // Brings the parts up to `records`. Returns whether the text differs from the one the parts gave
     // before this call (or from the text adopt() took); true on the first call without adopt().
     bool update(const PrimedRecordMap& records);
-    // The whole text of the last update().
-    std::string text() const;
+    // The whole text of the last update(), in the pieces that joined make it; they stay valid until the next
+    // update().
+    std::vector<std::string_view> pieces() const;
     // Whether `stored` is that text, compared part by part without putting the text together.
     bool matches(std::string_view stored) const;
     // Takes `text` (a stored text read back) as the last one given: the next update() reports a change
