@@ -54,8 +54,8 @@ const PrimedRecordsText::NoteText* PrimedRecordsText::keptNote(const TypePart& p
     return found != part.notes.end() && found->fingerprint == fingerprint ? &*found : nullptr;
 }
 
-std::string_view PrimedRecordsText::textOf(const TypePart& part, const NoteText& note) {
-    return std::string_view(part.blocks[note.block]).substr(note.offset, note.length);
+std::string_view PrimedRecordsText::textOf(const TypePart& part, const Place& place) {
+    return std::string_view(part.blocks[place.block]).substr(place.offset, place.length);
 }
 
 bool PrimedRecordsText::updateOrder(TypePart& part, const PrimedRecordList& notes, bool& sameText) {
@@ -73,8 +73,8 @@ bool PrimedRecordsText::updateOrder(TypePart& part, const PrimedRecordList& note
         if (sameText) {
             const auto* old = keptNote(part, order[index]);
             const auto* kept = keptNote(part, fingerprint);
-            sameText = old && (kept ? textOf(part, *kept) == textOf(part, *old)
-                                    : toJSONString(JSON(notes[index])) == textOf(part, *old));
+            sameText = old && (kept ? textOf(part, kept->place) == textOf(part, old->place)
+                                    : toJSONString(JSON(notes[index])) == textOf(part, old->place));
         }
         order[index] = fingerprint;
     }
@@ -82,14 +82,18 @@ bool PrimedRecordsText::updateOrder(TypePart& part, const PrimedRecordList& note
 }
 
 void PrimedRecordsText::makeAgain(TypePart& part, const std::string& type, const PrimedRecordList& notes) const {
-    // The old note whose text each note takes, and how many notes each old block still serves: a block
-    // serving none is let go of.
-    std::vector<const NoteText*> kept(notes.size());
+    // Where the old text of each note lies (no block when it has none), and how many notes each old block
+    // still serves: a block serving none is let go of, and so is the old index once it has been read.
+    constexpr auto kNone = std::numeric_limits<std::uint32_t>::max();
+    std::vector<Place> kept(notes.size(), Place{0, kNone, 0});
     std::vector<std::size_t> serves(part.blocks.size(), 0);
     for (std::size_t index = 0; index < notes.size(); ++index) {
-        kept[index] = keptNote(part, part.order[index]);
-        if (kept[index]) ++serves[kept[index]->block];
+        if (const auto* found = keptNote(part, part.order[index])) {
+            kept[index] = found->place;
+            ++serves[found->place.block];
+        }
     }
+    std::vector<NoteText>().swap(part.notes);
     const auto release = [&part](std::size_t block) { std::string().swap(part.blocks[block]); };
     for (std::size_t block = 0; block < serves.size(); ++block) {
         if (serves[block] == 0) release(block);
@@ -105,8 +109,9 @@ void PrimedRecordsText::makeAgain(TypePart& part, const std::string& type, const
     std::string encoded;
     for (std::size_t at = 0; at < notes.size(); ++at) {
         std::string_view text;
-        if (kept[at]) {
-            text = textOf(part, *kept[at]);
+        const bool reused = kept[at].block != kNone;
+        if (reused) {
+            text = textOf(part, kept[at]);
         } else {
             encoded = toJSONString(JSON(notes[at]));
             text = encoded;
@@ -122,10 +127,10 @@ void PrimedRecordsText::makeAgain(TypePart& part, const std::string& type, const
         block += text;
         // A note of 4 GiB or more (no record's fields come near) is made again each time rather than indexed.
         if (text.size() <= std::numeric_limits<std::uint32_t>::max()) {
-            index.push_back(NoteText{part.order[at], offset, static_cast<std::uint32_t>(blocks.size()),
-                                     static_cast<std::uint32_t>(text.size())});
+            index.push_back(NoteText{part.order[at], Place{offset, static_cast<std::uint32_t>(blocks.size()),
+                                                           static_cast<std::uint32_t>(text.size())}});
         }
-        if (kept[at] && --serves[kept[at]->block] == 0) release(kept[at]->block);
+        if (reused && --serves[kept[at].block] == 0) release(kept[at].block);
     }
     block += ']';
     blocks.push_back(std::move(block));

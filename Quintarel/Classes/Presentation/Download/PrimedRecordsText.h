@@ -53,11 +53,14 @@ private:
         auto operator<=>(const Fingerprint&) const = default;
     };
     // Where a note's text lies in its type's part.
-    struct NoteText {
-        Fingerprint fingerprint;
-        std::size_t offset = 0;   // in its block
+    struct Place {
+        std::size_t offset = 0;  // in its block
         std::uint32_t block = 0;
         std::uint32_t length = 0;
+    };
+    struct NoteText {
+        Fingerprint fingerprint;
+        Place place;
     };
     struct TypePart {
         std::vector<std::string> blocks;  // "<type>":[<note>,...] cut between notes
@@ -68,7 +71,7 @@ private:
     static Fingerprint fingerprintOf(const PrimedRecordModel& note);
     // Where the text of the note with `fingerprint` lies in `part`, or null when it has none.
     static const NoteText* keptNote(const TypePart& part, const Fingerprint& fingerprint);
-    static std::string_view textOf(const TypePart& part, const NoteText& note);
+    static std::string_view textOf(const TypePart& part, const Place& place);
     // Makes `part` again for `notes` unless they are the notes it was made from. Returns whether its text
     // changed.
     bool updatePart(TypePart& part, const std::string& type, const PrimedRecordList& notes) const;
