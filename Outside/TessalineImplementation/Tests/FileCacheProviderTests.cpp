@@ -22,9 +22,10 @@
 #include <functional>
 #include <initializer_list>
 #include <iterator>
+#include <memory>
 #include <mutex>
-#include <span>
 #include <set>
+#include <span>
 #include <sstream>
 #include <string_view>
 #include <thread>
@@ -228,17 +229,20 @@ TEST_F(FileCacheProviderTest, AnEntryIsFlushedBeforeItsRenameAndItsFolderAfter) 
     for (const auto& [name, cryptor] : cases) {
         SCOPED_TRACE(name);
         FileCacheProvider cache(root / name, cryptor);
-        RecordingFileCalls calls;
-        platform::foundation::ScopedFileCalls scope(calls);
+        // On the heap: the calls lock their mutex under the application data's lock, and a mutex on the
+        // stack can take the place of an earlier test's (a provider's key lock, taken before that lock),
+        // which ThreadSanitizer, seeing no end of either, takes for the same one locked in both orders.
+        const auto calls = std::make_unique<RecordingFileCalls>();
+        platform::foundation::ScopedFileCalls scope(*calls);
         ASSERT_TRUE(cache.save("primed records", "Quintarel.PrimedRecords"));
         cache.waitUntilWritten();
         ASSERT_TRUE(cache.save("primed records again", "Quintarel.PrimedRecords"));
         cache.waitUntilWritten();
-        EXPECT_EQ(calls.callsFor(cache.fileFor("Quintarel.PrimedRecords")),
+        EXPECT_EQ(calls->callsFor(cache.fileFor("Quintarel.PrimedRecords")),
                   (std::vector<std::string>{"flush temporary", "rename", "flush folder", "flush temporary", "rename",
                                             "flush folder"}));
         if (!cryptor) {
-            EXPECT_EQ(calls.callsFor(platform::security::KeyStore::standardPath()), durable);
+            EXPECT_EQ(calls->callsFor(platform::security::KeyStore::standardPath()), durable);
         }
     }
 }
