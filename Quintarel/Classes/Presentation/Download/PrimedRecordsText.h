@@ -6,14 +6,15 @@
 // and the punctuation between them (pieces()), which joined are byte for byte what encoding the whole map
 // at once gives.
 //
-// A part's text is held in blocks of about `blockSize` bytes, cut between notes. A part made again lets go
-// of each old block as soon as the last note taken from it is copied, so that while a large list is made
-// again (its notes keep their order, new ones come in between) its old text and its new one are not held
-// whole side by side.
+// A part's text is held in blocks of about `blockSize` bytes (kBlockSize), cut between notes. A part made
+// again lets go of each old block as soon as the last note taken from it is copied, so that while a large
+// list is made again (its notes keep their order, new ones come in between) its old text and its new one
+// are not held whole side by side.
 //
 // Thread safety: none; the store calls it from the primer's serial executor.
 #pragma once
 
+#include "Platform/Foundation/AllocatorSettings.h"
 #include "Quintarel/Classes/Presentation/Download/PrimedRecordBookkeeping.h"
 #include "Quintarel/Export.h"
 
@@ -29,7 +30,10 @@ namespace quintarel {
 
 class QUINTAREL_EXPORT PrimedRecordsText {
 public:
-    static constexpr std::size_t kBlockSize = 64 * 1024;
+    // As large as the allocator's mapping threshold: each block is mapped on its own, apart from the
+    // arenas, so that the blocks a remake lets go of go back whole instead of leaving holes among the
+    // arenas' small blocks (AllocatorSettings.h).
+    static constexpr std::size_t kBlockSize = platform::foundation::kMappingThreshold;
 
     // REQUIRES: `blockSize` > 0 (tests take small blocks, to cut lists of a few notes).
     explicit PrimedRecordsText(std::size_t blockSize = kBlockSize);
