@@ -10,9 +10,12 @@
 #include "Platform/Foundation/Data.h"
 #include "Tessaline/Export.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 
 namespace tessaline {
 
@@ -22,6 +25,17 @@ public:
 
     // Stores the blob under the key, replacing what was there. Returns true when it was stored.
     virtual bool save(const platform::foundation::Data& data, const std::string& key) = 0;
+    // Stores the pieces joined as one blob under the key, as save() of the joined bytes does, with the same
+    // answer. The default joins them and saves; a cache that can write them as they are (the host's file
+    // cache) holds no joined copy of a large blob.
+    virtual bool savePieces(std::span<const std::string_view> pieces, const std::string& key) {
+        std::size_t size = 0;
+        for (const auto piece : pieces) size += piece.size();
+        platform::foundation::Data joined;
+        joined.reserve(size);
+        for (const auto piece : pieces) joined += piece;
+        return save(joined, key);
+    }
     // The blob under the key, or nothing.
     virtual std::optional<platform::foundation::Data> load(const std::string& key) = 0;
     // Deletes the blob under the key. Returns true when it was removed.

@@ -67,26 +67,59 @@ std::optional<std::string> FileCacheProvider::sealingKey(bool create) {
     return key_;
 }
 
-FileCacheProvider::Sealed FileCacheProvider::sealed(const platform::foundation::Data& data, const std::string& name) {
+void FileCacheProvider::prepareSealing(Contents& contents, const std::string& name) {
     if (cryptor_) {
         // The name and the data are sealed as they are, and the marker is written before the sealed text:
         // joining them would hold more copies of a large entry.
-        const std::string_view plaintext[] = {name, data};
-        return Sealed{true, cryptor_->encrypt(plaintext)};
+        std::vector<std::string_view> plaintext{name};
+        plaintext.insert(plaintext.end(), contents.plaintext.begin(), contents.plaintext.end());
+        contents.cryptorSealed = cryptor_->encrypt(plaintext);
+        contents.plaintext.clear();
+        return;
     }
-    return Sealed{false, AESGCM::seal(data, *sealingKey(true), name)};
+    contents.key = *sealingKey(true);
+    contents.nonce = AESGCM::makeNonce();
+}
+
+void FileCacheProvider::writeSealed(const Contents& contents, const std::string& name,
+                                    const std::function<void(std::string_view)>& write) {
+    if (contents.cryptorSealed) {
+        write(kCryptorMarker);
+        write(*contents.cryptorSealed);
+        return;
+    }
+    // The file name is bound as authenticated data, as a whole seal of the entry binds it.
+    AESGCM::sealInto(contents.plaintext, contents.key, contents.nonce, name, write);
 }
 
 bool FileCacheProvider::save(const platform::foundation::Data& data, const std::string& key) {
+    const std::string_view pieces[] = {data};
+    return savePieces(pieces, key);
+}
+
+bool FileCacheProvider::savePieces(std::span<const std::string_view> pieces, const std::string& key) {
     const auto file = fileFor(key);
-    Sealed contents;
+    const bool handOver = platform::dispatch::MainQueue::isMainThread();
+    Contents contents;
     try {
-        contents = sealed(data, file.filename().string());
+        if (handOver) {
+            // Written after this returns: from a copy, which loads answer until then.
+            std::size_t size = 0;
+            for (const auto piece : pieces) size += piece.size();
+            platform::foundation::Data joined;
+            joined.reserve(size);
+            for (const auto piece : pieces) joined += piece;
+            contents.held = std::make_shared<const platform::foundation::Data>(std::move(joined));
+            contents.plaintext = {*contents.held};
+        } else {
+            // Written before this returns: from the caller's pieces.
+            contents.plaintext.assign(pieces.begin(), pieces.end());
+        }
+        prepareSealing(contents, file.filename().string());
     } catch (const std::exception& error) {
         logFailure(file, "was not saved", error);
         return false;
     }
-    const bool handOver = platform::dispatch::MainQueue::isMainThread();
     auto written = std::make_shared<bool>(false);
     std::uint64_t ticket = 0;
     bool earlierFailed = false;
@@ -95,10 +128,11 @@ bool FileCacheProvider::save(const platform::foundation::Data& data, const std::
         // generations are written later.
         std::lock_guard lock(pendingMutex_);
         const auto generation = ++generations_;
+        auto held = contents.held;
         ticket = writer_.post([this, key, file, contents = std::move(contents), generation, handOver, written] {
             *written = writeEntry(key, file, contents, generation, handOver);
         });
-        if (handOver) pending_[key] = Pending{generation, std::make_shared<const platform::foundation::Data>(data)};
+        if (handOver) pending_[key] = Pending{generation, std::move(held)};
         earlierFailed = failed_.erase(key) > 0;
     } catch (const std::exception& error) {
         logFailure(file, "was not saved", error);
@@ -109,7 +143,7 @@ bool FileCacheProvider::save(const platform::foundation::Data& data, const std::
     return *written && !earlierFailed;
 }
 
-bool FileCacheProvider::writeEntry(const std::string& key, const std::filesystem::path& file, const Sealed& contents,
+bool FileCacheProvider::writeEntry(const std::string& key, const std::filesystem::path& file, const Contents& contents,
                                    std::uint64_t generation, bool handedOver) {
     {
         std::lock_guard lock(pendingMutex_);
@@ -119,10 +153,9 @@ bool FileCacheProvider::writeEntry(const std::string& key, const std::filesystem
     }
     bool written = true;
     try {
-        const std::string_view marked[] = {kCryptorMarker, contents.text};
-        const std::string_view plain[] = {contents.text};
-        platform::security::writePrivateFileAtomically(file, contents.marked ? std::span<const std::string_view>(marked)
-                                                                             : std::span<const std::string_view>(plain));
+        const auto name = file.filename().string();
+        platform::security::writePrivateFileAtomically(
+            file, [&](const std::function<void(std::string_view)>& write) { writeSealed(contents, name, write); });
     } catch (const std::exception& error) {
         logFailure(file, "could not be written", error);
         written = false;

@@ -10,16 +10,19 @@
 // 0700. Making a provider removes the temporary files that interrupted writes left in its folder.
 //
 // The writes run on the provider's own writer thread (platform::dispatch::WriterThread), in the order of
-// the calls: a save from the main thread is sealed there and handed over, so the main thread never waits
-// for the disk, and `load` answers it from memory until it is written (another provider over the folder
-// sees it once written). A save from any other thread, and every `remove` and `clear`, returns once it is
-// done. What was handed over is written before the provider is destroyed and before the process exits,
-// whichever thread ends it; the host waits for it, off the main thread, when the app goes to the
-// background. A kill or a crash loses it (the old entry then stays whole).
+// the calls: a save from the main thread is copied and handed over, so the main thread never waits for the
+// disk, and `load` answers it from that copy until it is written (another provider over the folder sees it
+// once written). A save from any other thread, and every `remove` and `clear`, returns once it is done.
+// With the cache's own key an entry is sealed on the writer as it is written, piece by piece, straight into
+// its temporary file: no sealed copy of it is held (a save from another thread holds no copy at all, and
+// `savePieces` joins nothing). What was handed over is written before the provider is destroyed and
+// before the process exits, whichever thread ends it; the host waits for it, off the main thread, when the
+// app goes to the background. A kill or a crash loses it (the old entry then stays whole).
 //
-// A write that fails is logged, with its reason, to the SDK logger "FileCacheProvider", and leaves the
-// entry as it is on disk, for this provider's loads too. A handed-over one is then reported by the next
-// answer on its road: the next save of the key answers false, and so does waitUntilWritten.
+// A write that fails (the disk, or the sealing on the way) is logged, with its reason, to the SDK logger
+// "FileCacheProvider", and leaves the entry as it is on disk, for this provider's loads too. A handed-over
+// one is then reported by the next answer on its road: the next save of the key answers false, and so
+// does waitUntilWritten.
 //
 // A file that does not open (altered, or the key is gone) loads as nothing.
 //
@@ -44,6 +47,8 @@
 #include <set>
 #include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include <sys/types.h>
 
@@ -76,9 +81,12 @@ public:
 
     // Returns false when the data cannot be sealed or written (the old entry, if any, stays), and when a
     // save of the key handed over earlier failed to be written and nothing answered it yet (this save is
-    // made all the same). From the main thread it returns true once the sealed entry is handed to the
-    // writer; from any other thread, once the entry is on disk.
+    // made all the same). From the main thread it returns true once the entry is handed to the writer (a
+    // failure of its sealing or writing is then answered later, as the header says); from any other
+    // thread, once the entry is on disk.
     bool save(const platform::foundation::Data& data, const std::string& key) override;
+    // The same for the pieces joined; from another thread the pieces are written as they are.
+    bool savePieces(std::span<const std::string_view> pieces, const std::string& key) override;
     std::optional<platform::foundation::Data> load(const std::string& key) override;
     // The generation of the save or load through this provider whose bytes the entry holds, while its file
     // is the one that save wrote or that load read (another provider's write, or a clear, makes it
@@ -96,10 +104,16 @@ public:
     bool waitUntilWritten();
 
 private:
-    // An entry's file contents: the sealed text, after the cryptor's marker when `marked`.
-    struct Sealed {
-        bool marked = false;
-        std::string text;
+    // What a write puts in an entry's file: the cryptor's sealed text after its marker, or else the
+    // plaintext, sealed with `key` and `nonce` as it is written.
+    struct Contents {
+        std::optional<platform::foundation::Data> cryptorSealed;
+        std::string key;
+        platform::foundation::Data nonce;
+        // The caller's pieces while it waits for the write, or `held`.
+        std::vector<std::string_view> plaintext;
+        // The copy of a handed-over save, which loads answer until it is written.
+        std::shared_ptr<const platform::foundation::Data> held;
     };
     // A save handed over by the main thread and not yet written.
     struct Pending {
@@ -126,11 +140,15 @@ private:
     // Notes that a load read the entry of `key` from the file `stamp`, unless a save of it is pending.
     void noteRead(const std::string& key, const FileStamp& stamp);
     std::optional<std::string> sealingKey(bool create);
-    Sealed sealed(const platform::foundation::Data& data, const std::string& name);
+    // Makes `contents` ready to be written under the file `name`: encrypted through the cryptor now, or
+    // given the sealing key and a fresh nonce. Throws when it cannot (no key, no cryptor output).
+    void prepareSealing(Contents& contents, const std::string& name);
+    static void writeSealed(const Contents& contents, const std::string& name,
+                            const std::function<void(std::string_view)>& write);
     std::optional<platform::foundation::Data> openWithCryptor(const std::string& sealed, const std::string& name) const;
     // On the writer: writes the entry of save `generation`, unless a later save of the key is pending. A
     // failure is logged, and kept for the next answer when the save was `handedOver`.
-    bool writeEntry(const std::string& key, const std::filesystem::path& file, const Sealed& contents,
+    bool writeEntry(const std::string& key, const std::filesystem::path& file, const Contents& contents,
                     std::uint64_t generation, bool handedOver);
     // Hands `change` to the writer with the next generation (pending saves of lower ones came before it);
     // the ticket to wait for, or nothing when the writer cannot run it.

@@ -42,9 +42,9 @@ std::filesystem::path folderOf(const std::filesystem::path& file) {
     return folder.empty() ? std::filesystem::path(".") : folder;
 }
 
-bool writeAll(int fd, std::string_view contents) {
+bool writeAll(int fd, std::string_view contents, const std::filesystem::path& temporary) {
     while (!contents.empty()) {
-        ssize_t written = ::write(fd, contents.data(), contents.size());
+        const ssize_t written = FileCalls::current().writeFile(fd, contents, temporary);
         if (written < 0) {
             if (errno == EINTR) continue;
             return false;
@@ -131,17 +131,24 @@ bool removeIfAbandoned(const std::filesystem::path& file) {
 
 // The steps of a replacement, on the prepared replacement's own descriptor.
 struct ReplacementSteps {
-    // A new temporary for `file` holding the pieces; throws as prepareReplacement says.
-    static PreparedReplacement write(const std::filesystem::path& file, std::span<const std::string_view> pieces) {
+    // A new temporary for `file` holding what `contents` writes; throws as prepareReplacement says, and
+    // what `contents` throws.
+    static PreparedReplacement write(const std::filesystem::path& file, const ContentsWriter& contents) {
         std::string temporary;
         const int fd = makeTemporary(file, temporary);
         if (fd < 0) fail("cannot make a temporary file", file);
         // Owned from here: a failed write below removes the temporary again.
         PreparedReplacement prepared(file, std::move(temporary), fd);
-        for (const auto piece : pieces) {
-            if (!writeAll(fd, piece)) fail("cannot write a temporary file", file);
-        }
+        contents([&prepared, &file](std::string_view bytes) {
+            if (!writeAll(prepared.fd_, bytes, prepared.temporary_)) fail("cannot write a temporary file", file);
+        });
         return prepared;
+    }
+
+    static PreparedReplacement write(const std::filesystem::path& file, std::span<const std::string_view> pieces) {
+        return write(file, [pieces](const std::function<void(std::string_view)>& write) {
+            for (const auto piece : pieces) write(piece);
+        });
     }
 
     static void startWriteback(const PreparedReplacement& prepared) {
@@ -200,6 +207,10 @@ void PreparedReplacement::discard() noexcept {
 
 int FileCalls::makeFolder(const std::filesystem::path& folder, mode_t mode) { return ::mkdir(folder.c_str(), mode); }
 
+ssize_t FileCalls::writeFile(int fd, std::string_view bytes, const std::filesystem::path&) {
+    return ::write(fd, bytes.data(), bytes.size());
+}
+
 int FileCalls::flushFile(int fd, const std::filesystem::path&) { return ::fsync(fd); }
 
 int FileCalls::renameFile(const std::filesystem::path& from, const std::filesystem::path& to) {
@@ -229,6 +240,12 @@ void replaceFile(const std::filesystem::path& file, std::string_view contents) {
 void replaceFile(const std::filesystem::path& file, std::span<const std::string_view> pieces) {
     std::vector<PreparedReplacement> one;
     one.push_back(ReplacementSteps::write(file, pieces));
+    commitReplacements(std::move(one));
+}
+
+void replaceFile(const std::filesystem::path& file, const ContentsWriter& contents) {
+    std::vector<PreparedReplacement> one;
+    one.push_back(ReplacementSteps::write(file, contents));
     commitReplacements(std::move(one));
 }
 

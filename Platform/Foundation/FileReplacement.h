@@ -16,9 +16,12 @@
 // `removeLeftoverTemporaries` removes only those whose writer is gone: a crash or a kill cut their
 // replacement short. Files whose names do not have the temporaries' form are never touched.
 //
-// Every flush and rename goes through `FileCalls::current()`: the system's calls, unless a test put in
-// calls of its own to see their order. ApplicationData::createPrivateFolder makes its folders through them
-// too.
+// The contents are given whole, as pieces, or by a `ContentsWriter` that writes them as it makes them (a
+// sealed entry, encrypted piece by piece, is never held whole).
+//
+// Every write, flush and rename goes through `FileCalls::current()`: the system's calls, unless a test put
+// in calls of its own to see their order or to fail them. ApplicationData::createPrivateFolder makes its
+// folders through them too.
 //
 // Thread safety: the functions may run on any thread; a PreparedReplacement belongs to one thread at a
 // time; `ScopedFileCalls` is for a test's own thread while no replacement runs.
@@ -30,19 +33,22 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <string_view>
 #include <vector>
 
 namespace platform::foundation {
 
-// The file-system calls whose order makes a replacement, or a new folder, durable. Each returns 0, or -1
-// with errno set.
+// The file-system calls that write a replacement, and whose order makes it, or a new folder, durable. Each
+// returns 0 (writeFile: the bytes written), or -1 with errno set.
 class PLATFORM_FOUNDATION_EXPORT FileCalls {
 public:
     virtual ~FileCalls() = default;
     // mkdir(2) of `folder` with `mode`.
     virtual int makeFolder(const std::filesystem::path& folder, mode_t mode);
+    // write(2) of `bytes` to `fd`, the open temporary file at `file`.
+    virtual ssize_t writeFile(int fd, std::string_view bytes, const std::filesystem::path& file);
     // fsync(2) of `fd`, the open file at `file`.
     virtual int flushFile(int fd, const std::filesystem::path& file);
     // rename(2) of `from` over `to`.
@@ -67,12 +73,19 @@ private:
     FileCalls* previous_;
 };
 
+// Writes a replacement's contents: called once with `write`, which appends bytes to the temporary file and
+// throws std::filesystem::filesystem_error when they cannot be written. Whatever it throws ends the
+// replacement (the file unchanged, the temporary removed) and is thrown on to the replacement's caller.
+using ContentsWriter = std::function<void(const std::function<void(std::string_view)>& write)>;
+
 // Replaces `file` with the pieces written one after the other, as the header says. The folder must exist.
 // Throws std::filesystem::filesystem_error when the temporary cannot be made, written, flushed or renamed
 // (`file` is then unchanged and the temporary removed), or when the folder cannot be flushed (`file` then
 // holds the new contents, which a power loss may still undo).
 PLATFORM_FOUNDATION_EXPORT void replaceFile(const std::filesystem::path& file, std::span<const std::string_view> pieces);
 PLATFORM_FOUNDATION_EXPORT void replaceFile(const std::filesystem::path& file, std::string_view contents);
+// The same with the contents that `contents` writes; what it throws, as ContentsWriter says.
+PLATFORM_FOUNDATION_EXPORT void replaceFile(const std::filesystem::path& file, const ContentsWriter& contents);
 
 // A replacement whose temporary file is written, and held open and locked, but not yet renamed over its
 // file. Dropped without a commit, it removes its temporary: the file keeps its old contents.

@@ -64,18 +64,38 @@ foundation::Data AESGCM::seal(std::span<const std::string_view> plaintext, std::
     if (key.size() != kKeySize) fail(SecurityError::Code::invalidKeySize);
     std::size_t size = 0;
     for (const auto piece : plaintext) size += piece.size();
-    foundation::Data box = secureRandomBytes(kNonceSize);
-    box.resize(kNonceSize + size + kTagSize);
-    auto context = makeContext(true, key, std::string_view(box).substr(0, kNonceSize));
-    update(context.get(), authenticatedData, nullptr, 0);
-    std::size_t written = 0;
-    for (const auto piece : plaintext) written += update(context.get(), piece, &box, kNonceSize + written);
-    int finalBytes = 0;
-    require(EVP_CipherFinal_ex(context.get(), bytes(box, kNonceSize + written), &finalBytes) == 1);
-    require(written + static_cast<std::size_t>(finalBytes) == size);
-    require(EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_GET_TAG, static_cast<int>(kTagSize),
-                                bytes(box, kNonceSize + size)) == 1);
+    foundation::Data box;
+    box.reserve(kNonceSize + size + kTagSize);
+    sealInto(plaintext, key, makeNonce(), authenticatedData, [&box](std::string_view bytes) { box += bytes; });
     return box;
+}
+
+foundation::Data AESGCM::makeNonce() { return secureRandomBytes(kNonceSize); }
+
+void AESGCM::sealInto(std::span<const std::string_view> plaintext, std::string_view key, std::string_view nonce,
+                      std::string_view authenticatedData, const std::function<void(std::string_view)>& output) {
+    if (key.size() != kKeySize) fail(SecurityError::Code::invalidKeySize);
+    if (nonce.size() != kNonceSize) fail(SecurityError::Code::cryptographicFailure);
+    auto context = makeContext(true, key, nonce);
+    update(context.get(), authenticatedData, nullptr, 0);
+    output(nonce);
+    std::size_t size = 0;
+    for (const auto piece : plaintext) size += piece.size();
+    foundation::Data ciphertext(std::min(size, kSealPieceSize), '\0');
+    for (auto piece : plaintext) {
+        while (!piece.empty()) {
+            const auto part = piece.substr(0, kSealPieceSize);
+            require(update(context.get(), part, &ciphertext, 0) == part.size());
+            output(std::string_view(ciphertext).substr(0, part.size()));
+            piece.remove_prefix(part.size());
+        }
+    }
+    // GCM is a stream mode: the final step yields no bytes, only the tag.
+    int finalBytes = 0;
+    unsigned char tag[kTagSize];
+    require(EVP_CipherFinal_ex(context.get(), tag, &finalBytes) == 1 && finalBytes == 0);
+    require(EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_GET_TAG, static_cast<int>(kTagSize), tag) == 1);
+    output(std::string_view(reinterpret_cast<const char*>(tag), kTagSize));
 }
 
 foundation::Data AESGCM::open(std::string_view sealedBox, std::string_view key, std::string_view authenticatedData) {

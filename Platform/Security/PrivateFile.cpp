@@ -83,6 +83,15 @@ void writePrivateFileAtomically(const std::filesystem::path& file, std::span<con
     }
 }
 
+void writePrivateFileAtomically(const std::filesystem::path& file, const foundation::ContentsWriter& contents) {
+    makeFolders(folderOf(file));
+    try {
+        foundation::replaceFile(file, contents);
+    } catch (const std::filesystem::filesystem_error& error) {
+        failWith(Code::fileNotWritten, error);
+    }
+}
+
 PreparedReplacement preparePrivateFile(const std::filesystem::path& file, std::span<const std::string_view> pieces) {
     makeFolders(folderOf(file));
     try {

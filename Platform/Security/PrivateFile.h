@@ -38,6 +38,11 @@ PLATFORM_SECURITY_EXPORT void writePrivateFileAtomically(const std::filesystem::
 // contents are a prefix and a large text need not join them first.
 PLATFORM_SECURITY_EXPORT void writePrivateFileAtomically(const std::filesystem::path& file,
                                                          std::span<const std::string_view> pieces);
+// The same with the contents that `contents` writes as it makes them (foundation::ContentsWriter), so that
+// contents made piece by piece are never held whole. What `contents` throws is thrown on as it is, with
+// `file` unchanged.
+PLATFORM_SECURITY_EXPORT void writePrivateFileAtomically(const std::filesystem::path& file,
+                                                         const foundation::ContentsWriter& contents);
 
 using foundation::PreparedReplacement;
 

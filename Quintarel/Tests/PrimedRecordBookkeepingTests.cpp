@@ -17,7 +17,9 @@
 #include <functional>
 #include <optional>
 #include <random>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quintarel {
@@ -341,14 +343,20 @@ TEST(PrimedRecordsStoreTest, ASaveOfNotesTheCacheHoldsAlreadyWritesNothing) {
     EXPECT_EQ(PrimedRecordsStore(cache, clock).restore(), first);
 }
 
-// A cache over another that counts the loads and saves asked of it, and passes revisions on.
+// A cache over another that counts the loads and saves asked of it (and of those, the saves of a joined
+// text), and passes revisions on.
 class CountingCache : public tessaline::Cache {
 public:
     explicit CountingCache(std::shared_ptr<tessaline::Cache> cache) : cache_(std::move(cache)) {}
 
     bool save(const platform::foundation::Data& data, const std::string& key) override {
         ++saves;
+        ++joinedSaves;
         return cache_->save(data, key);
+    }
+    bool savePieces(std::span<const std::string_view> pieces, const std::string& key) override {
+        ++saves;
+        return cache_->savePieces(pieces, key);
     }
     std::optional<platform::foundation::Data> load(const std::string& key) override {
         ++loads;
@@ -359,6 +367,7 @@ public:
     std::optional<std::uint64_t> revision(const std::string& key) override { return cache_->revision(key); }
 
     int saves = 0;
+    int joinedSaves = 0;
     int loads = 0;
 
 private:
@@ -413,6 +422,7 @@ TEST(PrimedRecordsStoreTest, ASaveOfNotesTheFileCacheHoldsReadsNothingBack) {
         EXPECT_EQ(cache->loads - loads, step.loads);
         EXPECT_EQ(cache->saves - saves, step.saves);
     }
+    EXPECT_EQ(cache->joinedSaves, 0) << "the store hands the cache its text in pieces";
     EXPECT_EQ(PrimedRecordsStore(cache, clock).restore(), notes);
 }
 
@@ -460,6 +470,12 @@ TEST(PrimedRecordsStoreTest, SavesAfterRandomChangesWriteWhatAWholeSaveWrites) {
     }
 }
 
+std::string joined(const PrimedRecordsText& text) {
+    std::string whole;
+    for (const auto piece : text.pieces()) whole += piece;
+    return whole;
+}
+
 // The text reports a change exactly when its bytes differ from the last text it gave or took, whichever
 // type changed and however; after each step its text is the whole map's encoding, and that text, and no
 // text a byte longer, shorter or different, is the one it matches.
@@ -488,13 +504,74 @@ TEST(PrimedRecordsTextTest, ReportsAChangeExactlyWhenTheTextDiffers) {
         SCOPED_TRACE(step.what);
         step.change();
         EXPECT_EQ(text.update(records), step.changed);
-        stored = text.text();
+        stored = joined(text);
         EXPECT_EQ(stored, platform::foundation::toJSONString(JSON{{"records", records}}));
         auto altered = stored;
         altered[altered.size() / 2] ^= 1;
         EXPECT_TRUE(text.matches(stored));
         for (const auto& other : {stored + "}", stored.substr(0, stored.size() - 1), altered}) {
             EXPECT_FALSE(text.matches(other)) << other;
+        }
+    }
+}
+
+// Made again in blocks of any size after random changes, the text is the whole map's encoding and reports
+// a change exactly when its bytes differ: notes inserted anywhere (new ones between kept ones, as a primed
+// chunk goes in), removed, changed, twinned, swapped for notes whose texts are the same bytes (invalid
+// UTF-8 is written as the same replacement), types added and dropped.
+TEST(PrimedRecordsTextTest, MadeAgainInBlocksItIsTheWholeEncodingAndReportsExactlyItsChanges) {
+    const std::vector<std::string> texts{"", "plain", "quote \" back\\slash", "\xFF", "\xFE", "caf\u00E9"};
+    for (const std::size_t blockSize : {std::size_t{1}, std::size_t{40}, std::size_t{300}, PrimedRecordsText::kBlockSize}) {
+        SCOPED_TRACE(blockSize);
+        std::mt19937 random(static_cast<unsigned>(blockSize));
+        auto pick = [&random](std::size_t count) {
+            return std::uniform_int_distribution<std::size_t>(0, count - 1)(random);
+        };
+        auto anyNote = [&] {
+            return PrimedRecordModel{"id" + std::to_string(pick(60)), texts[pick(texts.size())],
+                                     texts[pick(texts.size())],
+                                     Date::fromSecondsSinceReferenceDate(static_cast<double>(pick(4)))};
+        };
+        PrimedRecordsText text(blockSize);
+        PrimedRecordMap records;
+        std::optional<std::string> last;
+        for (int round = 0; round < 400; ++round) {
+            const std::string type = pick(4) == 0 ? "Contact" : "Account";
+            auto& notes = records[type];
+            switch (pick(7)) {
+                case 0:
+                    if (pick(4) == 0) records.erase(type);
+                    break;
+                case 1:
+                    if (!notes.empty()) notes.erase(notes.begin() + static_cast<long>(pick(notes.size())));
+                    break;
+                case 2:
+                    if (!notes.empty()) notes[pick(notes.size())].name = texts[pick(texts.size())];
+                    break;
+                case 3:
+                    if (!notes.empty()) notes.push_back(notes[pick(notes.size())]);
+                    break;
+                case 4:
+                    // The same bytes written: a note whose invalid byte is another one.
+                    for (auto& note : notes) {
+                        if (note.name == "\xFF" || note.name == "\xFE") note.name = note.name == "\xFF" ? "\xFE" : "\xFF";
+                    }
+                    break;
+                default:
+                    for (std::size_t count = pick(6) + 1; count > 0; --count)
+                        notes.insert(notes.begin() + static_cast<long>(pick(notes.size() + 1)), anyNote());
+            }
+            const bool changed = text.update(records);
+            const auto whole = joined(text);
+            ASSERT_EQ(whole, platform::foundation::toJSONString(JSON{{"records", records}})) << "round " << round;
+            ASSERT_EQ(changed, whole != last) << "round " << round;
+            ASSERT_TRUE(text.matches(whole)) << "round " << round;
+            last = whole;
+        }
+        if (blockSize == 1) {
+            std::size_t notes = 0;
+            for (const auto& [type, list] : records) notes += list.size();
+            EXPECT_GE(text.pieces().size(), notes) << "a note to a block";
         }
     }
 }

@@ -14,7 +14,10 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string_view>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace tessaline {
 namespace {
@@ -173,6 +176,28 @@ TEST(NavigationContractTest, ReplaceDefaultsToPlainGo) {
     navigation.go(record, false);
     EXPECT_EQ(recording.shown, (std::vector<std::string>{"00D1", "00D1"}));
     EXPECT_EQ(navigation.open(App(URL::fromString("app://x").value(), 42)), App::OpenResult::notOpen);
+}
+
+class RecordingCache : public Cache {
+public:
+    bool save(const platform::foundation::Data& data, const std::string& key) override {
+        saved.emplace_back(key, data);
+        return key != "refused";
+    }
+    std::optional<platform::foundation::Data> load(const std::string&) override { return std::nullopt; }
+    bool remove(const std::string&) override { return false; }
+    void clear() override {}
+    std::vector<std::pair<std::string, platform::foundation::Data>> saved;
+};
+
+TEST(CacheContractTest, PiecesDefaultToOneSaveOfThemJoinedWithItsAnswer) {
+    RecordingCache recording;
+    Cache& cache = recording;
+    const std::string_view pieces[] = {"{\"records\":", "", "[1,2]", "}"};
+    EXPECT_TRUE(cache.savePieces(pieces, "notes"));
+    EXPECT_FALSE(cache.savePieces({}, "refused"));
+    EXPECT_EQ(recording.saved, (std::vector<std::pair<std::string, platform::foundation::Data>>{
+                                   {"notes", "{\"records\":[1,2]}"}, {"refused", ""}}));
 }
 
 class RecordingInstrumentation : public Instrumentation {

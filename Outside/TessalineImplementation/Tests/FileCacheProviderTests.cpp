@@ -6,6 +6,7 @@
 #include "Platform/Foundation/Tests/FileCallsDoubles.h"
 #include "Platform/Security/AESGCM.h"
 #include "Platform/Security/KeyStore.h"
+#include "Platform/Security/PrivateFile.h"
 #include "Platform/Security/SHA256.h"
 #include "TestSupport/ContractDoubles/TemporaryDataRoot.h"
 
@@ -19,10 +20,16 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
+#include <iterator>
+#include <memory>
 #include <mutex>
 #include <set>
+#include <span>
 #include <sstream>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 namespace outside::tessalineimplementation {
 namespace {
@@ -222,17 +229,20 @@ TEST_F(FileCacheProviderTest, AnEntryIsFlushedBeforeItsRenameAndItsFolderAfter) 
     for (const auto& [name, cryptor] : cases) {
         SCOPED_TRACE(name);
         FileCacheProvider cache(root / name, cryptor);
-        RecordingFileCalls calls;
-        platform::foundation::ScopedFileCalls scope(calls);
+        // On the heap: the calls lock their mutex under the application data's lock, and a mutex on the
+        // stack can take the place of an earlier test's (a provider's key lock, taken before that lock),
+        // which ThreadSanitizer, seeing no end of either, takes for the same one locked in both orders.
+        const auto calls = std::make_unique<RecordingFileCalls>();
+        platform::foundation::ScopedFileCalls scope(*calls);
         ASSERT_TRUE(cache.save("primed records", "Quintarel.PrimedRecords"));
         cache.waitUntilWritten();
         ASSERT_TRUE(cache.save("primed records again", "Quintarel.PrimedRecords"));
         cache.waitUntilWritten();
-        EXPECT_EQ(calls.callsFor(cache.fileFor("Quintarel.PrimedRecords")),
+        EXPECT_EQ(calls->callsFor(cache.fileFor("Quintarel.PrimedRecords")),
                   (std::vector<std::string>{"flush temporary", "rename", "flush folder", "flush temporary", "rename",
                                             "flush folder"}));
         if (!cryptor) {
-            EXPECT_EQ(calls.callsFor(platform::security::KeyStore::standardPath()), durable);
+            EXPECT_EQ(calls->callsFor(platform::security::KeyStore::standardPath()), durable);
         }
     }
 }
@@ -515,6 +525,147 @@ TEST_F(FileCacheProviderTest, ASaveCutShortLeavesNoTemporaryOnceTheCacheIsMadeAg
                                             cache.fileFor("large").filename().string(), "README"}));
     EXPECT_EQ(cache.load("large"), "old");
     EXPECT_EQ(cache.load("kept"), "kept");
+}
+
+// A text of `size` bytes that differ from one to the next, and `count` views that cut it where they fall.
+std::string patterned(std::size_t size) {
+    std::string text(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) text[i] = static_cast<char>(i * 131 + i / 7);
+    return text;
+}
+
+std::vector<std::string_view> cut(std::string_view text, std::initializer_list<std::size_t> ends) {
+    std::vector<std::string_view> pieces;
+    std::size_t from = 0;
+    for (const auto end : ends) {
+        pieces.push_back(text.substr(from, end - from));
+        from = end;
+    }
+    pieces.push_back(text.substr(from));
+    return pieces;
+}
+
+// An entry sealed as it is written, whole or from pieces, from the main thread or another, is the box a
+// whole seal under the cache's key and the file's name makes: nonce, ciphertext, tag, opened by that seal's
+// reader; an entry written whole by earlier versions still loads.
+TEST_F(FileCacheProviderTest, AnEntrySealedAsItIsWrittenIsTheBoxOfAWholeSeal) {
+    using platform::security::AESGCM;
+    const auto folder = root / "cache";
+    FileCacheProvider cache(folder);
+    const auto data = patterned(3 * AESGCM::kSealPieceSize + 12'345);
+    const auto pieces = cut(data, {0, 1, 17, AESGCM::kSealPieceSize + 3, AESGCM::kSealPieceSize + 3, 150'000});
+    const std::string_view whole[] = {data};
+    const auto fromAnotherThread = [&cache](std::span<const std::string_view> parts, const std::string& key) {
+        bool saved = false;
+        std::thread([&] { saved = cache.savePieces(parts, key); }).join();
+        return saved;
+    };
+    struct Case {
+        const char* what;
+        std::function<bool()> save;
+    };
+    const Case cases[] = {
+        {"whole from the main thread", [&] { return cache.save(data, "entry"); }},
+        {"pieces from the main thread", [&] { return cache.savePieces(pieces, "entry"); }},
+        {"whole from another thread", [&] { return fromAnotherThread(whole, "entry"); }},
+        {"pieces from another thread", [&] { return fromAnotherThread(pieces, "entry"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        cache.remove("entry");
+        ASSERT_TRUE(c.save());
+        ASSERT_TRUE(cache.waitUntilWritten());
+        const auto file = cache.fileFor("entry");
+        const auto key = platform::security::KeyStore::standard().item("com.quorvane.tessaline.filecache",
+                                                                      folder.string());
+        ASSERT_TRUE(key);
+        const auto box = readFile(file);
+        EXPECT_EQ(box.size(), AESGCM::kNonceSize + data.size() + AESGCM::kTagSize);
+        EXPECT_TRUE(AESGCM::open(box, *key, file.filename().string()) == data);
+        EXPECT_TRUE(FileCacheProvider(folder).load("entry") == data);
+    }
+
+    const auto key = *platform::security::KeyStore::standard().item("com.quorvane.tessaline.filecache", folder.string());
+    const auto earlier = cache.fileFor("written whole");
+    platform::security::writePrivateFileAtomically(earlier, AESGCM::seal(data, key, earlier.filename().string()));
+    EXPECT_TRUE(FileCacheProvider(folder).load("written whole") == data);
+}
+
+// Pieces saved from the main thread are copied before the save returns: the caller's buffers may change
+// at once, and the load meanwhile, the file, and another provider's load all give the pieces joined. With
+// a cryptor, the cryptor gets them as they are.
+TEST_F(FileCacheProviderTest, PiecesSavedFromTheMainThreadAreCopiedBeforeTheSaveReturns) {
+    CountingCryptor counting;
+    const std::pair<const char*, std::optional<FileCacheProvider::Cryptor>> cases[] = {
+        {"own key", std::nullopt}, {"cryptor", counting.cryptor()}};
+    for (const auto& [name, cryptor] : cases) {
+        SCOPED_TRACE(name);
+        const auto folder = root / name;
+        FileCacheProvider cache(folder, cryptor);
+        auto buffer = patterned(200'000);
+        const auto expected = buffer;
+        // The cache's own key is made, and written to the key store, before the writer is held.
+        ASSERT_TRUE(cache.save("first", "blocker"));
+        ASSERT_TRUE(cache.waitUntilWritten());
+        GatedFileCalls gate;
+        {
+            platform::foundation::ScopedFileCalls scope(gate);
+            ASSERT_TRUE(cache.save("before", "blocker"));
+            gate.waitForAFlush();
+            ASSERT_TRUE(cache.savePieces(cut(buffer, {10, 100'000}), "pieces"));
+            buffer.assign(buffer.size(), 'x');
+            EXPECT_TRUE(cache.load("pieces") == expected);
+            gate.open();
+            ASSERT_TRUE(cache.waitUntilWritten());
+        }
+        EXPECT_TRUE(cache.load("pieces") == expected);
+        EXPECT_TRUE(FileCacheProvider(folder, cryptor).load("pieces") == expected);
+    }
+}
+
+// A disk that fills up in the middle of an entry's write leaves the old entry whole and no temporary,
+// however the entry was saved; the failure is logged and answered as any failed write is.
+TEST_F(FileCacheProviderTest, ADiskThatFillsUpInTheMiddleOfAWriteLeavesTheOldEntry) {
+    using platform::foundation::testing::FullDiskFileCalls;
+    const auto large = patterned(600'000);
+    const auto pieces = cut(large, {250'000});
+    struct Case {
+        const char* what;
+        std::optional<FileCacheProvider::Cryptor> cryptor;
+        bool fromTheMainThread;
+    };
+    const Case cases[] = {
+        {"own key, another thread", std::nullopt, false},
+        {"own key, the main thread", std::nullopt, true},
+        {"cryptor, another thread", CountingCryptor{}.cryptor(), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto folder = root / c.what;
+        FileCacheProvider cache(folder, c.cryptor);
+        ASSERT_TRUE(cache.save("old", "entry"));
+        ASSERT_TRUE(cache.waitUntilWritten());
+        quorvanesdk::QVSDKLogger::shared("FileCacheProvider")->clear();
+        {
+            FullDiskFileCalls full(300'000, cache.fileFor("entry").filename().string());
+            platform::foundation::ScopedFileCalls scope(full);
+            if (c.fromTheMainThread) {
+                EXPECT_TRUE(cache.savePieces(pieces, "entry")) << "handed over";
+                EXPECT_FALSE(cache.waitUntilWritten());
+            } else {
+                bool saved = true;
+                std::thread([&] { saved = cache.savePieces(pieces, "entry"); }).join();
+                EXPECT_FALSE(saved);
+            }
+            EXPECT_GT(full.refused(), 0);
+        }
+        EXPECT_EQ(cache.load("entry"), "old");
+        EXPECT_EQ(FileCacheProvider(folder, c.cryptor).load("entry"), "old");
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder), {}), 1) << "no temporary left";
+        const auto lines = cacheLogLines();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find("could not be written"), std::string::npos) << lines[0];
+    }
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 // new folder's parent after its mkdir;
 // `CutShortFileCalls` ends the first flush of a matching temporary file with a `WriteCutShort` thrown, as
 // a crash or a kill in the middle of a write would leave it: the temporary stays, the target is untouched;
-// `FailingFileCalls` fails the flushes or the renames of matching files as a failing disk does.
+// `FailingFileCalls` fails the flushes or the renames of matching files as a failing disk does;
+// `FullDiskFileCalls` lets the writes of matching temporary files take so many bytes in all, then fails
+// them with ENOSPC, as a disk that fills up in the middle of a write does.
 // Put in place for the process with a ScopedFileCalls.
 //
 // Thread safety: the calls may come from any thread.
@@ -16,6 +18,7 @@
 #include <filesystem>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform::foundation::testing {
@@ -155,6 +158,40 @@ private:
         return -1;
     }
     const std::string failing_;
+    const std::string nameContains_;
+};
+
+class FullDiskFileCalls : public FileCalls {
+public:
+    // Room for `room` bytes in the temporary files whose names hold `nameContains`.
+    explicit FullDiskFileCalls(std::size_t room, std::string nameContains = {})
+        : room_(room), nameContains_(std::move(nameContains)) {}
+
+    ssize_t writeFile(int fd, std::string_view bytes, const std::filesystem::path& file) override {
+        const auto name = file.filename().string();
+        if (!isReplacementTemporaryName(name) || name.find(nameContains_) == std::string::npos)
+            return FileCalls::writeFile(fd, bytes, file);
+        std::lock_guard lock(mutex_);
+        if (room_ == 0) {
+            ++refused_;
+            errno = ENOSPC;
+            return -1;
+        }
+        const ssize_t written = FileCalls::writeFile(fd, bytes.substr(0, room_), file);
+        if (written > 0) room_ -= static_cast<std::size_t>(written);
+        return written;
+    }
+
+    // How many writes found the disk full.
+    int refused() const {
+        std::lock_guard lock(mutex_);
+        return refused_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::size_t room_;  // guarded by mutex_
+    int refused_ = 0;   // guarded by mutex_
     const std::string nameContains_;
 };
 

@@ -8,12 +8,16 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <exception>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <string>
+#include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace platform::foundation {
@@ -22,6 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::CutShortFileCalls;
 using testing::FailingFileCalls;
+using testing::FullDiskFileCalls;
 using testing::RecordingFileCalls;
 using testing::WriteCutShort;
 
@@ -147,6 +152,83 @@ TEST_F(FileReplacementTest, AFailedFlushOrRenameLeavesTheOldContentsAndNoTempora
         FailingFileCalls calls(failing);
         ScopedFileCalls scope(calls);
         EXPECT_THROW(replaceFile(file_, "new"), fs::filesystem_error);
+        EXPECT_EQ(contentsOf(file_), "old");
+        EXPECT_EQ(namesIn(folder_.path()), std::set<std::string>{"store.json"});
+    }
+}
+
+// Contents written as they are made land as written, durably; a writer that throws, or a disk that fills
+// up, in the middle of the write leaves the old contents and no temporary, and what the writer threw is
+// what the caller catches.
+TEST_F(FileReplacementTest, ContentsWrittenAsTheyAreMadeReplaceTheFileWholeOrNotAtAll) {
+    const std::string large(300'000, 'n');
+    const ContentsWriter threeWrites = [&large](const std::function<void(std::string_view)>& write) {
+        write("{\"records\":");
+        write(large);
+        write("}");
+    };
+    RecordingFileCalls calls;
+    {
+        ScopedFileCalls scope(calls);
+        replaceFile(file_, threeWrites);
+    }
+    EXPECT_EQ(contentsOf(file_), "{\"records\":" + large + "}");
+    EXPECT_EQ(calls.callsFor(file_), (std::vector<std::string>{"flush temporary", "rename", "flush folder"}));
+
+    struct Case {
+        const char* what;
+        std::size_t room;  // on the disk, for the new contents
+        std::function<void()> replace;
+        std::function<bool(std::exception_ptr)> expected;
+    };
+    const auto isDiskFull = [](std::exception_ptr thrown) {
+        try {
+            std::rethrow_exception(thrown);
+        } catch (const fs::filesystem_error& error) {
+            return error.code() == std::errc::no_space_on_device;
+        } catch (...) {
+            return false;
+        }
+    };
+    const Case cases[] = {
+        {"a writer that throws after its first write", 1'000'000,
+         [&] {
+             replaceFile(file_, [&large](const std::function<void(std::string_view)>& write) {
+                 write(large);
+                 throw std::runtime_error("cannot seal");
+             });
+         },
+         [](std::exception_ptr thrown) {
+             try {
+                 std::rethrow_exception(thrown);
+             } catch (const std::runtime_error& error) {
+                 return std::string(error.what()) == "cannot seal";
+             } catch (...) {
+                 return false;
+             }
+         }},
+        {"a disk full in the middle of a writer's writes", 100'000, [&] { replaceFile(file_, threeWrites); },
+         isDiskFull},
+        {"a disk full in the middle of the pieces", 400'000,
+         [&] {
+             const std::string_view pieces[] = {large, large};
+             replaceFile(file_, pieces);
+         },
+         isDiskFull},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        replaceFile(file_, "old");
+        FullDiskFileCalls full(c.room, "store.json");
+        ScopedFileCalls scope(full);
+        std::exception_ptr thrown;
+        try {
+            c.replace();
+        } catch (...) {
+            thrown = std::current_exception();
+        }
+        ASSERT_TRUE(thrown);
+        EXPECT_TRUE(c.expected(thrown));
         EXPECT_EQ(contentsOf(file_), "old");
         EXPECT_EQ(namesIn(folder_.path()), std::set<std::string>{"store.json"});
     }

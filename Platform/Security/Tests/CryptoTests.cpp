@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <span>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform::security {
@@ -119,6 +122,74 @@ TEST(AESGCMTest, OpensTheStandardTestVector) {
         "d9313225f88406e5a55909c5aff5269a86a7a9531534f7da2e4c303d8a318a72"
         "1c3c0c95956809532fcf0e2449a6b525b16aedf5aa0de657ba637b39");
     EXPECT_EQ(AESGCM::open(nonce + ciphertext + tag, key, aad), plaintext);
+}
+
+// What sealInto hands on, and in how many pieces.
+struct SealedPieces {
+    std::string box;
+    std::vector<std::size_t> sizes;
+};
+
+SealedPieces sealedInto(std::span<const std::string_view> plaintext, std::string_view key, std::string_view nonce,
+                        std::string_view authenticatedData) {
+    SealedPieces sealed;
+    AESGCM::sealInto(plaintext, key, nonce, authenticatedData, [&sealed](std::string_view bytes) {
+        sealed.box += bytes;
+        sealed.sizes.push_back(bytes.size());
+    });
+    return sealed;
+}
+
+// Sealed into pieces, the standard case gives the standard box however its plaintext is split; a large text
+// gives the same box in pieces of at most kSealPieceSize bytes after the nonce, the tag last, and it opens.
+TEST(AESGCMTest, SealingIntoPiecesGivesTheStandardBoxHoweverTheTextIsSplit) {
+    const auto key = fromHex("feffe9928665731c6d6a8f9467308308feffe9928665731c6d6a8f9467308308");
+    const auto nonce = fromHex("cafebabefacedbaddecaf888");
+    const auto aad = fromHex("feedfacedeadbeeffeedfacedeadbeefabaddad2");
+    const auto plaintext = fromHex(
+        "d9313225f88406e5a55909c5aff5269a86a7a9531534f7da2e4c303d8a318a72"
+        "1c3c0c95956809532fcf0e2449a6b525b16aedf5aa0de657ba637b39");
+    const auto standard = nonce +
+                          fromHex("522dc1f099567d07f47f37a32a84427d643a8cdcbfe5c0c97598a2bd2555d1aa"
+                                  "8cb08e48590dbb3da7b08b1056828838c5f61e6393ba7a0abcc9f662") +
+                          fromHex("76fc6ece0f4e1768cddf8853bb2d551b");
+    const std::string_view all(plaintext);
+    const std::vector<std::vector<std::string_view>> splits{
+        {all}, {all.substr(0, 0), all, all.substr(0, 0)}, {all.substr(0, 17), all.substr(17, 1), all.substr(18)}};
+    for (const auto& pieces : splits) EXPECT_EQ(sealedInto(pieces, key, nonce, aad).box, standard) << pieces.size();
+
+    std::string large(3 * AESGCM::kSealPieceSize + 1000, '\0');
+    for (std::size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>(i * 31);
+    const std::string_view text(large);
+    const std::string_view whole[] = {text};
+    const std::string_view split[] = {text.substr(0, 5), text.substr(5, AESGCM::kSealPieceSize * 2),
+                                      text.substr(5 + AESGCM::kSealPieceSize * 2)};
+    const auto once = sealedInto(whole, key, nonce, aad);
+    const auto inPieces = sealedInto(split, key, nonce, aad);
+    EXPECT_EQ(inPieces.box, once.box);
+    EXPECT_EQ(AESGCM::open(once.box, key, aad), large);
+    EXPECT_EQ(once.sizes.front(), AESGCM::kNonceSize);
+    EXPECT_EQ(once.sizes.back(), AESGCM::kTagSize);
+    EXPECT_EQ(once.sizes.size(), 2u + 4u);
+    for (const auto size : inPieces.sizes) EXPECT_LE(size, AESGCM::kSealPieceSize);
+}
+
+// What the output throws ends the sealing there; a nonce of the wrong length seals nothing.
+TEST(AESGCMTest, SealingIntoPiecesStopsAtItsOutputsFailure) {
+    const auto key = AESGCM::makeKey();
+    const std::string text(2 * AESGCM::kSealPieceSize, 'x');
+    const std::string_view pieces[] = {text};
+    int outputs = 0;
+    EXPECT_THROW(AESGCM::sealInto(pieces, key, AESGCM::makeNonce(), "",
+                                  [&outputs](std::string_view) {
+                                      if (++outputs == 2) throw std::runtime_error("disk full");
+                                  }),
+                 std::runtime_error);
+    EXPECT_EQ(outputs, 2);
+    EXPECT_EQ(errorCodeOf([&] { AESGCM::sealInto(pieces, key, "short", "", [](std::string_view) { FAIL(); }); }),
+              SecurityError::Code::cryptographicFailure);
+    EXPECT_NE(AESGCM::makeNonce(), AESGCM::makeNonce());
+    EXPECT_EQ(AESGCM::makeNonce().size(), AESGCM::kNonceSize);
 }
 
 TEST(AESGCMTest, AnyAlteredByteIsRefused) {

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,7 +51,7 @@ TEST_F(PrivateFileTest, EachFailureHasItsOwnReason) {
         std::string name;
         std::function<void(PrivateFileTest&)> arrange;
         std::function<void(PrivateFileTest&)> operation;
-        std::optional<std::string> failingCall;  // a FileCalls call that fails with EIO
+        std::optional<std::string> failingCall;  // a FileCalls call that fails: with EIO, a write with ENOSPC
         Code code;
         int cause;
     } cases[] = {
@@ -63,6 +64,11 @@ TEST_F(PrivateFileTest, EachFailureHasItsOwnReason) {
          "flush", Code::fileNotWritten, EIO},
         {"a rename that fails", [](auto&) {}, [](auto& test) { writePrivateFileAtomically(test.path("entry"), "v"); },
          "rename", Code::fileNotWritten, EIO},
+        {"contents written as made on a full disk", [](auto&) {},
+         [](auto& test) {
+             writePrivateFileAtomically(test.path("entry"), [](const auto& write) { write("v"); });
+         },
+         "write", Code::fileNotWritten, ENOSPC},
         {"a prepared file whose folder cannot be made", [](auto& test) { test.writeRaw(test.path("plain"), "x"); },
          [&pieces](auto& test) { preparePrivateFile(test.path("plain") / "entry", pieces); }, std::nullopt,
          Code::folderNotMade, EEXIST},
@@ -82,9 +88,14 @@ TEST_F(PrivateFileTest, EachFailureHasItsOwnReason) {
         fs::remove_all(path("entry.lock"));
         fs::remove_all(path("plain"));
         testCase.arrange(*this);
-        std::optional<foundation::testing::FailingFileCalls> failing;
+        std::unique_ptr<foundation::FileCalls> failing;
+        if (testCase.failingCall == "write") {
+            failing = std::make_unique<foundation::testing::FullDiskFileCalls>(0);
+        } else if (testCase.failingCall) {
+            failing = std::make_unique<foundation::testing::FailingFileCalls>(*testCase.failingCall);
+        }
         std::optional<foundation::ScopedFileCalls> scope;
-        if (testCase.failingCall) scope.emplace(failing.emplace(*testCase.failingCall));
+        if (failing) scope.emplace(*failing);
         EXPECT_EQ(thrown([&] { testCase.operation(*this); }), std::pair(testCase.code, testCase.cause));
     }
 }

@@ -64,7 +64,7 @@ bool PrimedRecordsStore::write(const std::function<bool()>& update) {
     // The cache is shared, and anyone may clear it (the host's reset does): an unchanged text is left
     // unwritten only while the cache holds it, which the entry's revision tells without reading it back.
     if (!update() && holdsText()) return true;
-    const bool saved = cache_->save(text_.text(), kCacheKey);
+    const bool saved = cache_->savePieces(text_.pieces(), kCacheKey);
     revision_ = saved ? cache_->revision(kCacheKey) : std::nullopt;
     return saved;
 }

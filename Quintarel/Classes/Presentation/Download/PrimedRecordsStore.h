@@ -6,7 +6,8 @@
 // last write, and calls save after a type's last chunk and at the sync's end. A killed process loses
 // at most the notes of the last second, which the next sync primes again. Each save encodes again only
 // the object types whose notes changed since the last one, and in them only the changed notes
-// (PrimedRecordsText); the whole text is put together and written in one cache save. When no note changed
+// (PrimedRecordsText); the text is handed to the cache in its pieces, in one save (savePieces), so that the
+// host's file cache writes it without a joined copy. When no note changed
 // since the last save (or since restore() read the text back), the store writes nothing if the cache holds
 // that very text: it knows so from the entry's revision (tessaline::Cache::revision) when it is still the
 // one of that save or read, and else reads the entry back and compares. So a sync that changed no note
