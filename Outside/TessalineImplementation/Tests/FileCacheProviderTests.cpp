@@ -35,6 +35,7 @@ namespace outside::tessalineimplementation {
 namespace {
 
 namespace fs = std::filesystem;
+using platform::foundation::testing::GatedFileCalls;
 
 std::string readFile(const fs::path& file) {
     std::ifstream stream(file, std::ios::binary);
@@ -247,45 +248,17 @@ TEST_F(FileCacheProviderTest, AnEntryIsFlushedBeforeItsRenameAndItsFolderAfter) 
     }
 }
 
-// File calls whose flushes wait until the test opens the gate: the writer is held in the middle of a write.
-class GatedFileCalls : public platform::foundation::FileCalls {
-public:
-    int flushFile(int fd, const fs::path& file) override {
-        std::unique_lock lock(mutex_);
-        ++flushesStarted_;
-        changed_.notify_all();
-        // A generous deadline that only stops a hang.
-        changed_.wait_for(lock, std::chrono::seconds(30), [this] { return open_; });
-        return FileCalls::flushFile(fd, file);
-    }
-    void waitForAFlush() {
-        std::unique_lock lock(mutex_);
-        changed_.wait_for(lock, std::chrono::seconds(30), [this] { return flushesStarted_ > 0; });
-    }
-    void open() {
-        std::lock_guard lock(mutex_);
-        open_ = true;
-        changed_.notify_all();
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    int flushesStarted_ = 0;
-    bool open_ = false;
-};
-
 // The main thread hands its saves over and never waits for the disk: while the writer is held in the
 // middle of a write, further saves return, loads answer the newest value, and once the writer goes on
 // the disk ends with the newest value of each key.
 TEST_F(FileCacheProviderTest, SavesFromTheMainThreadReturnBeforeTheDiskAndAreReadBackInOrder) {
     CountingCryptor counting;
     FileCacheProvider cache(root / "cache", counting.cryptor());
-    GatedFileCalls gate;
+    GatedFileCalls gate(GatedFileCalls::Gated::fileFlushes);
     {
         platform::foundation::ScopedFileCalls scope(gate);
         ASSERT_TRUE(cache.save("first", "flag"));
-        gate.waitForAFlush();
+        ASSERT_TRUE(gate.waitUntilEntered());
         ASSERT_TRUE(cache.save("second", "flag"));
         ASSERT_TRUE(cache.save("third", "flag"));
         ASSERT_TRUE(cache.save("other", "another flag"));
@@ -451,12 +424,12 @@ TEST_F(FileCacheProviderTest, ARevisionStaysWhileTheEntryHoldsWhatThisProviderSa
     const auto cryptor = sharedKeyCryptor();
     FileCacheProvider cache(folder, cryptor);
     EXPECT_EQ(cache.revision("flag"), std::nullopt) << "never saved";
-    GatedFileCalls gate;
+    GatedFileCalls gate(GatedFileCalls::Gated::fileFlushes);
     std::optional<std::uint64_t> pending;
     {
         platform::foundation::ScopedFileCalls scope(gate);
         ASSERT_TRUE(cache.save("first", "flag"));
-        gate.waitForAFlush();
+        ASSERT_TRUE(gate.waitUntilEntered());
         pending = cache.revision("flag");
         gate.open();
         ASSERT_TRUE(cache.waitUntilWritten());
@@ -607,11 +580,11 @@ TEST_F(FileCacheProviderTest, PiecesSavedFromTheMainThreadAreCopiedBeforeTheSave
         // The cache's own key is made, and written to the key store, before the writer is held.
         ASSERT_TRUE(cache.save("first", "blocker"));
         ASSERT_TRUE(cache.waitUntilWritten());
-        GatedFileCalls gate;
+        GatedFileCalls gate(GatedFileCalls::Gated::fileFlushes);
         {
             platform::foundation::ScopedFileCalls scope(gate);
             ASSERT_TRUE(cache.save("before", "blocker"));
-            gate.waitForAFlush();
+            ASSERT_TRUE(gate.waitUntilEntered());
             ASSERT_TRUE(cache.savePieces(cut(buffer, {10, 100'000}), "pieces"));
             buffer.assign(buffer.size(), 'x');
             EXPECT_TRUE(cache.load("pieces") == expected);

@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -193,6 +195,48 @@ private:
     std::size_t room_;  // guarded by mutex_
     int refused_ = 0;   // guarded by mutex_
     const std::string nameContains_;
+};
+
+class GatedFileCalls : public FileCalls {
+public:
+    enum class Gated { fileFlushes, folderFlushes };
+    explicit GatedFileCalls(Gated gated) : gated_(gated) {}
+
+    int flushFile(int fd, const std::filesystem::path& file) override {
+        if (gated_ == Gated::fileFlushes) pass();
+        return FileCalls::flushFile(fd, file);
+    }
+    int flushFolder(const std::filesystem::path& folder) override {
+        if (gated_ == Gated::folderFlushes) pass();
+        return FileCalls::flushFolder(folder);
+    }
+
+    // Whether a gated flush came within a minute (a bound for a broken build, not a measure).
+    bool waitUntilEntered() {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::minutes(1), [this] { return entered_; });
+    }
+    // Lets the held flushes, and every later one, go on.
+    void open() {
+        std::lock_guard lock(mutex_);
+        open_ = true;
+        changed_.notify_all();
+    }
+
+private:
+    // Waits for the gate to open; a minute at most, so that a test that failed before opening it ends.
+    void pass() {
+        std::unique_lock lock(mutex_);
+        entered_ = true;
+        changed_.notify_all();
+        changed_.wait_for(lock, std::chrono::minutes(1), [this] { return open_; });
+    }
+
+    const Gated gated_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool entered_ = false;  // guarded by mutex_
+    bool open_ = false;     // guarded by mutex_
 };
 
 }  // namespace platform::foundation::testing

@@ -127,38 +127,10 @@ TEST_F(StorageTest, AFolderWhoseParentCannotBeFlushedIsReportedAsNotMade) {
     EXPECT_THROW(ApplicationData::createPrivateFolder(folder_.path() / "new"), std::filesystem::filesystem_error);
 }
 
-// Holds the first folder flush until `open()`.
-class GatedFolderFlushes : public FileCalls {
-public:
-    int flushFolder(const std::filesystem::path& folder) override {
-        std::unique_lock lock(mutex_);
-        entered_ = true;
-        changed_.notify_all();
-        changed_.wait(lock, [this] { return open_; });
-        return FileCalls::flushFolder(folder);
-    }
-    // Whether a flush came within a minute (a bound for a broken build, not a measure).
-    bool waitUntilEntered() {
-        std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, std::chrono::minutes(1), [this] { return entered_; });
-    }
-    void open() {
-        std::lock_guard lock(mutex_);
-        open_ = true;
-        changed_.notify_all();
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool entered_ = false;
-    bool open_ = false;
-};
-
 // A thread that finds a folder another thread has just made, and saves in it, must not be told the folder is
 // there before its name is durable.
 TEST_F(StorageTest, ACallThatFindsAFolderBeingMadeReturnsOnlyOnceItIsDurable) {
-    GatedFolderFlushes gate;
+    testing::GatedFileCalls gate(testing::GatedFileCalls::Gated::folderFlushes);
     ScopedFileCalls scope(gate);
     const auto folder = folder_.path() / "shared";
     std::thread maker([&] { ApplicationData::createPrivateFolder(folder); });
