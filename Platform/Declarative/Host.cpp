@@ -78,6 +78,18 @@ void collectActions(const Element& element, std::vector<std::function<void()>>& 
     }
 }
 
+// The body a custom button style draws around the boundary's label. The label is lent to the configuration
+// and taken back, also when the style throws.
+Element styledButtonBody(Boundary& boundary, ButtonRole role) {
+    ButtonStyleConfiguration configuration{std::move(boundary.label), boundary.isPressed, role};
+    struct GiveBack {
+        Boundary& boundary;
+        ButtonStyleConfiguration& configuration;
+        ~GiveBack() { boundary.label = std::move(configuration.label); }
+    } giveBack{boundary, configuration};
+    return boundary.context.buttonStyle->makeBody(configuration);
+}
+
 void runAll(const std::vector<std::function<void()>>& actions) {
     for (const std::function<void()>& action : actions) {
         if (action) {
@@ -405,8 +417,7 @@ void HostCore::build(Boundary& boundary, KeyPath& key, Pass& pass) {
         boundary.observations = std::move(boundary.nextObservations);
         boundary.nextObservations.clear();
     } else {
-        content = boundary.context.buttonStyle->makeBody(
-            ButtonStyleConfiguration{boundary.label, boundary.isPressed, element.spec<ButtonSpec>().role});
+        content = styledButtonBody(boundary, element.spec<ButtonSpec>().role);
     }
     std::vector<Element>& children = ElementAccess::children(element);
     children.clear();
@@ -498,7 +509,9 @@ void HostCore::expand(Element& element, KeyPath& key, const ExpansionContext& in
     boundary->element = &element;
     boundary->context = context;
     if (isStyledButton) {
-        boundary->label = element.children().empty() ? Element() : element.children().front();
+        // The build below replaces the declared label with the style's body: the label moves into the boundary.
+        std::vector<Element>& children = ElementAccess::children(element);
+        boundary->label = children.empty() ? Element() : std::move(children.front());
     }
     if (isWindow) {
         if (boundary->window == nullptr) {
