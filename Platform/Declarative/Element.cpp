@@ -39,7 +39,7 @@ const std::vector<Modifier>& Element::modifiers() const {
     return all != nullptr ? *all : none;
 }
 
-Element& Element::add(Modifier modifier) {
+Element& Element::add(Modifier&& modifier) {
     modifiers_.add(std::move(modifier));
     return *this;
 }

@@ -272,7 +272,7 @@ public:
 private:
     friend struct internal::ElementAccess;
 
-    Element& add(Modifier modifier);
+    Element& add(Modifier&& modifier);
 
     ElementKind kind_ = ElementKind::empty;
     // Set by the host on the elements of its tree (ElementAccess): the slot of the element's record in the

@@ -13,7 +13,7 @@ constexpr std::size_t kFirstCapacity = 4;
 
 }  // namespace
 
-void ModifierList::add(Modifier modifier) {
+void ModifierList::add(Modifier&& modifier) {
     if (items_ != nullptr && !shared_.load(std::memory_order_relaxed)) {
         items_->push_back(std::move(modifier));
         return;

@@ -49,7 +49,7 @@ public:
     // The modifiers, or null while there is none.
     const std::vector<Modifier>* get() const { return items_.get(); }
     // Appends `modifier`. Throws what allocating or copying a modifier throws; the list is then as it was.
-    void add(Modifier modifier);
+    void add(Modifier&& modifier);
 
 private:
     void markShared() const {
