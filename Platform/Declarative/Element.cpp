@@ -33,11 +33,7 @@ Element ElementAccess::shell(const Element& element) {
 
 }  // namespace internal
 
-const std::vector<Modifier>& Element::modifiers() const {
-    static const std::vector<Modifier> none;
-    const auto* all = modifiers_.get();
-    return all != nullptr ? *all : none;
-}
+std::span<const Modifier> Element::modifiers() const { return modifiers_.items(); }
 
 Element& Element::add(Modifier&& modifier) {
     modifiers_.add(std::move(modifier));

@@ -170,11 +170,8 @@ struct Modifier
 
 template <class M>
 const M* Element::modifier() const {
-    const std::vector<Modifier>* all = modifiers_.get();
-    if (all == nullptr) {
-        return nullptr;
-    }
-    for (auto it = all->rbegin(); it != all->rend(); ++it) {
+    const std::span<const Modifier> all = modifiers_.items();
+    for (auto it = all.rbegin(); it != all.rend(); ++it) {
         if (const M* found = std::get_if<M>(&*it)) {
             return found;
         }
@@ -185,11 +182,7 @@ const M* Element::modifier() const {
 template <class M>
 std::vector<const M*> Element::modifiersOf() const {
     std::vector<const M*> found;
-    const std::vector<Modifier>* all = modifiers_.get();
-    if (all == nullptr) {
-        return found;
-    }
-    for (const Modifier& modifier : *all) {
+    for (const Modifier& modifier : modifiers_.items()) {
         if (const M* match = std::get_if<M>(&modifier)) {
             found.push_back(match);
         }
