@@ -33,6 +33,12 @@ d::Element listText(const std::string& text) {
     return d::component<QuorvaneText>(text, 16, QVFontWeight::regular, std::string(QVFontConstants::defaultColor));
 }
 
+// Every record row's background: made once, its copies share it.
+const d::Element& clearRowBackground() {
+    static const d::Element background = d::rectangle().fill(ui::Color(0, 0, 0, 0));
+    return background;
+}
+
 }  // namespace
 
 // The list's view state, kept by the host per list identity.
@@ -159,7 +165,7 @@ d::Element QuorvaneList::recordList(std::shared_ptr<const RecordRows> recordData
     const auto rows = static_cast<std::size_t>(std::min<std::int64_t>(listSize, recordData->size()));
     auto makeRow = [self = *this, recordData, rows, state](std::size_t index) {
         return self.recordRow(recordData->at(index), index == 0, index + 1 == rows, state)
-            .listRowBackground(d::rectangle().fill(ui::Color(0, 0, 0, 0)));
+            .listRowBackground(clearRowBackground());
     };
     // Rows are kept across publishes while their inputs are unchanged, when the row builder says what it reads.
     std::function<d::AnyValue(std::size_t)> rowInput;
