@@ -33,7 +33,7 @@ Element ElementAccess::shell(const Element& element) {
 
 }  // namespace internal
 
-std::span<const Modifier> Element::modifiers() const { return modifiers_.items(); }
+std::span<const Modifier> Element::modifiers() const { return {modifiers_.data(), modifiers_.size()}; }
 
 Element& Element::add(Modifier&& modifier) {
     modifiers_.add(std::move(modifier));

@@ -35,11 +35,6 @@ void ModifierList::destroy(Block* block) noexcept {
     ::operator delete(block);
 }
 
-std::span<const Modifier> ModifierList::items() const {
-    if (block_ == nullptr) return {};
-    return {itemsOf(block_), block_->size};
-}
-
 void ModifierList::add(Modifier&& modifier) {
     // The acquire pairs with the release of sharers that dropped the block on other threads: what they read
     // is done before it is written here.

@@ -14,8 +14,8 @@
 #include "Platform/Declarative/Export.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
-#include <span>
 #include <utility>
 
 namespace platform::declarative {
@@ -40,8 +40,12 @@ public:
     }
     ~ModifierList() { release(block_); }
 
-    // The modifiers; empty while there is none. Valid until this object's next add.
-    std::span<const Modifier> items() const;
+    // The modifiers in declaration order and their count; null and 0 while there is none. Valid until this
+    // object's next add. (A span of them needs Modifier complete: Element::modifiers() makes it.)
+    const Modifier* data() const noexcept {
+        return block_ != nullptr ? reinterpret_cast<const Modifier*>(block_ + 1) : nullptr;
+    }
+    std::size_t size() const noexcept { return block_ != nullptr ? block_->size : 0; }
     // Appends `modifier`. Throws what allocating or copying a modifier throws; the list is then as it was.
     void add(Modifier&& modifier);
 
