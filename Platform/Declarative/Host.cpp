@@ -25,24 +25,34 @@ namespace {
 
 constexpr int kMaxPasses = 16;
 
-// One pass over the modifiers: every element of every build asks.
-bool hasLifecycle(const Element& element) {
-    // navigation stacks and disclosure groups, tasks and preference watchers (HostScreens.cpp)
-    if (element.kind() == ElementKind::navigationStack || element.kind() == ElementKind::disclosureGroup) {
-        return true;
+// What an element's modifiers ask of the host, read in one pass: every element of every build asks.
+struct ModifierNeeds {
+    // A modifier that contextFor reads.
+    bool changesContext = false;
+    // onAppear, onDisappear, onChange, a task or a preference watcher (HostScreens.cpp).
+    bool lifecycle = false;
+    // A sheet, alert or confirmation dialog (HostPresentations.cpp).
+    bool presentation = false;
+};
+
+ModifierNeeds needsOf(const Element& element) {
+    ModifierNeeds needs;
+    for (const Modifier& modifier : element.modifiers()) {
+        needs.changesContext = needs.changesContext || std::holds_alternative<Disabled>(modifier) ||
+                               std::holds_alternative<ButtonStyleChoice>(modifier);
+        needs.lifecycle = needs.lifecycle || std::holds_alternative<OnAppear>(modifier) ||
+                          std::holds_alternative<OnDisappear>(modifier) || std::holds_alternative<OnChange>(modifier) ||
+                          std::holds_alternative<Task>(modifier) || std::holds_alternative<OnPreferenceChange>(modifier);
+        needs.presentation = needs.presentation || std::holds_alternative<Sheet>(modifier) ||
+                             std::holds_alternative<Alert>(modifier) ||
+                             std::holds_alternative<ConfirmationDialog>(modifier);
     }
-    return std::any_of(element.modifiers().begin(), element.modifiers().end(), [](const Modifier& modifier) {
-        return std::holds_alternative<OnAppear>(modifier) || std::holds_alternative<OnDisappear>(modifier) ||
-               std::holds_alternative<OnChange>(modifier) || std::holds_alternative<Task>(modifier) ||
-               std::holds_alternative<OnPreferenceChange>(modifier);
-    });
+    return needs;
 }
 
-// Whether the element declares a modifier that contextFor reads.
-bool changesContext(const Element& element) {
-    return std::any_of(element.modifiers().begin(), element.modifiers().end(), [](const Modifier& modifier) {
-        return std::holds_alternative<Disabled>(modifier) || std::holds_alternative<ButtonStyleChoice>(modifier);
-    });
+// Navigation stacks and disclosure groups keep state of their own (HostScreens.cpp).
+bool keepsScreenState(const Element& element) {
+    return element.kind() == ElementKind::navigationStack || element.kind() == ElementKind::disclosureGroup;
 }
 
 // The context for an element's own content: `.disabled(true)` clears isEnabled; the innermost button style
@@ -452,9 +462,10 @@ bool HostCore::canKeep(const Boundary& boundary, const Element& element, const E
 
 void HostCore::expand(Element& element, KeyPath& key, const ExpansionContext& inherited, Pass& pass,
                       const Element* parent) {
+    const ModifierNeeds needs = needsOf(element);
     // Most elements pass their context on unchanged; only those that change it get a copy.
     std::optional<ExpansionContext> own;
-    if (changesContext(element)) {
+    if (needs.changesContext) {
         own = contextFor(element, inherited);
     }
     const ExpansionContext& context = own ? *own : inherited;
@@ -463,8 +474,8 @@ void HostCore::expand(Element& element, KeyPath& key, const ExpansionContext& in
     const bool isWindow = cutsRows(element, parent, context);
     const bool isRepresentable = element.kind() == ElementKind::representable;
     prepareChildren(element, key.text(), context);
-    if (!isComponent && !isStyledButton && !isWindow && !isRepresentable && !hasLifecycle(element) &&
-        !declaresPresentation(element) && !isRemoteImage(element)) {
+    if (!isComponent && !isStyledButton && !isWindow && !isRepresentable && !needs.lifecycle &&
+        !keepsScreenState(element) && !needs.presentation && !isRemoteImage(element)) {
         ElementAccess::setTrackedSlot(element, 0);
         expandChildren(element, key, context, pass);
         return;
@@ -482,7 +493,7 @@ void HostCore::expand(Element& element, KeyPath& key, const ExpansionContext& in
         ++representables_;
     }
     trackScreenElement(element, key.text());
-    if (declaresPresentation(element)) {
+    if (needs.presentation) {
         pass.presenters.push_back(record);
     }
     if (isRemoteImage(element)) {
