@@ -33,13 +33,9 @@ Element ElementAccess::shell(const Element& element) {
 
 }  // namespace internal
 
-const std::vector<Modifier>& Element::modifiers() const {
-    static const std::vector<Modifier> none;
-    const auto* all = modifiers_.get();
-    return all != nullptr ? *all : none;
-}
+std::span<const Modifier> Element::modifiers() const { return {modifiers_.data(), modifiers_.size()}; }
 
-Element& Element::add(Modifier modifier) {
+Element& Element::add(Modifier&& modifier) {
     modifiers_.add(std::move(modifier));
     return *this;
 }

@@ -28,6 +28,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -61,7 +62,7 @@ public:
     const S& spec() const;
 
     const std::vector<Element>& children() const { return children_; }
-    const std::vector<Modifier>& modifiers() const;
+    std::span<const Modifier> modifiers() const;
     // The last-declared modifier of type M, or null (Modifiers.h).
     template <class M>
     const M* modifier() const;
@@ -272,7 +273,7 @@ public:
 private:
     friend struct internal::ElementAccess;
 
-    Element& add(Modifier modifier);
+    Element& add(Modifier&& modifier);
 
     ElementKind kind_ = ElementKind::empty;
     // Set by the host on the elements of its tree (ElementAccess): the slot of the element's record in the

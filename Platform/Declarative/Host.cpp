@@ -25,24 +25,34 @@ namespace {
 
 constexpr int kMaxPasses = 16;
 
-// One pass over the modifiers: every element of every build asks.
-bool hasLifecycle(const Element& element) {
-    // navigation stacks and disclosure groups, tasks and preference watchers (HostScreens.cpp)
-    if (element.kind() == ElementKind::navigationStack || element.kind() == ElementKind::disclosureGroup) {
-        return true;
+// What an element's modifiers ask of the host, read in one pass: every element of every build asks.
+struct ModifierNeeds {
+    // A modifier that contextFor reads.
+    bool changesContext = false;
+    // onAppear, onDisappear, onChange, a task or a preference watcher (HostScreens.cpp).
+    bool lifecycle = false;
+    // A sheet, alert or confirmation dialog (HostPresentations.cpp).
+    bool presentation = false;
+};
+
+ModifierNeeds needsOf(const Element& element) {
+    ModifierNeeds needs;
+    for (const Modifier& modifier : element.modifiers()) {
+        needs.changesContext = needs.changesContext || std::holds_alternative<Disabled>(modifier) ||
+                               std::holds_alternative<ButtonStyleChoice>(modifier);
+        needs.lifecycle = needs.lifecycle || std::holds_alternative<OnAppear>(modifier) ||
+                          std::holds_alternative<OnDisappear>(modifier) || std::holds_alternative<OnChange>(modifier) ||
+                          std::holds_alternative<Task>(modifier) || std::holds_alternative<OnPreferenceChange>(modifier);
+        needs.presentation = needs.presentation || std::holds_alternative<Sheet>(modifier) ||
+                             std::holds_alternative<Alert>(modifier) ||
+                             std::holds_alternative<ConfirmationDialog>(modifier);
     }
-    return std::any_of(element.modifiers().begin(), element.modifiers().end(), [](const Modifier& modifier) {
-        return std::holds_alternative<OnAppear>(modifier) || std::holds_alternative<OnDisappear>(modifier) ||
-               std::holds_alternative<OnChange>(modifier) || std::holds_alternative<Task>(modifier) ||
-               std::holds_alternative<OnPreferenceChange>(modifier);
-    });
+    return needs;
 }
 
-// Whether the element declares a modifier that contextFor reads.
-bool changesContext(const Element& element) {
-    return std::any_of(element.modifiers().begin(), element.modifiers().end(), [](const Modifier& modifier) {
-        return std::holds_alternative<Disabled>(modifier) || std::holds_alternative<ButtonStyleChoice>(modifier);
-    });
+// Navigation stacks and disclosure groups keep state of their own (HostScreens.cpp).
+bool keepsScreenState(const Element& element) {
+    return element.kind() == ElementKind::navigationStack || element.kind() == ElementKind::disclosureGroup;
 }
 
 // The context for an element's own content: `.disabled(true)` clears isEnabled; the innermost button style
@@ -76,6 +86,18 @@ void collectActions(const Element& element, std::vector<std::function<void()>>& 
     for (const Element& child : element.children()) {
         collectActions<M>(child, into);
     }
+}
+
+// The body a custom button style draws around the boundary's label. The label is lent to the configuration
+// and taken back, also when the style throws.
+Element styledButtonBody(Boundary& boundary, ButtonRole role) {
+    ButtonStyleConfiguration configuration{std::move(boundary.label), boundary.isPressed, role};
+    struct GiveBack {
+        Boundary& boundary;
+        ButtonStyleConfiguration& configuration;
+        ~GiveBack() { boundary.label = std::move(configuration.label); }
+    } giveBack{boundary, configuration};
+    return boundary.context.buttonStyle->makeBody(configuration);
 }
 
 void runAll(const std::vector<std::function<void()>>& actions) {
@@ -405,8 +427,7 @@ void HostCore::build(Boundary& boundary, KeyPath& key, Pass& pass) {
         boundary.observations = std::move(boundary.nextObservations);
         boundary.nextObservations.clear();
     } else {
-        content = boundary.context.buttonStyle->makeBody(
-            ButtonStyleConfiguration{boundary.label, boundary.isPressed, element.spec<ButtonSpec>().role});
+        content = styledButtonBody(boundary, element.spec<ButtonSpec>().role);
     }
     std::vector<Element>& children = ElementAccess::children(element);
     children.clear();
@@ -441,9 +462,10 @@ bool HostCore::canKeep(const Boundary& boundary, const Element& element, const E
 
 void HostCore::expand(Element& element, KeyPath& key, const ExpansionContext& inherited, Pass& pass,
                       const Element* parent) {
+    const ModifierNeeds needs = needsOf(element);
     // Most elements pass their context on unchanged; only those that change it get a copy.
     std::optional<ExpansionContext> own;
-    if (changesContext(element)) {
+    if (needs.changesContext) {
         own = contextFor(element, inherited);
     }
     const ExpansionContext& context = own ? *own : inherited;
@@ -452,8 +474,8 @@ void HostCore::expand(Element& element, KeyPath& key, const ExpansionContext& in
     const bool isWindow = cutsRows(element, parent, context);
     const bool isRepresentable = element.kind() == ElementKind::representable;
     prepareChildren(element, key.text(), context);
-    if (!isComponent && !isStyledButton && !isWindow && !isRepresentable && !hasLifecycle(element) &&
-        !declaresPresentation(element) && !isRemoteImage(element)) {
+    if (!isComponent && !isStyledButton && !isWindow && !isRepresentable && !needs.lifecycle &&
+        !keepsScreenState(element) && !needs.presentation && !isRemoteImage(element)) {
         ElementAccess::setTrackedSlot(element, 0);
         expandChildren(element, key, context, pass);
         return;
@@ -471,7 +493,7 @@ void HostCore::expand(Element& element, KeyPath& key, const ExpansionContext& in
         ++representables_;
     }
     trackScreenElement(element, key.text());
-    if (declaresPresentation(element)) {
+    if (needs.presentation) {
         pass.presenters.push_back(record);
     }
     if (isRemoteImage(element)) {
@@ -498,7 +520,9 @@ void HostCore::expand(Element& element, KeyPath& key, const ExpansionContext& in
     boundary->element = &element;
     boundary->context = context;
     if (isStyledButton) {
-        boundary->label = element.children().empty() ? Element() : element.children().front();
+        // The build below replaces the declared label with the style's body: the label moves into the boundary.
+        std::vector<Element>& children = ElementAccess::children(element);
+        boundary->label = children.empty() ? Element() : std::move(children.front());
     }
     if (isWindow) {
         if (boundary->window == nullptr) {

@@ -25,6 +25,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <variant>
 #include <vector>
@@ -170,12 +171,9 @@ struct Modifier
 
 template <class M>
 const M* Element::modifier() const {
-    const std::vector<Modifier>* all = modifiers_.get();
-    if (all == nullptr) {
-        return nullptr;
-    }
-    for (auto it = all->rbegin(); it != all->rend(); ++it) {
-        if (const M* found = std::get_if<M>(&*it)) {
+    const Modifier* all = modifiers_.data();
+    for (std::size_t index = modifiers_.size(); index > 0; --index) {
+        if (const M* found = std::get_if<M>(&all[index - 1])) {
             return found;
         }
     }
@@ -185,11 +183,7 @@ const M* Element::modifier() const {
 template <class M>
 std::vector<const M*> Element::modifiersOf() const {
     std::vector<const M*> found;
-    const std::vector<Modifier>* all = modifiers_.get();
-    if (all == nullptr) {
-        return found;
-    }
-    for (const Modifier& modifier : *all) {
+    for (const Modifier& modifier : std::span<const Modifier>(modifiers_.data(), modifiers_.size())) {
         if (const M* match = std::get_if<M>(&modifier)) {
             found.push_back(match);
         }

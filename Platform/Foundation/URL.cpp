@@ -275,11 +275,31 @@ std::string percentEncode(std::string_view text, URLPosition position) {
     return percentEncode(text, allowedCharacters(position));
 }
 
-URL::URL(std::string text) : text_(std::move(text)) {}
+URL::URL(std::string text) : text_(std::move(text)), layout_(layoutOf(text_).value()) {}
+
+std::optional<URL::Layout> URL::layoutOf(std::string_view text) {
+    const std::optional<Parts> parsed = parse(text);
+    if (!parsed) return std::nullopt;
+    const Parts& parts = *parsed;
+    // Offsets from the text's start: they hold for every copy of the text.
+    const auto slice = [text](std::optional<std::string_view> part) {
+        if (!part) return Slice{};
+        return Slice{part->empty() ? 0 : std::size_t(part->data() - text.data()), part->size()};
+    };
+    return Layout{slice(parts.scheme), slice(parts.authority), slice(parts.userInfo), slice(parts.host),
+                  slice(parts.port),   slice(parts.path),      slice(parts.query),    slice(parts.fragment)};
+}
+
+std::optional<std::string_view> URL::part(const Slice& slice) const {
+    if (slice.begin == npos) return std::nullopt;
+    return std::string_view(text_).substr(slice.begin, slice.size);
+}
 
 std::optional<URL> URL::fromString(std::string_view text) {
-    if (text.empty() || !parse(text)) return std::nullopt;
-    return URL(std::string(text));
+    if (text.empty()) return std::nullopt;
+    auto layout = layoutOf(text);
+    if (!layout) return std::nullopt;
+    return URL(std::string(text), *layout);
 }
 
 std::optional<URL> URL::fromString(std::string_view reference, const URL& base) {
@@ -319,20 +339,20 @@ URL URL::fileURL(std::string_view absolutePath) {
 }
 
 std::optional<std::string> URL::scheme() const {
-    auto scheme = partsOf(text_).scheme;
+    auto scheme = part(layout_.scheme);
     if (!scheme) return std::nullopt;
     return lowercased(*scheme);
 }
 
 std::optional<std::string> URL::host() const {
-    auto host = partsOf(text_).host;
+    auto host = part(layout_.host);
     if (!host || host->empty()) return std::nullopt;
     if (host->starts_with("[")) return lowercased(host->substr(1, host->size() - 2));
     return lowercased(decodedOrRaw(*host));
 }
 
 std::optional<int> URL::port() const {
-    auto port = partsOf(text_).port;
+    auto port = part(layout_.port);
     if (!port || port->empty()) return std::nullopt;
     return std::stoi(std::string(*port));
 }
@@ -356,24 +376,24 @@ bool URL::isSameOrigin(const URL& other) const {
            effectivePort(*this) == effectivePort(other);
 }
 
-std::string URL::path() const { return decodedOrRaw(partsOf(text_).path); }
+std::string URL::path() const { return decodedOrRaw(pathPart()); }
 
-std::string URL::percentEncodedPath() const { return std::string(partsOf(text_).path); }
+std::string URL::percentEncodedPath() const { return std::string(pathPart()); }
 
 std::optional<std::string> URL::query() const {
-    auto query = partsOf(text_).query;
+    auto query = part(layout_.query);
     if (!query) return std::nullopt;
     return std::string(*query);
 }
 
 std::optional<std::string> URL::fragment() const {
-    auto fragment = partsOf(text_).fragment;
+    auto fragment = part(layout_.fragment);
     if (!fragment) return std::nullopt;
     return std::string(*fragment);
 }
 
 std::string URL::lastPathComponent() const {
-    std::string_view path = partsOf(text_).path;
+    std::string_view path = pathPart();
     while (path.size() > 1 && path.ends_with("/")) path.remove_suffix(1);
     if (path == "/") return "/";
     auto slash = path.rfind('/');

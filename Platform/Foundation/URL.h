@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace platform::foundation {
@@ -83,9 +84,27 @@ public:
     bool operator==(const URL& other) const { return text_ == other.text_; }
 
 private:
+    // Where one part lies in the text; an absent part begins at npos.
+    struct Slice {
+        std::size_t begin = std::string_view::npos;
+        std::size_t size = 0;
+    };
+    // Where each part lies, found once when the URL is made, so that reading a part parses nothing.
+    struct Layout {
+        Slice scheme, authority, userInfo, host, port, path, query, fragment;
+    };
+
+    // REQUIRES: `text` parses.
     explicit URL(std::string text);
+    URL(std::string text, Layout layout) : text_(std::move(text)), layout_(layout) {}
+    // Where the parts of `text` lie; nothing when it does not parse.
+    static std::optional<Layout> layoutOf(std::string_view text);
+    std::optional<std::string_view> part(const Slice& slice) const;
+    std::string_view pathPart() const { return *part(layout_.path); }
+
     friend class URLComponents;
     std::string text_;
+    Layout layout_;
 };
 
 struct PLATFORM_FOUNDATION_EXPORT URLQueryItem {

@@ -48,7 +48,11 @@ struct Image::State {
 
 uint32_t Bitmap::pixel(int x, int y) const { return premultipliedARGB.at(size_t(y) * size_t(width) + size_t(x)); }
 
-Image::Image() : state_(std::make_shared<const State>()) {}
+Image::Image() {
+    // Never destroyed: images are made and dropped on any thread, also while the process exits.
+    static const auto* const empty = new std::shared_ptr<const State>(std::make_shared<const State>());
+    state_ = *empty;
+}
 
 Image::Image(std::shared_ptr<const State> state) : state_(std::move(state)) {}
 

@@ -55,7 +55,7 @@ struct PLATFORM_UI_EXPORT Bitmap {
 
 class PLATFORM_UI_EXPORT Image {
 public:
-    // The empty image: no bitmap, size 0 x 0.
+    // The empty image: no bitmap, size 0 x 0. Every empty image is a copy of one value, made once.
     Image();
 
     // The asset `name` of `bundle`: its sharpest file of "<name>@3x", "<name>@2x" and "<name>" (each
@@ -93,7 +93,7 @@ public:
     ResizingMode resizingMode() const;
     Image resizable(EdgeInsets capInsets = {}, ResizingMode mode = ResizingMode::stretch) const;
 
-    // Whether both are copies of one value (made by the same call).
+    // Whether both are copies of one value (made by the same call; all empty images are one value).
     bool isSameObject(const Image& other) const;
     // Same source (kind, name, bundle, configuration, pixels) and same options.
     bool operator==(const Image& other) const;

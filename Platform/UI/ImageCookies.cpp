@@ -35,8 +35,10 @@ void ImageCookies::clear() {
 }
 
 std::optional<std::string> ImageCookies::header(const foundation::URL& url, RemoteImageOptions options) const {
+    // The URL's parts are parsed from its text on each ask: only a load that asks for cookies reads them.
+    if (!options.sendsStoredCookies || url.scheme() != "https") return std::nullopt;
     const auto host = url.host();
-    if (!options.sendsStoredCookies || url.scheme() != "https" || !host) return std::nullopt;
+    if (!host) return std::nullopt;
     const auto now = dispatch::currentClock().uptime();
     std::string line;
     std::lock_guard lock(mutex_);

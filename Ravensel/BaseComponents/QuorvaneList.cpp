@@ -33,6 +33,32 @@ d::Element listText(const std::string& text) {
     return d::component<QuorvaneText>(text, 16, QVFontWeight::regular, std::string(QVFontConstants::defaultColor));
 }
 
+// The rounded outer corners of a fullscreen list's rows (RoundedCorner): the first row's top ones, the last
+// row's bottom ones, none for the others. Made once; the rows' copies share them.
+enum class CornerEdge { none, top, bottom };
+
+const d::Element& rowCorners(CornerEdge edge) {
+    using Corners = ui::RectCorners;
+    static const d::Element none = RoundedCorner{kCornerRadius, Corners{0}}.shape();
+    static const d::Element top =
+        RoundedCorner{kCornerRadius, Corners(std::uint8_t(Corners::topLeft) | std::uint8_t(Corners::topRight))}.shape();
+    static const d::Element bottom =
+        RoundedCorner{kCornerRadius,
+                      Corners(std::uint8_t(Corners::bottomLeft) | std::uint8_t(Corners::bottomRight))}.shape();
+    switch (edge) {
+        case CornerEdge::top: return top;
+        case CornerEdge::bottom: return bottom;
+        case CornerEdge::none: break;
+    }
+    return none;
+}
+
+// Every record row's background: made once, its copies share it.
+const d::Element& clearRowBackground() {
+    static const d::Element background = d::rectangle().fill(ui::Color(0, 0, 0, 0));
+    return background;
+}
+
 }  // namespace
 
 // The list's view state, kept by the host per list identity.
@@ -159,7 +185,7 @@ d::Element QuorvaneList::recordList(std::shared_ptr<const RecordRows> recordData
     const auto rows = static_cast<std::size_t>(std::min<std::int64_t>(listSize, recordData->size()));
     auto makeRow = [self = *this, recordData, rows, state](std::size_t index) {
         return self.recordRow(recordData->at(index), index == 0, index + 1 == rows, state)
-            .listRowBackground(d::rectangle().fill(ui::Color(0, 0, 0, 0)));
+            .listRowBackground(clearRowBackground());
     };
     // Rows are kept across publishes while their inputs are unchanged, when the row builder says what it reads.
     std::function<d::AnyValue(std::size_t)> rowInput;
@@ -210,15 +236,8 @@ d::Element QuorvaneList::recordRow(const RecordRepresentation& record, bool isFi
                    .swipeActions(HorizontalEdge::trailing, false, std::move(trailing))
                    .swipeActions(HorizontalEdge::leading, true, std::move(leading));
     if (!fullscreen) return row;
-    const auto none = ui::RectCorners{0};
-    row = cornerRadius(std::move(row), kCornerRadius,
-                       isFirst ? ui::RectCorners(std::uint8_t(ui::RectCorners::topLeft) |
-                                                 std::uint8_t(ui::RectCorners::topRight))
-                               : none);
-    row = cornerRadius(std::move(row), kCornerRadius,
-                       isLast ? ui::RectCorners(std::uint8_t(ui::RectCorners::bottomLeft) |
-                                                std::uint8_t(ui::RectCorners::bottomRight))
-                              : none);
+    row.clipShape(rowCorners(isFirst ? CornerEdge::top : CornerEdge::none), true);
+    row.clipShape(rowCorners(isLast ? CornerEdge::bottom : CornerEdge::none), true);
     return std::move(row).padding(ui::Edges::bottom, isLast ? 16 : 0);
 }
 

@@ -109,18 +109,19 @@ d::Element QuorvaneRecordRow::RecordRow() const {
 
 d::Element QuorvaneRecordRow::RowIcon() const { return recordIcon(record.iconUrl(), record.iconColor()); }
 
-d::Element QuorvaneRecordRow::line(const std::string& text, const ui::Color& color, const ui::Font& font) const {
-    return searchTerm ? d::text(highlightedText(text, color, font)) : d::text(text);
+d::Element QuorvaneRecordRow::line(std::string text, const ui::Color& color, const ui::Font& font) const {
+    return searchTerm ? d::text(highlightedText(text, color, font)) : d::text(std::move(text));
 }
 
 d::Element QuorvaneRecordRow::RowText() const {
     std::vector<d::Element> lines;
+    lines.reserve(3);
     const d::FrameSpec lineFrame{.minHeight = 21, .alignment = d::Alignment::leading};
     const auto& mainColor = ColorPalette::paletteNeutral10();
     const auto& subColor = ColorPalette::paletteNeutral50();
-    const auto main = getValueForMainField();
+    auto main = getValueForMainField();
     if (!main.empty()) {
-        lines.push_back(line(main, mainColor, mainFont())
+        lines.push_back(line(std::move(main), mainColor, mainFont())
                             .foregroundColor(mainColor)
                             .font(mainFont())
                             .lineLimit(1)
@@ -131,9 +132,9 @@ d::Element QuorvaneRecordRow::RowText() const {
     const std::pair<const char*, const char*> subLines[] = {{kSubField1, "record_text"},
                                                             {kSubField2, "record_sub_text"}};
     for (const auto& [role, identifier] : subLines) {
-        const auto value = getValueForField(role);
+        auto value = getValueForField(role);
         if (!value || value->empty()) continue;
-        lines.push_back(line(*value, subColor, subFont())
+        lines.push_back(line(std::move(*value), subColor, subFont())
                             .foregroundColor(subColor)
                             .lineLimit(1)
                             .frame(lineFrame)

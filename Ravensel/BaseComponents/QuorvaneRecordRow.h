@@ -59,7 +59,7 @@ private:
     platform::declarative::Element RowIcon() const;
     platform::declarative::Element RowText() const;
     platform::declarative::Element StencilView(platform::declarative::BuildContext& ctx) const;
-    platform::declarative::Element line(const std::string& text, const platform::ui::Color& color,
+    platform::declarative::Element line(std::string text, const platform::ui::Color& color,
                                         const platform::ui::Font& font) const;
 };
 

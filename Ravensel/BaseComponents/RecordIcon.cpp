@@ -8,6 +8,16 @@ namespace ravensel {
 
 namespace d = platform::declarative;
 
+namespace {
+
+// Every icon clips to the same shape: made once, its copies share it.
+const d::Element& iconShape() {
+    static const d::Element shape = d::roundedRectangle(4, d::CornerStyle::continuous);
+    return shape;
+}
+
+}  // namespace
+
 d::Element recordIcon(const std::optional<std::string>& iconUrl, const std::optional<std::string>& iconColor) {
     d::Element icon;
     if (iconUrl && iconColor) {
@@ -20,7 +30,7 @@ d::Element recordIcon(const std::optional<std::string>& iconUrl, const std::opti
     }
     return std::move(icon)
         .aspectRatio(std::nullopt, d::ContentMode::fit)
-        .clipShape(d::roundedRectangle(4, d::CornerStyle::continuous))
+        .clipShape(iconShape())
         .accessibilityIdentifier("icon");
 }
 

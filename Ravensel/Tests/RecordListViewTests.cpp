@@ -90,6 +90,44 @@ TEST_F(RecordListViewTest, TheErrorCardRetriesAndTheTitleStaysAbove) {
     EXPECT_EQ(ui.text(ui.root()), "My Accounts 0011 0012");
 }
 
+// A fullscreen list rounds its outer corners: the first row's top ones, the last row's bottom ones (with room
+// below it); every row clips twice, the rows between to no rounded corner.
+TEST_F(RecordListViewTest, AFullscreenListRoundsTheTopOfItsFirstRowAndTheBottomOfItsLast) {
+    using Corners = platform::ui::RectCorners;
+    const Corners none{0};
+    const Corners top = Corners::topLeft | Corners::topRight;
+    const Corners bottom = Corners::bottomLeft | Corners::bottomRight;
+    struct Case {
+        int records;
+        std::vector<std::pair<Corners, Corners>> clips;
+    } cases[] = {
+        {1, {{top, bottom}}},
+        {2, {{top, none}, {none, bottom}}},
+        {4, {{top, none}, {none, none}, {none, none}, {none, bottom}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.records);
+        platform = std::make_unique<testing::ListPlatform>();
+        showList(listNode(R"({"objectApiName": "Account", "size": 10})"), numberedRows(c.records),
+                 {{"fullscreen", true}});
+        const auto& rows = driver->find("list_viewmore").element().children();
+        ASSERT_EQ(rows.size(), c.clips.size());
+        for (std::size_t index = 0; index < rows.size(); ++index) {
+            const auto clips = rows[index].modifiersOf<d::ClipShape>();
+            ASSERT_EQ(clips.size(), 2u);
+            for (const auto* clip : clips) {
+                EXPECT_EQ(clip->shape.spec<d::ShapeSpec>().kind, d::ShapeKind::roundedCorners);
+                EXPECT_EQ(clip->shape.spec<d::ShapeSpec>().cornerSize, (platform::ui::Size{8, 8}));
+            }
+            EXPECT_EQ(clips[0]->shape.spec<d::ShapeSpec>().corners, c.clips[index].first) << "row " << index;
+            EXPECT_EQ(clips[1]->shape.spec<d::ShapeSpec>().corners, c.clips[index].second) << "row " << index;
+            const auto* padding = rows[index].modifier<d::Padding>();
+            ASSERT_NE(padding, nullptr);
+            EXPECT_EQ(padding->length, index + 1 == rows.size() ? 16 : 0);
+        }
+    }
+}
+
 TEST_F(RecordListViewTest, AnEmptyListShowsTheNoDataText) {
     auto& ui = showList(listNode(R"({"objectApiName": "Account", "title": ""})"), {});
     EXPECT_EQ(ui.text(ui.root()), testing::shippedText("rvl_no_data"));

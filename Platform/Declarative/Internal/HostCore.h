@@ -275,7 +275,6 @@ private:
     void deliverPreferences();
 
     // Presentations (HostPresentations.cpp).
-    static bool declaresPresentation(const Element& element);
     void buildPresentation(Boundary& boundary, KeyPath& key, Pass& pass);
     void reconcilePresentations(Pass& pass);
     void openPresentations(const std::string& ownerKey, const Element& owner, std::vector<std::function<void()>>& after);

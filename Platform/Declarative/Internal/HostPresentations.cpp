@@ -9,7 +9,6 @@
 #include "Platform/Declarative/Internal/TreeText.h"
 #include "Platform/Declarative/Modifiers.h"
 
-#include <algorithm>
 #include <cstdio>
 
 namespace platform::declarative::internal {
@@ -105,13 +104,6 @@ void runActions(const std::vector<std::function<void()>>& actions) {
 }
 
 }  // namespace
-
-bool HostCore::declaresPresentation(const Element& element) {
-    return std::any_of(element.modifiers().begin(), element.modifiers().end(), [](const Modifier& modifier) {
-        return std::holds_alternative<Sheet>(modifier) || std::holds_alternative<Alert>(modifier) ||
-               std::holds_alternative<ConfirmationDialog>(modifier);
-    });
-}
 
 const Element* HostCore::presentationHolder(const std::string& key) const {
     for (const auto& open : presentations_) {

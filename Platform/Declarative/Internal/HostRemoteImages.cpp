@@ -11,8 +11,12 @@ namespace platform::declarative::internal {
 
 namespace {
 
-// The element as the record says it is now: its phase and, once loaded, its image.
+// The element as the record says it is now: its phase and, once loaded, its image. An element that already
+// says so (a load that just started on an element declared loading) keeps its payload.
 void applyLoad(Element& element, const RemoteImageLoad& load) {
+    if (!load.image && element.spec<ImageSpec>().remote->phase == load.phase) {
+        return;
+    }
     ImageSpec spec = element.spec<ImageSpec>();
     spec.remote->phase = load.phase;
     if (load.image) {
@@ -28,21 +32,22 @@ bool HostCore::isRemoteImage(const Element& element) {
 }
 
 void HostCore::mountRemoteImage(Tracked& record, const ExpansionContext& context) {
-    const RemoteImageSpec remote = *record.element->spec<ImageSpec>().remote;
-    const std::string& url = remote.url;
-    if (record.remoteImage && record.remoteImage->url == url) {
+    // Read before applyLoad, which may replace the payload it lies in.
+    const RemoteImageSpec& declared = *record.element->spec<ImageSpec>().remote;
+    if (record.remoteImage && record.remoteImage->url == declared.url) {
         applyLoad(*record.element, *record.remoteImage);
         return;
     }
+    const ui::RemoteImageOptions options = declared.options;
     cancelRemoteImage(record);
     record.remoteImage = std::make_unique<RemoteImageLoad>();
     RemoteImageLoad& load = *record.remoteImage;
-    load.url = url;
+    load.url = declared.url;
     load.generation = ++remoteGeneration_;
     load.loader = context.environment->imageLoader ? context.environment->imageLoader : ui::ImageLoader::shared();
     applyLoad(*record.element, load);
     load.token = load.loader->load(
-        url, remote.options,
+        load.url, options,
         [weak = weak_from_this(), slot = record.slot, generation = load.generation](std::optional<ui::Image> image) {
             DISPATCH_ASSERT_MAIN_THREAD();
             if (auto core = weak.lock()) {

@@ -1,19 +1,22 @@
 // The modifiers of one element, in declaration order, shared with the element's copies: copying shares the
-// list instead of copying each modifier (a host keeps and copies the rows it built). The list is changed in
-// place only while it is this object's alone: a copy marks both sides as sharing it, and a sharing side that
-// adds a modifier takes a new list with the modifiers it had and the new one. So a copy never sees a later
-// add to another, and an add whose copy of the modifiers throws leaves both sides as they were, leaking
-// nothing. Once marked, a side copies at its next add even after the others are gone.
+// list instead of copying each modifier (a host keeps and copies the rows it built). The modifiers live in
+// one block with their count and the number of lists that share it, so a list costs one allocation. The
+// block is changed in place only while it is this object's alone; a sharing side that adds a modifier takes
+// a new block with the modifiers it had and the new one. So a copy never sees a later add to another, and an
+// add whose copy of the modifiers throws leaves both sides as they were, leaking nothing. A block that is
+// full moves its modifiers into one twice its size.
 //
-// Thread safety: as Element's values. Copies may be read, copied and dropped on any threads at once (a copy
-// marks its source atomically); one object is changed by one thread at a time, and a copy made on another
+// Thread safety: as Element's values. Copies may be read, copied and dropped on any threads at once (the
+// count of sharers is atomic); one object is changed by one thread at a time, and a copy made on another
 // thread is ordered before the source's next add by whatever handed the source over.
 #pragma once
 
+#include "Platform/Declarative/Export.h"
+
 #include <atomic>
-#include <memory>
+#include <cstddef>
+#include <cstdint>
 #include <utility>
-#include <vector>
 
 namespace platform::declarative {
 
@@ -21,44 +24,52 @@ struct Modifier;
 
 namespace internal {
 
-class ModifierList {
+class PLATFORM_DECLARATIVE_EXPORT ModifierList {
 public:
     ModifierList() = default;
-    ModifierList(const ModifierList& other) noexcept : items_(other.items_), shared_(items_ != nullptr) {
-        other.markShared();
-    }
-    ModifierList(ModifierList&& other) noexcept
-        : items_(std::move(other.items_)), shared_(other.shared_.exchange(false, std::memory_order_relaxed)) {}
+    ModifierList(const ModifierList& other) noexcept : block_(other.block_) { retain(block_); }
+    ModifierList(ModifierList&& other) noexcept : block_(std::exchange(other.block_, nullptr)) {}
     ModifierList& operator=(const ModifierList& other) noexcept {
-        if (this != &other) {
-            items_ = other.items_;
-            shared_.store(items_ != nullptr, std::memory_order_relaxed);
-            other.markShared();
-        }
+        retain(other.block_);
+        release(std::exchange(block_, other.block_));
         return *this;
     }
     ModifierList& operator=(ModifierList&& other) noexcept {
-        if (this != &other) {
-            items_ = std::move(other.items_);
-            shared_.store(other.shared_.exchange(false, std::memory_order_relaxed), std::memory_order_relaxed);
-        }
+        if (this != &other) release(std::exchange(block_, std::exchange(other.block_, nullptr)));
         return *this;
     }
-    ~ModifierList() = default;
+    ~ModifierList() { release(block_); }
 
-    // The modifiers, or null while there is none.
-    const std::vector<Modifier>* get() const { return items_.get(); }
+    // The modifiers in declaration order and their count; null and 0 while there is none. Valid until this
+    // object's next add. (A span of them needs Modifier complete: Element::modifiers() makes it.)
+    const Modifier* data() const noexcept {
+        return block_ != nullptr ? reinterpret_cast<const Modifier*>(block_ + 1) : nullptr;
+    }
+    std::size_t size() const noexcept { return block_ != nullptr ? block_->size : 0; }
     // Appends `modifier`. Throws what allocating or copying a modifier throws; the list is then as it was.
-    void add(Modifier modifier);
+    void add(Modifier&& modifier);
 
 private:
-    void markShared() const {
-        if (items_ != nullptr) shared_.store(true, std::memory_order_relaxed);
-    }
+    // The head of a block; its modifiers follow it in the same allocation (ModifierList.cpp).
+    struct alignas(16) Block {
+        std::atomic<std::uint32_t> sharers{1};
+        std::uint32_t size = 0;
+        std::uint32_t capacity = 0;
+    };
 
-    std::shared_ptr<std::vector<Modifier>> items_;
-    // Whether a copy may share items_: set on both sides by a copy, cleared when add() takes a new list.
-    mutable std::atomic<bool> shared_{false};
+    static void retain(Block* block) noexcept {
+        if (block != nullptr) block->sharers.fetch_add(1, std::memory_order_relaxed);
+    }
+    static void release(Block* block) noexcept {
+        if (block != nullptr && block->sharers.fetch_sub(1, std::memory_order_acq_rel) == 1) destroy(block);
+    }
+    // Destroys the modifiers of a block no list shares any more and frees it.
+    static void destroy(Block* block) noexcept;
+    // A new block with room for `capacity` modifiers and none in it. Throws what allocating throws.
+    static Block* allocate(std::uint32_t capacity);
+    static Modifier* itemsOf(Block* block) noexcept;
+
+    Block* block_ = nullptr;
 };
 
 }  // namespace internal

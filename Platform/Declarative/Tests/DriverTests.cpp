@@ -52,6 +52,32 @@ TEST_F(DriverTest, PressAndReleaseDrawTheStyleWithIsPressedAndTheActionRunsOnRel
     EXPECT_EQ(taps, 1);
 }
 
+TEST_F(DriverTest, AStyledButtonDrawsItsLatestDeclaredLabelWhenPressedReleasedAndRedeclared) {
+    std::optional<StateRef<std::string>> title;
+    Host host(parent([&](BuildContext& ctx) {
+        title = ctx.state<std::string>("title", "Sync");
+        return vstack({}, button([] {}, text(title->get()).accessibilityIdentifier("label")).accessibilityIdentifier("sync"))
+            .buttonStyle(std::make_shared<PressedGreyStyle>());
+    }));
+    Driver driver(host, clock);
+    driver.settle();
+    EXPECT_EQ(driver.text(driver.find("sync")), "Sync");
+
+    driver.press(driver.find("sync"));
+    EXPECT_EQ(driver.text(driver.find("sync")), "Sync") << "the pressed body draws the same label";
+    EXPECT_EQ(driver.find("label").element().kind(), ElementKind::text);
+    driver.release(driver.find("sync"));
+    EXPECT_EQ(driver.text(driver.find("sync")), "Sync");
+
+    title->set("Sync now");
+    driver.settle();
+    EXPECT_EQ(driver.text(driver.find("sync")), "Sync now") << "a new declaration brings its label";
+    driver.press(driver.find("sync"));
+    EXPECT_EQ(driver.text(driver.find("sync")), "Sync now");
+    driver.release(driver.find("sync"));
+    EXPECT_EQ(driver.text(driver.find("sync")), "Sync now");
+}
+
 TEST_F(DriverTest, PullToRefreshRunsTheNearestRefreshableAction) {
     Log log = makeLog();
     Host host(vstack({}, text("title").accessibilityIdentifier("title"),

@@ -258,16 +258,24 @@ TEST(SharedModifiers, AnAddWhoseCopyThrowsLeavesBothElementsAsTheyWere) {
 }
 
 // An element whose list no copy shares appends to it in place: rows chain many modifiers, and a new list
-// an add would copy every modifier declared before it.
+// at each add would copy every modifier declared before it. A full list moves into one twice its size, so
+// a chain of n modifiers makes about log2(n) lists.
 TEST(SharedModifiers, AnElementNoCopySharesAddsToItsOwnList) {
     Element row = text("row").opacity(0.1);
-    const std::vector<Modifier>* list = &row.modifiers();
+    const Modifier* list = row.modifiers().data();
     row.opacity(0.2).padding(4).opacity(0.3);
-    EXPECT_EQ(&row.modifiers(), list);
+    EXPECT_EQ(row.modifiers().data(), list);
     Element moved = std::move(row);
-    moved.opacity(0.4);
-    EXPECT_EQ(&moved.modifiers(), list);
-    EXPECT_EQ(opacities(moved), (std::vector<double>{0.1, 0.2, 0.3, 0.4}));
+    EXPECT_EQ(moved.modifiers().data(), list);
+    std::vector<const Modifier*> places{list};
+    for (int add = 0; add < 60; ++add) {
+        moved.opacity(1);
+        if (moved.modifiers().data() != places.back()) places.push_back(moved.modifiers().data());
+    }
+    EXPECT_LE(places.size(), 5u) << "64 modifiers in at most 5 lists";
+    EXPECT_EQ(moved.modifiers().size(), 64u);
+    EXPECT_EQ(opacities(moved).front(), 0.1);
+    EXPECT_NE(moved.modifier<Padding>(), nullptr);
 }
 
 // Every way of sharing an element's list (after adds made in place) keeps the later adds of either side

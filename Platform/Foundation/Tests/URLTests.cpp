@@ -4,6 +4,8 @@
 
 #include <stdexcept>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 namespace platform::foundation {
 namespace {
@@ -99,6 +101,48 @@ TEST(URLTest, ReportsComponents) {
     EXPECT_EQ(URL::fromString("http://h:/")->port(), std::nullopt);
     EXPECT_EQ(URL::fromString("http://h:000080/")->port(), 80);
     EXPECT_EQ(URL::fromString("http://h:00000000000065535/")->port(), 65535);
+}
+
+// The parts a URL reads, as one value.
+auto partsRead(const URL& url) {
+    return std::make_tuple(url.scheme(), url.host(), url.port(), url.percentEncodedPath(), url.query(), url.fragment(),
+                           url.lastPathComponent());
+}
+
+// A URL keeps where its parts lie from when it was made: whichever way it was made, and in its copies and
+// moves (whose texts live elsewhere), it reads the parts a fresh parse of its text reads.
+TEST(URLTest, EveryWayOfMakingAURLReadsThePartsOfItsText) {
+    auto base = URL::fromString("https://u@H.example:8443/a/b?x=1#f");
+    ASSERT_TRUE(base);
+    std::vector<std::pair<const char*, URL>> made;
+    for (const char* text : {"https://u@H.example:8443/a/b?x=1#f", "http://[FE80::1]:80/", "http://h:/", "http://h",
+                             "mailto:a@b", "relative/dir/?q", "?", "#", "//host-only", "a:", "file:///tmp/x"}) {
+        made.emplace_back(text, *URL::fromString(text));
+    }
+    made.emplace_back("resolved", *URL::fromString("../c?y#g", *base));
+    made.emplace_back("resolved, empty reference", *URL::fromString("", *base));
+    made.emplace_back("file", URL::fileURL("/tmp/a b"));
+    made.emplace_back("appended component", base->appendingPathComponent("c d"));
+    made.emplace_back("appended path", base->appendingPercentEncodedPath("/v1?limit=5#top"));
+    URLComponents components;
+    components.scheme = "https";
+    components.host = "Example.com";
+    components.port = 444;
+    components.setPercentEncodedPath("/p");
+    made.emplace_back("components", *components.url());
+    for (const auto& [name, url] : made) {
+        SCOPED_TRACE(name);
+        const auto expected = partsRead(*URL::fromString(url.absoluteString()));
+        EXPECT_EQ(partsRead(url), expected);
+        const URL copy = url;
+        EXPECT_EQ(partsRead(copy), expected);
+        URL source = url;
+        URL moved = std::move(source);
+        EXPECT_EQ(partsRead(moved), expected);
+        URL assigned = *URL::fromString("x://other/path");
+        assigned = url;
+        EXPECT_EQ(partsRead(assigned), expected);
+    }
 }
 
 // RFC 3986 section 5.4.1 (normal) and a selection of 5.4.2 (abnormal).

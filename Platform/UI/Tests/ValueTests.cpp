@@ -148,5 +148,24 @@ TEST(ImageTest, OptionsMakeNewValuesThatCompareBySourceAndOptions) {
     EXPECT_EQ(Image().size(), (Size{0, 0}));
 }
 
+// Every empty image is one value; its options make new values and leave the others empty and plain.
+TEST(ImageTest, EmptyImagesAreOneValueThatOptionsNeverChange) {
+    const Image first;
+    const Image second;
+    EXPECT_TRUE(first.isSameObject(second));
+    const Image tinted = first.withTint(Color::white()).withRenderingMode(RenderingMode::alwaysTemplate);
+    const Image stretched = second.resizable({1, 2, 3, 4}, ResizingMode::tile);
+    EXPECT_FALSE(tinted.isSameObject(first));
+    EXPECT_EQ(tinted.tint(), Color::white());
+    EXPECT_TRUE(stretched.isResizable());
+    for (const Image& plain : {first, second, Image()}) {
+        EXPECT_EQ(plain.kind(), ImageKind::empty);
+        EXPECT_EQ(plain.tint(), std::nullopt);
+        EXPECT_EQ(plain.renderingMode(), RenderingMode::automatic);
+        EXPECT_FALSE(plain.isResizable());
+        EXPECT_EQ(plain, Image());
+    }
+}
+
 }  // namespace
 }  // namespace platform::ui
