@@ -8,8 +8,9 @@
 // sides write into folders of their own under the system's temporary folder, one round after the other.
 // The cache is the host's (tarvelle::makeHostFileCache): it keeps its entries as its cryptor, the SDK's
 // encryptor, seals them (a marker, then the entry's name and its text sealed with AES-256-GCM), so the floor
-// seals each entry the same way before it writes it; the cache seals on the calling thread, so main_ms holds
-// that.
+// seals each entry the same way before it writes it. The cache copies the entry and takes the key and a nonce
+// on the calling thread, and seals it on its writer as it writes it: main_ms holds the copy and the key's
+// look-up, durable_ms the sealing too.
 // Prints the medians per round (one start for (a), one save for (b)) and the ratios to the floor.
 #include "Bench/BenchTiming.h"
 #include "Bench/ProgramMain.h"

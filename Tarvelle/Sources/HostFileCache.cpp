@@ -15,7 +15,8 @@ std::shared_ptr<outside::tessalineimplementation::FileCacheProvider> makeHostFil
         std::move(folder),
         FileCacheProvider::Cryptor{
             [encryption](std::span<const std::string_view> pieces) { return encryption->encrypt(pieces); },
-            [encryption](std::string_view bytes) { return encryption->decrypt(bytes); }});
+            [encryption](std::string_view bytes) { return encryption->decrypt(bytes); },
+            [encryption] { return encryption->sealing(); }});
 }
 
 }  // namespace tarvelle

@@ -1,7 +1,7 @@
 // The host's file cache, as the composition root makes it once: a FileCacheProvider over `folder` with the
-// SDK's encryptor (bastrove::PlatformEncryption, under the key generator's default key) as its cryptor.
-// The test stacks and benchmarks that stand for the host make their cache here too, so that they run the
-// program's road.
+// SDK's encryptor (bastrove::PlatformEncryption, under the key generator's default key) as its cryptor,
+// which seals each entry into its file as it is written. The test stacks and benchmarks that stand for the
+// host make their cache here too, so that they run the program's road.
 //
 // Thread safety: may be called from any thread; the cache takes calls from any thread.
 #pragma once

@@ -8,11 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string>
 #include <string_view>
@@ -110,6 +113,49 @@ TEST_F(HostFileCacheTest, EntriesAreTheSDKEncryptorsBoxesAndThoseSealedWholeStil
         ASSERT_TRUE(sealingWhole.waitUntilWritten());
     }
     EXPECT_TRUE(makeHostFileCache(folder)->load("sealed whole") == data);
+}
+
+// Notes the largest write into a temporary file of a replacement.
+class LargestWriteFileCalls : public platform::foundation::FileCalls {
+public:
+    ssize_t writeFile(int fd, std::string_view bytes, const fs::path& file) override {
+        if (platform::foundation::isReplacementTemporaryName(file.filename().string())) {
+            std::lock_guard lock(mutex_);
+            largest_ = std::max(largest_, bytes.size());
+        }
+        return FileCalls::writeFile(fd, bytes, file);
+    }
+    std::size_t largest() const {
+        std::lock_guard lock(mutex_);
+        return largest_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::size_t largest_ = 0;  // guarded by mutex_
+};
+
+// The cache seals an entry into its file as it writes it: a large entry, saved from the main thread or
+// another, reaches the file in pieces no larger than the sealing's, never as one whole sealed copy.
+TEST_F(HostFileCacheTest, ALargeEntryIsSealedIntoItsFileInPieces) {
+    const auto cache = makeHostFileCache(folder);
+    const auto data = patterned(1 << 20);
+    const std::pair<const char*, std::function<bool()>> saves[] = {
+        {"the main thread", [&] { return cache->save(data, "entry"); }},
+        {"another thread", [&] { return fromAnotherThread([&] { return cache->save(data, "entry"); }); }},
+    };
+    for (const auto& [thread, save] : saves) {
+        SCOPED_TRACE(thread);
+        const auto calls = std::make_unique<LargestWriteFileCalls>();
+        {
+            platform::foundation::ScopedFileCalls scope(*calls);
+            ASSERT_TRUE(save());
+            ASSERT_TRUE(cache->waitUntilWritten());
+        }
+        EXPECT_GT(calls->largest(), 0u);
+        EXPECT_LE(calls->largest(), 64u * 1024);
+        EXPECT_TRUE(makeHostFileCache(folder)->load("entry") == data);
+    }
 }
 
 // Without the SDK's key (its key store damaged) a save answers false, from the main thread as from another,
