@@ -6,21 +6,26 @@
 // "main_ms" is what the saves hold the main thread, "durable_ms" the time until every entry is on disk
 // (waitUntilWritten), beside the floor's "floor_ms" for writing them durably on the calling thread. Both
 // sides write into folders of their own under the system's temporary folder, one round after the other.
-// The cache keeps its entries sealed (AES-256-GCM, the entry's name bound to the box), so the floor seals
-// each entry the same way before it writes it; the cache seals on the calling thread, so main_ms holds that.
+// The cache is the host's (tarvelle::makeHostFileCache): it keeps its entries as its cryptor, the SDK's
+// encryptor, seals them (a marker, then the entry's name and its text sealed with AES-256-GCM), so the floor
+// seals each entry the same way before it writes it. The cache copies the entry and takes the key and a nonce
+// on the calling thread, and seals it on its writer as it writes it: main_ms holds the copy and the key's
+// look-up, durable_ms the sealing too.
 // Prints the medians per round (one start for (a), one save for (b)) and the ratios to the floor.
 #include "Bench/BenchTiming.h"
 #include "Bench/ProgramMain.h"
-#include "Outside/TessalineImplementation/FileCacheProvider.h"
 #include "Platform/Security/AESGCM.h"
+#include "Tarvelle/Sources/HostFileCache.h"
 #include "TestSupport/ContractDoubles/TemporaryDataRoot.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <filesystem>
+#include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <fcntl.h>
@@ -28,14 +33,21 @@
 
 namespace {
 
-using outside::tessalineimplementation::FileCacheProvider;
+using platform::security::AESGCM;
 
-// The floor's write of one entry: a new file beside the target, flushed, renamed over it, the folder flushed.
-void writeDurably(const std::filesystem::path& file, const std::string& bytes) {
+// What starts an entry of the host's cache, which its cryptor sealed.
+constexpr std::string_view kCryptorMarker = "FCPC1:";
+
+// The floor's write of one entry: a new file beside the target, written, flushed, renamed over it, the folder
+// flushed.
+void writeDurably(const std::filesystem::path& file, std::span<const std::string_view> pieces) {
     const auto temporary = file.string() + ".tmp";
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    bool ok = fd >= 0 && ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) &&
-              ::fsync(fd) == 0;
+    bool ok = fd >= 0;
+    for (const auto piece : pieces) {
+        ok = ok && ::write(fd, piece.data(), piece.size()) == static_cast<ssize_t>(piece.size());
+    }
+    ok = ok && ::fsync(fd) == 0;
     if (fd >= 0) ok = ::close(fd) == 0 && ok;
     ok = ok && ::rename(temporary.c_str(), file.c_str()) == 0;
     const int folder = ::open(file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -57,25 +69,28 @@ void compare(benchmark::State& state, int rounds, Entries entries) {
     std::vector<double> mainSeconds, durableSeconds, floorSeconds;
     for (auto _ : state) {
         testsupport::TemporaryDataRoot root("FileCacheBench.");
-        FileCacheProvider cache(root.path() / "cache");
+        const auto cache = tarvelle::makeHostFileCache(root.path() / "cache");
         const auto floorFolder = root.path() / "floor";
         std::filesystem::create_directories(floorFolder);
-        const auto floorKey = platform::security::AESGCM::makeKey();
+        const auto floorKey = AESGCM::makeKey();
         for (int round = 0; round < rounds; ++round) {
             const auto list = entries(round);
             auto start = std::chrono::steady_clock::now();
             for (const auto& [key, text] : list) {
-                if (!cache.save(text, key)) {
+                if (!cache->save(text, key)) {
                     state.SkipWithError("the cache could not save an entry");
                     return;
                 }
             }
             mainSeconds.push_back(bench::secondsSince(start));
-            cache.waitUntilWritten();
+            cache->waitUntilWritten();
             durableSeconds.push_back(bench::secondsSince(start));
             start = std::chrono::steady_clock::now();
             for (const auto& [key, text] : list) {
-                writeDurably(floorFolder / key, platform::security::AESGCM::seal(text, floorKey, key));
+                const std::string_view named[] = {key, text};
+                const auto box = AESGCM::seal(named, floorKey);
+                const std::string_view contents[] = {kCryptorMarker, box};
+                writeDurably(floorFolder / key, contents);
             }
             floorSeconds.push_back(bench::secondsSince(start));
         }

@@ -5,6 +5,7 @@
 
 #include <exception>
 #include <stdexcept>
+#include <utility>
 
 namespace bastrove {
 
@@ -28,6 +29,15 @@ platform::foundation::Data PlatformEncryption::encrypt(std::span<const std::stri
     const auto key = defaultKey();
     if (!key) throw std::runtime_error("The encryption key is not available.");
     return AESGCM::seal(pieces, *key);
+}
+
+PlatformEncryption::Sealing PlatformEncryption::sealing() const {
+    auto key = defaultKey();
+    if (!key) throw std::runtime_error("The encryption key is not available.");
+    return [key = std::move(*key), nonce = AESGCM::makeNonce()](std::span<const std::string_view> pieces,
+                                                               const std::function<void(std::string_view)>& output) {
+        AESGCM::sealInto(pieces, key, nonce, {}, output);
+    };
 }
 
 std::optional<platform::foundation::Data> PlatformEncryption::decrypt(std::string_view bytes) const {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -118,12 +119,54 @@ TEST(PlatformEncryptionTest, PiecesEncryptAsTheirJoinedText) {
     }
 }
 
+// What a sealing hands on, piece by piece and none larger than 64 KiB, is the output of encrypt(): another
+// encryptor's decrypt reads it. Each sealing has a nonce of its own.
+TEST(PlatformEncryptionTest, ASealingHandsOnWhatEncryptMakesPieceByPiece) {
+    testsupport::TemporaryDataRoot root("bastrove-crypt-");
+    const std::string large(150'000, 'r');
+    const std::vector<std::vector<std::string_view>> cases{{}, {"", ""}, {"0123456789abcdef0", large, "tail"}};
+    for (const auto& pieces : cases) {
+        SCOPED_TRACE(pieces.size());
+        std::string joined;
+        for (const auto piece : pieces) joined += piece;
+        std::string sealed;
+        std::size_t handedOn = 0;
+        std::size_t largest = 0;
+        PlatformEncryption().sealing()(pieces, [&](std::string_view bytes) {
+            sealed += bytes;
+            ++handedOn;
+            largest = std::max(largest, bytes.size());
+        });
+        EXPECT_EQ(sealed.size(), 12 + joined.size() + 16);
+        EXPECT_EQ(PlatformEncryption().decrypt(sealed), joined);
+        EXPECT_LE(largest, 64u * 1024);
+        EXPECT_GE(handedOn, 2 + (joined.size() + 64 * 1024 - 1) / (64 * 1024));
+    }
+    const auto nonceOf = [](const PlatformEncryption::Sealing& sealing) {
+        std::string sealed;
+        sealing({}, [&sealed](std::string_view bytes) { sealed += bytes; });
+        return sealed.substr(0, 12);
+    };
+    EXPECT_NE(nonceOf(PlatformEncryption().sealing()), nonceOf(PlatformEncryption().sealing()));
+}
+
+// Without a key nothing is encrypted, and no sealing is made; a sealing made before keeps the key it took.
 TEST(PlatformEncryptionTest, NoKeyNoEncryption) {
     testsupport::TemporaryDataRoot root("bastrove-crypt-");
     const auto sealed = PlatformEncryption().encrypt("text");
+    const auto before = PlatformEncryption().sealing();
+    std::filesystem::copy_file(KeyStore::standardPath(), root.path() / "intact-keys");
     breakKeyStore();
     EXPECT_THROW(PlatformEncryption().encrypt("text"), std::runtime_error);
+    EXPECT_THROW(PlatformEncryption().sealing(), std::runtime_error);
     EXPECT_EQ(PlatformEncryption().decrypt(sealed), std::nullopt);
+
+    std::string sealedBefore;
+    const std::string_view text[] = {"text"};
+    before(text, [&sealedBefore](std::string_view bytes) { sealedBefore += bytes; });
+    std::filesystem::remove(KeyStore::standardPath());
+    std::filesystem::copy_file(root.path() / "intact-keys", KeyStore::standardPath());
+    EXPECT_EQ(PlatformEncryption().decrypt(sealedBefore), "text");
 }
 
 }  // namespace

@@ -29,6 +29,14 @@ void logFailure(const std::filesystem::path& file, const std::string& what, cons
         ->error("The cache entry " + file.filename().string() + " " + what + ": " + reason.what());
 }
 
+// What a cryptor seals: the file name, then the data, so the name stays bound to the contents. The name is
+// put before the data's pieces, not joined to them: that would hold another copy of a large entry.
+std::vector<std::string_view> namedPlaintext(std::string_view name, std::span<const std::string_view> data) {
+    std::vector<std::string_view> plaintext{name};
+    plaintext.insert(plaintext.end(), data.begin(), data.end());
+    return plaintext;
+}
+
 bool isEntryFileName(const std::string& name) {
     if (name.size() != 64) return false;
     for (char c : name) {
@@ -68,12 +76,13 @@ std::optional<std::string> FileCacheProvider::sealingKey(bool create) {
 }
 
 void FileCacheProvider::prepareSealing(Contents& contents, const std::string& name) {
+    if (cryptor_ && cryptor_->beginSealing) {
+        contents.cryptorSealing = cryptor_->beginSealing();
+        return;
+    }
     if (cryptor_) {
-        // The name and the data are sealed as they are, and the marker is written before the sealed text:
-        // joining them would hold more copies of a large entry.
-        std::vector<std::string_view> plaintext{name};
-        plaintext.insert(plaintext.end(), contents.plaintext.begin(), contents.plaintext.end());
-        contents.cryptorSealed = cryptor_->encrypt(plaintext);
+        // The marker is written before the sealed text, not joined to it.
+        contents.cryptorSealed = cryptor_->encrypt(namedPlaintext(name, contents.plaintext));
         contents.plaintext.clear();
         return;
     }
@@ -86,6 +95,11 @@ void FileCacheProvider::writeSealed(const Contents& contents, const std::string&
     if (contents.cryptorSealed) {
         write(kCryptorMarker);
         write(*contents.cryptorSealed);
+        return;
+    }
+    if (contents.cryptorSealing) {
+        write(kCryptorMarker);
+        contents.cryptorSealing(namedPlaintext(name, contents.plaintext), write);
         return;
     }
     // The file name is bound as authenticated data, as a whole seal of the entry binds it.

@@ -13,11 +13,13 @@
 // the calls: a save from the main thread is copied and handed over, so the main thread never waits for the
 // disk, and `load` answers it from that copy until it is written (another provider over the folder sees it
 // once written). A save from any other thread, and every `remove` and `clear`, returns once it is done.
-// With the cache's own key an entry is sealed on the writer as it is written, piece by piece, straight into
-// its temporary file: no sealed copy of it is held (a save from another thread holds no copy at all, and
-// `savePieces` joins nothing). What was handed over is written before the provider is destroyed and
-// before the process exits, whichever thread ends it; the host waits for it, off the main thread, when the
-// app goes to the background. A kill or a crash loses it (the old entry then stays whole).
+// With the cache's own key, and with a cryptor that can seal piece by piece, an entry is sealed on the writer
+// as it is written, straight into its temporary file: no sealed copy of it is held (a save from another
+// thread holds no copy at all, and `savePieces` joins nothing). The key and the nonce are taken before the
+// save returns, so a key that cannot be had answers false at once. What was handed over is written before
+// the provider is destroyed and before the process exits, whichever thread ends it; the host waits for it,
+// off the main thread, when the app goes to the background. A kill or a crash loses it (the old entry then
+// stays whole).
 //
 // A write that fails (the disk, or the sealing on the way) is logged, with its reason, to the SDK logger
 // "FileCacheProvider", and leaves the entry as it is on disk, for this provider's loads too. A handed-over
@@ -27,8 +29,9 @@
 // A file that does not open (altered, or the key is gone) loads as nothing.
 //
 // With a cryptor, entries are written through it instead: a marker, then the cryptor's output for the file
-// name followed by the data (so the name stays bound to the contents). Files sealed by the cache's own key
-// before a cryptor was given still open.
+// name followed by the data (so the name stays bound to the contents). A cryptor that cannot seal piece by
+// piece encrypts the entry whole on the calling thread. Files sealed by the cache's own key before a cryptor
+// was given still open.
 //
 // Thread safety: all methods may be called from any thread at the same time.
 #pragma once
@@ -58,10 +61,17 @@ class OUTSIDE_TESSALINE_IMPLEMENTATION_EXPORT FileCacheProvider : public tessali
 public:
     // Encrypts and decrypts entry contents. `encrypt` encrypts its pieces as one text, the pieces joined
     // (an entry is not copied to put the file name before it), and may throw (no key); `decrypt` answers
-    // nothing for bytes it did not make. Both may be called from any thread.
+    // nothing for bytes it did not make. `beginSealing`, when given, is used in place of `encrypt`: called
+    // as a save is asked for, it takes what the sealing needs (the key, a fresh nonce) or throws as
+    // `encrypt` does; the sealing it answers runs at most once, later, on the writer, and hands its output,
+    // in order as it makes them, the bytes `encrypt` makes of the same pieces. All may be called from any
+    // thread.
     struct Cryptor {
+        using Output = std::function<void(std::string_view)>;
+        using Sealing = std::function<void(std::span<const std::string_view>, const Output&)>;
         std::function<platform::foundation::Data(std::span<const std::string_view>)> encrypt;
         std::function<std::optional<platform::foundation::Data>(std::string_view)> decrypt;
+        std::function<Sealing()> beginSealing = nullptr;
     };
 
     // A cache in `folder` (made when first written), sealing with its own key, or through `cryptor`.
@@ -104,10 +114,12 @@ public:
     bool waitUntilWritten();
 
 private:
-    // What a write puts in an entry's file: the cryptor's sealed text after its marker, or else the
-    // plaintext, sealed with `key` and `nonce` as it is written.
+    // What a write puts in an entry's file: the cryptor's marker and then its sealed text, or what its
+    // sealing makes of the file name and the plaintext as it is written; or else the plaintext, sealed
+    // with `key` and `nonce` as it is written.
     struct Contents {
         std::optional<platform::foundation::Data> cryptorSealed;
+        Cryptor::Sealing cryptorSealing;
         std::string key;
         platform::foundation::Data nonce;
         // The caller's pieces while it waits for the write, or `held`.
@@ -140,8 +152,9 @@ private:
     // Notes that a load read the entry of `key` from the file `stamp`, unless a save of it is pending.
     void noteRead(const std::string& key, const FileStamp& stamp);
     std::optional<std::string> sealingKey(bool create);
-    // Makes `contents` ready to be written under the file `name`: encrypted through the cryptor now, or
-    // given the sealing key and a fresh nonce. Throws when it cannot (no key, no cryptor output).
+    // Makes `contents` ready to be written under the file `name`: given the cryptor's sealing, or encrypted
+    // through the cryptor now, or given the sealing key and a fresh nonce. Throws when it cannot (no key,
+    // no cryptor output).
     void prepareSealing(Contents& contents, const std::string& name);
     static void writeSealed(const Contents& contents, const std::string& name,
                             const std::function<void(std::string_view)>& write);

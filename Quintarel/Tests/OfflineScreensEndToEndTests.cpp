@@ -13,7 +13,6 @@
 #include "Ivrendale/BetaPlatformAPI.h"
 #include "Kestrimo/Service/UEMProvider.h"
 #include "Orvessel/Classes/Orvessel.h"
-#include "Outside/TessalineImplementation/FileCacheProvider.h"
 #include "Outside/TessalineImplementation/NetworkProvider.h"
 #include "Pellimore/Services/BrandingService/BrandingProviding.h"
 #include "Pellimore/Services/BrandingService/BrandingService.h"
@@ -29,6 +28,7 @@
 #include "Platform/UI/Window.h"
 #include "Quintarel/Tests/OfflinePluginPlatform.h"
 #include "Ravensel/Providers/ViewProviders/ViewProviderService.h"
+#include "Tarvelle/Sources/HostFileCache.h"
 #include "TestSupport/ContractDoubles/RecordingInstrumentation.h"
 #include "TestSupport/ContractDoubles/ServiceRegistry.h"
 #include "TestSupport/MainQueueWait.h"
@@ -81,8 +81,7 @@ protected:
         api = std::make_shared<ivrendale::BetaPlatformAPI>(
             testing::OfflinePluginPlatform::user(), navigator,
             std::make_shared<outside::tessalineimplementation::NetworkProvider>(),
-            std::make_shared<outside::tessalineimplementation::FileCacheProvider>(
-                stack.storeFile().parent_path().parent_path() / "offline-screens-cache"),
+            tarvelle::makeHostFileCache(stack.storeFile().parent_path().parent_path() / "offline-screens-cache"),
             instrumentation, nullptr, stack.logger(), registry, primers, primers);
         registry->add({"GallowinManager", 1}, stack.manager());
         registry->add({"Orvessel", 1}, orvessel::Orvessel::make(api, 604800));

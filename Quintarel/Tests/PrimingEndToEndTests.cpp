@@ -4,9 +4,12 @@
 // through the worker's "getRecords"; after the server's set changes, the next sync is a delta; an edit,
 // uploaded from the draft queue or made on the server, is primed again by the sync after it.
 #include "Quintarel/Classes/Presentation/Download/QuintarelPrimer.h"
+#include "Bastrove/Encryption/PlatformEncryption.h"
 #include "Dastrel/Sources/Core/DataServiceProtocol.h"
 #include "Dastrel/Sources/CumulexPluginDastrel/DraftQueue/DraftQueue.h"
+#include "Outside/TessalineImplementation/FileCacheProvider.h"
 #include "Platform/Foundation/JSON.h"
+#include "Platform/Security/PrivateFile.h"
 #include "Quintarel/Classes/Presentation/Download/PrimedRecordsStore.h"
 #include "Quintarel/Classes/Services/PackletDataService.h"
 #include "Tessaline/Cache.h"
@@ -24,6 +27,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <string_view>
 #include <vector>
 
 namespace quintarel {
@@ -344,6 +348,29 @@ TEST(PrimingEndToEndTest, TheSyncAfterTheCacheIsClearedStoresTheListAndTheNotesA
         restarted->primerStatus();  // answered once its configuration has restored the notes
         EXPECT_EQ(namesOf(*restarted, "Account"), expectedNames("Account", 3));
     }
+}
+
+// The stack's cache is the host's: the primer's notes are kept as the program keeps them, the cryptor's
+// marker and then the SDK encryptor's box of the entry's file name and text.
+TEST(PrimingEndToEndTest, TheNotesAreKeptAsTheHostsCacheKeepsThem) {
+    testsupport::PrimingStack stack("PrimingHostCache.");
+    stack.setRecordSet({{"Account", 3}}, 50);
+    stack.boot();
+    auto primer = stack.makePrimer();
+    stack.sync(*primer);
+    const auto cache =
+        std::dynamic_pointer_cast<outside::tessalineimplementation::FileCacheProvider>(stack.platformAPI()->cache());
+    ASSERT_TRUE(cache);
+    ASSERT_TRUE(cache->waitUntilWritten());
+    const auto notes = cache->load(PrimedRecordsStore::kCacheKey);
+    ASSERT_TRUE(notes);
+    const auto file = cache->fileFor(PrimedRecordsStore::kCacheKey);
+    const auto contents = platform::security::readPrivateFile(file);
+    ASSERT_TRUE(contents);
+    constexpr std::string_view marker = "FCPC1:";
+    ASSERT_TRUE(contents->starts_with(marker));
+    EXPECT_EQ(bastrove::PlatformEncryption().decrypt(std::string_view(*contents).substr(marker.size())),
+              file.filename().string() + *notes);
 }
 
 // A cache over another that notes, at each save of the primer's notes, how many notes the text holds and

@@ -1,7 +1,6 @@
 #include "Tarvelle/Sources/ApplicationContainer.h"
 
 #include "Almsbury/AggregatorService/DestinationPrimerAggregatorService.h"
-#include "Bastrove/Encryption/PlatformEncryption.h"
 #include "Bastrove/Encryption/Z1CryptoUtils.h"
 #include "Bastrove/User/PlatformUserAccountManager.h"
 #include "Bastrove/Utilities/PathUtils.h"
@@ -44,6 +43,7 @@
 #include "Tarvelle/Sources/DebugPlugin/DebugPlugin.h"
 #include "Tarvelle/Sources/DraftControlPlugin/DraftControlPlugin.h"
 #include "Tarvelle/Sources/Extensions/TextError.h"
+#include "Tarvelle/Sources/HostFileCache.h"
 #include "Tarvelle/Sources/KObjectsPlugin/KObjectsPlugin.h"
 #include "Tarvelle/Sources/MyO11yChildContextProvider.h"
 #include "Tarvelle/Sources/Protocols/ConfigurableApplication.h"
@@ -124,14 +124,8 @@ ApplicationContainer& ApplicationContainer::shared() {
     // frees its state in an exit handler registered at the first open, after this container was made),
     // and the worker pool has stopped by then. The process ends with them open, as a killed one does,
     // which the stores survive: what they committed is in their files.
-    static auto* container = new ApplicationContainer(Parts::standard(), [] {
-        const auto encryption = std::make_shared<bastrove::PlatformEncryption>();
-        return std::make_shared<outside::tessalineimplementation::FileCacheProvider>(
-            outside::tessalineimplementation::FileCacheProvider::defaultFolder(),
-            outside::tessalineimplementation::FileCacheProvider::Cryptor{
-                [encryption](std::span<const std::string_view> pieces) { return encryption->encrypt(pieces); },
-                [encryption](std::string_view bytes) { return encryption->decrypt(bytes); }});
-    }());
+    static auto* container = new ApplicationContainer(
+        Parts::standard(), makeHostFileCache(outside::tessalineimplementation::FileCacheProvider::defaultFolder()));
     return *container;
 }
 

@@ -7,8 +7,8 @@
 #include "Outside/Observability/InMemoryInstrumentedSession.h"
 #include "Outside/Observability/VelmoraInstrumentation.h"
 #include "Outside/QuorvaneSDK/QVKeyForUserAndScope.h"
-#include "Outside/TessalineImplementation/FileCacheProvider.h"
 #include "Outside/TessalineImplementation/NetworkProvider.h"
+#include "Tarvelle/Sources/HostFileCache.h"
 #include "TestSupport/Priming/WorkerDestinationPrimer.h"
 
 #include <stdexcept>
@@ -38,7 +38,7 @@ PrimingAssembly::PrimingAssembly(const std::filesystem::path& dataRoot, const st
         tessaline::User(user->userId(), tessaline::Org(user->orgId(), std::nullopt), "q@example.com", "Q", std::nullopt,
                         std::nullopt),
         nullptr, std::make_shared<outside::tessalineimplementation::NetworkProvider>(),
-        std::make_shared<outside::tessalineimplementation::FileCacheProvider>(dataRoot_ / "cache"), nullptr, nullptr,
+        tarvelle::makeHostFileCache(dataRoot_ / "cache"), nullptr, nullptr,
         logger_, registry_);
     manager_ = gallowin::GallowinManager::make(recordsFolder(), std::move(storeKey), nullptr, platformAPI_);
     if (!manager_) {

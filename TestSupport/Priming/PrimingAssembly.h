@@ -1,7 +1,8 @@
 // The parts of the offline priming stack that sit over a signed-in user, shared by the priming tests,
 // benchmarks and the host runner: an in-memory observability session under the user's key; a platform
-// API over the host's network and an encrypted file cache in `dataRoot`/"cache"; the runtime service
-// manager over an encrypted record store in `dataRoot`/"records", registered as ("GallowinManager", 1);
+// API over the host's network and the host's file cache (tarvelle::makeHostFileCache, its cryptor the
+// SDK's encryptor) in `dataRoot`/"cache"; the runtime service manager over an encrypted record store in
+// `dataRoot`/"records", registered as ("GallowinManager", 1);
 // the object metadata service; the real primer aggregator with a WorkerDestinationPrimer over the
 // manager's worker; and primers configured with that platform API.
 //

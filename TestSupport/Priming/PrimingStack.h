@@ -3,7 +3,7 @@
 // whose instance is that server (trust anchor and observability session set); the runtime service
 // manager over an encrypted record store in a data root, registered as ("GallowinManager", 1); the
 // object metadata service over the server; the real primer aggregator with a WorkerDestinationPrimer over the manager's worker; and primers configured
-// with a platform API over the host's network and encrypted file cache.
+// with a platform API over the host's network and the host's file cache.
 //
 // The manager's own boot manager downloads the application and boots its worker (no web view).
 //
@@ -55,7 +55,7 @@ public:
     PlatformServer& server() { return server_; }
     const std::shared_ptr<gallowin::GallowinManager>& manager() const { return assembly_->manager(); }
     const std::shared_ptr<RecordingLogger>& logger() const { return assembly_->logger(); }
-    // The platform API over the host's network and the encrypted file cache.
+    // The platform API over the host's network and the host's file cache.
     const std::shared_ptr<tessaline::PlatformAPI>& platformAPI() const { return assembly_->platformAPI(); }
     // The record store's database file and the key it is encrypted with.
     std::filesystem::path storeFile() const;

@@ -143,10 +143,21 @@ TEST_F(FileCacheProviderTest, ConcurrentWritersAndReadersSeeWholeValues) {
     EXPECT_TRUE(last == a || last == b);
 }
 
-// A cryptor over a key of its own, counting what it is asked to encrypt.
+// A cryptor over a key of its own, counting what it is asked to encrypt. Its piecewise form seals into its
+// output as well, and notes for each sealing begun the thread it ran on; of the last, the first piece it
+// was handed and where the others lie.
 struct CountingCryptor {
+    struct Sealings {
+        std::mutex mutex;
+        int begun = 0;                            // guarded by mutex
+        std::vector<std::thread::id> threads;     // guarded by mutex
+        std::string firstPiece;                   // guarded by mutex
+        std::vector<std::string_view> restPieces;  // guarded by mutex; not to be read once the write is done
+    };
+
     std::string key = platform::security::AESGCM::makeKey();
     std::shared_ptr<int> encrypted = std::make_shared<int>(0);
+    std::shared_ptr<Sealings> sealings = std::make_shared<Sealings>();
 
     FileCacheProvider::Cryptor cryptor() const {
         return {[key = key, encrypted = encrypted](std::span<const std::string_view> pieces) {
@@ -160,6 +171,33 @@ struct CountingCryptor {
                         return std::nullopt;
                     }
                 }};
+    }
+
+    FileCacheProvider::Cryptor piecewise() const {
+        auto piecewise = cryptor();
+        piecewise.beginSealing = [key = key, sealings = sealings] {
+            {
+                std::lock_guard lock(sealings->mutex);
+                ++sealings->begun;
+            }
+            return FileCacheProvider::Cryptor::Sealing(
+                [key, sealings, nonce = platform::security::AESGCM::makeNonce()](
+                    std::span<const std::string_view> pieces, const FileCacheProvider::Cryptor::Output& output) {
+                    {
+                        std::lock_guard lock(sealings->mutex);
+                        sealings->threads.push_back(std::this_thread::get_id());
+                        sealings->firstPiece = pieces.empty() ? "" : pieces.front();
+                        sealings->restPieces.assign(pieces.begin() + (pieces.empty() ? 0 : 1), pieces.end());
+                    }
+                    platform::security::AESGCM::sealInto(pieces, key, nonce, {}, output);
+                });
+        };
+        return piecewise;
+    }
+
+    int sealingsBegun() const {
+        std::lock_guard lock(sealings->mutex);
+        return sealings->begun;
     }
 };
 
@@ -207,25 +245,56 @@ TEST_F(FileCacheProviderTest, CryptorEntryCopiedUnderAnotherKeyDoesNotOpen) {
     EXPECT_EQ(cache.load("a"), "mine");
 }
 
+std::vector<std::string> cacheLogLines() {
+    std::vector<std::string> lines;
+    for (const auto& entry : quorvanesdk::QVSDKLogger::shared("FileCacheProvider")->entries()) {
+        EXPECT_EQ(entry.level, quorvanesdk::QVSDKLogger::Level::error);
+        lines.push_back(entry.message);
+    }
+    return lines;
+}
+
+// A cryptor that cannot encrypt, or cannot begin a sealing (no key), answers false from the main thread as
+// from another, before anything is handed over: the failure is logged and the old entry stays.
 TEST_F(FileCacheProviderTest, CryptorThatCannotEncryptLeavesTheOldEntry) {
     CountingCryptor counting;
     FileCacheProvider cache(root / "cache", counting.cryptor());
     ASSERT_TRUE(cache.save("kept", "key"));
     cache.waitUntilWritten();
-    FileCacheProvider failing(root / "cache", FileCacheProvider::Cryptor{
-        [](std::span<const std::string_view>) -> platform::foundation::Data { throw std::runtime_error("no key"); },
-        counting.cryptor().decrypt});
-    EXPECT_FALSE(failing.save("lost", "key"));
-    EXPECT_EQ(failing.load("key"), "kept");
+    auto cannotEncrypt = counting.cryptor();
+    cannotEncrypt.encrypt = [](std::span<const std::string_view>) -> platform::foundation::Data {
+        throw std::runtime_error("no key");
+    };
+    auto cannotBeginSealing = counting.piecewise();
+    cannotBeginSealing.beginSealing = []() -> FileCacheProvider::Cryptor::Sealing {
+        throw std::runtime_error("no key");
+    };
+    const std::pair<const char*, FileCacheProvider::Cryptor> cryptors[] = {
+        {"whole", cannotEncrypt}, {"piecewise", cannotBeginSealing}};
+    for (const auto& [name, cryptor] : cryptors) {
+        SCOPED_TRACE(name);
+        FileCacheProvider failing(root / "cache", cryptor);
+        quorvanesdk::QVSDKLogger::shared("FileCacheProvider")->clear();
+        EXPECT_FALSE(failing.save("lost", "key"));
+        bool saved = true;
+        std::thread([&] { saved = failing.save("lost", "key"); }).join();
+        EXPECT_FALSE(saved);
+        EXPECT_TRUE(failing.waitUntilWritten()) << "nothing was handed over";
+        EXPECT_EQ(failing.load("key"), "kept");
+        const auto logged = "The cache entry " + failing.fileFor("key").filename().string() + " was not saved: no key";
+        EXPECT_EQ(cacheLogLines(), (std::vector<std::string>{logged, logged}));
+    }
 }
 
 // The entries are what the offline app needs at its next start: each is on disk before save returns, the
 // new file flushed before it is renamed over the old one and the folder flushed after, with the cache's
-// own key (itself written durably to the key store) or through a cryptor.
+// own key (itself written durably to the key store) or through a cryptor, whole or piece by piece.
 TEST_F(FileCacheProviderTest, AnEntryIsFlushedBeforeItsRenameAndItsFolderAfter) {
     using platform::foundation::testing::RecordingFileCalls;
     const std::vector<std::pair<std::string, std::optional<FileCacheProvider::Cryptor>>> cases{
-        {"own key", std::nullopt}, {"cryptor", CountingCryptor{}.cryptor()}};
+        {"own key", std::nullopt},
+        {"cryptor", CountingCryptor{}.cryptor()},
+        {"piecewise cryptor", CountingCryptor{}.piecewise()}};
     const std::vector<std::string> durable{"flush temporary", "rename", "flush folder"};
     for (const auto& [name, cryptor] : cases) {
         SCOPED_TRACE(name);
@@ -253,24 +322,30 @@ TEST_F(FileCacheProviderTest, AnEntryIsFlushedBeforeItsRenameAndItsFolderAfter) 
 // the disk ends with the newest value of each key.
 TEST_F(FileCacheProviderTest, SavesFromTheMainThreadReturnBeforeTheDiskAndAreReadBackInOrder) {
     CountingCryptor counting;
-    FileCacheProvider cache(root / "cache", counting.cryptor());
-    GatedFileCalls gate(GatedFileCalls::Gated::fileFlushes);
-    {
-        platform::foundation::ScopedFileCalls scope(gate);
-        ASSERT_TRUE(cache.save("first", "flag"));
-        ASSERT_TRUE(gate.waitUntilEntered());
-        ASSERT_TRUE(cache.save("second", "flag"));
-        ASSERT_TRUE(cache.save("third", "flag"));
-        ASSERT_TRUE(cache.save("other", "another flag"));
-        EXPECT_EQ(cache.load("flag"), "third");
-        EXPECT_EQ(cache.load("another flag"), "other");
-        EXPECT_FALSE(fs::exists(cache.fileFor("flag"))) << "still being written";
-        gate.open();
-        cache.waitUntilWritten();
+    const std::pair<const char*, FileCacheProvider::Cryptor> cryptors[] = {
+        {"cryptor", counting.cryptor()}, {"piecewise cryptor", counting.piecewise()}};
+    for (const auto& [name, cryptor] : cryptors) {
+        SCOPED_TRACE(name);
+        const auto folder = root / name;
+        FileCacheProvider cache(folder, cryptor);
+        GatedFileCalls gate(GatedFileCalls::Gated::fileFlushes);
+        {
+            platform::foundation::ScopedFileCalls scope(gate);
+            ASSERT_TRUE(cache.save("first", "flag"));
+            ASSERT_TRUE(gate.waitUntilEntered());
+            ASSERT_TRUE(cache.save("second", "flag"));
+            ASSERT_TRUE(cache.save("third", "flag"));
+            ASSERT_TRUE(cache.save("other", "another flag"));
+            EXPECT_EQ(cache.load("flag"), "third");
+            EXPECT_EQ(cache.load("another flag"), "other");
+            EXPECT_FALSE(fs::exists(cache.fileFor("flag"))) << "still being written";
+            gate.open();
+            cache.waitUntilWritten();
+        }
+        FileCacheProvider reader(folder, cryptor);
+        EXPECT_EQ(reader.load("flag"), "third");
+        EXPECT_EQ(reader.load("another flag"), "other");
     }
-    FileCacheProvider reader(root / "cache", counting.cryptor());
-    EXPECT_EQ(reader.load("flag"), "third");
-    EXPECT_EQ(reader.load("another flag"), "other");
 }
 
 // A save from another thread, a remove and a clear return once done, after the saves handed over before
@@ -302,11 +377,12 @@ TEST_F(FileCacheProviderTest, OtherThreadsSavesRemovesAndClearsWaitForTheWritesB
     EXPECT_FALSE(cache.remove("flag"));
 }
 
-// A cryptor over a key that the test and its child process share.
+// A cryptor that seals piece by piece, as the host's does, over a key that the test and its child process
+// share.
 FileCacheProvider::Cryptor sharedKeyCryptor() {
     CountingCryptor shared;
     shared.key = std::string(32, 'k');
-    return shared.cryptor();
+    return shared.piecewise();
 }
 
 // The folder of the exit test: named by the test's process, which is its child's parent.
@@ -359,15 +435,6 @@ TEST_F(FileCacheProviderTest, WhatTheMainThreadHandedOverIsWrittenBeforeTheProce
         EXPECT_EQ(cache.load("flag"), "last");
     }
     fs::remove_all(folder);
-}
-
-std::vector<std::string> cacheLogLines() {
-    std::vector<std::string> lines;
-    for (const auto& entry : quorvanesdk::QVSDKLogger::shared("FileCacheProvider")->entries()) {
-        EXPECT_EQ(entry.level, quorvanesdk::QVSDKLogger::Level::error);
-        lines.push_back(entry.message);
-    }
-    return lines;
 }
 
 // With every flush of the entry's file failing, a write fails: it is logged with its reason and leaves the
@@ -564,13 +631,86 @@ TEST_F(FileCacheProviderTest, AnEntrySealedAsItIsWrittenIsTheBoxOfAWholeSeal) {
     EXPECT_TRUE(FileCacheProvider(folder).load("written whole") == data);
 }
 
+// With a cryptor that seals piece by piece, an entry is sealed on the writer as it is written, whole or
+// from pieces, from the main thread or another: the sealing is begun before the save returns and runs
+// once on another thread; from another thread it is handed the caller's pieces as they are, after the
+// file name. The file is the marker and the box a whole seal of the name and the data makes, which the
+// cryptor's decrypt opens; a cache whose cryptor seals whole reads it, and the piecewise one reads that
+// cache's entries.
+TEST_F(FileCacheProviderTest, APiecewiseCryptorSealsOnTheWriterStraightIntoTheFile) {
+    using platform::security::AESGCM;
+    const auto folder = root / "cache";
+    CountingCryptor counting;
+    FileCacheProvider cache(folder, counting.piecewise());
+    const auto data = patterned(3 * AESGCM::kSealPieceSize + 12'345);
+    const auto pieces = cut(data, {17, AESGCM::kSealPieceSize + 3, 150'000});
+    const std::string_view whole[] = {data};
+    struct Case {
+        const char* what;
+        std::span<const std::string_view> pieces;
+        bool fromTheMainThread;
+    };
+    const Case cases[] = {
+        {"whole from the main thread", whole, true},
+        {"pieces from the main thread", pieces, true},
+        {"whole from another thread", whole, false},
+        {"pieces from another thread", pieces, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        cache.remove("entry");
+        const int begun = counting.sealingsBegun();
+        std::thread::id caller = std::this_thread::get_id();
+        bool saved = false;
+        if (c.fromTheMainThread) {
+            saved = cache.savePieces(c.pieces, "entry");
+            EXPECT_EQ(counting.sealingsBegun(), begun + 1) << "begun before the save returned";
+        } else {
+            std::thread([&] {
+                caller = std::this_thread::get_id();
+                saved = cache.savePieces(c.pieces, "entry");
+            }).join();
+        }
+        ASSERT_TRUE(saved);
+        ASSERT_TRUE(cache.waitUntilWritten());
+        const auto name = cache.fileFor("entry").filename().string();
+        {
+            std::lock_guard lock(counting.sealings->mutex);
+            EXPECT_EQ(counting.sealings->begun, begun + 1);
+            ASSERT_EQ(counting.sealings->threads.size(), static_cast<std::size_t>(begun + 1));
+            EXPECT_NE(counting.sealings->threads.back(), caller);
+            EXPECT_EQ(counting.sealings->firstPiece, name);
+            if (!c.fromTheMainThread) {
+                const auto& handed = counting.sealings->restPieces;
+                ASSERT_EQ(handed.size(), c.pieces.size());
+                for (std::size_t i = 0; i < c.pieces.size(); ++i) {
+                    EXPECT_EQ(static_cast<const void*>(handed[i].data()), static_cast<const void*>(c.pieces[i].data()))
+                        << "piece " << i;
+                    EXPECT_EQ(handed[i].size(), c.pieces[i].size()) << "piece " << i;
+                }
+            }
+        }
+        const auto contents = readFile(cache.fileFor("entry"));
+        ASSERT_TRUE(contents.starts_with("FCPC1:"));
+        const auto box = std::string_view(contents).substr(6);
+        EXPECT_EQ(box.size(), AESGCM::kNonceSize + name.size() + data.size() + AESGCM::kTagSize);
+        EXPECT_TRUE(counting.cryptor().decrypt(box) == name + data);
+        EXPECT_TRUE(FileCacheProvider(folder, counting.cryptor()).load("entry") == data);
+    }
+    EXPECT_EQ(*counting.encrypted, 0);
+
+    ASSERT_TRUE(FileCacheProvider(folder, counting.cryptor()).save(data, "sealed whole"));
+    EXPECT_EQ(*counting.encrypted, 1);
+    EXPECT_TRUE(FileCacheProvider(folder, counting.piecewise()).load("sealed whole") == data);
+}
+
 // Pieces saved from the main thread are copied before the save returns: the caller's buffers may change
 // at once, and the load meanwhile, the file, and another provider's load all give the pieces joined. With
-// a cryptor, the cryptor gets them as they are.
+// a cryptor that seals whole, the cryptor gets them as they are.
 TEST_F(FileCacheProviderTest, PiecesSavedFromTheMainThreadAreCopiedBeforeTheSaveReturns) {
     CountingCryptor counting;
     const std::pair<const char*, std::optional<FileCacheProvider::Cryptor>> cases[] = {
-        {"own key", std::nullopt}, {"cryptor", counting.cryptor()}};
+        {"own key", std::nullopt}, {"cryptor", counting.cryptor()}, {"piecewise cryptor", counting.piecewise()}};
     for (const auto& [name, cryptor] : cases) {
         SCOPED_TRACE(name);
         const auto folder = root / name;
@@ -611,6 +751,8 @@ TEST_F(FileCacheProviderTest, ADiskThatFillsUpInTheMiddleOfAWriteLeavesTheOldEnt
         {"own key, another thread", std::nullopt, false},
         {"own key, the main thread", std::nullopt, true},
         {"cryptor, another thread", CountingCryptor{}.cryptor(), false},
+        {"piecewise cryptor, another thread", CountingCryptor{}.piecewise(), false},
+        {"piecewise cryptor, the main thread", CountingCryptor{}.piecewise(), true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
