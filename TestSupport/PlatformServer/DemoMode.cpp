@@ -87,7 +87,7 @@ void serveRecordQuickActions(PlatformServer& server) {
     const auto fixture = folder / "platformActions.json";
     server.on("GET", std::regex(R"(/services/data/v\d+\.\d+/query/?)"), [fixture](const RecordedRequest& request) {
         const auto query = request.queryValue("q").value_or("");
-        static const std::regex kSource(R"(SourceEntity\s*=\s*'(\w+)')", std::regex::icase);
+        static const auto& kSource = *new std::regex(R"(SourceEntity\s*=\s*'(\w+)')", std::regex::icase);
         std::smatch match;
         if (query.find("PlatformAction") == std::string::npos || !std::regex_search(query, match, kSource)) {
             return ServerResponse::json(R"({"totalSize":0,"done":true,"records":[]})");

@@ -29,8 +29,8 @@ JSON readJSON(const std::filesystem::path& file) {
 
 // The name compared with Name in a static-resource query, backslash escapes undone.
 std::optional<std::string> staticResourceName(const std::string& query) {
-    static const std::regex kComparison(R"(FROM\s+StaticResource\s+WHERE\s+Name\s*=\s*'((?:[^'\\]|\\.)*)')",
-                                        std::regex::icase);
+    static const auto& kComparison =
+        *new std::regex(R"(FROM\s+StaticResource\s+WHERE\s+Name\s*=\s*'((?:[^'\\]|\\.)*)')", std::regex::icase);
     std::smatch match;
     if (!std::regex_search(query, match, kComparison)) return std::nullopt;
     std::string literal;

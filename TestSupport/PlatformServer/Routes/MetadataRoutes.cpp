@@ -62,8 +62,8 @@ std::string unescapeLiteral(const std::string& escaped) {
 // The id compared in "... FROM ListView WHERE Id = '<literal>'", which must end the query; nothing
 // for any other query.
 std::optional<std::string> listViewId(const std::string& query) {
-    static const std::regex kComparison(R"(FROM\s+ListView\s+WHERE\s+Id\s*=\s*'((?:[^'\\]|\\.)*)'\s*$)",
-                                        std::regex::icase);
+    static const auto& kComparison =
+        *new std::regex(R"(FROM\s+ListView\s+WHERE\s+Id\s*=\s*'((?:[^'\\]|\\.)*)'\s*$)", std::regex::icase);
     std::smatch match;
     if (!std::regex_search(query, match, kComparison)) return std::nullopt;
     return unescapeLiteral(match[1].str());
@@ -72,10 +72,10 @@ std::optional<std::string> listViewId(const std::string& query) {
 // The object types listed in "EntityDefinition.QualifiedApiName IN ('A','B')" of a FieldDefinition
 // query; nothing for any other query.
 std::optional<std::set<std::string>> nameFieldTypes(const std::string& query) {
-    static const std::regex kList(
+    static const auto& kList = *new std::regex(
         R"(FROM\s+FieldDefinition\s+WHERE\s+EntityDefinition\.QualifiedApiName\s+IN\s*\(((?:\s*'(?:[^'\\]|\\.)*'\s*,?)*)\)\s+AND\s+IsNameField\s*=\s*true\s*$)",
         std::regex::icase);
-    static const std::regex kLiteral(R"('((?:[^'\\]|\\.)*)')");
+    static const auto& kLiteral = *new std::regex(R"('((?:[^'\\]|\\.)*)')");
     std::smatch match;
     if (!std::regex_search(query, match, kList)) return std::nullopt;
     std::set<std::string> types;

@@ -162,7 +162,7 @@ std::string stampOf(const PrimingRecordSet& set, const RecordTable& table, const
 std::string tokenOf(long page) { return "page=" + std::to_string(page) + "&x+#"; }
 
 std::optional<long> pageOfToken(const std::string& token) {
-    static const std::regex form(R"(page=(\d{1,9})&x\+#)");
+    static const auto& form = *new std::regex(R"(page=(\d{1,9})&x\+#)");
     std::smatch match;
     if (!std::regex_match(token, match, form)) return std::nullopt;
     return std::stol(match[1]);

@@ -10,7 +10,7 @@ namespace {
 // The text of the single-quoted literal compared with SourceEntity in a query, backslash escapes undone;
 // nothing when the query has no such comparison.
 std::optional<std::string> sourceEntity(const std::string& query) {
-    static const std::regex kComparison(R"(SourceEntity\s*=\s*'((?:[^'\\]|\\.)*)')", std::regex::icase);
+    static const auto& kComparison = *new std::regex(R"(SourceEntity\s*=\s*'((?:[^'\\]|\\.)*)')", std::regex::icase);
     std::smatch match;
     if (!std::regex_search(query, match, kComparison)) return std::nullopt;
     std::string literal;

@@ -18,12 +18,14 @@ JSON field(const std::string& apiName, const std::string& label, const std::stri
 }  // namespace
 
 const GeneratedPicklist& generatedPicklistOf(const std::string& type) {
-    static const std::map<std::string, GeneratedPicklist> byType{
+    // Never destroyed, as every static the server's threads read: a connection may still be answered while
+    // the process exits.
+    static const auto& byType = *new std::map<std::string, GeneratedPicklist>{
         {"Contact", {"LeadSource", "Lead Source", {"Web", "Phone Inquiry", "Partner Referral", "Trade Show"}}},
         {"Opportunity",
          {"StageName", "Stage", {"Prospecting", "Qualification", "Needs Analysis", "Negotiation", "Closed Won"}}},
     };
-    static const GeneratedPicklist rating{"Rating", "Rating", {"Hot", "Warm", "Cold"}};
+    static const auto& rating = *new GeneratedPicklist{"Rating", "Rating", {"Hot", "Warm", "Cold"}};
     const auto found = byType.find(type);
     return found == byType.end() ? rating : found->second;
 }
