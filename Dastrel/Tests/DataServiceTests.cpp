@@ -45,6 +45,16 @@ var dastrel = {
       return callback({data: {nested: nested}});
     }
     if (id === "twice") { callback({data: {n: 1}}); callback({data: {n: 2}}); return; }
+    if (id === "none") return callback();
+    if (id === "undefined") return callback(undefined);
+    if (id === "deeper") {
+      var deeper = 1;
+      for (var depth = 0; depth < 200000; depth++) deeper = [deeper];
+      return callback({data: {nested: deeper}});
+    }
+    if (id === "cycle") { var node = {}; node.self = node; return callback({data: node}); }
+    if (id === "bigint") return callback({data: {n: BigInt(7)}});
+    if (id === "function") return callback(function () {});
     callback({data: {config: config}});
   },
   invokeAdapterWithMetadata(id, config, metadata, callback) {
@@ -221,6 +231,9 @@ TEST_F(DataServiceTest, InvokeResultsReachTheCallbackExactlyOnce) {
         // Data nested deeper than JSON is read: not an empty success, which would pass for "nothing found".
         {"deep", {{"error", "executeAdapter error - .unknown"}}},
         {"twice", {{"ok", {{"n", 1}}}}},
+        // No answer at all is the library's empty answer.
+        {"none", {{"ok", JSON::object()}}},
+        {"undefined", {{"ok", JSON::object()}}},
     };
     for (const auto& [adapterId, expected] : cases) {
         auto events = std::make_shared<Events>();
@@ -229,6 +242,33 @@ TEST_F(DataServiceTest, InvokeResultsReachTheCallbackExactlyOnce) {
         flush();
         service->callbackQueue()->sync([] {});
         EXPECT_EQ(events->values(), std::vector<JSON>{expected}) << adapterId;
+    }
+}
+
+// Answers the engine cannot turn into JSON text are failures that say why, never the empty success that a
+// lookup would take for "nothing found".
+TEST_F(DataServiceTest, AnAnswerWithoutJSONTextIsAFailureThatSaysWhy) {
+    auto service = makeService();
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"deeper", "executeAdapter error - The adapter's answer could not be read: Maximum call stack size exceeded."},
+        {"cycle", "executeAdapter error - The adapter's answer could not be read: JSON.stringify cannot serialize "
+                  "cyclic structures."},
+        {"bigint", "executeAdapter error - The adapter's answer could not be read: JSON.stringify cannot serialize "
+                   "BigInt."},
+        {"function", "executeAdapter error - The adapter's answer could not be read: it has no JSON form."},
+    };
+    for (const auto& [adapterId, expected] : cases) {
+        auto events = std::make_shared<Events>();
+        service->invokeAdapter(adapterId, "{}", collect(events));
+        ASSERT_TRUE(events->waitFor(1)) << adapterId;
+        EXPECT_EQ(events->values(), (std::vector<JSON>{JSON{{"error", expected}}})) << adapterId;
+        // The answer made for a reader of the text is the same failure.
+        auto read = std::make_shared<Events>();
+        service->invokeAdapterForAnswer(adapterId, "{}", std::nullopt, [read](AdapterAnswer answer) {
+            read->add(answer.answerText() ? "text" : std::move(answer).result().error()->description());
+        });
+        ASSERT_TRUE(read->waitFor(1)) << adapterId;
+        EXPECT_EQ(read->values(), std::vector<JSON>{expected}) << adapterId;
     }
 }
 

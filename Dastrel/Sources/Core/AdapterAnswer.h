@@ -19,7 +19,8 @@ namespace dastrel {
 class DASTREL_EXPORT AdapterAnswer {
 public:
     explicit AdapterAnswer(AdapterResult result) : answer_(std::move(result)) {}
-    // The library's answer text; nothing when it gave no answer or one without a JSON form.
+    // The library's answer text; nothing when it gave no answer. An answer that cannot be read as text is
+    // a failure made already, not an answer without text.
     static AdapterAnswer text(std::optional<std::string> answerText);
 
     // The answer text when this answer is the library's text.

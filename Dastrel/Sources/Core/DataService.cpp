@@ -119,14 +119,21 @@ JSON answerObject(const std::vector<ScriptValue>& arguments) {
     return JSON::object();
 }
 
-// The JSON text of the one answer the library passes to an invoke's native callback (after its bound
-// token); nothing when there is no answer or it has no JSON form.
-std::optional<std::string> answerText(const std::vector<ScriptValue>& arguments) {
-    if (arguments.size() < 2) return std::nullopt;
+AdapterAnswer unreadableAnswer(const std::string& reason) {
+    return AdapterAnswer(failure(DataServiceError::executeAdapter("The adapter's answer could not be read: " + reason)));
+}
+
+// The one answer the library passes to an invoke's native callback (after its bound token), as its JSON
+// text; no text when there is none (no argument, or undefined). An answer without JSON text (one the
+// engine refuses to stringify: too deep, holding a cycle or a BigInt; or a function) is a failure: an
+// empty success would pass for an answer that found nothing.
+AdapterAnswer invokeAnswer(const std::vector<ScriptValue>& arguments) {
+    if (arguments.size() < 2 || arguments[1].isUndefined()) return AdapterAnswer::text(std::nullopt);
     try {
-        return arguments[1].toJSONText();
-    } catch (const ScriptException&) {
-        return std::nullopt;
+        if (auto text = arguments[1].toJSONText()) return AdapterAnswer::text(std::move(text));
+        return unreadableAnswer("it has no JSON form.");
+    } catch (const ScriptException& exception) {
+        return unreadableAnswer(exception.description());
     }
 }
 
@@ -341,10 +348,8 @@ void DataService::completeInvoke(const std::shared_ptr<PendingInvoke>& pending, 
     });
 }
 
-void DataService::answerInvoke(const std::shared_ptr<PendingInvoke>& pending, std::optional<std::string> answer) {
-    deliverFirst(pending, [pending, answer = std::move(answer)]() mutable {
-        pending->callback(AdapterAnswer::text(std::move(answer)));
-    });
+void DataService::answerInvoke(const std::shared_ptr<PendingInvoke>& pending, AdapterAnswer answer) {
+    deliverFirst(pending, [pending, answer = std::move(answer)]() mutable { pending->callback(std::move(answer)); });
 }
 
 void DataService::deliverFirst(const std::shared_ptr<PendingInvoke>& pending, DispatchQueue::Block delivery) {
@@ -364,12 +369,12 @@ ScriptValue DataService::invokeCallback(ScriptContext& context, const PendingInv
                 // The first argument is the bound token; an invoke answered already is gone from the list.
                 auto pending = invokes->find(static_cast<std::uint64_t>(arguments.at(0).toNumber()));
                 if (!pending) return ScriptValue();
-                auto answer = answerText(arguments);
+                auto answer = invokeAnswer(arguments);
                 if (auto service = weak.lock()) {
                     service->answerInvoke(pending, std::move(answer));
                 } else {
                     invokes->remove(*pending);
-                    completeDetached(pending, AdapterAnswer::text(std::move(answer)));
+                    completeDetached(pending, std::move(answer));
                 }
                 return ScriptValue();
             });

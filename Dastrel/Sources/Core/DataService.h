@@ -140,9 +140,9 @@ private:
     platform::script::ScriptValue invokeCallback(platform::script::ScriptContext& context,
                                                  const PendingInvoke& pending);
     void completeInvoke(const std::shared_ptr<PendingInvoke>& pending, AdapterResult result);
-    // Completes `pending` with the library's answer (its JSON text), parsed and mapped on the callback
-    // queue: off the context queue, which every call into the worker waits for.
-    void answerInvoke(const std::shared_ptr<PendingInvoke>& pending, std::optional<std::string> answer);
+    // Completes `pending` with the library's answer (its JSON text, or the failure to read it), parsed and
+    // mapped on the callback queue: off the context queue, which every call into the worker waits for.
+    void answerInvoke(const std::shared_ptr<PendingInvoke>& pending, AdapterAnswer answer);
     // Posts `delivery` to the callback queue for the first answer of `pending` only, and frees its slot.
     void deliverFirst(const std::shared_ptr<PendingInvoke>& pending, platform::dispatch::DispatchQueue::Block delivery);
     // REQUIRES: on the context queue. Calls the library's invoke function of `request`.
