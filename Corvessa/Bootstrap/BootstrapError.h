@@ -1,8 +1,9 @@
 // Why booting the web application from its stores failed: a listed resource or module is not cached, or
 // a download or update of the application failed, or no manifest is cached.
 //
-// The page and worker bootstrappers raise `resourceMissing` with the resource's source; the boot manager
-// raises the others. Equal by case and name.
+// The page and worker bootstrappers raise `resourceMissing` with the resource's source and `moduleMissing`
+// with the specifier of a module the manifest names whose cached definitions are missing; the boot
+// manager raises the others. Equal by case and name.
 //
 // Thread safety: an immutable value.
 #pragma once

@@ -81,6 +81,7 @@ void HTMLBootstrapper::applyResource(const ResourceMetadata& resource) {
 void HTMLBootstrapper::loadModule(const ModuleReference& reference) {
     if (loadedModuleSpecifiers_.contains(reference.specifier)) return;
     auto definitions = moduleProvider_(reference);
+    if (definitions.empty()) throw BootstrapError::moduleMissing(reference.specifier);
     for (auto definition = definitions.rbegin(); definition != definitions.rend(); ++definition) {
         if (loadedModuleSpecifiers_.insert(definition->specifier).second) loadedModules_.push_back(*definition);
     }

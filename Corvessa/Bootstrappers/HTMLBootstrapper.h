@@ -58,7 +58,9 @@ public:
     // BootstrapError::resourceMissing(source) when the provider has no text.
     void applyResource(const ResourceMetadata& resource) override;
     // Unless the specifier was loaded already (then the provider is not asked), takes the provider's
-    // definitions from the last to the first and notes each whose specifier is new.
+    // definitions from the last to the first and notes each whose specifier is new. Throws
+    // BootstrapError::moduleMissing(specifier) when the provider has none: a page without the modules
+    // its manifest names would show nothing and say nothing.
     void loadModule(const ModuleReference& reference) override;
     // A script element for each noted definition, in the order noted.
     void applyModule() override;

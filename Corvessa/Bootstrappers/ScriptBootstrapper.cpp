@@ -46,6 +46,8 @@ void ScriptBootstrapper::applyResource(const ResourceMetadata& resource) {
 void ScriptBootstrapper::loadModule(const ModuleReference& reference) {
     if (loadedModuleSpecifiers_.contains(reference.specifier)) return;
     auto definitions = moduleProvider_(reference);
+    if (definitions.empty() && !stubbedModules().contains(reference.specifier))
+        throw BootstrapError::moduleMissing(reference.specifier);
     for (auto definition = definitions.rbegin(); definition != definitions.rend(); ++definition) {
         if (stubbedModules().contains(definition->specifier)) continue;
         if (loadedModuleSpecifiers_.insert(definition->specifier).second) loadedModules_.push_back(*definition);

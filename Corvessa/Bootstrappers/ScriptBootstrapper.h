@@ -48,6 +48,8 @@ public:
     void applyResource(const ResourceMetadata& resource) override;
     // Unless the specifier was loaded already (then the provider is not asked), takes the provider's
     // definitions from the last to the first and notes each whose specifier is new and not stubbed.
+    // Throws BootstrapError::moduleMissing(specifier) when the provider has none for a module that is not
+    // stubbed: a worker booted without its modules would run nothing and never become ready.
     void loadModule(const ModuleReference& reference) override;
     // Evaluates the noted definitions' code in the order noted, each under its specifier; the first
     // failure is thrown and the rest are not evaluated.

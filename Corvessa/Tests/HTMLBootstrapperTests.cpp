@@ -59,10 +59,18 @@ const std::string kStandardCSP =
     "<meta http-equiv=\"Content-Security-Policy\" content=\"script-src 'self' 'unsafe-eval' 'unsafe-inline' blob:;\">";
 const std::string kBody = "\n  </head>\n  <body>\n    <main vwr-root></main>\n";
 const std::string kEnd = "\n  </body>\n</html>";
+// The page of a manifest whose only module is its bootstrap module "app/boot", cached as "B".
+const std::string kBootScript = "<script>B</script>";
+
+BootstrapCaches bootOnly() {
+    BootstrapCaches caches;
+    caches.modules = {{"app/boot", {moduleDefinition("app/boot", "B")}}};
+    return caches;
+}
 
 TEST(HTMLBootstrapperTests, SkeletonWithoutResourcesModulesOrMeta) {
-    auto html = page(bootstrapManifest({}, "app/boot"), {}, withMode(Mode::none));
-    EXPECT_EQ(html, kHead + kFetchPolyfill + kTitleAndViewport + kStandardCSP + "\n" + kBody + kEnd);
+    auto html = page(bootstrapManifest({}, "app/boot"), bootOnly(), withMode(Mode::none));
+    EXPECT_EQ(html, kHead + kFetchPolyfill + kTitleAndViewport + kStandardCSP + "\n" + kBody + kBootScript + kEnd);
     EXPECT_EQ(HTMLBootstrapper::standardCSPMetaTag().size(), 108u);
 }
 
@@ -80,9 +88,9 @@ TEST(HTMLBootstrapperTests, OfflineImageScriptOfEachMode) {
          "        srcDesc.set.call(this, value)\n      }\n    });\n</script>"},
     };
     for (const auto& testCase : cases) {
-        auto html = page(bootstrapManifest({}, "app/boot"), {}, withMode(testCase.mode));
+        auto html = page(bootstrapManifest({}, "app/boot"), bootOnly(), withMode(testCase.mode));
         auto prefix = kHead + kFetchPolyfill;
-        auto suffix = kTitleAndViewport + kStandardCSP + "\n" + kBody + kEnd;
+        auto suffix = kTitleAndViewport + kStandardCSP + "\n" + kBody + kBootScript + kEnd;
         ASSERT_EQ(html.size(), prefix.size() + testCase.length + suffix.size());
         EXPECT_EQ(html.substr(0, prefix.size()), prefix);
         EXPECT_EQ(html.substr(html.size() - suffix.size()), suffix);
@@ -141,8 +149,8 @@ TEST(HTMLBootstrapperTests, MetaTagsThatWriteTheStandardPolicyOrOneAttribute) {
     for (const auto& testCase : cases) {
         auto manifest = bootstrapManifest({}, "app/boot");
         manifest.meta = testCase.tags;
-        EXPECT_EQ(page(manifest, {}),
-                  kHead + kFetchPolyfill + kTitleAndViewport + testCase.written + "\n" + kBody + kEnd)
+        EXPECT_EQ(page(manifest, bootOnly()),
+                  kHead + kFetchPolyfill + kTitleAndViewport + testCase.written + "\n" + kBody + kBootScript + kEnd)
             << testCase.name;
     }
 }
@@ -161,8 +169,8 @@ TEST(HTMLBootstrapperTests, StaticResourceScriptOfEachSetting) {
         PageOptions options;
         options.disableStaticResourceCache = testCase.disableCache;
         options.useStaticResourceProxy = testCase.useProxy;
-        auto html = page(bootstrapManifest({}, "app/boot"), {}, options);
-        EXPECT_EQ(html, kHead + testCase.script + kTitleAndViewport + kStandardCSP + "\n" + kBody + kEnd)
+        auto html = page(bootstrapManifest({}, "app/boot"), bootOnly(), options);
+        EXPECT_EQ(html, kHead + testCase.script + kTitleAndViewport + kStandardCSP + "\n" + kBody + kBootScript + kEnd)
             << testCase.disableCache << testCase.useProxy;
     }
 }
@@ -195,13 +203,25 @@ TEST(HTMLBootstrapperTests, ModuleLoadedAsDependencyIsWrittenOnceAndNotAskedForA
               std::string::npos);
 }
 
-TEST(HTMLBootstrapperTests, ModuleWithoutCachedDefinitionsAddsNothing) {
-    auto html = page(bootstrapManifest({}, "app/boot", {"app/missing"}), {});
-    EXPECT_EQ(html, kHead + kFetchPolyfill + kTitleAndViewport + kStandardCSP + "\n" + kBody + kEnd);
+// A page without a module its manifest names would show nothing and say nothing: the walk ends with the
+// module's name, whether it is the bootstrap module or a preload module.
+TEST(HTMLBootstrapperTests, ModuleWithoutCachedDefinitionsThrowsWithItsSpecifierAndEndsTheWalk) {
+    for (const auto& [manifest, missing] :
+         std::vector<std::pair<Manifest, std::string>>{{bootstrapManifest({}, "app/missing"), "app/missing"},
+                                                       {bootstrapManifest({}, "app/boot", {"app/missing"}), "app/missing"}}) {
+        auto html = bootstrapper(bootOnly());
+        try {
+            HostEnvironment::webView().bootstrap(*html, manifest, kBaseURL);
+            FAIL() << "the walk did not throw";
+        } catch (const BootstrapError& error) {
+            EXPECT_EQ(error, BootstrapError::moduleMissing(missing));
+            EXPECT_EQ(error.description(), "Module app/missing is missing from cache!");
+        }
+    }
 }
 
 TEST(HTMLBootstrapperTests, MissingResourceThrowsWithItsSourceAndEndsTheWalk) {
-    BootstrapCaches caches;
+    auto caches = bootOnly();
     caches.resources = {{"a.js", "A"}};
     auto html = bootstrapper(caches);
     auto manifest = bootstrapManifest({jsResource("a.js"), cssResource("missing.css"), jsResource("b.js")}, "app/boot");
@@ -215,7 +235,7 @@ TEST(HTMLBootstrapperTests, MissingResourceThrowsWithItsSourceAndEndsTheWalk) {
 }
 
 TEST(HTMLBootstrapperTests, ReadingThePageTwiceGivesTheSameText) {
-    BootstrapCaches caches;
+    auto caches = bootOnly();
     caches.resources = {{"a.js", "A"}};
     auto html = bootstrapper(caches);
     HostEnvironment::webView().bootstrap(*html, bootstrapManifest({jsResource("a.js")}, "app/boot"), kBaseURL);

@@ -55,7 +55,10 @@ private:
 
 const URL kWorkerBaseURL = *URL::fromString("https://app.example.test/");
 
+// Its module cache holds the bootstrap module "app/boot" unless a test replaces the modules.
 struct Boot {
+    Boot() { caches.modules = {{"app/boot", {moduleDefinition("app/boot", "VWR.booted = true;")}}}; }
+
     std::shared_ptr<RecordingExecutor> executor = std::make_shared<RecordingExecutor>();
     BootstrapCaches caches;
 };
@@ -96,7 +99,7 @@ TEST(ScriptBootstrapperTests, GlobalScriptsOfOrdinaryValuesKeepTheirTexts) {
         boot.executor->scripts,
         (std::vector<std::string>{"globalThis = globalThis || this;\nglobalThis.VWR = { disableInitDefer: true };",
                                   "globalThis.VWR.baseUrl = \"https://app.example.test/\";",
-                                  "globalThis.VWR.rootComponent = \"app/worker\";"}));
+                                  "globalThis.VWR.rootComponent = \"app/worker\";", "VWR.booted = true;"}));
 }
 
 TEST(ScriptBootstrapperTests, WorkerWithoutAnEntryGetsNoRootComponent) {
@@ -128,7 +131,7 @@ TEST(ScriptBootstrapperTests, OnlyCssResourcesAreCheckedButNotEvaluated) {
     boot.caches.resources = {{"a.css", "p {}"}};
     bootstrap(boot, workerManifest({cssResource("a.css")}));
     EXPECT_EQ(boot.executor->names,
-              (std::vector<std::string>{"globalThisPolyfill.js", "baseUrl.js", "rootComponent.js"}));
+              (std::vector<std::string>{"globalThisPolyfill.js", "baseUrl.js", "rootComponent.js", "app/boot"}));
 
     Boot missing;
     try {
@@ -137,6 +140,22 @@ TEST(ScriptBootstrapperTests, OnlyCssResourcesAreCheckedButNotEvaluated) {
     } catch (const BootstrapError& error) {
         EXPECT_EQ(error, BootstrapError::resourceMissing("a.css"));
     }
+}
+
+// A worker booted without its bootstrap module would run nothing and never become ready: the walk ends
+// with the module's name before anything of the application runs.
+TEST(ScriptBootstrapperTests, BootstrapModuleWithoutCachedDefinitionsThrowsWithItsSpecifier) {
+    Boot boot;
+    boot.caches.resources = {{"a.js", "VWR.ran = true;"}};
+    boot.caches.modules.clear();
+    try {
+        bootstrap(boot, workerManifest({jsResource("a.js")}));
+        FAIL() << "the walk did not throw";
+    } catch (const BootstrapError& error) {
+        EXPECT_EQ(error, BootstrapError::moduleMissing("app/boot"));
+    }
+    EXPECT_EQ(boot.executor->names,
+              (std::vector<std::string>{"globalThisPolyfill.js", "baseUrl.js", "rootComponent.js"}));
 }
 
 TEST(ScriptBootstrapperTests, FirstOfTwoFailingModulesIsReportedAndTheSecondNeverRuns) {

@@ -190,19 +190,26 @@ TEST_F(VSDKBootstrapperTest, CacheHitAnswersThenLoadsThePageAndDownloadsInTheBac
     EXPECT_TRUE(logged("[Gallowin] App changed and new version downloaded in background."));
 }
 
-TEST_F(VSDKBootstrapperTest, MissingManifestSwitchesToADownloadInTheSameCall) {
-    boot(true, "cache");
-    ScriptedBootstrap::answer(manager->workerBoots, kManifestMissing);
-    MainQueue::drain();
-    ASSERT_EQ(manager->downloads.size(), 1u);
-    ScriptedBootstrap::answer(manager->downloads, Result<bool>::success(false));
-    ASSERT_EQ(manager->workerBoots.size(), 1u) << "the boot after the download";
-    ScriptedBootstrap::answer(manager->workerBoots, ErrorPtr());
-    MainQueue::drain();
-    EXPECT_EQ(results, (std::vector<std::string>{"cache:ok"}));
-    EXPECT_TRUE(manager->downloads.empty()) << "no background download after a download";
-    EXPECT_TRUE(logged("[Gallowin] Bootman downloaded app"));
-    EXPECT_TRUE(logged("[Gallowin] Bootman finished with error: nil"));
+// The production cache lacks the manifest, or a module it names (a module cache made again): the boot
+// downloads the application and boots from it, instead of answering a worker that never runs.
+TEST_F(VSDKBootstrapperTest, AnAppMissingFromTheCacheSwitchesToADownloadInTheSameCall) {
+    for (const auto& missing : {kManifestMissing, makeError(BootstrapError::moduleMissing("vwr/bootstrap"))}) {
+        SCOPED_TRACE(missing->description());
+        *manager = ScriptedBootstrap();
+        results.clear();
+        boot(true, "cache");
+        ScriptedBootstrap::answer(manager->workerBoots, missing);
+        MainQueue::drain();
+        ASSERT_EQ(manager->downloads.size(), 1u);
+        ScriptedBootstrap::answer(manager->downloads, Result<bool>::success(false));
+        ASSERT_EQ(manager->workerBoots.size(), 1u) << "the boot after the download";
+        ScriptedBootstrap::answer(manager->workerBoots, ErrorPtr());
+        MainQueue::drain();
+        EXPECT_EQ(results, (std::vector<std::string>{"cache:ok"}));
+        EXPECT_TRUE(manager->downloads.empty()) << "no background download after a download";
+        EXPECT_TRUE(logged("[Gallowin] Bootman downloaded app"));
+        EXPECT_TRUE(logged("[Gallowin] Bootman finished with error: nil"));
+    }
 }
 
 TEST_F(VSDKBootstrapperTest, OverlappingDownloadsShareOneDownloadAndOneOutcome) {

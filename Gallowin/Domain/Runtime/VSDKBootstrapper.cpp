@@ -26,9 +26,12 @@ void logError(const std::string& message) { VSDKLogger::log(message, QVLogLevel:
 // The error's description, or "nil" for none.
 std::string describe(const ErrorPtr& error) { return error ? error->description() : "nil"; }
 
-bool isManifestMissing(const ErrorPtr& error) {
+// The production cache lacks the manifest or a module it names (a cache made again): a download fills it.
+bool isAppMissingFromCache(const ErrorPtr& error) {
     auto bootstrapError = std::dynamic_pointer_cast<const corvessa::BootstrapError>(error);
-    return bootstrapError && bootstrapError->kind() == corvessa::BootstrapError::Kind::manifestMissing;
+    if (!bootstrapError) return false;
+    const auto kind = bootstrapError->kind();
+    return kind == corvessa::BootstrapError::Kind::manifestMissing || kind == corvessa::BootstrapError::Kind::moduleMissing;
 }
 
 void onMain(std::function<void()> block) { DispatchQueue::main()->async(std::move(block)); }
@@ -128,7 +131,7 @@ void VSDKBootstrapper::bootFromCache(Context context, Completion completion) {
 void VSDKBootstrapper::finishCacheBoot(Context context, ErrorPtr error) {
     DISPATCH_ASSERT_MAIN_THREAD();
     auto waiting = std::exchange(completionsWaitingCacheBoot_, {});
-    if (isManifestMissing(error)) {
+    if (isAppMissingFromCache(error)) {
         for (auto& completion : waiting) downloadThenBoot(context, std::move(completion));
         return;
     }

@@ -5,8 +5,8 @@
 // controller through its RuntimeBooter.
 //
 // Boots ("[Gallowin] " lines through VSDKLogger):
-// - from the cache: the workers boot from production; a missing manifest switches to a download in the
-//   same call; any other outcome, failure included, goes to the completion and starts one background
+// - from the cache: the workers boot from production; a missing manifest, or a module missing from the
+//   production store, switches to a download in the same call; any other outcome, failure included, goes to the completion and starts one background
 //   download (a no-op while one runs) whose new version waits in staging for the next boot. Cache boots
 //   that overlap share one worker boot.
 // - with a download: downloads that overlap share one download and one worker boot; every waiting
