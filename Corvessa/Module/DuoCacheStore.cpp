@@ -19,6 +19,16 @@ void keepRoleFlag(KeyValueStore& store, bool isProduction) {
     if (store.value(rawValue(CacheKey::isProduction)) != (isProduction ? "true" : "false")) store.setIsProduction(isProduction);
 }
 
+// A store that reads as empty and does not keep even its role flag (its files damaged) would drop every
+// entry a download puts in it. It holds nothing the server cannot give again: it starts afresh.
+void startAfreshIfUnwritable(KeyValueStore& store, bool isProduction) {
+    if (store.value(rawValue(CacheKey::isProduction)) == (isProduction ? "true" : "false") || !store.isEmpty()) return;
+    Logger::error("The store " + store.storeID() + " could not keep its entries and starts afresh.",
+                  Logger::Subsystem::bootstrap, Logger::Category::cache);
+    store.removeAll();
+    store.setIsProduction(isProduction);
+}
+
 }  // namespace
 
 std::string DuoCacheStore::Error::description() const {
@@ -41,6 +51,8 @@ DuoCacheStore::DuoCacheStore(std::shared_ptr<KeyValueStore> firstCache, std::sha
         keepRoleFlag(*productionCache_, true);
         keepRoleFlag(*stagingCache_, false);
     });
+    startAfreshIfUnwritable(*productionCache_, true);
+    startAfreshIfUnwritable(*stagingCache_, false);
 }
 
 std::shared_ptr<DuoCacheStore> DuoCacheStore::makeResourceCacheStore(const CacheProvider& cacheProvider) {

@@ -60,8 +60,9 @@ public:
 
     // The second store becomes production when only it is flagged so, otherwise the first; the flags are
     // then written ("true" for production, "false" for staging) where a store does not hold its flag
-    // already. Throws Error(twoProductionCaches) when
-    // both are flagged production, and then changes neither store.
+    // already. A store that reads as empty and still does not hold its flag then (its files damaged: it
+    // would drop every later write) is logged and started afresh with removeAll(). Throws
+    // Error(twoProductionCaches) when both are flagged production, and then changes neither store.
     // REQUIRES: both stores are set.
     DuoCacheStore(std::shared_ptr<KeyValueStore> firstCache, std::shared_ptr<KeyValueStore> secondCache);
     DuoCacheStore(const DuoCacheStore&) = delete;

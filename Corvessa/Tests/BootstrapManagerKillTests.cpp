@@ -4,6 +4,7 @@
 #include "Corvessa/Common/URLResolution.h"
 #include "Corvessa/Tests/BootstrapManagerTestSupport.h"
 #include "Corvessa/Worker/WorkerContext.h"
+#include "Outside/QuorvaneSDK/KeyValueEncryptedFileStore.h"
 #include "Platform/Foundation/JSON.h"
 #include "TestSupport/Worker/WorkerFixture.h"
 
@@ -360,6 +361,37 @@ TEST_F(BootstrapManagerKillTests, AStagingCopyThatIsNotWholeIsNeverPromoted) {
         EXPECT_FALSE(manager->resourceStore()->manifest(CacheType::production));
         EXPECT_EQ(manager->resourceStore()->stagingCache()->count() == 1, c.stagingCleared);
         EXPECT_EQ(manager->moduleManager()->moduleStore()->stagingCache()->count() == 1, c.stagingCleared);
+    }
+}
+
+// The module cache made again (its production store's index removed, emptied or zeroed): the worker does
+// not boot into a context that runs nothing and never becomes ready; the boot fails with the missing
+// module, a download fills the cache again, and the next boot's worker runs the copy.
+TEST_F(BootstrapManagerKillTests, AModuleCacheMadeAgainFailsTheBootWithTheMissingModuleUntilADownloadFillsIt) {
+    serve(markedApp("v1"));
+    for (const std::string damage : {"removed", "emptied", "zeroed"}) {
+        SCOPED_TRACE(damage);
+        testing::TemporaryDataRoot caseRoot;
+        auto manager = makeManager(encryptedHost());
+        ASSERT_TRUE(testing::downloadApp(*manager).isSuccess());
+        manager->promoteCachesIfReady();
+        const auto production = manager->moduleManager()->moduleStore()->productionCache()->storeID();
+        manager.reset();
+        ASSERT_EQ(bootedCopy(encryptedHost()), "v1/v1");
+        const auto index = outside::quorvanesdk::KeyValueEncryptedFileStore::shared(
+                               testing::EncryptedFileKeyValueStore::fileStoreName(kAppName, production))
+                               ->storeFile();
+        const auto size = std::filesystem::file_size(index);
+        if (damage == "removed") std::filesystem::remove(index);
+        if (damage == "emptied") std::ofstream(index, std::ios::trunc);
+        if (damage == "zeroed") std::ofstream(index, std::ios::trunc) << std::string(size, '\0');
+
+        EXPECT_EQ(bootedCopy(encryptedHost()), "failed: Module vwr/bootstrap is missing from cache!");
+        manager = makeManager(encryptedHost());
+        auto download = testing::downloadApp(*manager);
+        ASSERT_TRUE(download.isSuccess()) << testing::outcome(download);
+        manager.reset();
+        EXPECT_EQ(bootedCopy(encryptedHost()), "v1/v1");
     }
 }
 

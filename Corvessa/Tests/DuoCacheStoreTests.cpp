@@ -2,10 +2,14 @@
 #include "Corvessa/Common/HostApp.h"
 #include "Corvessa/Module/DuoCacheStore.h"
 #include "Corvessa/Tests/CorvessaTestSupport.h"
+#include "TestSupport/Host/EncryptedFileKeyValueStore.h"
 #include "TestSupport/Host/InMemoryKeyValueStore.h"
 #include "TestSupport/NestedJSON.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
 
 namespace corvessa {
 namespace {
@@ -235,6 +239,40 @@ TEST(DuoCacheStoreTest, DependencyListsAndCopies) {
     EXPECT_EQ(store->additionalLocales(CacheType::production), (std::set<Locale>{Locale("fr_FR")}));
     EXPECT_EQ(store->rootModules(CacheType::production, Locale("fr_FR")), (std::set<std::string>{"label"}));
     EXPECT_EQ(store->rootModules(CacheType::production, std::nullopt), (std::set<std::string>{"app"}));
+}
+
+// The files of the pair's stores as the host keeps them, one of them then damaged (its index removed,
+// emptied or zeroed). A damaged store reads as empty and refuses every write: pairing starts it afresh,
+// so what a download writes into it is kept; the other store keeps its entries.
+TEST(DuoCacheStoreTest, AStoreWhoseIndexIsDamagedStartsAfreshAndKeepsWhatIsWrittenThen) {
+    for (const std::string damage : {"removed", "emptied", "zeroed"}) {
+        SCOPED_TRACE(damage);
+        testing::TemporaryDataRoot root;
+        const auto make = [] {
+            return std::make_unique<DuoCacheStore>(
+                std::make_shared<testing::EncryptedFileKeyValueStore>("app", DuoCacheStore::CacheID::moduleCache1),
+                std::make_shared<testing::EncryptedFileKeyValueStore>("app", DuoCacheStore::CacheID::moduleCache2));
+        };
+        {
+            auto store = make();
+            store->cache("old", "https://h/m/1", CacheType::production);
+            store->cache("staged", "https://h/m/2", CacheType::staging);
+        }
+        const auto index = outside::quorvanesdk::KeyValueEncryptedFileStore::shared(
+                               testing::EncryptedFileKeyValueStore::fileStoreName("app", DuoCacheStore::CacheID::moduleCache1))
+                               ->storeFile();
+        const auto size = std::filesystem::file_size(index);
+        if (damage == "removed") std::filesystem::remove(index);
+        if (damage == "emptied") std::ofstream(index, std::ios::trunc);
+        if (damage == "zeroed") std::ofstream(index, std::ios::trunc) << std::string(size, '\0');
+
+        auto store = make();
+        EXPECT_EQ(store->value("https://h/m/1", CacheType::production), std::nullopt);
+        store->cache("downloaded", "https://h/m/1", CacheType::production);
+        EXPECT_EQ(store->value("https://h/m/1", CacheType::production), "downloaded");
+        EXPECT_EQ(store->value("https://h/m/2", CacheType::staging), "staged");
+        EXPECT_TRUE(store->productionCache()->isProduction());
+    }
 }
 
 }  // namespace
