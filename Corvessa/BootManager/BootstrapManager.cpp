@@ -46,6 +46,8 @@ BootstrapManager::BootstrapManager(Token, std::shared_ptr<HostApp> hostApp,
       hostApp_(std::make_shared<InstrumentedHostApp>(hostApp, instrumentedSession_)),
       remoteEndpointURL_(configuration.vwrConfiguration.endpointURL()),
       configuration_(std::move(configuration)) {
+    // First, so that what the stores report while they are opened reaches the host's log.
+    installLogAction();
     PromotionRecord::finishRecordedPromotion(*hostApp);
     promotionStore_ = hostApp->cache(PromotionRecord::kStoreID);
     resourceStore_ = DuoCacheStore::makeResourceCacheStore(
@@ -67,7 +69,6 @@ BootstrapManager::BootstrapManager(Token, std::shared_ptr<HostApp> hostApp,
         configuration_.binaryDataMaxAge, configuration_.disableBinaryCache);
     webViewModulePlugin_ = std::make_shared<ModuleManagementPlugin>(moduleManager_, instrumentedSession_);
     localServer_ = std::move(parts).completed().makeLocalServer(configuration_.vwrConfiguration.baseURL(), binaryDataManager_);
-    installLogAction();
     recordLogCollectionSetting();
     if (configuration_.captureVelmoraLogs) ConsoleCapture::setupDebugConsoleLoggers();
     Logger::info("BootstrapManager initialized: " + remoteEndpointURL_.absoluteString() +
