@@ -3,6 +3,7 @@
 #include "Dastrel/Sources/SqliteStore/SQLiteStore.h"
 #include "Dastrel/Tests/StoreTestSupport.h"
 #include "TestSupport/FileFlushes.h"
+#include "TestSupport/FullDisk.h"
 
 #include <gtest/gtest.h>
 
@@ -82,6 +83,23 @@ TEST_F(SQLiteStoreTest, FailingOperationRollsBackTheWholeBatchAndNotifiesNobody)
     EXPECT_NE(error->find("Dastrel.SQLiteResult error 1"), std::string::npos) << *error;
     EXPECT_TRUE(runQuery(*store, "SELECT key FROM dastrel_data").result->rows.empty());
     EXPECT_TRUE(changes.snapshot().empty());
+}
+
+// The disk under the store fills up: a batch fails with a text that says so in words, still naming the
+// domain and code; nothing of it stays, and once there is room again the same batch is kept.
+TEST_F(SQLiteStoreTest, ABatchOnAFullDiskSaysSoInWordsAndKeepsNothing) {
+    ASSERT_EQ(runBatch(*store, {dataUpsert({{text("a"), text("1"), SQLiteValue::null()}})}), std::nullopt);
+    const auto big = std::string(64 * 1024, 'x');
+    const auto upsert = dataUpsert({{text("b"), SQLiteValue::string(big), SQLiteValue::null()}});
+    {
+        testsupport::fulldisk::Filled full(folder.path());
+        EXPECT_EQ(runBatch(*store, {upsert}), "No space left on this device. (Dastrel.SQLiteResult error 13.)");
+    }
+    EXPECT_EQ(runQuery(*store, "SELECT key FROM dastrel_data").result->rows,
+              (std::vector<std::vector<SQLiteValue>>{{text("a")}}));
+    EXPECT_EQ(runBatch(*store, {upsert}), std::nullopt);
+    EXPECT_EQ(runQuery(*store, "SELECT count(*) FROM dastrel_data").result->rows,
+              (std::vector<std::vector<SQLiteValue>>{{SQLiteValue::number(2)}}));
 }
 
 TEST_F(SQLiteStoreTest, BatchEdgeCases) {

@@ -1,4 +1,5 @@
-// A result code of the SQLite library, and the error of every failure that SQLite reports.
+// A result code of the SQLite library, and the error of every failure that SQLite reports, with the
+// operating system's error number when the failure came from a file call.
 //
 // Its description is the library's English message for the code ("Unknown error" when that is not
 // valid UTF-8). As an error it belongs to the domain "Dastrel.SQLiteResult" with the code as its number.
@@ -8,6 +9,7 @@
 #include "Platform/Foundation/Error.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace dastrel {
@@ -19,16 +21,24 @@ public:
     static constexpr std::int32_t row = 100;
     static constexpr std::int32_t done = 101;
 
-    explicit SQLiteResult(std::int32_t rawValue) : rawValue_(rawValue) {}
+    explicit SQLiteResult(std::int32_t rawValue, int systemErrno = 0) : rawValue_(rawValue), systemErrno_(systemErrno) {}
 
     std::int32_t rawValue() const { return rawValue_; }
+    // The errno of the file call that failed (ENOSPC, EIO, ...); 0 when none is known.
+    int systemErrno() const { return systemErrno_; }
     std::string description() const override;
+    // What the failure means for the device or the store's file, in words ("No space left on this
+    // device."): for a full disk (the code, or ENOSPC and EDQUOT whatever the code), a file that cannot be
+    // read, written or opened, a damaged file, no memory. Nothing for the other codes, the statements' own
+    // mistakes (a syntax error, a constraint), which their number names.
+    std::optional<std::string> reasonText() const;
 
     // Throws SQLiteResult(code) unless the code is 0.
     static void expectOk(std::int32_t code);
 
 private:
     std::int32_t rawValue_;
+    int systemErrno_;
 };
 
 }  // namespace dastrel

@@ -9,13 +9,22 @@
 
 namespace dastrel {
 
+namespace {
+
+// The failure of `code` on `database`, with the errno of the file call behind it.
+SQLiteResult failure(int code, sqlite3* database) {
+    return SQLiteResult(code, database ? sqlite3_system_errno(database) : 0);
+}
+
+}  // namespace
+
 SQLiteStatement::SQLiteStatement(std::string_view sql, sqlite3* database) {
     if (sql.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) throw SQLiteResult(SQLITE_TOOBIG);
     int code = sqlite3_prepare_v3(database, sql.data(), static_cast<int>(sql.size()), 0, &statement_, nullptr);
     if (code != SQLITE_OK) {
         sqlite3_finalize(statement_);
         statement_ = nullptr;
-        throw SQLiteResult(code);
+        throw failure(code, database);
     }
 }
 
@@ -99,7 +108,7 @@ std::int32_t SQLiteStatement::integer(std::int32_t column) const { return sqlite
 void SQLiteStatement::stepExpectingRow() {
     if (statement_ == nullptr) throw SQLiteResult(SQLITE_DONE);
     int code = sqlite3_step(statement_);
-    if (code != SQLITE_ROW) throw SQLiteResult(code);
+    if (code != SQLITE_ROW) throw failure(code, sqlite3_db_handle(statement_));
 }
 
 bool SQLiteStatement::stepForRow() {
@@ -107,7 +116,7 @@ bool SQLiteStatement::stepForRow() {
     int code = sqlite3_step(statement_);
     if (code == SQLITE_ROW) return true;
     if (code == SQLITE_DONE) return false;
-    throw SQLiteResult(code);
+    throw failure(code, sqlite3_db_handle(statement_));
 }
 
 }  // namespace dastrel
