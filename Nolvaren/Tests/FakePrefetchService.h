@@ -47,10 +47,11 @@ public:
         auto handler = run(index).config.onStateChanged;
         if (handler) handler(corvessa::PrefetchStatus{state, std::nullopt, std::nullopt});
     }
-    // Reports one address status of run `index`.
-    void address(std::size_t index, corvessa::AddressStatusState state, corvessa::PageRef pageRef) {
+    // Reports one address status of run `index`, with the reasons of a rejection.
+    void address(std::size_t index, corvessa::AddressStatusState state, corvessa::PageRef pageRef,
+                 std::optional<std::vector<std::string>> reasons = std::nullopt) {
         auto handler = run(index).config.onAddressProcessed;
-        if (handler) handler(corvessa::AddressStatus{state, std::move(pageRef), std::nullopt});
+        if (handler) handler(corvessa::AddressStatus{state, std::move(pageRef), std::move(reasons)});
     }
     Run run(std::size_t index) const {
         std::lock_guard lock(mutex_);

@@ -27,19 +27,24 @@ corvessa::PageRef pageRef(const std::string& action, const std::string& recordId
     return {"standard__quickAction", {{"actionName", action}}, {{"recordId", recordId}, {"objectApiName", "Account"}}};
 }
 
-// The outcomes a run's completion received, from any thread.
+// The outcomes a run's completion received (the errors' cases and descriptions), from any thread.
 class Outcomes {
 public:
     PageRefPrefetcher::Completion completion() {
-        return [this](std::optional<Errors> error) {
+        return [this](std::optional<PageRefPrefetcherError> error) {
             std::lock_guard lock(mutex_);
-            values_.push_back(error);
+            values_.push_back(error ? std::optional(error->kind()) : std::nullopt);
+            descriptions_.push_back(error ? error->description() : "success");
             changed_.notify_all();
         };
     }
     std::vector<std::optional<Errors>> values() const {
         std::lock_guard lock(mutex_);
         return values_;
+    }
+    std::vector<std::string> descriptions() const {
+        std::lock_guard lock(mutex_);
+        return descriptions_;
     }
     bool waitFor(std::size_t count) {
         std::unique_lock lock(mutex_);
@@ -50,6 +55,7 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     std::vector<std::optional<Errors>> values_;
+    std::vector<std::string> descriptions_;
 };
 
 class FixedContexts : public skelmira::O11yChildContextProvider {
@@ -101,6 +107,8 @@ TEST(PageRefPrefetcherErrorsTest, RawValuesAreTheCaseNamesAndOnlyThoseMakeACase)
     for (const auto& [kind, name] : cases) {
         EXPECT_EQ(rawValue(kind), name);
         EXPECT_EQ(PageRefPrefetcherError(kind).description(), name);
+        EXPECT_EQ(PageRefPrefetcherError(kind, "the reason").description(), "the reason");
+        EXPECT_EQ(PageRefPrefetcherError(kind, "the reason"), PageRefPrefetcherError(kind));
         EXPECT_EQ(pageRefPrefetcherErrorsFromRawValue(name), kind);
     }
     EXPECT_EQ(pageRefPrefetcherErrorsFromRawValue("Aborted"), std::nullopt);
@@ -235,6 +243,35 @@ TEST_F(PageRefPrefetcherTest, ARejectionFailsOnlyItsOwnRun) {
     EXPECT_EQ(first.values(), (std::vector<std::optional<Errors>>{Errors::addressRejected}));
     EXPECT_EQ(second.values(), (std::vector<std::optional<Errors>>{std::nullopt}));
     EXPECT_EQ(later.values(), (std::vector<std::optional<Errors>>{std::nullopt}));
+}
+
+// What the runtime said of the first rejected page (a store that ran out of space, say) is the run's
+// reason: its error is described by it, not by the case's name.
+TEST_F(PageRefPrefetcherTest, TheFirstRejectionsReasonsAreTheRunsReason) {
+    const std::string full = "No space left on this device. (Dastrel.SQLiteResult error 13.)";
+    struct Case {
+        std::string name;
+        std::vector<std::optional<std::vector<std::string>>> rejections;
+        std::string described;
+    };
+    const std::vector<Case> cases{
+        {"one reason", {std::vector<std::string>{full}}, full},
+        {"the first rejection's reasons", {std::vector<std::string>{full, "Record not answered"},
+                                           std::vector<std::string>{"HTTP 500"}},
+         full + "; Record not answered"},
+        {"no reasons", {std::nullopt, std::vector<std::string>{"HTTP 500"}}, "addressRejected"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Outcomes local;
+        const auto index = service->count();
+        makePrefetcher()->prefetchPageRefs({pageRef("Account.view", "001")}, std::nullopt, local.completion());
+        for (const auto& reasons : c.rejections)
+            service->address(index, AddressStatusState::rejected, pageRef("Account.view", "001"), reasons);
+        service->state(index, PrefetchStatusState::done);
+        EXPECT_EQ(local.values(), (std::vector<std::optional<Errors>>{Errors::addressRejected}));
+        EXPECT_EQ(local.descriptions(), std::vector<std::string>{c.described});
+    }
 }
 
 TEST_F(PageRefPrefetcherTest, OverlappingRunsReportedFromSeveralThreadsEachCompleteOnce) {

@@ -167,6 +167,26 @@ TEST_F(RecordPrimerTest, FailuresReachTheCallerAndTheEvent) {
                                  tessaline::LogLevel::info));
 }
 
+// A page the runtime rejected for want of space: the caller's error and the event say so, not only that an
+// address was rejected.
+TEST_F(RecordPrimerTest, ARejectedPagesReasonReachesTheCallerAndTheEvent) {
+    prefetch->autoFinish = false;
+    const std::string full = "No space left on this device. (Dastrel.SQLiteResult error 13.)";
+    std::optional<Result<void>> outcome;
+    primer->prime({record("001", "Account")}, "T1", [&](Result<void> result) { outcome = std::move(result); });
+    testsupport::drainMainUntil([&] { return prefetch->count() == 1; }, std::chrono::seconds(10), "the prefetch run");
+    prefetch->address(0, corvessa::AddressStatusState::rejected, quickActionRef("Account.view", "001", "Account"),
+                      std::vector<std::string>{full});
+    prefetch->state(0, corvessa::PrefetchStatusState::done);
+    testsupport::drainMainUntil([&] { return outcome.has_value(); }, std::chrono::seconds(10), "the report");
+    EXPECT_EQ(errorOf(*outcome), PageRefPrefetcherErrors::addressRejected);
+    EXPECT_EQ(outcome->error()->description(), full);
+    const auto messages = primingMessages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0]["isSuccess"], false);
+    EXPECT_EQ(messages[0]["statusMessage"], full);
+}
+
 // The prefetch service ends its runs on a thread of its own: its error still reaches the caller and the
 // event, and the report is made on the main queue.
 TEST_F(RecordPrimerTest, APrefetchEndingOnTheServicesThreadIsReportedOnTheMainQueue) {

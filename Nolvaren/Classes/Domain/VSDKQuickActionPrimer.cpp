@@ -33,8 +33,8 @@ void VSDKQuickActionPrimer::prime(const std::vector<tessaline::AnyDestination>& 
         if (destination)
             if (auto pageRef = convertToVSDKPageRef(*destination)) pageRefs.push_back(std::move(*pageRef));
     pageRefPrefetcher_->prefetchPageRefs(
-        std::move(pageRefs), transactionID, [completion = std::move(completion)](std::optional<PageRefPrefetcherErrors> error) {
-            completion(error ? Result<void>::failure(platform::foundation::makeError(PageRefPrefetcherError(*error)))
+        std::move(pageRefs), transactionID, [completion = std::move(completion)](std::optional<PageRefPrefetcherError> error) {
+            completion(error ? Result<void>::failure(platform::foundation::makeError(std::move(*error)))
                              : Result<void>::success());
         });
 }

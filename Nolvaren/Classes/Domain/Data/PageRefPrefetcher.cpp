@@ -10,6 +10,7 @@
 #include "Tessaline/ServiceProvider.h"
 
 #include <atomic>
+#include <mutex>
 
 namespace nolvaren {
 
@@ -21,17 +22,39 @@ using Errors = PageRefPrefetcher::Errors;
 
 Duration dispatchUptime() { return platform::dispatch::currentClock().uptime(); }
 
-// One run: its completion, whether one of its own page references was rejected, and the time of its
-// last report, which the silence timer compares against.
+// The reasons of a rejection as one text; nothing without any.
+std::optional<std::string> reasonText(const corvessa::AddressStatus& status) {
+    if (!status.reasons || status.reasons->empty()) return std::nullopt;
+    std::string text;
+    for (const auto& reason : *status.reasons) text += (text.empty() ? "" : "; ") + reason;
+    return text;
+}
+
+// One run: its completion, whether one of its own page references was rejected and why, and the time of
+// its last report, which the silence timer compares against.
 class PrefetchRun : public std::enable_shared_from_this<PrefetchRun> {
 public:
     PrefetchRun(PageRefPrefetcher::Completion completion, Duration silenceTimeout)
         : completion_(makeCompletion(std::move(completion))), silenceTimeout_(silenceTimeout),
           lastReport_(dispatchUptime().count()) {}
 
-    void finish(std::optional<Errors> error) { completion_(error); }
-    void noteRejection() { rejected_ = true; }
-    bool rejected() const { return rejected_; }
+    void finish(Errors error) { completion_(PageRefPrefetcherError(error)); }
+    // The first rejection's reasons are the run's.
+    void noteRejection(const corvessa::AddressStatus& status) {
+        std::lock_guard lock(mutex_);
+        if (rejected_) return;
+        rejected_ = true;
+        rejectionReason_ = reasonText(status);
+    }
+    // Ends a run that reported done: with addressRejected and its reason after a rejection.
+    void finishDone() {
+        std::optional<PageRefPrefetcherError> error;
+        {
+            std::lock_guard lock(mutex_);
+            if (rejected_) error = PageRefPrefetcherError(Errors::addressRejected, rejectionReason_);
+        }
+        completion_(std::move(error));
+    }
     void noteReport() { lastReport_ = dispatchUptime().count(); }
 
     // Arms the timer that fails the run once it has reported nothing for the silence timeout.
@@ -42,12 +65,12 @@ public:
     }
 
 private:
-    static platform::dispatch::SharedOnceCallback<void(std::optional<Errors>)> makeCompletion(
+    static platform::dispatch::SharedOnceCallback<void(std::optional<PageRefPrefetcherError>)> makeCompletion(
         PageRefPrefetcher::Completion completion) {
         // The prefetch service is an outside party that may report past the end of a run: later
         // reports are ignored. A run dropped without an end still answers its caller.
-        auto fallback = [completion] { completion(Errors::aborted); };
-        return platform::dispatch::OnceCallback<void(std::optional<Errors>)>(
+        auto fallback = [completion] { completion(PageRefPrefetcherError(Errors::aborted)); };
+        return platform::dispatch::OnceCallback<void(std::optional<PageRefPrefetcherError>)>(
                    std::move(completion), std::move(fallback), platform::dispatch::RepeatPolicy::tolerate)
             .share();
     }
@@ -63,19 +86,19 @@ private:
         finish(Errors::prefetchFailed);
     }
 
-    const platform::dispatch::SharedOnceCallback<void(std::optional<Errors>)> completion_;
+    const platform::dispatch::SharedOnceCallback<void(std::optional<PageRefPrefetcherError>)> completion_;
     const Duration silenceTimeout_;
     std::atomic<Duration::rep> lastReport_;
-    std::atomic<bool> rejected_{false};
+    std::mutex mutex_;
+    bool rejected_ = false;                        // guarded by mutex_
+    std::optional<std::string> rejectionReason_;  // guarded by mutex_
 };
 
 void handlePrefetchState(PrefetchRun& run, const corvessa::PrefetchStatus& status) {
     run.noteReport();
     switch (status.state) {
         case corvessa::PrefetchStatusState::error: run.finish(Errors::prefetchFailed); break;
-        case corvessa::PrefetchStatusState::done:
-            run.finish(run.rejected() ? std::optional(Errors::addressRejected) : std::nullopt);
-            break;
+        case corvessa::PrefetchStatusState::done: run.finishDone(); break;
         case corvessa::PrefetchStatusState::stopped: run.finish(Errors::aborted); break;
         case corvessa::PrefetchStatusState::running: break;
     }
@@ -89,7 +112,7 @@ std::string entryOrNil(const std::map<std::string, std::string>& values, const s
 
 void handleAddressStatus(PrefetchRun& run, const corvessa::AddressStatus& status) {
     run.noteReport();
-    if (status.state == corvessa::AddressStatusState::rejected) run.noteRejection();
+    if (status.state == corvessa::AddressStatusState::rejected) run.noteRejection(status);
     NolvarenLogger::log("Address Status " + corvessa::rawValue(status.state) + " " +
                             entryOrNil(status.address.attributes, "actionName") + "-" +
                             entryOrNil(status.address.state, "recordId") + " ",
@@ -120,7 +143,7 @@ void PageRefPrefetcher::prefetchPageRefs(std::vector<corvessa::PageRef> pageRefs
     auto manager = serviceProvider_ ? serviceProvider_->service<gallowin::GallowinRequesting>({"GallowinManager", 1})
                                     : nullptr;
     if (!manager) {
-        completionHandler(Errors::missingGallowinRequesting);
+        completionHandler(PageRefPrefetcherError(Errors::missingGallowinRequesting));
         return;
     }
     NolvarenLogger::log("Primer requested pre-fetch service", LogLevel::info);

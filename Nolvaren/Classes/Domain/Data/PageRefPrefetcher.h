@@ -4,7 +4,8 @@
 //
 // Every run completes exactly once: with nothing when it reports done and none of its page references was
 // rejected; with `addressRejected` when it reports done after rejecting one of its own page references (a
-// rejection never fails another run); with `prefetchFailed` when it reports error or reports nothing for
+// rejection never fails another run), carrying the reasons the first rejection gave, joined by "; ", as
+// its reason; with `prefetchFailed` when it reports error or reports nothing for
 // the silence timeout (5 minutes unless set); with `aborted` when it reports stopped or the prefetcher was
 // released before the service manager answered.
 //
@@ -39,7 +40,7 @@ class NOLVAREN_EXPORT PageRefPrefetcher : public std::enable_shared_from_this<Pa
 public:
     using Errors = PageRefPrefetcherErrors;
     // Nothing for success, else the run's error.
-    using Completion = std::function<void(std::optional<Errors>)>;
+    using Completion = std::function<void(std::optional<PageRefPrefetcherError>)>;
 
     static constexpr platform::dispatch::Duration kDefaultSilenceTimeout = std::chrono::minutes(5);
 

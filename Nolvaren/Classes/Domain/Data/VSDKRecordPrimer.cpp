@@ -41,7 +41,7 @@ struct RecordPrimingJob {
     std::int64_t startTime = 0;
     std::vector<std::string> objectTypes;
     std::size_t pageRefCount = 0;
-    std::optional<PageRefPrefetcherErrors> error;
+    std::optional<PageRefPrefetcherError> error;
     platform::dispatch::DispatchGroup group;
 };
 
@@ -272,7 +272,7 @@ void VSDKRecordPrimer::requestQuickActions(const std::shared_ptr<RecordPrimingJo
             onMainQueue([weakSelf, job, cached, answer = std::move(answer)] {
                 auto self = weakSelf.lock();
                 if (!self) {
-                    job->error = PageRefPrefetcherErrors::aborted;
+                    job->error = PageRefPrefetcherError(PageRefPrefetcherErrors::aborted);
                     job->group.leave();
                     return;
                 }
@@ -292,13 +292,13 @@ void VSDKRecordPrimer::handleQuickActions(const std::shared_ptr<RecordPrimingJob
         NolvarenLogger::log("Primer failed to fetch Quick Actions for object types: " + describeObjectTypes(job->objectTypes) +
                                 ", error: " + (answer.error() ? answer.error()->description() : std::string("nil")),
                             LogLevel::info);
-        job->error = PageRefPrefetcherErrors::fetchQuickActionsFailed;
+        job->error = PageRefPrefetcherError(PageRefPrefetcherErrors::fetchQuickActionsFailed);
         job->group.leave();
         return;
     }
     const auto& quickActions = answer.value().quickActions;
     if (!hasAnyViewAction(quickActions)) {
-        job->error = PageRefPrefetcherErrors::missingViewAction;
+        job->error = PageRefPrefetcherError(PageRefPrefetcherErrors::missingViewAction);
         job->group.leave();
         return;
     }
@@ -311,15 +311,15 @@ void VSDKRecordPrimer::handleQuickActions(const std::shared_ptr<RecordPrimingJob
     // The completion comes on a thread of the prefetch service: it only stores the error and leaves the
     // group, whose notification brings the report to the main queue.
     pageRefPrefetcher_->prefetchPageRefs(std::move(pageRefs), job->transactionID,
-                                         [job](std::optional<PageRefPrefetcherErrors> error) {
-                                             job->error = error;
+                                         [job](std::optional<PageRefPrefetcherError> error) {
+                                             job->error = std::move(error);
                                              job->group.leave();
                                          });
 }
 
 void VSDKRecordPrimer::finish(const std::shared_ptr<RecordPrimingJob>& job) {
     if (job->error)
-        reportStatus(*job, ivrendale::PrimingStatus::Error{platform::foundation::makeError(PageRefPrefetcherError(*job->error))});
+        reportStatus(*job, ivrendale::PrimingStatus::Error{platform::foundation::makeError(*job->error)});
     else
         reportStatus(*job, ivrendale::PrimingStatus::Success{});
     logPrimingEvent(*job);
@@ -333,7 +333,7 @@ void VSDKRecordPrimer::logPrimingEvent(const RecordPrimingJob& job) {
     const auto& entries = job.params->primingEntries();
     const auto totalRecords = entries.empty() ? 0U : static_cast<std::uint32_t>(entries.front()->recordIds().size());
     auto message = schema->primingStatusSchema(
-        skelmira::O11yErrorSchema(!job.error, job.error ? std::optional(rawValue(*job.error)) : std::nullopt), false,
+        skelmira::O11yErrorSchema(!job.error, job.error ? std::optional(job.error->description()) : std::nullopt), false,
         false, job.objectTypes, totalRecords, 0, static_cast<std::uint32_t>(job.pageRefCount), 0);
     tessaline::InstrumentationEvent event(
         "Destination Priming",
