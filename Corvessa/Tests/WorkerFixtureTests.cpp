@@ -15,6 +15,7 @@
 #include "TestSupport/PlatformServer/PlatformServer.h"
 #include "TestSupport/Worker/FixtureModulePlugin.h"
 #include "TestSupport/Worker/HTTPSNetworkAdapter.h"
+#include "TestSupport/FullDisk.h"
 #include "TestSupport/Worker/WorkerFixture.h"
 
 #include <gtest/gtest.h>
@@ -561,6 +562,43 @@ TEST(WorkerEndToEndTest, APrefetchFetchesAndStoresItsDistinctRecordsFiftyAtATime
     for (int run = 0; run < 2; ++run) EXPECT_EQ(prefetch(), completed);
     EXPECT_EQ(requestCount(server, layoutPath, "GET"), 2u) << "asked again after the failure, then had";
     store->unregisterOnChangedListener(listenerID);
+}
+
+// The disk under the record store fills up: the worker's prefetch rejects its pages, and an edit is
+// refused, each with the store's words for it, so the type that was being primed and the page that saved
+// can say that the disk is full.
+TEST(WorkerEndToEndTest, OnAFullDiskRejectedPagesAndARefusedEditSayTheDiskIsFull) {
+    testing::LogRecorder log;
+    testing::TemporaryDataRoot root;
+    testsupport::PlatformServer server;
+    server.start();
+    server.putRecord("001A", R"({"id":"001A","apiName":"Account","fields":{"Name":{"value":"Acme","displayValue":null}}})");
+    const auto fixture = testsupport::WorkerFixture::load();
+    const auto folder = root.path() / "store";
+    auto store = dastrel::SQLiteStore::open(
+        {folder, dastrel::SQLiteStore::EncryptionOption::key([] { return platform::foundation::Data(32, '\x5A'); })});
+    auto environment = fixtureEnvironment(
+        fixture, {store, dastrel::NetworkAdapterPlugin::make(testsupport::HTTPSNetworkAdapter::make(
+                                                                 *platform::foundation::URL::fromString(server.baseURL()),
+                                                                 server.certificateAuthorityPEM()),
+                                                             nullptr)});
+    environment->bootstrap("worker", fixture.manifest(), fixture.resourceProvider(), fixture.moduleProvider());
+    awaitReady(*environment);
+    const std::string full = "No space left on this device. (Dastrel.SQLiteResult error 13.)";
+    testsupport::fulldisk::Filled filled(folder);
+
+    Events prefetched;
+    environment->prefetchService()->prefetch(
+        {{"standard__quickAction", {{"actionName", "Account.view"}}, {{"recordId", "001A"}}}},
+        prefetchConfig(prefetched, 10));
+    EXPECT_EQ(prefetched.waitFor(3), (std::vector<std::string>{"state:running-[]",
+                                                               "address:rejected-standard__quickAction-[" + full + "]",
+                                                               "state:done-[]"}));
+
+    Events edits;
+    environment->dataService()->invokeAdapter("updateRecord", R"({"recordId":"001A","fields":{"Name":"Acme 2"}})",
+                                              recordInto(edits, "updated"));
+    EXPECT_EQ(edits.waitFor(1), std::vector<std::string>{"updated:executeAdapter error - " + full});
 }
 
 // The worker's draft-manager table through the native draft manager, queue and proxy: offline edits
