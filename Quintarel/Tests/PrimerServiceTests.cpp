@@ -83,7 +83,11 @@ TEST(PrimerServiceTest, SyncsAskedBeforeConfigurationRunAfterItAndAFailedSyncSto
     auto cache = std::make_shared<testsupport::InMemoryCache>();
     auto logger = std::make_shared<testsupport::RecordingLogger>();
     primer->configure(testing::makePlatformAPI(cache, logger));  // no network: every sync fails
-    EXPECT_EQ(listener->waitFor(2), (std::vector<std::string>{"", ""}));
+    // Each says that it failed and why, never "Last synced" with an earlier time.
+    EXPECT_THAT(listener->waitFor(2),
+                ::testing::Each(::testing::AllOf(
+                    ::testing::StartsWith("Sync failed "),
+                    ::testing::EndsWith(": The operation couldn't be completed. (QuintarelError.unknown)"))));
     EXPECT_EQ(primer->primerStatus(),
               PrimingStatus::error(QuintarelError::other(platform::foundation::makeError(QuintarelError::unknown()))));
     EXPECT_FALSE(cache->load("offline.lastsync"));
@@ -428,6 +432,32 @@ TEST_F(PrimerSyncTest, ARecordWhoseChunkFailedIsPrimedAgainByTheNextSync) {
     EXPECT_EQ(primedSince(1), (std::vector<std::vector<std::string>>{{"Account-2"}, {"Account-2"}}));
     EXPECT_EQ(primer->progressStatus()->objects.get().at("Account")->primingStatus.get().kind(),
               PrimingStatus::Kind::Completed);
+}
+
+// The last sync's sentence tells that sync: one whose types could not all be primed says which and why;
+// one whose time the cache refused to store still tells its own time, never an earlier sync's; a failed
+// one says that it failed and why.
+TEST_F(PrimerSyncTest, TheLastSyncsSentenceTellsThatSyncAndWhyItFellShort) {
+    destinationPrimer = std::make_shared<testing::RecordingDestinationPrimer>(2);  // Lead's request fails
+    serve(R"({"Account":3,"Lead":2})");
+    auto [primer, ends] = makePrimer();
+    syncAndWait(*primer, *ends, 1);
+    EXPECT_EQ(ends->waitFor(1).back(), "Synced today at 10:13 PM except Lead: primer failed");
+    EXPECT_EQ(primer->formattedLastSyncTime(), ends->waitFor(1).back());
+    const auto firstTime = cache->entries().at("offline.lastsync");
+
+    clock->advanceSeconds(60);
+    cache->refuse("offline.lastsync");
+    syncAndWait(*primer, *ends, 2);
+    EXPECT_EQ(ends->waitFor(2).back(), "Last synced today at 10:14 PM");
+    EXPECT_EQ(cache->entries().at("offline.lastsync"), firstTime);
+    EXPECT_TRUE(logger->contains("Unable to store the time of the last sync", tessaline::LogLevel::error));
+
+    clock->advanceSeconds(60);
+    server.setFailureMode(testsupport::PlatformServer::FailureMode::internalServerError);
+    syncAndWait(*primer, *ends, 3);
+    EXPECT_THAT(ends->waitFor(3).back(), ::testing::StartsWith("Sync failed today at 10:15 PM: "));
+    EXPECT_EQ(primer->primerStatus().kind(), PrimingStatus::Kind::Error);
 }
 
 TEST_F(PrimerSyncTest, PrimedRecordsAreSavedAfterAChunkOnlyWhenASecondHasPassed) {

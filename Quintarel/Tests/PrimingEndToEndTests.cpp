@@ -14,10 +14,12 @@
 #include "Quintarel/Classes/Services/PackletDataService.h"
 #include "Tessaline/Cache.h"
 #include "TestSupport/FileFlushes.h"
+#include "TestSupport/FullDisk.h"
 #include "TestSupport/MainQueueWait.h"
 #include "TestSupport/NestedJSON.h"
 #include "TestSupport/Priming/PrimingStack.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
@@ -328,6 +330,40 @@ TEST(PrimingEndToEndTest, AnEditTheServerTakesIsReadBackByTheNextSync) {
 // sync is a full one) or by the developer tools' "Clear caches" alone (the next sync is a delta that finds
 // nothing changed): the sync after it stores the priming list and the notes again, and a primer made
 // afterwards (the next start) restores the records from them.
+// The disk under the record store is full: the sync keeps its overall status, but each type that could
+// not be stored carries the store's words for why, and the last sync's sentence names the types and says
+// that the disk is full; once there is room, the next sync stores everything.
+TEST(PrimingEndToEndTest, OnAFullDiskEachFailedTypeCarriesItsReasonAndTheSentenceSaysIt) {
+    testsupport::PrimingStack stack("PrimingFullDisk.");
+    stack.setRecordSet({{"Account", 60}, {"Contact", 30}}, 40);
+    stack.boot();
+    auto primer = stack.makePrimer();
+    const std::string full = "No space left on this device. (Dastrel.SQLiteResult error 13.)";
+    {
+        testsupport::fulldisk::Filled filled(stack.storeFile().parent_path());
+        stack.sync(*primer);
+    }
+    EXPECT_EQ(primer->primerStatus().kind(), PrimingStatus::Kind::Completed);
+    for (const auto& [type, entry] : primer->progressStatus()->objects.get()) {
+        SCOPED_TRACE(type);
+        const auto error = entry->error.get();
+        ASSERT_TRUE(error);
+        ASSERT_TRUE(error->wrapped());
+        EXPECT_EQ(error->wrapped()->description(), full);
+        EXPECT_EQ(entry->recordsCompleted.get(), 0);
+    }
+    // The types by their plural labels once the object metadata has come, by their names before.
+    EXPECT_THAT(primer->formattedLastSyncTime(),
+                ::testing::AllOf(::testing::StartsWith("Synced "),
+                                 ::testing::AnyOf(::testing::EndsWith(" except Account, Contact: " + full),
+                                                  ::testing::EndsWith(" except Accounts, Contacts: " + full))));
+    EXPECT_TRUE(RawStore(stack.storeFile()).records().empty());
+
+    stack.sync(*primer);
+    EXPECT_EQ(RawStore(stack.storeFile()).records().size(), 90u);
+    EXPECT_THAT(primer->formattedLastSyncTime(), ::testing::StartsWith("Last synced "));
+}
+
 TEST(PrimingEndToEndTest, TheSyncAfterTheCacheIsClearedStoresTheListAndTheNotesAgain) {
     testsupport::PrimingStack stack("PrimingCleared.");
     stack.setRecordSet({{"Account", 3}}, 50);

@@ -3,6 +3,7 @@
 #include "Platform/Foundation/CivilDate.h"
 #include "Quintarel/Classes/Presentation/Extensions/StringLocalization.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cctype>
@@ -42,6 +43,22 @@ std::string dayText(Date time, Date now, const TimeZone& zone, std::int64_t loca
            std::to_string(civil.year);
 }
 
+// "A, B: reason; C: other reason": the types grouped by their reason, in the order each reason first comes.
+std::string failedTypesText(const std::vector<std::pair<std::string, std::string>>& failedTypes) {
+    std::vector<std::pair<std::string, std::string>> groups;  // types, reason
+    for (const auto& [type, reason] : failedTypes) {
+        auto group = std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return g.second == reason; });
+        if (group == groups.end()) {
+            groups.emplace_back(type, reason);
+        } else {
+            group->first += ", " + type;
+        }
+    }
+    std::string text;
+    for (const auto& [types, reason] : groups) text += (text.empty() ? "" : "; ") + types + ": " + reason;
+    return text;
+}
+
 }  // namespace
 
 LastSyncTime::LastSyncTime(std::shared_ptr<tessaline::Cache> cache, std::shared_ptr<platform::foundation::Clock> clock)
@@ -61,15 +78,29 @@ std::optional<Date> LastSyncTime::load() const {
     return Date::fromSecondsSince1970(seconds);
 }
 
-void LastSyncTime::save() const {
-    if (!cache_) return;
+bool LastSyncTime::save() const {
+    if (!cache_) return false;
     const auto bits = std::bit_cast<std::uint64_t>(clock_->now().secondsSince1970());
     std::string data(sizeof bits, '\0');
     for (std::size_t i = 0; i < sizeof bits; ++i) data[i] = static_cast<char>((bits >> (8 * i)) & 0xff);
-    cache_->save(data, kCacheKey);
+    return cache_->save(data, kCacheKey);
+}
+
+bool LastSyncTime::recordSync(Outcome outcome) {
+    const bool failed = outcome.failure.has_value();
+    lastSync_ = EndedSync{clock_->now(), std::move(outcome)};
+    return !failed && save();
 }
 
 std::string LastSyncTime::formatted(const TimeZone& zone) const {
+    if (lastSync_) {
+        const auto when = relativeText(lastSync_->time, clock_->now(), zone);
+        const auto& outcome = lastSync_->outcome;
+        if (outcome.failure) return localizedWithFormat("LAST_SYNC_FAILED", {when, *outcome.failure});
+        if (!outcome.failedTypes.empty())
+            return localizedWithFormat("LAST_SYNC_INCOMPLETE", {when, failedTypesText(outcome.failedTypes)});
+        return localizedWithFormat("LAST_SYNC_TIME", {when});
+    }
     const auto time = load();
     if (!time) return "";
     return localizedWithFormat("LAST_SYNC_TIME", {relativeText(*time, clock_->now(), zone)});

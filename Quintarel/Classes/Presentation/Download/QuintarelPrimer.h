@@ -8,6 +8,9 @@
 // finished, and one runs at a time, in the order asked. A waiting sync is a count on the primer's queue
 // and holds no thread. A failed sync does not store its time as the last sync time (listeners still get
 // the time notice), and a sync without a registered primer aggregator ends with Error(other(noPrimer)).
+// The last sync's sentence (formattedLastSyncTime, the listeners' lastUpdatedAt) tells, once a sync has
+// ended in this run, that sync: its time, and why it failed or which types it could not prime and why
+// (LastSyncTime).
 // The draft-queue trigger starts a sync on every report of an empty queue that is stopped or has just
 // finished an item; at start-up the draft status model stops the (empty) queue, so a second, delta sync
 // follows the first. A delta that finds nothing new or changed primes nothing and writes neither the

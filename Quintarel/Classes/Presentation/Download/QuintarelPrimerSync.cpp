@@ -39,6 +39,27 @@ InstrumentationEvent packletSyncEvent(std::int64_t startMilliseconds) {
                                 std::nullopt, std::nullopt);
 }
 
+// What a type's failure says to the screens: the reason it wraps, else its own description.
+std::string reasonOf(const QuintarelError& failure) {
+    if (failure.kind() == QuintarelError::Kind::other && failure.wrapped()) return failure.wrapped()->description();
+    return failure.description();
+}
+
+// The outcome of the sync that ends with `error` (nothing when it ran to its end): why it failed, or the
+// types whose priming failed, with why, under the names the screens show them by.
+LastSyncTime::Outcome syncOutcome(const ErrorPtr& error, const PrimingProgressStatus& progress) {
+    LastSyncTime::Outcome outcome;
+    if (error) outcome.failure = error->description();
+    for (const auto& [objectType, entry] : progress.objects.get()) {
+        const auto failure = entry->error.get();
+        if (!failure) continue;
+        const auto info = entry->objectInfo.get();
+        outcome.failedTypes.emplace_back(info && !info->labelPlural.empty() ? info->labelPlural : objectType,
+                                         reasonOf(*failure));
+    }
+    return outcome;
+}
+
 }  // namespace
 
 void QuintarelPrimer::sync(std::function<void()> done) {
@@ -65,7 +86,9 @@ void QuintarelPrimer::finishSync(ErrorPtr error, InstrumentationEvent event, std
                                      : PrimingStatus::completed(clock_->now());
     notifyProgress();
     if (saver_) saver_->save();
-    if (!error) lastSyncTime_->save();
+    const bool stored = lastSyncTime_->recordSync(syncOutcome(error, *progress_));
+    if (!error && !stored && platformAPI_ && platformAPI_->cache())
+        log("Unable to store the time of the last sync", LogLevel::error);
     notifyLastSyncTime();
     const auto& provider = platformAPI_ ? platformAPI_->serviceProvider() : nullptr;
     auto schema = provider ? provider->service<skelmira::O11yCustomSchemaRequesting>({"O11yCustomSchemaService", 1})
