@@ -12,6 +12,7 @@
 // and puts back the terminal settings a killed command changed.
 #include "TestSupport/HostRunner/ChildRun.h"
 #include "TestSupport/HostRunner/Tests/RunnerTestSupport.h"
+#include "TestSupport/HostRunner/Tests/TerminalScreen.h"
 
 #include <gtest/gtest.h>
 
@@ -219,7 +220,8 @@ TEST(TarvelleRunWebTest, AWarmRunOverFewerRecordsThanItsDataRootWasSyncedFromRep
 }
 
 // Ctrl-C during a session's sync stops the waiting and says so: the primer cannot stop its sync, which goes
-// on, and the line of what is shown tells how far it is.
+// on, and the line of what is shown tells how far it is. The progress line fits the terminal's 80 columns at
+// each rewrite: none leaves a row behind.
 TEST(TarvelleRunWebTest, CtrlCDuringASessionsSyncStopsTheWaitingAndTheSyncGoesOn) {
     const testing::TestDeadline deadline;
     testing::RunFolder folder;
@@ -237,6 +239,9 @@ TEST(TarvelleRunWebTest, CtrlCDuringASessionsSyncStopsTheWaitingAndTheSyncGoesOn
     EXPECT_EQ(child.text().find("sync: cancelled"), std::string::npos) << child.text();
     child.type("quit\n");
     EXPECT_EQ(child.wait(deadline.left()), 0) << child.text();
+    testing::TerminalScreen screen(ChildRun::kColumns);
+    screen.write(child.text());
+    for (const auto& row : screen.shownRows()) EXPECT_FALSE(row.starts_with("  syncing: ")) << row;
 }
 
 // tarvelle-run --interactive reading its commands from a pipe.
