@@ -124,6 +124,8 @@ private:
             case CommandLines::Kind::end: output() << "\n"; return false;
             case CommandLines::Kind::interrupted:
                 output() << "\n";
+                // Keys typed since the prompt make this Ctrl-C a first one: it clears the line they made.
+                if (next.typed) interrupts_.typed();
                 return interrupts_.answer() == SessionInterrupts::Answer::cancel;
             case CommandLines::Kind::line:
                 break;

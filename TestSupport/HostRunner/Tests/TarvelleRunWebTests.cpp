@@ -141,9 +141,10 @@ ChildRun sessionOnATerminal(const testing::RunFolder& folder) {
     return onATerminal(folder, {"--records", "5", "--fresh", "--interactive"});
 }
 
-// Ctrl-C during a wait cancels it and gives the prompt back; Ctrl-C at the prompt keeps the session; an
-// unknown command and an edit off a record page are answered at once; Ctrl-D with a draft pending ends the
-// session with exit 0 and one line that counts the draft.
+// Ctrl-C during a wait cancels it and gives the prompt back; Ctrl-C at the prompt keeps the session, also
+// right after the first when keys were typed between (it clears the line they made); an unknown command and an
+// edit off a record page are answered at once; Ctrl-D with a draft pending ends the session with exit 0 and
+// one line that counts the draft.
 TEST(TarvelleRunWebTest, AnInteractiveSessionAnswersCtrlCAndEndsAtCtrlDNamingItsPendingDrafts) {
     const testing::TestDeadline deadline;
     testing::RunFolder folder;
@@ -154,8 +155,12 @@ TEST(TarvelleRunWebTest, AnInteractiveSessionAnswersCtrlCAndEndsAtCtrlDNamingIts
     child.type("\x03");
     ASSERT_TRUE(child.waitForText("wait: cancelled (Ctrl-C)", deadline.left())) << child.text();
     ASSERT_TRUE(child.waitForText("shown: tab Offline", deadline.left())) << child.text();
+    child.type("tab");
+    ASSERT_TRUE(child.waitForShown("> tab", deadline.left())) << child.text();
+    child.type("\x03");
     child.type("tabs\n");
     ASSERT_TRUE(child.waitForText("3 Tools", deadline.left())) << child.text();
+    EXPECT_EQ(child.text().find("session ended"), std::string::npos) << child.text();
     child.type("\x03");
     child.type("frobnicate\n");
     ASSERT_TRUE(child.waitForText("unknown command \"frobnicate\"; commands: ", deadline.left())) << child.text();
