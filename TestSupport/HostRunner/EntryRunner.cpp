@@ -162,6 +162,8 @@ std::optional<std::string> EntryRunner::errorScreen() const {
     return state_->screens->dump();
 }
 
+std::string EntryRunner::tourPlace() const { return state_->output.place(); }
+
 WindowScreens& EntryRunner::screens() { return *state_->screens; }
 
 PlatformServer& EntryRunner::server() { return state_->server; }

@@ -164,6 +164,9 @@ public:
     // The error screen's dump when one is shown, else the window's; nothing before the application has a
     // window.
     std::optional<std::string> errorScreen() const;
+    // Where the tour is, as its lines name the step: "at step 12, online", "after step 4, record page";
+    // "" before step 1 (TourOutput::place).
+    std::string tourPlace() const;
 
     WindowScreens& screens();
     PlatformServer& server();

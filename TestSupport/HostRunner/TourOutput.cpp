@@ -76,6 +76,11 @@ const std::string& TourOutput::stepName() const {
     return open_ ? step_.name : kRun;
 }
 
+std::string TourOutput::place() const {
+    if (step_.number == 0) return {};
+    return (open_ ? "at step " : "after step ") + std::to_string(step_.number) + ", " + step_.name;
+}
+
 void TourOutput::dump(const std::string& name, const std::string& text) {
     std::ofstream(runFolder_ / folders_.dumps / (name + ".txt")) << text << "\n";
     if (!open_) {

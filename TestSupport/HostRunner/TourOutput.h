@@ -51,6 +51,9 @@ public:
     void restartClock();
     // The open step's name ("run" with none), for the failure of what it waits for.
     const std::string& stepName() const;
+    // Where the tour is, by the number and name its lines print: "at step 12, online" while a step is open,
+    // "after step 4, record page" once it ended and until the next begins; "" before the first.
+    std::string place() const;
 
     // Writes `text` as "<run folder>/<dumps>/<name>.txt"; the open step prints it when verbose.
     void dump(const std::string& name, const std::string& text);

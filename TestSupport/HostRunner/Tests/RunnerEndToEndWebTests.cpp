@@ -124,7 +124,14 @@ TEST(RunnerEndToEndWebTest, ColdInAChildThenWarmInOneDataRootWithTheSummary) {
     // held, and its sync primes only the new records.
     std::ostringstream output;
     PlatformServer* server = nullptr;
-    EntryRunner::Options options{folder.path(), 70, false, {}, [&](PlatformServer& started) {
+    // Where the tour is at each look for an interruption: what a Ctrl-C then would name.
+    const EntryRunner* touring = nullptr;
+    std::set<std::string> places;
+    const auto lookedAt = [&] {
+        if (touring) places.insert(touring->tourPlace());
+        return false;
+    };
+    EntryRunner::Options options{folder.path(), 70, false, lookedAt, [&](PlatformServer& started) {
                                      server = &started;
                                      started.setRequestLogLimit(std::nullopt);  // every fetch counts
                                      started.holdRequests(WebRuntimeApp::kManifestPath);
@@ -132,6 +139,7 @@ TEST(RunnerEndToEndWebTest, ColdInAChildThenWarmInOneDataRootWithTheSummary) {
     std::vector<RecordedRequest> requests;
     {
         EntryRunner runner(options, output);
+        touring = &runner;
         try {
             runner.startUp();
             EXPECT_TRUE(server->waitForHeldRequests(1, 0ms)) << "the first tab waited for the download";
@@ -145,8 +153,23 @@ TEST(RunnerEndToEndWebTest, ColdInAChildThenWarmInOneDataRootWithTheSummary) {
             ADD_FAILURE() << failure.step() << ": " << failure.what() << "\n" << output.str() << "log tail:\n" << tail;
         }
         requests = server->requests();
+        touring = nullptr;
     }
     const auto warm = output.str();
+    // A Ctrl-C in any of the tour's waits names the step whose line is on, by its number and its line's words,
+    // or the one whose line came last.
+    std::set<std::string> steps;
+    const std::regex stepLine("\n(\\d+) ([a-z ]+): ");
+    for (auto match = std::sregex_iterator(warm.begin(), warm.end(), stepLine); match != std::sregex_iterator(); ++match) {
+        steps.insert((*match)[1].str() + ", " + (*match)[2].str());
+        EXPECT_TRUE(places.contains("at step " + (*match)[1].str() + ", " + (*match)[2].str())) << (*match)[0];
+    }
+    EXPECT_EQ(steps.size(), 14u) << warm;
+    for (const auto& place : places) {
+        const auto step = place.substr(place.find("step ") + 5);
+        EXPECT_TRUE(steps.contains(step) && (place.starts_with("at step ") || place.starts_with("after step ")))
+            << place;
+    }
     EXPECT_NE(warm.find(completedSync(70)), std::string::npos) << warm;
     // The cold run's uploaded phone was primed again by the sync after its upload: the warm run's record
     // list shows it.
@@ -218,14 +241,17 @@ TEST(RunnerEndToEndWebTest, ASignalEndsTheRunWithItsStepAndTheServerStopped) {
     for (const int signal : {SIGINT, SIGTERM}) {
         SCOPED_TRACE(signal);
         RunFolder folder;
-        ChildRun child(TARVELLE_RUN_PATH, runArguments(folder, 600, true));
+        // Its standard error, where the stop line and a failure go, on its output.
+        auto arguments = runArguments(folder, 600, true);
+        arguments.insert(arguments.begin(), {"-c", "exec \"$0\" \"$@\" 2>&1", TARVELLE_RUN_PATH});
+        ChildRun child("/bin/sh", arguments);
         ASSERT_TRUE(child.waitForLine("1 first tab: ", deadline.left())) << child.text();
         const int port = std::stoi(testing::readFile(folder.path() / "port"));
         EXPECT_TRUE(accepts(port));
         child.signal(signal);
         if (signal == SIGINT) {
             EXPECT_EQ(child.wait(deadline.left()), 130);
-            EXPECT_TRUE(std::regex_search(child.text(), std::regex("\nstopped at step \"[a-z ()]+\" \\(Ctrl-C\\); no draft "
+            EXPECT_TRUE(std::regex_search(child.text(), std::regex("\nstopped (at|after) step \\d+, [a-z ]+ \\(Ctrl-C\\); no draft "
                                                                    "waits on this device\n$")))
                 << child.text();
             EXPECT_EQ(child.text().find("\nscreen:\n"), std::string::npos) << child.text();

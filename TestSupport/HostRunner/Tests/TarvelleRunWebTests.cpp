@@ -99,7 +99,7 @@ TEST(TarvelleRunWebTest, CtrlCInTheTerminalOrSigtermToTheScriptEndsTheRunWithIts
             EXPECT_EQ(child.wait(deadline.left()), 130) << text;
             // (The line follows the progress line it clears, or the terminal's echo of the Ctrl-C.)
             EXPECT_TRUE(std::regex_search(
-                text, std::regex("stopped at step \"sync\" \\(Ctrl-C\\); no draft waits on this device\r?\n$")))
+                text, std::regex("stopped at step 2, sync \\(Ctrl-C\\); no draft waits on this device\r?\n$")))
                 << text;
             EXPECT_EQ(text.find("\nscreen:"), std::string::npos) << text;
             EXPECT_EQ(text.find("log tail:"), std::string::npos) << text;
@@ -124,7 +124,8 @@ TEST(TarvelleRunWebTest, CtrlCInTheTerminalOrSigtermToTheScriptEndsTheRunWithIts
     EXPECT_EQ(processesNaming(folder.path().string()), (std::vector<std::pair<pid_t, std::string>>{}));
 }
 
-// Ctrl-C typed between two steps: the stop line starts at the margin, not after the terminal's "^C".
+// Ctrl-C typed between two steps: the stop line names the step as its lines do, and starts at the margin, not
+// after the terminal's "^C".
 TEST(TarvelleRunWebTest, TheStopLineOfACtrlCBetweenStepsStartsAtTheMargin) {
     const testing::TestDeadline deadline;
     testing::RunFolder folder;
@@ -132,8 +133,13 @@ TEST(TarvelleRunWebTest, TheStopLineOfACtrlCBetweenStepsStartsAtTheMargin) {
     ASSERT_TRUE(child.waitForLine("3 record list: ", deadline.left())) << child.text();
     child.type("\x03");
     EXPECT_EQ(child.wait(deadline.left()), 130) << child.text();
-    EXPECT_NE(child.text().find("stopped at step \""), std::string::npos) << child.text();
-    EXPECT_EQ(child.text().find("^Cstopped"), std::string::npos) << child.text();
+    EXPECT_TRUE(std::regex_search(child.text(),
+                                  std::regex("\r\033\\[Kstopped (after step 3, record list|at step 4, record page) "
+                                             "\\(Ctrl-C\\)")))
+        << child.text();
+    testing::TerminalScreen screen(ChildRun::kColumns);
+    screen.write(child.text());
+    EXPECT_TRUE(screen.shownRows().back().starts_with("stopped ")) << screen.shownRows().back();
 }
 
 // tarvelle-run --interactive on a terminal, under scripts/headless as scripts/run runs it.
@@ -348,6 +354,12 @@ TEST(TarvelleRunWebTest, OnATerminalTheUploadIsToldAboveTheLineBeingTyped) {
     EXPECT_EQ(child.wait(deadline.left()), 0) << child.text();
 }
 
+// tarvelle-run in a child process with its standard error on its output.
+ChildRun runWithErrors(std::vector<std::string> arguments, ChildRun::Output output = ChildRun::Output::pipe) {
+    arguments.insert(arguments.begin(), {"-c", "exec \"$0\" \"$@\" 2>&1", TARVELLE_RUN_PATH});
+    return ChildRun("/bin/sh", std::move(arguments), output);
+}
+
 // A free port of 127.0.0.1 (free when asked).
 int freePort() {
     const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -377,7 +389,7 @@ TEST(TarvelleRunWebTest, ARunWhoseKeptAppCannotStartEndsWhenTheErrorScreenIsUpAn
         ASSERT_EQ(session.wait(deadline.left()), 0) << session.text();
     }
     std::ofstream(folder.path() / "run" / "port") << freePort() << "\n";
-    ChildRun run(TARVELLE_RUN_PATH, {"--run-folder", runFolder, "--records", "5"});
+    auto run = runWithErrors({"--run-folder", runFolder, "--records", "5"});
     const int status = run.wait(deadline.left());
     const auto& text = run.text();
     // Exit 1; until the host's container ends in order after a failed start, the process may still die by
@@ -391,12 +403,6 @@ TEST(TarvelleRunWebTest, ARunWhoseKeptAppCannotStartEndsWhenTheErrorScreenIsUpAn
               std::string::npos)
         << text;
     EXPECT_NE(text.find("\nscreen:\nWindow 390x844\n  HostingController > ErrorView"), std::string::npos) << text;
-}
-
-// tarvelle-run in a child process with its standard error on its output.
-ChildRun runWithErrors(std::vector<std::string> arguments, ChildRun::Output output = ChildRun::Output::pipe) {
-    arguments.insert(arguments.begin(), {"-c", "exec \"$0\" \"$@\" 2>&1", TARVELLE_RUN_PATH});
-    return ChildRun("/bin/sh", std::move(arguments), output);
 }
 
 // The paths of the entries under `folder`, sorted, but for temporary files (named ".*"), which a running
@@ -532,6 +538,36 @@ TEST(TarvelleRunWebTest, APortAnotherProgramHoldsFailsAWarmRunAndMovesAColdOneSa
                             " and keeps it\n"),
                   std::string::npos)
             << cold;
+    }
+}
+
+// A failure goes to standard error, also when standard output is sent away or was closed, and nothing the
+// run prints reaches a file it opens (a closed descriptor would be the next file's).
+TEST(TarvelleRunWebTest, AFailureIsOnStandardErrorWithStandardOutputClosedOrSentAway) {
+    const testing::TestDeadline deadline;
+    testing::RunFolder folder;
+    const auto runFolder = folder.path() / "run";
+    {
+        auto warm = runWithErrors({"--run-folder", runFolder.string(), "--records", "5", "--fresh", "--interactive"},
+                                  ChildRun::Output::pipeWithInput);
+        warm.send("quit\n");
+        ASSERT_EQ(warm.wait(deadline.left()), 0) << warm.text();
+    }
+    // A warm run whose kept port another program holds fails before its launch.
+    const int port = std::stoi(testing::readFile(runFolder / "port"));
+    PortHolder holder(port);
+    ASSERT_TRUE(holder.listening());
+    for (const char* output : {">&-", ">/dev/null"}) {
+        SCOPED_TRACE(output);
+        // Standard error on the pipe this test reads, standard output elsewhere.
+        ChildRun child("/bin/sh",
+                       {"-c", std::string("exec \"$0\" \"$@\" 2>&1 ") + output, TARVELLE_RUN_PATH, "--run-folder",
+                        runFolder.string(), "--records", "5"});
+        EXPECT_EQ(child.wait(deadline.left()), 1) << child.text();
+        EXPECT_TRUE(child.text().starts_with("run failed at step \"server\": the run folder's port " +
+                                             std::to_string(port) + " (kept in "))
+            << child.text();
+        EXPECT_EQ(testing::readFile(runFolder / "lock"), std::to_string(child.pid()) + "\n");
     }
 }
 
