@@ -8,8 +8,9 @@
 // run over fewer records than its data root was synced from reports what the store holds. A run whose kept
 // app cannot start ends as soon as the app shows so, and says what to do. One run at a time in a run folder:
 // a second stops at once and takes nothing of the first; a kept port another program holds stops a warm run
-// and moves a cold one, each saying so; scripts/headless hands the caller's descriptors to its command only
-// and puts back the terminal settings a killed command changed.
+// and moves a cold one, each saying so; scripts/headless hands the caller's descriptors to its command only,
+// keeps the display until what the command started has ended and puts back the terminal settings a killed
+// command changed.
 #include "TestSupport/HostRunner/ChildRun.h"
 #include "TestSupport/HostRunner/Tests/RunnerTestSupport.h"
 #include "TestSupport/HostRunner/Tests/TerminalScreen.h"
@@ -589,6 +590,20 @@ TEST(TarvelleRunWebTest, HeadlessGivesTheCallersDescriptorsToItsCommandOnly) {
         std::error_code error;
         EXPECT_NE(std::filesystem::read_symlink(entry.path(), error).string(), lock) << entry.path();
     }
+}
+
+// The display outlives what the command started in its session (as the web engine's processes may outlive the
+// runner for a moment): it is stopped once they ended, not while they still use it.
+TEST(TarvelleRunWebTest, HeadlessStopsTheDisplayOnceWhatItsCommandStartedHasEnded) {
+    const testing::TestDeadline deadline;
+    testing::RunFolder folder;
+    ChildRun child("/usr/bin/env",
+                   {"TMPDIR=" + folder.path().string(), HEADLESS_PATH, "/bin/sh", "-c",
+                    "(sleep 1; if [ -S \"/tmp/.X11-unix/X${DISPLAY#:}\" ]; then echo display there; else echo display "
+                    "gone; fi) & exit 3"});
+    EXPECT_EQ(child.wait(deadline.left()), 3) << child.text();
+    EXPECT_EQ(child.text(), "display there\n");
+    EXPECT_EQ(processesNaming(folder.path().string()), (std::vector<std::pair<pid_t, std::string>>{}));
 }
 
 // A command killed while it had the terminal out of its line mode (an interactive session waiting at its
