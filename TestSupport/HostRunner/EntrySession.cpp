@@ -181,10 +181,10 @@ private:
         return lines;
     }
 
-    // "session ended", with the drafts that still wait on this device.
+    // "session ended", with the drafts that still wait on this device (or that none does), when they are known.
     std::string endLine() {
         const auto drafts = runner().draftsLeft();
-        return "session ended" + (drafts && !drafts->starts_with("no ") ? "; " + *drafts : std::string());
+        return "session ended" + (drafts ? "; " + *drafts : std::string());
     }
 
     Context context_;

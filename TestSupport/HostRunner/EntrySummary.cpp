@@ -15,7 +15,7 @@ std::string EntrySummary::line() const {
          << "s services=" << services << " plugins=" << plugins << " tabs=" << tabs
          << " uploads=" << uploads << " drafts=" << drafts << " uploaded=" << uploaded << " screens=" << screens
          << " missingKeys=" << missingKeys << " missingImages=" << missingImages << " records=" << recordsPerType
-         << "/type peakRSS=" << peakRSSKilobytes / 1024 << "MB";
+         << "/type stored=" << storedRecords << "/" << serverRecords << " peakRSS=" << peakRSSKilobytes / 1024 << "MB";
     return text.str();
 }
 

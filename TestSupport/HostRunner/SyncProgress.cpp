@@ -101,6 +101,12 @@ void SyncProgress::clear() {
 
 std::string SyncProgress::line(const Counts& counts) { return forms(counts).front(); }
 
+std::optional<std::string> SyncProgress::shortLine(const Counts& counts, bool reachable) {
+    if (counts.phase == Phase::waiting || (counts.phase == Phase::listing && !reachable)) return std::nullopt;
+    const auto whole = line(counts);
+    return whole.substr(whole.find_first_not_of(' '));
+}
+
 std::string SyncProgress::fitted(const Counts& counts, std::size_t columns) {
     const std::size_t room = columns > kKeptFree ? columns - kKeptFree : 0;
     const auto all = forms(counts);

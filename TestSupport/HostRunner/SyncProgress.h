@@ -73,6 +73,10 @@ public:
 
     // The progress line of `counts`, whole; the rate is `added` over `seconds`.
     static std::string line(const Counts& counts);
+    // What a session's short line says of `counts`: that line without its indent; nothing while no sync runs,
+    // nor while one reads the server's list with the server out of reach (`reachable` false): such a sync
+    // ends at once, failed, and showing it would tell of a sync that never downloads.
+    static std::optional<std::string> shortLine(const Counts& counts, bool reachable);
     // The longest form of that line that fits in a window `columns` wide with three columns left free (for
     // the terminal's echo of a Ctrl-C, "^C", and the cursor after it, which would wrap to the next row at the
     // edge): whole, then without the types, without the rate, the count alone; else the count alone cut

@@ -1,7 +1,8 @@
 // tarvelle-run: runs the host program's own entry over the local platform server in its demo mode and
 // plays the user (see EntryRunner.h); its options and the session's commands are in usage() (--help).
 // Exits 0 after the summary line (or the interactive session's end), 1 with the failing step, its error, the
-// error screen's dump and the log's tail, 2 for a wrong option. SIGINT (Ctrl-C) ends the tour's waiting step
+// error screen's dump and the log's tail (or, after the summary, when the first sync did not store every
+// record, with the types short of theirs), 2 for a wrong option. SIGINT (Ctrl-C) ends the tour's waiting step
 // with one line (where the run stopped, by the tour's step, and the drafts left) and exit 130; SIGTERM ends it
 // as a failure. A failure and that line go to standard error, as a tool's errors do. In a
 // session, Ctrl-C cancels the command that runs (EntrySession.h) and SIGTERM ends it as a failure. One run at
@@ -164,7 +165,12 @@ int run(Arguments arguments) {
             return 0;
         }
         runner.tour();
-        runner.finish();
+        const auto summary = runner.finish();
+        // The run's main job is the offline records: a sync that did not store them all fails it, after the tour.
+        if (!summary.notStored.empty()) {
+            errors() << "run failed at step 2, sync: " << summary.notStored << std::endl;
+            return 1;
+        }
         return 0;
     } catch (const testsupport::RunFailure& failure) {
         if (failure.isInterruption() && !interrupts.terminated()) return stopped(runner, interrupts, failure.step());

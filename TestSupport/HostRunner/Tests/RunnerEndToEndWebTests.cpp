@@ -71,7 +71,8 @@ void expectSummaryLine(const std::string& output, const std::string& run, long r
                           "list=\\d+\\.\\d\\ds lists=\\d+\\.\\d\\ds offline=\\d+\\.\\d\\ds stall=\\d+\\.\\d\\ds "
                           "services=\\d+ plugins=\\d+ tabs=4 uploads=[1-9]\\d* "
                           "drafts=1 uploaded=1 screens=\\d+ missingKeys=\\d+ missingImages=\\d+ records=" +
-                          std::to_string(records) + "/type peakRSS=[1-9]\\d*MB\n");
+                          std::to_string(records) + "/type stored=" + std::to_string(3 * records) + "/" +
+                          std::to_string(3 * records) + " peakRSS=[1-9]\\d*MB\n");
     EXPECT_TRUE(std::regex_search(output, line)) << output;
 }
 
@@ -408,10 +409,10 @@ TEST(RunnerEndToEndWebTest, InteractiveCommandsFromAScriptEditARecordOfflineAndU
         "says what each does)\n",
         // The list's own lines, as tarvelle-run --help prints them too.
         sessionCommandsHelp(),
-        "session ended\n",
+        "session ended; no draft waits on this device\n",
     };
     ASSERT_TRUE(testing::holdsInOrder(text, inOrder));
-    EXPECT_EQ(text.find("0 Offline", text.rfind("session ended\n")), std::string::npos) << "nothing runs after quit";
+    EXPECT_EQ(text.find("0 Offline", text.rfind("session ended")), std::string::npos) << "nothing runs after quit";
     // The tour's page from its snapshot; the session's shot the same (but for the phone the tour changed).
     EXPECT_GT(alikePixels(folder.path() / "session" / "shot-1.png", folder.path() / "screens" / "record-page.png"),
               0.98);

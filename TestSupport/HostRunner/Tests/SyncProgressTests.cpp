@@ -172,6 +172,28 @@ TEST(SyncProgressTest, InPlaceEachRewriteFitsTheWindowAsItIsThenAndLeavesNothing
     EXPECT_EQ(shown(), std::vector<std::string>{});
 }
 
+// A session's short line tells a running sync without the line's indent; not one that reads the server's list
+// while the server is out of reach (it fails at once: right after going offline it would be told for a moment).
+TEST(SyncProgressTest, TheShortLineTellsNoSyncThatCannotReachTheServer) {
+    struct Case {
+        const char* what;
+        SyncProgress::Counts counts;
+        bool reachable;
+        std::optional<std::string> said;
+    };
+    const std::vector<Case> cases{
+        {"no sync", {Phase::waiting, {}, 0, 0}, true, std::nullopt},
+        {"reading the list", {Phase::listing, {}, 0, 1}, true, "syncing: reading the server's priming list"},
+        {"reading the list out of reach", {Phase::listing, {}, 0, 1}, false, std::nullopt},
+        {"downloading, then out of reach", downloading({{"Account", 10, 20}}, 10, 5), false,
+         "syncing: 10 of 20 records downloaded, 10 new in this sync (Account 10/20), 2 a second"},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.what);
+        EXPECT_EQ(SyncProgress::shortLine(testCase.counts, testCase.reachable), testCase.said);
+    }
+}
+
 // Restores an environment variable as it was.
 class SavedVariable {
 public:

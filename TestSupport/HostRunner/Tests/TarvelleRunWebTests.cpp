@@ -201,7 +201,7 @@ TEST(TarvelleRunWebTest, ASecondCtrlCRightAfterTheFirstEndsTheSession) {
     EXPECT_EQ(child.wait(deadline.left()), 0) << child.text();
     const auto& text = child.text();
     // (The terminal drops what is not read yet when a Ctrl-C comes: the line may follow its echo.)
-    EXPECT_TRUE(std::regex_search(text, std::regex("session ended\r?\n$"))) << text;
+    EXPECT_TRUE(std::regex_search(text, std::regex("session ended; no draft waits on this device\r?\n$"))) << text;
     EXPECT_EQ(text.find("run failed"), std::string::npos) << text;
 }
 
@@ -270,7 +270,7 @@ TEST(TarvelleRunWebTest, StepOneSaysTheHomesStatusCardOrThatTheFirstSyncRuns) {
     const testing::TestDeadline deadline;
     testing::RunFolder folder;
     const std::regex said(
-        "\n1 first tab: My Offline Records, (Online|no status card while the first sync runs), 3 "
+        "\n1 first tab: My Offline Records, (Online|no status card while the first sync (runs|ran)), 3 "
         "object types; ");
     for (int run = 0; run < 11; ++run) {
         SCOPED_TRACE(run);
@@ -303,7 +303,7 @@ TEST(TarvelleRunWebTest, ASessionShowsTheHomesStatusCardAndAnswersAtOnceAfterCle
         "starts it again\n",
         "failed: tap: the runtime was reset by Clear caches; `reload` starts it again\n",
         "shown: tab Offline, screen \"Accounts\"",
-        "session ended\n",
+        "session ended; no draft waits on this device\n",
     };
     ASSERT_TRUE(testing::holdsInOrder(text, inOrder));
 }
@@ -326,7 +326,8 @@ TEST(TarvelleRunWebTest, TheAppGoesOnWhileTheSessionsPromptWaitsAndTellsTheUploa
     child.send("quit\n");
     child.closeInput();
     ASSERT_EQ(child.wait(deadline.left()), 0) << child.text();
-    EXPECT_TRUE(std::regex_search(child.text(), std::regex("session ended\n$"))) << child.text();
+    EXPECT_TRUE(std::regex_search(child.text(), std::regex("session ended; no draft waits on this device\n$")))
+        << child.text();
 }
 
 // On a terminal the upload that happens while the prompt waits is told on a line of its own, and the line
@@ -524,6 +525,9 @@ TEST(TarvelleRunWebTest, APortAnotherProgramHoldsFailsAWarmRunAndMovesAColdOneSa
                   std::string::npos)
             << text;
         EXPECT_EQ(text.find("data root:"), std::string::npos) << text;
+        // Before the session started: its folder is not emptied, nor said.
+        EXPECT_EQ(text.find("session: "), std::string::npos) << text;
+        EXPECT_TRUE(std::filesystem::exists(runFolder / "session" / "first-tab.png"));
         // Before the launch: no window to show, and no block without lines.
         EXPECT_EQ(text.find("screen:"), std::string::npos) << text;
         EXPECT_EQ(text.find("no window"), std::string::npos) << text;
@@ -569,6 +573,11 @@ TEST(TarvelleRunWebTest, AFailureIsOnStandardErrorWithStandardOutputClosedOrSent
                                              std::to_string(port) + " (kept in "))
             << child.text();
         EXPECT_EQ(testing::readFile(runFolder / "lock"), std::to_string(child.pid()) + "\n");
+    }
+    // Failed before their tours started, the runs made no tour folders.
+    for (const auto& entry : std::filesystem::directory_iterator(runFolder)) {
+        const auto name = entry.path().filename().string();
+        EXPECT_FALSE(name.starts_with("screens") || name.starts_with("dumps")) << name;
     }
 }
 
