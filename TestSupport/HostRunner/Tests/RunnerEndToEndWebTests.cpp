@@ -237,6 +237,45 @@ TEST(RunnerEndToEndWebTest, ARunKilledDuringItsSyncLeavesADataRootTheNextRunComp
     EXPECT_LE(fetchedIds(server->requests()).size(), 3u * kKilledRecords);
 }
 
+// A first sync that ends with a type short of its records (the server answers its last record "not found",
+// which fails that record's chunk): the sync step names the type, its count and the reason the primer gives,
+// the tour goes on to its end and the summary says what was stored and what was not (tarvelle-run then
+// fails).
+TEST(RunnerEndToEndWebTest, ASyncThatDidNotStoreEveryRecordSaysWhichTypesAreShort) {
+    const testing::TestDeadline deadline;
+    RunFolder folder;
+    std::ostringstream output;
+    const auto withoutOne = [](PlatformServer& server) {
+        server.on("GET", std::regex(R"(/services/data/v58\.0/ui-api/records/batch/(.*Opportunity-60\b.*))"),
+                  [&server](const RecordedRequest& request) {
+                      // The set's own answer, with Opportunity-60's result "not found".
+                      RecordedRequest asked = request;
+                      asked.path = std::regex_replace(request.path, std::regex("Opportunity-60\\b"), "Opportunity-x");
+                      auto answer = server.answerDirectly(asked);
+                      answer.body = std::regex_replace(answer.body, std::regex("Opportunity-x"), "Opportunity-60");
+                      return answer;
+                  });
+    };
+    EntryRunner runner(EntryRunner::Options{folder.path(), 60, true, {}, withoutOne, false, deadline.at()}, output);
+    EntrySummary summary;
+    try {
+        runner.startUp();
+        runner.tour();
+        summary = runner.finish();
+    } catch (const RunFailure& failure) {
+        FAIL() << failure.step() << ": " << failure.what() << "\n" << output.str();
+    }
+    const auto text = output.str();
+    std::smatch stored;
+    ASSERT_TRUE(std::regex_search(text, stored,
+                                  std::regex("\n2 sync: completed: Account 60/60, Contact 60/60, Opportunity ([1-5]\\d)/60 "
+                                             "\\(1\\d\\d records\\); Opportunity \\1/60 not stored: [^;]+; ")))
+        << text;
+    EXPECT_TRUE(summary.notStored.starts_with("Opportunity " + stored[1].str() + "/60 not stored: ")) << summary.notStored;
+    EXPECT_NE(text.find(" stored=" + std::to_string(120 + std::stoi(stored[1].str())) + "/180 "), std::string::npos)
+        << text;
+}
+
 TEST(RunnerEndToEndWebTest, ASignalEndsTheRunWithItsStepAndTheServerStopped) {
     const testing::TestDeadline deadline;
     for (const int signal : {SIGINT, SIGTERM}) {
