@@ -3,12 +3,13 @@
 // Thread safety: a pure function.
 #pragma once
 
-#include <cstdint>
+#include <concepts>
 #include <string>
 
 namespace testsupport {
 
-inline std::string counted(std::int64_t count, const std::string& one, const std::string& many) {
+template <std::integral Count>
+std::string counted(Count count, const std::string& one, const std::string& many) {
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 

@@ -116,7 +116,7 @@ void EntryRunner::startUp() {
     state.output.end([&](double seconds) {
         const long rest = std::max(0L, TourOutput::hundredths(seconds) - tabbed);
         return screenTitle(*state.screens) + ", " + status + ", " +
-               counted(static_cast<std::int64_t>(occurrences(dump, kObjectRow)), "object type", "object types") +
+               counted(occurrences(dump, kObjectRow), "object type", "object types") +
                "; login " + TourOutput::secondsText(login) + ", boot " +
                TourOutput::secondsText(booted - login) + ", tab " + TourOutput::secondsText(tabbed - booted) +
                ", its icons and picture " + TourOutput::secondsText(rest);

@@ -96,7 +96,7 @@ void EntryRunner::tourLists() {
     const auto start = Clock::now();
     const std::size_t types = openEveryList(*state.waits, *state.screens, "lists");
     state.summary.listsSeconds = secondsSince(start);
-    state.output.out() << "lists: " << counted(static_cast<std::int64_t>(types), "object type", "object types")
+    state.output.out() << "lists: " << counted(types, "object type", "object types")
                        << ", each list and a record's page from it opened in "
                        << std::fixed << std::setprecision(3) << state.summary.listsSeconds << "s" << std::defaultfloat
                        << std::endl;
@@ -159,7 +159,7 @@ void EntryRunner::tourRecordList() {
     // The records the list holds, not the rows it built for its window.
     const auto records = listedRows(screens.dump(), kRecordRow);
     state.output.end([&](double seconds) {
-        return screenTitle(screens) + ", " + counted(static_cast<std::int64_t>(records), "record", "records") +
+        return screenTitle(screens) + ", " + counted(records, "record", "records") +
                " listed; opened in " +
                TourOutput::secondsText(opened) + ", pictured in " +
                TourOutput::secondsText(std::max(0L, TourOutput::hundredths(seconds) - opened));
@@ -180,7 +180,7 @@ void EntryRunner::tourRecordPage() {
     // printed test picture.
     const auto scanned = scanFromPage(waits, *shownPage(screens)->webView());
     state.output.end(page.value("name", std::string("no record")) + " (" + page.value("id", std::string("?")) +
-                     "): " + counted(static_cast<std::int64_t>(page["fields"].size()), "field", "fields") + " (" +
+                     "): " + counted(page["fields"].size(), "field", "fields") + " (" +
                      fields + "), " +
                      std::to_string(page["editable"].size()) +
                      " editable; from the page, the document scanner plugin read " + scanned + " in a test picture");
@@ -256,9 +256,9 @@ void EntryRunner::tourRecords() {
     popToTabRoot(waits, screens);
     screens.selectTab(0);
     waits.waitForScreen("records");
-    state.output.end(counted(static_cast<std::int64_t>(types), "object type", "object types") + "; " + type + ": " +
-                     counted(static_cast<std::int64_t>(records), "recent record", "recent records") + "; " +
-                     counted(static_cast<std::int64_t>(actions), "quick action", "quick actions") +
+    state.output.end(counted(types, "object type", "object types") + "; " + type + ": " +
+                     counted(records, "recent record", "recent records") + "; " +
+                     counted(actions, "quick action", "quick actions") +
                      ", the first launched");
 }
 
@@ -360,7 +360,7 @@ void EntryRunner::tourOfflineEdit() {
     pageShot(waits, screens, view, shownPage(screens)->view().get(), "offline-record-saved");
     popToTabRoot(waits, screens);
     state.output.end(before.value("name", id) + ": " +
-                     counted(static_cast<std::int64_t>(before["fields"].size()), "field", "fields") + "; phone " +
+                     counted(before["fields"].size(), "field", "fields") + "; phone " +
                      old + " changed to " + state.editedValue + "; \"" + status + "\"");
 }
 
@@ -433,7 +433,7 @@ void EntryRunner::tourOnline() {
                      std::to_string(state.listedDrafts.size()) + " drafts uploaded once (the server's " +
                      (state.editedRecord.empty() ? std::string("records unchanged")
                                                  : state.editedRecord + " has phone " + serverValue) +
-                     "); " + counted(static_cast<std::int64_t>(left), "draft", "drafts") + " left; " + shown);
+                     "); " + counted(left, "draft", "drafts") + " left; " + shown);
 }
 
 void EntryRunner::tourOfflineReboot() {
@@ -449,7 +449,7 @@ void EntryRunner::tourOfflineReboot() {
     try {
         openFirstObjectType(waits, screens, "offline reboot");
         listed = screenTitle(screens) + ": " +
-                 counted(static_cast<std::int64_t>(listedRows(screens.dump(), kRecordRow)), "record", "records");
+                 counted(listedRows(screens.dump(), kRecordRow), "record", "records");
     } catch (const RunFailure& failure) {
         if (failure.isInterruption()) throw;
         listed = "no records: " + std::string(failure.what());
