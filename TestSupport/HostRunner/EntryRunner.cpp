@@ -116,10 +116,9 @@ void EntryRunner::startUp() {
     state.output.end([&](double seconds) {
         const long rest = std::max(0L, TourOutput::hundredths(seconds) - tabbed);
         return screenTitle(*state.screens) + ", " + status + ", " +
-               counted(occurrences(dump, kObjectRow), "object type", "object types") +
-               "; login " + TourOutput::secondsText(login) + ", boot " +
-               TourOutput::secondsText(booted - login) + ", tab " + TourOutput::secondsText(tabbed - booted) +
-               ", its icons and picture " + TourOutput::secondsText(rest);
+               counted(occurrences(dump, kObjectRow), "object type", "object types") + "; login " +
+               TourOutput::secondsText(login) + ", boot " + TourOutput::secondsText(booted - login) + ", tab " +
+               TourOutput::secondsText(tabbed - booted) + ", its icons and picture " + TourOutput::secondsText(rest);
     });
 }
 

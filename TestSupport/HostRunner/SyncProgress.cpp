@@ -32,7 +32,8 @@ std::vector<std::string> forms(const SyncProgress::Counts& counts) {
         const auto shown = std::clamp<std::int64_t>(type.downloaded, 0, type.total);
         downloaded += shown;
         total += type.total;
-        types += (types.empty() ? "" : ", ") + type.name + " " + std::to_string(shown) + "/" + std::to_string(type.total);
+        types +=
+            (types.empty() ? "" : ", ") + type.name + " " + std::to_string(shown) + "/" + std::to_string(type.total);
     }
     const auto added = std::clamp<std::int64_t>(counts.added, 0, downloaded);
     const std::string count =

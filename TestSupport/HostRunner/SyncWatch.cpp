@@ -15,7 +15,8 @@ using Kind = quintarel::PrimingStatus::Kind;
 // What a type's failure says: the error the primer wrapped (the store's own, "no space left on this device"),
 // else its own description.
 std::string reasonOf(const quintarel::QuintarelError& error) {
-    if (error.kind() == quintarel::QuintarelError::Kind::other && error.wrapped()) return error.wrapped()->description();
+    if (error.kind() == quintarel::QuintarelError::Kind::other && error.wrapped())
+        return error.wrapped()->description();
     return error.description();
 }
 

@@ -97,9 +97,8 @@ void EntryRunner::tourLists() {
     const std::size_t types = openEveryList(*state.waits, *state.screens, "lists");
     state.summary.listsSeconds = secondsSince(start);
     state.output.out() << "lists: " << counted(types, "object type", "object types")
-                       << ", each list and a record's page from it opened in "
-                       << std::fixed << std::setprecision(3) << state.summary.listsSeconds << "s" << std::defaultfloat
-                       << std::endl;
+                       << ", each list and a record's page from it opened in " << std::fixed << std::setprecision(3)
+                       << state.summary.listsSeconds << "s" << std::defaultfloat << std::endl;
 }
 
 void EntryRunner::tourSync() {
@@ -139,11 +138,11 @@ void EntryRunner::tourSync() {
     testsupport::shot(waits, screens, "home");
     state.output.end([&](double seconds) {
         const long rest = std::max(0L, TourOutput::hundredths(seconds) - waited);
-        return report + (state.summary.notStored.empty() ? "" : "; " + state.summary.notStored) +
-               "; the sync ran " + TourOutput::secondsText(ran) +
-               " from the wiring: " + TourOutput::secondsText(ran - waited) + " before this step, " +
-               TourOutput::secondsText(waited) + " waited for in it; the home's status card and its picture " +
-               TourOutput::secondsText(rest) + "; the home says " + homeStatus(screens);
+        return report + (state.summary.notStored.empty() ? "" : "; " + state.summary.notStored) + "; the sync ran " +
+               TourOutput::secondsText(ran) + " from the wiring: " + TourOutput::secondsText(ran - waited) +
+               " before this step, " + TourOutput::secondsText(waited) +
+               " waited for in it; the home's status card and its picture " + TourOutput::secondsText(rest) +
+               "; the home says " + homeStatus(screens);
     });
 }
 
@@ -159,8 +158,7 @@ void EntryRunner::tourRecordList() {
     // The records the list holds, not the rows it built for its window.
     const auto records = listedRows(screens.dump(), kRecordRow);
     state.output.end([&](double seconds) {
-        return screenTitle(screens) + ", " + counted(records, "record", "records") +
-               " listed; opened in " +
+        return screenTitle(screens) + ", " + counted(records, "record", "records") + " listed; opened in " +
                TourOutput::secondsText(opened) + ", pictured in " +
                TourOutput::secondsText(std::max(0L, TourOutput::hundredths(seconds) - opened));
     });
@@ -180,8 +178,7 @@ void EntryRunner::tourRecordPage() {
     // printed test picture.
     const auto scanned = scanFromPage(waits, *shownPage(screens)->webView());
     state.output.end(page.value("name", std::string("no record")) + " (" + page.value("id", std::string("?")) +
-                     "): " + counted(page["fields"].size(), "field", "fields") + " (" +
-                     fields + "), " +
+                     "): " + counted(page["fields"].size(), "field", "fields") + " (" + fields + "), " +
                      std::to_string(page["editable"].size()) +
                      " editable; from the page, the document scanner plugin read " + scanned + " in a test picture");
     popToTabRoot(waits, screens);
@@ -258,8 +255,7 @@ void EntryRunner::tourRecords() {
     waits.waitForScreen("records");
     state.output.end(counted(types, "object type", "object types") + "; " + type + ": " +
                      counted(records, "recent record", "recent records") + "; " +
-                     counted(actions, "quick action", "quick actions") +
-                     ", the first launched");
+                     counted(actions, "quick action", "quick actions") + ", the first launched");
 }
 
 void EntryRunner::tourTools() {
@@ -359,9 +355,8 @@ void EntryRunner::tourOfflineEdit() {
     }
     pageShot(waits, screens, view, shownPage(screens)->view().get(), "offline-record-saved");
     popToTabRoot(waits, screens);
-    state.output.end(before.value("name", id) + ": " +
-                     counted(before["fields"].size(), "field", "fields") + "; phone " +
-                     old + " changed to " + state.editedValue + "; \"" + status + "\"");
+    state.output.end(before.value("name", id) + ": " + counted(before["fields"].size(), "field", "fields") +
+                     "; phone " + old + " changed to " + state.editedValue + "; \"" + status + "\"");
 }
 
 void EntryRunner::tourDrafts() {
@@ -448,8 +443,7 @@ void EntryRunner::tourOfflineReboot() {
     std::string listed;
     try {
         openFirstObjectType(waits, screens, "offline reboot");
-        listed = screenTitle(screens) + ": " +
-                 counted(listedRows(screens.dump(), kRecordRow), "record", "records");
+        listed = screenTitle(screens) + ": " + counted(listedRows(screens.dump(), kRecordRow), "record", "records");
     } catch (const RunFailure& failure) {
         if (failure.isInterruption()) throw;
         listed = "no records: " + std::string(failure.what());

@@ -161,7 +161,8 @@ TEST(RunnerEndToEndWebTest, ColdInAChildThenWarmInOneDataRootWithTheSummary) {
     // or the one whose line came last.
     std::set<std::string> steps;
     const std::regex stepLine("\n(\\d+) ([a-z ]+): ");
-    for (auto match = std::sregex_iterator(warm.begin(), warm.end(), stepLine); match != std::sregex_iterator(); ++match) {
+    for (auto match = std::sregex_iterator(warm.begin(), warm.end(), stepLine); match != std::sregex_iterator();
+         ++match) {
         steps.insert((*match)[1].str() + ", " + (*match)[2].str());
         EXPECT_TRUE(places.contains("at step " + (*match)[1].str() + ", " + (*match)[2].str())) << (*match)[0];
     }
@@ -267,11 +268,13 @@ TEST(RunnerEndToEndWebTest, ASyncThatDidNotStoreEveryRecordSaysWhichTypesAreShor
     }
     const auto text = output.str();
     std::smatch stored;
-    ASSERT_TRUE(std::regex_search(text, stored,
-                                  std::regex("\n2 sync: completed: Account 60/60, Contact 60/60, Opportunity ([1-5]\\d)/60 "
-                                             "\\(1\\d\\d records\\); Opportunity \\1/60 not stored: [^;]+; ")))
+    ASSERT_TRUE(
+        std::regex_search(text, stored,
+                          std::regex("\n2 sync: completed: Account 60/60, Contact 60/60, Opportunity ([1-5]\\d)/60 "
+                                     "\\(1\\d\\d records\\); Opportunity \\1/60 not stored: [^;]+; ")))
         << text;
-    EXPECT_TRUE(summary.notStored.starts_with("Opportunity " + stored[1].str() + "/60 not stored: ")) << summary.notStored;
+    EXPECT_TRUE(summary.notStored.starts_with("Opportunity " + stored[1].str() + "/60 not stored: "))
+        << summary.notStored;
     EXPECT_NE(text.find(" stored=" + std::to_string(120 + std::stoi(stored[1].str())) + "/180 "), std::string::npos)
         << text;
 }
@@ -291,8 +294,9 @@ TEST(RunnerEndToEndWebTest, ASignalEndsTheRunWithItsStepAndTheServerStopped) {
         child.signal(signal);
         if (signal == SIGINT) {
             EXPECT_EQ(child.wait(deadline.left()), 130);
-            EXPECT_TRUE(std::regex_search(child.text(), std::regex("\nstopped (at|after) step \\d+, [a-z ]+ \\(Ctrl-C\\); no draft "
-                                                                   "waits on this device\n$")))
+            EXPECT_TRUE(std::regex_search(child.text(),
+                                          std::regex("\nstopped (at|after) step \\d+, [a-z ]+ \\(Ctrl-C\\); no draft "
+                                                     "waits on this device\n$")))
                 << child.text();
             EXPECT_EQ(child.text().find("\nscreen:\n"), std::string::npos) << child.text();
         } else {

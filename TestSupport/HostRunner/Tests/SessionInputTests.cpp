@@ -285,8 +285,8 @@ TEST(SessionInputTest, ACtrlCOnATerminalDropsTheLineTypedSoFar) {
     EXPECT_EQ(output.str(), "\r\033[K> tabs\n");
 
     // No key since the prompt; keys typed and erased.
-    for (const auto& [keys, shown] : {std::pair<std::string, std::string>{"", "\r\033[K> "},
-                                      {"tabs\x15", "\r\033[K> tabs\r\033[K> "}}) {
+    for (const auto& [keys, shown] :
+         {std::pair<std::string, std::string>{"", "\r\033[K> "}, {"tabs\x15", "\r\033[K> tabs\r\033[K> "}}) {
         SCOPED_TRACE(keys);
         output.str("");
         typed = false;

@@ -114,8 +114,9 @@ TEST(SyncProgressTest, AWindowTooNarrowForTheWholeLineGetsItsShorterFormsThenThe
         const char* line;
     };
     const std::vector<Case> cases{
-        {137, kNineHundred, "  syncing: 900 of 9000 records downloaded, 300 new in this sync (Account 500/3000, Contact "
-                            "400/3000, Opportunity 0/3000), 120 a second"},
+        {137, kNineHundred,
+         "  syncing: 900 of 9000 records downloaded, 300 new in this sync (Account 500/3000, Contact "
+         "400/3000, Opportunity 0/3000), 120 a second"},
         {136, kNineHundred, "  syncing: 900 of 9000 records downloaded, 300 new in this sync, 120 a second"},
         {80, kNineHundred, "  syncing: 900 of 9000 records downloaded, 300 new in this sync, 120 a second"},
         {79, kNineHundred, "  syncing: 900 of 9000 records downloaded, 300 new in this sync"},
@@ -156,7 +157,8 @@ TEST(SyncProgressTest, InPlaceEachRewriteFitsTheWindowAsItIsThenAndLeavesNothing
                 columns = 40;
                 screen.resize(columns);
             }
-            line.show(downloading({{"Account", 375 * second, 3000}, {"Contact", 300 * second, 3000},
+            line.show(downloading({{"Account", 375 * second, 3000},
+                                   {"Contact", 300 * second, 3000},
                                    {"Opportunity", 25 * second, 3000}},
                                   700 * second, second),
                       start + std::chrono::seconds(second));

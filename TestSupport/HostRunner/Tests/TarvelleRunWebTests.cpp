@@ -565,9 +565,8 @@ TEST(TarvelleRunWebTest, AFailureIsOnStandardErrorWithStandardOutputClosedOrSent
     for (const char* output : {">&-", ">/dev/null"}) {
         SCOPED_TRACE(output);
         // Standard error on the pipe this test reads, standard output elsewhere.
-        ChildRun child("/bin/sh",
-                       {"-c", std::string("exec \"$0\" \"$@\" 2>&1 ") + output, TARVELLE_RUN_PATH, "--run-folder",
-                        runFolder.string(), "--records", "5"});
+        ChildRun child("/bin/sh", {"-c", std::string("exec \"$0\" \"$@\" 2>&1 ") + output, TARVELLE_RUN_PATH,
+                                   "--run-folder", runFolder.string(), "--records", "5"});
         EXPECT_EQ(child.wait(deadline.left()), 1) << child.text();
         EXPECT_TRUE(child.text().starts_with("run failed at step \"server\": the run folder's port " +
                                              std::to_string(port) + " (kept in "))
