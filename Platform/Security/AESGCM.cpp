@@ -72,13 +72,6 @@ foundation::Data AESGCM::seal(std::span<const std::string_view> plaintext, std::
     return box;
 }
 
-foundation::Data AESGCM::makeNonce() { return secureRandomBytes(kNonceSize); }
-
-void AESGCM::sealInto(std::span<const std::string_view> plaintext, std::string_view key, std::string_view nonce,
-                      std::string_view authenticatedData, const std::function<void(std::string_view)>& output) {
-    AESGCMSealer(foundation::Data(key), foundation::Data(nonce)).seal(plaintext, authenticatedData, output);
-}
-
 foundation::Data AESGCM::open(std::string_view sealedBox, std::string_view key, std::string_view authenticatedData) {
     if (key.size() != kKeySize) fail(SecurityError::Code::invalidKeySize);
     if (sealedBox.size() < kNonceSize + kTagSize) fail(SecurityError::Code::malformedSealedBox);

@@ -14,7 +14,6 @@
 #include "Platform/Security/Export.h"
 
 #include <cstddef>
-#include <functional>
 #include <span>
 #include <string_view>
 
@@ -39,15 +38,6 @@ public:
     // The sealed box of the pieces joined, made without joining them.
     static foundation::Data seal(std::span<const std::string_view> plaintext, std::string_view key,
                                  std::string_view authenticatedData = {});
-
-    // A fresh random nonce for sealInto. Throws SecurityError(randomGenerationFailed).
-    static foundation::Data makeNonce();
-    // The sealed box of the pieces joined under `nonce`, handed to `output` in order as it is made (as an
-    // AESGCMSealer under the key and the nonce makes it). REQUIRES: `nonce` comes from makeNonce and seals
-    // nothing else. Throws as seal does (cryptographicFailure for a nonce of the wrong length), and what
-    // `output` throws, which ends the sealing.
-    static void sealInto(std::span<const std::string_view> plaintext, std::string_view key, std::string_view nonce,
-                         std::string_view authenticatedData, const std::function<void(std::string_view)>& output);
 
     // The plaintext of a box made by `seal` with the same key and authenticated data.
     // Throws SecurityError(invalidKeySize) for a key of the wrong length, malformedSealedBox when the box

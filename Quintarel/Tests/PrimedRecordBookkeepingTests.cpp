@@ -405,8 +405,6 @@ TEST(PrimedRecordsStoreTest, ASaveOfNotesTheFileCacheHoldsReadsNothingBack) {
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.what);
-        // The saves of this thread are handed over: the other writer writes after them.
-        ASSERT_TRUE(provider->waitUntilWritten());
         switch (step.before) {
             case Before::nothing: break;
             case Before::restore: ASSERT_EQ(step.store->restore(), notes); break;
