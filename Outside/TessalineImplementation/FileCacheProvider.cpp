@@ -146,16 +146,14 @@ std::uint64_t FileCacheProvider::postWrite(const std::string& key, std::shared_p
 
 bool FileCacheProvider::writeEntry(const std::string& key, const std::filesystem::path& file, Entry& entry,
                                    std::uint64_t generation) {
-    bool done = true;
+    std::optional<platform::foundation::FileIdentity> written;
     try {
         const auto name = file.filename().string();
-        platform::security::writePrivateFileAtomically(
+        written = platform::security::writePrivateFileAtomically(
             file, [&](const std::function<void(std::string_view)>& write) { writeSealed(entry, name, write); });
     } catch (const std::exception& error) {
         logFailure(file, "could not be written", error);
-        done = false;
     }
-    const auto written = done ? identityOf(file) : std::nullopt;
     std::lock_guard lock(pendingMutex_);
     // Written or not, the entry is now what the disk holds, unless a later save of it is pending.
     const auto found = pending_.find(key);

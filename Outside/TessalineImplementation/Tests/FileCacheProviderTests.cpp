@@ -488,6 +488,34 @@ TEST_F(FileCacheProviderTest, ARevisionStaysWhileTheEntryHoldsWhatThisProviderSa
     EXPECT_EQ(restarted.revision("flag"), std::nullopt) << "the same bytes, written again by another";
 }
 
+// A writer that replaces the entry's file between the save's rename and anything after it: the save's
+// revision is of the file the save put in place, so the cache does not vouch for the other writer's file.
+TEST_F(FileCacheProviderTest, ARevisionIsOfTheFileTheSavePutInPlaceNotOfOneThatReplacedIt) {
+    using platform::foundation::testing::ReplacedAfterRenameFileCalls;
+    FileCacheProvider cache(root / "cache");
+    ASSERT_TRUE(cache.save("made", "other"));  // the key is made before the seam is in place
+    const auto fileName = cache.fileFor("flag").filename().string();
+    const std::pair<const char*, std::function<void()>> saves[] = {
+        {"written", [&] { ASSERT_TRUE(cache.save("mine", "flag")); }},
+        {"handed over",
+         [&] {
+             cache.saveHandedOver("mine", "flag");
+             cache.flush();
+         }},
+    };
+    for (const auto& [name, save] : saves) {
+        SCOPED_TRACE(name);
+        {
+            ReplacedAfterRenameFileCalls another(fileName, "another writer's bytes");
+            platform::foundation::ScopedFileCalls scope(another);
+            save();
+            ASSERT_EQ(another.replaced(), 1);
+        }
+        EXPECT_EQ(cache.revision("flag"), std::nullopt);
+        EXPECT_EQ(cache.load("flag"), std::nullopt) << "the other writer's file does not open";
+    }
+}
+
 TEST_F(FileCacheProviderTest, ASaveCutShortLeavesNoTemporaryOnceTheCacheIsMadeAgain) {
     const auto folder = root / "cache";
     {
