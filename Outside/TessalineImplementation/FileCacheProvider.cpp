@@ -8,6 +8,8 @@
 #include "Platform/Security/PrivateFile.h"
 #include "Platform/Security/SHA256.h"
 
+#include <cerrno>
+#include <system_error>
 #include <utility>
 
 namespace outside::tessalineimplementation {
@@ -234,7 +236,8 @@ bool FileCacheProvider::remove(const std::string& key) {
         }
         const auto file = fileFor(key);
         std::error_code error;
-        *removed = std::filesystem::remove(file, error);
+        *removed = std::filesystem::remove(file, error) &&
+                   flushRemovals("The cache entry " + file.filename().string() + " was removed");
     });
     if (!ticket) return false;
     writer_.waitFor(*ticket);
@@ -247,11 +250,15 @@ void FileCacheProvider::clear() {
             std::lock_guard lock(pendingMutex_);
             known_.clear();
         }
+        bool removedAny = false;
         std::error_code error;
         for (std::filesystem::directory_iterator it(folder_, error), end; !error && it != end; it.increment(error)) {
             std::error_code ignored;
-            if (isEntryFileName(it->path().filename().string())) std::filesystem::remove(it->path(), ignored);
+            if (isEntryFileName(it->path().filename().string()) && std::filesystem::remove(it->path(), ignored)) {
+                removedAny = true;
+            }
         }
+        if (removedAny) flushRemovals("The cache was cleared");
     });
     if (ticket) writer_.waitFor(*ticket);
 }
@@ -262,6 +269,14 @@ std::optional<std::uint64_t> FileCacheProvider::afterEarlierWrites(std::function
     } catch (const std::exception&) {
         return std::nullopt;
     }
+}
+
+bool FileCacheProvider::flushRemovals(const std::string& what) const {
+    if (platform::foundation::FileCalls::current().flushFolder(folder_) == 0) return true;
+    const std::error_code reason(errno, std::generic_category());
+    outside::quorvanesdk::QVSDKLogger::shared("FileCacheProvider")
+        ->error(what + ", but its folder could not be flushed: " + reason.message());
+    return false;
 }
 
 void FileCacheProvider::flush() { writer_.waitUntilIdle(); }

@@ -7,7 +7,9 @@
 // the folder's absolute path) and made on the first save. Writes are atomic and durable (a 0600
 // temporary file flushed to disk, renamed over the entry, then the folder flushed), so an entry the
 // offline app needs at its next start survives a crash and a power loss; the folder is made with mode
-// 0700. Making a provider removes the temporary files that interrupted writes left in its folder.
+// 0700. A remove or a clear flushes the folder once after its removals, so that a later start does not
+// find them undone. Making a provider removes the temporary files that interrupted writes left in its
+// folder.
 //
 // The writes run on the provider's own writer thread (platform::dispatch::WriterThread), in the order of
 // the calls, and the caller says how long it waits (tessaline::Cache): `save` and `savePieces` return once
@@ -99,10 +101,11 @@ public:
     // another); a save handed over and not yet written, its own. Nothing when this provider neither saved
     // nor read what the entry holds.
     std::optional<std::uint64_t> revision(const std::string& key) override;
-    // Returns once the entry's file is removed, after the writes handed over before it.
+    // Returns once the entry's file is removed, after the writes handed over before it: true when there
+    // was one and its removal is on disk (the folder flushed; a failed flush is logged).
     bool remove(const std::string& key) override;
-    // Deletes every entry file of the folder, after the writes handed over before it; other files are left
-    // alone.
+    // Deletes every entry file of the folder, after the writes handed over before it, and then flushes the
+    // folder (a failed flush is logged); other files are left alone.
     void clear() override;
 
     // Returns once every save handed over before the call has been written or has failed (each answered
@@ -151,6 +154,9 @@ private:
     // Hands `change` to the writer, after every write handed over before it; the ticket to wait for, or
     // nothing when the writer cannot run it.
     std::optional<std::uint64_t> afterEarlierWrites(std::function<void()> change);
+    // On the writer: flushes the folder after removals, so that they are durable; false (logged) when it
+    // cannot.
+    bool flushRemovals(const std::string& what) const;
 
     const std::filesystem::path folder_;
     const std::optional<Cryptor> cryptor_;

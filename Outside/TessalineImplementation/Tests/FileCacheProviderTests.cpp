@@ -277,6 +277,68 @@ TEST_F(FileCacheProviderTest, AnEntryIsFlushedBeforeItsRenameAndItsFolderAfter) 
     }
 }
 
+// Notes, for each flush of the cache's folder, the entry files the folder still held then.
+class FolderFlushFileCalls : public platform::foundation::FileCalls {
+public:
+    explicit FolderFlushFileCalls(fs::path folder, bool fails = false) : folder_(std::move(folder)), fails_(fails) {}
+
+    int flushFolder(const fs::path& folder) override {
+        if (folder != folder_) return FileCalls::flushFolder(folder);
+        std::size_t entries = 0;
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            if (entry.path().filename().string().size() == 64) ++entries;
+        }
+        std::lock_guard lock(mutex_);
+        entriesAtFlushes_.push_back(entries);
+        if (!fails_) return FileCalls::flushFolder(folder);
+        errno = EIO;
+        return -1;
+    }
+    std::vector<std::size_t> entriesAtFlushes() const {
+        std::lock_guard lock(mutex_);
+        return entriesAtFlushes_;
+    }
+
+private:
+    const fs::path folder_;
+    const bool fails_;
+    mutable std::mutex mutex_;
+    std::vector<std::size_t> entriesAtFlushes_;  // guarded by mutex_
+};
+
+// A remove or a clear that a later start must not undo flushes the folder once, after its removals; one
+// that removed nothing flushes nothing. A remove whose folder cannot be flushed answers false, and a clear
+// logs it.
+TEST_F(FileCacheProviderTest, ARemoveOrAClearFlushesTheFolderOnceAfterItsRemovals) {
+    const auto folder = root / "cache";
+    FileCacheProvider cache(folder);
+    for (const auto* key : {"one", "two", "three"}) ASSERT_TRUE(cache.save(key, key));
+    {
+        const auto calls = std::make_unique<FolderFlushFileCalls>(folder);
+        platform::foundation::ScopedFileCalls scope(*calls);
+        EXPECT_TRUE(cache.remove("one"));
+        EXPECT_EQ(calls->entriesAtFlushes(), std::vector<std::size_t>{2}) << "after the removal";
+        EXPECT_FALSE(cache.remove("one"));
+        cache.clear();
+        EXPECT_EQ(calls->entriesAtFlushes(), (std::vector<std::size_t>{2, 0})) << "once, after every removal";
+        cache.clear();
+        EXPECT_EQ(calls->entriesAtFlushes().size(), 2u) << "nothing removed, nothing flushed";
+    }
+    for (const auto* key : {"one", "two"}) ASSERT_TRUE(cache.save(key, key));
+    quorvanesdk::QVSDKLogger::shared("FileCacheProvider")->clear();
+    {
+        const auto calls = std::make_unique<FolderFlushFileCalls>(folder, true);
+        platform::foundation::ScopedFileCalls scope(*calls);
+        EXPECT_FALSE(cache.remove("one"));
+        cache.clear();
+    }
+    const auto lines = cacheLogLines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "The cache entry " + cache.fileFor("one").filename().string() +
+                            " was removed, but its folder could not be flushed: Input/output error");
+    EXPECT_EQ(lines[1], "The cache was cleared, but its folder could not be flushed: Input/output error");
+}
+
 // Handed-over saves return before the disk: while the writer is held in the middle of a write, further
 // saves return, loads answer the newest value, and no completion has come; once the writer goes on, each
 // save is answered true, in order, and the disk ends with the newest value of each key.
