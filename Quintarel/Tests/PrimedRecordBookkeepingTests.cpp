@@ -3,6 +3,7 @@
 #include "Platform/Foundation/ISO8601.h"
 #include "Platform/Foundation/JSON.h"
 #include "Quintarel/Classes/Presentation/Download/PrimedRecordBookkeeping.h"
+#include "Quintarel/Classes/Presentation/Download/PrimedRecordsSaver.h"
 #include "Quintarel/Classes/Presentation/Download/PrimedRecordsStore.h"
 #include "Quintarel/Classes/Presentation/Download/PrimedRecordsText.h"
 #include "Quintarel/Classes/Presentation/Download/QuintarelError.h"
@@ -293,6 +294,35 @@ TEST(PrimedRecordsStoreTest, ChunkSavesWaitASecondSinceTheLastWrite) {
         EXPECT_EQ(wrote, step.wrote);
         EXPECT_EQ(cache->saves(), writes);
     }
+}
+
+// A chunk's save that was due but failed is answered false, as one that was not due: the saver keeps the
+// records unsaved, so the exit's drain (saveUnsaved) writes them, and so does the next due chunk.
+TEST(PrimedRecordsStoreTest, AFailedDueChunkSaveIsAnsweredFalseAndWrittenAgain) {
+    const auto clock = std::make_shared<platform::foundation::ManualClock>();
+    const auto cache = std::make_shared<testsupport::InMemoryCache>();
+    bool failing = true;
+    cache->setSaveFailure([&](const std::string&) { return failing; });
+    const PrimedRecordMap records{{"Contact", {note("a", "10:00:00")}}};
+    PrimedRecordsStore store(cache, clock);
+    EXPECT_FALSE(store.saveAfterChunk(records)) << "due, but failed";
+    EXPECT_EQ(cache->saves(), 1);
+    failing = false;
+    EXPECT_FALSE(store.saveAfterChunk(records)) << "not due within the second";
+    clock->advanceSeconds(1);
+    EXPECT_TRUE(store.saveAfterChunk(records)) << "the next due chunk writes them";
+    EXPECT_EQ(PrimedRecordsStore(cache, clock).restore(), records);
+
+    const auto exitCache = std::make_shared<testsupport::InMemoryCache>();
+    exitCache->setSaveFailure([&](const std::string&) { return failing; });
+    const auto primed = std::make_shared<PrimedRecords>(records);
+    const auto saver = PrimedRecordsSaver::make(std::make_shared<PrimedRecordsStore>(exitCache, clock), primed);
+    failing = true;
+    saver->saveAfterChunk();
+    failing = false;
+    saver->saveUnsaved();
+    EXPECT_EQ(exitCache->saves(), 2) << "written again by the exit's drain";
+    EXPECT_EQ(PrimedRecordsStore(exitCache, clock).restore(), records);
 }
 
 // A save of the notes whose text the cache holds already (written by this store, or read back by a new

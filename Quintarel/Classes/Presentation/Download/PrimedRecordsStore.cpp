@@ -44,17 +44,9 @@ bool PrimedRecordsStore::save(const PrimedRecords& primed) {
     });
 }
 
-bool PrimedRecordsStore::saveAfterChunk(const PrimedRecordMap& records) {
-    if (!isDue()) return false;
-    save(records);
-    return true;
-}
+bool PrimedRecordsStore::saveAfterChunk(const PrimedRecordMap& records) { return isDue() && save(records); }
 
-bool PrimedRecordsStore::saveAfterChunk(const PrimedRecords& primed) {
-    if (!isDue()) return false;
-    save(primed);
-    return true;
-}
+bool PrimedRecordsStore::saveAfterChunk(const PrimedRecords& primed) { return isDue() && save(primed); }
 
 bool PrimedRecordsStore::isDue() const { return !lastSave_ || clock_->uptime() - *lastSave_ >= kSaveInterval; }
 

@@ -51,8 +51,9 @@ public:
     bool save(const PrimedRecordMap& records);
     bool save(const PrimedRecords& primed);
 
-    // Writes the records when a second or more has passed since the last write (or none was made yet).
-    // Returns whether it wrote.
+    // Writes the records when a second or more has passed since the last write (or none was made yet), as
+    // save does. Returns whether the cache holds them then: false when no write was due, and when the
+    // write was due but failed (the next due write, or a save, writes them again).
     bool saveAfterChunk(const PrimedRecordMap& records);
     bool saveAfterChunk(const PrimedRecords& primed);
 
