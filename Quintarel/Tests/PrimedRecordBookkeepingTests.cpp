@@ -13,14 +13,18 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <deque>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <random>
 #include <span>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace quintarel {
@@ -246,6 +250,28 @@ TEST(PrimedRecordBookkeepingTest, ChunkLookupFailsWithNoDataWithoutAnAnswer) {
     }
 }
 
+// A cache whose loads wait forever once a load has begun, so that a call of the store stays in it.
+class BlockingLoadCache : public testsupport::InMemoryCache {
+public:
+    std::optional<platform::foundation::Data> load(const std::string&) override {
+        std::unique_lock lock(mutex_);
+        loading_ = true;
+        changed_.notify_all();
+        changed_.wait(lock, [] { return false; });
+        return std::nullopt;
+    }
+    // Whether a load began within a minute (a bound for a broken build, not a measure).
+    bool waitUntilLoading() {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::minutes(1), [this] { return loading_; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool loading_ = false;  // guarded by mutex_
+};
+
 TEST(PrimedRecordsStoreTest, RestoresWhatWasSavedInTheEncryptedFileCache) {
     testsupport::TemporaryDataRoot root("quintarel-primed-");
     const auto clock = std::make_shared<platform::foundation::ManualClock>();
@@ -323,6 +349,24 @@ TEST(PrimedRecordsStoreTest, AFailedDueChunkSaveIsAnsweredFalseAndWrittenAgain) 
     saver->saveUnsaved();
     EXPECT_EQ(exitCache->saves(), 2) << "written again by the exit's drain";
     EXPECT_EQ(PrimedRecordsStore(exitCache, clock).restore(), records);
+}
+
+// The store's calls come one at a time: one that overlaps another (here a save while a restore waits for
+// the cache) aborts, naming itself.
+TEST(PrimedRecordsStoreDeathTest, ACallThatOverlapsAnotherAborts) {
+#ifdef NDEBUG
+    GTEST_SKIP() << "the check is compiled out";
+#endif
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            const auto cache = std::make_shared<BlockingLoadCache>();
+            PrimedRecordsStore store(cache, std::make_shared<platform::foundation::ManualClock>());
+            std::thread restoring([&] { store.restore(); });
+            cache->waitUntilLoading();
+            store.save(PrimedRecordMap{});
+        },
+        "PrimedRecordsStore::save.*was called while another call of the primed-records store was running");
 }
 
 // A save of the notes whose text the cache holds already (written by this store, or read back by a new
