@@ -22,22 +22,15 @@ std::optional<platform::foundation::Data> defaultKey() {
 }  // namespace
 
 platform::foundation::Data PlatformEncryption::encrypt(std::string_view bytes) const {
-    return encrypt(std::span<const std::string_view>(&bytes, 1));
-}
-
-platform::foundation::Data PlatformEncryption::encrypt(std::span<const std::string_view> pieces) const {
     const auto key = defaultKey();
     if (!key) throw std::runtime_error("The encryption key is not available.");
-    return AESGCM::seal(pieces, *key);
+    return AESGCM::seal(bytes, *key);
 }
 
-PlatformEncryption::Sealing PlatformEncryption::sealing() const {
+platform::security::AESGCMSealer PlatformEncryption::sealer() const {
     auto key = defaultKey();
     if (!key) throw std::runtime_error("The encryption key is not available.");
-    return [key = std::move(*key), nonce = AESGCM::makeNonce()](std::span<const std::string_view> pieces,
-                                                               const std::function<void(std::string_view)>& output) {
-        AESGCM::sealInto(pieces, key, nonce, {}, output);
-    };
+    return platform::security::AESGCMSealer(std::move(*key));
 }
 
 std::optional<platform::foundation::Data> PlatformEncryption::decrypt(std::string_view bytes) const {

@@ -3,6 +3,7 @@
 #include "Outside/QuorvaneSDK/KeyGenerator.h"
 #include "Platform/Foundation/Base64.h"
 #include "Platform/Security/KeyStore.h"
+#include "Platform/Security/SecurityError.h"
 #include "TestSupport/ContractDoubles/TemporaryDataRoot.h"
 
 #include <gtest/gtest.h>
@@ -106,22 +107,10 @@ TEST(PlatformEncryptionTest, RoundTripsAndRefusesWhatItDidNotMake) {
     EXPECT_EQ(PlatformEncryption().decrypt(sealed), std::nullopt) << "another key";
 }
 
-TEST(PlatformEncryptionTest, PiecesEncryptAsTheirJoinedText) {
-    testsupport::TemporaryDataRoot root("bastrove-crypt-");
-    const std::string large(70'000, 'r');
-    const std::vector<std::vector<std::string_view>> cases{{}, {"", ""}, {"0123456789abcdef0", large, "tail"}};
-    for (const auto& pieces : cases) {
-        std::string joined;
-        for (const auto piece : pieces) joined += piece;
-        const auto sealed = PlatformEncryption().encrypt(pieces);
-        EXPECT_EQ(sealed.size(), 12 + joined.size() + 16);
-        EXPECT_EQ(PlatformEncryption().decrypt(sealed), joined) << pieces.size() << " pieces";
-    }
-}
-
-// What a sealing hands on, piece by piece and none larger than 64 KiB, is the output of encrypt(): another
-// encryptor's decrypt reads it. Each sealing has a nonce of its own.
-TEST(PlatformEncryptionTest, ASealingHandsOnWhatEncryptMakesPieceByPiece) {
+// What a sealer hands on, piece by piece and none larger than 64 KiB, is the output of encrypt() of the
+// pieces joined: another encryptor's decrypt reads it. Each sealer has a nonce of its own, and seals once: a
+// second run is refused, where a copy of a sealing function would have sealed another text under the nonce.
+TEST(PlatformEncryptionTest, ASealerHandsOnWhatEncryptMakesPieceByPieceOnce) {
     testsupport::TemporaryDataRoot root("bastrove-crypt-");
     const std::string large(150'000, 'r');
     const std::vector<std::vector<std::string_view>> cases{{}, {"", ""}, {"0123456789abcdef0", large, "tail"}};
@@ -132,7 +121,8 @@ TEST(PlatformEncryptionTest, ASealingHandsOnWhatEncryptMakesPieceByPiece) {
         std::string sealed;
         std::size_t handedOn = 0;
         std::size_t largest = 0;
-        PlatformEncryption().sealing()(pieces, [&](std::string_view bytes) {
+        auto sealer = PlatformEncryption().sealer();
+        sealer.seal(pieces, {}, [&](std::string_view bytes) {
             sealed += bytes;
             ++handedOn;
             largest = std::max(largest, bytes.size());
@@ -141,29 +131,31 @@ TEST(PlatformEncryptionTest, ASealingHandsOnWhatEncryptMakesPieceByPiece) {
         EXPECT_EQ(PlatformEncryption().decrypt(sealed), joined);
         EXPECT_LE(largest, 64u * 1024);
         EXPECT_GE(handedOn, 2 + (joined.size() + 64 * 1024 - 1) / (64 * 1024));
+        EXPECT_THROW(sealer.seal(pieces, {}, [](std::string_view) { FAIL() << "sealed twice under one nonce"; }),
+                     platform::security::SecurityError);
     }
-    const auto nonceOf = [](const PlatformEncryption::Sealing& sealing) {
+    const auto nonceOf = [](platform::security::AESGCMSealer sealer) {
         std::string sealed;
-        sealing({}, [&sealed](std::string_view bytes) { sealed += bytes; });
+        sealer.seal({}, {}, [&sealed](std::string_view bytes) { sealed += bytes; });
         return sealed.substr(0, 12);
     };
-    EXPECT_NE(nonceOf(PlatformEncryption().sealing()), nonceOf(PlatformEncryption().sealing()));
+    EXPECT_NE(nonceOf(PlatformEncryption().sealer()), nonceOf(PlatformEncryption().sealer()));
 }
 
-// Without a key nothing is encrypted, and no sealing is made; a sealing made before keeps the key it took.
+// Without a key nothing is encrypted, and no sealer is made; a sealer made before keeps the key it took.
 TEST(PlatformEncryptionTest, NoKeyNoEncryption) {
     testsupport::TemporaryDataRoot root("bastrove-crypt-");
     const auto sealed = PlatformEncryption().encrypt("text");
-    const auto before = PlatformEncryption().sealing();
+    auto before = PlatformEncryption().sealer();
     std::filesystem::copy_file(KeyStore::standardPath(), root.path() / "intact-keys");
     breakKeyStore();
     EXPECT_THROW(PlatformEncryption().encrypt("text"), std::runtime_error);
-    EXPECT_THROW(PlatformEncryption().sealing(), std::runtime_error);
+    EXPECT_THROW(PlatformEncryption().sealer(), std::runtime_error);
     EXPECT_EQ(PlatformEncryption().decrypt(sealed), std::nullopt);
 
     std::string sealedBefore;
     const std::string_view text[] = {"text"};
-    before(text, [&sealedBefore](std::string_view bytes) { sealedBefore += bytes; });
+    before.seal(text, {}, [&sealedBefore](std::string_view bytes) { sealedBefore += bytes; });
     std::filesystem::remove(KeyStore::standardPath());
     std::filesystem::copy_file(root.path() / "intact-keys", KeyStore::standardPath());
     EXPECT_EQ(PlatformEncryption().decrypt(sealedBefore), "text");

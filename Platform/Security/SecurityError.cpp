@@ -13,6 +13,7 @@ const char* fixedDescription(SecurityError::Code code) {
         case Code::malformedSealedBox: return "The sealed box is too short to hold a nonce and an authentication tag.";
         case Code::authenticationFailed:
             return "The sealed box could not be opened: it was altered or the key is wrong.";
+        case Code::sealerSpent: return "The sealer has sealed already: its nonce seals one text only.";
         case Code::invalidItemLabel: return "The key store service or account is not valid UTF-8 text.";
         case Code::keyStoreUnavailable: return "The key store file could not be read or written.";
         case Code::keyStoreCorrupt: return "The key store file is damaged and was left untouched.";

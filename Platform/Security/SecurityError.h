@@ -22,6 +22,7 @@ public:
         invalidKeySize,          // a key of the wrong length was given
         malformedSealedBox,      // a sealed box too short to hold a nonce and a tag
         authenticationFailed,    // a sealed box was altered, or opened with another key
+        sealerSpent,             // a one-shot sealer was asked to seal a second time
         invalidItemLabel,        // a key store service or account that is not UTF-8 text
         keyStoreUnavailable,     // the key store file or its folder cannot be read or written
         keyStoreCorrupt,         // the key store file exists but is not a key store

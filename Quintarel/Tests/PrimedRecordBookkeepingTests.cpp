@@ -3,6 +3,7 @@
 #include "Platform/Foundation/ISO8601.h"
 #include "Platform/Foundation/JSON.h"
 #include "Quintarel/Classes/Presentation/Download/PrimedRecordBookkeeping.h"
+#include "Quintarel/Classes/Presentation/Download/PrimedRecordsSaver.h"
 #include "Quintarel/Classes/Presentation/Download/PrimedRecordsStore.h"
 #include "Quintarel/Classes/Presentation/Download/PrimedRecordsText.h"
 #include "Quintarel/Classes/Presentation/Download/QuintarelError.h"
@@ -12,14 +13,18 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <deque>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <random>
 #include <span>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace quintarel {
@@ -245,6 +250,28 @@ TEST(PrimedRecordBookkeepingTest, ChunkLookupFailsWithNoDataWithoutAnAnswer) {
     }
 }
 
+// A cache whose loads wait forever once a load has begun, so that a call of the store stays in it.
+class BlockingLoadCache : public testsupport::InMemoryCache {
+public:
+    std::optional<platform::foundation::Data> load(const std::string&) override {
+        std::unique_lock lock(mutex_);
+        loading_ = true;
+        changed_.notify_all();
+        changed_.wait(lock, [] { return false; });
+        return std::nullopt;
+    }
+    // Whether a load began within a minute (a bound for a broken build, not a measure).
+    bool waitUntilLoading() {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::minutes(1), [this] { return loading_; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool loading_ = false;  // guarded by mutex_
+};
+
 TEST(PrimedRecordsStoreTest, RestoresWhatWasSavedInTheEncryptedFileCache) {
     testsupport::TemporaryDataRoot root("quintarel-primed-");
     const auto clock = std::make_shared<platform::foundation::ManualClock>();
@@ -293,6 +320,53 @@ TEST(PrimedRecordsStoreTest, ChunkSavesWaitASecondSinceTheLastWrite) {
         EXPECT_EQ(wrote, step.wrote);
         EXPECT_EQ(cache->saves(), writes);
     }
+}
+
+// A chunk's save that was due but failed is answered false, as one that was not due: the saver keeps the
+// records unsaved, so the exit's drain (saveUnsaved) writes them, and so does the next due chunk.
+TEST(PrimedRecordsStoreTest, AFailedDueChunkSaveIsAnsweredFalseAndWrittenAgain) {
+    const auto clock = std::make_shared<platform::foundation::ManualClock>();
+    const auto cache = std::make_shared<testsupport::InMemoryCache>();
+    bool failing = true;
+    cache->setSaveFailure([&](const std::string&) { return failing; });
+    const PrimedRecordMap records{{"Contact", {note("a", "10:00:00")}}};
+    PrimedRecordsStore store(cache, clock);
+    EXPECT_FALSE(store.saveAfterChunk(records)) << "due, but failed";
+    EXPECT_EQ(cache->saves(), 1);
+    failing = false;
+    EXPECT_FALSE(store.saveAfterChunk(records)) << "not due within the second";
+    clock->advanceSeconds(1);
+    EXPECT_TRUE(store.saveAfterChunk(records)) << "the next due chunk writes them";
+    EXPECT_EQ(PrimedRecordsStore(cache, clock).restore(), records);
+
+    const auto exitCache = std::make_shared<testsupport::InMemoryCache>();
+    exitCache->setSaveFailure([&](const std::string&) { return failing; });
+    const auto primed = std::make_shared<PrimedRecords>(records);
+    const auto saver = PrimedRecordsSaver::make(std::make_shared<PrimedRecordsStore>(exitCache, clock), primed);
+    failing = true;
+    saver->saveAfterChunk();
+    failing = false;
+    saver->saveUnsaved();
+    EXPECT_EQ(exitCache->saves(), 2) << "written again by the exit's drain";
+    EXPECT_EQ(PrimedRecordsStore(exitCache, clock).restore(), records);
+}
+
+// The store's calls come one at a time: one that overlaps another (here a save while a restore waits for
+// the cache) aborts, naming itself.
+TEST(PrimedRecordsStoreDeathTest, ACallThatOverlapsAnotherAborts) {
+#ifdef NDEBUG
+    GTEST_SKIP() << "the check is compiled out";
+#endif
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            const auto cache = std::make_shared<BlockingLoadCache>();
+            PrimedRecordsStore store(cache, std::make_shared<platform::foundation::ManualClock>());
+            std::thread restoring([&] { store.restore(); });
+            cache->waitUntilLoading();
+            store.save(PrimedRecordMap{});
+        },
+        "PrimedRecordsStore::save.*was called while another call of the primed-records store was running");
 }
 
 // A save of the notes whose text the cache holds already (written by this store, or read back by a new
@@ -405,8 +479,6 @@ TEST(PrimedRecordsStoreTest, ASaveOfNotesTheFileCacheHoldsReadsNothingBack) {
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.what);
-        // The saves of this thread are handed over: the other writer writes after them.
-        ASSERT_TRUE(provider->waitUntilWritten());
         switch (step.before) {
             case Before::nothing: break;
             case Before::restore: ASSERT_EQ(step.store->restore(), notes); break;
