@@ -63,6 +63,8 @@ struct WindowState {
     bool dataChanged = true;
     // The rows made on demand by the last build, for the next one of the same declared rows.
     MadeRows made;
+    // The mean length of the rows the last build built (HostWindows.cpp); 0 before the first build.
+    double rowLength = 0;
 };
 
 // A place the host rebuilds on its own: the root, a component, a button drawn by a custom style, an open
@@ -296,6 +298,8 @@ private:
     // along its axis, in a host with a viewport.
     static bool cutsRows(const Element& element, const Element* parent, const ExpansionContext& context);
     void buildWindow(Boundary& boundary, KeyPath& key, Pass& pass);
+    // The declared rows of `state` cut to `range` (all of them when it builds every row).
+    std::vector<Element> cutRows(WindowState& state, const RowWindow& range, uint32_t& firstChildIndex);
     // The departures among a persisting lazy container's old children: rows that scrolled out keep their
     // identities' state (parked) while the container still declares them.
     void collectWindowDepartures(const std::vector<Element>& old, uint32_t oldFirstIndex, const Tracked& record,
