@@ -645,6 +645,53 @@ TEST_F(LazyListTest, OnlyBuiltRowsAskForTheirImagesAndAnAnswerTouchesOnlyItsElem
     EXPECT_EQ(loader->requests().size(), 25u) << "rows that scroll in ask; rows that left cancelled theirs";
 }
 
+// Rows of one image URL share one load and its image: one request a URL, one answer loads every row of it,
+// a row that comes in while the image is held shows it at once, and once every row of a URL has left, its
+// load is let go of (a row of it that comes back loads it again).
+TEST_F(LazyListTest, RowsOfOneImageURLShareOneLoadAndOneImage) {
+    auto loader = std::make_shared<ui::FakeImageLoader>();
+    Environment environment = phone();
+    environment.imageLoader = loader;
+    // rows 0-29 alternate a and b, the rest show c
+    const auto url = [](size_t index) {
+        return "https://img.example.com/" + std::string(index >= 30 ? "c" : index % 2 ? "b" : "a") + ".png";
+    };
+    Host host(list(lazyForEachIndex(
+                  1000, [url](size_t index) { return remoteImage(url(index)).accessibilityIdentifier("icon"); })),
+              environment);
+    Driver driver(host, clock);
+    driver.settle();
+    const auto requested = [&] {
+        std::vector<std::string> urls;
+        for (const auto& request : loader->requests()) urls.push_back(request.url.substr(24, 1));
+        return urls;
+    };
+    const auto phases = [&] {
+        std::string shown;
+        for (const ElementHandle& icon : driver.findAll("icon")) {
+            shown += icon.element().spec<ImageSpec>().remote->phase == RemoteImageSpec::Phase::loaded ? "L" : ".";
+        }
+        return shown;
+    };
+    EXPECT_EQ(requested(), (std::vector<std::string>{"a", "b"}));
+    loader->resolve(url(0), ui::Image::system("person"));
+    dispatch::MainQueue::drain();
+    EXPECT_EQ(phases(), "L.L.L.L.L.L.L.L.L.L.");
+    EXPECT_EQ(driver.findAll("icon")[2].element().spec<ImageSpec>().image,
+              driver.findAll("icon")[0].element().spec<ImageSpec>().image);
+
+    const auto list = [&] { return driver.findAll(ElementKind::list).front(); };
+    driver.scroll(list(), 440);  // rows 5-24
+    EXPECT_EQ(phases(), ".L.L.L.L.L.L.L.L.L.L") << "the rows that came in show the image at once";
+    EXPECT_EQ(requested(), (std::vector<std::string>{"a", "b"}));
+
+    driver.scroll(list(), 4400);  // rows 85-104: every row of a and b left
+    EXPECT_EQ(requested(), (std::vector<std::string>{"a", "b", "c"}));
+    driver.scroll(list(), 0);
+    EXPECT_EQ(requested(), (std::vector<std::string>{"a", "b", "c", "a", "b"}));
+    EXPECT_EQ(phases(), "....................");
+}
+
 TEST_F(LazyListTest, TheDriverScrollsToWhatItLooksFor) {
     KeyedList model(numbered(300));
     Host host(model.root(), phone());
