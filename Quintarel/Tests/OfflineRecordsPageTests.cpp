@@ -11,7 +11,6 @@
 #include "Quintarel/Classes/Presentation/Views/Status/FullScreenStatusView.h"
 #include "Quintarel/Tests/OfflineViewsTestPlatform.h"
 #include "Ravensel/BaseComponents/QuorvaneList.h"
-#include "Ravensel/Mapper/UVMMap.h"
 #include "Ravensel/Providers/ViewProviders/RVLViewProvider.h"
 #include "Ravensel/Providers/ViewProviders/ViewProviderService.h"
 #include "Ravensel/RVLComponents/RVLSearchList.h"
@@ -415,7 +414,13 @@ TEST_F(OfflineRecordsPage, TheSearchConvertsOnlyTheResultRowsItBuilds) {
     show(dcl::component<ravensel::RVLSearchList>(node, context, search), phone);
 
     const auto rows = model->primedRecordRows("Account");
-    const auto shownRows = [&] { return driver->findComponents<ravensel::UVMMap>(); };
+    const auto shownRows = [&] {
+        std::vector<dcl::ElementHandle> found;
+        for (const auto& text : driver->findAll(dcl::ElementKind::text)) {
+            if (driver->text(text).rfind("row ", 0) == 0) found.push_back(text);
+        }
+        return found;
+    };
     const auto built = shownRows().size();
     ASSERT_GT(built, 0u);
     ASSERT_LT(built, 111u);
