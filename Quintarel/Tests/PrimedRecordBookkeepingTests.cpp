@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -55,6 +56,48 @@ DastrelRecordModel answered(const std::string& id, const std::string& stamp) {
 
 PrimingRecord entry(const std::string& id, const std::string& time) {
     return std::make_shared<PrimingRecordRepresentation>(id, at(time), "", "", false);
+}
+
+// A type's notes in the table are a value: copies and shared lists share one list, and each change, by any
+// of the changing members, leaves every other copy and every list taken before it as they were.
+TEST(SharedPrimedRecordListTest, AChangeLeavesEveryCopyAndSharedListAsItWas) {
+    const std::vector<std::string> before{"a@10:00:00", "b@09:00:00"};
+    struct Case {
+        const char* what;
+        std::function<void(SharedPrimedRecordList&)> change;
+    };
+    const Case cases[] = {
+        {"edit", [](SharedPrimedRecordList& notes) { notes.edit().clear(); }},
+        {"a note's name", [](SharedPrimedRecordList& notes) { notes[0].name = "z"; }},
+        {"push_back", [](SharedPrimedRecordList& notes) { notes.push_back(note("c", "08:00:00")); }},
+        {"pop_front", [](SharedPrimedRecordList& notes) { notes.pop_front(); }},
+        {"insert", [](SharedPrimedRecordList& notes) { notes.insert(notes.begin(), note("c", "11:00:00")); }},
+        {"erase", [](SharedPrimedRecordList& notes) { notes.erase(notes.begin()); }},
+        {"clear", [](SharedPrimedRecordList& notes) { notes.clear(); }},
+        {"sorted through begin and end", [](SharedPrimedRecordList& notes) {
+             std::sort(notes.begin(), notes.end(), [](const auto& a, const auto& b) { return a.id > b.id; });
+         }},
+    };
+    for (const Case& c : cases) {
+        SharedPrimedRecordList original{note("a", "10:00:00"), note("b", "09:00:00")};
+        const auto taken = original.share();
+        SharedPrimedRecordList copy = original;
+        SharedPrimedRecordList assigned;
+        assigned = copy;
+        c.change(copy);
+        EXPECT_NE(shown(copy), before) << c.what;
+        EXPECT_EQ(shown(original), before) << c.what;
+        EXPECT_EQ(shown(assigned), before) << c.what;
+        EXPECT_EQ(shown(*taken), before) << c.what;
+        c.change(original);
+        EXPECT_EQ(shown(*taken), before) << c.what << ": the list taken stays";
+        EXPECT_EQ(original, copy) << c.what;
+    }
+    // A list no one shares changes in place.
+    SharedPrimedRecordList alone{note("a", "10:00:00")};
+    const PrimedRecordList* list = &alone.get();
+    alone.push_back(note("b", "09:00:00"));
+    EXPECT_EQ(&alone.get(), list);
 }
 
 TEST(PrimedRecordBookkeepingTest, AnswersBecomeNotesAndUnreadableStampsAreLeftOut) {
