@@ -11,10 +11,11 @@
 // included, is reported (SecurityError keyStoreCorrupt) and never overwritten, so the keys it held are never
 // replaced by new ones.
 //
-// A missing file is a key store without items, and reads write nothing. Whether a key missing from it may be
-// made is not the key store's to say but the asker's, which knows whether what the key seals exists (see
-// KeyCreation.h): a lost file, a lost item, an older or a foreign key store are all found there, by the
-// store whose key is not what it needs.
+// A missing file is a key store without items, and reads write nothing (but the first call's removal of
+// leftover temporaries). Whether a key missing from it may be made is not the key store's to say but the
+// asker's, which knows whether what the key seals exists (see KeyCreation.h): a lost file, a lost item or
+// an older key store is found there (the store exists, its key does not), and a foreign key store by the
+// store that does not open under the key it is given.
 //
 // The process-wide key store is `KeyStore::standard()`, in "Security/KeyStore.json" under the
 // application-data root.
