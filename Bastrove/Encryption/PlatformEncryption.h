@@ -1,8 +1,8 @@
 // The SDK's encryptor: AES-256-GCM under the key generator's key of its default label, looked up at each
-// call. Its output is a random 12-byte nonce, the ciphertext and the 16-byte tag, so any two encryptors
-// over the same key store read each other's output. A sealer (`sealer()`) makes that output later, once,
-// for a text given in pieces, and hands it on as it goes, so that a large output (a cache entry on its way
-// to its file) is never held whole.
+// call; made by the first encryption when there is none, never by a decryption. Its output is a random
+// 12-byte nonce, the ciphertext and the 16-byte tag, so any two encryptors over the same key store read each
+// other's output. A sealer (`sealer()`) makes that output later, once, for a text given in pieces, and
+// hands it on as it goes, so that a large output (a cache entry on its way to its file) is never held whole.
 //
 // Thread safety: any thread.
 #pragma once

@@ -3,6 +3,7 @@
 #include "Outside/QuorvaneSDK/KeyGenerator.h"
 #include "Platform/Foundation/Base64.h"
 #include "Platform/Security/KeyStore.h"
+#include "Platform/Security/PrivateFile.h"
 #include "Platform/Security/SecurityError.h"
 #include "TestSupport/ContractDoubles/TemporaryDataRoot.h"
 
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -21,6 +23,7 @@ namespace bastrove {
 namespace {
 
 using outside::quorvanesdk::KeyGenerator;
+using platform::security::KeyCreation;
 using platform::security::KeyStore;
 
 void breakKeyStore() {
@@ -34,19 +37,20 @@ TEST(KeyLookupTest, OneKeyPerLabelKeptInTheKeyStore) {
     KeyStore store(root.path() / "keys.json");
     KeyGenerator first(store);
     KeyGenerator second(store);
-    const auto key = first.symmetricKey("Gallowin");
+    const auto key = first.symmetricKey("Gallowin", KeyCreation::allowed);
     ASSERT_TRUE(key);
     EXPECT_EQ(key->size(), 32u);
-    EXPECT_EQ(second.symmetricKey("Gallowin"), key) << "a second generator over the same store";
-    EXPECT_NE(first.symmetricKey("VSDKSalt"), key);
+    EXPECT_EQ(second.symmetricKey("Gallowin", KeyCreation::notAllowed), key)
+        << "a second generator over the same store";
+    EXPECT_NE(first.symmetricKey("VSDKSalt", KeyCreation::allowed), key);
 
-    const auto text = Z1CryptoUtils::getKeyFromLabel("Gallowin");
+    const auto text = Z1CryptoUtils::getKeyFromLabel("Gallowin", KeyCreation::allowed);
     ASSERT_TRUE(text);
     const auto decoded = platform::foundation::base64Decoded(*text);
     ASSERT_TRUE(decoded);
     EXPECT_EQ(decoded->size(), 32u);
-    EXPECT_EQ(Z1CryptoUtils::getKeyFromLabel("Gallowin"), text);
-    EXPECT_NE(Z1CryptoUtils::getKeyFromLabel("VSDKSalt"), text);
+    EXPECT_EQ(Z1CryptoUtils::getKeyFromLabel("Gallowin", KeyCreation::notAllowed), text);
+    EXPECT_NE(Z1CryptoUtils::getKeyFromLabel("VSDKSalt", KeyCreation::allowed), text);
 }
 
 // A damaged key store, an emptied one included, gives no key and is never written over with new keys: the
@@ -58,10 +62,11 @@ TEST(KeyLookupTest, ADamagedKeyStoreGivesNoKeyAndIsLeftAsItIs) {
         const auto path = KeyStore::standardPath();
         std::filesystem::create_directories(path.parent_path());
         std::ofstream(path, std::ios::binary) << damaged;
-        EXPECT_EQ(KeyGenerator().symmetricKey("Gallowin"), std::nullopt);
-        EXPECT_EQ(Z1CryptoUtils::getKeyFromLabel("Gallowin"), std::nullopt);
-        EXPECT_EQ(Z1CryptoUtils::getKeyFromLabel("Gallowin"), std::nullopt) << "no new key on a second try either";
-        const auto failure = Z1CryptoUtils::keyFromLabel("Gallowin");
+        EXPECT_EQ(KeyGenerator().symmetricKey("Gallowin", KeyCreation::allowed), std::nullopt);
+        EXPECT_EQ(Z1CryptoUtils::getKeyFromLabel("Gallowin", KeyCreation::allowed), std::nullopt);
+        EXPECT_EQ(Z1CryptoUtils::getKeyFromLabel("Gallowin", KeyCreation::allowed), std::nullopt)
+            << "no new key on a second try either";
+        const auto failure = Z1CryptoUtils::keyFromLabel("Gallowin", KeyCreation::allowed);
         ASSERT_TRUE(failure.isFailure());
         EXPECT_EQ(failure.error()->description(), "The key store file is damaged and was left untouched.");
         std::ifstream in(path, std::ios::binary);
@@ -69,20 +74,40 @@ TEST(KeyLookupTest, ADamagedKeyStoreGivesNoKeyAndIsLeftAsItIs) {
     }
 }
 
-// A key store lost once it was made (a data root copied without it, say) is as good as damaged: no new key
-// is made, and nothing is written, beside the stores the lost keys sealed.
-TEST(KeyLookupTest, AKeyStoreLostAfterItWasMadeGivesNoKeyAndNoNewOne) {
-    testsupport::TemporaryDataRoot root("bastrove-keys-");
-    ASSERT_TRUE(Z1CryptoUtils::getKeyFromLabel("Gallowin")) << "a first start makes its keys";
-    const auto folder = KeyStore::standardPath().parent_path();
-    std::filesystem::remove_all(folder);
-    EXPECT_EQ(Z1CryptoUtils::getKeyFromLabel("Gallowin"), std::nullopt);
-    EXPECT_EQ(KeyGenerator().symmetricKey("VSDKSalt"), std::nullopt);
-    const auto failure = Z1CryptoUtils::keyFromLabel("Gallowin");
-    ASSERT_TRUE(failure.isFailure());
-    EXPECT_EQ(failure.error()->description(),
-              "The key store file is missing, though data sealed with its keys may remain; no new keys were made.");
-    EXPECT_FALSE(std::filesystem::exists(folder));
+// A key asked for without leave to make it (what it seals exists) is never made, whatever became of it: a
+// lost key store, a lost item, or a key store older than the key. Nothing is written; the key store as it
+// was gives the key again.
+TEST(KeyLookupTest, AKeyThatMayNotBeMadeIsReportedMissingAndNothingIsWritten) {
+    const std::vector<std::pair<std::string, std::function<void()>>> losses{
+        {"key store lost", [] { std::filesystem::remove_all(KeyStore::standardPath().parent_path()); }},
+        {"item lost", [] { KeyStore::standard().removeItem("com.quorvane.sdk.keygenerator", "Gallowin"); }},
+    };
+    for (const auto& [name, lose] : losses) {
+        SCOPED_TRACE(name);
+        testsupport::TemporaryDataRoot root("bastrove-keys-");
+        ASSERT_TRUE(KeyGenerator().symmetricKey("VSDKSalt", KeyCreation::allowed));
+        const auto key = Z1CryptoUtils::getKeyFromLabel("Gallowin", KeyCreation::allowed);
+        ASSERT_TRUE(key) << "a first start makes its keys";
+        const auto path = KeyStore::standardPath();
+        std::ifstream kept(path, std::ios::binary);
+        const std::string keptBytes(std::istreambuf_iterator<char>(kept), {});
+        lose();
+        const auto exists = std::filesystem::exists(path);
+        std::ifstream lost(path, std::ios::binary);
+        const std::string lostBytes(std::istreambuf_iterator<char>(lost), {});
+
+        EXPECT_EQ(Z1CryptoUtils::getKeyFromLabel("Gallowin", KeyCreation::notAllowed), std::nullopt);
+        const auto failure = Z1CryptoUtils::keyFromLabel("Gallowin", KeyCreation::notAllowed);
+        ASSERT_TRUE(failure.isFailure());
+        EXPECT_EQ(failure.error()->description(),
+                  "The key store has no key for data sealed with one; no new key was made.");
+        EXPECT_EQ(std::filesystem::exists(path), exists);
+        std::ifstream after(path, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(after), {}), lostBytes) << "nothing written";
+
+        platform::security::writePrivateFileAtomically(path, keptBytes);
+        EXPECT_EQ(Z1CryptoUtils::getKeyFromLabel("Gallowin", KeyCreation::notAllowed), key) << "the key store put back";
+    }
 }
 
 TEST(PlatformEncryptionTest, RoundTripsAndRefusesWhatItDidNotMake) {
@@ -105,6 +130,18 @@ TEST(PlatformEncryptionTest, RoundTripsAndRefusesWhatItDidNotMake) {
 
     testsupport::TemporaryDataRoot otherRoot("bastrove-crypt-other-");
     EXPECT_EQ(PlatformEncryption().decrypt(sealed), std::nullopt) << "another key";
+}
+
+// Bytes to open were sealed with a key: a decryption that finds none makes none (it could never open them).
+TEST(PlatformEncryptionTest, ADecryptionMakesNoKey) {
+    const auto sealed = [] {
+        testsupport::TemporaryDataRoot elsewhere("bastrove-crypt-elsewhere-");
+        return PlatformEncryption().encrypt("sealed elsewhere");
+    }();
+    testsupport::TemporaryDataRoot root("bastrove-crypt-");
+    EXPECT_EQ(PlatformEncryption().decrypt(sealed), std::nullopt);
+    EXPECT_FALSE(std::filesystem::exists(KeyStore::standardPath()));
+    EXPECT_TRUE(PlatformEncryption().decrypt(PlatformEncryption().encrypt("new")));
 }
 
 // What a sealer hands on, piece by piece and none larger than 64 KiB, is the output of encrypt() of the

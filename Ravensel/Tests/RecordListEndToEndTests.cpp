@@ -78,8 +78,9 @@ class RecordListEndToEndTest : public ::testing::Test {
 protected:
     RecordListEndToEndTest() {
         server.start();
-        store = dastrel::SQLiteStore::open(
-            {root.path(), dastrel::SQLiteStore::EncryptionOption::key([] { return platform::foundation::Data(32, '\x5A'); })});
+        store = dastrel::SQLiteStore::open({root.path(), dastrel::SQLiteStore::EncryptionOption::key([](auto) {
+                                                return platform::foundation::Data(32, '\x5A');
+                                            })});
         std::vector<std::pair<std::string, std::string>> rows = {
             {Worker::objectInfoKey("Account"),
              R"({"apiName":"Account","label":"Account","labelPlural":"Accounts","themeInfo":{"color":"7F8DE1","iconUrl":""}})"}};

@@ -260,7 +260,7 @@ TEST(SecurityErrorTest, DescriptionsAreFixedAndDistinct) {
         SecurityError::Code::keyStoreUnavailable,    SecurityError::Code::keyStoreCorrupt,
         SecurityError::Code::keyStoreMissing,        SecurityError::Code::fileUnreadable,
         SecurityError::Code::folderNotMade,          SecurityError::Code::fileNotWritten,
-        SecurityError::Code::fileNotLocked,
+        SecurityError::Code::fileNotLocked,          SecurityError::Code::keyMismatch,
     };
     std::set<std::string> seen;
     for (auto code : codes) {
