@@ -576,7 +576,7 @@ TEST(WorkerEndToEndTest, OnAFullDiskRejectedPagesAndARefusedEditSayTheDiskIsFull
     const auto fixture = testsupport::WorkerFixture::load();
     const auto folder = root.path() / "store";
     auto store = dastrel::SQLiteStore::open(
-        {folder, dastrel::SQLiteStore::EncryptionOption::key([] { return platform::foundation::Data(32, '\x5A'); })});
+        {folder, dastrel::SQLiteStore::EncryptionOption::key([](auto) { return platform::foundation::Data(32, '\x5A'); })});
     auto environment = fixtureEnvironment(
         fixture, {store, dastrel::NetworkAdapterPlugin::make(testsupport::HTTPSNetworkAdapter::make(
                                                                  *platform::foundation::URL::fromString(server.baseURL()),
