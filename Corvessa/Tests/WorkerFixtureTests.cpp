@@ -584,7 +584,7 @@ TEST(WorkerEndToEndTest, OnAFullDiskRejectedPagesAndARefusedEditSayTheDiskIsFull
                                                              nullptr)});
     environment->bootstrap("worker", fixture.manifest(), fixture.resourceProvider(), fixture.moduleProvider());
     awaitReady(*environment);
-    const std::string full = "No space left on this device. (Dastrel.SQLiteResult error 13.)";
+    const std::string full = "No space left on this device.";
     testsupport::fulldisk::Filled filled(folder);
 
     Events prefetched;

@@ -283,16 +283,16 @@ TEST(SQLiteConnectionTest, RestrictedConnectionRefusesKeyAndAttachStatements) {
 TEST(SQLiteConnectionTest, ErrorTextsNameDomainAndCode) {
     EXPECT_EQ(storeErrorText(SQLiteResult(1)),
               "The operation couldn\xE2\x80\x99t be completed. (Dastrel.SQLiteResult error 1.)");
-    // What the device or the store's file did is said in words before the domain and code.
+    // What the device or the store's file did is said in words, in place of the domain and code.
     const std::vector<std::pair<SQLiteResult, std::string>> worded{
-        {SQLiteResult(13), "No space left on this device. (Dastrel.SQLiteResult error 13.)"},
-        {SQLiteResult(10, ENOSPC), "No space left on this device. (Dastrel.SQLiteResult error 10.)"},
-        {SQLiteResult(10, EDQUOT), "No space left on this device. (Dastrel.SQLiteResult error 10.)"},
-        {SQLiteResult(10, EIO), "The device could not read or write the store's file. (Dastrel.SQLiteResult error 10.)"},
-        {SQLiteResult(14), "The store's file could not be opened. (Dastrel.SQLiteResult error 14.)"},
-        {SQLiteResult(8), "The store's file cannot be written. (Dastrel.SQLiteResult error 8.)"},
-        {SQLiteResult(11), "The store's file is damaged. (Dastrel.SQLiteResult error 11.)"},
-        {SQLiteResult(7), "The device ran out of memory. (Dastrel.SQLiteResult error 7.)"},
+        {SQLiteResult(13), "No space left on this device."},
+        {SQLiteResult(10, ENOSPC), "No space left on this device."},
+        {SQLiteResult(10, EDQUOT), "No space left on this device."},
+        {SQLiteResult(10, EIO), "The device could not read or write the store's file."},
+        {SQLiteResult(14), "The store's file could not be opened."},
+        {SQLiteResult(8), "The store's file cannot be written."},
+        {SQLiteResult(11), "The store's file is damaged."},
+        {SQLiteResult(7), "The device ran out of memory."},
         {SQLiteResult(19), "The operation couldn\xE2\x80\x99t be completed. (Dastrel.SQLiteResult error 19.)"},
     };
     for (const auto& [result, text] : worded) EXPECT_EQ(storeErrorText(result), text) << result.rawValue();

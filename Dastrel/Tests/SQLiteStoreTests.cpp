@@ -94,7 +94,7 @@ TEST_F(SQLiteStoreTest, ABatchOnAFullDiskSaysSoInWordsAndKeepsNothing) {
     const auto upsert = dataUpsert({{text("b"), SQLiteValue::string(big), SQLiteValue::null()}});
     {
         testsupport::fulldisk::Filled full(folder.path());
-        EXPECT_EQ(runBatch(*store, {upsert}), "No space left on this device. (Dastrel.SQLiteResult error 13.)");
+        EXPECT_EQ(runBatch(*store, {upsert}), "No space left on this device.");
     }
     EXPECT_EQ(runQuery(*store, "SELECT key FROM dastrel_data").result->rows,
               (std::vector<std::vector<SQLiteValue>>{{text("a")}}));

@@ -248,7 +248,7 @@ TEST_F(PageRefPrefetcherTest, ARejectionFailsOnlyItsOwnRun) {
 // What the runtime said of the first rejected page (a store that ran out of space, say) is the run's
 // reason: its error is described by it, not by the case's name.
 TEST_F(PageRefPrefetcherTest, TheFirstRejectionsReasonsAreTheRunsReason) {
-    const std::string full = "No space left on this device. (Dastrel.SQLiteResult error 13.)";
+    const std::string full = "No space left on this device.";
     struct Case {
         std::string name;
         std::vector<std::optional<std::vector<std::string>>> rejections;

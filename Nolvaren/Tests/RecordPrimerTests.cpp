@@ -171,7 +171,7 @@ TEST_F(RecordPrimerTest, FailuresReachTheCallerAndTheEvent) {
 // address was rejected.
 TEST_F(RecordPrimerTest, ARejectedPagesReasonReachesTheCallerAndTheEvent) {
     prefetch->autoFinish = false;
-    const std::string full = "No space left on this device. (Dastrel.SQLiteResult error 13.)";
+    const std::string full = "No space left on this device.";
     std::optional<Result<void>> outcome;
     primer->prime({record("001", "Account")}, "T1", [&](Result<void> result) { outcome = std::move(result); });
     testsupport::drainMainUntil([&] { return prefetch->count() == 1; }, std::chrono::seconds(10), "the prefetch run");

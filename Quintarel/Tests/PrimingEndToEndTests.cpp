@@ -338,7 +338,7 @@ TEST(PrimingEndToEndTest, OnAFullDiskEachFailedTypeCarriesItsReasonAndTheSentenc
     stack.setRecordSet({{"Account", 60}, {"Contact", 30}}, 40);
     stack.boot();
     auto primer = stack.makePrimer();
-    const std::string full = "No space left on this device. (Dastrel.SQLiteResult error 13.)";
+    const std::string full = "No space left on this device.";
     {
         testsupport::fulldisk::Filled filled(stack.storeFile().parent_path());
         stack.sync(*primer);

@@ -12,12 +12,20 @@ namespace {
 
 using Kind = quintarel::PrimingStatus::Kind;
 
-// What a type's failure says: the error the primer wrapped (the store's own, "no space left on this device"),
-// else its own description.
+// A sentence as a clause of a line: its first letter in lower case, without its closing full stop ("No space
+// left on this device." -> "no space left on this device").
+std::string asClause(std::string sentence) {
+    if (sentence.ends_with('.')) sentence.pop_back();
+    if (!sentence.empty() && sentence[0] >= 'A' && sentence[0] <= 'Z') sentence[0] = static_cast<char>(sentence[0] - 'A' + 'a');
+    return sentence;
+}
+
+// What a type's failure says, as a clause: the error the primer wrapped (the store's own, "No space left on
+// this device."), else its own description.
 std::string reasonOf(const quintarel::QuintarelError& error) {
     if (error.kind() == quintarel::QuintarelError::Kind::other && error.wrapped())
-        return error.wrapped()->description();
-    return error.description();
+        return asClause(error.wrapped()->description());
+    return asClause(error.description());
 }
 
 }  // namespace

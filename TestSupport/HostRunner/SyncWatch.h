@@ -70,7 +70,7 @@ public:
 
     // A type the store holds fewer records of than the server's count once a sync ended: its records, its
     // total and, when the primer told one (the type's error, else its status's), the reason its priming
-    // failed: the error the primer wrapped, else the primer's own.
+    // failed as a clause ("no space left on this device"): the error the primer wrapped, else the primer's own.
     struct Shortfall {
         std::string type;
         std::int64_t stored = 0;

@@ -220,9 +220,7 @@ std::string storeErrorText(const std::exception& error) {
         return "The operation couldn\xE2\x80\x99t be completed. (" + domain + " error " + std::to_string(code) + ".)";
     };
     if (const auto* result = dynamic_cast<const SQLiteResult*>(&error)) {
-        if (auto reason = result->reasonText()) {
-            return *reason + " (" + SQLiteResult::kDomain + " error " + std::to_string(result->rawValue()) + ".)";
-        }
+        if (auto reason = result->reasonText()) return *reason;
         return generic(SQLiteResult::kDomain, result->rawValue());
     }
     if (const auto* connectionError = dynamic_cast<const SQLiteConnection::ConnectionError*>(&error)) {

@@ -122,10 +122,10 @@ private:
     std::unique_ptr<SQLiteStatementCache> statements_;
 };
 
-// The text a caller of the store receives for a failure: for SQLite and connection errors a sentence that
-// names the error's domain and code, beginning with what the failure means in words when SQLiteResult has
-// them ("No space left on this device. (Dastrel.SQLiteResult error 13.)"), else with the generic "The
-// operation couldn't be completed."; for other errors their description.
+// The text a caller of the store receives for a failure, which its pages show: for a failure of the device
+// or the store's file, what it means in words as SQLiteResult has them ("No space left on this device.");
+// for other SQLite and connection errors the generic sentence that names the error's domain and code ("The
+// operation couldn't be completed. (Dastrel.SQLiteResult error 19.)"); for other errors their description.
 DASTREL_EXPORT std::string storeErrorText(const std::exception& error);
 
 }  // namespace dastrel

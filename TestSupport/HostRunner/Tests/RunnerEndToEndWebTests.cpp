@@ -1,16 +1,19 @@
 // tarvelle-run end to end over the program's own entry, with the real components: a cold run in a child
 // process, then a warm run in this one over the same data root (the first tab shown from the cache while
 // the application's download is held, the sync a delta, the summary line's fields, secrets kept out of
-// the output and logs); a run killed during its sync, then a warm start that completes it; SIGINT ending a
+// the output and logs); a sync on a full disk; a run killed during its sync, then a warm start that completes it; SIGINT ending a
 // run with one line and SIGTERM with its step, both with the server stopped; interactive commands read from
 // a script.
 #include "Platform/UI/ImageCodec.h"
 #include "TestSupport/ContractDoubles/FileModes.h"
+#include "TestSupport/FullDisk.h"
 #include "TestSupport/HostRunner/ChildRun.h"
+#include "TestSupport/HostRunner/DumpReading.h"
 #include "TestSupport/HostRunner/EntryRunner.h"
 #include "TestSupport/HostRunner/EntrySession.h"
 #include "TestSupport/HostRunner/RunFailure.h"
 #include "TestSupport/HostRunner/Tests/RunnerTestSupport.h"
+#include "TestSupport/HostRunner/WindowScreens.h"
 #include "TestSupport/PlatformServer/WebRuntimeApp.h"
 
 #include <gtest/gtest.h>
@@ -277,6 +280,56 @@ TEST(RunnerEndToEndWebTest, ASyncThatDidNotStoreEveryRecordSaysWhichTypesAreShor
         << summary.notStored;
     EXPECT_NE(text.find(" stored=" + std::to_string(120 + std::stoi(stored[1].str())) + "/180 "), std::string::npos)
         << text;
+}
+
+// The data root's disk fills up as the sync reaches its last type (every write under it then fails with
+// ENOSPC, as on a full file system): the sync step names the types not stored with the store's own words
+// for it, the home says that sync left them out and why, not an earlier sync's time as if this one
+// succeeded, and the summary's shortfall (which makes tarvelle-run exit 1 after the tour) says the same.
+TEST(RunnerEndToEndWebTest, ASyncOnAFullDiskSaysWhichTypesWereNotStoredAndThatTheDiskIsFull) {
+    const testing::TestDeadline deadline;
+    RunFolder folder;
+    std::ostringstream output;
+    const auto data = folder.path() / "data";
+    const auto fillOnOpportunities = [&data](PlatformServer& server) {
+        server.on("GET", std::regex(R"(/services/data/v58\.0/ui-api/records/batch/(.*Opportunity-.*))"),
+                  [&server, &data](const RecordedRequest& request) {
+                      fulldisk::fill(data);
+                      // The set's own answer: the ids' dashes encoded, which this handler does not match.
+                      RecordedRequest asked = request;
+                      asked.path = std::regex_replace(request.path, std::regex("Opportunity-"), "Opportunity%2D");
+                      return server.answerDirectly(asked);
+                  });
+    };
+    EntryRunner runner(EntryRunner::Options{folder.path(), 60, true, {}, fillOnOpportunities, false, deadline.at()},
+                       output);
+    try {
+        runner.startUp();
+        runner.tourSync();
+    } catch (const RunFailure& failure) {
+        fulldisk::clear();
+        FAIL() << failure.step() << ": " << failure.what() << "\n" << output.str();
+    }
+    fulldisk::clear();
+    const auto text = output.str();
+    std::smatch line;
+    ASSERT_TRUE(std::regex_search(text, line, std::regex("\n2 sync: completed: [^\n]*"))) << text;
+    const std::string sync = line.str();
+    EXPECT_TRUE(std::regex_search(sync, std::regex("(^|, | and )Opportunity [0-5]?\\d/60 (.* )?not stored: no "
+                                                   "space left on this device; the sync ran ")))
+        << sync;
+    EXPECT_EQ(sync.find("addressRejected"), std::string::npos) << sync;
+    EXPECT_EQ(sync.find("error 13"), std::string::npos) << sync;
+    // The card is back once the sync ended; the primer tells its sentence right after.
+    auto lastSync = textOf(runner.screens().dump(), "last_updated_text");
+    while (!lastSync && testing::TestDeadline::Clock::now() < deadline.at()) {
+        runner.turnMainLoop(10ms);
+        lastSync = textOf(runner.screens().dump(), "last_updated_text");
+    }
+    ASSERT_TRUE(lastSync) << runner.screens().dump();
+    EXPECT_TRUE(std::regex_match(*lastSync, std::regex("Synced today at .* except (.*, )?Opportunities: No space left "
+                                                       "on this device\\.")))
+        << *lastSync;
 }
 
 TEST(RunnerEndToEndWebTest, ASignalEndsTheRunWithItsStepAndTheServerStopped) {

@@ -141,10 +141,11 @@ TEST(SyncWatchTest, ATypeTheSyncHasNotReachedAddsNothing) {
 }
 
 // A sync that ended with types short of their records: what the store holds of the server's list, and the
-// types short of it by their reason (the store's own error, which the primer wraps), one reason said once.
+// types short of it by their reason (the store's own error, which the primer wraps, told as a clause of the
+// line), one reason said once.
 TEST(SyncWatchTest, TheTypesASyncDidNotStoreWhollyAreToldWithTheirReason) {
     const auto noSpace = quintarel::QuintarelError::other(
-        platform::foundation::makeError(platform::foundation::GenericError("no space left on this device")));
+        platform::foundation::makeError(platform::foundation::GenericError("No space left on this device.")));
     Primer primer;
     primer.store("Account", 3000);
     primer.store("Contact", 1600);
