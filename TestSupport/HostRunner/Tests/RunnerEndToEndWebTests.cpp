@@ -1,7 +1,7 @@
 // tarvelle-run end to end over the program's own entry, with the real components: a cold run in a child
 // process, then a warm run in this one over the same data root (the first tab shown from the cache while
 // the application's download is held, the sync a delta, the summary line's fields, secrets kept out of
-// the output and logs); a sync on a full disk; a run killed during its sync, then a warm start that completes it; SIGINT ending a
+// the output and logs); a sync on a full disk; a warm run after the module cache is made again; a run killed during its sync, then a warm start that completes it; SIGINT ending a
 // run with one line and SIGTERM with its step, both with the server stopped; interactive commands read from
 // a script.
 #include "Platform/UI/ImageCodec.h"
@@ -330,6 +330,36 @@ TEST(RunnerEndToEndWebTest, ASyncOnAFullDiskSaysWhichTypesWereNotStoredAndThatTh
     EXPECT_TRUE(std::regex_match(*lastSync, std::regex("Synced today at .* except (.*, )?Opportunities: No space left "
                                                        "on this device\\.")))
         << *lastSync;
+}
+
+// The web runtime's module cache made again on a warm data root (the indexes of its two module stores removed,
+// emptied or zeroed): the next run's record pages show their record, and the offline edit finds its field,
+// never a page with no fields and nothing said.
+TEST(RunnerEndToEndWebTest, AfterTheModuleCacheIsMadeAgainTheRecordPagesShowTheirRecord) {
+    const testing::TestDeadline deadline;
+    RunFolder warm;
+    {
+        ChildRun child(TARVELLE_RUN_PATH, runArguments(warm, 5, true));
+        ASSERT_EQ(child.wait(deadline.left()), 0) << child.text();
+    }
+    const auto stores = std::filesystem::path("data") / "QuorvaneSDK" / "KeyValueStores";
+    for (const std::string damage : {"removed", "emptied", "zeroed"}) {
+        SCOPED_TRACE(damage);
+        RunFolder folder;
+        std::filesystem::copy(warm.path() / "data", folder.path() / "data", std::filesystem::copy_options::recursive);
+        for (const auto* store : {"Module_Cache1", "Module_Cache2"}) {
+            const auto index = folder.path() / stores / ("velmoramobileruntime_app_" + std::string(store) + ".kvs");
+            const auto size = std::filesystem::file_size(index);
+            if (damage == "removed") std::filesystem::remove(index);
+            if (damage == "emptied") std::ofstream(index, std::ios::trunc);
+            if (damage == "zeroed") std::ofstream(index, std::ios::trunc) << std::string(size, '\0');
+        }
+        ChildRun child(TARVELLE_RUN_PATH, runArguments(folder, 5, false));
+        EXPECT_EQ(child.wait(deadline.left()), 0) << child.text();
+        EXPECT_TRUE(std::regex_search(child.text(), std::regex("\n4 record page: Account (\\d+) \\(Account-\\1\\): 4 "
+                                                               "fields \\(Account Name, Phone, ")))
+            << child.text();
+    }
 }
 
 TEST(RunnerEndToEndWebTest, ASignalEndsTheRunWithItsStepAndTheServerStopped) {
