@@ -285,7 +285,8 @@ TEST(RunnerEndToEndWebTest, ASyncThatDidNotStoreEveryRecordSaysWhichTypesAreShor
 // The data root's disk fills up as the sync reaches its last type (every write under it then fails with
 // ENOSPC, as on a full file system): the sync step names the types not stored with the store's own words
 // for it, the home says that sync left them out and why, not an earlier sync's time as if this one
-// succeeded, and the summary's shortfall (which makes tarvelle-run exit 1 after the tour) says the same.
+// succeeded, and the summary's shortfall (which makes tarvelle-run exit 1 after the tour) says the same; an
+// offline edit saved then says that the device has no space left.
 TEST(RunnerEndToEndWebTest, ASyncOnAFullDiskSaysWhichTypesWereNotStoredAndThatTheDiskIsFull) {
     const testing::TestDeadline deadline;
     RunFolder folder;
@@ -303,9 +304,23 @@ TEST(RunnerEndToEndWebTest, ASyncOnAFullDiskSaysWhichTypesWereNotStoredAndThatTh
     };
     EntryRunner runner(EntryRunner::Options{folder.path(), 60, true, {}, fillOnOpportunities, false, deadline.at()},
                        output);
+    std::string saved;
+    std::optional<std::string> lastSync;
     try {
         runner.startUp();
         runner.tourSync();
+        // The card is back once the sync ended; the primer tells its sentence right after.
+        lastSync = textOf(runner.screens().dump(), "last_updated_text");
+        while (!lastSync && testing::TestDeadline::Clock::now() < deadline.at()) {
+            runner.turnMainLoop(10ms);
+            lastSync = textOf(runner.screens().dump(), "last_updated_text");
+        }
+        // An edit saved offline on the full disk.
+        runner.tap("packlet_object_row");
+        runner.tap("packlet_record_row");
+        runner.goOffline();
+        runner.edit("Phone", "(628) 555-0101");
+        saved = runner.save();
     } catch (const RunFailure& failure) {
         fulldisk::clear();
         FAIL() << failure.step() << ": " << failure.what() << "\n" << output.str();
@@ -320,16 +335,11 @@ TEST(RunnerEndToEndWebTest, ASyncOnAFullDiskSaysWhichTypesWereNotStoredAndThatTh
         << sync;
     EXPECT_EQ(sync.find("addressRejected"), std::string::npos) << sync;
     EXPECT_EQ(sync.find("error 13"), std::string::npos) << sync;
-    // The card is back once the sync ended; the primer tells its sentence right after.
-    auto lastSync = textOf(runner.screens().dump(), "last_updated_text");
-    while (!lastSync && testing::TestDeadline::Clock::now() < deadline.at()) {
-        runner.turnMainLoop(10ms);
-        lastSync = textOf(runner.screens().dump(), "last_updated_text");
-    }
-    ASSERT_TRUE(lastSync) << runner.screens().dump();
+    ASSERT_TRUE(lastSync) << "the home says nothing of the sync";
     EXPECT_TRUE(std::regex_match(*lastSync, std::regex("Synced today at .* except (.*, )?Opportunities: No space left "
                                                        "on this device\\.")))
         << *lastSync;
+    EXPECT_EQ(saved, "Not saved: No space left on this device.");
 }
 
 // The web runtime's module cache made again on a warm data root (the indexes of its two module stores removed,
