@@ -1,7 +1,8 @@
 // tarvelle-run end to end over the program's own entry, with the real components: a cold run in a child
 // process, then a warm run in this one over the same data root (the first tab shown from the cache while
 // the application's download is held, the sync a delta, the summary line's fields, secrets kept out of
-// the output and logs); a sync on a full disk; a warm run after the module cache is made again; a run killed during its sync, then a warm start that completes it; SIGINT ending a
+// the output and logs); a sync on a full disk, in this process and on a small file system of its own; a warm
+// run after the module cache is made again; a run killed during its sync, then a warm start that completes it; SIGINT ending a
 // run with one line and SIGTERM with its step, both with the server stopped; interactive commands read from
 // a script.
 #include "Platform/UI/ImageCodec.h"
@@ -340,6 +341,37 @@ TEST(RunnerEndToEndWebTest, ASyncOnAFullDiskSaysWhichTypesWereNotStoredAndThatTh
                                                        "on this device\\.")))
         << *lastSync;
     EXPECT_EQ(saved, "Not saved: No space left on this device.");
+}
+
+// A warm data root copied onto a small file system of its own (a tmpfs mounted in a user namespace, where
+// the system allows one), then a run with many more records: the sync step names the types not stored with
+// the store's words for a full disk, the edit saved then says so too, and the run fails.
+TEST(RunnerEndToEndWebTest, ARunOnASmallFullFileSystemSaysTheDiskIsFullAndFails) {
+    const testing::TestDeadline deadline;
+    {
+        ChildRun probe("/usr/bin/unshare", {"-Urm", "/bin/sh", "-c", "mount -t tmpfs tmpfs /mnt"});
+        if (probe.wait(deadline.left()) != 0) GTEST_SKIP() << "no user namespace to mount a file system in";
+    }
+    RunFolder folder;
+    {
+        ChildRun child(TARVELLE_RUN_PATH, runArguments(folder, 5, true));
+        ASSERT_EQ(child.wait(deadline.left()), 0) << child.text();
+    }
+    std::filesystem::rename(folder.path() / "data", folder.path() / "warm");
+    std::filesystem::create_directory(folder.path() / "data");
+    // Room for the warm root and 768 KiB more, far less than the records to come; the run's standard error,
+    // where its failure goes, on its output.
+    const std::string script =
+        "size=$(( $(du -sk \"$1/warm\" | cut -f1) + 768 ))k && mount -t tmpfs -o size=$size,mode=0700 tmpfs "
+        "\"$1/data\" && cp -a \"$1/warm/.\" \"$1/data/\" && shift && exec \"$@\" 2>&1";
+    std::vector<std::string> arguments{"-Urm", "/bin/sh", "-c", script, "sh", folder.path().string(), TARVELLE_RUN_PATH};
+    for (auto& argument : runArguments(folder, 1000, false)) arguments.push_back(std::move(argument));
+    ChildRun child("/usr/bin/unshare", arguments);
+    EXPECT_EQ(child.wait(deadline.left()), 1) << child.text();
+    EXPECT_TRUE(std::regex_search(child.text(), std::regex("\n2 sync: completed: [^\n]*; [^\n]* not stored: no space "
+                                                           "left on this device; the sync ran ")))
+        << child.text();
+    EXPECT_NE(child.text().find("Not saved: No space left on this device."), std::string::npos) << child.text();
 }
 
 // The web runtime's module cache made again on a warm data root (the indexes of its two module stores removed,
