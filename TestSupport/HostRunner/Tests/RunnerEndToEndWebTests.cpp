@@ -1,10 +1,10 @@
 // tarvelle-run end to end over the program's own entry, with the real components: a cold run in a child
 // process, then a warm run in this one over the same data root (the first tab shown from the cache while
 // the application's download is held, the sync a delta, the summary line's fields, secrets kept out of
-// the output and logs); a sync on a full disk, in this process and on a small file system of its own; a warm
-// run after the module cache is made again; a run killed during its sync, then a warm start that completes it; SIGINT ending a
-// run with one line and SIGTERM with its step, both with the server stopped; interactive commands read from
-// a script.
+// the output and logs); a sync on a full disk, in this process and on a small file system of its own; a
+// warm run after the module cache is made again; a run killed during its sync, then a warm start that
+// completes it; SIGINT ending a run with one line and SIGTERM with its step, both with the server stopped;
+// interactive commands read from a script.
 #include "Platform/UI/ImageCodec.h"
 #include "TestSupport/ContractDoubles/FileModes.h"
 #include "TestSupport/FullDisk.h"
