@@ -16,7 +16,9 @@ using Kind = quintarel::PrimingStatus::Kind;
 // left on this device." -> "no space left on this device").
 std::string asClause(std::string sentence) {
     if (sentence.ends_with('.')) sentence.pop_back();
-    if (!sentence.empty() && sentence[0] >= 'A' && sentence[0] <= 'Z') sentence[0] = static_cast<char>(sentence[0] - 'A' + 'a');
+    if (!sentence.empty() && sentence[0] >= 'A' && sentence[0] <= 'Z') {
+        sentence[0] = static_cast<char>(sentence[0] - 'A' + 'a');
+    }
     return sentence;
 }
 

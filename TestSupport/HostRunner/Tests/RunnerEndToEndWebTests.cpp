@@ -364,7 +364,8 @@ TEST(RunnerEndToEndWebTest, ARunOnASmallFullFileSystemSaysTheDiskIsFullAndFails)
     const std::string script =
         "size=$(( $(du -sk \"$1/warm\" | cut -f1) + 768 ))k && mount -t tmpfs -o size=$size,mode=0700 tmpfs "
         "\"$1/data\" && cp -a \"$1/warm/.\" \"$1/data/\" && shift && exec \"$@\" 2>&1";
-    std::vector<std::string> arguments{"-Urm", "/bin/sh", "-c", script, "sh", folder.path().string(), TARVELLE_RUN_PATH};
+    std::vector<std::string> arguments{"-Urm", "/bin/sh", "-c", script, "sh", folder.path().string(),
+                                       TARVELLE_RUN_PATH};
     for (auto& argument : runArguments(folder, 1000, false)) arguments.push_back(std::move(argument));
     ChildRun child("/usr/bin/unshare", arguments);
     EXPECT_EQ(child.wait(deadline.left()), 1) << child.text();
