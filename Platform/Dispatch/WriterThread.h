@@ -3,9 +3,12 @@
 // one that must, waits for its ticket.
 //
 // Unlike a queue's waiting blocks, which the process's exit keeps unrun, every job handed over runs: the
-// destructor runs the jobs left first, and the exit sequence drains every writer thread before anything
-// is torn down (ProcessExit.h), whichever thread ends the process, also a writer whose owner is never
-// destroyed. A kill or a crash loses the jobs not yet run.
+// destructor runs the jobs left first, and the process's exit waits for every writer thread in each round
+// of its drains and once more as its last step (ProcessExit.h), whichever thread ends the process, also a
+// writer whose owner is never destroyed and a job handed over while the static objects are destroyed. A
+// kill or a crash loses the jobs not yet run, and so does an exit() called by a job of the writer (its
+// thread never returns to the rest). post never waits for the writer, so a caller may hand a job over under
+// a lock the job takes; one that must answer only once the job ran waits for its ticket, outside that lock.
 //
 // Thread safety: every function may be called from any thread but the writer's own (a job that waited on
 // its writer would wait for itself). A job must end on its own (as an exit drain does): it never waits for
@@ -41,7 +44,7 @@ public:
     void waitUntilIdle();
 
     // Returns once every job handed to any writer thread before the call has run; on a writer's own thread,
-    // every other writer's.
+    // every other writer's; during the exit, not the jobs of the writer whose job ended the process.
     static void waitForEveryWriter();
 
 private:

@@ -1,0 +1,68 @@
+// What the file cache's handed-over writes meet while the process exits, in a program whose libraries do
+// not start the crypto library as they load (the test server's HTTP library does, which would hide the
+// order): sealed with the provider's own key, the writes are the crypto library's first full use, on the
+// writer, after the writer's thread started; an exit from a thread that never ran code of ours then still
+// writes every entry, with the library whole.
+#include "Outside/TessalineImplementation/FileCacheProvider.h"
+#include "Platform/Foundation/ApplicationData.h"
+#include "TestSupport/ContractDoubles/TemporaryDataRoot.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+namespace outside::tessalineimplementation {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::foundation::ApplicationData;
+
+// The folder of an exit test's run: named by the test's process, which is its children's parent.
+fs::path exitFolder(pid_t testProcess, int run) {
+    return fs::path(::testing::TempDir()) /
+           ("file-cache-stranger-exit-" + std::to_string(testProcess) + "-" + std::to_string(run));
+}
+
+std::string largeEntry(int index) { return std::string(262'144, static_cast<char>('a' + index)); }
+
+// A change that starts the writer's thread before anything is sealed (a remove), then eight saves of
+// 256 KiB handed over by the main thread, then an exit from a thread of its own.
+[[noreturn]] void saveThenExitFromAStranger(int run) {
+    const auto folder = exitFolder(::getppid(), run);
+    ApplicationData::setRoot(folder / "root");
+    auto* kept = new FileCacheProvider(folder / "cache");
+    kept->remove("entry 0");
+    for (int index = 0; index < 8; ++index) kept->save(largeEntry(index), "entry " + std::to_string(index));
+    std::thread([] { std::exit(0); }).join();
+    for (;;) ::pause();
+}
+
+// Each run is a process of its own in which the crypto library starts again; the runs come first, so that
+// none of them (each runs the test again up to its own) finds the library started by the checks.
+TEST(FileCacheExitTest, AnExitFromAThreadThatNeverRanCodeOfOursWritesEveryEntryHandedOver) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    constexpr int kRuns = 5;
+    for (int run = 0; run < kRuns; ++run) {
+        fs::remove_all(exitFolder(::getpid(), run));
+        EXPECT_EXIT(saveThenExitFromAStranger(run), ::testing::ExitedWithCode(0), "") << "run " << run;
+    }
+    const testsupport::TemporaryDataRoot dataRoot("FileCacheExitTest.");
+    for (int run = 0; run < kRuns; ++run) {
+        SCOPED_TRACE(run);
+        const auto folder = exitFolder(::getpid(), run);
+        ApplicationData::setRoot(folder / "root");
+        FileCacheProvider cache(folder / "cache");
+        for (int index = 0; index < 8; ++index) {
+            EXPECT_TRUE(cache.load("entry " + std::to_string(index)) == largeEntry(index)) << "entry " << index;
+        }
+        fs::remove_all(folder);
+    }
+}
+
+}  // namespace
+}  // namespace outside::tessalineimplementation
