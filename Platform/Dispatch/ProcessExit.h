@@ -26,8 +26,9 @@
 // process, cut short wherever it is, as at a kill.
 //
 // Where it starts:
-// - A program's entry may run it itself before it returns (runExitSequence), while every static object
-//   and every thread-local object is whole. The exit() that follows finds it done.
+// - A program's entry runs it itself before it returns: main holds a ProgramRun
+//   (Platform/Program/ProgramRun.h), whose destruction runs it while every static object and every
+//   thread-local object is whole. The exit() that follows finds it done.
 // - An exit() elsewhere falls back to the same sequence. exit() first destroys the thread-local objects of
 //   the thread that calls it, then runs the exit handlers, which destroy the static objects. On the main
 //   thread (once it handed work to this layer, registered a drain or a stop, or named itself with
@@ -118,7 +119,8 @@ PLATFORM_DISPATCH_EXPORT void runDrains();
 PLATFORM_DISPATCH_EXPORT void stopAtProcessExit(std::string layer, ExitStop stop);
 
 // Runs the exit sequence now, with the calling thread as the one that ends the process, and returns once it
-// has ended; when it has begun already, returns at once. A program's entry calls it as it returns.
+// has ended; when it has begun already, returns at once. A program's entry calls it (through ProgramRun)
+// as it returns.
 PLATFORM_DISPATCH_EXPORT void runExitSequence();
 
 // The thread that ends the process, once the exit sequence has begun; the default id before.

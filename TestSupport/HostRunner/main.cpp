@@ -5,9 +5,8 @@
 // with one line (where the run stopped, the drafts left) and exit 130; SIGTERM ends it as a failure. In a
 // session, Ctrl-C cancels the command that runs (EntrySession.h) and SIGTERM ends it as a failure. One run at
 // a time in a run folder: a second exits 1 at once, naming the run that holds it (RunFolderLock.h).
-#include "Platform/Dispatch/MainQueue.h"
 #include "Platform/Foundation/AllocatorSettings.h"
-#include "Platform/Script/EngineSettings.h"
+#include "Platform/Program/ProgramRun.h"
 #include "TestSupport/HostRunner/EntryRunner.h"
 #include "TestSupport/HostRunner/EntrySession.h"
 #include "TestSupport/HostRunner/RunFailure.h"
@@ -170,9 +169,7 @@ int main(int argc, char** argv) {
         std::cerr << "tarvelle-run: " << error.what() << "\n";
         return 1;
     }
-    platform::foundation::applyAllocatorSettings(arguments->arenaLimit);
-    platform::script::applyScriptEngineSettings();
-    platform::dispatch::MainQueue::setMainThread();
+    const platform::program::ProgramRun programRun(arguments->arenaLimit);
     arguments->options.progressInPlace = ::isatty(STDOUT_FILENO) != 0;
     testsupport::SessionSignals::install();
     return run(std::move(*arguments));
