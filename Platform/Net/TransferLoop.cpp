@@ -69,7 +69,7 @@ TransferLoop::~TransferLoop() {
         liveLoops().loops.erase(this);
     }
     requestStop();
-    thread_.join();
+    if (thread_.joinable()) thread_.join();  // else the exit's stop joined it
     curl_multi_cleanup(multi_);
 }
 
@@ -83,8 +83,13 @@ void TransferLoop::requestStop() {
 
 bool TransferLoop::waitUntilStopped(std::chrono::steady_clock::time_point deadline) {
     if (thread_.get_id() == dispatch::exitingThread()) return true;
-    std::unique_lock lock(mutex_);
-    return stoppedChanged_.wait_until(lock, deadline, [this] { return stopped_; });
+    {
+        std::unique_lock lock(mutex_);
+        if (!stoppedChanged_.wait_until(lock, deadline, [this] { return stopped_; })) return false;
+    }
+    // It has ended its run: the join returns at once.
+    thread_.join();
+    return true;
 }
 
 bool TransferLoop::stopEveryLoop(std::chrono::steady_clock::time_point deadline) {

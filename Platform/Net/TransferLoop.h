@@ -68,8 +68,9 @@ private:
     void run();
     // Tells the thread to complete what runs as cancelled and end; it ends soon after.
     void requestStop();
-    // Waits until `deadline` for the thread to end its run, unless it is the one that ends the process;
-    // whether it did.
+    // Waits until `deadline` for the thread to end its run, and then joins it, unless it is the one that
+    // ends the process; whether it ended.
+    // REQUIRES: the live loops' lock is held.
     bool waitUntilStopped(std::chrono::steady_clock::time_point deadline);
     // The exit's stop of every loop alive.
     static bool stopEveryLoop(std::chrono::steady_clock::time_point deadline);
@@ -91,6 +92,7 @@ private:
     bool stopped_ = false;  // the thread ended its run
 
     std::map<std::uint64_t, Running> running_;  // transfer thread only
+    // Joined by the exit's stop (under the live loops' lock) or else by the destructor.
     std::thread thread_;
 };
 
