@@ -224,7 +224,7 @@ const char* cryptoLibraryState() {
 // own exit handler then would end before the drains run.
 [[noreturn]] void exitWithTheCryptoLibraryStartedLast(ExitingThread thread) {
     drainForTheProcess([] { std::fputs(cryptoLibraryState(), stderr); });
-    auto* writer = new WriterThread();
+    static auto* writer = new WriterThread();  // never destroyed
     writer->waitFor(writer->post([] {
         if (OPENSSL_init_crypto(OPENSSL_INIT_ADD_ALL_CIPHERS | OPENSSL_INIT_ADD_ALL_DIGESTS, nullptr) != 1) {
             std::_Exit(3);

@@ -40,7 +40,7 @@ struct StaticsWitness {
 [[noreturn]] void exitFromATransferThread() {
     static std::optional<dispatch::ExitDrainRegistration> drain;
     drain = dispatch::drainAtProcessExit([] { std::fputs("drain ran\n", stderr); });
-    auto* server = new tests::TestServer();
+    static auto* server = new tests::TestServer();  // never destroyed
     auto waiting = URLSession::make();
     waiting->dataTask(requestTo(server->url("/slow")), [](foundation::Result<Response>) {
         std::fputs("the slow request was answered\n", stderr);
