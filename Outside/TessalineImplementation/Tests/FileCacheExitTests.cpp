@@ -37,7 +37,7 @@ std::string largeEntry(int index) { return std::string(262'144, static_cast<char
     ApplicationData::setRoot(folder / "root");
     auto* kept = new FileCacheProvider(folder / "cache");
     kept->remove("entry 0");
-    for (int index = 0; index < 8; ++index) kept->save(largeEntry(index), "entry " + std::to_string(index));
+    for (int index = 0; index < 8; ++index) kept->saveHandedOver(largeEntry(index), "entry " + std::to_string(index));
     std::thread([] { std::exit(0); }).join();
     for (;;) ::pause();
 }
