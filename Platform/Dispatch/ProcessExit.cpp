@@ -27,15 +27,6 @@ struct CryptoLibraryStart {
     CryptoLibraryStart() { OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr); }
 } const cryptoLibraryStart;
 
-// The exit's last step: what was handed to the writers after the last round.
-void waitForLateHandOvers() { WriterThread::waitForEveryWriter(); }
-
-// Registered as this library loads, before the static objects of the libraries that use it are made, so
-// that it runs after they are destroyed.
-struct LastStepRegistration {
-    LastStepRegistration() { std::atexit(waitForLateHandOvers); }
-} const lastStepRegistration;
-
 struct Stop {
     std::string layer;
     ExitStop stop;

@@ -13,11 +13,12 @@
 //    the thread that ends the process (exitingThread()), which waits for the sequence.
 // 3. A round of the drains once more, for what that work handed over while it finished.
 //
-// Then the exit goes on: the static objects are destroyed. Last of all, once the static objects of every
-// library that uses this one are gone, every writer thread runs what it was handed since the last round
-// (a static object's destructor may hand a save over): an exit handler registered as this library loads,
-// so that its place is fixed, waits for them. So every job handed to a writer before the process ends
-// runs, except those of a writer whose own job ended the process (that thread never returns to them).
+// Then the exit goes on: the static objects are destroyed. From the moment the sequence begins, a job
+// handed to a writer thread is run before its caller goes on (WriterThread::post waits for it), so what a
+// stop, a drain, a static object's destructor or a thread still running hands over is written before it
+// is answered; nothing handed over after the last round is left for a wait that no longer comes. So every
+// job handed to a writer before the process ends runs, except those of a writer whose own job ended the
+// process (that thread never returns to them).
 //
 // Work that waits when its layer stops (a block not yet started, a completion not yet called) is kept,
 // neither run nor destroyed, so none of it runs while the process tears down. Work still running when the

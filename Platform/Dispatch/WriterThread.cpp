@@ -89,14 +89,22 @@ WriterThread::~WriterThread() {
 
 std::uint64_t WriterThread::post(Job job) {
     internal::watchMainThreadForExit();
-    std::lock_guard lock(state_->mutex);
+    std::unique_lock lock(state_->mutex);
     if (!thread_.joinable()) {
         thread_ = std::thread([state = state_] { state->loop(); });
         state_->thread = thread_.get_id();
     }
     state_->jobs.push_back(std::move(job));
     state_->changed.notify_all();
-    return ++state_->handedOver;
+    const auto ticket = ++state_->handedOver;
+    // Read under the writer's lock, after the job joined its queue: a round that took its ticket before
+    // that waited for it, else the exit had begun (it begins before its first round) and the job is waited
+    // for here, as nothing after the exit's last round would.
+    const auto exiting = exitingThread();
+    const bool waits = exiting != std::thread::id() && state_->thread != exiting &&
+                       state_->thread != std::this_thread::get_id();
+    if (waits) state_->changed.wait(lock, [&] { return state_->done >= ticket; });
+    return ticket;
 }
 
 void WriterThread::waitFor(std::uint64_t ticket) { state_->waitFor(ticket); }

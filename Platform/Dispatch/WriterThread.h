@@ -3,16 +3,19 @@
 // one that must, waits for its ticket.
 //
 // Unlike a queue's waiting blocks, which the process's exit keeps unrun, every job handed over runs: the
-// destructor runs the jobs left first, and the process's exit waits for every writer thread in each round
-// of its drains and once more as its last step (ProcessExit.h), whichever thread ends the process, also a
-// writer whose owner is never destroyed and a job handed over while the static objects are destroyed. A
-// kill or a crash loses the jobs not yet run, and so does an exit() called by a job of the writer (its
-// thread never returns to the rest). post never waits for the writer, so a caller may hand a job over under
-// a lock the job takes; one that must answer only once the job ran waits for its ticket, outside that lock.
+// destructor runs the jobs left first; each round of the process's drains waits for every writer thread
+// (ProcessExit.h), so what was handed over before the exit began runs before the exit goes past its
+// rounds, whichever thread ends the process, also on a writer whose owner is never destroyed; and once the
+// exit has begun, post returns only once its job ran (a static object's destructor that hands a save over
+// finds it written). A kill or a crash loses the jobs not yet run, and so does an exit() called by a job of
+// the writer: its thread never returns to them, and a post to it then does not wait. A job that a job
+// hands to its own writer once the exit has begun is not waited for either (the writer cannot wait for
+// itself): it runs if the process lasts until then.
 //
-// Thread safety: every function may be called from any thread but the writer's own (a job that waited on
-// its writer would wait for itself). A job must end on its own (as an exit drain does): it never waits for
-// the main thread or a queue.
+// Thread safety: every function may be called from any thread; waitFor and waitUntilIdle not from the
+// writer's own (a job that waited on its writer would wait for itself). Since post may wait for its job,
+// it is not called under a lock the job takes. A job must end on its own (as an exit drain does): it never
+// waits for the main thread or a queue.
 #pragma once
 
 #include "Platform/Dispatch/Export.h"
@@ -34,9 +37,10 @@ public:
     WriterThread(const WriterThread&) = delete;
     WriterThread& operator=(const WriterThread&) = delete;
 
-    // Runs `job` after every job handed over before it, and returns at once a ticket for waitFor. An
-    // exception that leaves the job is dropped. Throws std::system_error when no thread can be started
-    // (nothing is handed over).
+    // Runs `job` after every job handed over before it, and returns a ticket for waitFor: at once, or, once
+    // the process's exit has begun, after the job ran (see above). An exception that leaves the job is
+    // dropped. Throws std::system_error when no thread can be started (nothing is handed over).
+    // REQUIRES: the caller holds no lock that the job, or a job before it, takes.
     std::uint64_t post(Job job);
     // Returns once the job of `ticket` (and so every job before it) has run.
     void waitFor(std::uint64_t ticket);

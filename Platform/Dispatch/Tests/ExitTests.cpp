@@ -2,13 +2,16 @@
 // ends the process, before any static object is destroyed: a round of the drains (each drain, then every
 // writer thread's jobs), then the stops (a block that is running finishes, no waiting block starts, the
 // stops of other layers run), then a round again; a grace that runs out is logged. The drains find the
-// thread-local objects they use and the crypto library whole, and a job handed over after the last round
-// still runs before the process ends. Outside the exit, a round runs every drain registered and waits for
-// the writers.
+// thread-local objects they use (a date's formats among them) and the crypto library whole, and a job
+// handed to a writer once the exit has begun runs before its caller goes on. Outside the exit, a round runs
+// every drain registered and waits for the writers.
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "Platform/Dispatch/ProcessExit.h"
 #include "Platform/Dispatch/Tests/Signal.h"
 #include "Platform/Dispatch/WriterThread.h"
+#include "Platform/Foundation/Date.h"
+#include "Platform/Foundation/DateFormat.h"
+#include "Platform/Foundation/TimeZone.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -197,19 +200,28 @@ struct ThreadCache {
 };
 thread_local ThreadCache threadCache;
 
-// The exiting thread makes its cache (and tells its state) after its exit watch, so exit() destroys that
-// cache first; a drain that reads its own thread's cache then must not find it destroyed.
+// Tells its cache's state and a date, formatted through the foundation layer's per-thread formats.
+void tellThreadLocals() {
+    std::fputs(threadCache.state(), stderr);
+    const auto day = foundation::formatDate(foundation::Date::fromSecondsSince1970(86'400), "yyyy-MM-dd",
+                                            foundation::TimeZone::utc(), "en_US");
+    std::fputs((day + "\n").c_str(), stderr);
+}
+
+// The exiting thread makes its cache and its date formats (and tells them) after its exit watch, so exit()
+// destroys them first; a drain that uses its own thread's then must not find them destroyed.
 [[noreturn]] void exitWithADrainReadingAThreadLocal(ExitingThread thread) {
-    drainForTheProcess([] { std::fputs(threadCache.state(), stderr); });
-    exitFrom(thread, [] { std::fputs(threadCache.state(), stderr); });
+    drainForTheProcess(tellThreadLocals);
+    exitFrom(thread, tellThreadLocals);
 }
 
 TEST(DispatchExitTest, ADrainFindsTheThreadLocalsItUsesWholeWhicheverThreadExits) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string told = "cache whole\n1970-01-02\n";
     for (const auto& [name, thread] : kExitingThreads) {
         SCOPED_TRACE(name);
         EXPECT_EXIT(exitWithADrainReadingAThreadLocal(thread), ::testing::ExitedWithCode(0),
-                    AllOf(HasSubstr("cache whole\ncache whole\ncache whole\n"), Not(HasSubstr("cache destroyed"))));
+                    AllOf(HasSubstr(told + told + told), Not(HasSubstr("cache destroyed"))));
     }
 }
 
@@ -251,30 +263,21 @@ std::string systemCallOf(pid_t thread) {
     return call;
 }
 
-// Tells stderr when it is destroyed, and raises `destroyed` then.
-struct SignallingWitness {
-    std::shared_ptr<test::Signal> destroyed = std::make_shared<test::Signal>();
-    ~SignallingWitness() {
-        std::fputs("statics destroyed\n", stderr);
-        destroyed->raise();
-    }
-};
-
 // Hands a job to a writer from its destructor, as a static object destroyed after the exit's last round
-// may. The job runs on once the statics made before this one are destroyed too and the exiting thread (the
-// main one) is seen blocked, waiting for it.
+// may. The job ends once its caller (the exiting thread, the main one) is seen blocked, waiting for it: a
+// hand-over after the exit began returns only once its job ran.
 struct LateHandOver {
     WriterThread* writer;
-    std::shared_ptr<test::Signal> staticsDestroyed;
     ~LateHandOver() {
-        writer->post([destroyed = staticsDestroyed] {
-            if (!destroyed->wait()) std::_Exit(3);
+        writer->post([] {
             const auto futex = std::to_string(SYS_futex);
             const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(10);
             while (systemCallOf(::getpid()) != futex && std::chrono::steady_clock::now() < bound) {
                 std::this_thread::yield();
             }
-            std::fputs("late job ran\n", stderr);
+            std::fputs(systemCallOf(::getpid()) == futex ? "late job ran while its caller waited\n"
+                                                         : "late job ran, its caller never waited\n",
+                       stderr);
         });
         std::fputs("late job handed over\n", stderr);
     }
@@ -283,15 +286,15 @@ struct LateHandOver {
 [[noreturn]] void exitThenHandOverFromAStatic() {
     auto* writer = new WriterThread();
     writer->waitFor(writer->post([] {}));
-    static SignallingWitness madeBefore;
-    static LateHandOver late{writer, madeBefore.destroyed};
+    static ExitWitness madeBefore;
+    static LateHandOver late{writer};
     std::exit(0);
 }
 
-TEST(DispatchExitTest, AJobHandedOverAfterTheExitsLastRoundRunsBeforeTheProcessEnds) {
+TEST(DispatchExitTest, AJobHandedOverAfterTheExitBeganRunsBeforeItsCallerGoesOn) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(exitThenHandOverFromAStatic(), ::testing::ExitedWithCode(0),
-                HasSubstr("late job handed over\nstatics destroyed\nlate job ran\n"));
+                HasSubstr("late job ran while its caller waited\nlate job handed over\nstatics destroyed\n"));
 }
 
 [[noreturn]] void exitWhileABlockNeverEnds() {
