@@ -54,11 +54,15 @@ struct StaticsWitness {
     for (;;) ::pause();
 }
 
+// Run ten times: the order in which the exit meets the loops is the threads' own.
 TEST(TransferLoopExitTest, AnExitOnATransferThreadRunsTheSequenceAndStopsTheOtherLoopsInTime) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(exitFromATransferThread(), ::testing::ExitedWithCode(0),
-                AllOf(HasSubstr("drain ran\ndrain ran\nstatics destroyed\n"), Not(HasSubstr(kGraceRanOut)),
-                      Not(HasSubstr("the slow request was answered"))));
+    for (int run = 0; run < 10; ++run) {
+        EXPECT_EXIT(exitFromATransferThread(), ::testing::ExitedWithCode(0),
+                    AllOf(HasSubstr("drain ran\ndrain ran\nstatics destroyed\n"), Not(HasSubstr(kGraceRanOut)),
+                          Not(HasSubstr("the slow request was answered"))))
+            << "run " << run;
+    }
 }
 
 }  // namespace
