@@ -18,7 +18,7 @@
 // set back to its present resident set before each run (Linux's /proc/self/clear_refs). A run after one of a
 // smaller N in the same process also gives the peak's growth a record from that N (peak_growth_KiB_per_record:
 // from 10,000 to 100,000 records when the program runs both, as it does unfiltered). The program starts as the
-// host's entry does (Bench/ProgramStart.h).
+// host's entry does (Bench/ProgramMain.h).
 #include "Bench/PlainSession.h"
 #include "Bench/ProgramMain.h"
 #include "Dastrel/Sources/SqliteStore/Migrations.h"

@@ -1,14 +1,14 @@
-// The main function of a Google Benchmark program: it starts as the host's entry does (ProgramStart.h),
-// then runs the benchmarks the command line selects.
+// The main function of a Google Benchmark program: it starts and ends as the host's entry does (a
+// ProgramRun, Platform/Program/ProgramRun.h), and runs the benchmarks the command line selects.
 #pragma once
 
-#include "Bench/ProgramStart.h"
+#include "Platform/Program/ProgramRun.h"
 
 #include <benchmark/benchmark.h>
 
 #define BENCH_PROGRAM_MAIN()                                              \
     int main(int argc, char** argv) {                                     \
-        bench::startAsTheProgram();                                       \
+        const platform::program::ProgramRun programRun;                   \
         benchmark::Initialize(&argc, argv);                               \
         if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1; \
         benchmark::RunSpecifiedBenchmarks();                              \

@@ -36,12 +36,12 @@
 #include "Bench/BareWorkerScript.h"
 #include "Bench/BenchTiming.h"
 #include "Bench/FileOpenWatch.h"
-#include "Bench/ProgramStart.h"
 #include "Bench/RunnerFloorInputs.h"
 #include "Corvessa/Common/Logger.h"
 #include "Gallowin/Domain/Runtime/GallowinApp.h"
 #include "Platform/Foundation/ApplicationData.h"
 #include "Platform/Foundation/PercentEncoding.h"
+#include "Platform/Program/ProgramRun.h"
 #include "TestSupport/HostRunner/ChildRun.h"
 #include "TestSupport/HostRunner/EntryRunner.h"
 #include "TestSupport/HostRunner/RunFailure.h"
@@ -408,7 +408,7 @@ int compareLists(const std::filesystem::path& folder, int runs, long largeRecord
 }  // namespace
 
 int main(int argc, char** argv) {
-    bench::startAsTheProgram();
+    const platform::program::ProgramRun programRun;
     int starts = 5;
     long recordsPerType = 3334;
     int listRuns = 0;
