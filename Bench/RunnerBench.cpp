@@ -15,10 +15,13 @@
 //   replayed the same way, the values the warm start read of the runtime's stores read through
 //   EncryptedFileKeyValueStore, then that database opened again (its key derived again), then the same bare
 //   worker boot. The first tab is a native screen that waits for no web page, so no floor loads one. What
-//   the floors replay and read comes from one cold and one warm start of the entry before the starts, each
-//   in a child process of this program (--record): the platform server's request log once the first tab
-//   screen is shown (when the server read each request and when its answer was ready), and for the warm
-//   start the files it opened in the runtime's stores (inotify), each mapped to its key.
+//   the floors replay and read comes from recordings of the entry's starts before the starts, one cold and
+//   one warm for each start, each in a child process of this program (--record): the platform server's
+//   request log once the first tab screen is shown (when the server read each request and when its answer
+//   was ready), and for the warm start the files it opened in the runtime's stores (inotify), each mapped to
+//   its key. A start does not send the same requests in the same rounds each time (a warm start sent 22 in
+//   four rounds once and 17 in one another time), so each start's floors replay a recording of their own and
+//   the floors' medians are over as many recordings as starts.
 // - peak resident set of a whole run of about 10,000 records (3,334 per type) with the allocator's arena
 //   limit 1, 2 and the default, one after the other in this run.
 // Prints the medians, both ratios (start to first tab over floor) and each step's share. The entry's start
@@ -293,6 +296,22 @@ std::string requestKinds(const std::vector<bench::ReplayRequest>& requests) {
     return text;
 }
 
+// The rounds the replay sends `requests` in: a request waits for every request the start had the answer of
+// before it sent it, so it goes one round after the latest of those.
+std::size_t replayRounds(const std::vector<bench::ReplayRequest>& requests) {
+    std::vector<std::size_t> rounds(requests.size(), 1);
+    std::size_t most = 0;
+    for (std::size_t index = 0; index < requests.size(); ++index) {
+        for (std::size_t earlier = 0; earlier < index; ++earlier) {
+            if (requests[earlier].answeredBefore(requests[index])) {
+                rounds[index] = std::max(rounds[index], rounds[earlier] + 1);
+            }
+        }
+        most = std::max(most, rounds[index]);
+    }
+    return most;
+}
+
 // How many values `start` read of the runtime's stores.
 std::size_t valuesRead(const bench::RecordedStart& start) {
     std::size_t values = 0;
@@ -439,44 +458,56 @@ int main(int argc, char** argv) {
         return status;
     }
 
-    bench::RunnerFloorInputs inputs;
+    std::vector<std::filesystem::path> inputFiles;
     testsupport::PlatformServer server;
     try {
         // In the starts' own run folder, so that the port the starts' stores name in their keys is the one the
         // recorded keys name.
-        inputs.cold = recordedStart(folder / "entry", true);
-        inputs.warm = recordedStart(folder / "entry", false);
-        std::cout << "until the first tab screen, a cold start's requests: " << inputs.cold.requests.size() << " ("
-                  << requestKinds(inputs.cold.requests) << "); a warm start's: " << inputs.warm.requests.size() << " ("
-                  << requestKinds(inputs.warm.requests) << "), and it read " << valuesRead(inputs.warm)
-                  << " values of the runtime's stores" << std::endl;
+        std::vector<std::pair<bench::RecordedStart, bench::RecordedStart>> recordings;
+        for (int index = 0; index < starts; ++index) {
+            auto cold = recordedStart(folder / "entry", true);
+            auto warm = recordedStart(folder / "entry", false);
+            std::cout << "recording " << index + 1 << ", until the first tab screen: a cold start's requests "
+                      << cold.requests.size() << " (" << requestKinds(cold.requests) << ") in "
+                      << replayRounds(cold.requests) << " rounds; a warm start's " << warm.requests.size() << " ("
+                      << requestKinds(warm.requests) << ") in " << replayRounds(warm.requests)
+                      << " rounds, and it read " << valuesRead(warm) << " values of the runtime's stores" << std::endl;
+            recordings.emplace_back(std::move(cold), std::move(warm));
+        }
         testsupport::startDemoMode(server, kStartRecordsPerType);
         // The replayed requests carry blanked tokens: the floor's own server does not check them.
         server.requireAccessTokens(false);
+        bench::RunnerFloorInputs inputs;
         inputs.serverBaseURL = server.baseURL();
         inputs.certificateAuthorityPEM = server.certificateAuthorityPEM();
         inputs.worker = bench::workerFloor(testsupport::WorkerFixture::load());
+        for (auto& [cold, warm] : recordings) {
+            inputs.cold = std::move(cold);
+            inputs.warm = std::move(warm);
+            inputFiles.push_back(folder / ("floor-inputs-" + std::to_string(inputFiles.size() + 1) + ".json"));
+            inputs.write(inputFiles.back());
+        }
     } catch (const std::exception& error) {
         std::cout << "no floor inputs: " << error.what() << std::endl;
         return 1;
     }
-    const auto inputsFile = folder / "floor-inputs.json";
-    inputs.write(inputsFile);
 
     const auto entryFolder = folder / "entry";
     std::vector<Times> coldFloor, warmFloor, entryCold, entryWarm;
     std::vector<double> entryColdRatios, entryWarmRatios;
     for (int index = 0; index < starts; ++index) {
+        const auto& inputsFile = inputFiles[static_cast<std::size_t>(index) % inputFiles.size()];
         const auto entryColdRun = entryStart(entryFolder, true);
         const auto coldFloorRun = floorStart(inputsFile, true, {});
         const auto entryWarmRun = entryStart(entryFolder, false);
         const auto warmFloorRun = floorStart(inputsFile, false, entryFolder / "data");
         std::printf("start %d: cold %s s (%s s without the demo server; floor %s s, peak %s MB), warm %s s (%s s; floor "
-                    "%s s, peak %s MB)\n",
+                    "%s s, peak %s MB); the floors replay recording %d\n",
                     index + 1, seconds(entryColdRun, "start").c_str(), seconds(entryColdRun, "program").c_str(),
                     seconds(coldFloorRun, "start").c_str(), megabytes(entryColdRun).c_str(),
                     seconds(entryWarmRun, "start").c_str(), seconds(entryWarmRun, "program").c_str(),
-                    seconds(warmFloorRun, "start").c_str(), megabytes(entryWarmRun).c_str());
+                    seconds(warmFloorRun, "start").c_str(), megabytes(entryWarmRun).c_str(),
+                    static_cast<int>(static_cast<std::size_t>(index) % inputFiles.size()) + 1);
         std::fflush(stdout);
         if (entryColdRun) entryCold.push_back(*entryColdRun);
         if (entryWarmRun) entryWarm.push_back(*entryWarmRun);
