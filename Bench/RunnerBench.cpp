@@ -34,7 +34,15 @@
 //   tour's opening of each object type's offline list and a record's page from it ("lists=" of the
 //   summary), and the longest main-thread stall of the tour ("stall="); medians, the ratio of the lists'
 //   times (large over small) and the longest stall at the large size.
-// Usage: RunnerBench [--starts N] [--records-per-type N] | RunnerBench --lists N [--lists-records N]
+// - with --sync N, only this instead: the main job's first sync beside PrimingBench's, in N rounds that
+//   alternate which goes first: a cold whole run of the program's own entry as `scripts/run --fresh
+//   --records 5000` starts it (--sync-records), its records a second from its sync line (the records over
+//   "the sync ran <s>s from the wiring"), the run then ended by a signal (the rest of the tour is no part of
+//   it); and PrimingBench's end-to-end rate at 10,000 records (its e2e_records_per_s, a child process of
+//   this build's PrimingBench). Prints each round, the medians of both rates and their ratio, and the
+//   median of the rounds' own ratios (goal: at least 0.6).
+// Usage: RunnerBench [--starts N] [--records-per-type N] | RunnerBench --lists N [--lists-records N] |
+// RunnerBench --sync N [--sync-records N]
 // (and, for its own recording runs, RunnerBench --record cold|warm --run-folder DIR --output FILE)
 #include "Bench/BareWorkerScript.h"
 #include "Bench/BenchTiming.h"
@@ -44,6 +52,7 @@
 #include "Corvessa/Common/Logger.h"
 #include "Gallowin/Domain/Runtime/GallowinApp.h"
 #include "Platform/Foundation/ApplicationData.h"
+#include "Platform/Foundation/JSON.h"
 #include "Platform/Foundation/PercentEncoding.h"
 #include "TestSupport/HostRunner/ChildRun.h"
 #include "TestSupport/HostRunner/EntryRunner.h"
@@ -424,6 +433,85 @@ int compareLists(const std::filesystem::path& folder, int runs, long largeRecord
     return small.size() == static_cast<std::size_t>(runs) && large.size() == static_cast<std::size_t>(runs) ? 0 : 1;
 }
 
+// The main job's first sync: a cold whole run of the entry at `recordsPerType`, its records a second ("rate")
+// from its sync line, or nothing (after printing why) when it printed none.
+std::optional<Times> entrySync(const std::filesystem::path& folder, long recordsPerType) {
+    testsupport::ChildRun child(TARVELLE_RUN_PATH,
+                                {"--run-folder", folder.string(), "--fresh", "--records", std::to_string(recordsPerType)});
+    const bool synced = child.waitForLine("2 sync: ", kRunLimit);
+    child.signal(SIGTERM);
+    child.wait(kRunLimit);
+    static const std::regex sync(R"(\(([0-9]+) records\); the sync ran ([0-9]+\.[0-9]+)s)");
+    std::smatch match;
+    const std::string line = lineStarting(child.text(), "2 sync: ");
+    if (!synced || !std::regex_search(line, match, sync)) {
+        std::cout << "a run at " << recordsPerType << " records a type printed no sync line:\n" << child.text() << std::flush;
+        return std::nullopt;
+    }
+    const double records = std::stod(match[1]), seconds = std::stod(match[2]);
+    return Times{{"rate", records / seconds}, {"seconds", seconds}, {"records", records}};
+}
+
+// PrimingBench's end-to-end rate at 10,000 records (records a second), or nothing (after printing why).
+std::optional<double> primingRate() {
+    testsupport::ChildRun child(PRIMING_BENCH_PATH, {"--benchmark_filter=BM_PrimingAgainstRawInserts/10000/",
+                                                     "--benchmark_format=json"});
+    if (child.wait(kRunLimit) == 0) {
+        if (const auto json = platform::foundation::parseJSON(child.text())) {
+            const auto& benchmarks = (*json)["benchmarks"];
+            if (benchmarks.is_array() && !benchmarks.empty() && benchmarks[0].contains("e2e_records_per_s")) {
+                return benchmarks[0]["e2e_records_per_s"].get<double>();
+            }
+        }
+    }
+    std::cout << "PrimingBench gave no end-to-end rate:\n" << child.text() << std::flush;
+    return std::nullopt;
+}
+
+// The --sync mode: the main job's sync beside PrimingBench's, alternating; 0 when every round gave its figures.
+int compareSyncs(const std::filesystem::path& folder, int rounds, long recordsPerType) {
+    std::vector<double> mainRates, primingRates, ratios;
+    for (int index = 0; index < rounds; ++index) {
+        std::optional<Times> run;
+        std::optional<double> priming;
+        if (index % 2 == 0) {
+            run = entrySync(folder, recordsPerType);
+            priming = primingRate();
+        } else {
+            priming = primingRate();
+            run = entrySync(folder, recordsPerType);
+        }
+        const auto text = [](bool known, const char* format, double value) {
+            char printed[32] = "-";
+            if (known) std::snprintf(printed, sizeof printed, format, value);
+            return std::string(printed);
+        };
+        std::printf("round %d (%s first): the main job's sync %s records a second (%s records in %s s), PrimingBench %s "
+                    "records a second, ratio %s (load %s)\n",
+                    index + 1, index % 2 == 0 ? "the main job" : "PrimingBench",
+                    text(run.has_value(), "%.0f", run ? run->at("rate") : 0).c_str(),
+                    text(run.has_value(), "%.0f", run ? run->at("records") : 0).c_str(),
+                    text(run.has_value(), "%.2f", run ? run->at("seconds") : 0).c_str(),
+                    text(priming.has_value(), "%.0f", priming.value_or(0)).c_str(),
+                    text(run && priming, "%.3f", run && priming ? run->at("rate") / *priming : 0).c_str(),
+                    loadAverage().c_str());
+        std::fflush(stdout);
+        if (run) mainRates.push_back(run->at("rate"));
+        if (priming) primingRates.push_back(*priming);
+        if (run && priming) ratios.push_back(run->at("rate") / *priming);
+    }
+    if (mainRates.empty() || primingRates.empty()) return 1;
+    std::printf("sync: the main job %.0f records a second (%.0f to %.0f), PrimingBench %.0f (%.0f to %.0f): %.3f; the "
+                "rounds' own ratios: median %.3f (%.3f to %.3f)\n",
+                median(mainRates), *std::min_element(mainRates.begin(), mainRates.end()),
+                *std::max_element(mainRates.begin(), mainRates.end()), median(primingRates),
+                *std::min_element(primingRates.begin(), primingRates.end()),
+                *std::max_element(primingRates.begin(), primingRates.end()), median(mainRates) / median(primingRates),
+                ratios.empty() ? 0.0 : median(ratios), ratios.empty() ? 0.0 : *std::min_element(ratios.begin(), ratios.end()),
+                ratios.empty() ? 0.0 : *std::max_element(ratios.begin(), ratios.end()));
+    return ratios.size() == static_cast<std::size_t>(rounds) ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -432,6 +520,8 @@ int main(int argc, char** argv) {
     long recordsPerType = 3334;
     int listRuns = 0;
     long listRecords = 5000;
+    int syncRounds = 0;
+    long syncRecords = 5000;
     std::string record;
     std::filesystem::path recordFolder, recordOutput;
     for (int index = 1; index + 1 < argc; index += 2) {
@@ -440,6 +530,8 @@ int main(int argc, char** argv) {
         if (option == "--records-per-type") recordsPerType = std::stol(argv[index + 1]);
         if (option == "--lists") listRuns = std::stoi(argv[index + 1]);
         if (option == "--lists-records") listRecords = std::stol(argv[index + 1]);
+        if (option == "--sync") syncRounds = std::stoi(argv[index + 1]);
+        if (option == "--sync-records") syncRecords = std::stol(argv[index + 1]);
         if (option == "--record") record = argv[index + 1];
         if (option == "--run-folder") recordFolder = argv[index + 1];
         if (option == "--output") recordOutput = argv[index + 1];
@@ -451,8 +543,9 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(folder);
     std::filesystem::permissions(folder, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
     std::cout << "load average at the start: " << loadAverage() << std::endl;
-    if (listRuns > 0) {
-        const int status = compareLists(folder, listRuns, listRecords);
+    if (listRuns > 0 || syncRounds > 0) {
+        const int status = listRuns > 0 ? compareLists(folder, listRuns, listRecords)
+                                        : compareSyncs(folder / "sync", syncRounds, syncRecords);
         std::cout << "load average at the end: " << loadAverage() << std::endl;
         std::filesystem::remove_all(folder);
         return status;
