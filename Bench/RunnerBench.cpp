@@ -40,7 +40,9 @@
 //   "the sync ran <s>s from the wiring"), the run then ended by a signal (the rest of the tour is no part of
 //   it); and PrimingBench's end-to-end rate at 10,000 records (its e2e_records_per_s, a child process of
 //   this build's PrimingBench). Prints each round, the medians of both rates and their ratio, and the
-//   median of the rounds' own ratios (goal: at least 0.6).
+//   median of the rounds' own ratios (goal: at least 0.6); and, less moved by other load than the rates, the
+//   main job's processor time a record (the whole process's and its main thread's) over the part of its sync
+//   the tour waited for.
 // Usage: RunnerBench [--starts N] [--records-per-type N] | RunnerBench --lists N [--lists-records N] |
 // RunnerBench --sync N [--sync-records N]
 // (and, for its own recording runs, RunnerBench --record cold|warm --run-folder DIR --output FILE)
@@ -74,6 +76,7 @@
 #include <regex>
 #include <set>
 #include <sstream>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -433,29 +436,60 @@ int compareLists(const std::filesystem::path& folder, int runs, long largeRecord
     return small.size() == static_cast<std::size_t>(runs) && large.size() == static_cast<std::size_t>(runs) ? 0 : 1;
 }
 
+// The processor seconds process `pid` has used so far, all its threads or (`mainThread`) its main thread alone
+// (utime and stime of its /proc stat); 0 when they cannot be read.
+double processorSeconds(pid_t pid, bool mainThread) {
+    const auto id = std::to_string(pid);
+    std::ifstream stat("/proc/" + id + (mainThread ? "/task/" + id : std::string()) + "/stat");
+    std::string text;
+    std::getline(stat, text);
+    const auto nameEnd = text.rfind(')');
+    if (nameEnd == std::string::npos) return 0;
+    // The fields after the command's name, from the third (the state): utime and stime are the 14th and 15th.
+    std::istringstream fields(text.substr(nameEnd + 2));
+    std::string skipped;
+    for (int field = 3; field < 14; ++field) fields >> skipped;
+    double user = 0, system = 0;
+    fields >> user >> system;
+    return (user + system) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
 // The main job's first sync: a cold whole run of the entry at `recordsPerType`, its records a second ("rate")
-// from its sync line, or nothing (after printing why) when it printed none.
+// from its sync line, and the processor time a record of the whole process ("cpuMs") and of its main thread
+// ("mainMs"), in milliseconds a thousand records, over the part of the sync the tour waited for (from its
+// first tab screen to the sync line; that part's records counted at the sync's mean rate). Nothing (after
+// printing why) when it printed no sync line.
 std::optional<Times> entrySync(const std::filesystem::path& folder, long recordsPerType) {
-    testsupport::ChildRun child(TARVELLE_RUN_PATH,
-                                {"--run-folder", folder.string(), "--fresh", "--records", std::to_string(recordsPerType)});
-    const bool synced = child.waitForLine("2 sync: ", kRunLimit);
+    testsupport::ChildRun child(
+        TARVELLE_RUN_PATH, {"--run-folder", folder.string(), "--fresh", "--records", std::to_string(recordsPerType)});
+    const bool shown = child.waitForLine("1 first tab: ", kRunLimit);
+    const double processStart = processorSeconds(child.pid(), false), mainStart = processorSeconds(child.pid(), true);
+    const bool synced = shown && child.waitForLine("2 sync: ", kRunLimit);
+    const double processEnd = processorSeconds(child.pid(), false), mainEnd = processorSeconds(child.pid(), true);
     child.signal(SIGTERM);
     child.wait(kRunLimit);
-    static const std::regex sync(R"(\(([0-9]+) records\); the sync ran ([0-9]+\.[0-9]+)s)");
+    static const std::regex sync(
+        R"(\(([0-9]+) records\); the sync ran ([0-9]+\.[0-9]+)s.* ([0-9]+\.[0-9]+)s waited for)");
     std::smatch match;
     const std::string line = lineStarting(child.text(), "2 sync: ");
     if (!synced || !std::regex_search(line, match, sync)) {
-        std::cout << "a run at " << recordsPerType << " records a type printed no sync line:\n" << child.text() << std::flush;
+        std::cout << "a run at " << recordsPerType << " records a type printed no sync line:\n"
+                  << child.text() << std::flush;
         return std::nullopt;
     }
-    const double records = std::stod(match[1]), seconds = std::stod(match[2]);
-    return Times{{"rate", records / seconds}, {"seconds", seconds}, {"records", records}};
+    const double records = std::stod(match[1]), seconds = std::stod(match[2]), waited = std::stod(match[3]);
+    const double waitedRecords = records * waited / seconds / 1000;
+    return Times{{"rate", records / seconds},
+                 {"seconds", seconds},
+                 {"records", records},
+                 {"cpuMs", (processEnd - processStart) * 1000 / waitedRecords},
+                 {"mainMs", (mainEnd - mainStart) * 1000 / waitedRecords}};
 }
 
 // PrimingBench's end-to-end rate at 10,000 records (records a second), or nothing (after printing why).
 std::optional<double> primingRate() {
-    testsupport::ChildRun child(PRIMING_BENCH_PATH, {"--benchmark_filter=BM_PrimingAgainstRawInserts/10000/",
-                                                     "--benchmark_format=json"});
+    testsupport::ChildRun child(PRIMING_BENCH_PATH,
+                                {"--benchmark_filter=BM_PrimingAgainstRawInserts/10000/", "--benchmark_format=json"});
     if (child.wait(kRunLimit) == 0) {
         if (const auto json = platform::foundation::parseJSON(child.text())) {
             const auto& benchmarks = (*json)["benchmarks"];
@@ -468,9 +502,18 @@ std::optional<double> primingRate() {
     return std::nullopt;
 }
 
+// "<median> (<least> to <most>)" of `values`, each printed with `format`. REQUIRES: `values` is not empty.
+std::string spread(const std::vector<double>& values, const char* format) {
+    const auto [least, most] = std::minmax_element(values.begin(), values.end());
+    const std::string pattern = std::string(format) + " (" + format + " to " + format + ")";
+    char text[96];
+    std::snprintf(text, sizeof text, pattern.c_str(), median(values), *least, *most);
+    return text;
+}
+
 // The --sync mode: the main job's sync beside PrimingBench's, alternating; 0 when every round gave its figures.
 int compareSyncs(const std::filesystem::path& folder, int rounds, long recordsPerType) {
-    std::vector<double> mainRates, primingRates, ratios;
+    std::vector<double> mainRates, primingRates, ratios, processorMs, mainThreadMs;
     for (int index = 0; index < rounds; ++index) {
         std::optional<Times> run;
         std::optional<double> priming;
@@ -486,29 +529,35 @@ int compareSyncs(const std::filesystem::path& folder, int rounds, long recordsPe
             if (known) std::snprintf(printed, sizeof printed, format, value);
             return std::string(printed);
         };
-        std::printf("round %d (%s first): the main job's sync %s records a second (%s records in %s s), PrimingBench %s "
-                    "records a second, ratio %s (load %s)\n",
-                    index + 1, index % 2 == 0 ? "the main job" : "PrimingBench",
-                    text(run.has_value(), "%.0f", run ? run->at("rate") : 0).c_str(),
-                    text(run.has_value(), "%.0f", run ? run->at("records") : 0).c_str(),
-                    text(run.has_value(), "%.2f", run ? run->at("seconds") : 0).c_str(),
-                    text(priming.has_value(), "%.0f", priming.value_or(0)).c_str(),
-                    text(run && priming, "%.3f", run && priming ? run->at("rate") / *priming : 0).c_str(),
-                    loadAverage().c_str());
+        std::printf(
+            "round %d (%s first): the main job's sync %s records a second (%s records in %s s; processor %s ms a "
+            "thousand records, its main thread %s), PrimingBench %s records a second, ratio %s (load %s)\n",
+            index + 1, index % 2 == 0 ? "the main job" : "PrimingBench",
+            text(run.has_value(), "%.0f", run ? run->at("rate") : 0).c_str(),
+            text(run.has_value(), "%.0f", run ? run->at("records") : 0).c_str(),
+            text(run.has_value(), "%.2f", run ? run->at("seconds") : 0).c_str(),
+            text(run.has_value(), "%.0f", run ? run->at("cpuMs") : 0).c_str(),
+            text(run.has_value(), "%.0f", run ? run->at("mainMs") : 0).c_str(),
+            text(priming.has_value(), "%.0f", priming.value_or(0)).c_str(),
+            text(run && priming, "%.3f", run && priming ? run->at("rate") / *priming : 0).c_str(),
+            loadAverage().c_str());
         std::fflush(stdout);
-        if (run) mainRates.push_back(run->at("rate"));
+        if (run) {
+            mainRates.push_back(run->at("rate"));
+            processorMs.push_back(run->at("cpuMs"));
+            mainThreadMs.push_back(run->at("mainMs"));
+        }
         if (priming) primingRates.push_back(*priming);
         if (run && priming) ratios.push_back(run->at("rate") / *priming);
     }
     if (mainRates.empty() || primingRates.empty()) return 1;
-    std::printf("sync: the main job %.0f records a second (%.0f to %.0f), PrimingBench %.0f (%.0f to %.0f): %.3f; the "
-                "rounds' own ratios: median %.3f (%.3f to %.3f)\n",
-                median(mainRates), *std::min_element(mainRates.begin(), mainRates.end()),
-                *std::max_element(mainRates.begin(), mainRates.end()), median(primingRates),
-                *std::min_element(primingRates.begin(), primingRates.end()),
-                *std::max_element(primingRates.begin(), primingRates.end()), median(mainRates) / median(primingRates),
-                ratios.empty() ? 0.0 : median(ratios), ratios.empty() ? 0.0 : *std::min_element(ratios.begin(), ratios.end()),
-                ratios.empty() ? 0.0 : *std::max_element(ratios.begin(), ratios.end()));
+    std::printf("sync: the main job %s records a second, PrimingBench %s: %.3f; the rounds' own ratios: median %s\n",
+                spread(mainRates, "%.0f").c_str(), spread(primingRates, "%.0f").c_str(),
+                median(mainRates) / median(primingRates), ratios.empty() ? "-" : spread(ratios, "%.3f").c_str());
+    std::printf(
+        "the main job's processor time while the tour waited for its sync: %s ms a thousand records, its main "
+        "thread %s\n",
+        spread(processorMs, "%.0f").c_str(), spread(mainThreadMs, "%.0f").c_str());
     return ratios.size() == static_cast<std::size_t>(rounds) ? 0 : 1;
 }
 
@@ -594,13 +643,14 @@ int main(int argc, char** argv) {
         const auto coldFloorRun = floorStart(inputsFile, true, {});
         const auto entryWarmRun = entryStart(entryFolder, false);
         const auto warmFloorRun = floorStart(inputsFile, false, entryFolder / "data");
-        std::printf("start %d: cold %s s (%s s without the demo server; floor %s s, peak %s MB), warm %s s (%s s; floor "
-                    "%s s, peak %s MB); the floors replay recording %d\n",
-                    index + 1, seconds(entryColdRun, "start").c_str(), seconds(entryColdRun, "program").c_str(),
-                    seconds(coldFloorRun, "start").c_str(), megabytes(entryColdRun).c_str(),
-                    seconds(entryWarmRun, "start").c_str(), seconds(entryWarmRun, "program").c_str(),
-                    seconds(warmFloorRun, "start").c_str(), megabytes(entryWarmRun).c_str(),
-                    static_cast<int>(static_cast<std::size_t>(index) % inputFiles.size()) + 1);
+        std::printf(
+            "start %d: cold %s s (%s s without the demo server; floor %s s, peak %s MB), warm %s s (%s s; floor "
+            "%s s, peak %s MB); the floors replay recording %d\n",
+            index + 1, seconds(entryColdRun, "start").c_str(), seconds(entryColdRun, "program").c_str(),
+            seconds(coldFloorRun, "start").c_str(), megabytes(entryColdRun).c_str(),
+            seconds(entryWarmRun, "start").c_str(), seconds(entryWarmRun, "program").c_str(),
+            seconds(warmFloorRun, "start").c_str(), megabytes(entryWarmRun).c_str(),
+            static_cast<int>(static_cast<std::size_t>(index) % inputFiles.size()) + 1);
         std::fflush(stdout);
         if (entryColdRun) entryCold.push_back(*entryColdRun);
         if (entryWarmRun) entryWarm.push_back(*entryWarmRun);
