@@ -164,7 +164,7 @@ std::size_t queryThroughProvider(gallowin::DastrelDataProvider& provider, const 
 void BM_ListQueryBesideFloor(benchmark::State& state) {
     const auto folder = std::filesystem::temp_directory_path() / "data-provider-list-bench";
     std::filesystem::remove_all(folder);
-    auto store = dastrel::SQLiteStore::open({folder, dastrel::SQLiteStore::EncryptionOption::key([] {
+    auto store = dastrel::SQLiteStore::open({folder, dastrel::SQLiteStore::EncryptionOption::key([](auto) {
                                                  return platform::foundation::Data(kKey.begin(), kKey.end());
                                              })});
     std::vector<std::pair<std::string, std::string>> rows;

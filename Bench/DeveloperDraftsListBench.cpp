@@ -2,12 +2,14 @@
 // 1,000 drafts, beside getQueue of the same queue alone, alternating in one run. The queue is the real one:
 // the fixture application's worker booted from the local platform server (PrimingStack), its draft manager
 // over the encrypted store, the 1,000 drafts made by the worker's "updateRecord" while the queue is stopped.
-// - appearance: from the screen's first render (its draft model made then, as the provider makes it) until
-//   the list shows all 1,000 rows with the driver settled;
+// - appearance: from the screen's first render (its draft model made then, as the provider makes it), in a
+//   host with a phone's viewport, until the list shows its first rows with the driver settled (the list
+//   builds the rows of its window: `built_rows`);
 // - floor: the least program that shows the same rows: the worker draft manager's getQueue for the same queue,
 //   then a bare list of the drafts, each row its record id, operation and object type as plain texts,
 //   rendered in a host with a phone's viewport, building the rows of its window (Bench/BareList.h).
-// Counters: the medians (ms), their ratio (goal: at most 3) and the floor's getQueue alone.
+// Counters: the medians (ms), their ratio (goal: at most 3), the floor's getQueue alone and the rows the
+// screen built.
 #include "Bench/BareList.h"
 #include "Bench/BenchTiming.h"
 #include "Bench/ProgramMain.h"
@@ -90,22 +92,30 @@ public:
         queueDrafts();
         const auto queue = queueOf(*draftManager_);
         if (queue.items.size() != kDrafts) throw std::runtime_error("the queue does not hold every draft");
-        lastRow_ = "row_" + queue.items.back().id;
+        firstRow_ = "row_" + queue.items.front().id;
     }
     ~Bench() { registry_->removeAll(); }
 
     double appearance() {
         platform::ui::testing::ApplicationScope scope;
         const auto start = Clock::now();
-        d::Host host(d::component<tarvelle::DraftsListView>(listNode(), api_, tarvelle::DraftModel::make(api_)));
+        d::Environment phone;
+        phone.viewport = platform::ui::Size{390, 844};
+        d::Host host(d::component<tarvelle::DraftsListView>(listNode(), api_, tarvelle::DraftModel::make(api_)),
+                     phone);
         d::Driver driver(host, scope.clock());
         host.render();
-        for (driver.settle(); !driver.findIfAny(lastRow_); driver.settle()) std::this_thread::yield();
+        for (driver.settle(); !driver.findIfAny(firstRow_); driver.settle()) std::this_thread::yield();
         const auto seconds = bench::secondsSince(start);
-        if (driver.findAll(d::ElementKind::navigationLink).size() != kDrafts) throw std::runtime_error("rows missing");
+        builtRows_ = driver.findAll(d::ElementKind::navigationLink).size();
+        if (builtRows_ == 0 || driver.dump().find("of " + std::to_string(kDrafts) + " built") == std::string::npos)
+            throw std::runtime_error("rows missing");
         tarvelle::AppLogger::logger()->clear();
         return seconds;
     }
+
+    // The rows the screen built in the last appearance.
+    std::size_t builtRows() const { return builtRows_; }
 
     struct Floor {
         double getQueue = 0;
@@ -148,7 +158,8 @@ private:
 
     testsupport::PrimingStack stack_;
     std::shared_ptr<dastrel::DraftManagerProtocol> draftManager_;
-    std::string lastRow_;
+    std::string firstRow_;
+    std::size_t builtRows_ = 0;
     std::shared_ptr<testsupport::ServiceRegistry> registry_ = std::make_shared<testsupport::ServiceRegistry>();
     std::shared_ptr<ravensel::ViewProviderService> views_ = std::make_shared<ravensel::ViewProviderService>();
     std::shared_ptr<tessaline::PlatformAPI> api_ = std::make_shared<tessaline::PlatformAPI>(
@@ -173,6 +184,7 @@ void BM_DeveloperDraftsListBesideFloor(benchmark::State& state) {
         state.counters["floor_ms"] = least * 1000;
         state.counters["appearance_to_floor"] = list / least;
         state.counters["get_queue_ms"] = bench::median(getQueue) * 1000;
+        state.counters["built_rows"] = static_cast<double>(bench.builtRows());
     }
 }
 BENCHMARK(BM_DeveloperDraftsListBesideFloor)->Iterations(1)->Unit(benchmark::kMillisecond);

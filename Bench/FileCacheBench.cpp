@@ -2,15 +2,16 @@
 // unavoidable work for each entry (write the file, flush it, rename it into place, flush the folder).
 // (a) The start-up's feature flags: the host saves its six flags, about 300 bytes each, one after the other
 // on the main thread at every start. (b) One entry of 1 MiB, the size of a large primed-records text.
-// The benchmark's thread is the process's main thread, so the cache hands its writes to its writer thread:
-// "main_ms" is what the saves hold the main thread, "durable_ms" the time until every entry is on disk
-// (waitUntilWritten), beside the floor's "floor_ms" for writing them durably on the calling thread. Both
-// sides write into folders of their own under the system's temporary folder, one round after the other.
-// The cache is the host's (tarvelle::makeHostFileCache): it keeps its entries as its cryptor, the SDK's
-// encryptor, seals them (a marker, then the entry's name and its text sealed with AES-256-GCM), so the floor
-// seals each entry the same way before it writes it. The cache copies the entry and takes the key and a nonce
-// on the calling thread, and seals it on its writer as it writes it: main_ms holds the copy and the key's
-// look-up, durable_ms the sealing too.
+// The benchmark's thread is the process's main thread, so it hands its saves over to the cache's writer
+// thread (saveHandedOver), as the main thread's callers do: "main_ms" is what the saves hold the main
+// thread, "durable_ms" the time until every entry is on disk (flush), beside the floor's "floor_ms" for
+// writing them durably on the calling thread. Both sides write into folders of their own under the system's
+// temporary folder, one round after the other. The cache is the host's (tarvelle::makeHostFileCache): it
+// keeps its entries as its cryptor, the SDK's encryptor, seals them (a marker, then the entry's name and its
+// text sealed with AES-256-GCM), so the floor seals each entry the same way before it writes it. The bench
+// copies each entry for its save (it keeps its own for the floor), and the cache takes the key and a nonce
+// (a one-shot sealer) on the calling thread and seals it on its writer as it writes it: main_ms holds the
+// copy and the key's look-up, durable_ms the sealing too.
 // Prints the medians per round (one start for (a), one save for (b)) and the ratios to the floor.
 #include "Bench/BenchTiming.h"
 #include "Bench/ProgramMain.h"
@@ -22,6 +23,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -73,18 +75,23 @@ void compare(benchmark::State& state, int rounds, Entries entries) {
         const auto floorFolder = root.path() / "floor";
         std::filesystem::create_directories(floorFolder);
         const auto floorKey = AESGCM::makeKey();
+        // Set on the cache's writer, read after its flush.
+        const auto failed = std::make_shared<bool>(false);
         for (int round = 0; round < rounds; ++round) {
             const auto list = entries(round);
             auto start = std::chrono::steady_clock::now();
             for (const auto& [key, text] : list) {
-                if (!cache->save(text, key)) {
-                    state.SkipWithError("the cache could not save an entry");
-                    return;
-                }
+                cache->saveHandedOver(text, key, [failed](bool stored) {
+                    if (!stored) *failed = true;
+                });
             }
             mainSeconds.push_back(bench::secondsSince(start));
-            cache->waitUntilWritten();
+            cache->flush();
             durableSeconds.push_back(bench::secondsSince(start));
+            if (*failed) {
+                state.SkipWithError("the cache could not save an entry");
+                return;
+            }
             start = std::chrono::steady_clock::now();
             for (const auto& [key, text] : list) {
                 const std::string_view named[] = {key, text};

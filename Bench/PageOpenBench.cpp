@@ -82,7 +82,7 @@ public:
         testsupport::serveWebRuntimeApp(server_, testsupport::WorkerFixture::load().app());
         signIn();
         services_ = gallowin::GallowinManager::make(root_.path() / "records",
-                                                    [] { return platform::foundation::Data(32, '\x2B'); });
+                                                    [](auto) { return platform::foundation::Data(32, '\x2B'); });
         quickActions_->setNetwork(std::make_shared<outside::tessalineimplementation::NetworkProvider>());
         quickActions_->setCache(std::make_shared<testsupport::InMemoryCache>());
         bootRuntime();

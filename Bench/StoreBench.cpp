@@ -54,7 +54,7 @@ std::filesystem::path freshFolder(const std::string& name) {
 
 std::shared_ptr<SQLiteStore> openStore(const std::filesystem::path& folder) {
     return SQLiteStore::open(
-        {folder, SQLiteStore::EncryptionOption::keyAndSalt([] { return kKey; }, [] { return kSalt; })});
+        {folder, SQLiteStore::EncryptionOption::keyAndSalt([](auto) { return kKey; }, [](auto) { return kSalt; })});
 }
 
 // Records [first, first + count) as one upsert.

@@ -15,8 +15,16 @@ using platform::foundation::Date;
 CacheTable::CacheTable(std::shared_ptr<Cache> cache, Table table, Clock& clock)
     : cache_(std::move(cache)), clock_(clock), table_(std::move(table)) {
     const Date cutoff = clock_.now().addingSeconds(-Table::cutoffSeconds(table_.maxAge()));
+    const auto aged = [cutoff](const Row& row) { return row.createdAt() <= cutoff; };
     std::unique_lock lock(mutex_);
-    purgeLocked([cutoff](const Row& row) { return row.createdAt() <= cutoff; });
+    if (std::any_of(table_.rows_.begin(), table_.rows_.end(), aged)) {
+        purgeLocked(aged);
+        return;
+    }
+    // Nothing to purge: the table is saved as it is, its answer changes nothing (the creation ignores it)
+    // and no blob waits for it, so it is handed over, and a table made on the main thread does not wait
+    // for the disk.
+    if (auto data = table_.encode()) cache_->saveHandedOver(std::move(*data), table_.key());
 }
 
 std::shared_ptr<CacheTable> CacheTable::open(std::shared_ptr<Cache> cache, const std::string& tableKey, Clock& clock) {

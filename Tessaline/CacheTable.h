@@ -34,7 +34,8 @@ namespace tessaline {
 class TESSALINE_EXPORT CacheTable {
 public:
     // Creates the object over `table` and purges its rows created at or before now minus the table's
-    // maximum age. This always saves the table under its key, also when no row is purged.
+    // maximum age. This always saves the table under its key, also when no row is purged; then the save
+    // is handed over (Cache::saveHandedOver), since nothing depends on its answer.
     // REQUIRES: `cache` is not null; `clock` outlives the object.
     CacheTable(std::shared_ptr<Cache> cache, Table table,
                platform::foundation::Clock& clock = platform::foundation::Clock::system());

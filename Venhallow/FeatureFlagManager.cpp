@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 namespace venhallow {
 
@@ -227,9 +228,12 @@ void FeatureFlagManager::save() {
             if (state.logger) state.logger->log("Caught error encoding flag", tessaline::LogLevel::warning);
             continue;
         }
-        if (!state.cache->save(encoded, flag.name) && state.logger) {
-            state.logger->log("Error saving flag: " + flag.name, tessaline::LogLevel::warning);
-        }
+        state.cache->saveHandedOver(std::move(encoded), flag.name,
+                                    [logger = state.logger, name = flag.name](bool stored) {
+                                        if (!stored && logger) {
+                                            logger->log("Error saving flag: " + name, tessaline::LogLevel::warning);
+                                        }
+                                    });
     }
 }
 

@@ -6,7 +6,9 @@
 // Thread safety: every operation may be called from any thread. Readers (value, allEnabledFlags,
 // description, the accessors) never wait for cache or instrumentation work; operations that change the
 // manager run one at a time, and call the cache, logger and instrumentation inline on the calling thread.
-// Those must not change the manager from inside their calls.
+// Those must not change the manager from inside their calls. The flags are handed over to the cache
+// (tessaline::Cache::saveHandedOver), so that a save from the main thread does not wait for the disk; a
+// refused write is logged when the cache answers it, on the thread that stored it.
 #pragma once
 
 #include "Tessaline/Cache.h"
@@ -84,7 +86,8 @@ public:
     // toggle event (source "DeveloperOverride") per flag, then saves every flag.
     virtual void setDeveloperOverride(std::optional<bool> value, const std::string& key);
 
-    // Writes every flag to the cache. Encoding failures and refused writes are logged as warnings.
+    // Hands every flag over to the cache. Encoding failures and refused writes are logged as warnings, the
+    // latter when the cache answers them.
     virtual void save();
     // Restores every flag's developer override and data-source values from its cache entry, if any.
     virtual void load();

@@ -71,7 +71,7 @@ protected:
             "001A", R"({"id":"001A","apiName":"Account","fields":{"Name":{"value":"Acme","displayValue":null}}})");
         store = dastrel::SQLiteStore::open(
             {harness.root.path() / "records",
-             dastrel::SQLiteStore::EncryptionOption::key([] { return platform::foundation::Data(32, '\x5A'); })});
+             dastrel::SQLiteStore::EncryptionOption::key([](auto) { return platform::foundation::Data(32, '\x5A'); })});
         harness.host->setWorkerPlugins(
             {WorkerPlugin::custom(store), WorkerPlugin::network(testsupport::HTTPSNetworkAdapter::make(
                                               *platform::foundation::URL::fromString(harness.server.baseURL()),

@@ -131,9 +131,9 @@ TEST(WorkerFixtureTest, ReadyBindingOverTheFixtureModes) {
 TEST(WorkerFixtureTest, TheWorkerApiAnswersFromTheStoreAndEchoes) {
     testing::LogRecorder log;
     const auto fixture = testsupport::WorkerFixture::load();
-    auto store = dastrel::SQLiteStore::open({dastrel::SQLiteConnection::Storage::memory(),
-                                             dastrel::SQLiteStore::EncryptionOption::key(
-                                                 [] { return platform::foundation::Data(32, '\x5A'); })});
+    auto store = dastrel::SQLiteStore::open(
+        {dastrel::SQLiteConnection::Storage::memory(),
+         dastrel::SQLiteStore::EncryptionOption::key([](auto) { return platform::foundation::Data(32, '\x5A'); })});
     std::promise<void> stored;
     store->query("INSERT INTO dastrel_data (key, data) VALUES (?, ?)",
                  {dastrel::SQLiteValue::string("UiApi::RecordRepresentation:001A"),
@@ -266,9 +266,9 @@ PrefetchConfig prefetchConfig(Events& events, unsigned maxConcurrent) {
 }
 
 std::shared_ptr<dastrel::SQLiteStore> encryptedStore() {
-    return dastrel::SQLiteStore::open({dastrel::SQLiteConnection::Storage::memory(),
-                                       dastrel::SQLiteStore::EncryptionOption::key(
-                                           [] { return platform::foundation::Data(32, '\x5A'); })});
+    return dastrel::SQLiteStore::open(
+        {dastrel::SQLiteConnection::Storage::memory(),
+         dastrel::SQLiteStore::EncryptionOption::key([](auto) { return platform::foundation::Data(32, '\x5A'); })});
 }
 
 class RecordingPrimingHandler : public dastrel::PrimingEventHandler {

@@ -2,6 +2,7 @@
 #include "Dastrel/Sources/SqliteStore/SQLiteResult.h"
 #include "Dastrel/Sources/SqliteStore/SQLiteStore.h"
 #include "Dastrel/Tests/StoreTestSupport.h"
+#include "Platform/Security/SecurityError.h"
 #include "TestSupport/FileFlushes.h"
 
 #include <gtest/gtest.h>
@@ -234,8 +235,16 @@ TEST(SQLiteStoreOpeningTest, ReopeningWithTheSameMaterialKeepsTheData) {
     }
     auto store = SQLiteStore::open(options());
     EXPECT_EQ(runQuery(*store, "SELECT data FROM dastrel_data").result->rows.size(), 1u);
-    EXPECT_THROW(SQLiteStore::open({folder.path(), testing::keyAndSalt(testing::testKey(), testing::testSalt('\x33'))}),
-                 SQLiteResult);
+    // Material of another store does not open it: a keys failure, and the file is left as it was.
+    store.reset();
+    const auto bytes = std::filesystem::file_size(folder.databaseFile());
+    try {
+        SQLiteStore::open({folder.path(), testing::keyAndSalt(testing::testKey(), testing::testSalt('\x33'))});
+        ADD_FAILURE() << "opened";
+    } catch (const platform::security::SecurityError& error) {
+        EXPECT_EQ(error.code(), platform::security::SecurityError::Code::keyMismatch);
+    }
+    EXPECT_EQ(std::filesystem::file_size(folder.databaseFile()), bytes);
 }
 
 TEST(SQLiteStoreOpeningTest, ASaltOfAnotherSizeIsRefusedBeforeAnythingIsWritten) {
@@ -252,8 +261,8 @@ TEST(SQLiteStoreOpeningTest, ASaltOfAnotherSizeIsRefusedBeforeAnythingIsWritten)
 }
 
 TEST(SQLiteStoreOpeningTest, MemoryStoreWithKeyOnly) {
-    auto store = SQLiteStore::open(
-        {SQLiteConnection::Storage::memory(), SQLiteStore::EncryptionOption::key([] { return testing::testKey(); })});
+    auto store = SQLiteStore::open({SQLiteConnection::Storage::memory(),
+                                    SQLiteStore::EncryptionOption::key([](auto) { return testing::testKey(); })});
     EXPECT_EQ(runQuery(*store, "PRAGMA user_version").result->rows[0][0], SQLiteValue::number(244000));
 }
 
@@ -262,10 +271,11 @@ TEST(SQLiteStoreOpeningTest, FailingProviderFailsTheOpening) {
     struct ProviderError : std::runtime_error {
         ProviderError() : std::runtime_error("no salt") {}
     };
-    EXPECT_THROW(SQLiteStore::open({folder.path(), SQLiteStore::EncryptionOption::keyAndSalt(
-                                                       [] { return testing::testKey(); },
-                                                       []() -> platform::foundation::Data { throw ProviderError(); })}),
-                 ProviderError);
+    EXPECT_THROW(
+        SQLiteStore::open({folder.path(), SQLiteStore::EncryptionOption::keyAndSalt(
+                                              [](auto) { return testing::testKey(); },
+                                              [](auto) -> platform::foundation::Data { throw ProviderError(); })}),
+        ProviderError);
 }
 
 // An in-memory key store whose acceptance a test can switch off.
@@ -314,6 +324,25 @@ TEST_F(InternalKeyTest, MaterialIsMadeOnceAndReused) {
     TemporaryFolder folder;
     { SQLiteStore::open({folder.path(), SQLiteStore::EncryptionOption::internalKeyAndSalt()}); }
     EXPECT_NO_THROW(SQLiteStore::open({folder.path(), SQLiteStore::EncryptionOption::internalKeyAndSalt()}));
+}
+
+// Material is made only together with the store it seals: once the store holds data, material lost from
+// the key store is reported, never made again (new material could never open the store).
+TEST_F(InternalKeyTest, MaterialLostWhileItsStoreRemainsIsNotMadeAgain) {
+    TemporaryFolder folder;
+    {
+        auto store = SQLiteStore::open({folder.path(), SQLiteStore::EncryptionOption::internalKeyAndSalt()});
+        runBatch(*store, {dataUpsert({{text("a"), text("1"), SQLiteValue::null()}})});
+    }
+    KeyHandler handler;
+    keyStore->removeItem(handler.keyLabel);
+    try {
+        SQLiteStore::open({folder.path(), SQLiteStore::EncryptionOption::internalKeyAndSalt()});
+        ADD_FAILURE() << "opened";
+    } catch (const platform::security::SecurityError& error) {
+        EXPECT_EQ(error.code(), platform::security::SecurityError::Code::keyStoreMissing);
+    }
+    EXPECT_EQ(keyStore->storedItem(handler.keyLabel), std::nullopt) << "no new key";
 }
 
 TEST_F(InternalKeyTest, StoredItemIsReturnedUnchangedWhateverItsLength) {

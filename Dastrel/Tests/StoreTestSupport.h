@@ -39,7 +39,7 @@ inline platform::foundation::Data testKey() { return std::string(32, '\x5A'); }
 inline platform::foundation::Data testSalt(char fill = '\x11') { return std::string(16, fill); }
 
 inline SQLiteStore::EncryptionOption keyAndSalt(platform::foundation::Data key, platform::foundation::Data salt) {
-    return SQLiteStore::EncryptionOption::keyAndSalt([key] { return key; }, [salt] { return salt; });
+    return SQLiteStore::EncryptionOption::keyAndSalt([key](auto) { return key; }, [salt](auto) { return salt; });
 }
 
 template <class T>

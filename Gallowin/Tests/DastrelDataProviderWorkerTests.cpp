@@ -37,8 +37,9 @@ std::string account(const std::string& id, const std::string& name, const std::s
 
 TEST(DastrelDataProviderWorkerTest, RecordObjectInfoAndListQueryAnswerFromTheEncryptedStore) {
     testsupport::TemporaryDataRoot root("gallowin-provider-");
-    auto store = dastrel::SQLiteStore::open({root.path(), dastrel::SQLiteStore::EncryptionOption::key(
-                                                              [] { return platform::foundation::Data(32, '\x3C'); })});
+    auto store = dastrel::SQLiteStore::open({root.path(), dastrel::SQLiteStore::EncryptionOption::key([](auto) {
+                                                 return platform::foundation::Data(32, '\x3C');
+                                             })});
     using Worker = testsupport::FixtureRecordWorker;
     Worker::putRows(
         *store,

@@ -95,7 +95,8 @@ protected:
     }
 
     std::shared_ptr<GallowinManager> makeManager() {
-        return GallowinManager::make(root.path() / "records", [] { return platform::foundation::Data(32, '\x2B'); });
+        return GallowinManager::make(root.path() / "records",
+                                     [](auto) { return platform::foundation::Data(32, '\x2B'); });
     }
     // A container whose runtime controller boots through the bootstrapper's booter, and whose web view
     // the bootstrapper loads its page into.

@@ -41,7 +41,7 @@ std::shared_ptr<QVUserAccount> accountAt(std::optional<std::string> instance, st
 }
 
 GallowinManager::KeyProvider material(char byte, std::size_t size = 32) {
-    return [byte, size] { return Data(size, byte); };
+    return [byte, size](auto) { return Data(size, byte); };
 }
 
 GallowinManager::KeyProvider salt(char byte) {
@@ -108,7 +108,7 @@ TEST_F(GallowinManagerTest, EachMissingPieceGivesNoManagerAndItsErrorLine) {
         {"no user key", [](auto& test) { test.signIn(accountAt("https://org.example.test/", "")); }, material('\x01'),
          {"[Gallowin] Key for user failed"}, false},
         {"key provider throws", [](auto&) {},
-         []() -> Data {
+         [](auto) -> Data {
              throw GallowinManagerErrors(
                  GallowinManagerErrors::Code::FailedToGetEncryptionKey,
                  platform::foundation::makeError(SecurityError(SecurityError::Code::keyStoreCorrupt)));
@@ -158,6 +158,47 @@ TEST_F(GallowinManagerTest, TheStoreIsKeyedByTheKeyAloneOrWithTheSalt) {
     EXPECT_NE(make(material('\x03')), nullptr);
     EXPECT_EQ(make(material('\x03'), salt('\x02')), nullptr);
     EXPECT_EQ(make(material('\x04')), nullptr);
+}
+
+// Key material is made only together with the store it seals: the providers may make it while the store's
+// file holds nothing, never once it holds data. Material that does not open the store is a keys failure of
+// its own, given to the caller as such; so is what a provider threw.
+TEST_F(GallowinManagerTest, TheProvidersMayMakeMaterialOnlyForANewStoreAndKeysFailuresReachTheCaller) {
+    using platform::security::KeyCreation;
+    std::vector<std::pair<std::string, KeyCreation>> asked;
+    const auto noting = [&](std::string name, GallowinManager::KeyProvider provider) -> GallowinManager::KeyProvider {
+        return [&asked, name, provider](KeyCreation creation) {
+            asked.emplace_back(name, creation);
+            return provider(creation);
+        };
+    };
+    ASSERT_NE(make(noting("key", material('\x01')), noting("salt", salt('\x02'))), nullptr);
+    ASSERT_NE(make(noting("key", material('\x01')), noting("salt", salt('\x02'))), nullptr);
+    EXPECT_EQ(asked, (std::vector<std::pair<std::string, KeyCreation>>{{"key", KeyCreation::allowed},
+                                                                        {"salt", KeyCreation::allowed},
+                                                                        {"key", KeyCreation::notAllowed},
+                                                                        {"salt", KeyCreation::notAllowed}}));
+
+    const auto another = GallowinManager::makeOrError(databaseFolder, material('\x03'), salt('\x02'));
+    ASSERT_TRUE(another.isFailure());
+    const auto* mismatch = dynamic_cast<const SecurityError*>(another.error().get());
+    ASSERT_NE(mismatch, nullptr) << another.error()->description();
+    EXPECT_EQ(mismatch->code(), SecurityError::Code::keyMismatch);
+
+    const auto missing = GallowinManager::makeOrError(databaseFolder, [](auto) -> Data {
+        const SecurityError missingKey(SecurityError::Code::keyStoreMissing);
+        throw GallowinManagerErrors(GallowinManagerErrors::Code::FailedToGetEncryptionKey,
+                                    platform::foundation::makeError(missingKey));
+    });
+    ASSERT_TRUE(missing.isFailure());
+    const auto* provider = dynamic_cast<const GallowinManagerErrors*>(missing.error().get());
+    ASSERT_NE(provider, nullptr) << missing.error()->description();
+    EXPECT_EQ(provider->cause()->description(), SecurityError(SecurityError::Code::keyStoreMissing).description());
+
+    QVUserAccountManager::shared().setCurrentUser(nullptr);
+    const auto noUser = GallowinManager::makeOrError(databaseFolder, material('\x01'));
+    ASSERT_TRUE(noUser.isFailure());
+    EXPECT_EQ(noUser.error()->description(), "[Gallowin] Current user is nil!");
 }
 
 TEST_F(GallowinManagerTest, TheOfflineImagesFlagIsReadOnceFromTheRegistrysFlagManager) {

@@ -159,7 +159,7 @@ protected:
     const std::shared_ptr<RecordingWebView> webView = std::make_shared<RecordingWebView>();
     const std::shared_ptr<dastrel::SQLiteStore> store = dastrel::SQLiteStore::open(dastrel::SQLiteStore::Options(
         dastrel::SQLiteConnection::Storage::memory(),
-        dastrel::SQLiteStore::EncryptionOption::key([] { return platform::foundation::Data(32, '\x07'); })));
+        dastrel::SQLiteStore::EncryptionOption::key([](auto) { return platform::foundation::Data(32, '\x07'); })));
     const URL instance = *URL::fromString("https://org.example.test/");
     std::shared_ptr<VSDKBootstrapper> bootstrapper;
     std::vector<std::string> results;

@@ -123,8 +123,9 @@ protected:
     void seedStore() {
         const auto folder = stack.storeFile().parent_path();
         std::filesystem::create_directories(folder);
-        auto store = dastrel::SQLiteStore::open(
-            {folder, dastrel::SQLiteStore::EncryptionOption::key([] { return testsupport::PrimingStack::storeKey(); })});
+        auto store = dastrel::SQLiteStore::open({folder, dastrel::SQLiteStore::EncryptionOption::key([](auto) {
+                                                     return testsupport::PrimingStack::storeKey();
+                                                 })});
         using Worker = testsupport::FixtureRecordWorker;
         Worker::putRows(*store, {{Worker::recordKey("001A"), account("001A", "Acme")},
                                  {Worker::recordKey("001B"), account("001B", "Bolt")},

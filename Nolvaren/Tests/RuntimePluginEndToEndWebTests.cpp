@@ -217,7 +217,7 @@ protected:
         const auto folder = root.path() / "records";
         std::filesystem::create_directories(folder);
         auto store = dastrel::SQLiteStore::open(
-            {folder, dastrel::SQLiteStore::EncryptionOption::key([] { return std::string(32, '\x2B'); })});
+            {folder, dastrel::SQLiteStore::EncryptionOption::key([](auto) { return std::string(32, '\x2B'); })});
         testsupport::FixtureRecordWorker::putRows(
             *store, {{testsupport::FixtureRecordWorker::recordKey("001A"), account("001A", "Acme")}});
     }

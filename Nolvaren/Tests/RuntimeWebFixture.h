@@ -48,7 +48,7 @@ protected:
             userKey, outside::observability::InMemoryInstrumentedSession::make());
         NolvarenLogger::setProvidedLogger(logger);
         services = gallowin::GallowinManager::make(root.path() / "records",
-                                                   [] { return platform::foundation::Data(32, '\x2B'); });
+                                                   [](auto) { return platform::foundation::Data(32, '\x2B'); });
     }
     ~RuntimeWebFixture() override {
         services.reset();

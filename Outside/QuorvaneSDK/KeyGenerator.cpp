@@ -22,13 +22,15 @@ std::mutex& creationMutex() {
 
 KeyGenerator::KeyGenerator(platform::security::KeyStore& keyStore) : keyStore_(&keyStore) {}
 
-std::optional<platform::foundation::Data> KeyGenerator::symmetricKey(std::string_view label) {
-    auto key = symmetricKeyOrError(label);
+std::optional<platform::foundation::Data> KeyGenerator::symmetricKey(std::string_view label,
+                                                                     platform::security::KeyCreation creation) {
+    auto key = symmetricKeyOrError(label, creation);
     if (key.isFailure()) return std::nullopt;
     return std::move(key).value();
 }
 
-platform::foundation::Result<platform::foundation::Data> KeyGenerator::symmetricKeyOrError(std::string_view label) {
+platform::foundation::Result<platform::foundation::Data> KeyGenerator::symmetricKeyOrError(
+    std::string_view label, platform::security::KeyCreation creation) {
     using Key = platform::foundation::Result<platform::foundation::Data>;
     using platform::security::SecurityError;
     try {
@@ -37,6 +39,9 @@ platform::foundation::Result<platform::foundation::Data> KeyGenerator::symmetric
         if (auto key = keyStore.item(kKeyService, label)) {
             if (key->size() == kKeySize) return Key::success(std::move(*key));
             return Key::failure(platform::foundation::makeError(SecurityError(SecurityError::Code::invalidKeySize)));
+        }
+        if (creation != platform::security::KeyCreation::allowed) {
+            return Key::failure(platform::foundation::makeError(SecurityError(SecurityError::Code::keyStoreMissing)));
         }
         auto key = platform::security::AESGCM::makeKey();
         keyStore.setItem(key, kKeyService, label);

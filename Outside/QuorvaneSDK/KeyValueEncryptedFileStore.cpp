@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <map>
 #include <utility>
 
@@ -27,6 +28,21 @@ constexpr const char* kStoreKeyService = "com.quorvane.sdk.keyvaluestore";
 constexpr std::size_t kMostHeldWrites = 128;
 
 std::filesystem::path storesFolder() { return ApplicationData::root() / "QuorvaneSDK" / "KeyValueStores"; }
+
+// Where removeAll() moves a store's values folder before it deletes it.
+std::filesystem::path removedFolderOf(const std::filesystem::path& entriesFolder) {
+    return entriesFolder.string() + ".removed";
+}
+
+// Whether `folder` holds a value's file: a file that is not the temporary of a write.
+bool holdsValues(const std::filesystem::path& folder) {
+    std::error_code error;
+    for (std::filesystem::directory_iterator file(folder, error), end; !error && file != end; file.increment(error)) {
+        if (!platform::foundation::isReplacementTemporaryName(file->path().filename().string())) return true;
+    }
+    // A folder that cannot be read may hold values too.
+    return error && error != std::errc::no_such_file_or_directory;
+}
 
 // An entry's plaintext: the key's length in decimal, a line feed, the key, then the value.
 std::string entryPlaintext(std::string_view key, std::string_view value) {
@@ -79,6 +95,8 @@ KeyValueEncryptedFileStore::KeyValueEncryptedFileStore(std::string name, std::fi
     : name_(std::move(name)), file_(std::move(file)), entriesFolder_(file_.string() + ".d") {
     platform::foundation::removeLeftoverTemporaries(file_.parent_path());
     platform::foundation::removeLeftoverTemporaries(entriesFolder_);
+    std::error_code ignored;
+    std::filesystem::remove_all(removedFolderOf(entriesFolder_), ignored);
 }
 
 std::optional<KeyValueEncryptedFileStore::FileStamp> KeyValueEncryptedFileStore::fileStamp(
@@ -114,7 +132,11 @@ KeyValueEncryptedFileStore::Index KeyValueEncryptedFileStore::readIndex() const 
     Index index;
     try {
         const auto sealed = platform::security::readPrivateFile(currentFile(file_));
-        if (!sealed) return index;
+        // Values without their index are a store whose index was lost: damaged, not new.
+        if (!sealed) {
+            if (holdsValues(entriesFolder_)) index.state = Index::State::unreadable;
+            return index;
+        }
         // From here an index that does not open, an empty one included, is damaged: its values stay.
         index.state = Index::State::unreadable;
         const auto key = KeyStore::standard().item(kStoreKeyService, name_);
@@ -158,9 +180,9 @@ KeyValueEncryptedFileStore::Index KeyValueEncryptedFileStore::createIndex() cons
     }
     // Writes held back for the values' folder belong to the index that is gone.
     heldWrites_.clear();
-    std::filesystem::remove_all(entriesFolder_);
-    // A held-back new index that a crash loses reads as no index: the store is empty.
-    writeIndex(*key, true);
+    // On disk before any value sealed with its key, deferred or not: a crash never leaves values without
+    // their index, which would read as a damaged store.
+    writeIndex(*key, false);
     return Index{Index::State::open, *key, {}};
 }
 
@@ -306,8 +328,10 @@ bool KeyValueEncryptedFileStore::removeValue(std::string_view key) {
     std::error_code error;
     const bool removed = std::filesystem::remove(file, error);
     if (error) return false;
-    // The flush of the removed file's folder makes the removal durable.
+    // The flush of the removed file's folder makes the removal durable: now, or with the deferred saves.
     if (removed && deferring_) removalFolders_.insert(entriesFolder_);
+    if (removed && !deferring_ && platform::foundation::FileCalls::current().flushFolder(entriesFolder_) != 0)
+        return false;
     return held || removed;
 }
 
@@ -329,14 +353,30 @@ void KeyValueEncryptedFileStore::removeAll() {
     openedIndex_.reset();
     heldWrites_.clear();
     removalFolders_.clear();
-    std::error_code ignored;
-    std::filesystem::remove(file_, ignored);
-    std::filesystem::remove_all(entriesFolder_, ignored);
+    if (!removeDurably()) return;
     try {
         KeyStore::standard().removeItem(kStoreKeyService, name_);
     } catch (const std::exception&) {
         // The index is gone; a key left behind is simply used again by the next save.
     }
+}
+
+bool KeyValueEncryptedFileStore::removeDurably() const {
+    auto& calls = platform::foundation::FileCalls::current();
+    const auto folder = file_.parent_path();
+    const auto removed = removedFolderOf(entriesFolder_);
+    std::error_code ignored;
+    std::filesystem::remove_all(removed, ignored);
+    // The values all at once (their folder renamed away), made durable before the index goes.
+    const bool valuesMoved = calls.renameFile(entriesFolder_, removed) == 0;
+    if (!valuesMoved && errno != ENOENT) return false;
+    if (valuesMoved && calls.flushFolder(folder) != 0) return false;
+    std::error_code error;
+    const bool indexRemoved = std::filesystem::remove(file_, error);
+    if (error) return false;
+    if (indexRemoved && calls.flushFolder(folder) != 0) return false;
+    std::filesystem::remove_all(removed, ignored);
+    return true;
 }
 
 }  // namespace outside::quorvanesdk

@@ -7,10 +7,11 @@
 // the index holds an empty JSON object, a value's file holds its key and the value and is named by the
 // SHA-256 of the store's key followed by the value's key, so names tell nothing of the keys. The store's
 // key is kept in the key store (KeyStore::standard(), service "com.quorvane.sdk.keyvaluestore", account =
-// store name) and made on the first save, which also writes the index. A save writes only its value's
-// file, to a temporary file renamed over the old one, so a write costs what its value costs and a crash
-// leaves the old or the new value. Values count only while the index opens: removeAll() deletes the
-// index first, and the first save after it clears the folder.
+// store name) and made on the first save, which also writes the index, durably, before any value. A save
+// writes only its value's file, to a temporary file renamed over the old one, so a write costs what its value
+// costs and a crash leaves the old or the new value. Values count only while the index opens. removeAll()
+// moves the values' folder away first and deletes the index after, each step flushed into the stores'
+// folder before the next, so no crash leaves values without their index.
 //
 // A store written as one file (the index holding the whole map as JSON) is moved to one file per value
 // by the first call; until that has worked its values are still read from the index and changes are
@@ -23,10 +24,10 @@
 // then the disk (and any other process) holds the old values; a crash before it leaves them, with
 // temporaries that the next first use removes. Every file is on disk before it replaces the old one, so no
 // crash or power loss leaves a torn value. Removals while deferring are made at once and made durable by
-// the same `makeDurable()` (the flush of their folder), and the index the first save of a new store writes
-// is held back with the saves. At most 128 writes are held: the next one first puts those in place. The
-// store's key is always on disk before the save that made it returns, so nothing sealed with a key is on
-// disk before the key.
+// the same `makeDurable()` (the flush of their folder); a removal while not deferring flushes the folder
+// before it returns. At most 128 writes are held: the next one first puts those in place. The store's key
+// and its index are always on disk before the save that made them returns, so nothing sealed with a key is
+// on disk before the key, nor a value before its index.
 //
 // The store's key, once its index opened, is kept in memory with the identities (device, inode, size,
 // modify and change times) of the index and key-store files it came from; a call that finds both files
@@ -34,13 +35,15 @@
 // any change by this process or another gives them a new identity; this process's own changes to the
 // index or the key also drop the kept key.
 //
-// The temporary files that interrupted writes left in the stores' folder and in this store's folder are
-// removed when the store is first used in the process.
-// An index that exists but cannot be opened (altered, emptied, or its key is gone) is damaged, as the key
-// store's file is under the same damage: it reads as no entries and refuses changes (the save/remove calls
-// return false), and its values' files are left as they are, until `removeAll()` starts the store afresh.
-// Only a missing index is a new store. A value's file that cannot be opened, or that is not under its key's
-// name, reads as no value.
+// The temporary files that interrupted writes left in the stores' folder and in this store's folder, and a
+// values' folder that an interrupted removeAll() moved away, are removed when the store is first used in the
+// process.
+// An index that exists but cannot be opened (altered, emptied, or its key is gone) is damaged, and so is a
+// missing index beside values' files (the index was lost while what its key sealed remains): the store
+// reads as no entries and refuses changes (the save/remove calls return false), and its values' files are
+// left as they are, until `removeAll()` starts the store afresh. Only a missing index with no values is a
+// new store, and only a new store gets a new key. A value's file that cannot be opened, or that is not
+// under its key's name, reads as no value.
 //
 // Thread safety: all methods may be called from any thread at the same time; `shared` hands every
 // caller the same object per name and application-data root.
@@ -85,7 +88,8 @@ public:
     std::optional<std::string> readValue(std::string_view key) const;
     // Removes the value under `key`. Returns true when there was one and the change was written.
     bool removeValue(std::string_view key);
-    // Deletes the file and the store's key: the store is empty and usable again.
+    // Deletes the values, the index and the store's key: the store is empty and usable again. A step that
+    // fails ends it there: the store is whole, empty, or without its index and values but with its key.
     void removeAll();
     // Saves from now on are held back for `makeDurable()` (see the header).
     void deferDurability();
@@ -120,7 +124,8 @@ private:
     Index readIndex() const;
     // The index, with the values of a single-file store moved to their own files.
     Index openIndex() const;
-    // Makes the key when there is none, empties the values' folder and writes the index.
+    // Makes the key when there is none and writes the index, on disk at once.
+    // REQUIRES: the values' folder holds no value.
     Index createIndex() const;
     // Writes the index sealed with `key`; with `mayDefer`, a deferral holds it back as a save's.
     void writeIndex(const std::string& key, bool mayDefer) const;
@@ -141,6 +146,9 @@ private:
                                                                  const std::filesystem::path& file) const;
     // Every key and value; nothing when the index does not open.
     std::optional<std::map<std::string, std::string>> allEntries() const;
+    // Moves the values' folder away and deletes the index, each made durable before the next step, then
+    // deletes the moved folder. Returns false, leaving the store as far as it got, when a step failed.
+    bool removeDurably() const;
 
     const std::string name_;
     const std::filesystem::path file_;

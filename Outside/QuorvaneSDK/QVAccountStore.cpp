@@ -70,7 +70,8 @@ fs::path QVAccountStore::file() {
 
 bool QVAccountStore::save(const QVUserAccount& account) {
     try {
-        const auto key = KeyGenerator().symmetricKey(kKeyLabel);
+        // The save replaces the kept account whole: a key made now seals all that the file will hold.
+        const auto key = KeyGenerator().symmetricKey(kKeyLabel, platform::security::KeyCreation::allowed);
         if (!key) return false;
         const auto sealed = platform::security::AESGCM::seal(encode(account).dump(), *key, kAuthenticatedData);
         const auto target = file();
@@ -89,7 +90,7 @@ std::shared_ptr<QVUserAccount> QVAccountStore::load() {
         if (!in) return nullptr;
         std::ostringstream sealed;
         sealed << in.rdbuf();
-        const auto key = KeyGenerator().symmetricKey(kKeyLabel);
+        const auto key = KeyGenerator().symmetricKey(kKeyLabel, platform::security::KeyCreation::notAllowed);
         if (!key) return nullptr;
         const auto plain = platform::security::AESGCM::open(sealed.str(), *key, kAuthenticatedData);
         const auto stored = platform::foundation::parseJSON(plain, true);

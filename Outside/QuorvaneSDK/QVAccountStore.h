@@ -1,7 +1,8 @@
 // The signed-in account kept across launches: its ids, instance URL, tokens and identity, sealed with
 // AES-GCM under a KeyGenerator key in "Accounts/current.account" under the application-data root, mode
-// 0600, replaced durably (replaceFile). No password is ever part of it. `load` and `remove` remove the
-// temporary files that interrupted saves left in the folder.
+// 0600, replaced durably (replaceFile). The key is made by a save, which replaces the file whole, never by a
+// load: a kept account whose key is gone reads as none. No password is ever part of it. `load` and `remove`
+// remove the temporary files that interrupted saves left in the folder.
 //
 // Thread safety: any thread; a save and a load at once see the old or the new file whole.
 #pragma once

@@ -222,9 +222,13 @@ std::shared_ptr<QVVaultlyn> QVVaultlyn::sharedStore(const std::string& name) {
     try {
         const auto folder = storeFolder(*userKey);
         platform::foundation::ApplicationData::createPrivateFolder(folder);
-        const auto key = KeyGenerator().symmetricKey("com.quorvane.sdk.vaultlyn." + *userKey + "." + name);
+        const auto file = folder / (platform::foundation::ApplicationData::safeFolderName(name) + ".db");
+        // A key only for a store that holds nothing yet: a kept one whose key is gone stays as it is.
+        const std::filesystem::path sealed[] = {file, file.string() + "-wal"};
+        const auto key = KeyGenerator().symmetricKey("com.quorvane.sdk.vaultlyn." + *userKey + "." + name,
+                                                     platform::security::keyCreationFor(sealed));
         if (!key) return nullptr;
-        store = open(folder / (platform::foundation::ApplicationData::safeFolderName(name) + ".db"), *key);
+        store = open(file, *key);
     } catch (const std::exception&) {
         shared.stores.erase(*userKey + "/" + name);
         return nullptr;

@@ -3,8 +3,9 @@
 // selected values in select order (text, number or null; an object or list as its JSON text).
 //
 // sharedStore(name) is the store of that name of the signed-in user: one file per user and name under the
-// user's data folder, keyed with a key of the SDK's KeyGenerator (raw key, no passphrase); none before
-// VaultlynSDKManager::initializeSDK(), without a signed-in user, or when the file cannot be opened. When
+// user's data folder, keyed with a key of the SDK's KeyGenerator (raw key, no passphrase), made only for a
+// file that holds nothing yet; none before VaultlynSDKManager::initializeSDK(), without a signed-in user,
+// when the file cannot be opened, or when it holds data and its key is gone. When
 // the user changes, the account manager closes the previous user's shared stores, and on a logout removes
 // their files: a store closed so answers every later call with VaultlynError closed, so work still under
 // way for that user reaches no other user's store.

@@ -1,7 +1,6 @@
 #include "Outside/TessalineImplementation/FileCacheProvider.h"
 
 #include "Outside/QuorvaneSDK/QVSDKLogger.h"
-#include "Platform/Dispatch/MainQueue.h"
 #include "Platform/Foundation/ApplicationData.h"
 #include "Platform/Foundation/FileReplacement.h"
 #include "Platform/Security/AESGCM.h"
@@ -9,15 +8,17 @@
 #include "Platform/Security/PrivateFile.h"
 #include "Platform/Security/SHA256.h"
 
+#include <cerrno>
+#include <system_error>
 #include <utility>
-
-#include <sys/stat.h>
 
 namespace outside::tessalineimplementation {
 
 namespace {
 
+using platform::foundation::identityOf;
 using platform::security::AESGCM;
+using platform::security::AESGCMSealer;
 using platform::security::KeyStore;
 
 constexpr const char* kKeyService = "com.quorvane.tessaline.filecache";
@@ -75,35 +76,22 @@ std::optional<std::string> FileCacheProvider::sealingKey(bool create) {
     return key_;
 }
 
-void FileCacheProvider::prepareSealing(Contents& contents, const std::string& name) {
-    if (cryptor_ && cryptor_->beginSealing) {
-        contents.cryptorSealing = cryptor_->beginSealing();
-        return;
-    }
-    if (cryptor_) {
-        // The marker is written before the sealed text, not joined to it.
-        contents.cryptorSealed = cryptor_->encrypt(namedPlaintext(name, contents.plaintext));
-        contents.plaintext.clear();
-        return;
-    }
-    contents.key = *sealingKey(true);
-    contents.nonce = AESGCM::makeNonce();
+FileCacheProvider::Entry FileCacheProvider::makeEntry(std::vector<std::string_view> plaintext,
+                                                      std::shared_ptr<const platform::foundation::Data> held) {
+    if (cryptor_) return Entry{cryptor_->sealer(), true, std::move(plaintext), std::move(held)};
+    // The sealer takes the key's copy that sealingKey answers, and cleanses it once it has sealed.
+    return Entry{AESGCMSealer(*sealingKey(true)), false, std::move(plaintext), std::move(held)};
 }
 
-void FileCacheProvider::writeSealed(const Contents& contents, const std::string& name,
+void FileCacheProvider::writeSealed(Entry& entry, const std::string& name,
                                     const std::function<void(std::string_view)>& write) {
-    if (contents.cryptorSealed) {
+    if (entry.throughCryptor) {
         write(kCryptorMarker);
-        write(*contents.cryptorSealed);
-        return;
-    }
-    if (contents.cryptorSealing) {
-        write(kCryptorMarker);
-        contents.cryptorSealing(namedPlaintext(name, contents.plaintext), write);
+        entry.sealer.seal(namedPlaintext(name, entry.plaintext), {}, write);
         return;
     }
     // The file name is bound as authenticated data, as a whole seal of the entry binds it.
-    AESGCM::sealInto(contents.plaintext, contents.key, contents.nonce, name, write);
+    entry.sealer.seal(entry.plaintext, name, write);
 }
 
 bool FileCacheProvider::save(const platform::foundation::Data& data, const std::string& key) {
@@ -113,79 +101,71 @@ bool FileCacheProvider::save(const platform::foundation::Data& data, const std::
 
 bool FileCacheProvider::savePieces(std::span<const std::string_view> pieces, const std::string& key) {
     const auto file = fileFor(key);
-    const bool handOver = platform::dispatch::MainQueue::isMainThread();
-    Contents contents;
-    try {
-        if (handOver) {
-            // Written after this returns: from a copy, which loads answer until then.
-            std::size_t size = 0;
-            for (const auto piece : pieces) size += piece.size();
-            platform::foundation::Data joined;
-            joined.reserve(size);
-            for (const auto piece : pieces) joined += piece;
-            contents.held = std::make_shared<const platform::foundation::Data>(std::move(joined));
-            contents.plaintext = {*contents.held};
-        } else {
-            // Written before this returns: from the caller's pieces.
-            contents.plaintext.assign(pieces.begin(), pieces.end());
-        }
-        prepareSealing(contents, file.filename().string());
-    } catch (const std::exception& error) {
-        logFailure(file, "was not saved", error);
-        return false;
-    }
     auto written = std::make_shared<bool>(false);
     std::uint64_t ticket = 0;
-    bool earlierFailed = false;
     try {
-        // The generation and the job's place in the writer's queue are taken together, so that later
-        // generations are written later.
-        std::lock_guard lock(pendingMutex_);
-        const auto generation = ++generations_;
-        auto held = contents.held;
-        ticket = writer_.post([this, key, file, contents = std::move(contents), generation, handOver, written] {
-            *written = writeEntry(key, file, contents, generation, handOver);
-        });
-        if (handOver) pending_[key] = Pending{generation, std::move(held)};
-        earlierFailed = failed_.erase(key) > 0;
+        // Written from the caller's pieces while it waits.
+        auto entry = std::make_shared<Entry>(makeEntry({pieces.begin(), pieces.end()}, nullptr));
+        ticket = postWrite(key, std::move(entry), [written](bool done) { *written = done; });
     } catch (const std::exception& error) {
         logFailure(file, "was not saved", error);
         return false;
     }
-    if (handOver) return !earlierFailed;
     writer_.waitFor(ticket);
-    return *written && !earlierFailed;
+    return *written;
 }
 
-bool FileCacheProvider::writeEntry(const std::string& key, const std::filesystem::path& file, const Contents& contents,
-                                   std::uint64_t generation, bool handedOver) {
-    {
-        std::lock_guard lock(pendingMutex_);
-        const auto found = pending_.find(key);
-        // A later save of the key is queued behind this one: only its contents need reach the disk.
-        if (found != pending_.end() && found->second.generation > generation) return true;
+void FileCacheProvider::saveHandedOver(platform::foundation::Data data, const std::string& key,
+                                       std::function<void(bool stored)> stored) {
+    const auto file = fileFor(key);
+    // Shared with the writer's job, so that a hand-over that fails before the job exists is answered here.
+    const auto answer = std::make_shared<std::function<void(bool)>>(std::move(stored));
+    try {
+        auto held = std::make_shared<const platform::foundation::Data>(std::move(data));
+        auto entry = std::make_shared<Entry>(makeEntry({std::string_view(*held)}, held));
+        postWrite(key, std::move(entry), [answer](bool written) {
+            if (*answer) (*answer)(written);
+        });
+    } catch (const std::exception& error) {
+        logFailure(file, "was not saved", error);
+        if (*answer) (*answer)(false);
     }
-    bool written = true;
+}
+
+std::uint64_t FileCacheProvider::postWrite(const std::string& key, std::shared_ptr<Entry> entry,
+                                           std::function<void(bool written)> done) {
+    auto file = fileFor(key);
+    // The generation and the job's place in the writer's queue are taken together, so that later
+    // generations are written later.
+    std::lock_guard lock(pendingMutex_);
+    const auto generation = ++generations_;
+    auto held = entry->held;
+    const auto ticket = writer_.post([this, key, file = std::move(file), entry = std::move(entry), generation,
+                                      done = std::move(done)] { done(writeEntry(key, file, *entry, generation)); });
+    if (held) pending_[key] = Pending{generation, std::move(held)};
+    return ticket;
+}
+
+bool FileCacheProvider::writeEntry(const std::string& key, const std::filesystem::path& file, Entry& entry,
+                                   std::uint64_t generation) {
+    std::optional<platform::foundation::FileIdentity> written;
     try {
         const auto name = file.filename().string();
-        platform::security::writePrivateFileAtomically(
-            file, [&](const std::function<void(std::string_view)>& write) { writeSealed(contents, name, write); });
+        written = platform::security::writePrivateFileAtomically(
+            file, [&](const std::function<void(std::string_view)>& write) { writeSealed(entry, name, write); });
     } catch (const std::exception& error) {
         logFailure(file, "could not be written", error);
-        written = false;
     }
-    const auto stamp = written ? stampOf(file) : std::nullopt;
     std::lock_guard lock(pendingMutex_);
-    // Written or not, the entry is now what the disk holds.
+    // Written or not, the entry is now what the disk holds, unless a later save of it is pending.
     const auto found = pending_.find(key);
     if (found != pending_.end() && found->second.generation <= generation) pending_.erase(found);
-    if (stamp) {
-        known_[key] = Known{generation, *stamp};
+    if (written) {
+        known_[key] = Known{generation, *written};
     } else {
         known_.erase(key);
     }
-    if (!written && handedOver) failed_.insert(key);
-    return written;
+    return written.has_value();
 }
 
 std::optional<platform::foundation::Data> FileCacheProvider::load(const std::string& key) {
@@ -195,10 +175,10 @@ std::optional<platform::foundation::Data> FileCacheProvider::load(const std::str
         if (found != pending_.end()) return *found->second.data;
     }
     const auto file = fileFor(key);
-    const auto before = stampOf(file);
+    const auto before = identityOf(file);
     auto opened = open(file);
     // What was read is the file `before` only when the name still holds that file.
-    if (opened && before && stampOf(file) == before) noteRead(key, *before);
+    if (opened && before && identityOf(file) == before) noteRead(key, *before);
     return opened;
 }
 
@@ -218,12 +198,12 @@ std::optional<platform::foundation::Data> FileCacheProvider::open(const std::fil
     }
 }
 
-void FileCacheProvider::noteRead(const std::string& key, const FileStamp& stamp) {
+void FileCacheProvider::noteRead(const std::string& key, const platform::foundation::FileIdentity& identity) {
     std::lock_guard lock(pendingMutex_);
     if (pending_.contains(key)) return;
     auto& known = known_[key];
     // The same file keeps its generation; another one gets a new one.
-    if (known.generation == 0 || known.stamp != stamp) known = Known{++generations_, stamp};
+    if (known.generation == 0 || known.identity != identity) known = Known{++generations_, identity};
 }
 
 std::optional<std::uint64_t> FileCacheProvider::revision(const std::string& key) {
@@ -235,18 +215,8 @@ std::optional<std::uint64_t> FileCacheProvider::revision(const std::string& key)
         if (found == known_.end()) return std::nullopt;
         known = found->second;
     }
-    if (stampOf(fileFor(key)) != known.stamp) return std::nullopt;
+    if (identityOf(fileFor(key)) != known.identity) return std::nullopt;
     return known.generation;
-}
-
-std::optional<FileCacheProvider::FileStamp> FileCacheProvider::stampOf(const std::filesystem::path& file) {
-    struct stat status {};
-    if (::stat(file.c_str(), &status) != 0) return std::nullopt;
-    const auto nanoseconds = [](const timespec& time) {
-        return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
-    };
-    return FileStamp{status.st_dev, status.st_ino, status.st_size, nanoseconds(status.st_mtim),
-                     nanoseconds(status.st_ctim)};
 }
 
 std::optional<platform::foundation::Data> FileCacheProvider::openWithCryptor(const std::string& sealed,
@@ -259,18 +229,15 @@ std::optional<platform::foundation::Data> FileCacheProvider::openWithCryptor(con
 
 bool FileCacheProvider::remove(const std::string& key) {
     auto removed = std::make_shared<bool>(false);
-    const auto ticket = afterEarlierWrites([this, key, removed](std::uint64_t generation) {
+    const auto ticket = afterEarlierWrites([this, key, removed] {
         {
             std::lock_guard lock(pendingMutex_);
-            const auto found = pending_.find(key);
-            if (found != pending_.end() && found->second.generation < generation) {
-                pending_.erase(found);
-                *removed = true;
-            }
             known_.erase(key);
         }
+        const auto file = fileFor(key);
         std::error_code error;
-        if (std::filesystem::remove(fileFor(key), error)) *removed = true;
+        *removed = std::filesystem::remove(file, error) &&
+                   flushRemovals("The cache entry " + file.filename().string() + " was removed");
     });
     if (!ticket) return false;
     writer_.waitFor(*ticket);
@@ -278,37 +245,40 @@ bool FileCacheProvider::remove(const std::string& key) {
 }
 
 void FileCacheProvider::clear() {
-    const auto ticket = afterEarlierWrites([this](std::uint64_t generation) {
+    const auto ticket = afterEarlierWrites([this] {
         {
             std::lock_guard lock(pendingMutex_);
-            std::erase_if(pending_, [generation](const auto& entry) { return entry.second.generation < generation; });
             known_.clear();
         }
+        bool removedAny = false;
         std::error_code error;
         for (std::filesystem::directory_iterator it(folder_, error), end; !error && it != end; it.increment(error)) {
             std::error_code ignored;
-            if (isEntryFileName(it->path().filename().string())) std::filesystem::remove(it->path(), ignored);
+            if (isEntryFileName(it->path().filename().string()) && std::filesystem::remove(it->path(), ignored)) {
+                removedAny = true;
+            }
         }
+        if (removedAny) flushRemovals("The cache was cleared");
     });
     if (ticket) writer_.waitFor(*ticket);
 }
 
-std::optional<std::uint64_t> FileCacheProvider::afterEarlierWrites(std::function<void(std::uint64_t)> change) {
+std::optional<std::uint64_t> FileCacheProvider::afterEarlierWrites(std::function<void()> change) {
     try {
-        std::lock_guard lock(pendingMutex_);
-        const auto generation = ++generations_;
-        return writer_.post([change = std::move(change), generation] { change(generation); });
+        return writer_.post(std::move(change));
     } catch (const std::exception&) {
         return std::nullopt;
     }
 }
 
-bool FileCacheProvider::waitUntilWritten() {
-    writer_.waitUntilIdle();
-    std::lock_guard lock(pendingMutex_);
-    const bool written = failed_.empty();
-    failed_.clear();
-    return written;
+bool FileCacheProvider::flushRemovals(const std::string& what) const {
+    if (platform::foundation::FileCalls::current().flushFolder(folder_) == 0) return true;
+    const std::error_code reason(errno, std::generic_category());
+    outside::quorvanesdk::QVSDKLogger::shared("FileCacheProvider")
+        ->error(what + ", but its folder could not be flushed: " + reason.message());
+    return false;
 }
+
+void FileCacheProvider::flush() { writer_.waitUntilIdle(); }
 
 }  // namespace outside::tessalineimplementation

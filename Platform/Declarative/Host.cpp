@@ -234,7 +234,7 @@ void HostCore::unmountAll() {
     }
     runAll(actions);
     screens_.cancelAllTasks();
-    tracked_.forEach([](Tracked& record) {
+    tracked_.forEach([this](Tracked& record) {
         if (record.boundary != nullptr) {
             record.boundary->mounted = false;
         }

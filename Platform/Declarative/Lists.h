@@ -3,10 +3,13 @@
 //
 // Lists, forms and lazy stacks are lazy, as the platform's are: a host builds only the rows inside the
 // visible window plus one window of overscan (half before, half after; at an end, all on the other side),
-// from its viewport and the container's scroll offset (Driver::scroll). Each row is counted at the list's
-// minimum row height (44 points unless `defaultMinListRowHeight` says otherwise); a list with a fixed frame
-// height shows that much. A lazy stack is lazy only as the content of a scroll view along its axis. A host
-// without a viewport (zero size) builds every row. Rows that scroll in arrive (onAppear), rows that scroll
+// from its viewport and the container's scroll offset (Driver::scroll). Rows are counted at the mean length
+// of the rows the container built last, each as long as its frames and paddings fix it (no text is
+// measured); a row that nothing fixes counts at the list's minimum row height (44 points unless
+// `defaultMinListRowHeight` says otherwise), which is also the least a list's row takes. A container that
+// has built no row yet builds its first visible row first and cuts its window at that row's length. A list
+// with a fixed frame height shows that much. A lazy stack is lazy only as the content of a scroll view along
+// its axis. A host without a viewport (zero size) builds every row. Rows that scroll in arrive (onAppear), rows that scroll
 // out leave (onDisappear, tasks cancelled) and keep their view state while their identity stays in the
 // container's rows; the built container says which rows it holds (`RowWindow`).
 //

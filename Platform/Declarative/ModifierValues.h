@@ -15,6 +15,10 @@
 
 namespace platform::declarative {
 
+// The platform's padding where `padding()` names no length, and a stack's spacing where its spec names none.
+inline constexpr double kDefaultPadding = 16;
+inline constexpr double kDefaultStackSpacing = 8;
+
 // Fixed and flexible dimensions of a frame; absent dimensions follow the content.
 struct FrameSpec {
     static constexpr double infinity = std::numeric_limits<double>::infinity();

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <system_error>
 #include <vector>
@@ -60,15 +61,33 @@ std::filesystem::path defaultRoot() {
 // that folder is durable in its parent.
 std::mutex folderCreationMutex;
 
+// The folders this process made or found and flushed into their parents; guarded by folderCreationMutex.
+// Never destroyed: threads still making folders while the process exits find it.
+std::set<std::filesystem::path>& durableFolders() {
+    static auto* folders = new std::set<std::filesystem::path>();
+    return *folders;
+}
+
 [[noreturn]] void throwFolderError(const char* what, const std::filesystem::path& path, int error) {
     throw std::filesystem::filesystem_error(what, path, std::error_code(error, std::generic_category()));
 }
 
 // Flushes the parent of `folder`, which was just made in it, so that the new name survives a power loss.
+// REQUIRES: folderCreationMutex is held.
 void flushParent(FileCalls& calls, const std::filesystem::path& folder) {
     auto parent = folder.parent_path();
     if (parent.empty()) parent = ".";
     if (calls.flushFolder(parent) != 0) throwFolderError("cannot flush a folder", parent, errno);
+    durableFolders().insert(folder);
+}
+
+// The same for `folder`, found there, once in the process: a process that made it and died before its
+// flush left a name a power loss can still take. One that dies while making a chain of folders leaves at
+// most the last one it made unflushed, so the nearest folder found is the only one that may need it.
+// REQUIRES: folderCreationMutex is held.
+void flushParentOnce(FileCalls& calls, const std::filesystem::path& folder) {
+    if (!folder.has_relative_path() || durableFolders().contains(folder)) return;
+    flushParent(calls, folder);
 }
 
 std::string sha256Hex(std::string_view text) {
@@ -90,6 +109,7 @@ void ApplicationData::createPrivateFolder(const std::filesystem::path& folder) {
     std::vector<std::filesystem::path> missing;
     for (auto path = target;; path = path.parent_path()) {
         if (calls.makeFolder(path, kFolderMode) == 0) {
+            if (path.has_parent_path()) flushParentOnce(calls, path.parent_path());
             flushParent(calls, path);
             break;
         }
@@ -98,7 +118,10 @@ void ApplicationData::createPrivateFolder(const std::filesystem::path& folder) {
             missing.push_back(path);
             continue;
         }
-        if (error == EEXIST && std::filesystem::is_directory(path)) break;
+        if (error == EEXIST && std::filesystem::is_directory(path)) {
+            flushParentOnce(calls, path);
+            break;
+        }
         throwFolderError("cannot create folder", path, error);
     }
     // Then down again, each new folder's parent flushed after its mkdir.

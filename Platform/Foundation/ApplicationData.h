@@ -45,10 +45,12 @@ public:
     // Creates `folder` and each missing folder on its way with mode 0700, so that none is ever visible to
     // others, not even for a moment, nor once the root is copied or moved; folders that exist keep their
     // mode. Each folder it makes is flushed into its parent (the parent's fsync after the mkdir) before it
-    // returns: a power loss cannot take the folder's name, and with it what is saved inside. The mkdir and
-    // the flush go through FileCalls::current(). Calls are serialised in the process, so a call that finds
-    // a folder another call is making returns only once that folder is durable. Throws
-    // std::filesystem::filesystem_error when a folder cannot be made or its parent cannot be flushed.
+    // returns: a power loss cannot take the folder's name, and with it what is saved inside. A folder found
+    // made, the nearest one on the way that was there (a process that made it may have died before its
+    // flush), has its parent flushed once in the process too. The mkdir and the flush go through
+    // FileCalls::current(). Calls are serialised in the process, so a call that finds a folder another call
+    // is making returns only once that folder is durable. Throws std::filesystem::filesystem_error when a
+    // folder cannot be made or its parent cannot be flushed.
     static void createPrivateFolder(const std::filesystem::path& folder);
 };
 

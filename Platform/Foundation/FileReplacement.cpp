@@ -168,12 +168,79 @@ struct ReplacementSteps {
         return 0;
     }
 
+    // The identity of the file the replacement put in place, once renamed, from its own descriptor.
+    static std::optional<FileIdentity> identity(const PreparedReplacement& prepared) {
+        return identityOf(prepared.fd_);
+    }
+
     // Closes the temporary and leaves it in its folder.
     static void leave(PreparedReplacement& prepared) {
         prepared.removesTemporary_ = false;
         prepared.discard();
     }
 };
+
+namespace {
+
+// As commitReplacements, and answers the identity of each file put in place (nothing for the others), read
+// from its descriptor after its rename.
+std::vector<std::optional<FileIdentity>> commitAll(std::vector<PreparedReplacement> replacements,
+                                                   const std::vector<std::filesystem::path>& otherFolders) {
+    std::optional<std::filesystem::filesystem_error> failure;
+    auto note = [&failure](const char* what, const std::filesystem::path& path, int error) {
+        if (!failure) failure.emplace(what, path, std::error_code(error, std::generic_category()));
+    };
+    // The flushes run side by side, so the file system can commit many of them at once instead of one
+    // after the other; a file is renamed only once its temporary is on disk.
+    std::vector<int> flushErrors(replacements.size(), 0);
+    try {
+        flushSideBySide(replacements.size(),
+                        [&](std::size_t index) { flushErrors[index] = ReplacementSteps::flush(replacements[index]); });
+    } catch (...) {
+        // File calls that throw stand for a crash in the middle of the batch (the system's never throw):
+        // the temporaries stay where such a crash leaves them, for the next cleanup.
+        for (auto& prepared : replacements) ReplacementSteps::leave(prepared);
+        throw;
+    }
+
+    std::set<std::filesystem::path> folders;
+    std::vector<std::optional<FileIdentity>> identities(replacements.size());
+    for (std::size_t index = 0; index < replacements.size(); ++index) {
+        auto& prepared = replacements[index];
+        if (flushErrors[index] != 0) {
+            note("cannot flush a temporary file", prepared.file(), flushErrors[index]);
+        } else if (const int error = ReplacementSteps::rename(prepared); error != 0) {
+            note("cannot rename a temporary file", prepared.file(), error);
+        } else {
+            identities[index] = ReplacementSteps::identity(prepared);
+            if (!identities[index]) note("cannot read the identity of a file", prepared.file(), errno);
+            folders.insert(folderOf(prepared.file()));
+        }
+    }
+    // The temporaries not renamed are removed before the folders' flush.
+    replacements.clear();
+    for (const auto& folder : otherFolders) folders.insert(folder.empty() ? std::filesystem::path(".") : folder);
+
+    const std::vector<std::filesystem::path> distinct(folders.begin(), folders.end());
+    std::vector<int> folderErrors(distinct.size(), 0);
+    flushSideBySide(distinct.size(), [&](std::size_t index) {
+        folderErrors[index] = FileCalls::current().flushFolder(distinct[index]) == 0 ? 0 : errno;
+    });
+    for (std::size_t index = 0; index < distinct.size(); ++index) {
+        if (folderErrors[index] != 0) note("cannot flush a folder", distinct[index], folderErrors[index]);
+    }
+    if (failure) throw *failure;
+    return identities;
+}
+
+// Commits the one replacement and answers the identity of the file it put in place.
+FileIdentity commitOne(PreparedReplacement prepared) {
+    std::vector<PreparedReplacement> one;
+    one.push_back(std::move(prepared));
+    return *commitAll(std::move(one), {}).front();
+}
+
+}  // namespace
 
 PreparedReplacement::PreparedReplacement(std::filesystem::path file, std::filesystem::path temporary, int fd)
     : file_(std::move(file)), temporary_(std::move(temporary)), fd_(fd) {}
@@ -233,20 +300,16 @@ ScopedFileCalls::ScopedFileCalls(FileCalls& calls) : previous_(installedCalls.ex
 
 ScopedFileCalls::~ScopedFileCalls() { installedCalls.store(previous_); }
 
-void replaceFile(const std::filesystem::path& file, std::string_view contents) {
-    replaceFile(file, std::span<const std::string_view>(&contents, 1));
+FileIdentity replaceFile(const std::filesystem::path& file, std::string_view contents) {
+    return replaceFile(file, std::span<const std::string_view>(&contents, 1));
 }
 
-void replaceFile(const std::filesystem::path& file, std::span<const std::string_view> pieces) {
-    std::vector<PreparedReplacement> one;
-    one.push_back(ReplacementSteps::write(file, pieces));
-    commitReplacements(std::move(one));
+FileIdentity replaceFile(const std::filesystem::path& file, std::span<const std::string_view> pieces) {
+    return commitOne(ReplacementSteps::write(file, pieces));
 }
 
-void replaceFile(const std::filesystem::path& file, const ContentsWriter& contents) {
-    std::vector<PreparedReplacement> one;
-    one.push_back(ReplacementSteps::write(file, contents));
-    commitReplacements(std::move(one));
+FileIdentity replaceFile(const std::filesystem::path& file, const ContentsWriter& contents) {
+    return commitOne(ReplacementSteps::write(file, contents));
 }
 
 PreparedReplacement prepareReplacement(const std::filesystem::path& file, std::span<const std::string_view> pieces) {
@@ -257,47 +320,7 @@ PreparedReplacement prepareReplacement(const std::filesystem::path& file, std::s
 
 void commitReplacements(std::vector<PreparedReplacement> replacements,
                         const std::vector<std::filesystem::path>& otherFolders) {
-    std::optional<std::filesystem::filesystem_error> failure;
-    auto note = [&failure](const char* what, const std::filesystem::path& path, int error) {
-        if (!failure) failure.emplace(what, path, std::error_code(error, std::generic_category()));
-    };
-    // The flushes run side by side, so the file system can commit many of them at once instead of one
-    // after the other; a file is renamed only once its temporary is on disk.
-    std::vector<int> flushErrors(replacements.size(), 0);
-    try {
-        flushSideBySide(replacements.size(),
-                        [&](std::size_t index) { flushErrors[index] = ReplacementSteps::flush(replacements[index]); });
-    } catch (...) {
-        // File calls that throw stand for a crash in the middle of the batch (the system's never throw):
-        // the temporaries stay where such a crash leaves them, for the next cleanup.
-        for (auto& prepared : replacements) ReplacementSteps::leave(prepared);
-        throw;
-    }
-
-    std::set<std::filesystem::path> folders;
-    for (std::size_t index = 0; index < replacements.size(); ++index) {
-        auto& prepared = replacements[index];
-        if (flushErrors[index] != 0) {
-            note("cannot flush a temporary file", prepared.file(), flushErrors[index]);
-        } else if (const int error = ReplacementSteps::rename(prepared); error != 0) {
-            note("cannot rename a temporary file", prepared.file(), error);
-        } else {
-            folders.insert(folderOf(prepared.file()));
-        }
-    }
-    // The temporaries not renamed are removed before the folders' flush.
-    replacements.clear();
-    for (const auto& folder : otherFolders) folders.insert(folder.empty() ? std::filesystem::path(".") : folder);
-
-    const std::vector<std::filesystem::path> distinct(folders.begin(), folders.end());
-    std::vector<int> folderErrors(distinct.size(), 0);
-    flushSideBySide(distinct.size(), [&](std::size_t index) {
-        folderErrors[index] = FileCalls::current().flushFolder(distinct[index]) == 0 ? 0 : errno;
-    });
-    for (std::size_t index = 0; index < distinct.size(); ++index) {
-        if (folderErrors[index] != 0) note("cannot flush a folder", distinct[index], folderErrors[index]);
-    }
-    if (failure) throw *failure;
+    commitAll(std::move(replacements), otherFolders);
 }
 
 bool isReplacementTemporaryName(std::string_view name) {

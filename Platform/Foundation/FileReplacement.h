@@ -4,7 +4,8 @@
 // `replaceFile` writes the new contents to a temporary file beside the target (mode 0600, named
 // ".<target name>.tmp-XXXXXX" with six random letters and digits), flushes it to disk, renames it over the
 // target and then flushes the folder: a crash or a power loss leaves the old contents or the new ones,
-// never an empty or partial file, and once it returns the new contents are on disk.
+// never an empty or partial file, and once it returns the new contents are on disk. It answers the identity
+// of the file it put in place (FileIdentity.h), read from its own descriptor after the rename.
 //
 // A batch of replacements does the same in two steps, so that many files are flushed side by side instead
 // of one after another: `prepareReplacement` writes a file's temporary and leaves the target as it is, and
@@ -28,6 +29,7 @@
 #pragma once
 
 #include "Platform/Foundation/Export.h"
+#include "Platform/Foundation/FileIdentity.h"
 
 #include <sys/types.h>
 
@@ -78,14 +80,16 @@ private:
 // replacement (the file unchanged, the temporary removed) and is thrown on to the replacement's caller.
 using ContentsWriter = std::function<void(const std::function<void(std::string_view)>& write)>;
 
-// Replaces `file` with the pieces written one after the other, as the header says. The folder must exist.
-// Throws std::filesystem::filesystem_error when the temporary cannot be made, written, flushed or renamed
-// (`file` is then unchanged and the temporary removed), or when the folder cannot be flushed (`file` then
-// holds the new contents, which a power loss may still undo).
-PLATFORM_FOUNDATION_EXPORT void replaceFile(const std::filesystem::path& file, std::span<const std::string_view> pieces);
-PLATFORM_FOUNDATION_EXPORT void replaceFile(const std::filesystem::path& file, std::string_view contents);
+// Replaces `file` with the pieces written one after the other, as the header says, and returns the identity
+// of the file it put in place. The folder must exist. Throws std::filesystem::filesystem_error when the
+// temporary cannot be made, written, flushed or renamed (`file` is then unchanged and the temporary
+// removed), or when the folder cannot be flushed or the new file's identity read (`file` then holds the new
+// contents, which a power loss may still undo).
+PLATFORM_FOUNDATION_EXPORT FileIdentity replaceFile(const std::filesystem::path& file,
+                                                    std::span<const std::string_view> pieces);
+PLATFORM_FOUNDATION_EXPORT FileIdentity replaceFile(const std::filesystem::path& file, std::string_view contents);
 // The same with the contents that `contents` writes; what it throws, as ContentsWriter says.
-PLATFORM_FOUNDATION_EXPORT void replaceFile(const std::filesystem::path& file, const ContentsWriter& contents);
+PLATFORM_FOUNDATION_EXPORT FileIdentity replaceFile(const std::filesystem::path& file, const ContentsWriter& contents);
 
 // A replacement whose temporary file is written, and held open and locked, but not yet renamed over its
 // file. Dropped without a commit, it removes its temporary: the file keeps its old contents.

@@ -1,5 +1,7 @@
 #include "Platform/Security/AESGCM.h"
 
+#include "Platform/Security/AESGCMSealer.h"
+#include "Platform/Security/Internal/GCMCipher.h"
 #include "Platform/Security/SecureRandom.h"
 #include "Platform/Security/SecurityError.h"
 
@@ -8,13 +10,10 @@
 
 #include <algorithm>
 #include <climits>
-#include <memory>
 
 namespace platform::security {
 
 namespace {
-
-using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
 
 const unsigned char* bytes(std::string_view text) { return reinterpret_cast<const unsigned char*>(text.data()); }
 unsigned char* bytes(foundation::Data& data, std::size_t offset) {
@@ -23,11 +22,15 @@ unsigned char* bytes(foundation::Data& data, std::size_t offset) {
 
 [[noreturn]] void fail(SecurityError::Code code) { throw SecurityError(code); }
 
+}  // namespace
+
+namespace internal {
+
 void require(bool ok) {
     if (!ok) fail(SecurityError::Code::cryptographicFailure);
 }
 
-CipherContext makeContext(bool encrypt, std::string_view key, std::string_view nonce) {
+CipherContext makeCipherContext(bool encrypt, std::string_view key, std::string_view nonce) {
     if (key.size() != AESGCM::kKeySize) fail(SecurityError::Code::invalidKeySize);
     CipherContext context(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
     require(context != nullptr);
@@ -36,9 +39,8 @@ CipherContext makeContext(bool encrypt, std::string_view key, std::string_view n
     return context;
 }
 
-// Feeds `input` through the cipher in pieces that fit OpenSSL's int lengths; writes to `output` at
-// `offset` (or only authenticates when output is null). Returns the bytes written.
-std::size_t update(EVP_CIPHER_CTX* context, std::string_view input, foundation::Data* output, std::size_t offset) {
+std::size_t updateCipher(EVP_CIPHER_CTX* context, std::string_view input, foundation::Data* output,
+                         std::size_t offset) {
     std::size_t written = 0;
     for (std::size_t done = 0; done < input.size();) {
         const int chunk = static_cast<int>(std::min<std::size_t>(input.size() - done, INT_MAX / 2));
@@ -51,7 +53,7 @@ std::size_t update(EVP_CIPHER_CTX* context, std::string_view input, foundation::
     return written;
 }
 
-}  // namespace
+}  // namespace internal
 
 foundation::Data AESGCM::makeKey() { return secureRandomBytes(kKeySize); }
 
@@ -61,41 +63,13 @@ foundation::Data AESGCM::seal(std::string_view plaintext, std::string_view key, 
 
 foundation::Data AESGCM::seal(std::span<const std::string_view> plaintext, std::string_view key,
                               std::string_view authenticatedData) {
-    if (key.size() != kKeySize) fail(SecurityError::Code::invalidKeySize);
+    AESGCMSealer sealer{foundation::Data(key)};
     std::size_t size = 0;
     for (const auto piece : plaintext) size += piece.size();
     foundation::Data box;
     box.reserve(kNonceSize + size + kTagSize);
-    sealInto(plaintext, key, makeNonce(), authenticatedData, [&box](std::string_view bytes) { box += bytes; });
+    sealer.seal(plaintext, authenticatedData, [&box](std::string_view bytes) { box += bytes; });
     return box;
-}
-
-foundation::Data AESGCM::makeNonce() { return secureRandomBytes(kNonceSize); }
-
-void AESGCM::sealInto(std::span<const std::string_view> plaintext, std::string_view key, std::string_view nonce,
-                      std::string_view authenticatedData, const std::function<void(std::string_view)>& output) {
-    if (key.size() != kKeySize) fail(SecurityError::Code::invalidKeySize);
-    if (nonce.size() != kNonceSize) fail(SecurityError::Code::cryptographicFailure);
-    auto context = makeContext(true, key, nonce);
-    update(context.get(), authenticatedData, nullptr, 0);
-    output(nonce);
-    std::size_t size = 0;
-    for (const auto piece : plaintext) size += piece.size();
-    foundation::Data ciphertext(std::min(size, kSealPieceSize), '\0');
-    for (auto piece : plaintext) {
-        while (!piece.empty()) {
-            const auto part = piece.substr(0, kSealPieceSize);
-            require(update(context.get(), part, &ciphertext, 0) == part.size());
-            output(std::string_view(ciphertext).substr(0, part.size()));
-            piece.remove_prefix(part.size());
-        }
-    }
-    // GCM is a stream mode: the final step yields no bytes, only the tag.
-    int finalBytes = 0;
-    unsigned char tag[kTagSize];
-    require(EVP_CipherFinal_ex(context.get(), tag, &finalBytes) == 1 && finalBytes == 0);
-    require(EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_GET_TAG, static_cast<int>(kTagSize), tag) == 1);
-    output(std::string_view(reinterpret_cast<const char*>(tag), kTagSize));
 }
 
 foundation::Data AESGCM::open(std::string_view sealedBox, std::string_view key, std::string_view authenticatedData) {
@@ -105,11 +79,12 @@ foundation::Data AESGCM::open(std::string_view sealedBox, std::string_view key, 
     const std::string_view ciphertext = sealedBox.substr(kNonceSize, sealedBox.size() - kNonceSize - kTagSize);
     foundation::Data tag(sealedBox.substr(sealedBox.size() - kTagSize));
 
-    auto context = makeContext(false, key, nonce);
-    update(context.get(), authenticatedData, nullptr, 0);
+    auto context = internal::makeCipherContext(false, key, nonce);
+    internal::updateCipher(context.get(), authenticatedData, nullptr, 0);
     foundation::Data plaintext(ciphertext.size(), '\0');
-    std::size_t written = update(context.get(), ciphertext, &plaintext, 0);
-    require(EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_TAG, static_cast<int>(kTagSize), tag.data()) == 1);
+    std::size_t written = internal::updateCipher(context.get(), ciphertext, &plaintext, 0);
+    internal::require(
+        EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_TAG, static_cast<int>(kTagSize), tag.data()) == 1);
     int finalBytes = 0;
     if (EVP_CipherFinal_ex(context.get(), bytes(plaintext, written), &finalBytes) != 1) {
         OPENSSL_cleanse(plaintext.data(), plaintext.size());

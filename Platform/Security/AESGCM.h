@@ -1,11 +1,11 @@
 // AES-256-GCM authenticated encryption over OpenSSL.
 //
 // `seal` encrypts with a fresh random 12-byte nonce and returns one byte string, the sealed box:
-// nonce (12 bytes) || ciphertext (as long as the plaintext) || tag (16 bytes). `sealInto` makes the same box
-// and hands it on as it goes, in pieces, so that a large box (a cache entry on its way to its file) is never
-// held whole. `open` checks the tag before it returns anything, so an altered box, a box sealed with another
-// key or with other authenticated data never yields plaintext. Never reuse a key for more than about 2^32
-// seals (random nonces).
+// nonce (12 bytes) || ciphertext (as long as the plaintext) || tag (16 bytes). An AESGCMSealer makes the
+// same box later, once, and hands it on as it goes, in pieces, so that a large box (a cache entry on its way
+// to its file) is never held whole. `open` checks the tag before it returns anything, so an altered box, a
+// box sealed with another key or with other authenticated data never yields plaintext. Never reuse a key
+// for more than about 2^32 seals (random nonces).
 //
 // Thread safety: stateless; may be called from any thread.
 #pragma once
@@ -14,7 +14,6 @@
 #include "Platform/Security/Export.h"
 
 #include <cstddef>
-#include <functional>
 #include <span>
 #include <string_view>
 
@@ -25,7 +24,7 @@ public:
     static constexpr std::size_t kKeySize = 32;
     static constexpr std::size_t kNonceSize = 12;
     static constexpr std::size_t kTagSize = 16;
-    // The most ciphertext sealInto hands on at once.
+    // The most ciphertext a sealer hands on at once.
     static constexpr std::size_t kSealPieceSize = 64 * 1024;
 
     // A new random 256-bit key. Throws SecurityError(randomGenerationFailed).
@@ -39,16 +38,6 @@ public:
     // The sealed box of the pieces joined, made without joining them.
     static foundation::Data seal(std::span<const std::string_view> plaintext, std::string_view key,
                                  std::string_view authenticatedData = {});
-
-    // A fresh random nonce for sealInto. Throws SecurityError(randomGenerationFailed).
-    static foundation::Data makeNonce();
-    // The sealed box of the pieces joined under `nonce`, handed to `output` in order as it is made: the
-    // nonce, the ciphertext in pieces of at most kSealPieceSize bytes, then the tag. The bytes are those
-    // seal() gives with that nonce. REQUIRES: `nonce` comes from makeNonce and seals nothing else.
-    // Throws as seal does (cryptographicFailure for a nonce of the wrong length), and what `output`
-    // throws, which ends the sealing.
-    static void sealInto(std::span<const std::string_view> plaintext, std::string_view key, std::string_view nonce,
-                         std::string_view authenticatedData, const std::function<void(std::string_view)>& output);
 
     // The plaintext of a box made by `seal` with the same key and authenticated data.
     // Throws SecurityError(invalidKeySize) for a key of the wrong length, malformedSealedBox when the box

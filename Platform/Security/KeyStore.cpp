@@ -67,46 +67,21 @@ SecurityError unavailable(const SecurityError& fileError) {
     return SecurityError(SecurityError::Code::keyStoreUnavailable, fileError.cause());
 }
 
-// Throws SecurityError(keyStoreMissing) when `file` is missing beside `marker` (see the header).
-void refuseIfLost(const std::filesystem::path& file, const std::filesystem::path& marker) {
-    if (marker.empty()) return;
-    std::error_code error;
-    const bool lost = !std::filesystem::exists(file, error) && !error && std::filesystem::exists(marker, error);
-    if (error) throw SecurityError(SecurityError::Code::keyStoreUnavailable, error);
-    if (lost) throw SecurityError(SecurityError::Code::keyStoreMissing);
-}
-
-// Leaves `marker` once the key store's file is on disk. A marker that cannot be written now is left by a
-// later call: the key store works without it.
-void mark(const std::filesystem::path& marker) noexcept {
-    std::error_code error;
-    if (marker.empty() || std::filesystem::exists(marker, error) || error) return;
-    try {
-        writePrivateFileAtomically(marker, "");
-    } catch (const std::exception&) {
-        // Tried again by the next call.
-    }
-}
-
-Items load(const std::filesystem::path& file, const std::filesystem::path& marker) {
+Items load(const std::filesystem::path& file) {
     std::optional<std::string> text;
     try {
         text = readPrivateFile(file);
     } catch (const SecurityError& error) {
         throw unavailable(error);
     }
-    if (!text) {
-        refuseIfLost(file, marker);
-        return {};
-    }
+    if (!text) return {};
     auto items = decodeItems(*text);
     wipe(*text);
     if (!items) throw SecurityError(SecurityError::Code::keyStoreCorrupt);
-    mark(marker);
     return std::move(*items);
 }
 
-void save(const std::filesystem::path& file, const std::filesystem::path& marker, const Items& items) {
+void save(const std::filesystem::path& file, const Items& items) {
     std::string text = encodeItems(items);
     try {
         writePrivateFileAtomically(file, text);
@@ -118,7 +93,6 @@ void save(const std::filesystem::path& file, const std::filesystem::path& marker
         throw;
     }
     wipe(text);
-    mark(marker);
 }
 
 bool isText(std::string_view label) {
@@ -143,8 +117,7 @@ PrivateFileLock lockFor(const std::filesystem::path& file) {
 
 }  // namespace
 
-KeyStore::KeyStore(std::filesystem::path file, std::filesystem::path marker)
-    : file_(std::move(file)), marker_(std::move(marker)) {}
+KeyStore::KeyStore(std::filesystem::path file) : file_(std::move(file)) {}
 
 std::filesystem::path KeyStore::standardPath() {
     try {
@@ -160,11 +133,9 @@ KeyStore& KeyStore::standard() {
     // keys), so references handed out stay valid.
     static auto* stores = new std::map<std::filesystem::path, std::unique_ptr<KeyStore>>();
     auto path = standardPath();
-    // In the root, beside the key store's folder "Security".
-    auto marker = path.parent_path().parent_path() / "KeyStore.made";
     std::lock_guard guard(mutex);
     auto& store = (*stores)[path];
-    if (!store) store = std::make_unique<KeyStore>(path, std::move(marker));
+    if (!store) store = std::make_unique<KeyStore>(path);
     return *store;
 }
 
@@ -179,17 +150,15 @@ const std::filesystem::path& KeyStore::openedFile() const {
 void KeyStore::setItem(std::string_view data, std::string_view service, std::string_view account) {
     if (!isText(service) || !isText(account)) throw SecurityError(SecurityError::Code::invalidItemLabel);
     std::lock_guard guard(mutex_);
-    // Before the lock file is made: a lost key store's folder gets nothing new.
-    refuseIfLost(file_, marker_);
     const auto lock = lockFor(file_);
-    Items items = load(openedFile(), marker_);
+    Items items = load(openedFile());
     items[{std::string(service), std::string(account)}] = Data(data);
-    save(file_, marker_, items);
+    save(file_, items);
 }
 
 std::optional<foundation::Data> KeyStore::item(std::string_view service, std::string_view account) const {
     std::lock_guard guard(mutex_);
-    Items items = load(openedFile(), marker_);
+    Items items = load(openedFile());
     auto found = items.find({std::string(service), std::string(account)});
     if (found == items.end()) return std::nullopt;
     return std::move(found->second);
@@ -198,7 +167,7 @@ std::optional<foundation::Data> KeyStore::item(std::string_view service, std::st
 std::vector<std::pair<std::string, foundation::Data>> KeyStore::items(std::string_view service) const {
     std::lock_guard guard(mutex_);
     std::vector<std::pair<std::string, Data>> found;
-    for (auto& [label, data] : load(openedFile(), marker_)) {
+    for (auto& [label, data] : load(openedFile())) {
         if (label.first == service) found.emplace_back(label.second, std::move(data));
     }
     return found;
@@ -206,23 +175,19 @@ std::vector<std::pair<std::string, foundation::Data>> KeyStore::items(std::strin
 
 bool KeyStore::removeItem(std::string_view service, std::string_view account) {
     std::lock_guard guard(mutex_);
-    // Before the lock file is made: a lost key store's folder gets nothing new.
-    refuseIfLost(file_, marker_);
     const auto lock = lockFor(file_);
-    Items items = load(openedFile(), marker_);
+    Items items = load(openedFile());
     if (items.erase({std::string(service), std::string(account)}) == 0) return false;
-    save(file_, marker_, items);
+    save(file_, items);
     return true;
 }
 
 std::size_t KeyStore::removeAllItems(std::string_view service) {
     std::lock_guard guard(mutex_);
-    // Before the lock file is made: a lost key store's folder gets nothing new.
-    refuseIfLost(file_, marker_);
     const auto lock = lockFor(file_);
-    Items items = load(openedFile(), marker_);
+    Items items = load(openedFile());
     const std::size_t removed = std::erase_if(items, [&](const auto& entry) { return entry.first.first == service; });
-    if (removed > 0) save(file_, marker_, items);
+    if (removed > 0) save(file_, items);
     return removed;
 }
 

@@ -11,16 +11,14 @@
 // included, is reported (SecurityError keyStoreCorrupt) and never overwritten, so the keys it held are never
 // replaced by new ones.
 //
-// A missing file is a key store without items, unless the store has a marker: an empty file that the
-// store leaves, durably, once its own file is on disk (and on the first call that finds the file without
-// it, for a store made by an older build). A missing file beside its marker is a key store that was lost
-// (a data root copied without it, or damage) while what its keys sealed may remain: it is reported
-// (SecurityError keyStoreMissing) and nothing is written, as for a damaged file, so no new keys are made
-// beside stores they could never open. Only where neither exists (a first start) are keys made afresh.
+// A missing file is a key store without items, and reads write nothing (but the first call's removal of
+// leftover temporaries). Whether a key missing from it may be made is not the key store's to say but the
+// asker's, which knows whether what the key seals exists (see KeyCreation.h): a lost file, a lost item or
+// an older key store is found there (the store exists, its key does not), and a foreign key store by the
+// store that does not open under the key it is given.
 //
 // The process-wide key store is `KeyStore::standard()`, in "Security/KeyStore.json" under the
-// application-data root, with its marker "KeyStore.made" in the root itself: the stores its keys protect
-// live in the root outside "Security", so the marker stays with them when the key store's folder is gone.
+// application-data root.
 //
 // File format: JSON {"version": 1, "items": [{"service", "account", "data": <base64>}]}.
 //
@@ -43,9 +41,9 @@ namespace platform::security {
 
 class PLATFORM_SECURITY_EXPORT KeyStore {
 public:
-    // A key store kept in `file`, with the marker `marker` when one is given (see the header). Nothing is
-    // touched until the first call; the file and its missing folders are made by the first change.
-    explicit KeyStore(std::filesystem::path file, std::filesystem::path marker = {});
+    // A key store kept in `file`. Nothing is touched until the first call; the file and its missing folders
+    // are made by the first change.
+    explicit KeyStore(std::filesystem::path file);
     KeyStore(const KeyStore&) = delete;
     KeyStore& operator=(const KeyStore&) = delete;
 
@@ -62,16 +60,16 @@ public:
     // Stores `data` under (service, account), replacing the item that is there (add or update); the
     // change is on disk when it returns.
     // Throws SecurityError: invalidItemLabel when service or account is not UTF-8 text;
-    // keyStoreCorrupt when the file is damaged, keyStoreMissing when it was lost (nothing is written);
-    // keyStoreUnavailable when the file or its folder cannot be read or written (the old contents stay).
+    // keyStoreCorrupt when the file is damaged (nothing is written); keyStoreUnavailable when the file or
+    // its folder cannot be read or written (the old contents stay).
     void setItem(std::string_view data, std::string_view service, std::string_view account);
 
     // The data stored under (service, account); nothing when there is no such item or no file yet.
-    // Throws SecurityError keyStoreCorrupt, keyStoreMissing or keyStoreUnavailable as setItem does.
+    // Throws SecurityError keyStoreCorrupt or keyStoreUnavailable as setItem does.
     std::optional<foundation::Data> item(std::string_view service, std::string_view account) const;
 
     // Every item of `service` as (account, data), in account order; empty when there is none or no file yet.
-    // Throws SecurityError keyStoreCorrupt, keyStoreMissing or keyStoreUnavailable as setItem does.
+    // Throws SecurityError keyStoreCorrupt or keyStoreUnavailable as setItem does.
     std::vector<std::pair<std::string, foundation::Data>> items(std::string_view service) const;
 
     // Deletes the item under (service, account). Returns whether there was one.
@@ -88,7 +86,6 @@ private:
     const std::filesystem::path& openedFile() const;
 
     std::filesystem::path file_;
-    std::filesystem::path marker_;  // empty: none
     mutable std::mutex mutex_;
     mutable bool opened_ = false;  // guarded by mutex_
 };

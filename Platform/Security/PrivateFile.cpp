@@ -70,23 +70,25 @@ std::optional<std::string> readPrivateFile(const std::filesystem::path& file) {
     return contents;
 }
 
-void writePrivateFileAtomically(const std::filesystem::path& file, std::string_view contents) {
-    writePrivateFileAtomically(file, std::span<const std::string_view>(&contents, 1));
+foundation::FileIdentity writePrivateFileAtomically(const std::filesystem::path& file, std::string_view contents) {
+    return writePrivateFileAtomically(file, std::span<const std::string_view>(&contents, 1));
 }
 
-void writePrivateFileAtomically(const std::filesystem::path& file, std::span<const std::string_view> pieces) {
+foundation::FileIdentity writePrivateFileAtomically(const std::filesystem::path& file,
+                                                    std::span<const std::string_view> pieces) {
     makeFolders(folderOf(file));
     try {
-        foundation::replaceFile(file, pieces);
+        return foundation::replaceFile(file, pieces);
     } catch (const std::filesystem::filesystem_error& error) {
         failWith(Code::fileNotWritten, error);
     }
 }
 
-void writePrivateFileAtomically(const std::filesystem::path& file, const foundation::ContentsWriter& contents) {
+foundation::FileIdentity writePrivateFileAtomically(const std::filesystem::path& file,
+                                                    const foundation::ContentsWriter& contents) {
     makeFolders(folderOf(file));
     try {
-        foundation::replaceFile(file, contents);
+        return foundation::replaceFile(file, contents);
     } catch (const std::filesystem::filesystem_error& error) {
         failWith(Code::fileNotWritten, error);
     }

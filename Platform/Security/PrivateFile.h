@@ -30,19 +30,21 @@ namespace platform::security {
 PLATFORM_SECURITY_EXPORT std::optional<std::string> readPrivateFile(const std::filesystem::path& file);
 
 // Replaces `file` with `contents` as foundation::replaceFile does (a 0600 temporary file in the same
-// folder, flushed to disk, renamed over `file`, the folder flushed). Missing folders are made with mode
-// 0700, each durable in its parent. Throws SecurityError: folderNotMade, or fileNotWritten; `file` is then
-// unchanged (or, when only the folder's flush failed, holds the new contents).
-PLATFORM_SECURITY_EXPORT void writePrivateFileAtomically(const std::filesystem::path& file, std::string_view contents);
+// folder, flushed to disk, renamed over `file`, the folder flushed), and returns the identity of the file
+// it put in place. Missing folders are made with mode 0700, each durable in its parent. Throws
+// SecurityError: folderNotMade, or fileNotWritten; `file` is then unchanged (or, when only the folder's
+// flush or the identity's reading failed, holds the new contents).
+PLATFORM_SECURITY_EXPORT foundation::FileIdentity writePrivateFileAtomically(const std::filesystem::path& file,
+                                                                             std::string_view contents);
 // The same with the contents given as pieces written one after the other, so that a caller whose
 // contents are a prefix and a large text need not join them first.
-PLATFORM_SECURITY_EXPORT void writePrivateFileAtomically(const std::filesystem::path& file,
-                                                         std::span<const std::string_view> pieces);
+PLATFORM_SECURITY_EXPORT foundation::FileIdentity writePrivateFileAtomically(const std::filesystem::path& file,
+                                                                             std::span<const std::string_view> pieces);
 // The same with the contents that `contents` writes as it makes them (foundation::ContentsWriter), so that
 // contents made piece by piece are never held whole. What `contents` throws is thrown on as it is, with
 // `file` unchanged.
-PLATFORM_SECURITY_EXPORT void writePrivateFileAtomically(const std::filesystem::path& file,
-                                                         const foundation::ContentsWriter& contents);
+PLATFORM_SECURITY_EXPORT foundation::FileIdentity writePrivateFileAtomically(
+    const std::filesystem::path& file, const foundation::ContentsWriter& contents);
 
 using foundation::PreparedReplacement;
 

@@ -13,11 +13,14 @@ const char* fixedDescription(SecurityError::Code code) {
         case Code::malformedSealedBox: return "The sealed box is too short to hold a nonce and an authentication tag.";
         case Code::authenticationFailed:
             return "The sealed box could not be opened: it was altered or the key is wrong.";
+        case Code::sealerSpent: return "The sealer has sealed already: its nonce seals one text only.";
         case Code::invalidItemLabel: return "The key store service or account is not valid UTF-8 text.";
         case Code::keyStoreUnavailable: return "The key store file could not be read or written.";
         case Code::keyStoreCorrupt: return "The key store file is damaged and was left untouched.";
-        case Code::keyStoreMissing:
-            return "The key store file is missing, though data sealed with its keys may remain; no new keys were made.";
+        case Code::keyStoreMissing: return "The key store has no key for data sealed with one; no new key was made.";
+        case Code::keyMismatch:
+            return "The data does not open with the key it was given: it was sealed with another key, or it is "
+                   "damaged.";
         case Code::fileUnreadable: return "A private file could not be read.";
         case Code::folderNotMade: return "The folder of a private file could not be made.";
         case Code::fileNotWritten: return "A private file could not be written to disk.";
@@ -27,6 +30,16 @@ const char* fixedDescription(SecurityError::Code code) {
 }
 
 }  // namespace
+
+bool SecurityError::isMissingOrDamagedKey() const {
+    switch (code_) {
+        case Code::keyStoreMissing:
+        case Code::keyStoreCorrupt:
+        case Code::invalidKeySize:
+        case Code::keyMismatch: return true;
+        default: return false;
+    }
+}
 
 std::string SecurityError::description() const {
     std::string text = fixedDescription(code_);

@@ -11,7 +11,6 @@
 #include "Quintarel/Classes/Presentation/Views/Status/FullScreenStatusView.h"
 #include "Quintarel/Tests/OfflineViewsTestPlatform.h"
 #include "Ravensel/BaseComponents/QuorvaneList.h"
-#include "Ravensel/Mapper/UVMMap.h"
 #include "Ravensel/Providers/ViewProviders/RVLViewProvider.h"
 #include "Ravensel/Providers/ViewProviders/ViewProviderService.h"
 #include "Ravensel/RVLComponents/RVLSearchList.h"
@@ -349,6 +348,26 @@ TEST_F(OfflineRecordsPage, TheTypesRowsAreKeptOnlyWhileNothingChanged) {
     EXPECT_EQ(*changed->at(0).getValueForMappedField("subField1")->stringValue(), "Oslo");
 }
 
+// The page's rows read the primer's own list of the type's notes: a page opened twice copies no note, and
+// the rows a page holds keep the notes they were made from while the primer changes the type's list.
+TEST_F(OfflineRecordsPage, APageOpenedTwiceCopiesNoNote) {
+    prime(PrimingStatus::completed({}), {"Acme", "Bolt"});
+    const auto tableNote = [&] {
+        return model->primedRecords.get()->records.read(
+            [](const PrimedRecords::Records& table) { return &table.at("Account").get()[1]; });
+    };
+    for (int opened = 1; opened <= 2; ++opened) {
+        showPage(pageNode("Account", {rowTemplate()}));
+        ASSERT_EQ(shown(), "list: Search offline records row Acme row Bolt");
+        EXPECT_EQ(&model->primedRecordRows("Account")->note(1), tableNote()) << "opened " << opened;
+    }
+    const auto rows = model->primedRecordRows("Account");
+    model->primedRecords.get()->records.modify([](PrimedRecords::Records& table) { table["Account"][1].name = "Cole"; });
+    EXPECT_EQ(rows->note(1).name, "Bolt") << "the rows held keep their notes";
+    EXPECT_NE(&rows->note(1), tableNote());
+    EXPECT_EQ(model->primedRecordRows("Account")->note(1).name, "Cole");
+}
+
 // A list shows a window of its rows: only the records of the rows it builds are converted, and scrolling
 // converts those that come into the window, in the primed order.
 TEST_F(OfflineRecordsPage, OnlyTheRecordsOfBuiltRowsAreConverted) {
@@ -395,7 +414,13 @@ TEST_F(OfflineRecordsPage, TheSearchConvertsOnlyTheResultRowsItBuilds) {
     show(dcl::component<ravensel::RVLSearchList>(node, context, search), phone);
 
     const auto rows = model->primedRecordRows("Account");
-    const auto shownRows = [&] { return driver->findComponents<ravensel::UVMMap>(); };
+    const auto shownRows = [&] {
+        std::vector<dcl::ElementHandle> found;
+        for (const auto& text : driver->findAll(dcl::ElementKind::text)) {
+            if (driver->text(text).rfind("row ", 0) == 0) found.push_back(text);
+        }
+        return found;
+    };
     const auto built = shownRows().size();
     ASSERT_GT(built, 0u);
     ASSERT_LT(built, 111u);

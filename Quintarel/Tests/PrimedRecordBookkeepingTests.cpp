@@ -3,6 +3,7 @@
 #include "Platform/Foundation/ISO8601.h"
 #include "Platform/Foundation/JSON.h"
 #include "Quintarel/Classes/Presentation/Download/PrimedRecordBookkeeping.h"
+#include "Quintarel/Classes/Presentation/Download/PrimedRecordsSaver.h"
 #include "Quintarel/Classes/Presentation/Download/PrimedRecordsStore.h"
 #include "Quintarel/Classes/Presentation/Download/PrimedRecordsText.h"
 #include "Quintarel/Classes/Presentation/Download/QuintarelError.h"
@@ -12,14 +13,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <deque>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <random>
 #include <span>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace quintarel {
@@ -50,6 +56,48 @@ DastrelRecordModel answered(const std::string& id, const std::string& stamp) {
 
 PrimingRecord entry(const std::string& id, const std::string& time) {
     return std::make_shared<PrimingRecordRepresentation>(id, at(time), "", "", false);
+}
+
+// A type's notes in the table are a value: copies and shared lists share one list, and each change, by any
+// of the changing members, leaves every other copy and every list taken before it as they were.
+TEST(SharedPrimedRecordListTest, AChangeLeavesEveryCopyAndSharedListAsItWas) {
+    const std::vector<std::string> before{"a@10:00:00", "b@09:00:00"};
+    struct Case {
+        const char* what;
+        std::function<void(SharedPrimedRecordList&)> change;
+    };
+    const Case cases[] = {
+        {"edit", [](SharedPrimedRecordList& notes) { notes.edit().clear(); }},
+        {"a note's name", [](SharedPrimedRecordList& notes) { notes[0].name = "z"; }},
+        {"push_back", [](SharedPrimedRecordList& notes) { notes.push_back(note("c", "08:00:00")); }},
+        {"pop_front", [](SharedPrimedRecordList& notes) { notes.pop_front(); }},
+        {"insert", [](SharedPrimedRecordList& notes) { notes.insert(notes.begin(), note("c", "11:00:00")); }},
+        {"erase", [](SharedPrimedRecordList& notes) { notes.erase(notes.begin()); }},
+        {"clear", [](SharedPrimedRecordList& notes) { notes.clear(); }},
+        {"sorted through begin and end", [](SharedPrimedRecordList& notes) {
+             std::sort(notes.begin(), notes.end(), [](const auto& a, const auto& b) { return a.id > b.id; });
+         }},
+    };
+    for (const Case& c : cases) {
+        SharedPrimedRecordList original{note("a", "10:00:00"), note("b", "09:00:00")};
+        const auto taken = original.share();
+        SharedPrimedRecordList copy = original;
+        SharedPrimedRecordList assigned;
+        assigned = copy;
+        c.change(copy);
+        EXPECT_NE(shown(copy), before) << c.what;
+        EXPECT_EQ(shown(original), before) << c.what;
+        EXPECT_EQ(shown(assigned), before) << c.what;
+        EXPECT_EQ(shown(*taken), before) << c.what;
+        c.change(original);
+        EXPECT_EQ(shown(*taken), before) << c.what << ": the list taken stays";
+        EXPECT_EQ(original, copy) << c.what;
+    }
+    // A list no one shares changes in place.
+    SharedPrimedRecordList alone{note("a", "10:00:00")};
+    const PrimedRecordList* list = &alone.get();
+    alone.push_back(note("b", "09:00:00"));
+    EXPECT_EQ(&alone.get(), list);
 }
 
 TEST(PrimedRecordBookkeepingTest, AnswersBecomeNotesAndUnreadableStampsAreLeftOut) {
@@ -245,6 +293,28 @@ TEST(PrimedRecordBookkeepingTest, ChunkLookupFailsWithNoDataWithoutAnAnswer) {
     }
 }
 
+// A cache whose loads wait forever once a load has begun, so that a call of the store stays in it.
+class BlockingLoadCache : public testsupport::InMemoryCache {
+public:
+    std::optional<platform::foundation::Data> load(const std::string&) override {
+        std::unique_lock lock(mutex_);
+        loading_ = true;
+        changed_.notify_all();
+        changed_.wait(lock, [] { return false; });
+        return std::nullopt;
+    }
+    // Whether a load began within a minute (a bound for a broken build, not a measure).
+    bool waitUntilLoading() {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::minutes(1), [this] { return loading_; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool loading_ = false;  // guarded by mutex_
+};
+
 TEST(PrimedRecordsStoreTest, RestoresWhatWasSavedInTheEncryptedFileCache) {
     testsupport::TemporaryDataRoot root("quintarel-primed-");
     const auto clock = std::make_shared<platform::foundation::ManualClock>();
@@ -293,6 +363,53 @@ TEST(PrimedRecordsStoreTest, ChunkSavesWaitASecondSinceTheLastWrite) {
         EXPECT_EQ(wrote, step.wrote);
         EXPECT_EQ(cache->saves(), writes);
     }
+}
+
+// A chunk's save that was due but failed is answered false, as one that was not due: the saver keeps the
+// records unsaved, so the exit's drain (saveUnsaved) writes them, and so does the next due chunk.
+TEST(PrimedRecordsStoreTest, AFailedDueChunkSaveIsAnsweredFalseAndWrittenAgain) {
+    const auto clock = std::make_shared<platform::foundation::ManualClock>();
+    const auto cache = std::make_shared<testsupport::InMemoryCache>();
+    bool failing = true;
+    cache->setSaveFailure([&](const std::string&) { return failing; });
+    const PrimedRecordMap records{{"Contact", {note("a", "10:00:00")}}};
+    PrimedRecordsStore store(cache, clock);
+    EXPECT_FALSE(store.saveAfterChunk(records)) << "due, but failed";
+    EXPECT_EQ(cache->saves(), 1);
+    failing = false;
+    EXPECT_FALSE(store.saveAfterChunk(records)) << "not due within the second";
+    clock->advanceSeconds(1);
+    EXPECT_TRUE(store.saveAfterChunk(records)) << "the next due chunk writes them";
+    EXPECT_EQ(PrimedRecordsStore(cache, clock).restore(), records);
+
+    const auto exitCache = std::make_shared<testsupport::InMemoryCache>();
+    exitCache->setSaveFailure([&](const std::string&) { return failing; });
+    const auto primed = std::make_shared<PrimedRecords>(records);
+    const auto saver = PrimedRecordsSaver::make(std::make_shared<PrimedRecordsStore>(exitCache, clock), primed);
+    failing = true;
+    saver->saveAfterChunk();
+    failing = false;
+    saver->saveUnsaved();
+    EXPECT_EQ(exitCache->saves(), 2) << "written again by the exit's drain";
+    EXPECT_EQ(PrimedRecordsStore(exitCache, clock).restore(), records);
+}
+
+// The store's calls come one at a time: one that overlaps another (here a save while a restore waits for
+// the cache) aborts, naming itself.
+TEST(PrimedRecordsStoreDeathTest, ACallThatOverlapsAnotherAborts) {
+#ifdef NDEBUG
+    GTEST_SKIP() << "the check is compiled out";
+#endif
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            const auto cache = std::make_shared<BlockingLoadCache>();
+            PrimedRecordsStore store(cache, std::make_shared<platform::foundation::ManualClock>());
+            std::thread restoring([&] { store.restore(); });
+            cache->waitUntilLoading();
+            store.save(PrimedRecordMap{});
+        },
+        "PrimedRecordsStore::save.*was called while another call of the primed-records store was running");
 }
 
 // A save of the notes whose text the cache holds already (written by this store, or read back by a new
@@ -405,8 +522,6 @@ TEST(PrimedRecordsStoreTest, ASaveOfNotesTheFileCacheHoldsReadsNothingBack) {
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.what);
-        // The saves of this thread are handed over: the other writer writes after them.
-        ASSERT_TRUE(provider->waitUntilWritten());
         switch (step.before) {
             case Before::nothing: break;
             case Before::restore: ASSERT_EQ(step.store->restore(), notes); break;

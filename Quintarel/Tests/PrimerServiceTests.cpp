@@ -13,6 +13,8 @@
 #include "Platform/Foundation/JSON.h"
 #include "Platform/Foundation/URL.h"
 #include "Platform/Foundation/URLRequest.h"
+#include "Platform/Security/AESGCM.h"
+#include "Platform/Security/AESGCMSealer.h"
 #include "Skelmira/O11yCustomSchemaService.h"
 #include "TestSupport/ContractDoubles/RecordingInstrumentation.h"
 #include "TestSupport/ContractDoubles/ServiceRegistry.h"
@@ -454,14 +456,18 @@ TEST_F(PrimerSyncTest, PrimedRecordsAreSavedAfterAChunkOnlyWhenASecondHasPassed)
     }
 }
 
-// Entries in the clear, so that a cache over the same folder in another process reads them back.
-outside::tessalineimplementation::FileCacheProvider::Cryptor plainCryptor() {
-    return {[](std::span<const std::string_view> pieces) {
-                platform::foundation::Data joined;
-                for (const auto piece : pieces) joined += piece;
-                return joined;
-            },
-            [](std::string_view sealed) { return std::optional<platform::foundation::Data>(sealed); }};
+// A cryptor over a fixed key, so that a cache over the same folder in another process reads its entries
+// back.
+outside::tessalineimplementation::FileCacheProvider::Cryptor fixedKeyCryptor() {
+    const platform::foundation::Data key(32, 'k');
+    return {[key] { return platform::security::AESGCMSealer(platform::foundation::Data(key)); },
+            [key](std::string_view sealed) -> std::optional<platform::foundation::Data> {
+                try {
+                    return platform::security::AESGCM::open(sealed, key);
+                } catch (const std::exception&) {
+                    return std::nullopt;
+                }
+            }};
 }
 
 // Waits until the primed records hold a type.
@@ -494,7 +500,7 @@ private:
 struct StoredRecordsWitness {
     std::filesystem::path folder;
     ~StoredRecordsWitness() {
-        auto cache = std::make_shared<outside::tessalineimplementation::FileCacheProvider>(folder, plainCryptor());
+        auto cache = std::make_shared<outside::tessalineimplementation::FileCacheProvider>(folder, fixedKeyCryptor());
         const auto stored = PrimedRecordsStore(cache, std::make_shared<platform::foundation::ManualClock>()).restore();
         std::string line = "stored after the exit:";
         for (const auto& [type, records] : stored.value_or(PrimedRecordMap{}))
@@ -515,7 +521,7 @@ TEST_F(PrimerSyncTest, RecordsNamedBeforeTheProcessEndsAreStoredByItsExit) {
         static testsupport::TemporaryDataRoot root("PrimerExit.");
         static StoredRecordsWitness witness{root.path() / "cache"};
         primerCache =
-            std::make_shared<outside::tessalineimplementation::FileCacheProvider>(witness.folder, plainCryptor());
+            std::make_shared<outside::tessalineimplementation::FileCacheProvider>(witness.folder, fixedKeyCryptor());
         destinationPrimer = std::make_shared<testing::RecordingDestinationPrimer>(0, 4);
         serve(R"({"Account":100,"Contact":100})");
         auto [primer, ends] = makePrimer();

@@ -361,7 +361,7 @@ TEST(PrimingEndToEndTest, TheNotesAreKeptAsTheHostsCacheKeepsThem) {
     const auto cache =
         std::dynamic_pointer_cast<outside::tessalineimplementation::FileCacheProvider>(stack.platformAPI()->cache());
     ASSERT_TRUE(cache);
-    ASSERT_TRUE(cache->waitUntilWritten());
+    cache->flush();
     const auto notes = cache->load(PrimedRecordsStore::kCacheKey);
     ASSERT_TRUE(notes);
     const auto file = cache->fileFor(PrimedRecordsStore::kCacheKey);

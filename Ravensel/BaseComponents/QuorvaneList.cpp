@@ -183,14 +183,14 @@ d::Element QuorvaneList::recordList(std::shared_ptr<const RecordRows> recordData
     }
     // A row is built only for a record that exists, and only when the list shows it.
     const auto rows = static_cast<std::size_t>(std::min<std::int64_t>(listSize, recordData->size()));
-    auto makeRow = [self = *this, recordData, rows, state](std::size_t index) {
-        return self.recordRow(recordData->at(index), index == 0, index + 1 == rows, state)
+    const auto swipe = swipeCapableViewModel(viewModel);
+    auto makeRow = [self = *this, recordData, rows, state, swipe](std::size_t index) {
+        return self.recordRow(recordData->at(index), index == 0, index + 1 == rows, state, swipe)
             .listRowBackground(clearRowBackground());
     };
     // Rows are kept across publishes while their inputs are unchanged, when the row builder says what it reads.
     std::function<d::AnyValue(std::size_t)> rowInput;
     if (!rowBuilderInput.isEmpty()) {
-        const auto swipe = swipeCapableViewModel(viewModel);
         auto shared = std::make_shared<const RowsInput>(
             RowsInput{viewModel, fullscreen, swipe && !swipe->swipeActionViewModel()->quickActions().empty(), state,
                       rowBuilderInput});
@@ -224,17 +224,22 @@ d::Element QuorvaneList::recordList(std::shared_ptr<const RecordRows> recordData
 }
 
 d::Element QuorvaneList::recordRow(const RecordRepresentation& record, bool isFirst, bool isLast,
-                                   const ViewState& state) const {
-    // The swipe-action model keeps the infos of the edge asked last per record, and the choice dialog reads the
-    // trailing ones: ask for the leading edge first.
-    auto leading = swipeActions(record, HorizontalEdge::leading, state);
-    auto trailing = swipeActions(record, HorizontalEdge::trailing, state);
+                                   const ViewState& state, const std::shared_ptr<QuorvaneListViewModel>& swipe) const {
     auto row = recordRowViewBuilder(record)
                    .listRowInsets(ui::EdgeInsets{})
                    .listRowSeparator(isLast ? d::Visibility::hidden : d::Visibility::automatic,
-                                     d::VerticalEdges::bottom)
-                   .swipeActions(HorizontalEdge::trailing, false, std::move(trailing))
-                   .swipeActions(HorizontalEdge::leading, true, std::move(leading));
+                                     d::VerticalEdges::bottom);
+    if (swipe) {
+        // The swipe-action model keeps the infos of the trailing edge per record, which the choice dialog reads.
+        auto infos = swipe->swipeActionViewModel()->actionInfos(record);
+        row.swipeActions(HorizontalEdge::trailing, false,
+                         swipeButtons(record, HorizontalEdge::trailing, std::move(infos.trailing), state, *swipe));
+        row.swipeActions(HorizontalEdge::leading, true,
+                         swipeButtons(record, HorizontalEdge::leading, std::move(infos.leading), state, *swipe));
+    } else {
+        row.swipeActions(HorizontalEdge::trailing, false, {});
+        row.swipeActions(HorizontalEdge::leading, true, {});
+    }
     if (!fullscreen) return row;
     row.clipShape(rowCorners(isFirst ? CornerEdge::top : CornerEdge::none), true);
     row.clipShape(rowCorners(isLast ? CornerEdge::bottom : CornerEdge::none), true);
@@ -248,12 +253,11 @@ std::shared_ptr<QuorvaneListViewModel> QuorvaneList::swipeCapableViewModel(
     return list;
 }
 
-std::vector<d::Element> QuorvaneList::swipeActions(const RecordRepresentation& record, HorizontalEdge edge,
-                                                   const ViewState& state) const {
+std::vector<d::Element> QuorvaneList::swipeButtons(const RecordRepresentation& record, HorizontalEdge edge,
+                                                   std::vector<ActionInfo> infos, const ViewState& state,
+                                                   const QuorvaneListViewModel& swipe) {
     std::vector<d::Element> buttons;
-    const auto list = swipeCapableViewModel(viewModel);
-    if (!list) return buttons;
-    for (auto& info : list->swipeActionViewModel()->actionInfos(record, edge)) {
+    for (auto& info : infos) {
         if (info.urlsAndLabels.empty() && info.actionType != ActionType::vwcActions) continue;
         auto onSelect = [state, edge, record, type = info.actionType] {
             state.actionDialogPresented.set(edge == HorizontalEdge::trailing);
@@ -261,7 +265,7 @@ std::vector<d::Element> QuorvaneList::swipeActions(const RecordRepresentation& r
             state.recordSwiped.set(record);
             state.actionTypeSwiped.set(type);
         };
-        buttons.push_back(QuorvaneSwipeAction(info.actionType, list->navigation(), std::move(info.urlsAndLabels),
+        buttons.push_back(QuorvaneSwipeAction(info.actionType, swipe.navigation(), std::move(info.urlsAndLabels),
                                               std::move(onSelect))
                               .body()
                               .id(std::string(rawValue(info.actionType))));

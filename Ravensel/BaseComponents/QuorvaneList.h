@@ -16,6 +16,7 @@
 #include "Platform/Declarative/Component.h"
 #include "Platform/Declarative/InputValues.h"
 #include "Platform/Declarative/State.h"
+#include "Ravensel/BaseComponents/ActionInfo.h"
 #include "Ravensel/BaseComponents/ViewModels/ListViewModelRepresentation.h"
 #include "Ravensel/Export.h"
 #include "Ravensel/Utilities/ActionType.h"
@@ -78,11 +79,14 @@ private:
     // gives for it.
     platform::declarative::Element recordList(std::shared_ptr<const RecordRows> recordData, std::int64_t listSize,
                                               const ViewState& state) const;
+    // `swipe`: swipeCapableViewModel(viewModel), found once for every row of a body.
     platform::declarative::Element recordRow(const RecordRepresentation& record, bool isFirst, bool isLast,
-                                             const ViewState& state) const;
-    std::vector<platform::declarative::Element> swipeActions(const RecordRepresentation& record,
-                                                             platform::declarative::HorizontalEdge edge,
-                                                             const ViewState& state) const;
+                                             const ViewState& state,
+                                             const std::shared_ptr<QuorvaneListViewModel>& swipe) const;
+    // The buttons of one edge of `record`, one per info.
+    static std::vector<platform::declarative::Element> swipeButtons(
+        const RecordRepresentation& record, platform::declarative::HorizontalEdge edge, std::vector<ActionInfo> infos,
+        const ViewState& state, const QuorvaneListViewModel& swipe);
     // The choice dialog's buttons and the quick-action sheet's content, made when they are shown.
     static std::vector<platform::declarative::Element> confirmationDialogFor(
         const std::shared_ptr<ListViewModelRepresentation>& viewModel, const ViewState& state);

@@ -9,10 +9,7 @@ namespace ravensel {
 
 using platform::declarative::Element;
 
-namespace {
-
-// One node and its copies: the same id (drawn when a node is made) and the same contents.
-bool sameNode(const kestrimo::UVMView& a, const kestrimo::UVMView& b) {
+bool UVMMap::sameNode(const kestrimo::UVMView& a, const kestrimo::UVMView& b) {
     if (!(a.id == b.id) || a.definition != b.definition || a.name != b.name || a.properties != b.properties ||
         a.regions.components.has_value() != b.regions.components.has_value()) {
         return false;
@@ -27,25 +24,26 @@ bool sameNode(const kestrimo::UVMView& a, const kestrimo::UVMView& b) {
     return true;
 }
 
-}  // namespace
-
 bool UVMMap::hasSameInputs(const platform::declarative::Component& previous) const {
     const auto& other = static_cast<const UVMMap&>(previous);
     return sameNode(model, other.model) && componentContext == other.componentContext;
 }
 
-Element UVMMap::body(platform::declarative::BuildContext&) const {
-    const auto& api = componentContext.platformAPI;
-    if (!api) return Element();
+std::shared_ptr<ViewProviderService> UVMMap::registry(const ComponentContext& context) {
+    const auto& api = context.platformAPI;
+    if (!api) return nullptr;
     if (const auto& services = api->serviceProvider()) {
-        // Every row asks: the identifier is made once.
+        // Every row of a list asks: the identifier is made once.
         static const tessaline::ServiceIdentifier identifier = ViewProviderService::serviceIdentifier();
-        if (auto registry = services->service<ViewProviderService>(identifier)) {
-            return registry->getView(model, componentContext);
-        }
+        if (auto found = services->service<ViewProviderService>(identifier)) return found;
     }
     if (api->logger()) api->logger()->log("No view available ", tessaline::LogLevel::error);
-    return Element();
+    return nullptr;
+}
+
+Element UVMMap::body(platform::declarative::BuildContext&) const {
+    const auto found = registry(componentContext);
+    return found ? found->getView(model, componentContext) : Element();
 }
 
 }  // namespace ravensel

@@ -19,7 +19,11 @@
 #include "Ravensel/Export.h"
 #include "Ravensel/Mapper/ComponentContext.h"
 
+#include <memory>
+
 namespace ravensel {
+
+class ViewProviderService;
 
 class RAVENSEL_EXPORT UVMMap : public platform::declarative::Component {
 public:
@@ -28,6 +32,12 @@ public:
 
     platform::declarative::Element body(platform::declarative::BuildContext& ctx) const override;
     bool hasSameInputs(const platform::declarative::Component& previous) const override;
+
+    // The registry the body asks: none without a platform API in `context`, and none, with the error line
+    // above, when the registry is missing or of another class.
+    static std::shared_ptr<ViewProviderService> registry(const ComponentContext& context);
+    // One node and its copies: the same id (drawn when a node is made) and the same contents.
+    static bool sameNode(const kestrimo::UVMView& a, const kestrimo::UVMView& b);
 
     const kestrimo::UVMView model;
     const ComponentContext componentContext;

@@ -3,7 +3,7 @@
 #include "Platform/Declarative/BuildContext.h"
 #include "Platform/Declarative/Builders.h"
 #include "Ravensel/BaseComponents/QuorvaneList.h"
-#include "Ravensel/Mapper/UVMMap.h"
+#include "Ravensel/Mapper/RowTemplate.h"
 #include "Ravensel/RVLComponents/RVLViewMoreButton.h"
 #include "Ravensel/Utilities/NodeProperties.h"
 
@@ -20,7 +20,7 @@ bool fullscreenProperty(const ComponentContext& context) {
 
 // What the row builder reads besides the record: the row template and the row context without a record.
 struct RowTemplateInput {
-    std::shared_ptr<const UVMMap> row;
+    std::shared_ptr<const RowTemplate> row;
 
     bool operator==(const RowTemplateInput& other) const {
         return row == other.row || row->hasSameInputs(*other.row);
@@ -34,7 +34,12 @@ RVLList::RVLList(kestrimo::UVMView model, ComponentContext context,
     : model(std::move(model)),
       context(std::move(context)),
       viewModel(std::move(viewModel)),
-      rowTemplate_(getRowView() ? std::make_shared<const UVMMap>(*getRowView(), setupAPI(std::nullopt)) : nullptr) {}
+      rowTemplate_(getRowView() ? std::make_shared<const RowTemplate>(*getRowView(), setupAPI(std::nullopt)) : nullptr),
+      size_(integerProperty(this->model.properties, "size").value_or(QuorvaneList::Constants::DEFAULT_LIST_SIZE)),
+      title_(textProperty(this->model.properties, "title")),
+      fieldMap_(textMapProperty(this->model.properties, "fieldMap")),
+      fullscreen_(fullscreenProperty(this->context)),
+      displayIcon_(shouldDisplayIcon()) {}
 
 const kestrimo::UVMView* RVLList::getRowView() const {
     const auto& region = model.regions.components;
@@ -56,18 +61,13 @@ ComponentContext RVLList::setupAPI(const std::optional<RecordRepresentation>& ro
 d::Element RVLList::body(d::BuildContext& ctx) const {
     ctx.observe(viewModel);
     if (!rowTemplate_) return d::Element();
-    const auto size = integerProperty(model.properties, "size").value_or(QuorvaneList::Constants::DEFAULT_LIST_SIZE);
-    // Each row is the template with the row context of its record (setupAPI).
     auto rowBuilder = [rowTemplate = rowTemplate_](const RecordRepresentation& record) {
-        ComponentContext rowContext = rowTemplate->componentContext;
-        rowContext.record = record;
-        return d::component<UVMMap>(rowTemplate->model, std::move(rowContext));
+        return rowTemplate->row(record);
     };
-    auto list = d::component<QuorvaneList>(viewModel, size, textProperty(model.properties, "title"),
-                                           textMapProperty(model.properties, "fieldMap"), fullscreenProperty(context),
-                                           shouldDisplayIcon(), std::nullopt, std::move(rowBuilder),
+    auto list = d::component<QuorvaneList>(viewModel, size_, title_, fieldMap_, fullscreen_, displayIcon_,
+                                           std::nullopt, std::move(rowBuilder),
                                            d::AnyValue(RowTemplateInput{rowTemplate_}));
-    if (size >= static_cast<std::int64_t>(viewModel->sharedRecords()->size())) return list;
+    if (size_ >= static_cast<std::int64_t>(viewModel->sharedRecords()->size())) return list;
     return d::group(std::move(list),
                     d::component<RVLViewMoreButton>(context, model).padding(ui::Edges::leading, 16));
 }

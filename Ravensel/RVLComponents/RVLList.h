@@ -3,7 +3,8 @@
 // its own (the record, the list's view model, empty properties, an initial load), and the view-more footer
 // when the view model holds more records than the node's "size" (5 without one). It reads "size", "title"
 // and "fieldMap" of the node, "fullscreen" of the context's properties, and "displayIcon" of the row
-// template. Without a row template it shows nothing.
+// template, once, when the value is made; the row template's view provider is resolved then too
+// (RowTemplate), so a row is the provider's view of the template. Without a row template it shows nothing.
 //
 // Thread safety: a value; built on the main thread.
 #pragma once
@@ -14,12 +15,15 @@
 #include "Ravensel/Export.h"
 #include "Ravensel/Mapper/ComponentContext.h"
 
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace ravensel {
 
-class UVMMap;
+class RowTemplate;
 
 class RAVENSEL_EXPORT RVLList final : public platform::declarative::Component {
 public:
@@ -41,7 +45,13 @@ public:
 private:
     // The row template with the row context without a record (setupAPI), made once for this value: its
     // bodies hand the same template to the list, whose rows then compare it by identity.
-    const std::shared_ptr<const UVMMap> rowTemplate_;
+    const std::shared_ptr<const RowTemplate> rowTemplate_;
+    // The node's display properties, read once (see above).
+    const std::int64_t size_;
+    const std::optional<std::string> title_;
+    const std::optional<std::map<std::string, std::string>> fieldMap_;
+    const bool fullscreen_;
+    const bool displayIcon_;
 };
 
 }  // namespace ravensel

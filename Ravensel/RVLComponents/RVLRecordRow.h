@@ -5,6 +5,9 @@
 // render). Without a record in the context it draws nothing and reports no height; every other missing
 // piece (record id, platform API, navigation, view model) makes its step a silent no-op.
 //
+// Two values have the same inputs when their nodes are the same node and their contexts are equal (the
+// record's values included): a list that makes a row again for the same record keeps what it built.
+//
 // Thread safety: a value; its body and tap run on the main thread.
 #pragma once
 
@@ -21,6 +24,7 @@ public:
         : model(std::move(model)), context(std::move(context)) {}
 
     platform::declarative::Element body(platform::declarative::BuildContext& ctx) const override;
+    bool hasSameInputs(const platform::declarative::Component& previous) const override;
 
     // The tap: goes to the record's page; nothing for a placeholder record or without navigation.
     void navigateToDestination() const;

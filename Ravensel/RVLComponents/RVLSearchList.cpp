@@ -3,7 +3,7 @@
 #include "Platform/Declarative/BuildContext.h"
 #include "Platform/Declarative/Builders.h"
 #include "Ravensel/BaseComponents/QuorvaneSearchList.h"
-#include "Ravensel/Mapper/UVMMap.h"
+#include "Ravensel/Mapper/RowTemplate.h"
 #include "Ravensel/Utilities/NodeProperties.h"
 
 namespace ravensel {
@@ -11,13 +11,11 @@ namespace ravensel {
 namespace d = platform::declarative;
 
 d::Element RVLSearchList::body(d::BuildContext&) const {
-    const auto rowView = std::make_shared<const kestrimo::UVMView>(getRowView());
-    const bool displayIcon = booleanProperty(rowView->properties, "displayIcon").value_or(true);
+    auto rowTemplate = std::make_shared<const RowTemplate>(getRowView(), rowContext());
+    const bool displayIcon = booleanProperty(rowTemplate->model.properties, "displayIcon").value_or(true);
     return d::component<QuorvaneSearchList>(
         viewModel, integerProperty(model.properties, "size"), textProperty(model.properties, "title"), displayIcon,
-        [self = std::make_shared<const RVLSearchList>(*this), rowView](const RecordRepresentation& record) {
-            return d::component<UVMMap>(*rowView, self->setupAPI(record));
-        });
+        [rowTemplate = std::move(rowTemplate)](const RecordRepresentation& record) { return rowTemplate->row(record); });
 }
 
 kestrimo::UVMView RVLSearchList::getRowView() const {
@@ -26,9 +24,15 @@ kestrimo::UVMView RVLSearchList::getRowView() const {
     return kestrimo::UVMView("rvl/searchRow", "", {}, kestrimo::UVMRegions(std::nullopt));
 }
 
-ComponentContext RVLSearchList::setupAPI(const RecordRepresentation& rowData) const {
-    return ComponentContext(rowData, context.dataProvider, context.platformAPI, viewModel, context.bundleId,
+ComponentContext RVLSearchList::rowContext() const {
+    return ComponentContext(std::nullopt, context.dataProvider, context.platformAPI, viewModel, context.bundleId,
                             kestrimo::FreeJSONObject{}, std::nullopt, context.transactionId());
+}
+
+ComponentContext RVLSearchList::setupAPI(const RecordRepresentation& rowData) const {
+    ComponentContext row = rowContext();
+    row.record = rowData;
+    return row;
 }
 
 }  // namespace ravensel

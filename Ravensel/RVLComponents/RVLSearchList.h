@@ -1,8 +1,9 @@
 // A search page built from a layout node and a search view model its creator owns: a QuorvaneSearchList
 // whose rows render the node's row template (its first child, else a default "rvl/searchRow" node) once
-// per record, each with a context that carries the record and this view model. Node properties: "size"
-// (an integer; else 20) and "title" (a text; else the recent-results text); the row template's
-// "displayIcon" (a boolean; else true).
+// per record, each with a context that carries the record and this view model; the template's view
+// provider is resolved once a body (RowTemplate). Node properties: "size" (an integer; else 20) and
+// "title" (a text; else the recent-results text); the row template's "displayIcon" (a boolean; else
+// true).
 //
 // Thread safety: a value; its body runs on the main thread, where the view model lives.
 #pragma once
@@ -34,6 +35,10 @@ public:
     const kestrimo::UVMView model;
     const ComponentContext context;
     const std::shared_ptr<SearchListViewModelRepresentation> viewModel;
+
+private:
+    // setupAPI's context without a record.
+    ComponentContext rowContext() const;
 };
 
 }  // namespace ravensel

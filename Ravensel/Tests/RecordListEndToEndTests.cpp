@@ -78,8 +78,9 @@ class RecordListEndToEndTest : public ::testing::Test {
 protected:
     RecordListEndToEndTest() {
         server.start();
-        store = dastrel::SQLiteStore::open(
-            {root.path(), dastrel::SQLiteStore::EncryptionOption::key([] { return platform::foundation::Data(32, '\x5A'); })});
+        store = dastrel::SQLiteStore::open({root.path(), dastrel::SQLiteStore::EncryptionOption::key([](auto) {
+                                                return platform::foundation::Data(32, '\x5A');
+                                            })});
         std::vector<std::pair<std::string, std::string>> rows = {
             {Worker::objectInfoKey("Account"),
              R"({"apiName":"Account","label":"Account","labelPlural":"Accounts","themeInfo":{"color":"7F8DE1","iconUrl":""}})"}};
@@ -132,19 +133,19 @@ TEST_F(RecordListEndToEndTest, RecordListEndToEndShowsOpensCallsPicksAQuickActio
         QuorvaneList > VStack(leading, 0)
           QuorvaneText > Text "Accounts" 16 #181818
           List [list]
-            UVMMap > RVLRecordRow > QuorvaneRecordRow > Button [row] "Acme 555 0100"
+            RVLRecordRow > QuorvaneRecordRow > Button [row] "Acme 555 0100"
               HStack(center, 16) bg #FFFFFF
                 VStack(leading, 0) 14
                   Text [record_title] "Acme" #181818 14 semibold
                   Text [record_text] "555 0100" #747474
                 Spacer
-            UVMMap > RVLRecordRow > QuorvaneRecordRow > Button [row] "Blue Yonder 555 0101"
+            RVLRecordRow > QuorvaneRecordRow > Button [row] "Blue Yonder 555 0101"
               HStack(center, 16) bg #FFFFFF
                 VStack(leading, 0) 14
                   Text [record_title] "Blue Yonder" #181818 14 semibold
                   Text [record_text] "555 0101" #747474
                 Spacer
-            UVMMap > RVLRecordRow > QuorvaneRecordRow > Button [row] "Cobalt & Sons 555 0102"
+            RVLRecordRow > QuorvaneRecordRow > Button [row] "Cobalt & Sons 555 0102"
               HStack(center, 16) bg #FFFFFF
                 VStack(leading, 0) 14
                   Text [record_title] "Cobalt & Sons" #181818 14 semibold
@@ -191,31 +192,31 @@ TEST_F(RecordListEndToEndTest, RecordListEndToEndShowsOpensCallsPicksAQuickActio
       UVMMap > RVLSingleContainer > UVMMap bg #F3F2F2 > ListNode > RVLList > QuorvaneList > VStack(leading, 0)
         QuorvaneText > Text "Accounts" 16 #181818
         List [list_viewmore]
-          UVMMap > RVLRecordRow > QuorvaneRecordRow > Button [row] "Acme 555 0100"
+          RVLRecordRow > QuorvaneRecordRow > Button [row] "Acme 555 0100"
             HStack(center, 16) bg #FFFFFF
               VStack(leading, 0) 14
                 Text [record_title] "Acme" #181818 14 semibold
                 Text [record_text] "555 0100" #747474
               Spacer
-          UVMMap > RVLRecordRow > QuorvaneRecordRow > Button [row] "Blue Yonder 555 0101"
+          RVLRecordRow > QuorvaneRecordRow > Button [row] "Blue Yonder 555 0101"
             HStack(center, 16) bg #FFFFFF
               VStack(leading, 0) 14
                 Text [record_title] "Blue Yonder" #181818 14 semibold
                 Text [record_text] "555 0101" #747474
               Spacer
-          UVMMap > RVLRecordRow > QuorvaneRecordRow > Button [row] "Cobalt & Sons 555 0102"
+          RVLRecordRow > QuorvaneRecordRow > Button [row] "Cobalt & Sons 555 0102"
             HStack(center, 16) bg #FFFFFF
               VStack(leading, 0) 14
                 Text [record_title] "Cobalt & Sons" #181818 14 semibold
                 Text [record_text] "555 0102" #747474
               Spacer
-          UVMMap > RVLRecordRow > QuorvaneRecordRow > Button [row] "Dune 555 0103"
+          RVLRecordRow > QuorvaneRecordRow > Button [row] "Dune 555 0103"
             HStack(center, 16) bg #FFFFFF
               VStack(leading, 0) 14
                 Text [record_title] "Dune" #181818 14 semibold
                 Text [record_text] "555 0103" #747474
               Spacer
-          UVMMap > RVLRecordRow > QuorvaneRecordRow > Button [row] "Ember 555 0104"
+          RVLRecordRow > QuorvaneRecordRow > Button [row] "Ember 555 0104"
             HStack(center, 16) bg #FFFFFF
               VStack(leading, 0) 14
                 Text [record_title] "Ember" #181818 14 semibold

@@ -147,9 +147,10 @@ TEST_F(RecordListViewTest, RowsGetTheirOwnContextAndNoNodeWithoutATemplate) {
     EXPECT_EQ(shortDump(), "") << "a list without a row template takes no space";
 }
 
-// Records published again: rows of records with the same values are kept as built (the row provider is not
-// asked again), a record with a changed value gets a new row with its new swipe buttons, and a row whose
-// place changed (the last one, when a record is appended) is made again with its new separator.
+// Records published again: a lazy list keeps the rows of records with the same values as built (the row
+// provider is not asked again), a record with a changed value gets a new row with its new swipe buttons,
+// and a row whose place changed (the last one, when a record is appended) is made again with its new
+// separator. A list that builds every row (no viewport) makes every row again.
 TEST_F(RecordListViewTest, APublishRebuildsOnlyTheRowsWhoseRecordOrPlaceChanged) {
     using Records = std::vector<RecordRepresentation>;
     const auto withField = [](const RecordRepresentation& old, const std::string& field, const std::string& value) {
@@ -161,7 +162,7 @@ TEST_F(RecordListViewTest, APublishRebuildsOnlyTheRowsWhoseRecordOrPlaceChanged)
     struct Case {
         const char* what;
         std::function<void(Records&)> edit;
-        std::vector<std::string> rebuilt;  // record ids whose rows were made again
+        std::vector<std::string> rebuilt;  // record ids whose rows a lazy list made again
     };
     const Case cases[] = {
         {"the same records", [](Records&) {}, {}},
@@ -179,7 +180,7 @@ TEST_F(RecordListViewTest, APublishRebuildsOnlyTheRowsWhoseRecordOrPlaceChanged)
                                                     {{"Name", kestrimo::FreeJSONValue("Five")},
                                                      {"Phone", kestrimo::FreeJSONValue("555 0105")}},
                                                     first.fieldmap()));
-         }, {"0015"}},
+         }, {"0014", "0015"}},
     };
     d::Environment phone;
     phone.viewport = platform::ui::Size{390, 844};
@@ -208,9 +209,10 @@ TEST_F(RecordListViewTest, APublishRebuildsOnlyTheRowsWhoseRecordOrPlaceChanged)
         viewModel->setRecords(records);
         ui.settle();
 
-        std::vector<std::string> rebuilt;
+        std::vector<std::string> rebuilt, every;
         for (const auto& row : platform->rows->contexts) rebuilt.push_back(row.record->recordId());
-        EXPECT_EQ(rebuilt, c.rebuilt);
+        for (const auto& record : records) every.push_back(record.recordId());
+        EXPECT_EQ(rebuilt, environment.viewport.height > 0 ? c.rebuilt : every);
         std::vector<std::string> names;
         for (const auto& record : records) names.push_back(*record.fields().at("Name").stringValue());
         EXPECT_EQ(rowTexts(), names);

@@ -4,6 +4,7 @@
 #include "Ravensel/Mapper/UVMMap.h"
 #include "Ravensel/Providers/ViewProviders/ViewProviderService.h"
 #include "Ravensel/RVLComponents/RVLSearchList.h"
+#include "Ravensel/RVLComponents/RVLSearchRow.h"
 #include "Ravensel/Tests/RenderFixture.h"
 #include "Ravensel/Utilities/StencilUtilities.h"
 
@@ -211,7 +212,7 @@ TEST_F(SearchTest, RowsAreCappedBySizeAndRoundedAtTheEnds) {
     }
 
     const auto cornersOf = [&](std::size_t index) {
-        const auto row = driver->findComponents<UVMMap>().at(index);  // the row the list made
+        const auto row = driver->findComponents<RVLSearchRow>().at(index);  // the row the list made
         std::vector<ui::RectCorners> corners;
         for (const auto* clip : row.element().modifiersOf<dcl::ClipShape>()) {
             corners.push_back(clip->shape.spec<dcl::ShapeSpec>().corners);

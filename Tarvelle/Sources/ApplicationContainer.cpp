@@ -30,6 +30,7 @@
 #include "Platform/Foundation/Base64.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/Security/SecurityError.h"
 #include "Quintarel/Classes/Plugin/QuintarelPlugin.h"
 #include "Quintarel/Classes/Presentation/Download/QuintarelPrimer.h"
 #include "Ravensel/Providers/ViewProviders/ViewProviderService.h"
@@ -68,28 +69,22 @@ using tessaline::ServiceIdentifier;
 constexpr int kSessionKeyScope = 2;
 constexpr std::size_t kSaltBytes = 16;
 
-platform::foundation::Data keyFromLabel(const std::string& label) {
-    const auto text = bastrove::Z1CryptoUtils::keyFromLabel(label);
+// The provider's error for material that is not a key: a damaged key store's.
+gallowin::GallowinManagerErrors notAKey() {
+    return gallowin::GallowinManagerErrors(gallowin::GallowinManagerErrors::Code::FailedToGetEncryptionKey,
+                                           platform::foundation::makeError(platform::security::SecurityError(
+                                               platform::security::SecurityError::Code::invalidKeySize)));
+}
+
+platform::foundation::Data keyFromLabel(const std::string& label, platform::security::KeyCreation creation) {
+    const auto text = bastrove::Z1CryptoUtils::keyFromLabel(label, creation);
     if (text.isFailure()) {
         throw gallowin::GallowinManagerErrors(gallowin::GallowinManagerErrors::Code::FailedToGetEncryptionKey,
                                               text.error());
     }
     const auto bytes = platform::foundation::base64Decoded(text.value());
-    if (!bytes) throw gallowin::GallowinManagerErrors();
+    if (!bytes) throw notAKey();
     return *bytes;
-}
-
-// `provider`, noting in `failed` that it could not give its key material.
-ApplicationContainer::KeyProvider noting(std::shared_ptr<std::atomic<bool>> failed,
-                                         ApplicationContainer::KeyProvider provider) {
-    return [failed = std::move(failed), provider = std::move(provider)] {
-        try {
-            return provider();
-        } catch (...) {
-            failed->store(true);
-            throw;
-        }
-    };
 }
 
 std::shared_ptr<venhallow::FeatureFlagManager> configuredFeatureFlagManager(std::shared_ptr<tessaline::Cache> cache) {
@@ -138,11 +133,13 @@ std::shared_ptr<ConfigurableApplication> ApplicationContainer::wendrithApp() con
 
 std::optional<bastrove::Z1User> ApplicationContainer::currentUser() const { return currentUser_; }
 
-std::string ApplicationContainer::storeKey() { return keyFromLabel("Gallowin"); }
+std::string ApplicationContainer::storeKey(platform::security::KeyCreation creation) {
+    return keyFromLabel("Gallowin", creation);
+}
 
-std::string ApplicationContainer::storeSalt() {
-    auto salt = keyFromLabel("VSDKSalt");
-    if (salt.size() < kSaltBytes) throw gallowin::GallowinManagerErrors();
+std::string ApplicationContainer::storeSalt(platform::security::KeyCreation creation) {
+    auto salt = keyFromLabel("VSDKSalt", creation);
+    if (salt.size() < kSaltBytes) throw notAKey();
     return salt.substr(0, kSaltBytes);
 }
 
@@ -198,15 +195,16 @@ void ApplicationContainer::configureableApplication(std::function<void(StartupRe
 
     const auto directory = bastrove::PathUtils().vsdkDatabaseDirectoryForCurrentUser().value_or("");
     const auto managerAPI = factory->generate("GallowinManager", application->getServiceProvider());
-    const auto keysFailed = std::make_shared<std::atomic<bool>>(false);
-    startup->serviceManager =
-        parts_.makeServiceManager(directory, noting(keysFailed, &ApplicationContainer::storeKey),
-                                  noting(keysFailed, &ApplicationContainer::storeSalt), managerAPI);
-    if (!startup->serviceManager) {
-        // Without its keys the store can never open: the failure says so (no restart would help).
+    auto made = parts_.makeServiceManager(directory, &ApplicationContainer::storeKey, &ApplicationContainer::storeSalt,
+                                          managerAPI);
+    if (made.isFailure() || !made.value()) {
+        // A store that cannot have its keys fails as what it is: keys missing or damaged (no restart
+        // helps), or a key store that cannot be used for now (its reason says why).
+        const auto keys = made.isFailure() ? StoreKeysError::about(made.error()) : std::nullopt;
         return fail("Failed to create VSDK Service Manager. This should not happen.",
-                    *keysFailed ? platform::foundation::makeError(StoreKeysError()) : nullptr);
+                    keys ? platform::foundation::makeError(*keys) : nullptr);
     }
+    startup->serviceManager = std::move(made).value();
     application->addServices({{ServiceIdentifier("GallowinManager", 1), startup->serviceManager}});
     continueStartup(startup);
 }
@@ -375,8 +373,11 @@ ApplicationContainer::Parts ApplicationContainer::Parts::standard() {
         return std::make_shared<ShellApplication>(std::move(factory), std::move(api), std::move(hostDelegate));
     };
     parts.makeServiceManager = [](std::filesystem::path directory, KeyProvider key, KeyProvider salt,
-                                  std::shared_ptr<tessaline::PlatformAPI> api) -> std::shared_ptr<gallowin::GallowinManaging> {
-        return gallowin::GallowinManager::make(std::move(directory), std::move(key), std::move(salt), std::move(api));
+                                  std::shared_ptr<tessaline::PlatformAPI> api) -> MadeServiceManager {
+        auto made = gallowin::GallowinManager::makeOrError(std::move(directory), std::move(key), std::move(salt),
+                                                           std::move(api));
+        if (made.isFailure()) return MadeServiceManager::failure(made.error());
+        return MadeServiceManager::success(std::move(made).value());
     };
     parts.boot = [](gallowin::GallowinManaging& manager, std::function<void(ErrorPtr)> completion) {
         const auto bootstrapper = manager.bootstrapper();

@@ -5,9 +5,9 @@
 //
 // Start-ups are serialised: a newer start-up supersedes a running one, whose boot completion (and so its
 // wiring and its caller's completion) is dropped. A service manager without a bootstrapper fails the
-// start-up with a logged text error; one that cannot be made because the key store could not give the
-// record store its key or salt fails it with a StoreKeysError. A runtime plugin that cannot be made is
-// logged as an error; the wiring goes on without it.
+// start-up with a logged text error; one that cannot be made because the record store cannot have its keys
+// (missing or damaged keys, or a key store that cannot be read or written) fails it with a StoreKeysError
+// of that kind. A runtime plugin that cannot be made is logged as an error; the wiring goes on without it.
 //
 // The reset's steps that touch the application run on the main queue (at once when called there); its
 // completion runs on the main queue after them. The primer's in-memory clearing is not waited for.
@@ -20,6 +20,7 @@
 
 #include "Bastrove/User/Z1User.h"
 #include "Platform/Foundation/Result.h"
+#include "Platform/Security/KeyCreation.h"
 #include "Tarvelle/Export.h"
 #include "Tarvelle/Sources/Protocols/ApplicationResetting.h"
 #include "Tessaline/PluginType.h"
@@ -63,7 +64,9 @@ public:
     static constexpr double kCacheTimeout = 604800;
 
     using StartupResult = platform::foundation::Result<std::shared_ptr<ConfigurableApplication>>;
-    using KeyProvider = std::function<std::string()>;
+    // The record store's key or salt, made when there is none only as its argument allows.
+    using KeyProvider = std::function<std::string(platform::security::KeyCreation)>;
+    using MadeServiceManager = platform::foundation::Result<std::shared_ptr<gallowin::GallowinManaging>>;
 
     // The pieces a start-up makes of other deliverables.
     struct Parts {
@@ -72,9 +75,10 @@ public:
                                                                wendrith::ApplicationAPI,
                                                                std::shared_ptr<wendrith::AppHostDelegate>)>
             makeApplication;
-        // The runtime service manager, or null when it cannot be made.
-        std::function<std::shared_ptr<gallowin::GallowinManaging>(std::filesystem::path, KeyProvider, KeyProvider,
-                                                                  std::shared_ptr<tessaline::PlatformAPI>)>
+        // The runtime service manager over the record store in the folder, keyed by the providers, or why it
+        // cannot be made (what GallowinManager::makeOrError answers).
+        std::function<MadeServiceManager(std::filesystem::path, KeyProvider, KeyProvider,
+                                         std::shared_ptr<tessaline::PlatformAPI>)>
             makeServiceManager;
         // Boots the manager's runtime from the cache if available; the completion gets the boot's error or
         // null. Returns false, calling nothing, when the manager has no bootstrapper.
@@ -112,11 +116,11 @@ public:
     // Logs the rebuild and posts the user-did-switch notification.
     void reloadApplication() override;
 
-    // The key and salt of the record store, read from the key store's labels "Gallowin" and "VSDKSalt".
-    // Both throw gallowin::GallowinManagerErrors when the label has no key (with the key store's reason)
-    // or it is not Base64; the salt also when it has fewer than 16 bytes.
-    static std::string storeKey();
-    static std::string storeSalt();
+    // The key and salt of the record store, read from the key store's labels "Gallowin" and "VSDKSalt", and
+    // made when there is none only as `creation` allows. Both throw gallowin::GallowinManagerErrors with the
+    // key store's SecurityError as its cause when the label has no key or it is not one.
+    static std::string storeKey(platform::security::KeyCreation creation);
+    static std::string storeSalt(platform::security::KeyCreation creation);
 
     std::shared_ptr<ConfigurableApplication> wendrithApp() const;
     std::optional<bastrove::Z1User> currentUser() const;

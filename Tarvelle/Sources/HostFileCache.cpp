@@ -2,7 +2,6 @@
 
 #include "Bastrove/Encryption/PlatformEncryption.h"
 
-#include <span>
 #include <string_view>
 #include <utility>
 
@@ -13,10 +12,8 @@ std::shared_ptr<outside::tessalineimplementation::FileCacheProvider> makeHostFil
     const auto encryption = std::make_shared<bastrove::PlatformEncryption>();
     return std::make_shared<FileCacheProvider>(
         std::move(folder),
-        FileCacheProvider::Cryptor{
-            [encryption](std::span<const std::string_view> pieces) { return encryption->encrypt(pieces); },
-            [encryption](std::string_view bytes) { return encryption->decrypt(bytes); },
-            [encryption] { return encryption->sealing(); }});
+        FileCacheProvider::Cryptor{[encryption] { return encryption->sealer(); },
+                                   [encryption](std::string_view bytes) { return encryption->decrypt(bytes); }});
 }
 
 }  // namespace tarvelle

@@ -101,17 +101,18 @@ void SceneDelegate::setupRootViewController() {
         }
         const auto description = result.error() ? result.error()->description() : std::string("nil");
         AppLogger::log("Unable to bootstrap configurable app: " + description, LogType::fault, kLogType);
-        const bool keysMissing = dynamic_cast<const StoreKeysError*>(result.error().get()) != nullptr;
-        onMain([weakSelf, description, keysMissing] {
+        const auto* keys = dynamic_cast<const StoreKeysError*>(result.error().get());
+        const auto keysFailure = keys ? std::optional(keys->kind()) : std::nullopt;
+        onMain([weakSelf, description, keysFailure] {
             if (const auto self = weakSelf.lock()) {
                 self->startupRunning_ = false;
-                self->showFailure(description, keysMissing);
+                self->showFailure(description, keysFailure);
             }
         });
     });
 }
 
-void SceneDelegate::showFailure(const std::string& description, bool keysMissing) {
+void SceneDelegate::showFailure(const std::string& description, std::optional<StoreKeysError::Kind> keysFailure) {
     if (!window) return;
     if (const auto root = window->rootViewController()) {
         auto alert = platform::ui::make<platform::ui::AlertController>(localized("error"), localized("unable-to-bootstrap"),
@@ -121,9 +122,16 @@ void SceneDelegate::showFailure(const std::string& description, bool keysMissing
         root->present(alert, true);
         return;
     }
-    // A start without its keys fails again at every restart: its screen says what is wrong instead.
-    const auto message = keysMissing ? localized("unable-to-bootstrap-keys-missing")
-                                     : localizedWithFormat("unable-to-bootstrap-restart", {description});
+    // A start without its keys fails again at every restart: its screen says what is wrong, and the way out,
+    // instead. A key store that cannot be used for now says why, and that a start once it is mended works.
+    std::string message;
+    if (keysFailure == StoreKeysError::Kind::missingOrDamaged) {
+        message = localized("unable-to-bootstrap-keys-missing");
+    } else if (keysFailure == StoreKeysError::Kind::unavailable) {
+        message = localizedWithFormat("unable-to-bootstrap-keys-unavailable", {description});
+    } else {
+        message = localizedWithFormat("unable-to-bootstrap-restart", {description});
+    }
     window->setRootViewController(platform::ui::make<platform::declarative::HostingController>(
         platform::declarative::component<ErrorView>(localized("error"), message, std::nullopt, nullptr)));
     window->makeKeyAndVisible();

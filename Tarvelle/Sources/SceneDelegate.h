@@ -1,7 +1,9 @@
 // The window scene's delegate: creates the window, signs the user in (once per delegate), runs the
 // composition root and installs the application's root view controller, or shows why it could not:
 // the error screen on a first launch (which asks for a restart, unless the start failed for want of the
-// keys that protect the data), an alert over the existing screens later. Every user change, and
+// keys that protect the data: then it says that they are missing or damaged and the way out, or that the
+// key store cannot be used, why, and that a start once that is mended works), an alert over the existing
+// screens later. Every user change, and
 // every post of the user-did-switch notification, dismisses what is presented and starts over; a change
 // that leaves nobody signed in (a logout) shows the SDK's login instead, whose sign-in starts over.
 //
@@ -13,9 +15,11 @@
 
 #include "Platform/UI/SceneDelegate.h"
 #include "Tarvelle/Export.h"
+#include "Tarvelle/Sources/StoreKeysError.h"
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace platform::ui {
 class Window;
@@ -50,9 +54,9 @@ public:
     std::function<void()> userChangeNotificationHandler;
 
 private:
-    // The error screen, or an alert over the screens there are; `keysMissing`: the start failed for want of
-    // the keys that protect the data, which no restart brings back.
-    void showFailure(const std::string& description, bool keysMissing);
+    // The error screen, or an alert over the screens there are; `keysFailure`: the start failed for want of
+    // the keys that protect the data, of that kind (see StoreKeysError).
+    void showFailure(const std::string& description, std::optional<StoreKeysError::Kind> keysFailure);
 
     ApplicationContainer& container_;
     bool startupRunning_ = false;

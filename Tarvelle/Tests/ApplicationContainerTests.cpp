@@ -10,7 +10,10 @@
 #include "Platform/Dispatch/MainQueue.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/Foundation/FileReplacement.h"
+#include "Platform/Foundation/Tests/FileCallsDoubles.h"
 #include "Platform/Security/KeyStore.h"
+#include "Platform/Security/PrivateFile.h"
 #include "Tarvelle/Sources/AppLogger.h"
 #include "Tarvelle/Sources/ApplicationContainer.h"
 #include "Tarvelle/Sources/ApplicationContainerError.h"
@@ -28,6 +31,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <map>
 #include <thread>
 
 namespace tarvelle {
@@ -69,12 +74,16 @@ protected:
             apps.push_back(std::make_shared<testing::HostTestApplication>(factory));
             return apps.back();
         };
-        parts.makeServiceManager = [this](auto, auto, auto, std::shared_ptr<tessaline::PlatformAPI> api)
-            -> std::shared_ptr<gallowin::GallowinManaging> {
-            if (!makesManager) return nullptr;
+        parts.makeServiceManager =
+            [this](auto, auto, auto,
+                   std::shared_ptr<tessaline::PlatformAPI> api) -> ApplicationContainer::MadeServiceManager {
+            if (!makesManager) {
+                return ApplicationContainer::MadeServiceManager::failure(
+                    platform::foundation::makeError(platform::foundation::GenericError("no manager")));
+            }
             auto manager = std::make_shared<IdleServiceManager>();
             manager->api = std::move(api);
-            return manager;
+            return ApplicationContainer::MadeServiceManager::success(manager);
         };
         parts.boot = [this](gallowin::GallowinManaging&, std::function<void(ErrorPtr)> completion) {
             if (!hasBootstrapper) return false;
@@ -213,44 +222,122 @@ TEST_F(ApplicationContainerTest, FailuresBeforeTheBootReportTheirTextAndLogIt) {
     }
 }
 
-// A service manager that cannot be made because the key store cannot give the record store its key or salt
-// (an emptied key store, or one lost beside its marker) fails the start-up as what it is.
-TEST_F(ApplicationContainerTest, AServiceManagerWithoutItsStoreKeysFailsWithThatReason) {
-    auto keyReadingParts = parts();
-    keyReadingParts.makeServiceManager = [](auto, auto key, auto salt,
-                                            auto) -> std::shared_ptr<gallowin::GallowinManaging> {
-        try {
-            key();
-            salt();
-        } catch (const std::exception&) {
-            return nullptr;
-        }
-        return std::make_shared<IdleServiceManager>();
-    };
-    const auto keyStore = platform::security::KeyStore::standardPath();
+using Files = std::map<std::filesystem::path, std::string>;
+
+// Every file under `folder` and its bytes, but the logs (a start that fails says why in them).
+Files filesUnder(const std::filesystem::path& folder) {
+    Files files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (!entry.is_regular_file() || entry.path().parent_path().filename() == "Logs") continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        files[entry.path()] = std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    return files;
+}
+
+// The files made, changed or removed from `before` to `after`, each named with what happened.
+std::vector<std::string> changesBetween(const Files& before, const Files& after) {
+    std::vector<std::string> changes;
+    for (const auto& [file, bytes] : after) {
+        const auto was = before.find(file);
+        if (was == before.end()) changes.push_back("made " + file.string());
+        if (was != before.end() && was->second != bytes) changes.push_back("changed " + file.string());
+    }
+    for (const auto& [file, bytes] : before) {
+        if (!after.contains(file)) changes.push_back("removed " + file.string());
+    }
+    return changes;
+}
+
+// A start-up over the real record store and key providers (the boot still a double), on a data root that
+// one start made warm and that the keys then failed: each time the store exists while its key is not the
+// key store's (lost with its item, lost with the whole key store, or replaced by another root's), the
+// start ends with the keys failure, and nothing under the data root is written. Putting the key store back
+// starts again: nothing was lost.
+TEST_F(ApplicationContainerTest, AWarmRootWhoseStoreHasNotItsKeysIsRefusedAndLeftByteForByte) {
+    const auto otherRootsKeyStore = [] {
+        testsupport::TemporaryDataRoot other("ApplicationContainer.other.");
+        ApplicationContainer::storeKey(platform::security::KeyCreation::allowed);
+        ApplicationContainer::storeSalt(platform::security::KeyCreation::allowed);
+        std::ifstream in(platform::security::KeyStore::standardPath(), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }();
     const std::vector<std::pair<std::string, std::function<void()>>> damages{
-        {"emptied", [&] { std::ofstream(keyStore, std::ios::binary | std::ios::trunc).flush(); }},
-        {"lost", [&] { std::filesystem::remove_all(keyStore.parent_path()); }},
+        {"the store's key and salt lost",
+         [] {
+             auto& keys = platform::security::KeyStore::standard();
+             keys.removeItem("com.quorvane.sdk.keygenerator", "Gallowin");
+             keys.removeItem("com.quorvane.sdk.keygenerator", "VSDKSalt");
+         }},
+        {"the key store lost",
+         [] { std::filesystem::remove_all(platform::security::KeyStore::standardPath().parent_path()); }},
+        {"another root's key store",
+         [&] {
+             platform::security::writePrivateFileAtomically(platform::security::KeyStore::standardPath(),
+                                                            otherRootsKeyStore);
+         }},
     };
-    ASSERT_EQ(ApplicationContainer::storeKey().size(), 32u) << "a first start makes the keys";
+    auto realStore = parts();
+    realStore.makeServiceManager = ApplicationContainer::Parts::standard().makeServiceManager;
+    const auto start = [&] {
+        results.clear();
+        boots.clear();
+        ApplicationContainer container(realStore, cache);
+        startUp(container);
+        // What the start made goes (the record store closes) before the files are looked at.
+        const bool started = boots.size() == 1;
+        boots.clear();
+        for (const auto& app : apps) app->registry->removeAll();
+        apps.clear();
+        return started;
+    };
     for (const auto& [name, damage] : damages) {
         SCOPED_TRACE(name);
+        testsupport::TemporaryDataRoot dataRoot("ApplicationContainer.warm.");
+        ASSERT_TRUE(start()) << "a first start makes the store and its keys";
+        const auto keyStore = filesUnder(dataRoot.path()).at(platform::security::KeyStore::standardPath());
         damage();
-        results.clear();
-        AppLogger::logger()->clear();
-        ApplicationContainer container(keyReadingParts, cache);
-        startUp(container);
+        const auto damaged = filesUnder(dataRoot.path());
+
+        ASSERT_FALSE(start());
         ASSERT_EQ(results.size(), 1u);
         ASSERT_TRUE(results[0].isFailure());
-        EXPECT_NE(dynamic_cast<const StoreKeysError*>(results[0].error().get()), nullptr);
-        EXPECT_EQ(results[0].error()->description(),
-                  "The keys that protect this device's data are missing or damaged.");
-        const auto entries = AppLogger::logger()->entries();
-        EXPECT_TRUE(std::any_of(entries.begin(), entries.end(), [](const auto& entry) {
-            return entry.message ==
-                   "[Tarvelle/ApplicationContainer] Failed to create VSDK Service Manager. This should not happen.";
-        }));
+        const auto* keys = dynamic_cast<const StoreKeysError*>(results[0].error().get());
+        ASSERT_NE(keys, nullptr) << results[0].error()->description();
+        EXPECT_EQ(keys->kind(), StoreKeysError::Kind::missingOrDamaged);
+        EXPECT_EQ(keys->description(), "The keys that protect this device's data are missing or damaged.");
+        EXPECT_EQ(changesBetween(damaged, filesUnder(dataRoot.path())), std::vector<std::string>{})
+            << "nothing under the data root is written";
+
+        platform::security::writePrivateFileAtomically(platform::security::KeyStore::standardPath(), keyStore);
+        EXPECT_TRUE(start()) << "the key store put back, the app starts whole";
     }
+}
+
+// A key store that cannot be written on a first start (a full disk) is no keys failure: the start says
+// the system's reason, and a start once there is room works.
+TEST_F(ApplicationContainerTest, AKeyStoreThatCannotBeWrittenFailsWithTheSystemsReason) {
+    auto realStore = parts();
+    realStore.makeServiceManager = ApplicationContainer::Parts::standard().makeServiceManager;
+    {
+        platform::foundation::testing::FullDiskFileCalls fullDisk(0, "KeyStore.json");
+        platform::foundation::ScopedFileCalls scope(fullDisk);
+        ApplicationContainer container(realStore, cache);
+        startUp(container);
+        EXPECT_GT(fullDisk.refused(), 0);
+    }
+    ASSERT_EQ(results.size(), 1u);
+    ASSERT_TRUE(results[0].isFailure());
+    const auto* keys = dynamic_cast<const StoreKeysError*>(results[0].error().get());
+    ASSERT_NE(keys, nullptr) << results[0].error()->description();
+    EXPECT_EQ(keys->kind(), StoreKeysError::Kind::unavailable);
+    EXPECT_EQ(keys->description(), "The key store file could not be read or written (No space left on device).");
+
+    results.clear();
+    ApplicationContainer container(realStore, cache);
+    startUp(container);
+    EXPECT_TRUE(results.empty()) << "booting";
+    EXPECT_EQ(boots.size(), 1u);
 }
 
 TEST_F(ApplicationContainerTest, SessionlessUserCannotMakeTheSchemaService) {

@@ -65,32 +65,35 @@ constexpr const char* kTwoDraftsPaused = R"dump(  UVMMap > DraftControlView > VS
       Text [num-draft-items] "Drafts in the queue: 2" 14 #181818
   UVMMap > DraftsListView > NavigationStack
     VStack [listview-drafts] bg #FFFFFF title "Drafts" inline
-      VStack(leading, 0)
-        VStack(leading, 0)
-          LazyVStack(leading, 0)
-            Link "Edited record Account"
-              HStack
-                UVMMap > RVLRowView > HStack(top)
-                  VStack(leading, 0) [row_<draft 1>] 14
-                    Text "Edited record" 14 semibold #181818
+      ScrollView
+        LazyVStack(leading, 0)
+          Group
+            VStack(leading, 0)
+              LazyVStack(leading, 0)
+                Link "Edited record Account"
+                  HStack
+                    UVMMap > RVLRowView > HStack(top)
+                      VStack(leading, 0) [row_<draft 1>] 14
+                        Text "Edited record" 14 semibold #181818
+                        Spacer
+                        Text "Account" #747474
+                      Spacer
                     Spacer
-                    Text "Account" #747474
-                  Spacer
-                Spacer
-                Image "chevron.right" #8E8E93
-          Rectangle
-        VStack(leading, 0)
-          LazyVStack(leading, 0)
-            Link "Edited record Account"
-              HStack
-                UVMMap > RVLRowView > HStack(top)
-                  VStack(leading, 0) [row_<draft 2>] 14
-                    Text "Edited record" 14 semibold #181818
+                    Image "chevron.right" #8E8E93
+              Rectangle
+          Group
+            VStack(leading, 0)
+              LazyVStack(leading, 0)
+                Link "Edited record Account"
+                  HStack
+                    UVMMap > RVLRowView > HStack(top)
+                      VStack(leading, 0) [row_<draft 2>] 14
+                        Text "Edited record" 14 semibold #181818
+                        Spacer
+                        Text "Account" #747474
+                      Spacer
                     Spacer
-                    Text "Account" #747474
-                  Spacer
-                Spacer
-                Image "chevron.right" #8E8E93
+                    Image "chevron.right" #8E8E93
 )dump";
 
 // The detail of the draft whose upload the server refused.

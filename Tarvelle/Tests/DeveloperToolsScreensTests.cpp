@@ -61,8 +61,8 @@ protected:
         host.reset();
     }
 
-    void show(d::Element screen) {
-        host = std::make_unique<d::Host>(std::move(screen));
+    void show(d::Element screen, d::Environment environment = {}) {
+        host = std::make_unique<d::Host>(std::move(screen), std::move(environment));
         driver = std::make_unique<d::Driver>(*host, scope.clock());
         host->render();
         driver->settle();
@@ -258,6 +258,23 @@ TEST_F(DeveloperToolsScreensTest, TheListDrawsOneRowPerDraftThroughItsTemplateWi
 
     driver->tap(driver->find("row_d1"));
     EXPECT_EQ(driver->findComponents<DraftDetailView>().size(), 1u);
+}
+
+// A long queue on a phone's screen: the list builds the rows its window shows (each row 58 points and its
+// separator), and scrolling to the end shows the last draft.
+TEST_F(DeveloperToolsScreensTest, AQueueOfAThousandDraftsBuildsOnlyTheRowsItsWindowShows) {
+    const auto views = std::make_shared<ravensel::ViewProviderService>();
+    services.registry->add(ravensel::ViewProviderService::serviceIdentifier(), views);
+    views->registerProvider(std::make_shared<DraftControlViewProvider>());
+    for (int index = 0; index < 1000; ++index) services.draftManager->state.items.push_back(draftItem("d" + std::to_string(index)));
+    d::Environment phone;
+    phone.viewport = ui::Size{390, 844};
+    show(d::component<DraftsListView>(draftsListNode(), services.api(), model()), phone);
+    EXPECT_EQ(driver->findComponents<RVLRowView>().size(), 30u);
+    EXPECT_EQ(driver->text(driver->findComponents<RVLRowView>().front()), "draft-status-update Account");
+    driver->scroll(driver->findAll(d::ElementKind::scrollView).front(), 1e7);
+    EXPECT_NO_THROW(driver->find("row_d999"));
+    EXPECT_TRUE(driver->findAll("row_d0").empty());
 }
 
 // ---- Draft detail ----

@@ -134,7 +134,7 @@ TEST_F(HostAdaptersTest, SetTTLWithoutADataServiceLogsTheError) {
 }
 
 TEST_F(HostAdaptersTest, SetTTLReachesTheWorkerLibraryAndLogsBothLifetimes) {
-    auto store = dastrel::SQLiteStore::open({root.path() / "store", dastrel::SQLiteStore::EncryptionOption::key([] {
+    auto store = dastrel::SQLiteStore::open({root.path() / "store", dastrel::SQLiteStore::EncryptionOption::key([](auto) {
                                                  return platform::foundation::Data(32, '\x5A');
                                              })});
     testsupport::FixtureRecordWorker worker(store);

@@ -16,10 +16,8 @@
 #include <iterator>
 #include <memory>
 #include <mutex>
-#include <span>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 namespace tarvelle {
@@ -41,13 +39,6 @@ void writeFile(const fs::path& file, const std::string& bytes) {
     std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
 }
 
-// The cryptor the composition root gave the cache while it sealed each entry whole: the SDK's encryptor.
-FileCacheProvider::Cryptor wholeSealingCryptor() {
-    const auto encryption = std::make_shared<bastrove::PlatformEncryption>();
-    return {[encryption](std::span<const std::string_view> pieces) { return encryption->encrypt(pieces); },
-            [encryption](std::string_view bytes) { return encryption->decrypt(bytes); }};
-}
-
 // A text of `size` bytes that differ from one to the next.
 std::string patterned(std::size_t size) {
     std::string text(size, '\0');
@@ -63,10 +54,10 @@ std::vector<std::string> cacheLogLines() {
     return lines;
 }
 
-bool fromAnotherThread(const std::function<bool()>& save) {
-    bool saved = false;
-    std::thread([&] { saved = save(); }).join();
-    return saved;
+// Hands `data` over and waits until the cache wrote it.
+void handOverAndFlush(FileCacheProvider& cache, const std::string& data, const std::string& key) {
+    cache.saveHandedOver(data, key);
+    cache.flush();
 }
 
 class HostFileCacheTest : public ::testing::Test {
@@ -75,9 +66,9 @@ protected:
     const fs::path folder = dataRoot.path() / "cache";
 };
 
-// An entry, saved whole or in pieces, from the main thread or another, is the cryptor's marker and then the
-// SDK encryptor's whole box of the file name and the data: its decrypt opens it, and the cache as the
-// composition root made it when it sealed entries whole reads it. Entries that cache wrote still load.
+// An entry, saved whole or in pieces, written or handed over, is the cryptor's marker and then the SDK
+// encryptor's whole box of the file name and the data: its decrypt opens it. An entry the composition root's
+// cache wrote when it sealed entries whole (the marker, then encrypt() of the name and the data) still loads.
 TEST_F(HostFileCacheTest, EntriesAreTheSDKEncryptorsBoxesAndThoseSealedWholeStillLoad) {
     const auto cache = makeHostFileCache(folder);
     const auto data = patterned(200'003);
@@ -87,31 +78,30 @@ TEST_F(HostFileCacheTest, EntriesAreTheSDKEncryptorsBoxesAndThoseSealedWholeStil
         std::function<bool()> save;
     };
     const Case cases[] = {
-        {"whole from the main thread", [&] { return cache->save(data, "entry"); }},
-        {"pieces from the main thread", [&] { return cache->savePieces(pieces, "entry"); }},
-        {"whole from another thread", [&] { return fromAnotherThread([&] { return cache->save(data, "entry"); }); }},
-        {"pieces from another thread",
-         [&] { return fromAnotherThread([&] { return cache->savePieces(pieces, "entry"); }); }},
+        {"whole, written", [&] { return cache->save(data, "entry"); }},
+        {"pieces, written", [&] { return cache->savePieces(pieces, "entry"); }},
+        {"whole, handed over",
+         [&] {
+             handOverAndFlush(*cache, data, "entry");
+             return true;
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(cache->remove("entry") || !fs::exists(cache->fileFor("entry")));
         ASSERT_TRUE(c.save());
-        ASSERT_TRUE(cache->waitUntilWritten());
         const auto name = cache->fileFor("entry").filename().string();
         const auto contents = readFile(cache->fileFor("entry"));
         ASSERT_TRUE(contents.starts_with(kCryptorMarker));
         const auto box = std::string_view(contents).substr(kCryptorMarker.size());
         EXPECT_EQ(box.size(), 12 + name.size() + data.size() + 16);
         EXPECT_TRUE(bastrove::PlatformEncryption().decrypt(box) == name + data);
-        EXPECT_TRUE(FileCacheProvider(folder, wholeSealingCryptor()).load("entry") == data);
+        EXPECT_TRUE(makeHostFileCache(folder)->load("entry") == data);
     }
 
-    {
-        FileCacheProvider sealingWhole(folder, wholeSealingCryptor());
-        ASSERT_TRUE(sealingWhole.save(data, "sealed whole"));
-        ASSERT_TRUE(sealingWhole.waitUntilWritten());
-    }
+    const auto sealedWhole = cache->fileFor("sealed whole");
+    writeFile(sealedWhole, std::string(kCryptorMarker) +
+                               bastrove::PlatformEncryption().encrypt(sealedWhole.filename().string() + data));
     EXPECT_TRUE(makeHostFileCache(folder)->load("sealed whole") == data);
 }
 
@@ -135,22 +125,21 @@ private:
     std::size_t largest_ = 0;  // guarded by mutex_
 };
 
-// The cache seals an entry into its file as it writes it: a large entry, saved from the main thread or
-// another, reaches the file in pieces no larger than the sealing's, never as one whole sealed copy.
+// The cache seals an entry into its file as it writes it: a large entry, written or handed over, reaches the
+// file in pieces no larger than the sealing's, never as one whole sealed copy.
 TEST_F(HostFileCacheTest, ALargeEntryIsSealedIntoItsFileInPieces) {
     const auto cache = makeHostFileCache(folder);
     const auto data = patterned(1 << 20);
-    const std::pair<const char*, std::function<bool()>> saves[] = {
-        {"the main thread", [&] { return cache->save(data, "entry"); }},
-        {"another thread", [&] { return fromAnotherThread([&] { return cache->save(data, "entry"); }); }},
+    const std::pair<const char*, std::function<void()>> saves[] = {
+        {"written", [&] { ASSERT_TRUE(cache->save(data, "entry")); }},
+        {"handed over", [&] { handOverAndFlush(*cache, data, "entry"); }},
     };
-    for (const auto& [thread, save] : saves) {
-        SCOPED_TRACE(thread);
+    for (const auto& [how, save] : saves) {
+        SCOPED_TRACE(how);
         const auto calls = std::make_unique<LargestWriteFileCalls>();
         {
             platform::foundation::ScopedFileCalls scope(*calls);
-            ASSERT_TRUE(save());
-            ASSERT_TRUE(cache->waitUntilWritten());
+            save();
         }
         EXPECT_GT(calls->largest(), 0u);
         EXPECT_LE(calls->largest(), 64u * 1024);
@@ -158,27 +147,29 @@ TEST_F(HostFileCacheTest, ALargeEntryIsSealedIntoItsFileInPieces) {
     }
 }
 
-// Without the SDK's key (its key store damaged) a save answers false, from the main thread as from another,
-// logged with its reason, and the entry on disk stays as it was. The key is taken as a save is asked for: a
-// save handed over before the key store broke is written under the key it took.
-TEST_F(HostFileCacheTest, ASaveWithoutTheKeyAnswersFalseAndOneHandedOverBeforeIsWritten) {
+// Without the SDK's key (its key store damaged) a save fails, written or handed over, logged with its
+// reason, and the entry on disk stays as it was. The key is taken as a save is asked for: a save handed over
+// before the key store broke is written under the key it took.
+TEST_F(HostFileCacheTest, ASaveWithoutTheKeyFailsAndOneHandedOverBeforeIsWritten) {
     using platform::foundation::testing::GatedFileCalls;
     const auto cache = makeHostFileCache(folder);
     ASSERT_TRUE(cache->save("old", "flag"));
     ASSERT_TRUE(cache->save("old", "other"));
-    ASSERT_TRUE(cache->waitUntilWritten());
     const auto keys = readFile(KeyStore::standardPath());
     outside::quorvanesdk::QVSDKLogger::shared("FileCacheProvider")->clear();
     GatedFileCalls gate(GatedFileCalls::Gated::fileFlushes);
+    std::vector<bool> answers;
     {
         platform::foundation::ScopedFileCalls scope(gate);
-        ASSERT_TRUE(cache->save("handed over", "flag"));
+        cache->saveHandedOver("handed over", "flag", [&answers](bool stored) { answers.push_back(stored); });
         ASSERT_TRUE(gate.waitUntilEntered());
         writeFile(KeyStore::standardPath(), "not a key store");
-        EXPECT_FALSE(cache->save("without a key", "other"));
+        cache->saveHandedOver("without a key", "other", [&answers](bool stored) { answers.push_back(stored); });
+        EXPECT_EQ(answers, std::vector<bool>{false}) << "answered before it returned";
         gate.open();
-        EXPECT_FALSE(fromAnotherThread([&] { return cache->save("without a key", "other"); }));
-        EXPECT_TRUE(cache->waitUntilWritten()) << "the save handed over was written";
+        EXPECT_FALSE(cache->save("without a key", "other"));
+        cache->flush();
+        EXPECT_EQ(answers, (std::vector<bool>{false, true})) << "the save handed over first was written";
     }
     const std::string logged = "The cache entry " + cache->fileFor("other").filename().string() +
                                " was not saved: The encryption key is not available.";

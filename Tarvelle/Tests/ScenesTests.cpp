@@ -1,3 +1,4 @@
+#include "Gallowin/Domain/Service/GallowinManagerErrors.h"
 #include "Outside/Observability/VelmoraInstrumentation.h"
 #include "Outside/QuorvaneSDK/QVAccountStore.h"
 #include "Outside/QuorvaneSDK/QVApplication.h"
@@ -13,10 +14,11 @@
 #include "Platform/Dispatch/Tests/Signal.h"
 #include "Platform/Dispatch/WriterThread.h"
 #include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/FileReplacement.h"
 #include "Platform/Foundation/MissingResources.h"
 #include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/Foundation/Tests/FileCallsDoubles.h"
 #include "Platform/Notifications/NotificationRequest.h"
-#include "Platform/Security/KeyStore.h"
 #include "Platform/UI/AlertController.h"
 #include "Platform/UI/ImageLoader.h"
 #include "Platform/UI/Scene.h"
@@ -40,6 +42,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <fstream>
 #include <thread>
 
@@ -95,18 +98,18 @@ protected:
             apps.push_back(std::make_shared<testing::HostTestApplication>(factory));
             return apps.back();
         };
-        parts.makeServiceManager = [this](auto, auto key, auto salt,
-                                          auto) -> std::shared_ptr<gallowin::GallowinManaging> {
+        parts.makeServiceManager = [this](auto, auto key, auto salt, auto) -> ApplicationContainer::MadeServiceManager {
             try {
-                // As the record store's opening asks for its key and salt.
+                // As the record store's opening asks for its key and salt: with leave to make them only for
+                // a store that holds nothing yet.
                 if (readsTheStoreKeys) {
-                    key();
-                    salt();
+                    key(*readsTheStoreKeys);
+                    salt(*readsTheStoreKeys);
                 }
-            } catch (const std::exception&) {
-                return nullptr;
+            } catch (const gallowin::GallowinManagerErrors& error) {
+                return ApplicationContainer::MadeServiceManager::failure(platform::foundation::makeError(error));
             }
-            return std::make_shared<testing::IdleServiceManager>();
+            return ApplicationContainer::MadeServiceManager::success(std::make_shared<testing::IdleServiceManager>());
         };
         parts.boot = [this](gallowin::GallowinManaging&, std::function<void(ErrorPtr)> completion) {
             platform::dispatch::DispatchQueue::main()->async([this, completion] {
@@ -150,7 +153,8 @@ protected:
     std::shared_ptr<SceneDelegate> delegate = std::make_shared<SceneDelegate>(container);
     std::vector<std::shared_ptr<platform::ui::WindowScene>> scenes;
     bool bootFails = false;
-    bool readsTheStoreKeys = false;
+    // How the double's store asks for its keys; not at all when empty.
+    std::optional<platform::security::KeyCreation> readsTheStoreKeys;
 };
 
 TEST_F(ScenesTest, AUserSignsInOnAFreshRootAndTheTabsBecomeTheRoot) {
@@ -250,29 +254,50 @@ TEST_F(ScenesTest, FirstLaunchFailureShowsTheErrorScreenAndALaterOneAnAlert) {
     EXPECT_EQ(alert->actions()[0]->title(), "OK");
 }
 
-// Keys that are gone or damaged do not come back with a restart: the error screen says what is wrong instead
-// of asking for one.
-TEST_F(ScenesTest, AFirstLaunchWhoseKeysAreMissingOrDamagedSaysSoAndAsksForNoRestart) {
+// Keys that are gone or damaged do not come back with a restart: the error screen says what is wrong and
+// the way out instead of asking for one. A key store that cannot be written says why, and that a start once
+// that is mended works. The two are told apart by the error's kind (StoreKeysError::Kind).
+TEST_F(ScenesTest, AFirstLaunchWithoutItsKeysSaysWhyAndTheWayOut) {
+    using platform::security::KeyCreation;
+    const std::string missing =
+        "The app could not start: the keys that protect this device's data are missing or damaged, and that data "
+        "cannot be read without them. To use the app again, start over: remove the app's data and sign in again. "
+        "Drafts not yet uploaded are lost.";
+    const std::string unavailable =
+        "The app could not start: The key store file could not be read or written (No space left on device). "
+        "Once that is mended, starting the app again will work.";
+    const struct {
+        std::string name;
+        KeyCreation creation;
+        bool fullDisk;
+        std::string shown;
+    } cases[] = {
+        {"the store exists, its keys do not", KeyCreation::notAllowed, false, missing},
+        {"a first start on a full disk", KeyCreation::allowed, true, unavailable},
+    };
     QVUserAccountManager::shared().setCurrentUser(signedInAccount("https://org.example.test/"));
-    readsTheStoreKeys = true;
-    const auto keyStore = platform::security::KeyStore::standardPath();
-    std::filesystem::create_directories(keyStore.parent_path());
-    std::ofstream(keyStore, std::ios::binary).flush();
-    const auto missingTexts = platform::foundation::missingLocalizationKeyCount();
-    connect();
-    const auto text = shownErrorScreen();
-    EXPECT_NE(text.find("Text \"The app could not start: the keys that protect this device's data are missing or "
-                        "damaged.\""),
-              std::string::npos)
-        << text;
-    EXPECT_EQ(text.find("restart"), std::string::npos) << text;
-    EXPECT_EQ(platform::foundation::missingLocalizationKeyCount(), missingTexts);
-    const auto entries = AppLogger::logger()->entries();
-    EXPECT_TRUE(std::any_of(entries.begin(), entries.end(), [](const auto& entry) {
-        return entry.message ==
-               "[Tarvelle/SceneDelegate] Unable to bootstrap configurable app: The keys that protect "
-               "this device's data are missing or damaged.";
-    }));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TemporaryDataRoot caseRoot("Scenes.keys.");
+        readsTheStoreKeys = c.creation;
+        platform::foundation::testing::FullDiskFileCalls fullDisk(0, "KeyStore.json");
+        std::optional<platform::foundation::ScopedFileCalls> scope;
+        if (c.fullDisk) scope.emplace(fullDisk);
+        AppLogger::logger()->clear();
+        const auto missingTexts = platform::foundation::missingLocalizationKeyCount();
+        delegate = std::make_shared<SceneDelegate>(container);
+        connect();
+        const auto text = shownErrorScreen();
+        EXPECT_NE(text.find("Text \"" + c.shown + "\""), std::string::npos) << text;
+        EXPECT_EQ(text.find("restart"), std::string::npos) << text;
+        if (!c.fullDisk) {
+            EXPECT_EQ(platform::foundation::missingLocalizationKeyCount(), missingTexts);
+        }
+        const auto entries = AppLogger::logger()->entries();
+        EXPECT_TRUE(std::any_of(entries.begin(), entries.end(), [](const auto& entry) {
+            return entry.message.starts_with("[Tarvelle/SceneDelegate] Unable to bootstrap configurable app: The key");
+        }));
+    }
 }
 
 TEST_F(ScenesTest, ALogoutShowsTheLoginOverTheOldScreens) {

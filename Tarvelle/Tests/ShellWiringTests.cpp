@@ -54,7 +54,9 @@ protected:
 
     ApplicationContainer::Parts parts() {
         auto parts = ApplicationContainer::Parts::standard();
-        parts.makeServiceManager = [](auto, auto, auto, auto) { return std::make_shared<testing::IdleServiceManager>(); };
+        parts.makeServiceManager = [](auto, auto, auto, auto) {
+            return ApplicationContainer::MadeServiceManager::success(std::make_shared<testing::IdleServiceManager>());
+        };
         parts.boot = [](gallowin::GallowinManaging&, std::function<void(platform::foundation::ErrorPtr)> completion) {
             platform::dispatch::DispatchQueue::main()->async([completion] { completion(nullptr); });
             return true;

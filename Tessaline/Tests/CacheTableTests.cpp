@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <set>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace tessaline {
 namespace {
@@ -58,6 +62,47 @@ protected:
 TEST_F(CacheTableTest, CreationSavesTheTableAtOnce) {
     makeTable(Table::MaxAge::oneDay);
     EXPECT_EQ(storedJSON(*cache, kTableKey), (JSON{{"key", kTableKey}, {"rows", JSON::array()}, {"maxAge", 1}}));
+}
+
+// A cache over another that notes, for each save, whether it was written or handed over.
+class SaveKindsCache : public Cache {
+public:
+    explicit SaveKindsCache(std::shared_ptr<Cache> cache) : cache_(std::move(cache)) {}
+    bool save(const platform::foundation::Data& data, const std::string& key) override {
+        kinds.push_back("written " + key);
+        return cache_->save(data, key);
+    }
+    void saveHandedOver(platform::foundation::Data data, const std::string& key,
+                        std::function<void(bool)> stored = {}) override {
+        kinds.push_back("handed over " + key);
+        cache_->saveHandedOver(std::move(data), key, std::move(stored));
+    }
+    std::optional<platform::foundation::Data> load(const std::string& key) override { return cache_->load(key); }
+    bool remove(const std::string& key) override { return cache_->remove(key); }
+    void clear() override { cache_->clear(); }
+
+    std::vector<std::string> kinds;
+
+private:
+    const std::shared_ptr<Cache> cache_;
+};
+
+// A creation whose age purge finds nothing to purge hands its save of the unchanged table over (nothing
+// waits for its answer: a creation on the main thread does not wait for the disk); one that purges rows
+// writes the table before it removes their blobs, as any purge does.
+TEST_F(CacheTableTest, ACreationThatPurgesNothingHandsItsSaveOver) {
+    auto table = tableWithRows({"Account"});
+    const auto kinds = std::make_shared<SaveKindsCache>(cache);
+    CacheTable unchanged(kinds, Table::decode(*cache->load(kTableKey)).value(), clock);
+    EXPECT_EQ(kinds->kinds, std::vector<std::string>{"handed over " + kTableKey});
+    EXPECT_EQ(storedJSON(*cache, kTableKey)["rows"].size(), 1u);
+
+    kinds->kinds.clear();
+    clock.advanceSeconds(Table::cutoffSeconds(Table::MaxAge::sevenDays));
+    CacheTable purged(kinds, Table::decode(*cache->load(kTableKey)).value(), clock);
+    EXPECT_EQ(kinds->kinds, std::vector<std::string>{"written " + kTableKey});
+    EXPECT_EQ(storedJSON(*cache, kTableKey)["rows"].size(), 0u);
+    EXPECT_EQ(cache->keys(), std::set<std::string>{kTableKey}) << "the purged row's blob is removed";
 }
 
 TEST_F(CacheTableTest, StoredRowsKeepMillisecondFractionsAndReopen) {

@@ -1,8 +1,9 @@
 // A program (tarvelle-run, for its tests and benchmarks) in a child process, its standard output read line
 // by line; its standard error is the caller's; its standard input, with Output::pipeWithInput, a pipe the
 // caller writes (else the caller's). Or the program on a terminal of its own (a pseudo terminal
-// whose session it leads, as a terminal's shell runs it): its input and both its outputs are the terminal,
-// and what the test types reaches it as a user's keys (Ctrl-C sends SIGINT to its foreground group).
+// whose session it leads, as a terminal's shell runs it, in a window of kColumns by kRows): its input and both
+// its outputs are the terminal, and what the test types reaches it as a user's keys (Ctrl-C sends SIGINT to
+// its foreground group).
 // Let go before it was waited for (a failed assertion), it is asked to end (SIGTERM), so that it can stop
 // what it started (a display server, its own children), and killed (SIGKILL) when it has not ended within
 // kEndLimit; it is reaped either way.
@@ -31,12 +32,16 @@ public:
 
     // Starts `program` with `arguments`, its output on a pipe (its input too, with pipeWithInput, written
     // by send()) or on a terminal of its own. Throws std::runtime_error when there is no pipe or terminal.
+    static constexpr unsigned short kColumns = 80;
+    static constexpr unsigned short kRows = 24;
+
     ChildRun(const std::string& program, std::vector<std::string> arguments, Output output = Output::pipe) {
         std::vector<char*> argv{const_cast<char*>(program.c_str())};
         for (auto& argument : arguments) argv.push_back(argument.data());
         argv.push_back(nullptr);
         if (output == Output::terminal) {
-            pid_ = ::forkpty(&output_, nullptr, nullptr, nullptr);
+            winsize window{kRows, kColumns, 0, 0};
+            pid_ = ::forkpty(&output_, nullptr, nullptr, &window);
             if (pid_ < 0) throw std::runtime_error("no terminal");
             if (pid_ == 0) {
                 ::execv(program.c_str(), argv.data());

@@ -6,12 +6,14 @@
 #include "Platform/Foundation/Clock.h"
 #include "Platform/UI/TabBarController.h"
 #include "Tarvelle/Sources/ApplicationContainer.h"
+#include "TestSupport/HostRunner/CountedText.h"
 #include "TestSupport/HostRunner/DumpReading.h"
 #include "TestSupport/HostRunner/RunFailure.h"
 #include "TestSupport/HostRunner/RunLog.h"
 #include "TestSupport/HostRunner/RunStart.h"
 #include "TestSupport/HostRunner/RunnerPictures.h"
 #include "TestSupport/HostRunner/RunnerState.h"
+#include "TestSupport/HostRunner/TourFolders.h"
 #include "TestSupport/HostRunner/WindowReadings.h"
 #include "TestSupport/PlatformServer/ServerSignIn.h"
 
@@ -52,11 +54,10 @@ void EntryRunner::startUp() {
     } catch (const std::exception& error) {
         throw RunFailure("data root", error.what());
     }
-    state.out << "run folder: " << state.options.runFolder.string() << " (" << state.output.foldersText()
-              << (state.options.session ? "" : ", which screens/ and dumps/ name once the tour is whole")
-              << "; logs in logs/)" << std::endl;
+    state.out << "run folder: " << state.options.runFolder.string() << " (logs in logs/)" << std::endl;
     state.loop.emplace();
     startDemoServer(state.server, state.options, state.summary.warm, state.out);
+    startTour();
     // Step 1's clock runs from the launch: its line's login, boot, tab and the rest add up to its time.
     state.output.begin(1, "first tab");
     state.launched = platform::foundation::Clock::sharedSystem()->now();
@@ -106,16 +107,31 @@ void EntryRunner::startUp() {
     state.summary.loginSeconds = static_cast<double>(login) / 100;
     state.summary.bootSeconds = static_cast<double>(booted - login) / 100;
     state.summary.tabSeconds = static_cast<double>(tabbed - booted) / 100;
-    // As pictured: no main loop turn since, so the home shows what it showed then.
+    // As pictured: no main loop turn since, so the home shows what it showed then; whether the first sync has
+    // ended is read as the line is written (it may have ended since the look before the picture).
     auto status = homeStatus(*state.screens);
-    if (status == kNoStatusCard) status += " while the first sync runs";
+    if (status == kNoStatusCard) {
+        status += state.syncs->syncEnded(state.launched) ? " while the first sync ran" : " while the first sync runs";
+    }
     state.output.end([&](double seconds) {
         const long rest = std::max(0L, TourOutput::hundredths(seconds) - tabbed);
-        return screenTitle(*state.screens) + ", " + status + ", " + std::to_string(occurrences(dump, kObjectRow)) +
-               " object types; login " + TourOutput::secondsText(login) + ", boot " +
-               TourOutput::secondsText(booted - login) + ", tab " + TourOutput::secondsText(tabbed - booted) +
-               ", its icons and picture " + TourOutput::secondsText(rest);
+        return screenTitle(*state.screens) + ", " + status + ", " +
+               counted(occurrences(dump, kObjectRow), "object type", "object types") + "; login " +
+               TourOutput::secondsText(login) + ", boot " + TourOutput::secondsText(booted - login) + ", tab " +
+               TourOutput::secondsText(tabbed - booted) + ", its icons and picture " + TourOutput::secondsText(rest);
     });
+}
+
+void EntryRunner::startTour() {
+    auto& state = *state_;
+    const bool session = state.options.session;
+    try {
+        state.output.open(session ? TourOutput::sessionFolders() : newTourFolders(state.options.runFolder));
+    } catch (const std::exception& error) {
+        throw RunFailure("pictures", error.what());
+    }
+    state.out << (session ? "session: " : "tour: ") << state.output.foldersText()
+              << (session ? "" : ", which screens/ and dumps/ name once the tour is whole") << std::endl;
 }
 
 void EntryRunner::stopServer() {
@@ -161,6 +177,8 @@ std::optional<std::string> EntryRunner::errorScreen() const {
     if (!state_->screens) return std::nullopt;
     return state_->screens->dump();
 }
+
+std::string EntryRunner::tourPlace() const { return state_->output.place(); }
 
 WindowScreens& EntryRunner::screens() { return *state_->screens; }
 

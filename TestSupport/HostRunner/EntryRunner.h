@@ -5,6 +5,7 @@
 // screens-<n>/<name>.png (<seconds>s)", see TourOutput.h); each screen's dump goes to the tour's
 // "<run folder>/dumps-<n>/", printed too only when verbose; pictures go to its "<run folder>/screens-<n>/",
 // each taken once its data is shown; "screens" and "dumps" name them once the tour is whole (TourFolders.h).
+// The tour's folders are made, and said, once the server runs, just before step 1.
 // An interactive session (Options::session) writes its pictures and dumps to "<run folder>/session/" instead
 // and leaves the tours' as they are.
 // startUp(): the server (port kept in "<run folder>/port"), the data root "<run folder>/data" (0700, kept
@@ -164,11 +165,16 @@ public:
     // The error screen's dump when one is shown, else the window's; nothing before the application has a
     // window.
     std::optional<std::string> errorScreen() const;
+    // Where the tour is, as its lines name the step: "at step 12, online", "after step 4, record page";
+    // "" before step 1 (TourOutput::place).
+    std::string tourPlace() const;
 
     WindowScreens& screens();
     PlatformServer& server();
 
 private:
+    // The tour's (or the session's) folders made and announced, once the server runs. Throws RunFailure.
+    void startTour();
     // Runs `action` on the screens (its error fails `step`), then a moment of the main loop for its effects.
     void onScreens(const char* step, const std::function<void()>& action);
 

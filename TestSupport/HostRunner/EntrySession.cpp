@@ -124,6 +124,8 @@ private:
             case CommandLines::Kind::end: output() << "\n"; return false;
             case CommandLines::Kind::interrupted:
                 output() << "\n";
+                // Keys typed since the prompt make this Ctrl-C a first one: it clears the line they made.
+                if (next.typed) interrupts_.typed();
                 return interrupts_.answer() == SessionInterrupts::Answer::cancel;
             case CommandLines::Kind::line:
                 break;
@@ -179,10 +181,10 @@ private:
         return lines;
     }
 
-    // "session ended", with the drafts that still wait on this device.
+    // "session ended", with the drafts that still wait on this device (or that none does), when they are known.
     std::string endLine() {
         const auto drafts = runner().draftsLeft();
-        return "session ended" + (drafts && !drafts->starts_with("no ") ? "; " + *drafts : std::string());
+        return "session ended" + (drafts ? "; " + *drafts : std::string());
     }
 
     Context context_;

@@ -8,8 +8,8 @@
 // typed (CommandLines).
 //
 // A Ctrl-C cancels the command that runs (a wait, a sync) and gives the prompt back; at the prompt it clears
-// the line. "quit", the input's end (Ctrl-D) or a second Ctrl-C soon after the first end the session with one
-// line, which also says how many drafts still wait on this device. A SIGTERM ends it as a failure
+// the line. "quit", the input's end (Ctrl-D) or a second Ctrl-C soon after the first (no key typed between) end
+// the session with one line, which also says how many drafts still wait on this device. A SIGTERM ends it as a failure
 // (RunFailure::interrupted).
 //
 // Thread safety: main thread only.

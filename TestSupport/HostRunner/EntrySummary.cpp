@@ -10,12 +10,12 @@ std::string EntrySummary::line() const {
     std::ostringstream text;
     text << std::fixed << std::setprecision(2);
     text << "summary: run=" << (warm ? "warm" : "cold") << " login=" << loginSeconds << "s boot=" << bootSeconds
-         << "s tab=" << tabSeconds << "s sync=" << syncSeconds << "s list=" << listSeconds
-         << "s lists=" << listsSeconds << "s offline=" << offlineSeconds << "s stall=" << longestStallSeconds
-         << "s services=" << services << " plugins=" << plugins << " tabs=" << tabs
-         << " uploads=" << uploads << " drafts=" << drafts << " uploaded=" << uploaded << " screens=" << screens
-         << " missingKeys=" << missingKeys << " missingImages=" << missingImages << " records=" << recordsPerType
-         << "/type peakRSS=" << peakRSSKilobytes / 1024 << "MB";
+         << "s tab=" << tabSeconds << "s sync=" << syncSeconds << "s list=" << listSeconds << "s lists=" << listsSeconds
+         << "s offline=" << offlineSeconds << "s stall=" << longestStallSeconds << "s services=" << services
+         << " plugins=" << plugins << " tabs=" << tabs << " uploads=" << uploads << " drafts=" << drafts
+         << " uploaded=" << uploaded << " screens=" << screens << " missingKeys=" << missingKeys
+         << " missingImages=" << missingImages << " records=" << recordsPerType << "/type stored=" << storedRecords
+         << "/" << serverRecords << " peakRSS=" << peakRSSKilobytes / 1024 << "MB";
     return text.str();
 }
 

@@ -2,14 +2,12 @@
 
 #include "Quintarel/Classes/Presentation/Download/QuintarelPrimer.h"
 #include "TestSupport/HostRunner/RunningApplication.h"
-#include "TestSupport/HostRunner/TourFolders.h"
 
 namespace testsupport {
 
 RunnerState::RunnerState(RunOptions givenOptions, std::ostream& output)
     : options(std::move(givenOptions)),
-      output(output, options.runFolder,
-             options.session ? TourOutput::sessionFolders() : newTourFolders(options.runFolder), options.verbose),
+      output(output, options.runFolder, options.verbose),
       out(output),
       stepWaits(options.interrupted, options.deadline) {}
 

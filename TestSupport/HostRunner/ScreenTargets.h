@@ -1,11 +1,8 @@
 // What a person can press or type into on a window, found by a name: an accessibility identifier, an
 // accessibility label or a text shown ("Log a Call"; a name in double quotes is only a text or label).
 //
-// The screen is searched as a person sees it, the topmost layer first: the open sheets, alerts and dialogs,
-// then each presented screen down to the window's root (nothing under a full-screen presentation); in each
-// layer the bar buttons of its navigation bars, the toolbar items of its navigation stacks, then its views
-// and declarative trees in tree order. A navigation controller's screens under its top one and hidden
-// views are not searched. Of several matches the first is taken.
+// The screen is searched as a person sees it, layer by layer in the order ScreenLayers.h gives, the
+// topmost first. Of several matches the first is taken.
 //
 // What can be pressed: declarative buttons, links and toggles (the nearest at or above the named element,
 // else the first below it), imperative controls (buttons, switches), table cells, views with a tap

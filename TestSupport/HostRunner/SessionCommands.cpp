@@ -58,10 +58,9 @@ std::string EntryRunner::shortDump() {
     }
     // A sync of the running application's primer (one a Ctrl-C stopped waiting for, or one a rebuilt
     // application started), else what the home's card says.
-    if (const auto counts = state.watchPrimer() ? state.syncs->counts() : SyncProgress::Counts{};
-        counts.phase != SyncProgress::Phase::waiting) {
-        const auto progress = SyncProgress::line(counts);
-        line += "; " + progress.substr(progress.find_first_not_of(' '));
+    const auto counts = state.watchPrimer() ? state.syncs->counts() : SyncProgress::Counts{};
+    if (const auto progress = SyncProgress::shortLine(counts, instanceReachable())) {
+        line += "; " + *progress;
     } else if (homeShown(screens)) {
         const auto status = homeStatus(screens);
         line += status == kNoStatusCard ? "; the home shows no status card" : "; the home says " + status;
@@ -153,8 +152,11 @@ void EntryRunner::sync() {
         throw RunFailure::interrupted("sync", "stopped waiting (Ctrl-C); the sync goes on in the app, and the line "
                                               "below says how far it is");
     }
-    const auto report = state.syncs->report();
+    auto report = state.syncs->report();
     if (!report.starts_with("completed:")) throw RunFailure("sync", report);
+    if (const auto notStored = SyncWatch::notStored(state.syncs->holdings().shortfalls); !notStored.empty()) {
+        report += "; " + notStored;
+    }
     // The home hides its status card while any sync runs (the draft queue's trigger starts one more after
     // a sync): it is waited for as the tour waits for it.
     if (homeShown(screens)) {

@@ -115,8 +115,9 @@ CommandLines::Next DescriptorLines::next(const WhileWaiting& whileWaiting) {
             return {Kind::line, std::exchange(buffer_, {})};
         }
         if (waitForInput(descriptor_, whileWaiting, tell) == InputReady::signal) {
+            const bool typed = !buffer_.empty();
             buffer_.clear();
-            return {Kind::interrupted, {}};
+            return {Kind::interrupted, {}, typed};
         }
         char bytes[4096];
         const auto count = ::read(descriptor_, bytes, sizeof bytes);

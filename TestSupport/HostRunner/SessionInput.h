@@ -8,7 +8,7 @@
 // a descriptor (a pipe) or from a terminal (TerminalLines.h), where a signal ends the wait for a line and the
 // program's main loop may turn meanwhile, telling what happens while the prompt waits.
 // SessionInterrupts decides what a Ctrl-C does: the first cancels what runs (or clears the line at the
-// prompt); a second one soon after the answer to the first ends the session.
+// prompt); a second one soon after the answer to the first, with no key typed between, ends the session.
 //
 // Thread safety: SessionSignals' readers may run on any thread, its handlers run on whichever thread a signal
 // lands on. CommandLines and SessionInterrupts are used on one thread (the main thread).
@@ -48,6 +48,9 @@ public:
     struct Next {
         Kind kind;
         std::string text;  // the line, without its newline
+        // `interrupted`: keys were typed since the prompt was shown (a part of a line, dropped now, or keys
+        // erased again).
+        bool typed = false;
     };
     // Called again and again while next() waits and neither a line nor a signal has come, between looks
     // at the input; returns after a short slice (the app's main loop turned meanwhile) with what to tell
@@ -126,18 +129,18 @@ public:
     bool terminated() const;
     // Answers the Ctrl-Cs that came and takes them as answered: `end` when two came at once, or when one
     // came while the answer to the one before was still shown (before the prompt, or within kMoment of it)
-    // with nothing typed between; else `cancel`.
+    // with no key typed between; else `cancel`.
     Answer answer();
     // The prompt is shown: the moment of a Ctrl-C just answered starts.
     void prompted();
-    // A line was typed: the next Ctrl-C is a first one again.
+    // Keys were typed (a line, or a part of one): the next Ctrl-C is a first one again.
     void typed();
 
 private:
     Signals signals_;
     std::function<Clock::time_point()> now_;
     unsigned answered_ = 0;
-    // A Ctrl-C was answered and nothing typed since; when the prompt came back after it.
+    // A Ctrl-C was answered and no key typed since; when the prompt came back after it.
     bool armed_ = false;
     std::optional<Clock::time_point> promptedAt_;
 };

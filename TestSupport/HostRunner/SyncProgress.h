@@ -4,7 +4,9 @@
 // 1210 a second"); before the sync has read the server's list, or before it starts, it says so instead of
 // showing an earlier sync's counts. Downloaded, not saved: the primer saves them on the device a second or
 // more apart, so a run stopped meanwhile keeps fewer (the next sync downloads the rest again). On a terminal
-// it is one line rewritten in place, at most kInPlaceEvery; elsewhere a line of its own every kLineEvery.
+// it is one line rewritten in place, at most kInPlaceEvery, each rewrite fitted to the window's width at that
+// moment (a line wider than the window would wrap, and the rewrite would clear only its last row); elsewhere
+// a line of its own every kLineEvery, whole.
 // Nothing is printed before the first interval has passed, so a short sync prints nothing. Once it has
 // seen a sync running it never says that a sync has yet to start: the one it showed has ended (the line
 // that tells its end follows), or the next the app asked for starts in the same turn of the primer.
@@ -13,7 +15,10 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -45,9 +50,16 @@ public:
         double seconds = 0;
     };
 
+    // The width of the window the line is rewritten in, asked at each rewrite; none when it is not known
+    // (the line is shown whole).
+    using Columns = std::function<std::optional<std::size_t>()>;
+    // The window of standard output (WindowColumns.h).
+    static std::optional<std::size_t> outputColumns();
+
     // The sync began at `start` (the first line waits an interval from there). `inPlace`: the output is
-    // a terminal.
-    SyncProgress(std::ostream& out, bool inPlace, Clock::time_point start = Clock::now());
+    // a terminal, whose window is `columns` wide.
+    SyncProgress(std::ostream& out, bool inPlace, Clock::time_point start = Clock::now(),
+                 Columns columns = outputColumns);
     // Clears the line in place, when one is shown.
     ~SyncProgress();
     SyncProgress(const SyncProgress&) = delete;
@@ -59,12 +71,22 @@ public:
     // Clears the line in place, when one is shown; later lines start at the margin.
     void clear();
 
-    // The progress line of `counts`; the rate is `added` over `seconds`.
+    // The progress line of `counts`, whole; the rate is `added` over `seconds`.
     static std::string line(const Counts& counts);
+    // What a session's short line says of `counts`: that line without its indent; nothing while no sync runs,
+    // nor while one reads the server's list with the server out of reach (`reachable` false): such a sync
+    // ends at once, failed, and showing it would tell of a sync that never downloads.
+    static std::optional<std::string> shortLine(const Counts& counts, bool reachable);
+    // The longest form of that line that fits in a window `columns` wide with three columns left free (for
+    // the terminal's echo of a Ctrl-C, "^C", and the cursor after it, which would wrap to the next row at the
+    // edge): whole, then without the types, without the rate, the count alone; else the count alone cut
+    // short, ending in "...".
+    static std::string fitted(const Counts& counts, std::size_t columns);
 
 private:
     std::ostream& out_;
     const bool inPlace_;
+    const Columns columns_;
     Clock::time_point last_;
     bool shown_ = false;
     bool sawRunning_ = false;

@@ -2,6 +2,7 @@
 
 #include "Quintarel/Classes/Presentation/Download/PrimedRecords.h"
 #include "Quintarel/Classes/Presentation/Download/PrimingProgressStatus.h"
+#include "TestSupport/HostRunner/CountedText.h"
 
 #include <algorithm>
 
@@ -10,6 +11,14 @@ namespace testsupport {
 namespace {
 
 using Kind = quintarel::PrimingStatus::Kind;
+
+// What a type's failure says: the error the primer wrapped (the store's own, "no space left on this device"),
+// else its own description.
+std::string reasonOf(const quintarel::QuintarelError& error) {
+    if (error.kind() == quintarel::QuintarelError::Kind::other && error.wrapped())
+        return error.wrapped()->description();
+    return error.description();
+}
 
 }  // namespace
 
@@ -75,7 +84,43 @@ std::string SyncWatch::report() const {
         records += stored;
         separator = ", ";
     }
-    return report + " (" + std::to_string(records) + " records)";
+    return report + " (" + counted(records, "record", "records") + ")";
+}
+
+SyncWatch::Holdings SyncWatch::holdings() const {
+    Holdings holdings;
+    for (const auto& [type, entry] : progress_->objects.get()) {
+        const auto stored = downloadedOf(type);
+        const auto total = entry->totalRecords.get();
+        holdings.stored += std::min(stored, total);
+        holdings.total += total;
+        if (stored >= total) continue;
+        auto error = entry->error.get();
+        if (!error) error = entry->primingStatus.get().errorValue();
+        holdings.shortfalls.push_back({type, stored, total, error ? std::optional(reasonOf(*error)) : std::nullopt});
+    }
+    return holdings;
+}
+
+std::string SyncWatch::notStored(const std::vector<Shortfall>& shortfalls) {
+    // The types by reason, in the order the first of each came.
+    std::vector<std::pair<std::optional<std::string>, std::vector<std::string>>> groups;
+    for (const auto& shortfall : shortfalls) {
+        auto group = std::find_if(groups.begin(), groups.end(),
+                                  [&](const auto& each) { return each.first == shortfall.reason; });
+        if (group == groups.end()) group = groups.insert(groups.end(), {shortfall.reason, {}});
+        group->second.push_back(shortfall.type + " " + std::to_string(shortfall.stored) + "/" +
+                                std::to_string(shortfall.total));
+    }
+    std::string text;
+    for (const auto& [reason, types] : groups) {
+        text += text.empty() ? "" : "; ";
+        for (std::size_t index = 0; index < types.size(); ++index) {
+            text += (index == 0 ? "" : index + 1 == types.size() ? " and " : ", ") + types[index];
+        }
+        text += " not stored" + (reason ? ": " + *reason : std::string());
+    }
+    return text;
 }
 
 std::int64_t SyncWatch::downloadedOf(const std::string& type) const {

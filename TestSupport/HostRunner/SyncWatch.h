@@ -26,6 +26,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace testsupport {
 
@@ -66,6 +67,27 @@ public:
     // server's count. Not the primer's running count: a delta sync adds to it, so a kept data root synced
     // from a larger set would read "Account 300/200". REQUIRES: no sync runs.
     std::string report() const;
+
+    // A type the store holds fewer records of than the server's count once a sync ended: its records, its
+    // total and, when the primer told one (the type's error, else its status's), the reason its priming
+    // failed: the error the primer wrapped, else the primer's own.
+    struct Shortfall {
+        std::string type;
+        std::int64_t stored = 0;
+        std::int64_t total = 0;
+        std::optional<std::string> reason;
+    };
+    // What the store holds of the server's list: every type's records, their total, and the types short of
+    // theirs. REQUIRES: no sync runs.
+    struct Holdings {
+        std::int64_t stored = 0;
+        std::int64_t total = 0;
+        std::vector<Shortfall> shortfalls;
+    };
+    Holdings holdings() const;
+    // "Contact 1600/3000 and Opportunity 200/3000 not stored: <reason>", the types of one reason together, each
+    // group once ("; " between them; no reason said when none was told); "" for none.
+    static std::string notStored(const std::vector<Shortfall>& shortfalls);
 
     std::atomic<int> finished{0};
 

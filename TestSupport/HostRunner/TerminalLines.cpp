@@ -12,6 +12,9 @@ namespace {
 constexpr unsigned char kEscape = 0x1b;
 constexpr unsigned char kBackspace = 0x08;
 constexpr unsigned char kDelete = 0x7f;
+// A Ctrl-D typed while the terminal was in its line mode (a command ran), as the terminal keeps it for the
+// next read.
+constexpr unsigned char kKeptEndOfInput = 0x00;
 constexpr const char* kClearLine = "\r\033[K";
 
 // Whether `byte` is the terminal's control character `character` (one that is not disabled).
@@ -51,10 +54,13 @@ TerminalLines::TerminalLines(int descriptor, std::ostream& output) : descriptor_
 
 CommandLines::Next TerminalLines::next(const WhileWaiting& whileWaiting) {
     const KeyMode mode(descriptor_);
+    typed_ = false;
     drawLine();
+    // Shown at once: the terminal's output is line-buffered, and the prompt ends no line.
     const auto tell = [&](const std::string& told) {
         output_ << kClearLine << told;
         drawLine();
+        output_ << std::flush;
     };
     for (;;) {
         // Keys typed ahead, then those read here.
@@ -67,11 +73,12 @@ CommandLines::Next TerminalLines::next(const WhileWaiting& whileWaiting) {
         output_ << std::flush;
         if (done) return *done;
         if (waitForInput(descriptor_, whileWaiting, tell) == InputReady::signal) {
+            const bool typed = typed_ || !pending_.empty();
             line_.clear();
             pending_.clear();
             escape_ = sequence_ = false;
             if (!SessionSignals::terminated()) output_ << "^C" << std::flush;
-            return {Kind::interrupted, {}};
+            return {Kind::interrupted, {}, typed};
         }
         char bytes[4096];
         const auto count = ::read(descriptor_, bytes, sizeof bytes);
@@ -87,6 +94,7 @@ CommandLines::Next TerminalLines::next(const WhileWaiting& whileWaiting) {
 }
 
 std::optional<CommandLines::Next> TerminalLines::take(unsigned char byte, const termios& keys) {
+    typed_ = true;
     if (sequence_) {
         // Parameters, up to the sequence's final byte.
         if (byte >= 0x40 && byte <= 0x7e) escape_ = sequence_ = false;
@@ -101,7 +109,7 @@ std::optional<CommandLines::Next> TerminalLines::take(unsigned char byte, const 
         output_ << "\n";
         return Next{Kind::line, std::exchange(line_, {})};
     }
-    if (isKey(byte, keys.c_cc[VEOF])) {
+    if (isKey(byte, keys.c_cc[VEOF]) || byte == kKeptEndOfInput) {
         if (line_.empty()) return Next{Kind::end, {}};
     } else if (byte == kEscape) {
         escape_ = true;

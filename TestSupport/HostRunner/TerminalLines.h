@@ -3,9 +3,12 @@
 // it was. For the wait the terminal leaves its line mode and its echo is off (both back when the wait ends,
 // so that what is typed while a command runs is echoed by the terminal as before, and read at the next
 // prompt); the keys are echoed here: text, Enter, backspace, the terminal's kill (Ctrl-U: the line) and
-// word-erase (Ctrl-W) keys; Ctrl-D on an empty line ends the input; tabs are spaces; other control keys and
-// escape sequences (the arrows) are dropped. A Ctrl-C ends the wait (interrupted) with "^C", as the
-// terminal echoes it. A signal reaches a waiting next() through SessionSignals' pipe.
+// word-erase (Ctrl-W) keys; Ctrl-D on an empty line ends the input (also one typed while a command ran,
+// which the terminal keeps as a NUL byte; Ctrl-Space, which types one, does the same); tabs are spaces; other
+// control keys and escape sequences (the arrows) are dropped. A Ctrl-C ends the wait (interrupted, saying
+// whether any key was typed since the prompt) with "^C", as the terminal echoes it. A signal reaches a waiting
+// next() through SessionSignals' pipe. What is told while the prompt waits is shown at once, with the prompt
+// and the line under it.
 //
 // Thread safety: one thread (the main thread).
 #pragma once
@@ -49,6 +52,8 @@ private:
     // Inside an escape sequence: after ESC, and after its "[" or "O".
     bool escape_ = false;
     bool sequence_ = false;
+    // A key was taken since the prompt was last shown.
+    bool typed_ = false;
 };
 
 }  // namespace testsupport

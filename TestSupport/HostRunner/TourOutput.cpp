@@ -25,8 +25,11 @@ std::string TourOutput::secondsText(long hundredths) {
     return text.str();
 }
 
-TourOutput::TourOutput(std::ostream& out, std::filesystem::path runFolder, Folders folders, bool verbose)
-    : out_(out), runFolder_(std::move(runFolder)), folders_(std::move(folders)), verbose_(verbose) {
+TourOutput::TourOutput(std::ostream& out, std::filesystem::path runFolder, bool verbose)
+    : out_(out), runFolder_(std::move(runFolder)), verbose_(verbose) {}
+
+void TourOutput::open(Folders folders) {
+    folders_ = std::move(folders);
     // Each run takes every picture and dump again: what an earlier run left would read as this one's. A
     // dump shows records, so the folders are their owner's only, like the data root.
     for (const auto& folder : {folders_.dumps, folders_.pictures}) {
@@ -74,6 +77,11 @@ void TourOutput::restartClock() { step_.start = Clock::now(); }
 const std::string& TourOutput::stepName() const {
     static const std::string kRun = "run";
     return open_ ? step_.name : kRun;
+}
+
+std::string TourOutput::place() const {
+    if (step_.number == 0) return {};
+    return (open_ ? "at step " : "after step ") + std::to_string(step_.number) + ", " + step_.name;
 }
 
 void TourOutput::dump(const std::string& name, const std::string& text) {

@@ -2,7 +2,8 @@
 // shown>; screen: screens/<name>.png (<seconds>s)"), each screen's dump written to "<run folder>/dumps/<name>.txt"
 // (and printed under its step's line only when verbose), and the count of pictures written. The folders are
 // the tour's own (TourFolders.h: screens-<n>/, dumps-<n>/) or an interactive session's (session/ for both),
-// so that a session leaves the tour's pictures as they were.
+// so that a session leaves the tour's pictures as they were; they are made when the tour starts (open()), so
+// that a run that fails before makes none.
 //
 // Thread safety: main thread only.
 #pragma once
@@ -25,18 +26,22 @@ public:
     };
     static Folders sessionFolders() { return {"session", "session"}; }
 
-    // Empties the folders (what an earlier run left would read as this one's) and makes them, mode 0700 (the
-    // run folder too when it is new).
-    TourOutput(std::ostream& out, std::filesystem::path runFolder, Folders folders, bool verbose);
+    // With no folders yet.
+    TourOutput(std::ostream& out, std::filesystem::path runFolder, bool verbose);
     TourOutput(const TourOutput&) = delete;
     TourOutput& operator=(const TourOutput&) = delete;
 
+    // The tour starts: empties `folders` (what an earlier run left would read as this one's) and makes them,
+    // mode 0700 (the run folder too when it is new). Throws std::filesystem::filesystem_error.
+    void open(Folders folders);
+
     std::ostream& out() { return out_; }
+    // REQUIRES: open.
     const Folders& folders() const { return folders_; }
     bool verbose() const { return verbose_; }
 
     // Starts step `number` named `name`: its clock, pictures and dumps begin. A step still open is
-    // dropped unprinted (it failed).
+    // dropped unprinted (it failed). REQUIRES: open.
     void begin(int number, std::string name);
     // Prints the open step's line: "<n> <name>: <what>", the paths of its pictures and its time; then, when
     // verbose, its dumps. Returns the step's time in seconds. REQUIRES: a step is open.
@@ -51,6 +56,9 @@ public:
     void restartClock();
     // The open step's name ("run" with none), for the failure of what it waits for.
     const std::string& stepName() const;
+    // Where the tour is, by the number and name its lines print: "at step 12, online" while a step is open,
+    // "after step 4, record page" once it ended and until the next begins; "" before the first.
+    std::string place() const;
 
     // Writes `text` as "<run folder>/<dumps>/<name>.txt"; the open step prints it when verbose.
     void dump(const std::string& name, const std::string& text);
@@ -81,7 +89,7 @@ private:
 
     std::ostream& out_;
     const std::filesystem::path runFolder_;
-    const Folders folders_;
+    Folders folders_;
     const bool verbose_;
     bool open_ = false;
     Step step_;

@@ -16,6 +16,7 @@
 #include "Platform/Web/WebView.h"
 #include "Quintarel/Classes/Presentation/Download/PrimingProgressStatus.h"
 #include "TestSupport/HostRunner/ConsoleDumps.h"
+#include "TestSupport/HostRunner/CountedText.h"
 #include "TestSupport/HostRunner/DumpReading.h"
 #include "TestSupport/HostRunner/PageAnswers.h"
 #include "TestSupport/HostRunner/RecordPageScripts.h"
@@ -95,9 +96,9 @@ void EntryRunner::tourLists() {
     const auto start = Clock::now();
     const std::size_t types = openEveryList(*state.waits, *state.screens, "lists");
     state.summary.listsSeconds = secondsSince(start);
-    state.output.out() << "lists: " << types << " object types, each list and a record's page from it opened in "
-                       << std::fixed << std::setprecision(3) << state.summary.listsSeconds << "s" << std::defaultfloat
-                       << std::endl;
+    state.output.out() << "lists: " << counted(types, "object type", "object types")
+                       << ", each list and a record's page from it opened in " << std::fixed << std::setprecision(3)
+                       << state.summary.listsSeconds << "s" << std::defaultfloat << std::endl;
 }
 
 void EntryRunner::tourSync() {
@@ -117,6 +118,11 @@ void EntryRunner::tourSync() {
     const long waited = TourOutput::hundredths(state.output.elapsed());
     const auto report = state.syncs->report();
     if (!report.starts_with("completed:")) throw RunFailure("sync", report);
+    // A sync that ended with types short of their records: the tour goes on, the run fails at its end.
+    const auto holdings = state.syncs->holdings();
+    state.summary.storedRecords = holdings.stored;
+    state.summary.serverRecords = holdings.total;
+    state.summary.notStored = SyncWatch::notStored(holdings.shortfalls);
     // The sync runs from the wiring, when the tabs appeared, to its end, which the completed status dates
     // (it may have ended before this step began).
     const auto status = state.syncs->status();
@@ -132,10 +138,11 @@ void EntryRunner::tourSync() {
     testsupport::shot(waits, screens, "home");
     state.output.end([&](double seconds) {
         const long rest = std::max(0L, TourOutput::hundredths(seconds) - waited);
-        return report + "; the sync ran " + TourOutput::secondsText(ran) +
-               " from the wiring: " + TourOutput::secondsText(ran - waited) + " before this step, " +
-               TourOutput::secondsText(waited) + " waited for in it; the home's status card and its picture " +
-               TourOutput::secondsText(rest) + "; the home says " + homeStatus(screens);
+        return report + (state.summary.notStored.empty() ? "" : "; " + state.summary.notStored) + "; the sync ran " +
+               TourOutput::secondsText(ran) + " from the wiring: " + TourOutput::secondsText(ran - waited) +
+               " before this step, " + TourOutput::secondsText(waited) +
+               " waited for in it; the home's status card and its picture " + TourOutput::secondsText(rest) +
+               "; the home says " + homeStatus(screens);
     });
 }
 
@@ -151,7 +158,7 @@ void EntryRunner::tourRecordList() {
     // The records the list holds, not the rows it built for its window.
     const auto records = listedRows(screens.dump(), kRecordRow);
     state.output.end([&](double seconds) {
-        return screenTitle(screens) + ", " + std::to_string(records) + " records listed; opened in " +
+        return screenTitle(screens) + ", " + counted(records, "record", "records") + " listed; opened in " +
                TourOutput::secondsText(opened) + ", pictured in " +
                TourOutput::secondsText(std::max(0L, TourOutput::hundredths(seconds) - opened));
     });
@@ -171,7 +178,7 @@ void EntryRunner::tourRecordPage() {
     // printed test picture.
     const auto scanned = scanFromPage(waits, *shownPage(screens)->webView());
     state.output.end(page.value("name", std::string("no record")) + " (" + page.value("id", std::string("?")) +
-                     "): " + std::to_string(page["fields"].size()) + " fields (" + fields + "), " +
+                     "): " + counted(page["fields"].size(), "field", "fields") + " (" + fields + "), " +
                      std::to_string(page["editable"].size()) +
                      " editable; from the page, the document scanner plugin read " + scanned + " in a test picture");
     popToTabRoot(waits, screens);
@@ -246,9 +253,9 @@ void EntryRunner::tourRecords() {
     popToTabRoot(waits, screens);
     screens.selectTab(0);
     waits.waitForScreen("records");
-    state.output.end(std::to_string(types) + " object types; " + type + ": " + std::to_string(records) +
-                     " recent records; " + std::to_string(actions) +
-                     (actions == 1 ? " quick action" : " quick actions") + ", the first launched");
+    state.output.end(counted(types, "object type", "object types") + "; " + type + ": " +
+                     counted(records, "recent record", "recent records") + "; " +
+                     counted(actions, "quick action", "quick actions") + ", the first launched");
 }
 
 void EntryRunner::tourTools() {
@@ -348,8 +355,8 @@ void EntryRunner::tourOfflineEdit() {
     }
     pageShot(waits, screens, view, shownPage(screens)->view().get(), "offline-record-saved");
     popToTabRoot(waits, screens);
-    state.output.end(before.value("name", id) + ": " + std::to_string(before["fields"].size()) + " fields; phone " +
-                     old + " changed to " + state.editedValue + "; \"" + status + "\"");
+    state.output.end(before.value("name", id) + ": " + counted(before["fields"].size(), "field", "fields") +
+                     "; phone " + old + " changed to " + state.editedValue + "; \"" + status + "\"");
 }
 
 void EntryRunner::tourDrafts() {
@@ -421,7 +428,7 @@ void EntryRunner::tourOnline() {
                      std::to_string(state.listedDrafts.size()) + " drafts uploaded once (the server's " +
                      (state.editedRecord.empty() ? std::string("records unchanged")
                                                  : state.editedRecord + " has phone " + serverValue) +
-                     "); " + std::to_string(left) + " drafts left; " + shown);
+                     "); " + counted(left, "draft", "drafts") + " left; " + shown);
 }
 
 void EntryRunner::tourOfflineReboot() {
@@ -436,7 +443,7 @@ void EntryRunner::tourOfflineReboot() {
     std::string listed;
     try {
         openFirstObjectType(waits, screens, "offline reboot");
-        listed = screenTitle(screens) + ": " + std::to_string(listedRows(screens.dump(), kRecordRow)) + " records";
+        listed = screenTitle(screens) + ": " + counted(listedRows(screens.dump(), kRecordRow), "record", "records");
     } catch (const RunFailure& failure) {
         if (failure.isInterruption()) throw;
         listed = "no records: " + std::string(failure.what());

@@ -1,8 +1,10 @@
 // tarvelle-run: runs the host program's own entry over the local platform server in its demo mode and
 // plays the user (see EntryRunner.h); its options and the session's commands are in usage() (--help).
 // Exits 0 after the summary line (or the interactive session's end), 1 with the failing step, its error, the
-// error screen's dump and the log's tail, 2 for a wrong option. SIGINT (Ctrl-C) ends the tour's waiting step
-// with one line (where the run stopped, the drafts left) and exit 130; SIGTERM ends it as a failure. In a
+// error screen's dump and the log's tail (or, after the summary, when the first sync did not store every
+// record, with the types short of theirs), 2 for a wrong option. SIGINT (Ctrl-C) ends the tour's waiting step
+// with one line (where the run stopped, by the tour's step, and the drafts left) and exit 130; SIGTERM ends it
+// as a failure. A failure and that line go to standard error, as a tool's errors do. In a
 // session, Ctrl-C cancels the command that runs (EntrySession.h) and SIGTERM ends it as a failure. One run at
 // a time in a run folder: a second exits 1 at once, naming the run that holds it (RunFolderLock.h).
 #include "Platform/Dispatch/MainQueue.h"
@@ -15,8 +17,10 @@
 #include "TestSupport/HostRunner/SessionInput.h"
 #include "TestSupport/HostRunner/TerminalLines.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
@@ -96,27 +100,48 @@ std::optional<Arguments> parse(int argc, char** argv) {
     return arguments;
 }
 
+// A standard descriptor the caller closed would be taken by the next file the run opens (its lock, a log), and
+// what is printed would go into that file: each closed one is opened on /dev/null instead.
+void openClosedStandardDescriptors() {
+    for (int descriptor = STDIN_FILENO; descriptor <= STDERR_FILENO; ++descriptor) {
+        if (::fcntl(descriptor, F_GETFD) != -1 || errno != EBADF) continue;
+        const int opened = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+        if (opened < 0 || opened == descriptor) continue;
+        ::dup2(opened, descriptor);
+        ::close(opened);
+    }
+}
+
+// Where the run's errors go: standard error, after what standard output holds so far, at the margin on a
+// terminal (in place of the "^C" the terminal echoed there).
+std::ostream& errors() {
+    std::cout << std::flush;
+    if (::isatty(STDERR_FILENO)) std::cerr << "\r\033[K";
+    return std::cerr;
+}
+
 // The failure: the step, the screen the window shows (the error screen when the start-up failed) and the
 // log's tail, each block only when there is something in it (no window before the launch, say).
 int fail(const testsupport::EntryRunner& runner, const std::string& step, const std::string& error) {
-    std::cout << "run failed at step \"" << step << "\": " << error << "\n";
-    if (const auto screen = runner.errorScreen()) std::cout << "screen:\n" << *screen << "\n";
+    auto& out = errors();
+    out << "run failed at step \"" << step << "\": " << error << "\n";
+    if (const auto screen = runner.errorScreen()) out << "screen:\n" << *screen << "\n";
     if (const auto tail = runner.logTail(kLogTailLines); !tail.empty()) {
-        std::cout << "log tail:\n";
-        for (const auto& line : tail) std::cout << "  " << line << "\n";
+        out << "log tail:\n";
+        for (const auto& line : tail) out << "  " << line << "\n";
     }
-    std::cout << std::flush;
+    out << std::flush;
     return 1;
 }
 
-// A Ctrl-C in the tour is the user's wish, no failure: one line, where the run stopped and the drafts left.
+// A Ctrl-C in the tour is the user's wish, no failure: one line, where the run stopped (the tour's step, as its
+// lines name it) and the drafts left.
 int stopped(testsupport::EntryRunner& runner, testsupport::SessionInterrupts& interrupts, const std::string& step) {
     interrupts.answer();  // the waits for the drafts' count run again; another Ctrl-C cuts it short
     const auto drafts = runner.draftsLeft();
-    // On a terminal the line starts at the margin, in place of the "^C" the terminal echoed there.
-    if (::isatty(STDOUT_FILENO)) std::cout << "\r\033[K";
-    std::cout << "stopped at step \"" << step << "\" (Ctrl-C)" << (drafts ? "; " + *drafts : std::string())
-              << std::endl;
+    const auto place = runner.tourPlace();
+    errors() << "stopped " << (place.empty() ? "at step \"" + step + "\"" : place) << " (Ctrl-C)"
+             << (drafts ? "; " + *drafts : std::string()) << std::endl;
     return kInterruptedStatus;
 }
 
@@ -140,7 +165,12 @@ int run(Arguments arguments) {
             return 0;
         }
         runner.tour();
-        runner.finish();
+        const auto summary = runner.finish();
+        // The run's main job is the offline records: a sync that did not store them all fails it, after the tour.
+        if (!summary.notStored.empty()) {
+            errors() << "run failed at step 2, sync: " << summary.notStored << std::endl;
+            return 1;
+        }
         return 0;
     } catch (const testsupport::RunFailure& failure) {
         if (failure.isInterruption() && !interrupts.terminated()) return stopped(runner, interrupts, failure.step());
@@ -153,6 +183,7 @@ int run(Arguments arguments) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    openClosedStandardDescriptors();
     auto arguments = parse(argc, argv);
     if (arguments && arguments->help) {
         std::cout << usage();

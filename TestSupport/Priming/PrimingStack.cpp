@@ -69,7 +69,7 @@ PrimingStack::PrimingStack(const std::string& rootPrefix) : root_(rootPrefix) {
     auto user = signInToServer(server_, QVUserAccountManager::shared(), "token", "005Q", "00DQ");
     try {
         assembly_ = std::make_unique<PrimingAssembly>(root_.path(), user,
-                                                      [] { return platform::foundation::Data(32, '\x2B'); });
+                                                      [](auto) { return platform::foundation::Data(32, '\x2B'); });
     } catch (...) {
         QVUserAccountManager::shared().setCurrentUser(nullptr);
         clearServerTrust();

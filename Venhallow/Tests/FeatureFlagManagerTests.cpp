@@ -1,10 +1,14 @@
 #include "Platform/Foundation/JSON.h"
 #include "Venhallow/FeatureFlagManager.h"
 
+#include "Outside/TessalineImplementation/FileCacheProvider.h"
+#include "Platform/Foundation/FileReplacement.h"
+#include "Platform/Foundation/Tests/FileCallsDoubles.h"
 #include "Tessaline/PlatformAPI.h"
 #include "TestSupport/ContractDoubles/InMemoryCache.h"
 #include "TestSupport/ContractDoubles/RecordingInstrumentation.h"
 #include "TestSupport/ContractDoubles/RecordingLogger.h"
+#include "TestSupport/ContractDoubles/TemporaryDataRoot.h"
 
 #include <gtest/gtest.h>
 
@@ -209,6 +213,32 @@ TEST_F(FeatureFlagManagerTest, SaveLogsRefusedWritesAndGoesOn) {
     EXPECT_EQ(logger->lines()[0].first, "Error saving flag: Drafts.disableAutomaticQueue");
     EXPECT_EQ(logger->lines()[0].second, tessaline::LogLevel::warning);
     EXPECT_EQ(cache->entries().count("Packlet.newExperience"), 1u);
+}
+
+// Over the host's file cache, the flags are handed over (the main thread does not wait for the disk) and a
+// write that fails is still answered: its flag is logged once the cache has tried it.
+TEST_F(FeatureFlagManagerTest, AFlagTheFileCacheFailsToWriteIsLogged) {
+    testsupport::TemporaryDataRoot root("venhallow-cache-");
+    const auto fileCache = std::make_shared<outside::tessalineimplementation::FileCacheProvider>(root.path() / "cache");
+    auto manager = std::make_shared<FeatureFlagManager>();
+    manager->configureFlags(documentPath, {"DevMode", "Release"}, fileCache, instrumentation);
+    fileCache->flush();
+    auto logger = std::make_shared<RecordingLogger>();
+    manager->setLogger(logger);
+    {
+        platform::foundation::testing::FailingFileCalls failing("flush",
+                                                                fileCache->fileFor("Twin").filename().string());
+        platform::foundation::ScopedFileCalls scope(failing);
+        manager->save();
+        fileCache->flush();
+    }
+    std::vector<std::string> lines;
+    for (const auto& [line, level] : logger->lines()) {
+        EXPECT_EQ(level, tessaline::LogLevel::warning);
+        lines.push_back(line);
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{"Error saving flag: Twin", "Error saving flag: Twin"}));
+    EXPECT_TRUE(fileCache->load("Packlet.newExperience"));
 }
 
 TEST_F(FeatureFlagManagerTest, IsCacheAvailable) {

@@ -311,7 +311,8 @@ TEST_F(AppShellEndToEnd, ConsoleSettingsAndLogoutFromTheMenu) {
     auto& accounts = outside::quorvanesdk::QVUserAccountManager::shared();
     auto user = testsupport::signInToServer(shell.server, accounts, "token", "005Q", "00DQ");
     {
-        testsupport::PrimingAssembly assembly(root.path(), user, [] { return platform::foundation::Data(32, '\x2B'); });
+        testsupport::PrimingAssembly assembly(root.path(), user,
+                                              [](auto) { return platform::foundation::Data(32, '\x2B'); });
         startUp();
         // The host registers its runtime service manager, unbooted, as it made and configured it.
         application->getCompositionRoot()->serviceProvider()->addService(gallowin::GallowinManager::serviceIdentifier(),

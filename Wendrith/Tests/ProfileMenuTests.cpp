@@ -314,7 +314,8 @@ TEST_F(ProfileMenuTest, DebugConsoleShowsTheRuntimeConsoleOverTheMenu) {
     auto& accounts = outside::quorvanesdk::QVUserAccountManager::shared();
     auto user = testsupport::signInToServer(server, accounts, "token", "005Q", "00DQ");
     {
-        testsupport::PrimingAssembly assembly(root.path(), user, [] { return platform::foundation::Data(32, '\x2B'); });
+        testsupport::PrimingAssembly assembly(root.path(), user,
+                                              [](auto) { return platform::foundation::Data(32, '\x2B'); });
         registry->add(gallowin::GallowinManager::serviceIdentifier(), assembly.manager());
         open();
         tapOption("OFFLINE_APP_DEBUG_CONSOLE");

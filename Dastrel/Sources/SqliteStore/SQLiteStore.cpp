@@ -5,6 +5,7 @@
 #include "Dastrel/Sources/SqliteStore/SQLiteResult.h"
 #include "Dastrel/Sources/SqliteStore/StoreLog.h"
 #include "Platform/Dispatch/DispatchQueue.h"
+#include "Platform/Security/SecurityError.h"
 
 #include <openssl/crypto.h>
 #include <sqlite3.h>
@@ -78,6 +79,23 @@ std::uint64_t nextStoreID() {
     return next++;
 }
 
+// Whether the store's key material may be made: only while its file holds nothing. An in-memory store
+// holds nothing before it opens.
+platform::security::KeyCreation keyCreationFor(const SQLiteConnection::Storage& storage) {
+    if (storage.isMemory()) return platform::security::KeyCreation::allowed;
+    const auto file = storage.folder() / SQLiteConnection::kDatabaseFileName;
+    const std::filesystem::path files[] = {file, file.string() + "-wal"};
+    return platform::security::keyCreationFor(files);
+}
+
+// The store's own material of `label` (KeyHandler): made when missing only if `creation` allows.
+Data handlerMaterial(KeyHandler& handler, const std::string& label, platform::security::KeyCreation creation,
+                     Data (KeyHandler::*storedOrNew)()) {
+    if (creation == platform::security::KeyCreation::allowed) return (handler.*storedOrNew)();
+    if (auto stored = handler.storedItem(label)) return std::move(*stored);
+    throw platform::security::SecurityError(platform::security::SecurityError::Code::keyStoreMissing);
+}
+
 }  // namespace
 
 SQLiteStore::EncryptionOption SQLiteStore::EncryptionOption::key(MaterialProvider keyProvider) {
@@ -93,13 +111,14 @@ SQLiteStore::EncryptionOption SQLiteStore::EncryptionOption::internalKeyAndSalt(
     return EncryptionOption(Kind::internalKeyAndSalt, nullptr, nullptr);
 }
 
-SQLiteConnection::SetUpAction SQLiteStore::keyingAction(const EncryptionOption& encryption) {
-    auto keyAndSalt = [](SQLiteConnection& connection, const MaterialProvider& keyProvider,
-                         const MaterialProvider& saltProvider) {
-        Data key = keyProvider();
+SQLiteConnection::SetUpAction SQLiteStore::keyingAction(const EncryptionOption& encryption,
+                                                        platform::security::KeyCreation creation) {
+    auto keyAndSalt = [creation](SQLiteConnection& connection, const MaterialProvider& keyProvider,
+                                 const MaterialProvider& saltProvider) {
+        Data key = keyProvider(creation);
         Data salt;
         try {
-            salt = saltProvider();
+            salt = saltProvider(creation);
             connection.useEncryptionKey(key, salt);
         } catch (...) {
             wipe(key);
@@ -111,8 +130,8 @@ SQLiteConnection::SetUpAction SQLiteStore::keyingAction(const EncryptionOption& 
     };
     switch (encryption.kind()) {
         case EncryptionOption::Kind::key:
-            return [provider = encryption.keyProvider_](SQLiteConnection& connection) {
-                Data key = provider();
+            return [provider = encryption.keyProvider_, creation](SQLiteConnection& connection) {
+                Data key = provider(creation);
                 try {
                     connection.useEncryptionKey(key);
                 } catch (...) {
@@ -128,22 +147,38 @@ SQLiteConnection::SetUpAction SQLiteStore::keyingAction(const EncryptionOption& 
             return [keyAndSalt](SQLiteConnection& connection) {
                 auto handler = std::make_shared<KeyHandler>();
                 keyAndSalt(
-                    connection, [handler] { return handler->key(); }, [handler] { return handler->salt(); });
+                    connection,
+                    [handler](auto creation) {
+                        return handlerMaterial(*handler, handler->keyLabel, creation, &KeyHandler::key);
+                    },
+                    [handler](auto creation) {
+                        return handlerMaterial(*handler, handler->saltLabel, creation, &KeyHandler::salt);
+                    });
             };
     }
     throw std::logic_error("unknown encryption option");
 }
 
 std::shared_ptr<SQLiteStore> SQLiteStore::open(Options options) {
-    std::vector<SQLiteConnection::SetUpAction> setUpActions{keyingAction(options.encryption)};
+    const auto creation = keyCreationFor(options.storage);
+    std::vector<SQLiteConnection::SetUpAction> setUpActions{keyingAction(options.encryption, creation)};
     if (!options.storage.isMemory()) {
         setUpActions.push_back([](SQLiteConnection& connection) {
             connection.enableWriteAheadLogging();
             connection.syncEveryCommit();
         });
     }
-    auto connection = std::make_unique<SQLiteConnection>(
-        SQLiteConnection::Options{options.storage, MIGRATIONS(), std::move(setUpActions)});
+    std::unique_ptr<SQLiteConnection> connection;
+    try {
+        connection = std::make_unique<SQLiteConnection>(
+            SQLiteConnection::Options{options.storage, MIGRATIONS(), std::move(setUpActions)});
+    } catch (const SQLiteResult& error) {
+        // The file holds a database that this material does not open: not this store's material.
+        if (creation == platform::security::KeyCreation::notAllowed && error.rawValue() == SQLITE_NOTADB) {
+            throw platform::security::SecurityError(platform::security::SecurityError::Code::keyMismatch);
+        }
+        throw;
+    }
     connection->restrictToDataStatements();
     return std::make_shared<SQLiteStore>(Token{}, std::move(connection));
 }

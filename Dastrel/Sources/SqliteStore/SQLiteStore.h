@@ -25,6 +25,7 @@
 #include "Dastrel/Sources/SqliteStore/SQLiteStoreNotifier.h"
 #include "Outside/Cumulex/Plugin.h"
 #include "Platform/Foundation/Data.h"
+#include "Platform/Security/KeyCreation.h"
 
 #include <cstdint>
 #include <functional>
@@ -44,7 +45,9 @@ public:
     static constexpr const char* kNamespace = "DastrelSqliteStore";
     static constexpr const char* kStoreClosedText = "The store is closed.";
 
-    using MaterialProvider = std::function<platform::foundation::Data()>;
+    // Key material (a key, or a salt), or throws. It may make the material when it has none only as its
+    // argument allows: the store allows it only while its file holds nothing (KeyCreation.h).
+    using MaterialProvider = std::function<platform::foundation::Data(platform::security::KeyCreation)>;
 
     // How the database is keyed when it opens.
     class EncryptionOption {
@@ -84,9 +87,13 @@ public:
     using CompletionCallback = std::function<void(const std::optional<std::string>&)>;
 
     // Opens the store on the calling thread: open, SQLCipher check, keying, write-ahead logging with a
-    // flush at every commit (files only), migrations. Throws the first failure (a provider's error,
-    // SQLiteResult, ConnectionError, a filesystem error); no store exists then, and an existing file is
-    // left as it was.
+    // flush at every commit (files only), migrations. The providers are asked for material with creation
+    // allowed only while the store's file (and its write-ahead log) holds nothing: key material is made
+    // only together with the store it seals. Throws the first failure (a provider's error, SQLiteResult,
+    // ConnectionError, a filesystem error); a file that holds data and does not open under the material
+    // given (SQLite's "file is not a database": material of another store, or damage) throws
+    // platform::security::SecurityError(keyMismatch). No store exists then, and an existing file is left as
+    // it was.
     static std::shared_ptr<SQLiteStore> open(Options options);
 
     ~SQLiteStore();
@@ -119,7 +126,8 @@ public:
     SQLiteStore(Token, std::unique_ptr<SQLiteConnection> connection);
 
 private:
-    static SQLiteConnection::SetUpAction keyingAction(const EncryptionOption& encryption);
+    static SQLiteConnection::SetUpAction keyingAction(const EncryptionOption& encryption,
+                                                      platform::security::KeyCreation creation);
     // Applies a batch in one transaction and tells the listeners its changes; returns the error text of a
     // failure. REQUIRES: the connection queue.
     std::optional<std::string> apply(const std::vector<SQLiteOperation>& operations);

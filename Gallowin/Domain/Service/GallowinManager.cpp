@@ -7,12 +7,14 @@
 #include "Gallowin/Domain/Runtime/BootstrapManagerForwarder.h"
 #include "Gallowin/Domain/Runtime/GallowinApp.h"
 #include "Gallowin/Domain/Runtime/VSDKBootstrapper.h"
+#include "Gallowin/Domain/Service/GallowinManagerErrors.h"
 #include "Gallowin/Domain/Setup/VSDKLogger.h"
 #include "Outside/Observability/VelmoraInstrumentation.h"
 #include "Outside/QuorvaneSDK/QVKeyForUserAndScope.h"
 #include "Outside/QuorvaneSDK/QVUserAccountManager.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "Platform/Dispatch/OnceCallback.h"
+#include "Platform/Security/SecurityError.h"
 #include "Tessaline/ServiceProvider.h"
 
 #include <utility>
@@ -33,6 +35,20 @@ constexpr const char* kReleasedText = "The runtime service manager was released 
 
 void logFailure(const std::string& message) {
     VSDKLogger::log(message, outside::quorvanesdk::QVLogLevel::error, "");
+}
+
+// Logs `message` and gives it as the reason no manager was made.
+GallowinManager::Made failed(const std::string& message) {
+    logFailure(message);
+    return GallowinManager::Made::failure(makeError(GenericError(message)));
+}
+
+// Why the record store did not open, as its opening threw it: a provider's error and the store's own keys
+// error keep their type, so that a caller can tell a store without its keys from any other failure.
+ErrorPtr storeFailure(const std::exception& error) {
+    if (const auto* provider = dynamic_cast<const GallowinManagerErrors*>(&error)) return makeError(*provider);
+    if (const auto* keys = dynamic_cast<const platform::security::SecurityError*>(&error)) return makeError(*keys);
+    return makeError(GenericError(error.what()));
 }
 
 bool offlineImagesFlag(const std::shared_ptr<tessaline::PlatformAPI>& platformAPI) {
@@ -66,22 +82,24 @@ std::shared_ptr<GallowinManager> GallowinManager::make(std::filesystem::path sto
                                                        KeyProvider saltProvider,
                                                        std::shared_ptr<tessaline::PlatformAPI> platformAPI,
                                                        corvessa::BootstrapManagerParts parts) {
+    auto made = makeOrError(std::move(storageDirectory), std::move(keyProvider), std::move(saltProvider),
+                            std::move(platformAPI), std::move(parts));
+    return made.isSuccess() ? std::move(made).value() : nullptr;
+}
+
+GallowinManager::Made GallowinManager::makeOrError(std::filesystem::path storageDirectory, KeyProvider keyProvider,
+                                                   KeyProvider saltProvider,
+                                                   std::shared_ptr<tessaline::PlatformAPI> platformAPI,
+                                                   corvessa::BootstrapManagerParts parts) {
     auto user = outside::quorvanesdk::QVUserAccountManager::shared().currentUser();
-    if (!user) {
-        logFailure("[Gallowin] Current user is nil!");
-        return nullptr;
-    }
+    if (!user) return failed("[Gallowin] Current user is nil!");
     // The runtime runs the code it downloads from the instance, so only an https instance will do.
     auto instanceURL = user->credentials()->instanceUrl();
     if (!instanceURL || instanceURL->scheme() != "https") {
-        logFailure("[Gallowin] Failed to initialize Bootman due to missing instance url");
-        return nullptr;
+        return failed("[Gallowin] Failed to initialize Bootman due to missing instance url");
     }
     auto userKey = outside::quorvanesdk::QVKeyForUserAndScope(user, kUserKeyScope);
-    if (!userKey) {
-        logFailure("[Gallowin] Key for user failed");
-        return nullptr;
-    }
+    if (!userKey) return failed("[Gallowin] Key for user failed");
     std::shared_ptr<dastrel::SQLiteStore> store;
     try {
         store = dastrel::SQLiteStore::open(
@@ -89,32 +107,24 @@ std::shared_ptr<GallowinManager> GallowinManager::make(std::filesystem::path sto
     } catch (const std::exception& error) {
         logFailure("[Gallowin] Unable to create SQLiteStore");
         logFailure(std::string("[Gallowin] The record store could not be opened: ") + error.what());
-        return nullptr;
+        return Made::failure(storeFailure(error));
     } catch (...) {
-        logFailure("[Gallowin] Unable to create SQLiteStore");
-        return nullptr;
+        return failed("[Gallowin] Unable to create SQLiteStore");
     }
     auto session = outside::observability::VelmoraInstrumentation::session(*userKey);
-    if (!session) {
-        logFailure("[Gallowin] No instrumentation session exist");
-        return nullptr;
-    }
+    if (!session) return failed("[Gallowin] No instrumentation session exist");
     auto app = std::make_shared<GallowinApp>(*instanceURL);
     std::shared_ptr<corvessa::BootstrapManager> bootManager;
     try {
         bootManager = corvessa::BootstrapManager::make(
             app, session, bootConfiguration(*instanceURL, offlineImagesFlag(platformAPI)), std::move(parts));
     } catch (const std::exception& error) {
-        logFailure(std::string("[Gallowin] Failed to initialize Bootman due to: ") + error.what());
-        return nullptr;
+        return failed(std::string("[Gallowin] Failed to initialize Bootman due to: ") + error.what());
     }
     auto bootstrapper = VSDKBootstrapper::make(user, store, std::make_shared<BootstrapManagerForwarder>(bootManager),
                                                app, session, bootManager);
-    if (!bootstrapper) {
-        logFailure("[Gallowin] Unable to create Bootstrapper");
-        return nullptr;
-    }
-    return std::make_shared<GallowinManager>(Token{}, std::move(platformAPI), std::move(bootstrapper));
+    if (!bootstrapper) return failed("[Gallowin] Unable to create Bootstrapper");
+    return Made::success(std::make_shared<GallowinManager>(Token{}, std::move(platformAPI), std::move(bootstrapper)));
 }
 
 GallowinManager::GallowinManager(Token, std::shared_ptr<tessaline::PlatformAPI> platformAPI,

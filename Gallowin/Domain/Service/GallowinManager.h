@@ -15,6 +15,7 @@
 #include "Dastrel/Sources/SqliteStore/SQLiteStore.h"
 #include "Gallowin/Domain/Service/GallowinManaging.h"
 #include "Gallowin/Export.h"
+#include "Platform/Foundation/Result.h"
 #include "Tessaline/PlatformAPI.h"
 #include "Tessaline/ServiceIdentifier.h"
 
@@ -33,6 +34,7 @@ class GALLOWIN_EXPORT GallowinManager final : public GallowinManaging,
                                               public std::enable_shared_from_this<GallowinManager> {
 public:
     using KeyProvider = dastrel::SQLiteStore::MaterialProvider;
+    using Made = platform::foundation::Result<std::shared_ptr<GallowinManager>>;
 
     // How long a draft-queue request waits, after a successful boot, for the worker to report ready.
     static constexpr std::chrono::seconds kDraftQueueReadyTimeout{30};
@@ -49,13 +51,21 @@ public:
     // instance URL, no per-user key, a record store that does not open (a provider that throws included;
     // a second line gives the reason), no observability session registered under the per-user key, a boot
     // manager or a bootstrapper that cannot be made. The store is keyed by `keyProvider` alone, or with
-    // `saltProvider` when given. The offline-images flag is read once, here, from the feature flag manager
-    // of `platformAPI`'s registry (false without one). `parts` reaches the boot manager (tests replace its
+    // `saltProvider` when given, each asked with creation allowed only while the store's file holds nothing
+    // (SQLiteStore::open). The offline-images flag is read once, here, from the feature flag manager of
+    // `platformAPI`'s registry (false without one). `parts` reaches the boot manager (tests replace its
     // components).
     static std::shared_ptr<GallowinManager> make(std::filesystem::path storageDirectory, KeyProvider keyProvider,
                                                  KeyProvider saltProvider = nullptr,
                                                  std::shared_ptr<tessaline::PlatformAPI> platformAPI = nullptr,
                                                  corvessa::BootstrapManagerParts parts = {});
+    // The same, or why there is none: for a record store that does not open, what its opening threw when
+    // it says why (a provider's GallowinManagerErrors, the store's platform::security::SecurityError);
+    // otherwise a GenericError with the text of the error line.
+    static Made makeOrError(std::filesystem::path storageDirectory, KeyProvider keyProvider,
+                            KeyProvider saltProvider = nullptr,
+                            std::shared_ptr<tessaline::PlatformAPI> platformAPI = nullptr,
+                            corvessa::BootstrapManagerParts parts = {});
     GallowinManager(const GallowinManager&) = delete;
     GallowinManager& operator=(const GallowinManager&) = delete;
 

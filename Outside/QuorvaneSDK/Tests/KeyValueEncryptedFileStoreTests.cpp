@@ -87,16 +87,19 @@ TEST_F(KeyValueEncryptedFileStoreTest, NamesNeverLeaveTheStoresFolderAndStoresAr
     EXPECT_EQ(slashed->readValue("k"), "y");
 }
 
-// An index that does not open is damaged, whatever the damage: nothing reads, nothing is written, and its
-// values stay as they are (the key they were sealed with may still come back) until removeAll().
+// An index that does not open is damaged, whatever the damage, and so is one lost beside its values:
+// nothing reads, nothing is written (no new key, no new index), and the values stay as they are (the index
+// or the key they were sealed with may still come back) until removeAll().
 TEST_F(KeyValueEncryptedFileStoreTest, AnIndexThatDoesNotOpenRefusesChangesAndKeepsItsValuesUntilRemoveAll) {
-    const std::vector<std::pair<std::string, std::function<std::string(std::string)>>> damages{
+    // The index's bytes after the damage; nothing: the index is gone.
+    const std::vector<std::pair<std::string, std::function<std::optional<std::string>(std::string)>>> damages{
         {"altered",
          [](std::string bytes) {
              bytes[bytes.size() / 2] ^= 0x01;
              return bytes;
          }},
         {"emptied", [](const std::string&) { return std::string(); }},
+        {"lost", [](const std::string&) { return std::nullopt; }},
     };
     for (const auto& [name, damage] : damages) {
         SCOPED_TRACE(name);
@@ -104,15 +107,24 @@ TEST_F(KeyValueEncryptedFileStoreTest, AnIndexThatDoesNotOpenRefusesChangesAndKe
         ASSERT_TRUE(store->saveValue("v", "k"));
         const auto values = valueFiles(*store);
         const auto bytes = damage(readFile(store->storeFile()));
-        std::ofstream(store->storeFile(), std::ios::binary | std::ios::trunc) << bytes;
+        if (bytes) {
+            std::ofstream(store->storeFile(), std::ios::binary | std::ios::trunc) << *bytes;
+        } else {
+            fs::remove(store->storeFile());
+        }
+        const auto keyStore = readFile(platform::security::KeyStore::standardPath());
 
         EXPECT_EQ(store->readValue("k"), std::nullopt);
         EXPECT_EQ(store->allKeys(), std::nullopt);
         EXPECT_TRUE(store->isEmpty());
         EXPECT_FALSE(store->saveValue("w", "k2"));
         EXPECT_FALSE(store->removeValue("k"));
-        EXPECT_EQ(readFile(store->storeFile()), bytes);
+        EXPECT_EQ(fs::exists(store->storeFile()), bytes.has_value());
+        if (bytes) {
+            EXPECT_EQ(readFile(store->storeFile()), *bytes);
+        }
         EXPECT_EQ(valueFiles(*store), values);
+        EXPECT_EQ(readFile(platform::security::KeyStore::standardPath()), keyStore);
 
         store->removeAll();
         EXPECT_TRUE(store->saveValue("w", "k2"));
@@ -167,25 +179,37 @@ TEST_F(KeyValueEncryptedFileStoreTest, StrayOrMisplacedValueFilesAreNotValues) {
     EXPECT_TRUE(store->readValue("k") == std::nullopt || store->readValue("k2") == std::nullopt);
 }
 
-// removeAll deletes the index first: cut short there, it leaves the values without an index. The store is
-// then empty, and the next save starts it afresh.
-TEST_F(KeyValueEncryptedFileStoreTest, RemoveAllCutShortLeavesAnEmptyStoreAndTheNextSaveStartsClean) {
-    auto store = KeyValueEncryptedFileStore::shared("cut");
+// A removal that a later start must not undo is durable once it returns. removeValue flushes the values'
+// folder. removeAll moves the values' folder away, all values at once, and flushes the stores' folder
+// before it deletes the index, which it flushes again: no power loss leaves values without their index
+// (a damaged store) nor brings the values back.
+TEST_F(KeyValueEncryptedFileStoreTest, RemovalsAreDurableAndRemoveAllTakesTheValuesBeforeTheIndex) {
+    auto store = KeyValueEncryptedFileStore::shared("removed");
     ASSERT_TRUE(store->saveValue("1", "a"));
     ASSERT_TRUE(store->saveValue("2", "b"));
-    fs::remove(store->storeFile());
-
+    const fs::path values = store->storeFile().string() + ".d";
+    platform::foundation::testing::RecordingFileCalls calls;
+    {
+        platform::foundation::ScopedFileCalls scope(calls);
+        ASSERT_TRUE(store->removeValue("a"));
+        store->removeAll();
+    }
+    const auto storesFolder = store->storeFile().parent_path();
+    std::vector<std::pair<std::string, fs::path>> seen;
+    for (const auto& call : calls.calls()) {
+        const bool stores = call.path.string().starts_with(storesFolder.string());
+        if (stores && (call.name == "rename" || call.name == "flush folder")) seen.emplace_back(call.name, call.path);
+    }
+    EXPECT_EQ(seen, (std::vector<std::pair<std::string, fs::path>>{{"flush folder", values},
+                                                                   {"rename", values},
+                                                                   {"flush folder", storesFolder},
+                                                                   {"flush folder", storesFolder}}));
+    EXPECT_FALSE(fs::exists(store->storeFile()));
+    EXPECT_FALSE(fs::exists(values));
+    EXPECT_FALSE(fs::exists(values.string() + ".removed"));
     EXPECT_TRUE(store->isEmpty());
-    EXPECT_EQ(store->readValue("a"), std::nullopt);
-    EXPECT_EQ(store->allKeys(), std::vector<std::string>{});
     ASSERT_TRUE(store->saveValue("3", "c"));
     EXPECT_EQ(store->allKeys(), std::vector<std::string>{"c"});
-    EXPECT_EQ(valueFiles(*store).size(), 1u);
-
-    store->removeAll();
-    EXPECT_FALSE(fs::exists(store->storeFile()));
-    EXPECT_FALSE(fs::exists(store->storeFile().string() + ".d"));
-    EXPECT_TRUE(store->isEmpty());
 }
 
 TEST_F(KeyValueEncryptedFileStoreTest, AStoreWrittenAsOneFileIsReadAndMovedToOneFilePerValue) {
@@ -279,8 +303,9 @@ TEST_F(KeyValueEncryptedFileStoreTest, DeferredWritesReadBackAtOnceAndReachTheDi
 }
 
 // A deferred run of a new store: the store's key goes to the key store durably at once (a power loss that
-// left the key store empty would take every other key with it); the index and the values are held back,
-// and makeDurable flushes each before its rename and each folder once, after.
+// left the key store empty would take every other key with it), and so does its index (a power loss that
+// kept values without it would leave a damaged store); the values are held back, and makeDurable flushes
+// each before its rename and their folder once, after.
 TEST_F(KeyValueEncryptedFileStoreTest, ADeferredRunFlushesEveryFileBeforeItsRenameAndEachFolderOnceAfter) {
     auto store = KeyValueEncryptedFileStore::shared("deferred run");
     platform::foundation::testing::RecordingFileCalls calls;
@@ -289,21 +314,21 @@ TEST_F(KeyValueEncryptedFileStoreTest, ADeferredRunFlushesEveryFileBeforeItsRena
     for (int i = 0; i < 5; ++i) ASSERT_TRUE(store->saveValue("v", "k" + std::to_string(i)));
     const std::vector<std::string> durable{"flush temporary", "rename", "flush folder"};
     EXPECT_EQ(calls.callsFor(platform::security::KeyStore::standardPath()), durable);
-    // Nothing of the store reaches the disk before makeDurable: only the key store's files are flushed and
-    // renamed (its own and its marker), beside the folders the first save made.
-    const auto storesFolder = store->storeFile().parent_path();
+    // No value reaches the disk before makeDurable.
+    const fs::path valuesFolder = store->storeFile().string() + ".d";
     for (const auto& call : calls.calls()) {
         const bool written = call.name == "flush" || call.name == "rename";
-        EXPECT_FALSE(written && call.path.parent_path().string().starts_with(storesFolder.string())) << call.path;
+        EXPECT_FALSE(written && call.path.parent_path() == valuesFolder) << call.path;
     }
     EXPECT_EQ(calls.foldersNotFlushedIntoTheirParents(), std::vector<fs::path>{});
 
     EXPECT_TRUE(store->makeDurable());
     const auto placed = placedValueFiles(*store);
     ASSERT_EQ(placed.size(), 5u);
-    // The stores' folder is flushed once when the values' folder is made in it, and once after the renames.
+    // The stores' folder is flushed once after the index's rename, and once when the values' folder is
+    // made in it.
     EXPECT_EQ(calls.callsFor(store->storeFile()),
-              (std::vector<std::string>{"flush folder", "flush temporary", "rename", "flush folder"}));
+              (std::vector<std::string>{"flush temporary", "rename", "flush folder", "flush folder"}));
     for (const auto& [file, bytes] : placed) EXPECT_EQ(calls.callsFor(file), durable) << file;
     EXPECT_EQ(store->allKeys()->size(), 5u);
 }

@@ -16,6 +16,7 @@
 #include "Platform/Foundation/FileReplacement.h"
 #include "Platform/Foundation/Tests/FileCallsDoubles.h"
 #include "Platform/Foundation/JSON.h"
+#include "Platform/Security/KeyStore.h"
 #include "TestSupport/ContractDoubles/FileModes.h"
 #include "TestSupport/ContractDoubles/TemporaryDataRoot.h"
 #include "TestSupport/PlatformServer/PlatformServer.h"
@@ -68,6 +69,22 @@ TEST(AccountStoreTest, LogoutLeavesNoTemporaryOfASaveCutShort) {
     ASSERT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 2);
     QVAccountStore::remove();
     EXPECT_TRUE(std::filesystem::is_empty(folder));
+}
+
+// The kept account's key is made by a save, which replaces the file whole, never by a load: a kept account
+// whose key is gone reads as none, and no key is made beside it.
+TEST(AccountStoreTest, AKeptAccountWhoseKeyIsGoneReadsAsNoneAndNoKeyIsMadeForIt) {
+    testsupport::TemporaryDataRoot root("account-store-");
+    const auto ada = account("005ADA", "https://org.example.test/");
+    ASSERT_TRUE(QVAccountStore::save(*ada));
+    ASSERT_NE(QVAccountStore::load(), nullptr);
+    std::filesystem::remove_all(platform::security::KeyStore::standardPath().parent_path());
+
+    EXPECT_EQ(QVAccountStore::load(), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(platform::security::KeyStore::standardPath())) << "no key made";
+    ASSERT_TRUE(QVAccountStore::save(*ada));
+    ASSERT_NE(QVAccountStore::load(), nullptr);
+    EXPECT_EQ(QVAccountStore::load()->userId(), "005ADA");
 }
 
 class UserSessionTest : public ::testing::Test {

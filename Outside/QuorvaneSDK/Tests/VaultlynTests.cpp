@@ -4,6 +4,7 @@
 #include "Outside/QuorvaneSDK/VaultlynSDKManager.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/JSON.h"
+#include "Platform/Security/KeyStore.h"
 #include "TestSupport/ContractDoubles/TemporaryDataRoot.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <chrono>
 #include <fstream>
 #include <future>
+#include <iterator>
 
 namespace outside::quorvanesdk {
 namespace {
@@ -214,6 +216,24 @@ TEST_F(VaultlynTest, TwoUsersHaveTwoFiles) {
     QVUserAccountManager::shared().setCurrentUser(nullptr);
     EXPECT_EQ(QVVaultlyn::sharedStore(QVVaultlyn::kDefaultVaultlynName), nullptr);
     EXPECT_FALSE(VaultlynSDKManager::sharedManager().setupUserStoreFromDefaultConfig());
+}
+
+// A key is made only for a file that holds nothing yet: a kept store whose key is gone gives no store, no
+// key is made for it, and its file stays as it is (the key may still come back).
+TEST_F(VaultlynTest, AKeptStoreWhoseKeyIsGoneIsNotKeyedAfresh) {
+    const auto file = store()->file();
+    store()->upsertEntries({JSON{{"name", "kept"}}}, "KObjects", "name");
+    QVVaultlyn::removeSharedStores();
+    std::ifstream kept(file, std::ios::binary);
+    const std::string bytes(std::istreambuf_iterator<char>(kept), {});
+    ASSERT_FALSE(bytes.empty());
+    const auto keyStore = platform::security::KeyStore::standardPath();
+    std::filesystem::remove(keyStore);
+
+    EXPECT_EQ(QVVaultlyn::sharedStore(QVVaultlyn::kDefaultVaultlynName), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(keyStore)) << "no key made";
+    std::ifstream after(file, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(after), {}), bytes);
 }
 
 TEST_F(VaultlynTest, ThePublisherAnswersOnceWithRowsOrTheError) {

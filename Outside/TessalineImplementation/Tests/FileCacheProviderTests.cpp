@@ -5,6 +5,7 @@
 #include "Platform/Foundation/FileReplacement.h"
 #include "Platform/Foundation/Tests/FileCallsDoubles.h"
 #include "Platform/Security/AESGCM.h"
+#include "Platform/Security/AESGCMSealer.h"
 #include "Platform/Security/KeyStore.h"
 #include "Platform/Security/PrivateFile.h"
 #include "Platform/Security/SHA256.h"
@@ -50,6 +51,15 @@ protected:
     const fs::path root = dataRoot.path();
 };
 
+// What the completions of handed-over saves answered, in the order the cache gave them; read once the
+// cache was flushed (the writer answers them before a flush returns).
+struct Answers {
+    std::shared_ptr<std::vector<bool>> given = std::make_shared<std::vector<bool>>();
+    std::function<void(bool)> record() const {
+        return [given = given](bool stored) { given->push_back(stored); };
+    }
+};
+
 TEST_F(FileCacheProviderTest, StoresEncryptedFilesNamedByKeyHash) {
     FileCacheProvider cache(FileCacheProvider::defaultFolder());
     EXPECT_EQ(cache.folder(), root / "Caches" / "FileCacheProvider");
@@ -57,7 +67,6 @@ TEST_F(FileCacheProviderTest, StoresEncryptedFilesNamedByKeyHash) {
     const std::string secret = R"([{"name":"Account.LogACall"}])";
     ASSERT_TRUE(cache.save(secret, key));
     EXPECT_EQ(cache.load(key), secret);
-    cache.waitUntilWritten();
 
     const auto file = cache.folder() / platform::security::SHA256::hexHash(key);
     EXPECT_EQ(cache.fileFor(key), file);
@@ -79,7 +88,6 @@ TEST_F(FileCacheProviderTest, HostileKeysStayInsideTheFolder) {
                                         "",          ".."};
     for (const auto& key : keys) ASSERT_TRUE(cache.save("value of " + key, key));
     for (const auto& key : keys) EXPECT_EQ(cache.load(key), "value of " + key);
-    cache.waitUntilWritten();
     std::size_t files = 0;
     for (const auto& entry : fs::directory_iterator(root / "cache")) {
         EXPECT_EQ(entry.path().filename().string().size(), 64u);
@@ -94,10 +102,11 @@ TEST_F(FileCacheProviderTest, SurvivesANewProviderAndRejectsSwappedOrAlteredFile
     {
         FileCacheProvider first(folder);
         ASSERT_TRUE(first.save("alpha", "a"));
-        ASSERT_TRUE(first.save("beta", "b"));
+        first.saveHandedOver("beta", "b");
     }
     FileCacheProvider cache(folder);
     EXPECT_EQ(cache.load("a"), "alpha");
+    EXPECT_EQ(cache.load("b"), "beta") << "written before its provider was destroyed";
 
     fs::copy_file(cache.fileFor("a"), cache.fileFor("b"), fs::copy_options::overwrite_existing);
     EXPECT_EQ(cache.load("b"), std::nullopt);
@@ -112,7 +121,6 @@ TEST_F(FileCacheProviderTest, ClearRemovesEntriesOnlyAndCacheStaysUsable) {
     FileCacheProvider cache(root / "cache");
     ASSERT_TRUE(cache.save("1", "one"));
     ASSERT_TRUE(cache.save("2", "two"));
-    cache.waitUntilWritten();
     std::ofstream(root / "cache" / "README") << "not an entry";
     cache.clear();
     EXPECT_EQ(cache.load("one"), std::nullopt);
@@ -122,6 +130,7 @@ TEST_F(FileCacheProviderTest, ClearRemovesEntriesOnlyAndCacheStaysUsable) {
     EXPECT_EQ(cache.load("three"), "3");
 }
 
+// Threads that save a key, handing over or waiting, and load it meanwhile, only ever see a whole value.
 TEST_F(FileCacheProviderTest, ConcurrentWritersAndReadersSeeWholeValues) {
     FileCacheProvider cache(root / "cache");
     const std::string a(4096, 'a');
@@ -131,7 +140,11 @@ TEST_F(FileCacheProviderTest, ConcurrentWritersAndReadersSeeWholeValues) {
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back([&, t] {
             for (int i = 0; i < 50; ++i) {
-                cache.save(t % 2 ? a : b, "shared");
+                if (t < 2) {
+                    cache.save(t % 2 ? a : b, "shared");
+                } else {
+                    cache.saveHandedOver(t % 2 ? a : b, "shared");
+                }
                 auto value = cache.load("shared");
                 if (value && *value != a && *value != b) ++torn;
             }
@@ -139,30 +152,20 @@ TEST_F(FileCacheProviderTest, ConcurrentWritersAndReadersSeeWholeValues) {
     }
     for (auto& thread : threads) thread.join();
     EXPECT_EQ(torn.load(), 0);
+    cache.flush();
     const auto last = cache.load("shared");
     EXPECT_TRUE(last == a || last == b);
 }
 
-// A cryptor over a key of its own, counting what it is asked to encrypt. Its piecewise form seals into its
-// output as well, and notes for each sealing begun the thread it ran on; of the last, the first piece it
-// was handed and where the others lie.
+// A cryptor over a key of its own, counting the sealers it made.
 struct CountingCryptor {
-    struct Sealings {
-        std::mutex mutex;
-        int begun = 0;                            // guarded by mutex
-        std::vector<std::thread::id> threads;     // guarded by mutex
-        std::string firstPiece;                   // guarded by mutex
-        std::vector<std::string_view> restPieces;  // guarded by mutex; not to be read once the write is done
-    };
-
     std::string key = platform::security::AESGCM::makeKey();
-    std::shared_ptr<int> encrypted = std::make_shared<int>(0);
-    std::shared_ptr<Sealings> sealings = std::make_shared<Sealings>();
+    std::shared_ptr<std::atomic<int>> sealers = std::make_shared<std::atomic<int>>(0);
 
     FileCacheProvider::Cryptor cryptor() const {
-        return {[key = key, encrypted = encrypted](std::span<const std::string_view> pieces) {
-                    ++*encrypted;
-                    return platform::security::AESGCM::seal(pieces, key);
+        return {[key = key, sealers = sealers] {
+                    ++*sealers;
+                    return platform::security::AESGCMSealer(platform::foundation::Data(key));
                 },
                 [key = key](std::string_view bytes) -> std::optional<platform::foundation::Data> {
                     try {
@@ -171,33 +174,6 @@ struct CountingCryptor {
                         return std::nullopt;
                     }
                 }};
-    }
-
-    FileCacheProvider::Cryptor piecewise() const {
-        auto piecewise = cryptor();
-        piecewise.beginSealing = [key = key, sealings = sealings] {
-            {
-                std::lock_guard lock(sealings->mutex);
-                ++sealings->begun;
-            }
-            return FileCacheProvider::Cryptor::Sealing(
-                [key, sealings, nonce = platform::security::AESGCM::makeNonce()](
-                    std::span<const std::string_view> pieces, const FileCacheProvider::Cryptor::Output& output) {
-                    {
-                        std::lock_guard lock(sealings->mutex);
-                        sealings->threads.push_back(std::this_thread::get_id());
-                        sealings->firstPiece = pieces.empty() ? "" : pieces.front();
-                        sealings->restPieces.assign(pieces.begin() + (pieces.empty() ? 0 : 1), pieces.end());
-                    }
-                    platform::security::AESGCM::sealInto(pieces, key, nonce, {}, output);
-                });
-        };
-        return piecewise;
-    }
-
-    int sealingsBegun() const {
-        std::lock_guard lock(sealings->mutex);
-        return sealings->begun;
     }
 };
 
@@ -211,8 +187,7 @@ TEST_F(FileCacheProviderTest, CryptorSealsNewEntriesAndEarlierFilesStillOpen) {
     EXPECT_EQ(cache.load("old"), "sealed before");
 
     ASSERT_TRUE(cache.save("through the cryptor", "new"));
-    EXPECT_EQ(*counting.encrypted, 1);
-    cache.waitUntilWritten();
+    EXPECT_EQ(counting.sealers->load(), 1);
     EXPECT_EQ(readFile(cache.fileFor("new")).find("cryptor"), std::string::npos);
     EXPECT_EQ(cache.load("new"), "through the cryptor");
 
@@ -226,7 +201,6 @@ TEST_F(FileCacheProviderTest, CryptorFileIsTheMarkerThenTheSealedNameAndData) {
     FileCacheProvider cache(root / "cache", counting.cryptor());
     const std::string data = "{\"records\":" + std::string(200'000, 'n') + "}";
     ASSERT_TRUE(cache.save(data, "large"));
-    cache.waitUntilWritten();
     const auto file = cache.fileFor("large");
     const auto contents = readFile(file);
     ASSERT_TRUE(contents.starts_with("FCPC1:"));
@@ -239,7 +213,6 @@ TEST_F(FileCacheProviderTest, CryptorEntryCopiedUnderAnotherKeyDoesNotOpen) {
     FileCacheProvider cache(root / "cache", CountingCryptor{}.cryptor());
     ASSERT_TRUE(cache.save("mine", "a"));
     ASSERT_TRUE(cache.save("theirs", "b"));
-    cache.waitUntilWritten();
     fs::copy_file(cache.fileFor("a"), cache.fileFor("b"), fs::copy_options::overwrite_existing);
     EXPECT_EQ(cache.load("b"), std::nullopt);
     EXPECT_EQ(cache.load("a"), "mine");
@@ -254,47 +227,35 @@ std::vector<std::string> cacheLogLines() {
     return lines;
 }
 
-// A cryptor that cannot encrypt, or cannot begin a sealing (no key), answers false from the main thread as
-// from another, before anything is handed over: the failure is logged and the old entry stays.
-TEST_F(FileCacheProviderTest, CryptorThatCannotEncryptLeavesTheOldEntry) {
+// A cryptor that cannot make a sealer (no key) fails a save before anything is handed over: a written one
+// answers false, a handed-over one's completion false before the call returns; the failure is logged and
+// the old entry stays.
+TEST_F(FileCacheProviderTest, CryptorThatCannotSealLeavesTheOldEntry) {
     CountingCryptor counting;
-    FileCacheProvider cache(root / "cache", counting.cryptor());
-    ASSERT_TRUE(cache.save("kept", "key"));
-    cache.waitUntilWritten();
-    auto cannotEncrypt = counting.cryptor();
-    cannotEncrypt.encrypt = [](std::span<const std::string_view>) -> platform::foundation::Data {
-        throw std::runtime_error("no key");
-    };
-    auto cannotBeginSealing = counting.piecewise();
-    cannotBeginSealing.beginSealing = []() -> FileCacheProvider::Cryptor::Sealing {
-        throw std::runtime_error("no key");
-    };
-    const std::pair<const char*, FileCacheProvider::Cryptor> cryptors[] = {
-        {"whole", cannotEncrypt}, {"piecewise", cannotBeginSealing}};
-    for (const auto& [name, cryptor] : cryptors) {
-        SCOPED_TRACE(name);
-        FileCacheProvider failing(root / "cache", cryptor);
-        quorvanesdk::QVSDKLogger::shared("FileCacheProvider")->clear();
-        EXPECT_FALSE(failing.save("lost", "key"));
-        bool saved = true;
-        std::thread([&] { saved = failing.save("lost", "key"); }).join();
-        EXPECT_FALSE(saved);
-        EXPECT_TRUE(failing.waitUntilWritten()) << "nothing was handed over";
-        EXPECT_EQ(failing.load("key"), "kept");
-        const auto logged = "The cache entry " + failing.fileFor("key").filename().string() + " was not saved: no key";
-        EXPECT_EQ(cacheLogLines(), (std::vector<std::string>{logged, logged}));
+    {
+        FileCacheProvider cache(root / "cache", counting.cryptor());
+        ASSERT_TRUE(cache.save("kept", "key"));
     }
+    auto cannotSeal = counting.cryptor();
+    cannotSeal.sealer = []() -> platform::security::AESGCMSealer { throw std::runtime_error("no key"); };
+    FileCacheProvider failing(root / "cache", cannotSeal);
+    quorvanesdk::QVSDKLogger::shared("FileCacheProvider")->clear();
+    EXPECT_FALSE(failing.save("lost", "key"));
+    Answers answers;
+    failing.saveHandedOver("lost", "key", answers.record());
+    EXPECT_EQ(*answers.given, std::vector<bool>{false}) << "answered before the call returned";
+    EXPECT_EQ(failing.load("key"), "kept");
+    const auto logged = "The cache entry " + failing.fileFor("key").filename().string() + " was not saved: no key";
+    EXPECT_EQ(cacheLogLines(), (std::vector<std::string>{logged, logged}));
 }
 
-// The entries are what the offline app needs at its next start: each is on disk before save returns, the
-// new file flushed before it is renamed over the old one and the folder flushed after, with the cache's
-// own key (itself written durably to the key store) or through a cryptor, whole or piece by piece.
+// The entries are what the offline app needs at its next start: each is on disk once written, the new file
+// flushed before it is renamed over the old one and the folder flushed after, with the cache's own key
+// (itself written durably to the key store) or through a cryptor, written or handed over.
 TEST_F(FileCacheProviderTest, AnEntryIsFlushedBeforeItsRenameAndItsFolderAfter) {
     using platform::foundation::testing::RecordingFileCalls;
     const std::vector<std::pair<std::string, std::optional<FileCacheProvider::Cryptor>>> cases{
-        {"own key", std::nullopt},
-        {"cryptor", CountingCryptor{}.cryptor()},
-        {"piecewise cryptor", CountingCryptor{}.piecewise()}};
+        {"own key", std::nullopt}, {"cryptor", CountingCryptor{}.cryptor()}};
     const std::vector<std::string> durable{"flush temporary", "rename", "flush folder"};
     for (const auto& [name, cryptor] : cases) {
         SCOPED_TRACE(name);
@@ -305,9 +266,8 @@ TEST_F(FileCacheProviderTest, AnEntryIsFlushedBeforeItsRenameAndItsFolderAfter) 
         const auto calls = std::make_unique<RecordingFileCalls>();
         platform::foundation::ScopedFileCalls scope(*calls);
         ASSERT_TRUE(cache.save("primed records", "Quintarel.PrimedRecords"));
-        cache.waitUntilWritten();
-        ASSERT_TRUE(cache.save("primed records again", "Quintarel.PrimedRecords"));
-        cache.waitUntilWritten();
+        cache.saveHandedOver("primed records again", "Quintarel.PrimedRecords");
+        cache.flush();
         EXPECT_EQ(calls->callsFor(cache.fileFor("Quintarel.PrimedRecords")),
                   (std::vector<std::string>{"flush temporary", "rename", "flush folder", "flush temporary", "rename",
                                             "flush folder"}));
@@ -317,72 +277,131 @@ TEST_F(FileCacheProviderTest, AnEntryIsFlushedBeforeItsRenameAndItsFolderAfter) 
     }
 }
 
-// The main thread hands its saves over and never waits for the disk: while the writer is held in the
-// middle of a write, further saves return, loads answer the newest value, and once the writer goes on
-// the disk ends with the newest value of each key.
-TEST_F(FileCacheProviderTest, SavesFromTheMainThreadReturnBeforeTheDiskAndAreReadBackInOrder) {
-    CountingCryptor counting;
-    const std::pair<const char*, FileCacheProvider::Cryptor> cryptors[] = {
-        {"cryptor", counting.cryptor()}, {"piecewise cryptor", counting.piecewise()}};
-    for (const auto& [name, cryptor] : cryptors) {
+// Notes, for each flush of the cache's folder, the entry files the folder still held then.
+class FolderFlushFileCalls : public platform::foundation::FileCalls {
+public:
+    explicit FolderFlushFileCalls(fs::path folder, bool fails = false) : folder_(std::move(folder)), fails_(fails) {}
+
+    int flushFolder(const fs::path& folder) override {
+        if (folder != folder_) return FileCalls::flushFolder(folder);
+        std::size_t entries = 0;
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            if (entry.path().filename().string().size() == 64) ++entries;
+        }
+        std::lock_guard lock(mutex_);
+        entriesAtFlushes_.push_back(entries);
+        if (!fails_) return FileCalls::flushFolder(folder);
+        errno = EIO;
+        return -1;
+    }
+    std::vector<std::size_t> entriesAtFlushes() const {
+        std::lock_guard lock(mutex_);
+        return entriesAtFlushes_;
+    }
+
+private:
+    const fs::path folder_;
+    const bool fails_;
+    mutable std::mutex mutex_;
+    std::vector<std::size_t> entriesAtFlushes_;  // guarded by mutex_
+};
+
+// A remove or a clear that a later start must not undo flushes the folder once, after its removals; one
+// that removed nothing flushes nothing. A remove whose folder cannot be flushed answers false, and a clear
+// logs it.
+TEST_F(FileCacheProviderTest, ARemoveOrAClearFlushesTheFolderOnceAfterItsRemovals) {
+    const auto folder = root / "cache";
+    FileCacheProvider cache(folder);
+    for (const auto* key : {"one", "two", "three"}) ASSERT_TRUE(cache.save(key, key));
+    {
+        const auto calls = std::make_unique<FolderFlushFileCalls>(folder);
+        platform::foundation::ScopedFileCalls scope(*calls);
+        EXPECT_TRUE(cache.remove("one"));
+        EXPECT_EQ(calls->entriesAtFlushes(), std::vector<std::size_t>{2}) << "after the removal";
+        EXPECT_FALSE(cache.remove("one"));
+        cache.clear();
+        EXPECT_EQ(calls->entriesAtFlushes(), (std::vector<std::size_t>{2, 0})) << "once, after every removal";
+        cache.clear();
+        EXPECT_EQ(calls->entriesAtFlushes().size(), 2u) << "nothing removed, nothing flushed";
+    }
+    for (const auto* key : {"one", "two"}) ASSERT_TRUE(cache.save(key, key));
+    quorvanesdk::QVSDKLogger::shared("FileCacheProvider")->clear();
+    {
+        const auto calls = std::make_unique<FolderFlushFileCalls>(folder, true);
+        platform::foundation::ScopedFileCalls scope(*calls);
+        EXPECT_FALSE(cache.remove("one"));
+        cache.clear();
+    }
+    const auto lines = cacheLogLines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "The cache entry " + cache.fileFor("one").filename().string() +
+                            " was removed, but its folder could not be flushed: Input/output error");
+    EXPECT_EQ(lines[1], "The cache was cleared, but its folder could not be flushed: Input/output error");
+}
+
+// Handed-over saves return before the disk: while the writer is held in the middle of a write, further
+// saves return, loads answer the newest value, and no completion has come; once the writer goes on, each
+// save is answered true, in order, and the disk ends with the newest value of each key.
+TEST_F(FileCacheProviderTest, HandedOverSavesReturnBeforeTheDiskAndAreReadBackInOrder) {
+    const std::pair<const char*, std::optional<FileCacheProvider::Cryptor>> cases[] = {
+        {"own key", std::nullopt}, {"cryptor", CountingCryptor{}.cryptor()}};
+    for (const auto& [name, cryptor] : cases) {
         SCOPED_TRACE(name);
         const auto folder = root / name;
         FileCacheProvider cache(folder, cryptor);
+        // The cache's own key is made, and written to the key store, before the writer is held.
+        ASSERT_TRUE(cache.save("made", "blocker"));
+        Answers answers;
         GatedFileCalls gate(GatedFileCalls::Gated::fileFlushes);
         {
             platform::foundation::ScopedFileCalls scope(gate);
-            ASSERT_TRUE(cache.save("first", "flag"));
+            cache.saveHandedOver("first", "flag", answers.record());
             ASSERT_TRUE(gate.waitUntilEntered());
-            ASSERT_TRUE(cache.save("second", "flag"));
-            ASSERT_TRUE(cache.save("third", "flag"));
-            ASSERT_TRUE(cache.save("other", "another flag"));
+            cache.saveHandedOver("second", "flag", answers.record());
+            cache.saveHandedOver("third", "flag", answers.record());
+            cache.saveHandedOver("other", "another flag", answers.record());
             EXPECT_EQ(cache.load("flag"), "third");
             EXPECT_EQ(cache.load("another flag"), "other");
             EXPECT_FALSE(fs::exists(cache.fileFor("flag"))) << "still being written";
+            EXPECT_TRUE(answers.given->empty());
             gate.open();
-            cache.waitUntilWritten();
+            cache.flush();
         }
+        EXPECT_EQ(*answers.given, (std::vector<bool>{true, true, true, true}));
         FileCacheProvider reader(folder, cryptor);
         EXPECT_EQ(reader.load("flag"), "third");
         EXPECT_EQ(reader.load("another flag"), "other");
     }
 }
 
-// A save from another thread, a remove and a clear return once done, after the saves handed over before
-// them: a removed or cleared entry does not come back.
-TEST_F(FileCacheProviderTest, OtherThreadsSavesRemovesAndClearsWaitForTheWritesBeforeThem) {
+// A written save, a remove and a clear return once done, after the saves handed over before them: a
+// written entry is on disk, and a removed or cleared one does not come back.
+TEST_F(FileCacheProviderTest, WrittenSavesRemovesAndClearsWaitForTheWritesHandedOverBeforeThem) {
     FileCacheProvider cache(root / "cache");
-    bool saved = false;
-    bool onDisk = false;
-    std::thread([&] {
-        saved = cache.save("from a worker", "worker");
-        onDisk = fs::exists(cache.fileFor("worker"));
-    }).join();
-    EXPECT_TRUE(saved);
-    EXPECT_TRUE(onDisk);
+    cache.saveHandedOver("handed over", "earlier");
+    ASSERT_TRUE(cache.save("written", "written"));
+    EXPECT_TRUE(fs::exists(cache.fileFor("earlier")));
+    EXPECT_TRUE(fs::exists(cache.fileFor("written")));
 
     const std::vector<std::pair<std::string, std::function<void()>>> ends{
         {"remove", [&] { EXPECT_TRUE(cache.remove("flag")); }}, {"clear", [&] { cache.clear(); }}};
     for (const auto& [name, end] : ends) {
         SCOPED_TRACE(name);
         ASSERT_TRUE(cache.save("old", "flag"));
-        cache.waitUntilWritten();
-        ASSERT_TRUE(cache.save("new", "flag"));
+        cache.saveHandedOver("new", "flag");
         end();
         EXPECT_EQ(cache.load("flag"), std::nullopt);
         EXPECT_FALSE(fs::exists(cache.fileFor("flag")));
-        cache.waitUntilWritten();
         EXPECT_EQ(FileCacheProvider(root / "cache").load("flag"), std::nullopt);
     }
     EXPECT_FALSE(cache.remove("flag"));
 }
 
-// A cryptor that seals piece by piece, as the host's does, over a key that the test and its child process
-// share.
+// A cryptor over a key that the test and its child process share.
 FileCacheProvider::Cryptor sharedKeyCryptor() {
     CountingCryptor shared;
     shared.key = std::string(32, 'k');
-    return shared.piecewise();
+    return shared.cryptor();
 }
 
 // The folder of the exit test: named by the test's process, which is its child's parent.
@@ -407,9 +426,9 @@ enum class ExitingThread { main, worker, stranger };
 
 std::string largeEntry(int index) { return std::string(262'144, static_cast<char>('a' + index)); }
 
-// A provider its owner never destroys still writes what the main thread handed over before the process
-// exits, whichever thread ends it: the main one, a worker of ours, or one that never ran code of ours.
-TEST_F(FileCacheProviderTest, WhatTheMainThreadHandedOverIsWrittenBeforeTheProcessExits) {
+// A provider its owner never destroys still writes what was handed over before the process exits,
+// whichever thread ends it: the main one, a worker of ours, or one that never ran code of ours.
+TEST_F(FileCacheProviderTest, WhatWasHandedOverIsWrittenBeforeTheProcessExits) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const auto folder = exitFolder(::getpid());
     const std::pair<const char*, ExitingThread> cases[] = {
@@ -423,8 +442,10 @@ TEST_F(FileCacheProviderTest, WhatTheMainThreadHandedOverIsWrittenBeforeTheProce
             {
                 fs::remove_all(root);  // the child's own data root, left unused
                 auto* kept = new FileCacheProvider(exitFolder(::getppid()), sharedKeyCryptor());
-                for (int index = 0; index < 8; ++index) kept->save(largeEntry(index), "entry " + std::to_string(index));
-                kept->save("last", "flag");
+                for (int index = 0; index < 8; ++index) {
+                    kept->saveHandedOver(largeEntry(index), "entry " + std::to_string(index));
+                }
+                kept->saveHandedOver("last", "flag");
                 exitFrom(thread);
             },
             ::testing::ExitedWithCode(0), "");
@@ -437,48 +458,36 @@ TEST_F(FileCacheProviderTest, WhatTheMainThreadHandedOverIsWrittenBeforeTheProce
     fs::remove_all(folder);
 }
 
-// With every flush of the entry's file failing, a write fails: it is logged with its reason and leaves the
-// entry as the disk holds it, for this provider's loads too. A save from the main thread, handed over, is
-// answered by the next answer on its road (the next save of the key, or waitUntilWritten), once; a save
-// from another thread answers for itself.
-TEST_F(FileCacheProviderTest, AWriteThatFailsIsLoggedAndTheNextAnswerOnItsRoadSaysSo) {
+// With every flush of the entry's file failing, a write fails: it is logged with its reason, answered
+// false to the save it belongs to (a written save from the main thread as from any other, a handed-over
+// one through its completion), and leaves the entry as the disk holds it, for this provider's loads too.
+TEST_F(FileCacheProviderTest, AFailedWriteIsLoggedAndAnsweredToItsSave) {
     using platform::foundation::testing::FailingFileCalls;
     const auto folder = root / "cache";
     FileCacheProvider cache(folder);
     ASSERT_TRUE(cache.save("old", "flag"));
-    ASSERT_TRUE(cache.waitUntilWritten());
     const auto fileName = cache.fileFor("flag").filename().string();
     quorvanesdk::QVSDKLogger::shared("FileCacheProvider")->clear();
-    const auto saveFromAnotherThread = [&cache](const std::string& data, const std::string& key) {
-        bool saved = false;
-        std::thread([&] { saved = cache.save(data, key); }).join();
-        return saved;
-    };
+    Answers answers;
     {
         FailingFileCalls failing("flush", fileName);
         platform::foundation::ScopedFileCalls scope(failing);
 
-        EXPECT_TRUE(cache.save("new", "flag")) << "handed over";
-        // Writes run in order: once another key's save from another thread is done, so is the failed one.
-        EXPECT_TRUE(saveFromAnotherThread("other", "other key"));
+        EXPECT_FALSE(cache.save("written", "flag")) << "asked to be written, answered";
+        bool savedElsewhere = true;
+        std::thread([&] { savedElsewhere = cache.save("written elsewhere", "flag"); }).join();
+        EXPECT_FALSE(savedElsewhere);
+        cache.saveHandedOver("handed over", "flag", answers.record());
+        ASSERT_TRUE(cache.save("other", "other key")) << "another entry is written all the same";
+        EXPECT_EQ(*answers.given, std::vector<bool>{false}) << "answered before the later save";
         EXPECT_EQ(cache.load("flag"), "old");
         EXPECT_EQ(FileCacheProvider(folder).load("flag"), "old");
         const auto lines = cacheLogLines();
-        ASSERT_EQ(lines.size(), 1u);
+        ASSERT_EQ(lines.size(), 3u);
         const std::string logged = "The cache entry " + fileName + " could not be written: ";
-        EXPECT_TRUE(lines[0].starts_with(logged) && lines[0].size() > logged.size()) << lines[0];
-
-        EXPECT_FALSE(cache.save("newer", "flag")) << "the next save of the key answers the failure";
-        EXPECT_FALSE(cache.waitUntilWritten()) << "the newer one failed too";
-        EXPECT_TRUE(cache.waitUntilWritten()) << "each failure is answered once";
-
-        EXPECT_FALSE(saveFromAnotherThread("newest", "flag"));
-        EXPECT_TRUE(cache.waitUntilWritten());
-        EXPECT_EQ(cacheLogLines().size(), 3u);
-        EXPECT_EQ(cache.load("flag"), "old");
+        for (const auto& line : lines) EXPECT_TRUE(line.starts_with(logged) && line.size() > logged.size()) << line;
     }
     EXPECT_TRUE(cache.save("at last", "flag"));
-    EXPECT_TRUE(cache.waitUntilWritten());
     EXPECT_EQ(FileCacheProvider(folder).load("flag"), "at last");
 }
 
@@ -495,11 +504,11 @@ TEST_F(FileCacheProviderTest, ARevisionStaysWhileTheEntryHoldsWhatThisProviderSa
     std::optional<std::uint64_t> pending;
     {
         platform::foundation::ScopedFileCalls scope(gate);
-        ASSERT_TRUE(cache.save("first", "flag"));
+        cache.saveHandedOver("first", "flag");
         ASSERT_TRUE(gate.waitUntilEntered());
         pending = cache.revision("flag");
         gate.open();
-        ASSERT_TRUE(cache.waitUntilWritten());
+        cache.flush();
     }
     ASSERT_TRUE(pending);
     EXPECT_EQ(cache.revision("flag"), pending) << "written";
@@ -519,13 +528,12 @@ TEST_F(FileCacheProviderTest, ARevisionStaysWhileTheEntryHoldsWhatThisProviderSa
          [&] {
              FailingFileCalls failing("rename", cache.fileFor("flag").filename().string());
              platform::foundation::ScopedFileCalls scope(failing);
-             std::thread([&] { EXPECT_FALSE(cache.save("lost", "flag")); }).join();
+             EXPECT_FALSE(cache.save("lost", "flag"));
          }},
     };
     for (const auto& [name, change] : changes) {
         SCOPED_TRACE(name);
         ASSERT_TRUE(cache.save("mine", "flag"));
-        ASSERT_TRUE(cache.waitUntilWritten());
         ASSERT_TRUE(cache.revision("flag"));
         change();
         EXPECT_EQ(cache.revision("flag"), std::nullopt);
@@ -542,17 +550,44 @@ TEST_F(FileCacheProviderTest, ARevisionStaysWhileTheEntryHoldsWhatThisProviderSa
     EXPECT_EQ(restarted.revision("flag"), std::nullopt) << "the same bytes, written again by another";
 }
 
+// A writer that replaces the entry's file between the save's rename and anything after it: the save's
+// revision is of the file the save put in place, so the cache does not vouch for the other writer's file.
+TEST_F(FileCacheProviderTest, ARevisionIsOfTheFileTheSavePutInPlaceNotOfOneThatReplacedIt) {
+    using platform::foundation::testing::ReplacedAfterRenameFileCalls;
+    FileCacheProvider cache(root / "cache");
+    ASSERT_TRUE(cache.save("made", "other"));  // the key is made before the seam is in place
+    const auto fileName = cache.fileFor("flag").filename().string();
+    const std::pair<const char*, std::function<void()>> saves[] = {
+        {"written", [&] { ASSERT_TRUE(cache.save("mine", "flag")); }},
+        {"handed over",
+         [&] {
+             cache.saveHandedOver("mine", "flag");
+             cache.flush();
+         }},
+    };
+    for (const auto& [name, save] : saves) {
+        SCOPED_TRACE(name);
+        {
+            ReplacedAfterRenameFileCalls another(fileName, "another writer's bytes");
+            platform::foundation::ScopedFileCalls scope(another);
+            save();
+            ASSERT_EQ(another.replaced(), 1);
+        }
+        EXPECT_EQ(cache.revision("flag"), std::nullopt);
+        EXPECT_EQ(cache.load("flag"), std::nullopt) << "the other writer's file does not open";
+    }
+}
+
 TEST_F(FileCacheProviderTest, ASaveCutShortLeavesNoTemporaryOnceTheCacheIsMadeAgain) {
     const auto folder = root / "cache";
     {
         FileCacheProvider cache(folder);
         ASSERT_TRUE(cache.save("kept", "kept"));
         ASSERT_TRUE(cache.save("old", "large"));
-        cache.waitUntilWritten();
         platform::foundation::testing::CutShortFileCalls cut(cache.fileFor("large").filename().string());
         platform::foundation::ScopedFileCalls scope(cut);
-        ASSERT_TRUE(cache.save(std::string(262'144, 'x'), "large"));
-        cache.waitUntilWritten();
+        cache.saveHandedOver(std::string(262'144, 'x'), "large");
+        cache.flush();
         EXPECT_EQ(cache.load("large"), std::string(262'144, 'x')) << "kept in memory for this process";
     }
     std::ofstream(folder / "README") << "not an entry";
@@ -585,36 +620,33 @@ std::vector<std::string_view> cut(std::string_view text, std::initializer_list<s
     return pieces;
 }
 
-// An entry sealed as it is written, whole or from pieces, from the main thread or another, is the box a
-// whole seal under the cache's key and the file's name makes: nonce, ciphertext, tag, opened by that seal's
-// reader; an entry written whole by earlier versions still loads.
+// An entry sealed as it is written, whole or from pieces, written or handed over, is the box a whole seal
+// under the cache's key and the file's name makes: nonce, ciphertext, tag, opened by that seal's reader; an
+// entry written whole by earlier versions still loads.
 TEST_F(FileCacheProviderTest, AnEntrySealedAsItIsWrittenIsTheBoxOfAWholeSeal) {
     using platform::security::AESGCM;
     const auto folder = root / "cache";
     FileCacheProvider cache(folder);
     const auto data = patterned(3 * AESGCM::kSealPieceSize + 12'345);
     const auto pieces = cut(data, {0, 1, 17, AESGCM::kSealPieceSize + 3, AESGCM::kSealPieceSize + 3, 150'000});
-    const std::string_view whole[] = {data};
-    const auto fromAnotherThread = [&cache](std::span<const std::string_view> parts, const std::string& key) {
-        bool saved = false;
-        std::thread([&] { saved = cache.savePieces(parts, key); }).join();
-        return saved;
-    };
     struct Case {
         const char* what;
         std::function<bool()> save;
     };
     const Case cases[] = {
-        {"whole from the main thread", [&] { return cache.save(data, "entry"); }},
-        {"pieces from the main thread", [&] { return cache.savePieces(pieces, "entry"); }},
-        {"whole from another thread", [&] { return fromAnotherThread(whole, "entry"); }},
-        {"pieces from another thread", [&] { return fromAnotherThread(pieces, "entry"); }},
+        {"whole, written", [&] { return cache.save(data, "entry"); }},
+        {"pieces, written", [&] { return cache.savePieces(pieces, "entry"); }},
+        {"whole, handed over",
+         [&] {
+             cache.saveHandedOver(data, "entry");
+             cache.flush();
+             return true;
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         cache.remove("entry");
         ASSERT_TRUE(c.save());
-        ASSERT_TRUE(cache.waitUntilWritten());
         const auto file = cache.fileFor("entry");
         const auto key = platform::security::KeyStore::standard().item("com.quorvane.tessaline.filecache",
                                                                       folder.string());
@@ -631,113 +663,45 @@ TEST_F(FileCacheProviderTest, AnEntrySealedAsItIsWrittenIsTheBoxOfAWholeSeal) {
     EXPECT_TRUE(FileCacheProvider(folder).load("written whole") == data);
 }
 
-// With a cryptor that seals piece by piece, an entry is sealed on the writer as it is written, whole or
-// from pieces, from the main thread or another: the sealing is begun before the save returns and runs
-// once on another thread; from another thread it is handed the caller's pieces as they are, after the
-// file name. The file is the marker and the box a whole seal of the name and the data makes, which the
-// cryptor's decrypt opens; a cache whose cryptor seals whole reads it, and the piecewise one reads that
-// cache's entries.
-TEST_F(FileCacheProviderTest, APiecewiseCryptorSealsOnTheWriterStraightIntoTheFile) {
+// Through a cryptor, each save takes one sealer of the cryptor before it returns, written or handed over
+// (while the writer is still held); the file is the marker and the box a whole seal of the name and the
+// data makes, which the cryptor's decrypt opens, whole or from pieces.
+TEST_F(FileCacheProviderTest, ACryptorsSealerIsTakenAsTheSaveIsAskedForAndSealsTheWholeBox) {
     using platform::security::AESGCM;
     const auto folder = root / "cache";
     CountingCryptor counting;
-    FileCacheProvider cache(folder, counting.piecewise());
+    FileCacheProvider cache(folder, counting.cryptor());
     const auto data = patterned(3 * AESGCM::kSealPieceSize + 12'345);
     const auto pieces = cut(data, {17, AESGCM::kSealPieceSize + 3, 150'000});
-    const std::string_view whole[] = {data};
-    struct Case {
-        const char* what;
-        std::span<const std::string_view> pieces;
-        bool fromTheMainThread;
-    };
-    const Case cases[] = {
-        {"whole from the main thread", whole, true},
-        {"pieces from the main thread", pieces, true},
-        {"whole from another thread", whole, false},
-        {"pieces from another thread", pieces, false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        cache.remove("entry");
-        const int begun = counting.sealingsBegun();
-        std::thread::id caller = std::this_thread::get_id();
-        bool saved = false;
-        if (c.fromTheMainThread) {
-            saved = cache.savePieces(c.pieces, "entry");
-            EXPECT_EQ(counting.sealingsBegun(), begun + 1) << "begun before the save returned";
-        } else {
-            std::thread([&] {
-                caller = std::this_thread::get_id();
-                saved = cache.savePieces(c.pieces, "entry");
-            }).join();
-        }
-        ASSERT_TRUE(saved);
-        ASSERT_TRUE(cache.waitUntilWritten());
+    const auto checkFile = [&] {
         const auto name = cache.fileFor("entry").filename().string();
-        {
-            std::lock_guard lock(counting.sealings->mutex);
-            EXPECT_EQ(counting.sealings->begun, begun + 1);
-            ASSERT_EQ(counting.sealings->threads.size(), static_cast<std::size_t>(begun + 1));
-            EXPECT_NE(counting.sealings->threads.back(), caller);
-            EXPECT_EQ(counting.sealings->firstPiece, name);
-            if (!c.fromTheMainThread) {
-                const auto& handed = counting.sealings->restPieces;
-                ASSERT_EQ(handed.size(), c.pieces.size());
-                for (std::size_t i = 0; i < c.pieces.size(); ++i) {
-                    EXPECT_EQ(static_cast<const void*>(handed[i].data()), static_cast<const void*>(c.pieces[i].data()))
-                        << "piece " << i;
-                    EXPECT_EQ(handed[i].size(), c.pieces[i].size()) << "piece " << i;
-                }
-            }
-        }
         const auto contents = readFile(cache.fileFor("entry"));
         ASSERT_TRUE(contents.starts_with("FCPC1:"));
         const auto box = std::string_view(contents).substr(6);
         EXPECT_EQ(box.size(), AESGCM::kNonceSize + name.size() + data.size() + AESGCM::kTagSize);
         EXPECT_TRUE(counting.cryptor().decrypt(box) == name + data);
         EXPECT_TRUE(FileCacheProvider(folder, counting.cryptor()).load("entry") == data);
-    }
-    EXPECT_EQ(*counting.encrypted, 0);
+    };
+    ASSERT_TRUE(cache.savePieces(pieces, "entry"));
+    EXPECT_EQ(counting.sealers->load(), 1);
+    checkFile();
 
-    ASSERT_TRUE(FileCacheProvider(folder, counting.cryptor()).save(data, "sealed whole"));
-    EXPECT_EQ(*counting.encrypted, 1);
-    EXPECT_TRUE(FileCacheProvider(folder, counting.piecewise()).load("sealed whole") == data);
-}
-
-// Pieces saved from the main thread are copied before the save returns: the caller's buffers may change
-// at once, and the load meanwhile, the file, and another provider's load all give the pieces joined. With
-// a cryptor that seals whole, the cryptor gets them as they are.
-TEST_F(FileCacheProviderTest, PiecesSavedFromTheMainThreadAreCopiedBeforeTheSaveReturns) {
-    CountingCryptor counting;
-    const std::pair<const char*, std::optional<FileCacheProvider::Cryptor>> cases[] = {
-        {"own key", std::nullopt}, {"cryptor", counting.cryptor()}, {"piecewise cryptor", counting.piecewise()}};
-    for (const auto& [name, cryptor] : cases) {
-        SCOPED_TRACE(name);
-        const auto folder = root / name;
-        FileCacheProvider cache(folder, cryptor);
-        auto buffer = patterned(200'000);
-        const auto expected = buffer;
-        // The cache's own key is made, and written to the key store, before the writer is held.
-        ASSERT_TRUE(cache.save("first", "blocker"));
-        ASSERT_TRUE(cache.waitUntilWritten());
-        GatedFileCalls gate(GatedFileCalls::Gated::fileFlushes);
-        {
-            platform::foundation::ScopedFileCalls scope(gate);
-            ASSERT_TRUE(cache.save("before", "blocker"));
-            ASSERT_TRUE(gate.waitUntilEntered());
-            ASSERT_TRUE(cache.savePieces(cut(buffer, {10, 100'000}), "pieces"));
-            buffer.assign(buffer.size(), 'x');
-            EXPECT_TRUE(cache.load("pieces") == expected);
-            gate.open();
-            ASSERT_TRUE(cache.waitUntilWritten());
-        }
-        EXPECT_TRUE(cache.load("pieces") == expected);
-        EXPECT_TRUE(FileCacheProvider(folder, cryptor).load("pieces") == expected);
+    cache.remove("entry");
+    GatedFileCalls gate(GatedFileCalls::Gated::fileFlushes);
+    {
+        platform::foundation::ScopedFileCalls scope(gate);
+        cache.saveHandedOver(data, "entry");
+        EXPECT_EQ(counting.sealers->load(), 2) << "taken before the save returned";
+        ASSERT_TRUE(gate.waitUntilEntered());
+        gate.open();
+        cache.flush();
     }
+    EXPECT_EQ(counting.sealers->load(), 2);
+    checkFile();
 }
 
 // A disk that fills up in the middle of an entry's write leaves the old entry whole and no temporary,
-// however the entry was saved; the failure is logged and answered as any failed write is.
+// however the entry was saved; the failure is logged and answered.
 TEST_F(FileCacheProviderTest, ADiskThatFillsUpInTheMiddleOfAWriteLeavesTheOldEntry) {
     using platform::foundation::testing::FullDiskFileCalls;
     const auto large = patterned(600'000);
@@ -745,32 +709,30 @@ TEST_F(FileCacheProviderTest, ADiskThatFillsUpInTheMiddleOfAWriteLeavesTheOldEnt
     struct Case {
         const char* what;
         std::optional<FileCacheProvider::Cryptor> cryptor;
-        bool fromTheMainThread;
+        bool handedOver;
     };
     const Case cases[] = {
-        {"own key, another thread", std::nullopt, false},
-        {"own key, the main thread", std::nullopt, true},
-        {"cryptor, another thread", CountingCryptor{}.cryptor(), false},
-        {"piecewise cryptor, another thread", CountingCryptor{}.piecewise(), false},
-        {"piecewise cryptor, the main thread", CountingCryptor{}.piecewise(), true},
+        {"own key, written", std::nullopt, false},
+        {"own key, handed over", std::nullopt, true},
+        {"cryptor, written", CountingCryptor{}.cryptor(), false},
+        {"cryptor, handed over", CountingCryptor{}.cryptor(), true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const auto folder = root / c.what;
         FileCacheProvider cache(folder, c.cryptor);
         ASSERT_TRUE(cache.save("old", "entry"));
-        ASSERT_TRUE(cache.waitUntilWritten());
         quorvanesdk::QVSDKLogger::shared("FileCacheProvider")->clear();
         {
             FullDiskFileCalls full(300'000, cache.fileFor("entry").filename().string());
             platform::foundation::ScopedFileCalls scope(full);
-            if (c.fromTheMainThread) {
-                EXPECT_TRUE(cache.savePieces(pieces, "entry")) << "handed over";
-                EXPECT_FALSE(cache.waitUntilWritten());
+            if (c.handedOver) {
+                Answers answers;
+                cache.saveHandedOver(large, "entry", answers.record());
+                cache.flush();
+                EXPECT_EQ(*answers.given, std::vector<bool>{false});
             } else {
-                bool saved = true;
-                std::thread([&] { saved = cache.savePieces(pieces, "entry"); }).join();
-                EXPECT_FALSE(saved);
+                EXPECT_FALSE(cache.savePieces(pieces, "entry"));
             }
             EXPECT_GT(full.refused(), 0);
         }

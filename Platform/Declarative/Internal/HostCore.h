@@ -34,6 +34,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -63,6 +64,8 @@ struct WindowState {
     bool dataChanged = true;
     // The rows made on demand by the last build, for the next one of the same declared rows.
     MadeRows made;
+    // The mean length of the rows the last build built (HostWindows.cpp); 0 before the first build.
+    double rowLength = 0;
 };
 
 // A place the host rebuilds on its own: the root, a component, a button drawn by a custom style, an open
@@ -121,14 +124,24 @@ struct OpenPresentation {
     bool closeRequested = false;
 };
 
+// One load of an image, shared by the remote images of one URL with one loader and one cookie choice
+// (HostRemoteImages.cpp): its phase, its image once loaded, and the records that wait for it, each by its
+// slot and the generation of its load.
+struct SharedImageLoad {
+    std::string url;
+    std::shared_ptr<ui::ImageLoader> loader;
+    bool sendsStoredCookies = false;
+    ui::ImageLoadToken token = 0;
+    RemoteImageSpec::Phase phase = RemoteImageSpec::Phase::loading;
+    std::optional<ui::Image> image;
+    std::vector<std::pair<uint32_t, uint64_t>> waiters;
+};
+
 // A remote image's load, kept with its identity's record; `generation` tells a stale completion apart.
 struct RemoteImageLoad {
     std::string url;
     uint64_t generation = 0;
-    ui::ImageLoadToken token = 0;
-    std::shared_ptr<ui::ImageLoader> loader;
-    RemoteImageSpec::Phase phase = RemoteImageSpec::Phase::loading;
-    std::optional<ui::Image> image;
+    std::shared_ptr<SharedImageLoad> shared;
 };
 
 // One tracked identity.
@@ -286,16 +299,22 @@ private:
     void collectPresentationActions(bool appear, std::vector<std::function<void()>>& into) const;
 
     // Remote images (HostRemoteImages.cpp).
+    using ImageLoadKey = std::tuple<const ui::ImageLoader*, std::string, bool>;
     static bool isRemoteImage(const Element& element);
     void mountRemoteImage(Tracked& record, const ExpansionContext& context);
-    void remoteImageDone(uint32_t slot, uint64_t generation, std::optional<ui::Image> image);
-    static void cancelRemoteImage(Tracked& record);
+    // The load the image of `url` joins: the one running or done for it, else a new one, started.
+    std::shared_ptr<SharedImageLoad> imageLoad(const std::string& url, const ui::RemoteImageOptions& options,
+                                               const ExpansionContext& context, uint32_t slot, uint64_t generation);
+    void imageLoadDone(const std::weak_ptr<SharedImageLoad>& weak, std::optional<ui::Image> image);
+    void cancelRemoteImage(Tracked& record);
 
     // Lazy containers (HostWindows.cpp).
     // Whether `element` cuts its rows: a list or form, or a lazy stack that is `parent`'s scroll content
     // along its axis, in a host with a viewport.
     static bool cutsRows(const Element& element, const Element* parent, const ExpansionContext& context);
     void buildWindow(Boundary& boundary, KeyPath& key, Pass& pass);
+    // The declared rows of `state` cut to `range` (all of them when it builds every row).
+    std::vector<Element> cutRows(WindowState& state, const RowWindow& range, uint32_t& firstChildIndex);
     // The departures among a persisting lazy container's old children: rows that scrolled out keep their
     // identities' state (parked) while the container still declares them.
     void collectWindowDepartures(const std::vector<Element>& old, uint32_t oldFirstIndex, const Tracked& record,
@@ -333,6 +352,8 @@ private:
     std::vector<std::pair<std::string, uint64_t>> revealed_;
     std::vector<std::unique_ptr<OpenPresentation>> presentations_;
     uint64_t remoteGeneration_ = 0;
+    // The image loads of the present remote images, each while some record holds it.
+    std::map<ImageLoadKey, std::weak_ptr<SharedImageLoad>> imageLoads_;
 };
 
 // Driver and dump access to a host's core.

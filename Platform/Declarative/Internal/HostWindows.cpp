@@ -3,6 +3,12 @@
 // rows it built before are copies of the same declared rows, so their components keep their subtrees
 // (Host.h, rule 3), the rows that scroll out leave and the rows that scroll in arrive. An identity that
 // scrolled out with its row keeps its state (parked) until the row comes back or is no longer declared.
+//
+// The window is cut at the mean length of the rows built last. A window that never built a row first
+// builds its first visible row alone and measures it, then the rows that length shows, then the overscan
+// at the length those measure; after each cut, when the lengths measured ask for rows not built yet, those
+// are cut in too and built in the same pass (the rows built already are copies of the same declared rows
+// again, so they keep what they built), so no row arrives only to leave.
 #include "Platform/Declarative/ElementPayload.h"
 #include "Platform/Declarative/Internal/ElementAccess.h"
 #include "Platform/Declarative/Internal/HostCore.h"
@@ -17,6 +23,9 @@ namespace platform::declarative::internal {
 namespace {
 
 constexpr double kDefaultRowLength = 44;
+// The cuts one build may make: the first visible row, the rows its length shows, the window their length
+// asks for, then the rows the lengths measured in between still add.
+constexpr int kMaxCuts = 5;
 
 bool isList(const Element& element) {
     return element.kind() == ElementKind::list || element.kind() == ElementKind::form;
@@ -31,9 +40,55 @@ ui::Axis axisOf(const Element& container) {
     return container.kind() == ElementKind::hstack ? ui::Axis::horizontal : ui::Axis::vertical;
 }
 
-double rowLength(const Element& container) {
+// The length a row counts at before it is measured, and the least a list's row takes: the list's minimum
+// row height.
+double nominalRowLength(const Element& container) {
     const auto* minimum = container.modifier<DefaultMinListRowHeight>();
     return minimum != nullptr && minimum->height > 0 ? minimum->height : kDefaultRowLength;
+}
+
+double rowLengthOf(const Element& container, const WindowState& state) {
+    return state.rowLength > 0 ? state.rowLength : nominalRowLength(container);
+}
+
+// Adds the length of each slot among `children` (Lists.h) to `total`: what the row's elements fix along the
+// axis, else the nominal length; at least the nominal length in a list.
+void addSlotLengths(const std::vector<Element>& children, const WindowState& state, double nominal, double& total,
+                    size_t& count) {
+    for (const Element& child : children) {
+        if (holdsRows(child, state.inList)) {
+            addSlotLengths(child.children(), state, nominal, total, count);
+            continue;
+        }
+        if (child.isEmpty()) {
+            continue;  // a section's absent header or footer, or a row that draws nothing
+        }
+        const double length = fixedLength(child, state.axis).value_or(nominal);
+        total += state.inList ? std::max(length, nominal) : length;
+        ++count;
+    }
+}
+
+// The mean length of the rows `container` built; the nominal length when it built none.
+double measuredRowLength(const Element& container, const WindowState& state) {
+    const double nominal = nominalRowLength(container);
+    double total = 0;
+    size_t count = 0;
+    addSlotLengths(container.children(), state, nominal, total, count);
+    return count > 0 && total > 0 ? total / double(count) : nominal;
+}
+
+// The first visible row of `window` alone (all of it when it builds every row).
+RowWindow firstVisibleRow(const RowWindow& window) {
+    if (window.buildsAll()) {
+        return window;
+    }
+    return RowWindow{window.firstVisible, window.firstVisible + 1, window.total, window.firstVisible,
+                     window.firstVisible + 1};
+}
+
+bool holds(const RowWindow& built, const RowWindow& wanted) {
+    return built.first <= wanted.first && wanted.end <= built.end;
 }
 
 // What one window shows along the axis: a fixed frame's length, else the viewport's.
@@ -50,7 +105,7 @@ double windowLength(const Element& container, const Environment& environment, ui
 
 WindowGeometry geometryOf(const Element& container, const WindowState& state, const Environment& environment,
                           double offset) {
-    return WindowGeometry{slotCount(state.declared, state.inList), rowLength(container),
+    return WindowGeometry{slotCount(state.declared, state.inList), rowLengthOf(container, state),
                           windowLength(container, environment, state.axis), offset};
 }
 
@@ -131,30 +186,58 @@ void HostCore::buildWindow(Boundary& boundary, KeyPath& key, Pass& pass) {
     Element& container = *boundary.element;
     state.inList = isList(container);
     state.axis = axisOf(container);
-    const RowWindow range =
-        windowFor(geometryOf(container, state, *boundary.context.environment, screens_.scrollOffset(key.text())));
     if (state.dataChanged) {
         forgetMakers(state.made);
+        if (std::any_of(parked_.begin(), parked_.end(),
+                        [&](const auto& entry) { return entry.second.windowKey == key.text(); })) {
+            const std::unordered_set<std::string> declared = declaredRowKeys(state, key.text());
+            dropParked(key.text(), &declared);
+        }
     }
-    uint32_t firstChildIndex = 0;
-    std::vector<Element> built;
-    if (range.buildsAll()) {
-        built = state.declared;
-        spliceRows(built, &state.made, &replaced_.inputs);
-    } else {
-        built = cutToSlots(state.declared, range.first, range.end, state.inList, firstChildIndex, state.made,
-                           &replaced_.inputs);
+    WindowGeometry geometry =
+        geometryOf(container, state, *boundary.context.environment, screens_.scrollOffset(key.text()));
+    RowWindow range = state.rowLength > 0 ? windowFor(geometry) : firstVisibleRow(windowFor(geometry));
+    // The rows of the cut before, kept until the next cut's copies of them have taken what they built.
+    std::vector<Element> previous;
+    for (int cut = 1;; ++cut) {
+        uint32_t firstChildIndex = 0;
+        previous = std::exchange(ElementAccess::children(container), cutRows(state, range, firstChildIndex));
+        ElementAccess::setFirstChildIndex(container, firstChildIndex);
+        expandChildren(container, key, boundary.context, pass);
+        if (range.buildsAll()) {
+            break;
+        }
+        state.rowLength = measuredRowLength(container, state);
+        geometry.rowLength = state.rowLength;
+        const RowWindow wanted = windowFor(geometry);
+        if (holds(range, wanted) || cut == kMaxCuts) {
+            range.firstVisible = std::clamp(wanted.firstVisible, range.first, range.end - 1);
+            range.endVisible = std::clamp(wanted.endVisible, range.firstVisible + 1, range.end);
+            break;
+        }
+        // A length measured on fewer rows than the window shows may be far off: its visible rows come first,
+        // and the overscan is cut at the length they measure.
+        RowWindow next = wanted;
+        if (range.end - range.first < wanted.endVisible - wanted.firstVisible) {
+            next = RowWindow{wanted.firstVisible, wanted.endVisible, wanted.total, wanted.firstVisible,
+                             wanted.endVisible};
+            next = holds(range, next) ? wanted : next;
+        }
+        range = RowWindow{std::min(range.first, next.first), std::max(range.end, next.end), range.total,
+                          next.firstVisible, next.endVisible};
     }
-    ElementAccess::children(container) = std::move(built);
-    ElementAccess::setFirstChildIndex(container, firstChildIndex);
     recordWindow(container, range);
-    if (state.dataChanged && std::any_of(parked_.begin(), parked_.end(), [&](const auto& entry) {
-            return entry.second.windowKey == key.text();
-        })) {
-        const std::unordered_set<std::string> declared = declaredRowKeys(state, key.text());
-        dropParked(key.text(), &declared);
+}
+
+std::vector<Element> HostCore::cutRows(WindowState& state, const RowWindow& range, uint32_t& firstChildIndex) {
+    if (range.buildsAll()) {
+        firstChildIndex = 0;
+        std::vector<Element> built = state.declared;
+        spliceRows(built, &state.made, &replaced_.inputs);
+        return built;
     }
-    expandChildren(container, key, boundary.context, pass);
+    return cutToSlots(state.declared, range.first, range.end, state.inList, firstChildIndex, state.made,
+                      &replaced_.inputs);
 }
 
 void HostCore::collectRowKeys(const Element& container, KeyPath& key, bool inList, bool bare,

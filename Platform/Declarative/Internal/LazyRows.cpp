@@ -2,6 +2,7 @@
 
 #include "Platform/Declarative/ElementPayload.h"
 #include "Platform/Declarative/Internal/ElementAccess.h"
+#include "Platform/Declarative/Modifiers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -164,7 +165,106 @@ private:
     size_t position_ = 0;
 };
 
+bool isStackAlong(const Element& element, ui::Axis axis) {
+    return element.kind() == (axis == ui::Axis::vertical ? ElementKind::vstack : ElementKind::hstack);
+}
+
+bool takesNoLength(const Element& element) {
+    return element.kind() == ElementKind::spacer || element.kind() == ElementKind::empty;
+}
+
+std::optional<double> stackLength(const Element& stack, ui::Axis axis) {
+    double total = 0;
+    size_t shown = 0;
+    for (const Element& child : stack.children()) {
+        if (takesNoLength(child)) {
+            shown += child.kind() == ElementKind::spacer ? 1 : 0;
+            continue;
+        }
+        const std::optional<double> length = fixedLength(child, axis);
+        if (!length) {
+            return std::nullopt;
+        }
+        total += *length;
+        ++shown;
+    }
+    const double spacing = stack.spec<StackSpec>().spacing.value_or(kDefaultStackSpacing);
+    return total + (shown > 1 ? spacing * double(shown - 1) : 0);
+}
+
+std::optional<double> longestChild(const Element& element, ui::Axis axis) {
+    std::optional<double> longest;
+    for (const Element& child : element.children()) {
+        if (takesNoLength(child)) {
+            continue;
+        }
+        if (const std::optional<double> length = fixedLength(child, axis)) {
+            longest = std::max(longest.value_or(0), *length);
+        }
+    }
+    return longest;
+}
+
+std::optional<double> contentLength(const Element& element, ui::Axis axis) {
+    switch (element.kind()) {
+        case ElementKind::empty:
+        case ElementKind::spacer: return 0.0;
+        case ElementKind::vstack:
+        case ElementKind::hstack:
+            return isStackAlong(element, axis) ? stackLength(element, axis) : longestChild(element, axis);
+        case ElementKind::zstack: return longestChild(element, axis);
+        case ElementKind::component:
+        case ElementKind::button:
+        case ElementKind::navigationLink:
+        case ElementKind::group:
+            if (element.children().size() == 1) {
+                return fixedLength(element.children().front(), axis);
+            }
+            return std::nullopt;
+        default: return std::nullopt;
+    }
+}
+
+double paddingAlong(const Padding& padding, ui::Axis axis) {
+    const bool vertical = axis == ui::Axis::vertical;
+    if (padding.insets) {
+        return vertical ? padding.insets->top + padding.insets->bottom : padding.insets->left + padding.insets->right;
+    }
+    const double length = padding.length.value_or(kDefaultPadding);
+    const auto on = [&](ui::Edges edge) { return ui::contains(padding.edges, edge) ? length : 0.0; };
+    return vertical ? on(ui::Edges::top) + on(ui::Edges::bottom) : on(ui::Edges::leading) + on(ui::Edges::trailing);
+}
+
+std::optional<double> framed(std::optional<double> inside, const FrameSpec& frame, ui::Axis axis) {
+    const bool vertical = axis == ui::Axis::vertical;
+    if (const std::optional<double>& fixed = vertical ? frame.height : frame.width) {
+        return *fixed;
+    }
+    const std::optional<double>& minimum = vertical ? frame.minHeight : frame.minWidth;
+    const std::optional<double>& maximum = vertical ? frame.maxHeight : frame.maxWidth;
+    if (!inside) {
+        return minimum;
+    }
+    double length = *inside;
+    if (maximum) {
+        length = std::min(length, *maximum);
+    }
+    return minimum ? std::max(length, *minimum) : length;
+}
+
 }  // namespace
+
+std::optional<double> fixedLength(const Element& element, ui::Axis axis) {
+    std::optional<double> length = contentLength(element, axis);
+    for (const Modifier& modifier : element.modifiers()) {
+        if (const auto* frame = std::get_if<Frame>(&modifier)) {
+            length = framed(length, frame->spec, axis);
+        } else if (const auto* padding = std::get_if<Padding>(&modifier); padding != nullptr && length) {
+            length = *length + paddingAlong(*padding, axis);
+        }
+    }
+    return length;
+}
 
 RowWindow windowFor(const WindowGeometry& geometry) {
     const size_t total = geometry.total;

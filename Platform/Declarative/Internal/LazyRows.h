@@ -17,12 +17,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <utility>
 #include <vector>
 
 namespace platform::declarative::internal {
 
-// A lazy container's geometry along its axis, in points.
+// A lazy container's geometry along its axis, in points: every row is counted at `rowLength`.
 struct WindowGeometry {
     size_t total = 0;
     double rowLength = 44;
@@ -37,6 +38,14 @@ PLATFORM_DECLARATIVE_EXPORT RowWindow windowFor(const WindowGeometry& geometry);
 
 // The largest offset at which the window still shows rows.
 double maximumOffset(const WindowGeometry& geometry);
+
+// The length of a built element along `axis`, as far as its elements fix it (no text is measured): its
+// modifiers from the innermost out, a frame's fixed length replacing what is inside it, its minimum and
+// maximum bounding it (a minimum standing for content of unknown length), paddings adding to it; inside
+// them, its content's length: a stack along `axis` sums its children and spacing (spacers and empty
+// children count none), one across it takes its longest child whose length is known, and a component,
+// button, link or group takes its only child's. None where nothing fixes it.
+PLATFORM_DECLARATIVE_EXPORT std::optional<double> fixedLength(const Element& element, ui::Axis axis);
 
 // How many slots `children` hold; `inList`: sections count as their parts.
 PLATFORM_DECLARATIVE_EXPORT size_t slotCount(const std::vector<Element>& children, bool inList);

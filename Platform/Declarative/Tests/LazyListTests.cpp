@@ -79,6 +79,38 @@ TEST(LazyRowsTest, TheWindowIsTheVisibleRowsAndOneWindowOfOverscan) {
     }
 }
 
+// A built row's length is what its frames and paddings fix along the axis, from the innermost modifier out.
+TEST(LazyRowsTest, ARowsLengthIsWhatItsFramesAndPaddingsFix) {
+    const auto tall = [] { return text("t").frame({.height = 79}); };
+    struct Case {
+        const char* what;
+        Element row;
+        std::optional<double> length;
+    };
+    const Case cases[] = {
+        {"a text: nothing fixes it", text("t"), std::nullopt},
+        {"a fixed frame", tall(), 79.0},
+        {"padding inside the frame", text("t").padding(10).frame({.height = 79}), 79.0},
+        {"padding outside the frame", tall().padding(ui::Edges::vertical, 8), 95.0},
+        {"horizontal padding", tall().padding(ui::Edges::horizontal, 8), 79.0},
+        {"the platform's padding", tall().padding(), 111.0},
+        {"a minimum over a text", text("t").frame({.minHeight = 21}), 21.0},
+        {"a minimum under its content", tall().frame({.minHeight = 21}), 79.0},
+        {"a maximum over its content", tall().frame({.maxHeight = 50}), 50.0},
+        {"a vertical stack sums, spacers and spacing included",
+         vstack({.spacing = 4}, tall(), spacer(), tall(), Element()), 79.0 + 4 + 0 + 4 + 79},
+        {"the platform's spacing", vstack({}, tall(), tall()), 79.0 + 8 + 79},
+        {"a vertical stack with a text", vstack({}, tall(), text("t")), std::nullopt},
+        {"a horizontal stack takes its longest known child", hstack({}, tall(), text("t"), spacer()), 79.0},
+        {"a button takes its label's", button([] {}, tall()), 79.0},
+        {"a component takes its body's", child([tall](BuildContext&) { return tall(); }), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(internal::fixedLength(c.row, ui::Axis::vertical), c.length) << c.what;
+    }
+    EXPECT_EQ(internal::fixedLength(text("t").frame({.width = 30}), ui::Axis::horizontal), 30.0);
+}
+
 TEST(LazyRowsTest, CuttingKeepsContainersAndTheSiblingIndexOfTheFirstRow) {
     // slots: row0 | group(row1 row2 row3) | 5 made rows | section(header, rowA, rowB, no footer) | row9
     std::vector<Element> declared;
@@ -513,6 +545,50 @@ TEST_F(LazyListTest, ScrollingBuildsOnlyTheRowsThatCameIn) {
     for (const auto& [index, count] : bodies) EXPECT_EQ(count, 1) << index;
 }
 
+// A list of tall rows builds the rows its viewport shows and one viewport of overscan at the rows' measured
+// length: each row's body runs once, each row appears once, and scrolling moves by measured rows.
+TEST_F(LazyListTest, TheWindowIsCutAtTheRowsMeasuredLength) {
+    struct Case {
+        const char* what;
+        double rowLength;
+        bool inList;
+        bool header;           // a 40-point row before them
+        size_t built;          // rows of a 440-point viewport at the top
+        const char* scrolled;  // the window 100 rows down
+    };
+    const Case cases[] = {
+        {"rows of 88 points: 5 shown and 5 of overscan", 88, true, false, 10, "List rows 98-107 of 1000 built"},
+        {"rows of 20 points in a list take its least row height", 20, true, false, 20,
+         "List rows 95-114 of 1000 built"},
+        {"rows of 20 points in a lazy stack", 20, false, false, 44, "LazyVStack rows 89-132 of 1000 built"},
+        {"a short first row measures the rows it shows before the overscan is cut", 88, true, true, 11, nullptr},
+    };
+    for (const Case& c : cases) {
+        std::map<size_t, int> bodies;
+        auto log = makeLog();
+        auto rows = lazyForEachIndex(1000, [&bodies, log, length = c.rowLength](size_t index) {
+            return child([&bodies, index, length](BuildContext&) {
+                       ++bodies[index];
+                       return text("row " + std::to_string(index)).frame({.height = length});
+                   })
+                .onAppear(logs(log, "+" + std::to_string(index)));
+        });
+        Element content = !c.inList ? scrollView({}, lazyVStack({}, std::move(rows)))
+                          : c.header  ? list(section(std::nullopt, {text("head").frame({.height = 40})}), std::move(rows))
+                                      : list(std::move(rows));
+        Host host(std::move(content), phone());
+        Driver driver(host, clock);
+        driver.settle();
+        EXPECT_EQ(bodies.size(), c.built) << c.what;
+        EXPECT_EQ(log->size(), c.built) << c.what << ": each row appears once";
+        for (const auto& [index, count] : bodies) EXPECT_EQ(count, 1) << c.what << " row " << index;
+        if (c.scrolled == nullptr) continue;
+        const ElementKind scrolls = c.inList ? ElementKind::list : ElementKind::scrollView;
+        driver.scroll(driver.findAll(scrolls).front(), std::max(c.rowLength, c.inList ? 44.0 : 0.0) * 100);
+        EXPECT_THAT(driver.dump(), HasSubstr(c.scrolled)) << c.what;
+    }
+}
+
 TEST_F(LazyListTest, ALazyStackIsLazyAsAScrollViewsContentOnly) {
     const auto rows = [] {
         return lazyForEachIndex(200, [](size_t index) { return text("item " + std::to_string(index)); });
@@ -567,6 +643,53 @@ TEST_F(LazyListTest, OnlyBuiltRowsAskForTheirImagesAndAnAnswerTouchesOnlyItsElem
 
     driver.scroll(driver.findAll(ElementKind::list).front(), 440);
     EXPECT_EQ(loader->requests().size(), 25u) << "rows that scroll in ask; rows that left cancelled theirs";
+}
+
+// Rows of one image URL share one load and its image: one request a URL, one answer loads every row of it,
+// a row that comes in while the image is held shows it at once, and once every row of a URL has left, its
+// load is let go of (a row of it that comes back loads it again).
+TEST_F(LazyListTest, RowsOfOneImageURLShareOneLoadAndOneImage) {
+    auto loader = std::make_shared<ui::FakeImageLoader>();
+    Environment environment = phone();
+    environment.imageLoader = loader;
+    // rows 0-29 alternate a and b, the rest show c
+    const auto url = [](size_t index) {
+        return "https://img.example.com/" + std::string(index >= 30 ? "c" : index % 2 ? "b" : "a") + ".png";
+    };
+    Host host(list(lazyForEachIndex(
+                  1000, [url](size_t index) { return remoteImage(url(index)).accessibilityIdentifier("icon"); })),
+              environment);
+    Driver driver(host, clock);
+    driver.settle();
+    const auto requested = [&] {
+        std::vector<std::string> urls;
+        for (const auto& request : loader->requests()) urls.push_back(request.url.substr(24, 1));
+        return urls;
+    };
+    const auto phases = [&] {
+        std::string shown;
+        for (const ElementHandle& icon : driver.findAll("icon")) {
+            shown += icon.element().spec<ImageSpec>().remote->phase == RemoteImageSpec::Phase::loaded ? "L" : ".";
+        }
+        return shown;
+    };
+    EXPECT_EQ(requested(), (std::vector<std::string>{"a", "b"}));
+    loader->resolve(url(0), ui::Image::system("person"));
+    dispatch::MainQueue::drain();
+    EXPECT_EQ(phases(), "L.L.L.L.L.L.L.L.L.L.");
+    EXPECT_EQ(driver.findAll("icon")[2].element().spec<ImageSpec>().image,
+              driver.findAll("icon")[0].element().spec<ImageSpec>().image);
+
+    const auto list = [&] { return driver.findAll(ElementKind::list).front(); };
+    driver.scroll(list(), 440);  // rows 5-24
+    EXPECT_EQ(phases(), ".L.L.L.L.L.L.L.L.L.L") << "the rows that came in show the image at once";
+    EXPECT_EQ(requested(), (std::vector<std::string>{"a", "b"}));
+
+    driver.scroll(list(), 4400);  // rows 85-104: every row of a and b left
+    EXPECT_EQ(requested(), (std::vector<std::string>{"a", "b", "c"}));
+    driver.scroll(list(), 0);
+    EXPECT_EQ(requested(), (std::vector<std::string>{"a", "b", "c", "a", "b"}));
+    EXPECT_EQ(phases(), "....................");
 }
 
 TEST_F(LazyListTest, TheDriverScrollsToWhatItLooksFor) {

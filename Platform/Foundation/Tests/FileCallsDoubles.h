@@ -5,7 +5,9 @@
 // a crash or a kill in the middle of a write would leave it: the temporary stays, the target is untouched;
 // `FailingFileCalls` fails the flushes or the renames of matching files as a failing disk does;
 // `FullDiskFileCalls` lets the writes of matching temporary files take so many bytes in all, then fails
-// them with ENOSPC, as a disk that fills up in the middle of a write does.
+// them with ENOSPC, as a disk that fills up in the middle of a write does;
+// `ReplacedAfterRenameFileCalls` renames as the system does and then, at once, puts a file of its own in
+// place of a matching target, as another writer that replaced it right after the rename would.
 // Put in place for the process with a ScopedFileCalls.
 //
 // Thread safety: the calls may come from any thread.
@@ -18,6 +20,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -195,6 +198,36 @@ private:
     std::size_t room_;  // guarded by mutex_
     int refused_ = 0;   // guarded by mutex_
     const std::string nameContains_;
+};
+
+class ReplacedAfterRenameFileCalls : public FileCalls {
+public:
+    // Replaces each renamed target whose name holds `nameContains` with a file holding `otherContents`.
+    ReplacedAfterRenameFileCalls(std::string nameContains, std::string otherContents)
+        : nameContains_(std::move(nameContains)), otherContents_(std::move(otherContents)) {}
+
+    int renameFile(const std::filesystem::path& from, const std::filesystem::path& to) override {
+        const int result = FileCalls::renameFile(from, to);
+        if (result != 0 || to.filename().string().find(nameContains_) == std::string::npos) return result;
+        const auto other = to.parent_path() / (to.filename().string() + ".other");
+        std::ofstream(other, std::ios::binary | std::ios::trunc) << otherContents_;
+        std::filesystem::rename(other, to);
+        std::lock_guard lock(mutex_);
+        ++replaced_;
+        return result;
+    }
+
+    // How many targets it replaced.
+    int replaced() const {
+        std::lock_guard lock(mutex_);
+        return replaced_;
+    }
+
+private:
+    const std::string nameContains_;
+    const std::string otherContents_;
+    mutable std::mutex mutex_;
+    int replaced_ = 0;  // guarded by mutex_
 };
 
 class GatedFileCalls : public FileCalls {

@@ -28,6 +28,7 @@ using testing::CutShortFileCalls;
 using testing::FailingFileCalls;
 using testing::FullDiskFileCalls;
 using testing::RecordingFileCalls;
+using testing::ReplacedAfterRenameFileCalls;
 using testing::WriteCutShort;
 
 std::string contentsOf(const fs::path& file) {
@@ -72,6 +73,26 @@ std::vector<PreparedReplacement> prepareAll(const std::vector<std::pair<fs::path
 
 // A batch leaves its files as they were until its commit, which flushes every temporary before the first
 // rename, and each folder once after the last one.
+// A replacement answers the identity of the file it put in place, read from its own descriptor: the file at
+// the name while no one else writes it, and not the one another writer put there right after the rename.
+TEST_F(FileReplacementTest, AReplacementAnswersTheIdentityOfTheFileItPutInPlace) {
+    const auto first = replaceFile(file_, "first");
+    EXPECT_EQ(identityOf(file_), first);
+    const std::string_view pieces[] = {"sec", "ond!"};
+    const auto second = replaceFile(file_, pieces);
+    EXPECT_EQ(identityOf(file_), second);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(second.size, 7);
+
+    ReplacedAfterRenameFileCalls another(file_.filename().string(), "another writer's");
+    ScopedFileCalls scope(another);
+    const auto third = replaceFile(file_, [](const std::function<void(std::string_view)>& write) { write("third"); });
+    ASSERT_EQ(another.replaced(), 1);
+    EXPECT_EQ(contentsOf(file_), "another writer's");
+    EXPECT_NE(identityOf(file_), third);
+    EXPECT_EQ(third.size, 5);
+}
+
 TEST_F(FileReplacementTest, ABatchFlushesEveryFileBeforeAnyRenameAndEachFolderOnceAfter) {
     const auto other = folder_.path() / "other";
     fs::create_directory(other);

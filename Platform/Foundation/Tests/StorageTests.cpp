@@ -6,14 +6,15 @@
 #include "Platform/Foundation/Tests/FileCallsDoubles.h"
 #include "Platform/Foundation/Tests/ScopedEnvironment.h"
 #include "Platform/Foundation/Tests/TemporaryFolder.h"
+#include "Platform/Foundation/Tests/ThreadStates.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <condition_variable>
 #include <fstream>
 #include <mutex>
@@ -84,8 +85,9 @@ MadeAndFlushed callsOf(const testing::RecordingFileCalls& calls) {
 }
 
 // A folder's name is durable only once its parent is flushed: each folder made, the missing ones on the way
-// included, has its parent flushed after its mkdir, before the call returns. A folder that exists costs no
-// flush; a trailing separator names the same folder.
+// included, has its parent flushed after its mkdir, before the call returns (and the folder found on the
+// way, once: see below). A folder this process made costs no flush when it is asked for again; a trailing
+// separator names the same folder.
 TEST_F(StorageTest, EachFolderMadeIsFlushedIntoItsParentAfterItsMkdir) {
     const auto kept = folder_.path() / "kept";
     std::filesystem::create_directory(kept);
@@ -95,11 +97,35 @@ TEST_F(StorageTest, EachFolderMadeIsFlushedIntoItsParentAfterItsMkdir) {
     ApplicationData::createPrivateFolder(kept / "a" / "b");
     ApplicationData::createPrivateFolder(kept / "a" / "b" / "c");
     EXPECT_EQ(callsOf(calls), (MadeAndFlushed{{"make folder", kept / "a"},
+                                              {"flush folder", folder_.path()},
                                               {"flush folder", kept},
                                               {"make folder", kept / "a" / "b"},
                                               {"flush folder", kept / "a"},
                                               {"make folder", kept / "a" / "b" / "c"},
                                               {"flush folder", kept / "a" / "b"}}));
+}
+
+// A folder found made, as a process that died between its mkdir and its parent's flush leaves it, is flushed
+// into its parent by the first call that finds it (the folder asked for, or the nearest one on the way), and
+// by no later call.
+TEST_F(StorageTest, AFolderFoundMadeIsFlushedIntoItsParentOnce) {
+    const auto found = folder_.path() / "found";
+    const auto foundOnTheWay = folder_.path() / "on-the-way";
+    std::filesystem::create_directory(found);
+    std::filesystem::create_directory(foundOnTheWay);
+    testing::RecordingFileCalls calls;
+    ScopedFileCalls scope(calls);
+    ApplicationData::createPrivateFolder(found);
+    ApplicationData::createPrivateFolder(foundOnTheWay / "new");
+    ApplicationData::createPrivateFolder(found);
+    ApplicationData::createPrivateFolder(foundOnTheWay / "new");
+    ApplicationData::createPrivateFolder(foundOnTheWay / "other");
+    EXPECT_EQ(callsOf(calls), (MadeAndFlushed{{"flush folder", folder_.path()},
+                                              {"make folder", foundOnTheWay / "new"},
+                                              {"flush folder", folder_.path()},
+                                              {"flush folder", foundOnTheWay},
+                                              {"make folder", foundOnTheWay / "other"},
+                                              {"flush folder", foundOnTheWay}}));
 }
 
 TEST_F(StorageTest, TheRootTheUserFoldersAndTheDefaultsFolderAreDurableOnceMade) {
@@ -139,11 +165,15 @@ TEST_F(StorageTest, ACallThatFindsAFolderBeingMadeReturnsOnlyOnceItIsDurable) {
         FAIL() << "the parent was never flushed";
     }
     std::atomic<bool> returned{false};
+    std::atomic<pid_t> finderThread{0};
     std::thread finder([&] {
+        finderThread = ::gettid();
         ApplicationData::createPrivateFolder(folder);
         returned = true;
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // Until the finder waits for the maker, or (wrongly) returns without waiting.
+    EXPECT_TRUE(testing::eventually([&] { return returned || (finderThread != 0 && testing::waitsInAFutex(finderThread)); }))
+        << "the finder neither returned nor waited";
     EXPECT_FALSE(returned) << "the folder was reported made before its parent was flushed";
     gate.open();
     maker.join();

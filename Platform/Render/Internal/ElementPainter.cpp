@@ -17,7 +17,6 @@ namespace d = platform::declarative;
 
 namespace {
 
-constexpr double kDefaultPadding = 16;
 // A search field drawn under the navigation bar: the field and the space around it.
 constexpr double kSearchFieldHeight = 36;
 constexpr ui::EdgeInsets kSearchFieldMargins{8, 16, 8, 16};
@@ -28,7 +27,7 @@ constexpr double kCullMargin = 200;
 
 ui::EdgeInsets paddingInsets(const d::Padding& padding) {
     if (padding.insets) return *padding.insets;
-    const double length = padding.length.value_or(kDefaultPadding);
+    const double length = padding.length.value_or(d::kDefaultPadding);
     const auto on = [&](ui::Edges edge) { return ui::contains(padding.edges, edge) ? length : 0.0; };
     return {on(ui::Edges::top), on(ui::Edges::leading), on(ui::Edges::bottom), on(ui::Edges::trailing)};
 }

@@ -17,7 +17,6 @@ namespace d = platform::declarative;
 
 namespace {
 
-constexpr double kDefaultSpacing = 8;
 constexpr double kUnbounded = std::numeric_limits<double>::infinity();
 constexpr double kSameLength = 1e-6;
 
@@ -98,7 +97,7 @@ std::vector<ui::Size> ElementPainter::stackSizes(const std::vector<const d::Elem
 
 ElementPainter::Line ElementPainter::lineOf(const d::Element& element) {
     if (element.kind() == d::ElementKind::group || element.kind() == d::ElementKind::component) {
-        Line line{{}, ui::Axis::vertical, kDefaultSpacing, 0.5, {}};
+        Line line{{}, ui::Axis::vertical, d::kDefaultStackSpacing, 0.5, {}};
         for (const d::Element* child : laidOutChildren(element)) {
             const bool backdrop = (child->kind() == d::ElementKind::shape || child->kind() == d::ElementKind::gradient) &&
                                   child->modifier<d::IgnoresSafeArea>();
@@ -108,7 +107,7 @@ ElementPainter::Line ElementPainter::lineOf(const d::Element& element) {
     }
     const ui::Axis axis = element.kind() == d::ElementKind::vstack ? ui::Axis::vertical : ui::Axis::horizontal;
     const d::StackSpec& spec = element.spec<d::StackSpec>();
-    return {laidOutChildren(element), axis, spec.spacing.value_or(kDefaultSpacing),
+    return {laidOutChildren(element), axis, spec.spacing.value_or(d::kDefaultStackSpacing),
             axis == ui::Axis::vertical ? alignmentX(spec.alignment) : alignmentY(spec.alignment), {}, spec.lazy};
 }
 

@@ -1,4 +1,5 @@
 #include "Platform/Security/AESGCM.h"
+#include "Platform/Security/AESGCMSealer.h"
 #include "Platform/Security/SecureRandom.h"
 #include "Platform/Security/SecurityError.h"
 #include "Platform/Security/SHA256.h"
@@ -124,7 +125,7 @@ TEST(AESGCMTest, OpensTheStandardTestVector) {
     EXPECT_EQ(AESGCM::open(nonce + ciphertext + tag, key, aad), plaintext);
 }
 
-// What sealInto hands on, and in how many pieces.
+// What a sealer under `key` and `nonce` hands on, and in how many pieces.
 struct SealedPieces {
     std::string box;
     std::vector<std::size_t> sizes;
@@ -133,16 +134,17 @@ struct SealedPieces {
 SealedPieces sealedInto(std::span<const std::string_view> plaintext, std::string_view key, std::string_view nonce,
                         std::string_view authenticatedData) {
     SealedPieces sealed;
-    AESGCM::sealInto(plaintext, key, nonce, authenticatedData, [&sealed](std::string_view bytes) {
-        sealed.box += bytes;
-        sealed.sizes.push_back(bytes.size());
-    });
+    AESGCMSealer(foundation::Data(key), foundation::Data(nonce))
+        .seal(plaintext, authenticatedData, [&sealed](std::string_view bytes) {
+            sealed.box += bytes;
+            sealed.sizes.push_back(bytes.size());
+        });
     return sealed;
 }
 
 // Sealed into pieces, the standard case gives the standard box however its plaintext is split; a large text
 // gives the same box in pieces of at most kSealPieceSize bytes after the nonce, the tag last, and it opens.
-TEST(AESGCMTest, SealingIntoPiecesGivesTheStandardBoxHoweverTheTextIsSplit) {
+TEST(AESGCMSealerTest, SealingIntoPiecesGivesTheStandardBoxHoweverTheTextIsSplit) {
     const auto key = fromHex("feffe9928665731c6d6a8f9467308308feffe9928665731c6d6a8f9467308308");
     const auto nonce = fromHex("cafebabefacedbaddecaf888");
     const auto aad = fromHex("feedfacedeadbeeffeedfacedeadbeefabaddad2");
@@ -174,22 +176,51 @@ TEST(AESGCMTest, SealingIntoPiecesGivesTheStandardBoxHoweverTheTextIsSplit) {
     for (const auto size : inPieces.sizes) EXPECT_LE(size, AESGCM::kSealPieceSize);
 }
 
-// What the output throws ends the sealing there; a nonce of the wrong length seals nothing.
-TEST(AESGCMTest, SealingIntoPiecesStopsAtItsOutputsFailure) {
+// A sealer runs once: a second run, after a whole one or after one its output cut short, and a run of one
+// moved from, are refused with nothing handed on. Each sealer made with a key alone has a nonce of its own;
+// a key or a nonce of the wrong length makes none, and stays with its caller.
+TEST(AESGCMSealerTest, ASealerSealsOnceAndASecondRunIsRefused) {
     const auto key = AESGCM::makeKey();
     const std::string text(2 * AESGCM::kSealPieceSize, 'x');
     const std::string_view pieces[] = {text};
+    const auto refusesASecondRun = [&pieces](AESGCMSealer& sealer) {
+        EXPECT_TRUE(sealer.spent());
+        EXPECT_EQ(errorCodeOf([&] { sealer.seal(pieces, "", [](std::string_view) { FAIL() << "handed on"; }); }),
+                  SecurityError::Code::sealerSpent);
+    };
+
+    AESGCMSealer whole{foundation::Data(key)};
+    EXPECT_FALSE(whole.spent());
+    std::string box;
+    whole.seal(pieces, "name", [&box](std::string_view bytes) { box += bytes; });
+    EXPECT_EQ(AESGCM::open(box, key, "name"), text);
+    refusesASecondRun(whole);
+
+    AESGCMSealer cut{foundation::Data(key)};
     int outputs = 0;
-    EXPECT_THROW(AESGCM::sealInto(pieces, key, AESGCM::makeNonce(), "",
-                                  [&outputs](std::string_view) {
-                                      if (++outputs == 2) throw std::runtime_error("disk full");
-                                  }),
+    EXPECT_THROW(cut.seal(pieces, "",
+                          [&outputs](std::string_view) {
+                              if (++outputs == 2) throw std::runtime_error("disk full");
+                          }),
                  std::runtime_error);
     EXPECT_EQ(outputs, 2);
-    EXPECT_EQ(errorCodeOf([&] { AESGCM::sealInto(pieces, key, "short", "", [](std::string_view) { FAIL(); }); }),
+    refusesASecondRun(cut);
+
+    AESGCMSealer first{foundation::Data(key)};
+    AESGCMSealer moved(std::move(first));
+    refusesASecondRun(first);
+    std::string other;
+    moved.seal(pieces, "name", [&other](std::string_view bytes) { other += bytes; });
+    EXPECT_NE(other.substr(0, AESGCM::kNonceSize), box.substr(0, AESGCM::kNonceSize));
+
+    foundation::Data shortKey("short");
+    EXPECT_EQ(errorCodeOf([&] { AESGCMSealer{std::move(shortKey)}; }), SecurityError::Code::invalidKeySize);
+    EXPECT_EQ(shortKey, "short");
+    foundation::Data shortNonce("short");
+    foundation::Data kept(key);
+    EXPECT_EQ(errorCodeOf([&] { AESGCMSealer(std::move(kept), std::move(shortNonce)); }),
               SecurityError::Code::cryptographicFailure);
-    EXPECT_NE(AESGCM::makeNonce(), AESGCM::makeNonce());
-    EXPECT_EQ(AESGCM::makeNonce().size(), AESGCM::kNonceSize);
+    EXPECT_EQ(kept, key);
 }
 
 TEST(AESGCMTest, AnyAlteredByteIsRefused) {
@@ -229,7 +260,7 @@ TEST(SecurityErrorTest, DescriptionsAreFixedAndDistinct) {
         SecurityError::Code::keyStoreUnavailable,    SecurityError::Code::keyStoreCorrupt,
         SecurityError::Code::keyStoreMissing,        SecurityError::Code::fileUnreadable,
         SecurityError::Code::folderNotMade,          SecurityError::Code::fileNotWritten,
-        SecurityError::Code::fileNotLocked,
+        SecurityError::Code::fileNotLocked,          SecurityError::Code::keyMismatch,
     };
     std::set<std::string> seen;
     for (auto code : codes) {

@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -169,52 +168,14 @@ TEST_F(KeyStoreTest, CorruptFileIsReportedAndLeftUntouched) {
     }
 }
 
-// Once its file is on disk, a key store with a marker leaves the marker; from then on a missing file is a
-// lost key store (a copied data root, or damage), refused as a damaged one is, and nothing is written in its
-// place: keys made afresh could never open what the lost ones sealed.
-TEST_F(KeyStoreTest, AFileLostBesideItsMarkerIsRefusedAndNothingIsWrittenInItsPlace) {
-    const auto marker = folder_ / "KeyStore.made";
-    {
-        foundation::testing::RecordingFileCalls calls;
-        foundation::ScopedFileCalls scope(calls);
-        KeyStore(file(), marker).setItem("key", "svc", "acct");
-        // The marker's folder was flushed once already, when the key store's folder was made in it.
-        EXPECT_EQ(calls.callsFor(marker),
-                  (std::vector<std::string>{"flush folder", "flush temporary", "rename", "flush folder"}));
-        const auto all = calls.calls();
-        const auto position = [&](const std::string& name, const fs::path& path) {
-            const auto isIt = [&](const auto& call) {
-                return call.name == name && (call.name == "rename" ? call.to : call.path) == path;
-            };
-            return std::find_if(all.begin(), all.end(), isIt) - all.begin();
-        };
-        EXPECT_LT(position("flush folder", file().parent_path()), position("rename", marker))
-            << "the marker is left once the key store is on disk";
-    }
-    fs::remove_all(file().parent_path());
-
-    KeyStore store(file(), marker);
-    const std::vector<std::function<void()>> calls{
-        [&] { store.item("svc", "acct"); },        [&] { store.items("svc"); },
-        [&] { store.setItem("new", "svc", "b"); }, [&] { store.removeItem("svc", "acct"); },
-        [&] { store.removeAllItems("svc"); },
-    };
-    for (const auto& call : calls) EXPECT_EQ(thrownCode(call), SecurityError::Code::keyStoreMissing);
-    EXPECT_FALSE(fs::exists(file().parent_path())) << "nothing is written in the lost key store's place";
-}
-
-// Without its marker a missing file is a new key store (a first start); a key store made before there were
-// markers gets its marker from the first call that finds it.
-TEST_F(KeyStoreTest, WithoutItsMarkerAMissingFileIsNewAndAnOlderKeyStoreIsMarked) {
-    const auto marker = folder_ / "KeyStore.made";
-    KeyStore store(file(), marker);
+// A missing file is a key store without items, and reading it writes nothing: whether a key may be made in
+// its place is for the asker to say (KeyCreation.h), so a start refused for its keys leaves the data root as
+// it found it.
+TEST_F(KeyStoreTest, AMissingFileHasNoItemsAndReadingItWritesNothing) {
+    KeyStore store(file());
     EXPECT_EQ(store.item("svc", "acct"), std::nullopt);
-    EXPECT_FALSE(fs::exists(marker)) << "a read leaves nothing";
-
-    KeyStore(file()).setItem("key", "svc", "acct");
-    ASSERT_FALSE(fs::exists(marker));
-    EXPECT_EQ(store.item("svc", "acct"), "key");
-    EXPECT_TRUE(fs::exists(marker));
+    EXPECT_TRUE(store.items("svc").empty());
+    EXPECT_TRUE(fs::is_empty(folder_)) << "a read leaves nothing";
 }
 
 TEST_F(KeyStoreTest, AChangeCutShortLeavesNoTemporaryOnceTheStoreIsUsedAgain) {
@@ -302,7 +263,6 @@ TEST_F(KeyStoreTest, StandardStoreLivesUnderTheApplicationDataRoot) {
     EXPECT_EQ(&KeyStore::standard(), &first);
     EXPECT_EQ(first.path(), folder_ / "first-root" / "Security" / "KeyStore.json");
     first.setItem("secret", "svc", "acct");
-    EXPECT_TRUE(fs::exists(folder_ / "first-root" / "KeyStore.made")) << "its marker, in the root";
     EXPECT_EQ(modeOf(first.path()), 0600u);
     EXPECT_EQ(modeOf(first.path().parent_path()), 0700u);
 

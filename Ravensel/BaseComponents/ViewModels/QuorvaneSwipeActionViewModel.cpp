@@ -108,6 +108,17 @@ std::vector<ActionInfo> QuorvaneSwipeActionViewModel::actionInfos(const RecordRe
     return infos;
 }
 
+QuorvaneSwipeActionViewModel::EdgeInfos QuorvaneSwipeActionViewModel::actionInfos(const RecordRepresentation& record) {
+    DISPATCH_ASSERT_MAIN_THREAD();
+    EdgeInfos infos;
+    for (const ActionType type : actionTypes_) {
+        auto& edge = swipeEdge(type) == HorizontalEdge::leading ? infos.leading : infos.trailing;
+        if (auto pairs = urlsAndLabels(record, type)) edge.push_back(ActionInfo{type, std::move(*pairs)});
+    }
+    actionInfosForRecord_[record.recordId()] = infos.trailing;
+    return infos;
+}
+
 std::optional<std::vector<URLAndLabel>> QuorvaneSwipeActionViewModel::urlsAndLabels(
     const RecordRepresentation& record, ActionType actionType) const {
     if (actionType == ActionType::vwcActions) {

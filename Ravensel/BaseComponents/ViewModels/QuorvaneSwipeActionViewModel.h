@@ -61,6 +61,13 @@ public:
     // actionInfosForRecord(), replacing what was there.
     std::vector<ActionInfo> actionInfos(const RecordRepresentation& record, platform::declarative::HorizontalEdge edge);
 
+    // The buttons of both edges of `record`, as actionInfos for the leading edge and then the trailing one
+    // give them, in one pass: actionInfosForRecord() then holds the trailing ones.
+    struct EdgeInfos {
+        std::vector<ActionInfo> leading, trailing;
+    };
+    EdgeInfos actionInfos(const RecordRepresentation& record);
+
     // Fetches the quick actions of the object type ("MasterLayout"; from the service's cache only on an
     // initial load). Calls `completion` exactly once: true after a successful fetch, whose actions are then
     // in place (written on the main queue); false without a service, after a failure (logged; earlier

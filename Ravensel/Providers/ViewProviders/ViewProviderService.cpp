@@ -54,11 +54,16 @@ bool ViewProviderService::canHandle(const std::string& definition) const {
                        [&](const auto& provider) { return provider->canHandle(definition); });
 }
 
-Element ViewProviderService::getView(const kestrimo::UVMView& model, const ComponentContext& componentContext) const {
+std::shared_ptr<const RVLViewProvider> ViewProviderService::providerFor(const std::string& definition) const {
     const auto registered = snapshot();
     for (const auto& provider : *registered) {
-        if (provider->canHandle(model.definition)) return provider->getView(model, componentContext);
+        if (provider->canHandle(definition)) return provider;
     }
+    return nullptr;
+}
+
+Element ViewProviderService::getView(const kestrimo::UVMView& model, const ComponentContext& componentContext) const {
+    if (const auto provider = providerFor(model.definition)) return provider->getView(model, componentContext);
     const auto api = platformAPI();
     if (api && api->logger()) api->logger()->log("No View found for " + model.definition, tessaline::LogLevel::error);
     return Element();

@@ -49,6 +49,9 @@ public:
 
     // Whether some registered provider handles `definition`; false for an empty registry.
     bool canHandle(const std::string& definition) const override;
+    // The provider getView asks for nodes of `definition` now: the first, in registration order, that
+    // handles it; null when none does.
+    std::shared_ptr<const RVLViewProvider> providerFor(const std::string& definition) const;
     // The view of the first provider, in registration order, that handles the node's type. When none does:
     // the error line "No View found for <definition>" (only with a platform API that has a logger), and the
     // empty view.

@@ -75,6 +75,11 @@ TEST(OfflineStoryTour, SignsInOnAFreshRootToursEveryStepAndTheOfflineEditReaches
         FAIL() << failure.step() << ": " << failure.what() << "\n" << output.str();
     }
     const auto text = output.str();
+    // The run's lines, then the tour's folders, said as the tour starts.
+    EXPECT_TRUE(testing::holdsInOrder(
+        text, {"run folder: " + (folder.path() / "run").string() + " (logs in logs/)\nserver: ",
+               "\ntour: pictures in screens-1/, dumps in dumps-1/, which screens/ and dumps/ name once the tour is "
+               "whole\ndata root: "}));
     // One line a step, in the tour's order; no dump without --verbose.
     const std::vector<std::string> steps{
         "1 first tab: ", "2 sync: completed: Account 20/20, Contact 20/20, Opportunity 20/20 (60 records)",
@@ -95,7 +100,7 @@ TEST(OfflineStoryTour, SignsInOnAFreshRootToursEveryStepAndTheOfflineEditReaches
                                  R"(sync=\d+\.\d\ds list=\d+\.\d\ds lists=\d+\.\d\ds offline=\d+\.\d\ds )"
                                  R"(stall=\d+\.\d\ds services=\d+ plugins=\d+ )"
                                  R"(tabs=4 uploads=[1-9]\d* drafts=1 uploaded=1 screens=\d+ missingKeys=\d+ )"
-                                 R"(missingImages=\d+ records=20/type )"
+                                 R"(missingImages=\d+ records=20/type stored=60/60 )"
                                  R"(peakRSS=[1-9]\d*MB\n)");
     EXPECT_TRUE(std::regex_search(text, summaryLine)) << text;
     const auto run = folder.path() / "run";

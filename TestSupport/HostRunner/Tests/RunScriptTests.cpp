@@ -4,11 +4,14 @@
 // and `help` in the session), from their one table; the script's usage points there. Its run folder: a second
 // run in a folder that a run holds stops at once, before any setup or build, naming the holder and how to run
 // beside it, and the folder is free again once its holder was killed. Its build off a terminal: a line at each
-// tenth of the steps; on a terminal, Ctrl-C ends its line and says it stopped. Stand-ins first on the PATH (cmake, dpkg-query, which the setup asks) tell whether the
-// setup and the build were started, and play the build.
+// tenth of the steps; on a terminal, Ctrl-C ends its line and says it stopped; a first build is said to take a
+// few minutes only when it is one. Ctrl-C during the setup or the configuring says what stopped at the margin.
+// Stand-ins first on the PATH (cmake, dpkg-query, which the setup asks) tell whether the setup and the build
+// were started, and play the build.
 #include "TestSupport/HostRunner/ChildRun.h"
 #include "TestSupport/HostRunner/EntrySession.h"
 #include "TestSupport/HostRunner/Tests/RunnerTestSupport.h"
+#include "TestSupport/HostRunner/Tests/TerminalScreen.h"
 
 #include "Platform/Foundation/Tests/TemporaryFolder.h"
 
@@ -22,6 +25,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <thread>
 
 namespace testsupport {
 namespace {
@@ -210,6 +214,59 @@ TEST(RunScriptTest, CtrlCDuringTheBuildEndsItsLineAndSaysTheBuildStopped) {
     EXPECT_TRUE(std::regex_search(child.text(), std::regex("building: step 2 of 30(\\^C)?\r?\n"
                                                            "scripts/run: the build stopped \\(Ctrl-C\\)\r?\n$")))
         << child.text();
+}
+
+// The build's announcement says that a first build takes a few minutes only when it is one: no build made in
+// the build folder yet (its run folder alone may be there), not when the compiler cache or an earlier build
+// make it short.
+TEST(RunScriptTest, TheBuildSaysAFirstBuildTakesAFewMinutesOnlyWhenThereIsNoBuildYet) {
+    for (const bool built : {false, true}) {
+        SCOPED_TRACE(built ? "a build folder" : "no build yet");
+        RunScript run;
+        if (built) {
+            std::filesystem::create_directories(run.buildFolder());
+            std::ofstream(run.buildFolder() / "build.ninja") << "";
+        }
+        run.standIn("cmake", "[ \"$1\" = --build ] || exit 0\necho '[1/271] Building CXX object o1.o'\nexit 1\n");
+        auto child = run.start({});
+        EXPECT_EQ(child.wait(std::chrono::seconds(30)), 1);
+        const std::string announced = "building tarvelle-run and the libraries it loads, 271 steps";
+        EXPECT_NE(child.text().find(announced + (built ? "\n" : " (a first build takes a few minutes)\n")),
+                  std::string::npos)
+            << child.text();
+    }
+}
+
+// Ctrl-C on the terminal during the setup or the build's configuring: the line that says what stopped starts
+// at the margin, in place of the terminal's "^C".
+TEST(RunScriptTest, CtrlCDuringTheSetupOrTheConfiguringSaysWhatStoppedAtTheMargin) {
+    struct Case {
+        const char* stage;
+        const char* standIn;
+        const char* body;
+    };
+    const std::vector<Case> cases{
+        {"the setup", "dpkg-query", "exec sleep 60\n"},
+        {"configuring the build", "cmake", "exec sleep 60\n"},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.stage);
+        RunScript run;
+        run.standIn("dpkg-query", "echo 'install ok installed'\n");
+        run.standIn(testCase.standIn, std::string("touch '") + run.marker("started").string() + "'\n" + testCase.body);
+        auto child = run.start({}, ChildRun::Output::terminal);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!std::filesystem::exists(run.marker("started")) && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        child.type("\x03");
+        EXPECT_EQ(child.wait(std::chrono::seconds(30)), 130) << child.text();
+        testing::TerminalScreen screen(ChildRun::kColumns);
+        screen.write(child.text());
+        ASSERT_FALSE(screen.shownRows().empty()) << child.text();
+        EXPECT_EQ(screen.shownRows().back(), std::string("scripts/run: ") + testCase.stage + " stopped (Ctrl-C)")
+            << child.text();
+    }
 }
 
 }  // namespace

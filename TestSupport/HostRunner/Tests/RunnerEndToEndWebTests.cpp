@@ -71,7 +71,8 @@ void expectSummaryLine(const std::string& output, const std::string& run, long r
                           "list=\\d+\\.\\d\\ds lists=\\d+\\.\\d\\ds offline=\\d+\\.\\d\\ds stall=\\d+\\.\\d\\ds "
                           "services=\\d+ plugins=\\d+ tabs=4 uploads=[1-9]\\d* "
                           "drafts=1 uploaded=1 screens=\\d+ missingKeys=\\d+ missingImages=\\d+ records=" +
-                          std::to_string(records) + "/type peakRSS=[1-9]\\d*MB\n");
+                          std::to_string(records) + "/type stored=" + std::to_string(3 * records) + "/" +
+                          std::to_string(3 * records) + " peakRSS=[1-9]\\d*MB\n");
     EXPECT_TRUE(std::regex_search(output, line)) << output;
 }
 
@@ -124,7 +125,14 @@ TEST(RunnerEndToEndWebTest, ColdInAChildThenWarmInOneDataRootWithTheSummary) {
     // held, and its sync primes only the new records.
     std::ostringstream output;
     PlatformServer* server = nullptr;
-    EntryRunner::Options options{folder.path(), 70, false, {}, [&](PlatformServer& started) {
+    // Where the tour is at each look for an interruption: what a Ctrl-C then would name.
+    const EntryRunner* touring = nullptr;
+    std::set<std::string> places;
+    const auto lookedAt = [&] {
+        if (touring) places.insert(touring->tourPlace());
+        return false;
+    };
+    EntryRunner::Options options{folder.path(), 70, false, lookedAt, [&](PlatformServer& started) {
                                      server = &started;
                                      started.setRequestLogLimit(std::nullopt);  // every fetch counts
                                      started.holdRequests(WebRuntimeApp::kManifestPath);
@@ -132,6 +140,7 @@ TEST(RunnerEndToEndWebTest, ColdInAChildThenWarmInOneDataRootWithTheSummary) {
     std::vector<RecordedRequest> requests;
     {
         EntryRunner runner(options, output);
+        touring = &runner;
         try {
             runner.startUp();
             EXPECT_TRUE(server->waitForHeldRequests(1, 0ms)) << "the first tab waited for the download";
@@ -145,8 +154,24 @@ TEST(RunnerEndToEndWebTest, ColdInAChildThenWarmInOneDataRootWithTheSummary) {
             ADD_FAILURE() << failure.step() << ": " << failure.what() << "\n" << output.str() << "log tail:\n" << tail;
         }
         requests = server->requests();
+        touring = nullptr;
     }
     const auto warm = output.str();
+    // A Ctrl-C in any of the tour's waits names the step whose line is on, by its number and its line's words,
+    // or the one whose line came last.
+    std::set<std::string> steps;
+    const std::regex stepLine("\n(\\d+) ([a-z ]+): ");
+    for (auto match = std::sregex_iterator(warm.begin(), warm.end(), stepLine); match != std::sregex_iterator();
+         ++match) {
+        steps.insert((*match)[1].str() + ", " + (*match)[2].str());
+        EXPECT_TRUE(places.contains("at step " + (*match)[1].str() + ", " + (*match)[2].str())) << (*match)[0];
+    }
+    EXPECT_EQ(steps.size(), 14u) << warm;
+    for (const auto& place : places) {
+        const auto step = place.substr(place.find("step ") + 5);
+        EXPECT_TRUE(steps.contains(step) && (place.starts_with("at step ") || place.starts_with("after step ")))
+            << place;
+    }
     EXPECT_NE(warm.find(completedSync(70)), std::string::npos) << warm;
     // The cold run's uploaded phone was primed again by the sync after its upload: the warm run's record
     // list shows it.
@@ -213,20 +238,65 @@ TEST(RunnerEndToEndWebTest, ARunKilledDuringItsSyncLeavesADataRootTheNextRunComp
     EXPECT_LE(fetchedIds(server->requests()).size(), 3u * kKilledRecords);
 }
 
+// A first sync that ends with a type short of its records (the server answers its last record "not found",
+// which fails that record's chunk): the sync step names the type, its count and the reason the primer gives,
+// the tour goes on to its end and the summary says what was stored and what was not (tarvelle-run then
+// fails).
+TEST(RunnerEndToEndWebTest, ASyncThatDidNotStoreEveryRecordSaysWhichTypesAreShort) {
+    const testing::TestDeadline deadline;
+    RunFolder folder;
+    std::ostringstream output;
+    const auto withoutOne = [](PlatformServer& server) {
+        server.on("GET", std::regex(R"(/services/data/v58\.0/ui-api/records/batch/(.*Opportunity-60\b.*))"),
+                  [&server](const RecordedRequest& request) {
+                      // The set's own answer, with Opportunity-60's result "not found".
+                      RecordedRequest asked = request;
+                      asked.path = std::regex_replace(request.path, std::regex("Opportunity-60\\b"), "Opportunity-x");
+                      auto answer = server.answerDirectly(asked);
+                      answer.body = std::regex_replace(answer.body, std::regex("Opportunity-x"), "Opportunity-60");
+                      return answer;
+                  });
+    };
+    EntryRunner runner(EntryRunner::Options{folder.path(), 60, true, {}, withoutOne, false, deadline.at()}, output);
+    EntrySummary summary;
+    try {
+        runner.startUp();
+        runner.tour();
+        summary = runner.finish();
+    } catch (const RunFailure& failure) {
+        FAIL() << failure.step() << ": " << failure.what() << "\n" << output.str();
+    }
+    const auto text = output.str();
+    std::smatch stored;
+    ASSERT_TRUE(
+        std::regex_search(text, stored,
+                          std::regex("\n2 sync: completed: Account 60/60, Contact 60/60, Opportunity ([1-5]\\d)/60 "
+                                     "\\(1\\d\\d records\\); Opportunity \\1/60 not stored: [^;]+; ")))
+        << text;
+    EXPECT_TRUE(summary.notStored.starts_with("Opportunity " + stored[1].str() + "/60 not stored: "))
+        << summary.notStored;
+    EXPECT_NE(text.find(" stored=" + std::to_string(120 + std::stoi(stored[1].str())) + "/180 "), std::string::npos)
+        << text;
+}
+
 TEST(RunnerEndToEndWebTest, ASignalEndsTheRunWithItsStepAndTheServerStopped) {
     const testing::TestDeadline deadline;
     for (const int signal : {SIGINT, SIGTERM}) {
         SCOPED_TRACE(signal);
         RunFolder folder;
-        ChildRun child(TARVELLE_RUN_PATH, runArguments(folder, 600, true));
+        // Its standard error, where the stop line and a failure go, on its output.
+        auto arguments = runArguments(folder, 600, true);
+        arguments.insert(arguments.begin(), {"-c", "exec \"$0\" \"$@\" 2>&1", TARVELLE_RUN_PATH});
+        ChildRun child("/bin/sh", arguments);
         ASSERT_TRUE(child.waitForLine("1 first tab: ", deadline.left())) << child.text();
         const int port = std::stoi(testing::readFile(folder.path() / "port"));
         EXPECT_TRUE(accepts(port));
         child.signal(signal);
         if (signal == SIGINT) {
             EXPECT_EQ(child.wait(deadline.left()), 130);
-            EXPECT_TRUE(std::regex_search(child.text(), std::regex("\nstopped at step \"[a-z ()]+\" \\(Ctrl-C\\); no draft "
-                                                                   "waits on this device\n$")))
+            EXPECT_TRUE(std::regex_search(child.text(),
+                                          std::regex("\nstopped (at|after) step \\d+, [a-z ]+ \\(Ctrl-C\\); no draft "
+                                                     "waits on this device\n$")))
                 << child.text();
             EXPECT_EQ(child.text().find("\nscreen:\n"), std::string::npos) << child.text();
         } else {
@@ -382,10 +452,10 @@ TEST(RunnerEndToEndWebTest, InteractiveCommandsFromAScriptEditARecordOfflineAndU
         "says what each does)\n",
         // The list's own lines, as tarvelle-run --help prints them too.
         sessionCommandsHelp(),
-        "session ended\n",
+        "session ended; no draft waits on this device\n",
     };
     ASSERT_TRUE(testing::holdsInOrder(text, inOrder));
-    EXPECT_EQ(text.find("0 Offline", text.rfind("session ended\n")), std::string::npos) << "nothing runs after quit";
+    EXPECT_EQ(text.find("0 Offline", text.rfind("session ended")), std::string::npos) << "nothing runs after quit";
     // The tour's page from its snapshot; the session's shot the same (but for the phone the tour changed).
     EXPECT_GT(alikePixels(folder.path() / "session" / "shot-1.png", folder.path() / "screens" / "record-page.png"),
               0.98);

@@ -12,6 +12,8 @@
 #include <unistd.h>
 
 #include <sstream>
+#include <streambuf>
+#include <utility>
 
 #include <chrono>
 #include <string>
@@ -88,7 +90,7 @@ TEST(SessionInputTest, ASignalEndsTheWaitForALineWhereverItLands) {
 
 // While no line has come, the program's work goes on between looks at the descriptor, and what it tells is
 // printed at once, the prompt after it again: the line typed meanwhile, and a signal, still end the wait;
-// none of it is lost.
+// none of it is lost. A signal after a part of a line says that keys were typed.
 TEST(SessionInputTest, TheWorkBetweenLinesRunsAndTellsWhileTheWaitLasts) {
     SessionSignals::install();
     SessionSignals::drain();
@@ -100,6 +102,7 @@ TEST(SessionInputTest, TheWorkBetweenLinesRunsAndTellsWhileTheWaitLasts) {
         ++turns;
         if (turns == 2) return std::string("uploaded: a draft\n");
         if (turns == 3) pipe.write("sync\n");
+        if (turns == 5) pipe.write("tab");
         if (turns == 6) ::raise(SIGINT);
         return std::string();
     };
@@ -108,7 +111,9 @@ TEST(SessionInputTest, TheWorkBetweenLinesRunsAndTellsWhileTheWaitLasts) {
     EXPECT_EQ(next.text, "sync");
     EXPECT_EQ(turns, 3);
     EXPECT_EQ(output.str(), "> uploaded: a draft\n> ");
-    EXPECT_EQ(lines.next(work).kind, Kind::interrupted);
+    const auto interrupted = lines.next(work);
+    EXPECT_EQ(interrupted.kind, Kind::interrupted);
+    EXPECT_TRUE(interrupted.typed);
     EXPECT_EQ(turns, 6);
     SessionSignals::drain();
     pipe.closeWriter();
@@ -183,9 +188,74 @@ TEST(SessionInputTest, ATerminalsLineIsEditedAndDrawnAgainUnderWhatIsTold) {
     EXPECT_EQ(typed.text, "sync");
     EXPECT_EQ(output.str(), "\r\033[K> edit Phone 12\r\033[K> edit Phone \r\033[K> sync\n");
     EXPECT_EQ(lines.next(work).kind, Kind::end);
+
+    // A line and a Ctrl-D typed while no prompt waits (a command runs): the terminal, in its line mode, keeps
+    // them for the next prompt.
+    terminal.type("tabs\n\x04");
+    int turns = 0;
+    const auto atMost = [&]() -> std::string {
+        if (++turns == 100000) ::raise(SIGINT);  // an input that never ends ends the wait so
+        return {};
+    };
+    EXPECT_EQ(lines.next(atMost).text, "tabs");
+    EXPECT_EQ(lines.next(atMost).kind, Kind::end);
+    SessionSignals::drain();
 }
 
-// A Ctrl-C ends the wait with the terminal's "^C" and drops what was typed of the line.
+// What a terminal shows of a stream: only what was flushed to it, as a line-buffered output that ends no line.
+class FlushedOutput : public std::streambuf {
+public:
+    const std::string& shown() const { return shown_; }
+
+protected:
+    int_type overflow(int_type character) override {
+        if (character != traits_type::eof()) buffered_ += traits_type::to_char_type(character);
+        return character;
+    }
+    std::streamsize xsputn(const char* text, std::streamsize count) override {
+        buffered_.append(text, static_cast<std::size_t>(count));
+        return count;
+    }
+    int sync() override {
+        shown_ += std::exchange(buffered_, {});
+        return 0;
+    }
+
+private:
+    std::string buffered_;
+    std::string shown_;
+};
+
+// What is told while the prompt waits is on the screen at once, the prompt and the line typed so far under it,
+// not only once something later flushes the output.
+TEST(SessionInputTest, OnATerminalWhatIsToldIsShownAtOnceWithThePromptAndTheLineUnderIt) {
+    SessionSignals::install();
+    SessionSignals::drain();
+    Terminal terminal;
+    FlushedOutput screen;
+    std::ostream output(&screen);
+    TerminalLines lines(terminal.descriptor(), output);
+    int step = 0;
+    const auto work = [&]() -> std::string {
+        if (step == 0) {
+            terminal.type("tab");
+            ++step;
+        } else if (step == 1 && screen.shown().ends_with("> tab")) {
+            ++step;
+            return "uploaded: a draft\n";
+        } else if (step == 2) {
+            EXPECT_TRUE(screen.shown().ends_with("uploaded: a draft\n\r\033[K> tab")) << screen.shown();
+            terminal.type(" 0\n");
+            ++step;
+        }
+        return {};
+    };
+    EXPECT_EQ(lines.next(work).text, "tab 0");
+    EXPECT_EQ(step, 3);
+}
+
+// A Ctrl-C ends the wait with the terminal's "^C" and drops what was typed of the line; it says whether keys
+// were typed since the prompt (also when they were erased again), which makes it a first Ctrl-C.
 TEST(SessionInputTest, ACtrlCOnATerminalDropsTheLineTypedSoFar) {
     SessionSignals::install();
     SessionSignals::drain();
@@ -199,7 +269,9 @@ TEST(SessionInputTest, ACtrlCOnATerminalDropsTheLineTypedSoFar) {
         if (output.str().ends_with("edit Pho")) ::raise(SIGINT);
         return {};
     };
-    EXPECT_EQ(lines.next(work).kind, Kind::interrupted);
+    const auto interrupted = lines.next(work);
+    EXPECT_EQ(interrupted.kind, Kind::interrupted);
+    EXPECT_TRUE(interrupted.typed);
     SessionSignals::drain();
     EXPECT_EQ(output.str(), "\r\033[K> edit Pho^C");
     output.str("");
@@ -211,6 +283,23 @@ TEST(SessionInputTest, ACtrlCOnATerminalDropsTheLineTypedSoFar) {
     });
     EXPECT_EQ(next.text, "tabs");
     EXPECT_EQ(output.str(), "\r\033[K> tabs\n");
+
+    // No key since the prompt; keys typed and erased.
+    for (const auto& [keys, shown] :
+         {std::pair<std::string, std::string>{"", "\r\033[K> "}, {"tabs\x15", "\r\033[K> tabs\r\033[K> "}}) {
+        SCOPED_TRACE(keys);
+        output.str("");
+        typed = false;
+        const auto answered = lines.next([&]() -> std::string {
+            if (!typed) terminal.type(keys);
+            typed = true;
+            if (output.str() == shown) ::raise(SIGINT);
+            return {};
+        });
+        EXPECT_EQ(answered.kind, Kind::interrupted);
+        EXPECT_EQ(answered.typed, !keys.empty());
+        SessionSignals::drain();
+    }
 }
 
 TEST(SessionInputTest, ASecondCtrlCEndsTheSessionOnlyRightAfterTheAnswerToTheFirst) {

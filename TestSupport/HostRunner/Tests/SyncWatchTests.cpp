@@ -140,5 +140,39 @@ TEST(SyncWatchTest, ATypeTheSyncHasNotReachedAddsNothing) {
               "  syncing: 120 of 200 records downloaded, 30 new in this sync (Account 80/100, Contact 40/100)");
 }
 
+// A sync that ended with types short of their records: what the store holds of the server's list, and the
+// types short of it by their reason (the store's own error, which the primer wraps), one reason said once.
+TEST(SyncWatchTest, TheTypesASyncDidNotStoreWhollyAreToldWithTheirReason) {
+    const auto noSpace = quintarel::QuintarelError::other(
+        platform::foundation::makeError(platform::foundation::GenericError("no space left on this device")));
+    Primer primer;
+    primer.store("Account", 3000);
+    primer.store("Contact", 1600);
+    primer.store("Lead", 10);
+    primer.store("Opportunity", 200);
+    primer.type("Account", 3000, 3000);
+    primer.type("Contact", 1600, 3000)->error = noSpace;
+    primer.type("Lead", 10, 20);
+    primer.type("Opportunity", 200, 3000)->primingStatus = PrimingStatus::error(noSpace);
+    primer.tell(PrimingStatus::completed(kLaunched));
+    const auto holdings = primer.watch.holdings();
+    EXPECT_EQ(holdings.stored, 4810);
+    EXPECT_EQ(holdings.total, 9020);
+    EXPECT_EQ(SyncWatch::notStored(holdings.shortfalls),
+              "Contact 1600/3000 and Opportunity 200/3000 not stored: no space left on this device; Lead 10/20 not "
+              "stored");
+
+    // Three of one reason; none short.
+    EXPECT_EQ(SyncWatch::notStored({{"A", 1, 2, "full"}, {"B", 0, 2, "full"}, {"C", 1, 3, "full"}}),
+              "A 1/2, B 0/2 and C 1/3 not stored: full");
+    Primer whole;
+    whole.store("Account", 1);
+    whole.type("Account", 1, 1);
+    whole.tell(PrimingStatus::completed(kLaunched));
+    EXPECT_EQ(SyncWatch::notStored(whole.watch.holdings().shortfalls), "");
+    // The count agrees with its noun.
+    EXPECT_EQ(whole.watch.report(), "completed: Account 1/1 (1 record)");
+}
+
 }  // namespace
 }  // namespace testsupport

@@ -8,10 +8,12 @@
 // run over fewer records than its data root was synced from reports what the store holds. A run whose kept
 // app cannot start ends as soon as the app shows so, and says what to do. One run at a time in a run folder:
 // a second stops at once and takes nothing of the first; a kept port another program holds stops a warm run
-// and moves a cold one, each saying so; scripts/headless hands the caller's descriptors to its command only
-// and puts back the terminal settings a killed command changed.
+// and moves a cold one, each saying so; scripts/headless hands the caller's descriptors to its command only,
+// keeps the display until what the command started has ended and puts back the terminal settings a killed
+// command changed.
 #include "TestSupport/HostRunner/ChildRun.h"
 #include "TestSupport/HostRunner/Tests/RunnerTestSupport.h"
+#include "TestSupport/HostRunner/Tests/TerminalScreen.h"
 
 #include <gtest/gtest.h>
 
@@ -98,7 +100,7 @@ TEST(TarvelleRunWebTest, CtrlCInTheTerminalOrSigtermToTheScriptEndsTheRunWithIts
             EXPECT_EQ(child.wait(deadline.left()), 130) << text;
             // (The line follows the progress line it clears, or the terminal's echo of the Ctrl-C.)
             EXPECT_TRUE(std::regex_search(
-                text, std::regex("stopped at step \"sync\" \\(Ctrl-C\\); no draft waits on this device\r?\n$")))
+                text, std::regex("stopped at step 2, sync \\(Ctrl-C\\); no draft waits on this device\r?\n$")))
                 << text;
             EXPECT_EQ(text.find("\nscreen:"), std::string::npos) << text;
             EXPECT_EQ(text.find("log tail:"), std::string::npos) << text;
@@ -123,7 +125,8 @@ TEST(TarvelleRunWebTest, CtrlCInTheTerminalOrSigtermToTheScriptEndsTheRunWithIts
     EXPECT_EQ(processesNaming(folder.path().string()), (std::vector<std::pair<pid_t, std::string>>{}));
 }
 
-// Ctrl-C typed between two steps: the stop line starts at the margin, not after the terminal's "^C".
+// Ctrl-C typed between two steps: the stop line names the step as its lines do, and starts at the margin, not
+// after the terminal's "^C".
 TEST(TarvelleRunWebTest, TheStopLineOfACtrlCBetweenStepsStartsAtTheMargin) {
     const testing::TestDeadline deadline;
     testing::RunFolder folder;
@@ -131,8 +134,13 @@ TEST(TarvelleRunWebTest, TheStopLineOfACtrlCBetweenStepsStartsAtTheMargin) {
     ASSERT_TRUE(child.waitForLine("3 record list: ", deadline.left())) << child.text();
     child.type("\x03");
     EXPECT_EQ(child.wait(deadline.left()), 130) << child.text();
-    EXPECT_NE(child.text().find("stopped at step \""), std::string::npos) << child.text();
-    EXPECT_EQ(child.text().find("^Cstopped"), std::string::npos) << child.text();
+    EXPECT_TRUE(std::regex_search(child.text(),
+                                  std::regex("\r\033\\[Kstopped (after step 3, record list|at step 4, record page) "
+                                             "\\(Ctrl-C\\)")))
+        << child.text();
+    testing::TerminalScreen screen(ChildRun::kColumns);
+    screen.write(child.text());
+    EXPECT_TRUE(screen.shownRows().back().starts_with("stopped ")) << screen.shownRows().back();
 }
 
 // tarvelle-run --interactive on a terminal, under scripts/headless as scripts/run runs it.
@@ -140,9 +148,10 @@ ChildRun sessionOnATerminal(const testing::RunFolder& folder) {
     return onATerminal(folder, {"--records", "5", "--fresh", "--interactive"});
 }
 
-// Ctrl-C during a wait cancels it and gives the prompt back; Ctrl-C at the prompt keeps the session; an
-// unknown command and an edit off a record page are answered at once; Ctrl-D with a draft pending ends the
-// session with exit 0 and one line that counts the draft.
+// Ctrl-C during a wait cancels it and gives the prompt back; Ctrl-C at the prompt keeps the session, also
+// right after the first when keys were typed between (it clears the line they made); an unknown command and an
+// edit off a record page are answered at once; Ctrl-D with a draft pending ends the session with exit 0 and
+// one line that counts the draft.
 TEST(TarvelleRunWebTest, AnInteractiveSessionAnswersCtrlCAndEndsAtCtrlDNamingItsPendingDrafts) {
     const testing::TestDeadline deadline;
     testing::RunFolder folder;
@@ -153,8 +162,12 @@ TEST(TarvelleRunWebTest, AnInteractiveSessionAnswersCtrlCAndEndsAtCtrlDNamingIts
     child.type("\x03");
     ASSERT_TRUE(child.waitForText("wait: cancelled (Ctrl-C)", deadline.left())) << child.text();
     ASSERT_TRUE(child.waitForText("shown: tab Offline", deadline.left())) << child.text();
+    child.type("tab");
+    ASSERT_TRUE(child.waitForShown("> tab", deadline.left())) << child.text();
+    child.type("\x03");
     child.type("tabs\n");
     ASSERT_TRUE(child.waitForText("3 Tools", deadline.left())) << child.text();
+    EXPECT_EQ(child.text().find("session ended"), std::string::npos) << child.text();
     child.type("\x03");
     child.type("frobnicate\n");
     ASSERT_TRUE(child.waitForText("unknown command \"frobnicate\"; commands: ", deadline.left())) << child.text();
@@ -188,7 +201,7 @@ TEST(TarvelleRunWebTest, ASecondCtrlCRightAfterTheFirstEndsTheSession) {
     EXPECT_EQ(child.wait(deadline.left()), 0) << child.text();
     const auto& text = child.text();
     // (The terminal drops what is not read yet when a Ctrl-C comes: the line may follow its echo.)
-    EXPECT_TRUE(std::regex_search(text, std::regex("session ended\r?\n$"))) << text;
+    EXPECT_TRUE(std::regex_search(text, std::regex("session ended; no draft waits on this device\r?\n$"))) << text;
     EXPECT_EQ(text.find("run failed"), std::string::npos) << text;
 }
 
@@ -219,7 +232,8 @@ TEST(TarvelleRunWebTest, AWarmRunOverFewerRecordsThanItsDataRootWasSyncedFromRep
 }
 
 // Ctrl-C during a session's sync stops the waiting and says so: the primer cannot stop its sync, which goes
-// on, and the line of what is shown tells how far it is.
+// on, and the line of what is shown tells how far it is. The progress line fits the terminal's 80 columns at
+// each rewrite: none leaves a row behind.
 TEST(TarvelleRunWebTest, CtrlCDuringASessionsSyncStopsTheWaitingAndTheSyncGoesOn) {
     const testing::TestDeadline deadline;
     testing::RunFolder folder;
@@ -237,6 +251,9 @@ TEST(TarvelleRunWebTest, CtrlCDuringASessionsSyncStopsTheWaitingAndTheSyncGoesOn
     EXPECT_EQ(child.text().find("sync: cancelled"), std::string::npos) << child.text();
     child.type("quit\n");
     EXPECT_EQ(child.wait(deadline.left()), 0) << child.text();
+    testing::TerminalScreen screen(ChildRun::kColumns);
+    screen.write(child.text());
+    for (const auto& row : screen.shownRows()) EXPECT_FALSE(row.starts_with("  syncing: ")) << row;
 }
 
 // tarvelle-run --interactive reading its commands from a pipe.
@@ -253,7 +270,7 @@ TEST(TarvelleRunWebTest, StepOneSaysTheHomesStatusCardOrThatTheFirstSyncRuns) {
     const testing::TestDeadline deadline;
     testing::RunFolder folder;
     const std::regex said(
-        "\n1 first tab: My Offline Records, (Online|no status card while the first sync runs), 3 "
+        "\n1 first tab: My Offline Records, (Online|no status card while the first sync (runs|ran)), 3 "
         "object types; ");
     for (int run = 0; run < 11; ++run) {
         SCOPED_TRACE(run);
@@ -286,7 +303,7 @@ TEST(TarvelleRunWebTest, ASessionShowsTheHomesStatusCardAndAnswersAtOnceAfterCle
         "starts it again\n",
         "failed: tap: the runtime was reset by Clear caches; `reload` starts it again\n",
         "shown: tab Offline, screen \"Accounts\"",
-        "session ended\n",
+        "session ended; no draft waits on this device\n",
     };
     ASSERT_TRUE(testing::holdsInOrder(text, inOrder));
 }
@@ -309,7 +326,8 @@ TEST(TarvelleRunWebTest, TheAppGoesOnWhileTheSessionsPromptWaitsAndTellsTheUploa
     child.send("quit\n");
     child.closeInput();
     ASSERT_EQ(child.wait(deadline.left()), 0) << child.text();
-    EXPECT_TRUE(std::regex_search(child.text(), std::regex("session ended\n$"))) << child.text();
+    EXPECT_TRUE(std::regex_search(child.text(), std::regex("session ended; no draft waits on this device\n$")))
+        << child.text();
 }
 
 // On a terminal the upload that happens while the prompt waits is told on a line of its own, and the line
@@ -336,6 +354,12 @@ TEST(TarvelleRunWebTest, OnATerminalTheUploadIsToldAboveTheLineBeingTyped) {
         << child.text();
     child.type("quit\n");
     EXPECT_EQ(child.wait(deadline.left()), 0) << child.text();
+}
+
+// tarvelle-run in a child process with its standard error on its output.
+ChildRun runWithErrors(std::vector<std::string> arguments, ChildRun::Output output = ChildRun::Output::pipe) {
+    arguments.insert(arguments.begin(), {"-c", "exec \"$0\" \"$@\" 2>&1", TARVELLE_RUN_PATH});
+    return ChildRun("/bin/sh", std::move(arguments), output);
 }
 
 // A free port of 127.0.0.1 (free when asked).
@@ -367,7 +391,7 @@ TEST(TarvelleRunWebTest, ARunWhoseKeptAppCannotStartEndsWhenTheErrorScreenIsUpAn
         ASSERT_EQ(session.wait(deadline.left()), 0) << session.text();
     }
     std::ofstream(folder.path() / "run" / "port") << freePort() << "\n";
-    ChildRun run(TARVELLE_RUN_PATH, {"--run-folder", runFolder, "--records", "5"});
+    auto run = runWithErrors({"--run-folder", runFolder, "--records", "5"});
     const int status = run.wait(deadline.left());
     const auto& text = run.text();
     // Exit 1; until the host's container ends in order after a failed start, the process may still die by
@@ -381,12 +405,6 @@ TEST(TarvelleRunWebTest, ARunWhoseKeptAppCannotStartEndsWhenTheErrorScreenIsUpAn
               std::string::npos)
         << text;
     EXPECT_NE(text.find("\nscreen:\nWindow 390x844\n  HostingController > ErrorView"), std::string::npos) << text;
-}
-
-// tarvelle-run in a child process with its standard error on its output.
-ChildRun runWithErrors(std::vector<std::string> arguments, ChildRun::Output output = ChildRun::Output::pipe) {
-    arguments.insert(arguments.begin(), {"-c", "exec \"$0\" \"$@\" 2>&1", TARVELLE_RUN_PATH});
-    return ChildRun("/bin/sh", std::move(arguments), output);
 }
 
 // The paths of the entries under `folder`, sorted, but for temporary files (named ".*"), which a running
@@ -507,6 +525,9 @@ TEST(TarvelleRunWebTest, APortAnotherProgramHoldsFailsAWarmRunAndMovesAColdOneSa
                   std::string::npos)
             << text;
         EXPECT_EQ(text.find("data root:"), std::string::npos) << text;
+        // Before the session started: its folder is not emptied, nor said.
+        EXPECT_EQ(text.find("session: "), std::string::npos) << text;
+        EXPECT_TRUE(std::filesystem::exists(runFolder / "session" / "first-tab.png"));
         // Before the launch: no window to show, and no block without lines.
         EXPECT_EQ(text.find("screen:"), std::string::npos) << text;
         EXPECT_EQ(text.find("no window"), std::string::npos) << text;
@@ -522,6 +543,40 @@ TEST(TarvelleRunWebTest, APortAnotherProgramHoldsFailsAWarmRunAndMovesAColdOneSa
                             " and keeps it\n"),
                   std::string::npos)
             << cold;
+    }
+}
+
+// A failure goes to standard error, also when standard output is sent away or was closed, and nothing the
+// run prints reaches a file it opens (a closed descriptor would be the next file's).
+TEST(TarvelleRunWebTest, AFailureIsOnStandardErrorWithStandardOutputClosedOrSentAway) {
+    const testing::TestDeadline deadline;
+    testing::RunFolder folder;
+    const auto runFolder = folder.path() / "run";
+    {
+        auto warm = runWithErrors({"--run-folder", runFolder.string(), "--records", "5", "--fresh", "--interactive"},
+                                  ChildRun::Output::pipeWithInput);
+        warm.send("quit\n");
+        ASSERT_EQ(warm.wait(deadline.left()), 0) << warm.text();
+    }
+    // A warm run whose kept port another program holds fails before its launch.
+    const int port = std::stoi(testing::readFile(runFolder / "port"));
+    PortHolder holder(port);
+    ASSERT_TRUE(holder.listening());
+    for (const char* output : {">&-", ">/dev/null"}) {
+        SCOPED_TRACE(output);
+        // Standard error on the pipe this test reads, standard output elsewhere.
+        ChildRun child("/bin/sh", {"-c", std::string("exec \"$0\" \"$@\" 2>&1 ") + output, TARVELLE_RUN_PATH,
+                                   "--run-folder", runFolder.string(), "--records", "5"});
+        EXPECT_EQ(child.wait(deadline.left()), 1) << child.text();
+        EXPECT_TRUE(child.text().starts_with("run failed at step \"server\": the run folder's port " +
+                                             std::to_string(port) + " (kept in "))
+            << child.text();
+        EXPECT_EQ(testing::readFile(runFolder / "lock"), std::to_string(child.pid()) + "\n");
+    }
+    // Failed before their tours started, the runs made no tour folders.
+    for (const auto& entry : std::filesystem::directory_iterator(runFolder)) {
+        const auto name = entry.path().filename().string();
+        EXPECT_FALSE(name.starts_with("screens") || name.starts_with("dumps")) << name;
     }
 }
 
@@ -543,6 +598,20 @@ TEST(TarvelleRunWebTest, HeadlessGivesTheCallersDescriptorsToItsCommandOnly) {
         std::error_code error;
         EXPECT_NE(std::filesystem::read_symlink(entry.path(), error).string(), lock) << entry.path();
     }
+}
+
+// The display outlives what the command started in its session (as the web engine's processes may outlive the
+// runner for a moment): it is stopped once they ended, not while they still use it.
+TEST(TarvelleRunWebTest, HeadlessStopsTheDisplayOnceWhatItsCommandStartedHasEnded) {
+    const testing::TestDeadline deadline;
+    testing::RunFolder folder;
+    ChildRun child("/usr/bin/env",
+                   {"TMPDIR=" + folder.path().string(), HEADLESS_PATH, "/bin/sh", "-c",
+                    "(sleep 1; if [ -S \"/tmp/.X11-unix/X${DISPLAY#:}\" ]; then echo display there; else echo display "
+                    "gone; fi) & exit 3"});
+    EXPECT_EQ(child.wait(deadline.left()), 3) << child.text();
+    EXPECT_EQ(child.text(), "display there\n");
+    EXPECT_EQ(processesNaming(folder.path().string()), (std::vector<std::pair<pid_t, std::string>>{}));
 }
 
 // A command killed while it had the terminal out of its line mode (an interactive session waiting at its

@@ -113,7 +113,7 @@ void keepPrimedRecords(PrimedRecordMap& records, const std::string& entityType,
         records.emplace(entityType, std::move(notes));
         return;
     }
-    mergeInto(existing->second, std::move(primedRecordModels), index);
+    mergeInto(existing->second.edit(), std::move(primedRecordModels), index);
 }
 
 std::vector<std::string> primingOrder(std::vector<std::string> objectTypes) {
@@ -134,7 +134,7 @@ void retainDelta(PrimedRecordMap& records, const std::vector<ObjectDelta>& delta
         std::set<std::string> listed;
         for (const auto& record : delta.recordsToKeep) listed.insert(record->id());
         for (const auto& record : delta.recordsToUpdate) listed.insert(record->id());
-        std::erase_if(primed->second, [&](const auto& note) { return !listed.contains(note.id); });
+        std::erase_if(primed->second.edit(), [&](const auto& note) { return !listed.contains(note.id); });
     }
 }
 

@@ -13,6 +13,7 @@
 #include "Quintarel/Classes/Domain/Models/DastrelRecordModel.h"
 #include "Quintarel/Classes/Domain/Models/PrimedRecordModel.h"
 #include "Quintarel/Classes/Domain/Models/PrimingRecordRepresentation.h"
+#include "Quintarel/Classes/Domain/Models/SharedPrimedRecordList.h"
 #include "Quintarel/Classes/Presentation/Download/ObjectDelta.h"
 #include "Quintarel/Classes/Services/RecordNameDastrelExecuting.h"
 #include "Quintarel/Export.h"
@@ -30,7 +31,7 @@
 
 namespace quintarel {
 
-using PrimedRecordMap = std::map<std::string, PrimedRecordList>;
+using PrimedRecordMap = std::map<std::string, SharedPrimedRecordList>;
 
 namespace bookkeeping {
 

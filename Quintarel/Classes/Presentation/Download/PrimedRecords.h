@@ -2,7 +2,8 @@
 // across launches as JSON under "Quintarel.PrimedRecords".
 //
 // Writing `records` (whole or in place) sends the change notice first; its publisher gives the present
-// table, then every table written.
+// table, then every table written. A type's notes are a shared list (SharedPrimedRecordList): a reader that
+// takes one under the table's lock keeps it unchanged while the table goes on.
 //
 // JSON: {"records": {"<type>": [<primed record>, ...]}}; decoding needs "records" as an object of arrays
 // of complete records and ignores other members; any gap fails the whole decoding.
@@ -16,7 +17,7 @@
 #include "Platform/Foundation/JSONFwd.h"
 #include "Platform/Reactive/ObservableObject.h"
 #include "Platform/Reactive/Published.h"
-#include "Quintarel/Classes/Domain/Models/PrimedRecordModel.h"
+#include "Quintarel/Classes/Domain/Models/SharedPrimedRecordList.h"
 #include "Quintarel/Export.h"
 
 #include <map>
@@ -28,7 +29,7 @@ namespace quintarel {
 
 class QUINTAREL_EXPORT PrimedRecords : public platform::reactive::ObservableObject {
 public:
-    using Records = std::map<std::string, PrimedRecordList>;
+    using Records = std::map<std::string, SharedPrimedRecordList>;
 
     explicit PrimedRecords(Records records);
 

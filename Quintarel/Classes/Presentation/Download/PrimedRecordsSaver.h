@@ -37,8 +37,8 @@ public:
     // Writes the records now (PrimedRecordsStore::save); what the cache did not take is written again at
     // the exit.
     void save();
-    // Writes the records when the store's second has passed; else keeps them to be written by the next
-    // save or at the exit.
+    // Writes the records when the store's second has passed; else, or when that write fails, keeps them to
+    // be written by the next save or at the exit.
     void saveAfterChunk();
     // The records in memory were emptied: none of them is written at the exit, so the stored ones stay
     // as they are until the next save.

@@ -1,8 +1,12 @@
 #include "Quintarel/Classes/Presentation/Download/PrimedRecordsStore.h"
 
+#include "Platform/Dispatch/QueueAssertion.h"
 #include "Platform/Foundation/JSON.h"
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <source_location>
 
 namespace quintarel {
 
@@ -12,6 +16,15 @@ namespace {
 
 constexpr auto kSaveInterval = std::chrono::seconds(1);
 
+// Aborts, naming the function at `where`, unless `alone` holds the store's calls: its calls must not overlap.
+// Unused in builds with NDEBUG.
+[[maybe_unused]] void assertAlone(const std::unique_lock<std::mutex>& alone, std::source_location where) {
+    if (alone.owns_lock()) return;
+    std::fprintf(stderr, "%s:%u: %s was called while another call of the primed-records store was running\n",
+                 where.file_name(), static_cast<unsigned>(where.line()), where.function_name());
+    std::abort();
+}
+
 }  // namespace
 
 PrimedRecordsStore::PrimedRecordsStore(std::shared_ptr<tessaline::Cache> cache,
@@ -19,6 +32,8 @@ PrimedRecordsStore::PrimedRecordsStore(std::shared_ptr<tessaline::Cache> cache,
     : cache_(std::move(cache)), clock_(std::move(clock)) {}
 
 std::optional<PrimedRecordMap> PrimedRecordsStore::restore() {
+    const auto alone = aloneOrNot();
+    DISPATCH_CHECK_CONTRACT(assertAlone, alone);
     if (!cache_) return std::nullopt;
     auto data = cache_->load(kCacheKey);
     if (!data) return std::nullopt;
@@ -35,25 +50,39 @@ std::optional<PrimedRecordMap> PrimedRecordsStore::restore() {
 }
 
 bool PrimedRecordsStore::save(const PrimedRecordMap& records) {
-    return write([&] { return text_.update(records); });
+    const auto alone = aloneOrNot();
+    DISPATCH_CHECK_CONTRACT(assertAlone, alone);
+    return writeRecords(records);
 }
 
 bool PrimedRecordsStore::save(const PrimedRecords& primed) {
-    return write([&] {
-        return primed.records.read([this](const PrimedRecordMap& records) { return text_.update(records); });
-    });
+    const auto alone = aloneOrNot();
+    DISPATCH_CHECK_CONTRACT(assertAlone, alone);
+    return writePrimed(primed);
 }
 
 bool PrimedRecordsStore::saveAfterChunk(const PrimedRecordMap& records) {
-    if (!isDue()) return false;
-    save(records);
-    return true;
+    const auto alone = aloneOrNot();
+    DISPATCH_CHECK_CONTRACT(assertAlone, alone);
+    return isDue() && writeRecords(records);
 }
 
 bool PrimedRecordsStore::saveAfterChunk(const PrimedRecords& primed) {
-    if (!isDue()) return false;
-    save(primed);
-    return true;
+    const auto alone = aloneOrNot();
+    DISPATCH_CHECK_CONTRACT(assertAlone, alone);
+    return isDue() && writePrimed(primed);
+}
+
+std::unique_lock<std::mutex> PrimedRecordsStore::aloneOrNot() { return std::unique_lock(calls_, std::try_to_lock); }
+
+bool PrimedRecordsStore::writeRecords(const PrimedRecordMap& records) {
+    return write([&] { return text_.update(records); });
+}
+
+bool PrimedRecordsStore::writePrimed(const PrimedRecords& primed) {
+    return write([&] {
+        return primed.records.read([this](const PrimedRecordMap& records) { return text_.update(records); });
+    });
 }
 
 bool PrimedRecordsStore::isDue() const { return !lastSave_ || clock_->uptime() - *lastSave_ >= kSaveInterval; }

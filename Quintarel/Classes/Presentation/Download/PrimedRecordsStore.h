@@ -15,7 +15,10 @@
 // clear of the shared cache (the host's reset) or another writer changed is written again. The store is the
 // only writer of its key.
 //
-// Thread safety: none; the primer calls it from its own serial executor.
+// Thread safety: none: its calls come one at a time, and one that overlaps another aborts, naming the
+// function, in builds without NDEBUG (Platform/Dispatch/QueueAssertion.h). Its owner, PrimedRecordsSaver,
+// orders them under its lock: they come from the primer's serial queue and, in the exit's drain, from the
+// exiting thread, whichever thread that is.
 #pragma once
 
 #include "Platform/Foundation/Clock.h"
@@ -28,6 +31,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -51,13 +55,19 @@ public:
     bool save(const PrimedRecordMap& records);
     bool save(const PrimedRecords& primed);
 
-    // Writes the records when a second or more has passed since the last write (or none was made yet).
-    // Returns whether it wrote.
+    // Writes the records when a second or more has passed since the last write (or none was made yet), as
+    // save does. Returns whether the cache holds them then: false when no write was due, and when the
+    // write was due but failed (the next due write, or a save, writes them again).
     bool saveAfterChunk(const PrimedRecordMap& records);
     bool saveAfterChunk(const PrimedRecords& primed);
 
 private:
+    // Held by each public call for as long as it runs; it holds nothing when another call is running.
+    std::unique_lock<std::mutex> aloneOrNot();
     bool isDue() const;
+    // The text of `records`, or of the primer's records (encoded under their lock), written as save says.
+    bool writeRecords(const PrimedRecordMap& records);
+    bool writePrimed(const PrimedRecords& primed);
     // Marks the time and, with a cache, brings the text up to date with `update` (which tells whether it
     // changed) and writes it unless it is unchanged and the cache holds it.
     bool write(const std::function<bool()>& update);
@@ -70,6 +80,7 @@ private:
     // The entry's revision right after the last save or read of the text; nothing when the cache gave none.
     std::optional<std::uint64_t> revision_;
     PrimedRecordsText text_;
+    std::mutex calls_;  // held by the call running, to check that calls do not overlap
 };
 
 }  // namespace quintarel

@@ -90,8 +90,9 @@ void PrimerViewModel::performSync() {
     if (auto primer = packletPrimer_.lock()) primer->performSync();
 }
 
-// The kept rows are compared with the records under the table's lock, so rows are never given for
-// records that changed in place since they were made.
+// The kept rows are compared with the table's list under the table's lock, and new rows share that list:
+// a change of the table's records in place gives the table a list of its own, so rows are never given for
+// records that changed since they were made.
 std::shared_ptr<const PrimedRecordRows> PrimerViewModel::primedRecordRows(const std::string& objectType) {
     DISPATCH_ASSERT_MAIN_THREAD();
     std::optional<ObjectTypeInfo> info;
@@ -102,11 +103,11 @@ std::shared_ptr<const PrimedRecordRows> PrimerViewModel::primedRecordRows(const 
     auto& kept = rowsByType_[objectType];
     auto rows = kept.lock();
     primedRecords.get()->records.read([&](const PrimedRecords::Records& all) {
-        static const PrimedRecordList none;
+        static const SharedPrimedRecordList none;
         const auto found = all.find(objectType);
         const auto& notes = found == all.end() ? none : found->second;
         if (!rows || !rows->shows(notes, info))
-            rows = std::make_shared<const PrimedRecordRows>(objectType, info, notes);
+            rows = std::make_shared<const PrimedRecordRows>(objectType, info, notes.share());
     });
     kept = rows;
     return rows;

@@ -55,10 +55,10 @@ public:
     void performSync();
 
     // The primed records of `objectType` as they stand now, as list rows with the object information of
-    // the type's progress entry (none without an entry); no rows for a type without records. The rows
-    // given last for the type are given again while a list still holds them and they show the same
-    // records with the same information, so a page built again converts nothing again; after any change
-    // new rows are made. REQUIRES: main queue.
+    // the type's progress entry (none without an entry); no rows for a type without records. The rows share
+    // the table's list of the type: no note is copied. The rows given last for the type are given again
+    // while a list still holds them and they show the same list with the same information, so a page built
+    // again converts nothing again; after any change new rows are made. REQUIRES: main queue.
     std::shared_ptr<const PrimedRecordRows> primedRecordRows(const std::string& objectType);
 
 private:

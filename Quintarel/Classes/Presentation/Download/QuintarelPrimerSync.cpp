@@ -157,7 +157,7 @@ void QuintarelPrimer::applyDelta(const std::map<std::string, ObjectDelta>& delta
             }
             it->second = std::move(kept);
             if (auto primed = records.find(it->first); primed != records.end())
-                std::erase_if(primed->second, [&](const PrimedRecordModel& model) { return !listed.contains(model.id); });
+                std::erase_if(primed->second.edit(), [&](const PrimedRecordModel& model) { return !listed.contains(model.id); });
             ++it;
         }
     });

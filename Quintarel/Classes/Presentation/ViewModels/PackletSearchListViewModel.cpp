@@ -230,7 +230,8 @@ void PackletSearchListViewModel::cacheRecentlySearchedRecords() const {
     try {
         auto json = platform::foundation::OrderedJSON::array();
         for (const auto& record : recentlySearchedRecords_) json.push_back(record.toJSON());
-        cache_->save(json.dump(), kRecentlySearchedCacheKey);
+        // Handed over: the main queue does not wait for the disk.
+        cache_->saveHandedOver(json.dump(), kRecentlySearchedCacheKey);
     } catch (const std::exception&) {
         // A pick that cannot be written leaves the cached picks as they were.
     }

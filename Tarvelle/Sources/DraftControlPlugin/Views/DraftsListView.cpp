@@ -52,11 +52,44 @@ ravensel::ComponentContext DraftsListView::getComponentContext(const dastrel::Dr
     return ravensel::ComponentContext(rowRecord(draftItem), nullptr, platformAPI);
 }
 
+d::Element DraftsListView::row(const kestrimo::UVMView& rowView, const dastrel::DraftQueueItem& draft, bool isLast,
+                               const std::shared_ptr<DraftModel>& ownModel) const {
+    auto label = d::hstack(d::StackSpec{d::Alignment::center},
+                           d::component<ravensel::UVMMap>(rowView, getComponentContext(draft)), d::spacer(),
+                           d::image(ui::Image::system("chevron.right"))
+                               .foregroundColor(ui::Color::system(ui::SystemColor::gray))
+                               .padding(ui::Edges::trailing, 12));
+    auto link = d::navigationLink(std::move(label), [draft, ownModel] {
+        return d::component<DraftDetailView>(draft, ownModel).navigationTitle(draftTypeText(draft));
+    });
+    auto separator = isLast ? d::Element()
+                            : d::rectangle()
+                                  .fill(ravensel::ColorPalette::gray5())
+                                  .frame({.height = 0.5, .maxWidth = d::FrameSpec::infinity});
+    return d::vstack(d::StackSpec{d::Alignment::leading, 0},
+                     d::lazyVStack(d::StackSpec{d::Alignment::leading, 0}, std::move(link)), std::move(separator))
+        .id(d::AnyValue(draft.id));
+}
+
+d::Element DraftsListView::list(const kestrimo::UVMView& rowView,
+                                std::shared_ptr<const std::vector<dastrel::DraftQueueItem>> drafts,
+                                const std::shared_ptr<DraftModel>& ownModel) const {
+    const std::size_t count = drafts->size();
+    auto rows = d::lazyForEachIndex(
+        count, [self = std::make_shared<const DraftsListView>(*this), rowView, drafts, ownModel](std::size_t index) {
+            // The entry keeps the draft's id inside the row's place.
+            return d::group(self->row(rowView, (*drafts)[index], index + 1 == drafts->size(), ownModel));
+        });
+    return d::scrollView({}, d::lazyVStack(d::StackSpec{d::Alignment::leading, 0}, std::move(rows)))
+        .frame({.minHeight = 58})
+        .padding(ui::Edges::leading, 16);
+}
+
 d::Element DraftsListView::body(d::BuildContext& ctx) const {
     const auto ownModel = ctx.stateObject<DraftModel>("draftModel", [this] { return draftModel; });
     ctx.observe(ownModel);
     const auto rowView = getRowView();
-    const auto drafts = ownModel->drafts.get();
+    auto drafts = ownModel->drafts.get();
 
     d::Element content;
     if (!rowView) {
@@ -64,28 +97,8 @@ d::Element DraftsListView::body(d::BuildContext& ctx) const {
     } else if (drafts.empty()) {
         content = emptyDraftsView();
     } else {
-        std::vector<d::Element> rows;
-        for (const auto& draft : drafts) {
-            auto label = d::hstack(d::StackSpec{d::Alignment::center},
-                                   d::component<ravensel::UVMMap>(*rowView, getComponentContext(draft)), d::spacer(),
-                                   d::image(ui::Image::system("chevron.right"))
-                                       .foregroundColor(ui::Color::system(ui::SystemColor::gray))
-                                       .padding(ui::Edges::trailing, 12));
-            auto link = d::navigationLink(std::move(label), [draft, ownModel] {
-                return d::component<DraftDetailView>(draft, ownModel).navigationTitle(draftTypeText(draft));
-            });
-            auto separator = draft == drafts.back() ? d::Element()
-                                                    : d::rectangle()
-                                                          .fill(ravensel::ColorPalette::gray5())
-                                                          .frame({.height = 0.5, .maxWidth = d::FrameSpec::infinity});
-            rows.push_back(d::vstack(d::StackSpec{d::Alignment::leading, 0},
-                                     d::lazyVStack(d::StackSpec{d::Alignment::leading, 0}, std::move(link)),
-                                     std::move(separator))
-                               .id(d::AnyValue(draft.id)));
-        }
-        content = d::stack(d::ElementKind::vstack, d::StackSpec{d::Alignment::leading, 0}, std::move(rows))
-                      .frame({.minHeight = 58})
-                      .padding(ui::Edges::leading, 16);
+        content = list(*rowView, std::make_shared<const std::vector<dastrel::DraftQueueItem>>(std::move(drafts)),
+                       ownModel);
     }
     // The content takes the height the page leaves it too, its rows from the top: inside the navigation
     // stack a shorter list would stand in the middle of that height, away from the queue controls above.

@@ -1,7 +1,8 @@
 // The "testharness/draftsList" screen: one row per queued draft, drawn through the node's first child (the
-// row template) and opening the draft's detail; separators between rows. Without a row template it shows
-// a loading placeholder, with an empty queue the empty state. The list keeps the first model it is given
-// for as long as it stays on screen.
+// row template) and opening the draft's detail; separators between rows. The rows stand in a lazy stack that
+// scrolls, made when the stack builds them, so a long queue builds the rows it shows. Without a row template
+// it shows a loading placeholder, with an empty queue the empty state. The list keeps the first model it is
+// given for as long as it stays on screen.
 //
 // Thread safety: a value; its body runs on the main thread.
 #pragma once
@@ -14,6 +15,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace tessaline {
 class PlatformAPI;
@@ -41,6 +43,15 @@ public:
     const kestrimo::UVMView model;
     const std::shared_ptr<tessaline::PlatformAPI> platformAPI;
     const std::shared_ptr<DraftModel> draftModel;
+
+private:
+    // The rows of `drafts`, made when the lazy stack builds them.
+    platform::declarative::Element list(const kestrimo::UVMView& rowView,
+                                        std::shared_ptr<const std::vector<dastrel::DraftQueueItem>> drafts,
+                                        const std::shared_ptr<DraftModel>& ownModel) const;
+    // One draft's entry: the link to its detail, then a separator unless it is the last.
+    platform::declarative::Element row(const kestrimo::UVMView& rowView, const dastrel::DraftQueueItem& draft,
+                                       bool isLast, const std::shared_ptr<DraftModel>& ownModel) const;
 };
 
 }  // namespace tarvelle

@@ -16,7 +16,7 @@
 #include "Ravensel/BaseComponents/QuorvaneList.h"
 #include "Ravensel/Extensions/ColorHex.h"
 #include "Ravensel/Extensions/Palette.h"
-#include "Ravensel/Mapper/UVMMap.h"
+#include "Ravensel/Mapper/RowTemplate.h"
 #include "Ravensel/RVLComponents/RVLSearchBar.h"
 #include "Tessaline/DestinationFactory.h"
 #include "Tessaline/Navigation.h"
@@ -177,10 +177,12 @@ dcl::Element PackletRecordsList::recordList(const kestrimo::UVMView& rowTemplate
     auto header = dcl::vstack({dcl::Alignment::center, 16}, dcl::component<ravensel::RVLSearchBar>(model, context),
                               getStatusCardView(entry ? std::optional(entry->primingStatus.get()) : std::nullopt))
                       .padding(ui::Edges::bottom, 16);
-    auto rowBuilder = [rowTemplate, context = context](const ravensel::RecordRepresentation& record) {
-        ravensel::ComponentContext rowContext(record, context.dataProvider, context.platformAPI, nullptr,
-                                              context.bundleId, kestrimo::FreeJSONObject{});
-        return dcl::component<ravensel::UVMMap>(rowTemplate, std::move(rowContext))
+    // The template's view provider is resolved once for every row of this body.
+    auto resolved = std::make_shared<const ravensel::RowTemplate>(
+        rowTemplate, ravensel::ComponentContext(std::nullopt, context.dataProvider, context.platformAPI, nullptr,
+                                                context.bundleId, kestrimo::FreeJSONObject{}));
+    auto rowBuilder = [resolved = std::move(resolved)](const ravensel::RecordRepresentation& record) {
+        return resolved->row(record)
             .accessibilityElement(dcl::ChildBehavior::combine)
             .accessibilityIdentifier("packlet_record_row")
             .accessibilityAddTraits(ui::AccessibilityTraits::button);
