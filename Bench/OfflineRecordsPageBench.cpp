@@ -202,7 +202,7 @@ void BM_RecordsPageBesideFloor(benchmark::State& state) {
     state.counters["floor_rows"] = static_cast<double>(floor.rows);
 }
 
-BENCHMARK(BM_RecordsPageBesideFloor)->Iterations(9)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RecordsPageBesideFloor)->Iterations(9)->Apply(bench::withLeastAndMost)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

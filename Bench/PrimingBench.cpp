@@ -317,7 +317,7 @@ void BM_PrimingSyncPeak(benchmark::State& state) {
     }
     peaksBySize()[count] = peakKiB;
 }
-BENCHMARK(BM_PrimingSyncPeak)->Arg(10'000)->Arg(100'000)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_PrimingSyncPeak)->Arg(10'000)->Arg(100'000)->Iterations(1)->Apply(bench::withLeastAndMost)->Unit(benchmark::kSecond);
 
 void BM_PrimingAgainstRawInserts(benchmark::State& state) {
     const auto count = static_cast<long>(state.range(0));
@@ -382,7 +382,7 @@ void BM_PrimingAgainstRawInserts(benchmark::State& state) {
     state.counters["e2e_switches_per_chunk"] = primingSwitches / chunks;
     state.counters["chunk_floor_switches_per_chunk"] = chunkFloorSwitches / chunks;
 }
-BENCHMARK(BM_PrimingAgainstRawInserts)->Arg(10'000)->Arg(100'000)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_PrimingAgainstRawInserts)->Arg(10'000)->Arg(100'000)->Iterations(1)->Apply(bench::withLeastAndMost)->Unit(benchmark::kSecond);
 
 }  // namespace
 

@@ -266,7 +266,7 @@ void BM_RecordListBesideFloor(benchmark::State& state) {
     state.counters["bodies_per_row"] = last.bodiesPerRow;
 }
 
-BENCHMARK(BM_RecordListBesideFloor)->Iterations(7)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RecordListBesideFloor)->Iterations(7)->Apply(bench::withLeastAndMost)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -236,7 +236,7 @@ void BM_KeystrokeBesideFloor(benchmark::State& state) {
     state.counters["keystroke_to_bare"] = keystrokeSeconds / bareSeconds;
 }
 
-BENCHMARK(BM_KeystrokeBesideFloor)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_KeystrokeBesideFloor)->Iterations(10)->Apply(bench::withLeastAndMost)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
