@@ -31,6 +31,7 @@
 #include "Tessaline/PlatformAPI.h"
 #include "TestSupport/ContractDoubles/ServiceRegistry.h"
 
+#include "Bench/BareList.h"
 #include "Bench/BenchTiming.h"
 #include "Bench/RecordRowFloor.h"
 #include "Bench/ProgramMain.h"
@@ -139,14 +140,6 @@ int componentCount(const d::Element& element) {
     return count;
 }
 
-// The rows the list built: the children of the host's list element (the record rows sit directly in it).
-std::size_t builtRows(const d::Element& element) {
-    if (element.kind() == d::ElementKind::list) return element.children().size();
-    for (const auto& child : element.children()) {
-        if (const auto rows = builtRows(child)) return rows;
-    }
-    return 0;
-}
 
 struct ListRun {
     double firstRender = 0;
@@ -168,7 +161,7 @@ ListRun runList(const Platform& platform, int rows) {
     host.render();
     ListRun run;
     run.firstRender = timePublishAndRender();
-    run.builtRows = builtRows(host.tree());
+    run.builtRows = bench::builtListRows(host.tree());
     run.bodiesPerRow = static_cast<double>(componentCount(host.tree()) - 2) / static_cast<double>(run.builtRows);
 
     auto records = viewModel->records();
@@ -205,7 +198,7 @@ FloorRender bareLazyListFirstRender(int rows) {
                                              [](std::size_t row) { return bareRow(static_cast<int>(row)); })),
                  phoneScreen());
     host.render();
-    return {secondsSince(start), builtRows(host.tree())};
+    return {secondsSince(start), bench::builtListRows(host.tree())};
 }
 
 // The floor: the same rows in a record row's look, drawn inline, and the main-queue work its render posted.
@@ -222,7 +215,7 @@ FloorRender recordRowFloorFirstRender(int rows) {
     d::Host host(std::move(list), phoneScreen());
     host.render();
     MainQueue::drain();  // the icons' loads answer on the main queue, as in the list's timed turn
-    return {secondsSince(start), builtRows(host.tree())};
+    return {secondsSince(start), bench::builtListRows(host.tree())};
 }
 
 void BM_RecordListBesideFloor(benchmark::State& state) {

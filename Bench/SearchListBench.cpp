@@ -10,7 +10,8 @@
 // its lines' matches of the new text highlighted as runs, the rows declared on demand so that it builds only
 // the rows of its window, as the search list does (`floor_ms`, `keystroke_to_floor`). Beside it, as before,
 // the same search and the first render of a bare list of its results as three plain texts a row in a new
-// host (`bare_ms`, `keystroke_to_bare`): less than any search row draws, a budget, not a floor.
+// host (`bare_ms`, `keystroke_to_bare`): less than any search row draws, a budget, not a floor. The rows each
+// side's list built at the keystroke: `built_rows`, `floor_rows`.
 #include "Platform/Declarative/Builders.h"
 #include "Platform/Declarative/Driver.h"
 #include "Platform/Declarative/Host.h"
@@ -28,6 +29,7 @@
 #include "Tessaline/PlatformAPI.h"
 #include "TestSupport/ContractDoubles/ServiceRegistry.h"
 
+#include "Bench/BareList.h"
 #include "Bench/BenchTiming.h"
 #include "Bench/RecordRowFloor.h"
 #include "Bench/ProgramMain.h"
@@ -38,6 +40,7 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <typeindex>
 #include <vector>
 
 namespace {
@@ -136,9 +139,15 @@ double bareFirstRender(const std::vector<RecordRepresentation>& all) {
     return seconds;
 }
 
+// A keystroke's seconds and the rows its list built.
+struct Keystroke {
+    double seconds = 0;
+    std::size_t rows = 0;
+};
+
 // The floor's keystroke: in a host that shows the results of "acme", the seconds from the search's answer for
 // "acme " to the render of the list declared again with them and the new highlights.
-double floorKeystroke(const std::vector<RecordRepresentation>& all) {
+Keystroke floorKeystroke(const std::vector<RecordRepresentation>& all) {
     NameSearch search(all);
     search.setSearchTerm("acme");
     search.updateResults();
@@ -153,7 +162,7 @@ double floorKeystroke(const std::vector<RecordRepresentation>& all) {
     benchmark::DoNotOptimize(host.tree());
     if (search.recordRows()->size() != all.size())
         throw std::runtime_error("the floor's search did not find every record");
-    return seconds;
+    return {seconds, bench::builtListRows(host.tree())};
 }
 
 struct SearchPage {
@@ -196,9 +205,13 @@ void BM_KeystrokeBesideFloor(benchmark::State& state) {
     double keystrokeSeconds = 0;
     double resultsSeconds = 0;
     int bodiesPerRow = 0;
+    std::size_t builtRows = 0;
+    std::size_t floorRows = 0;
     for (auto _ : state) {
         try {
-            floorSeconds += floorKeystroke(all);
+            const auto floor = floorKeystroke(all);
+            floorSeconds += floor.seconds;
+            floorRows = floor.rows;
             bareSeconds += bareFirstRender(all);
         } catch (const std::exception& error) {
             state.SkipWithError(error.what());
@@ -224,6 +237,7 @@ void BM_KeystrokeBesideFloor(benchmark::State& state) {
         driver.search(" ");  // typed into the search field: "acme ", still 2,000 results
         keystrokeSeconds += secondsSince(start);
         bodiesPerRow = bodies() - bodiesBefore;
+        builtRows = driver.findComponents(std::type_index(typeid(ravensel::RVLSearchRow))).size();
         platform::dispatch::MainQueue::drain();  // renders the writes posted; nothing is dirty by then
     }
     const double iterations = static_cast<double>(state.iterations());
@@ -232,6 +246,8 @@ void BM_KeystrokeBesideFloor(benchmark::State& state) {
     state.counters["keystroke_ms"] = keystrokeSeconds * 1000 / iterations;
     state.counters["first_results_ms"] = resultsSeconds * 1000 / iterations;
     state.counters["bodies_per_row"] = bodiesPerRow;
+    state.counters["built_rows"] = static_cast<double>(builtRows);
+    state.counters["floor_rows"] = static_cast<double>(floorRows);
     state.counters["keystroke_to_floor"] = keystrokeSeconds / floorSeconds;
     state.counters["keystroke_to_bare"] = keystrokeSeconds / bareSeconds;
 }
