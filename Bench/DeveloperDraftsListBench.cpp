@@ -187,7 +187,7 @@ void BM_DeveloperDraftsListBesideFloor(benchmark::State& state) {
         state.counters["built_rows"] = static_cast<double>(bench.builtRows());
     }
 }
-BENCHMARK(BM_DeveloperDraftsListBesideFloor)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeveloperDraftsListBesideFloor)->Iterations(1)->Apply(bench::withLeastAndMost)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -3,12 +3,17 @@
 // record list and "rvl/recordRow" row template, each record converted from its primed note when the list
 // builds its row), beside its floor. Runs alternate; medians and their ratio in one run.
 //
-// The floor is the least program that shows the same rows: a bare list of the primed notes, each row the
-// note's texts (its name and subtitle) as plain texts, declared on demand so that it builds only the rows of
-// its window, rendered in a host with the page's viewport (Bench/BareList.h), as RecordListBench's floor is.
-// Nothing less shows the rows: each row shown must read its note's texts, and rows outside the window are
-// made by neither side. The conversion of a note into a record, the record components and the header are the
-// page's own.
+// The floor is the least program that shows the same page in the same kind of host (a hosting controller
+// whose view is asked for): the page's frame (padded 16 at the top and sides, white) and title, a list whose
+// header is the bare search field (the grey rounded bar with the magnifier and the hint, tappable; the status
+// card shows only while a type syncs or failed, and the page's type has synced, so neither side shows one),
+// and the primed notes' rows drawn inline in a record row's look with no component (Bench/RecordRowFloor.h):
+// the type's icon address on its colour, with a spinner while it loads, the note's name and subtitle. Rows are
+// declared on demand, so that it builds only the rows of its window (`page_rows` and `floor_rows`: the rows
+// each built). Nothing less shows the page: each row shown reads its note's texts. The note's conversion into
+// a record, the components, the view models and the toolbar's create button are the page's own. Beside it, a
+// bare list of each note's name and subtitle as plain texts (Bench/BareList.h) in a bare host
+// (`bare_ms`, `page_to_bare`): less than any record row draws, a budget, not a floor.
 #include "Ivrendale/BetaPlatformAPI.h"
 #include "Ivrendale/PrimerProvider.h"
 #include "Ivrendale/PrimingService.h"
@@ -34,6 +39,7 @@
 
 #include "Bench/BareList.h"
 #include "Bench/BenchTiming.h"
+#include "Bench/RecordRowFloor.h"
 #include "Bench/ProgramMain.h"
 
 #include <benchmark/benchmark.h>
@@ -134,24 +140,69 @@ PageRender bareListRender(const quintarel::PrimedRecordList& notes) {
     return {secondsSince(start), rows};
 }
 
-void BM_RecordsPageBesideBareList(benchmark::State& state) {
+// The page's search field, bare: the hint on a grey rounded bar behind the magnifier; a tap opens the search.
+d::Element floorSearchField() {
+    namespace ui = platform::ui;
+    auto hint = d::text("Search offline records")
+                    .font(ui::Font::system(17, ui::FontWeight::regular))
+                    .foregroundColor(ui::Color::rgb255(0x44, 0x44, 0x44));
+    auto field = d::hstack(d::StackSpec{d::Alignment::center}, d::image(ui::Image::system("magnifyingglass")),
+                           d::button([] {}, std::move(hint)), d::spacer())
+                     .foregroundColor(ui::Color::rgb255(0x70, 0x6E, 0x6B))
+                     .padding(ui::Edges::leading, 12);
+    return d::zstack(d::Alignment::center, d::rectangle().fill(ui::Color::rgb255(0xE7, 0xE7, 0xE9)), std::move(field))
+        .frame({.height = 36})
+        .clipShape(d::roundedRectangle(9))
+        .padding(ui::Edges::bottom, 16);
+}
+
+// The floor (see the top of the file) over `notes`, from the controller's making to its view.
+PageRender floorRender(const quintarel::PrimedRecordList& notes) {
+    namespace ui = platform::ui;
+    const auto start = std::chrono::steady_clock::now();
+    auto look = std::make_shared<bench::RecordRowLook>();
+    look->iconURL = accountInfo().iconURL;
+    look->iconColor = ui::Color::rgb255(0x7F, 0x8D, 0xE1);
+    look->iconSpinner = true;
+    look->identifier = "packlet_record_row";
+    auto list = bench::floorRecordList(
+        notes.size(), std::move(look),
+        [&notes](std::size_t index) {
+            return std::vector<std::string>{notes[index].name, notes[index].subtitle};
+        },
+        floorSearchField());
+    auto page = platform::ui::make<d::HostingController>(
+        std::move(list)
+            .navigationTitle(accountInfo().labelPlural, d::TitleDisplayMode::inlineMode)
+            .padding(ui::Edges::top | ui::Edges::leading | ui::Edges::trailing, 16)
+            .background(ui::Color::white()));
+    page->view();
+    PageRender render{secondsSince(start), bench::builtListRows(page->host().tree())};
+    benchmark::DoNotOptimize(page->host().tree());
+    return render;
+}
+
+void BM_RecordsPageBesideFloor(benchmark::State& state) {
     const Platform platform;
-    std::vector<double> offline, bare;
+    std::vector<double> offline, floors, bare;
     PageRender page, floor;
     for (auto _ : state) {
         page = firstRender(platform);
         offline.push_back(page.seconds);
-        floor = bareListRender(platform.notes);
-        bare.push_back(floor.seconds);
+        floor = floorRender(platform.notes);
+        floors.push_back(floor.seconds);
+        bare.push_back(bareListRender(platform.notes).seconds);
     }
     state.counters["records_page_ms"] = median(offline) * 1000;
-    state.counters["floor_ms"] = median(bare) * 1000;
-    state.counters["page_to_floor"] = median(offline) / median(bare);
+    state.counters["floor_ms"] = median(floors) * 1000;
+    state.counters["page_to_floor"] = median(offline) / median(floors);
+    state.counters["bare_ms"] = median(bare) * 1000;
+    state.counters["page_to_bare"] = median(offline) / median(bare);
     state.counters["page_rows"] = static_cast<double>(page.rows);
     state.counters["floor_rows"] = static_cast<double>(floor.rows);
 }
 
-BENCHMARK(BM_RecordsPageBesideBareList)->Iterations(9)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RecordsPageBesideFloor)->Iterations(9)->Apply(bench::withLeastAndMost)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -15,10 +15,12 @@
 // and subtitle; e2e_to_chunk_floor compares the sync with it.
 //
 // The peak resident set when the sync ends (peak_rss_MiB) is the run's own: the process's high-water mark is
-// set back to its present resident set before each run (Linux's /proc/self/clear_refs). A run after one of a
-// smaller N in the same process also gives the peak's growth a record from that N (peak_growth_KiB_per_record:
-// from 10,000 to 100,000 records when the program runs both, as it does unfiltered). The program starts as the
-// host's entry does (Bench/ProgramStart.h).
+// set back to its present resident set before each run (Linux's /proc/self/clear_refs). The peak's growth a
+// record is measured apart, by BM_PrimingSyncPeak, which the program runs first: the same sync of N records
+// alone, 10,000 then 100,000 in the process, with nothing read back before or between them (the raw
+// references and the floor read the stored rows back and keep copies of their own, and what the allocator
+// keeps of those would stand in a later sync's baseline); its 100,000-record run gives the growth from
+// 10,000 (peak_growth_KiB_per_record). The program starts as the host's entry does (Bench/ProgramMain.h).
 #include "Bench/PlainSession.h"
 #include "Bench/ProgramMain.h"
 #include "Dastrel/Sources/SqliteStore/Migrations.h"
@@ -40,6 +42,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -274,11 +277,47 @@ void resetPeakResident() {
     if (!clear) throw std::runtime_error("the peak resident set cannot be set back");
 }
 
-// The peak resident set (KiB) of the last run of each N in this process.
+// The peak resident set (KiB) of BM_PrimingSyncPeak's last run of each N in this process.
 std::map<long, double>& peaksBySize() {
     static std::map<long, double> peaks;
     return peaks;
 }
+
+// A stack of `count` records of one type, booted: the server's log and the harness's lines not kept, as the
+// sync reads neither.
+std::unique_ptr<testsupport::PrimingStack> bootedStack(long count) {
+    auto stack = std::make_unique<testsupport::PrimingStack>("PrimingBench.");
+    stack->logger()->setKeepsLines(false);
+    stack->server().setKeepsRequests(false);
+    stack->setRecordSet({{"Account", count}}, kPageSize);
+    stack->boot();
+    return stack;
+}
+
+// The sync alone: its peak resident set, and the growth a record from the last smaller N this benchmark ran.
+void BM_PrimingSyncPeak(benchmark::State& state) {
+    const auto count = static_cast<long>(state.range(0));
+    double peakKiB = 0;
+    for (auto _ : state) {
+        resetPeakResident();
+        const auto stack = bootedStack(count);
+        auto primer = stack->makePrimer();
+        stack->sync(*primer);
+        peakKiB = peakResidentKiB();
+        if (primedCount(*primer) != static_cast<std::size_t>(count)) {
+            state.SkipWithError("the sync did not prime every record");
+            return;
+        }
+    }
+    state.counters["peak_rss_MiB"] = peakKiB / 1024;
+    const auto& peaks = peaksBySize();
+    if (const auto smaller = peaks.lower_bound(count); smaller != peaks.begin()) {
+        const auto& [size, peak] = *std::prev(smaller);
+        state.counters["peak_growth_KiB_per_record"] = (peakKiB - peak) / static_cast<double>(count - size);
+    }
+    peaksBySize()[count] = peakKiB;
+}
+BENCHMARK(BM_PrimingSyncPeak)->Arg(10'000)->Arg(100'000)->Iterations(1)->Apply(bench::withLeastAndMost)->Unit(benchmark::kSecond);
 
 void BM_PrimingAgainstRawInserts(benchmark::State& state) {
     const auto count = static_cast<long>(state.range(0));
@@ -293,12 +332,8 @@ void BM_PrimingAgainstRawInserts(benchmark::State& state) {
     double chunkFloorSwitches = 0;
     for (auto _ : state) {
         resetPeakResident();
-        testsupport::PrimingStack stack("PrimingBench.");
-        // The sync reads none of the harness's logs; kept, they would count towards the peak.
-        stack.logger()->setKeepsLines(false);
-        stack.server().setKeepsRequests(false);
-        stack.setRecordSet({{"Account", count}}, kPageSize);
-        stack.boot();
+        const auto booted = bootedStack(count);
+        auto& stack = *booted;
         auto primer = stack.makePrimer();
         const auto start = Clock::now();
         const auto processorStart = processorSeconds();
@@ -339,12 +374,6 @@ void BM_PrimingAgainstRawInserts(benchmark::State& state) {
     state.counters["chunk_floor_records_per_s"] = records / chunkFloorSeconds;
     state.counters["e2e_to_chunk_floor"] = chunkFloorSeconds / primingSeconds;
     state.counters["peak_rss_MiB"] = peakKiB / 1024;
-    const auto& peaks = peaksBySize();
-    if (const auto smaller = peaks.lower_bound(count); smaller != peaks.begin()) {
-        const auto& [size, peak] = *std::prev(smaller);
-        state.counters["peak_growth_KiB_per_record"] = (peakKiB - peak) / static_cast<double>(count - size);
-    }
-    peaksBySize()[count] = peakKiB;
     // Processor time a chunk costs, all threads together: unlike the rates, little moved by other load.
     const double chunks = records / static_cast<double>(quintarel::ChunkedPriming::kChunkSize);
     state.counters["e2e_cpu_ms_per_chunk"] = primingProcessorSeconds * 1000 / chunks;
@@ -353,7 +382,7 @@ void BM_PrimingAgainstRawInserts(benchmark::State& state) {
     state.counters["e2e_switches_per_chunk"] = primingSwitches / chunks;
     state.counters["chunk_floor_switches_per_chunk"] = chunkFloorSwitches / chunks;
 }
-BENCHMARK(BM_PrimingAgainstRawInserts)->Arg(10'000)->Arg(100'000)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_PrimingAgainstRawInserts)->Arg(10'000)->Arg(100'000)->Iterations(1)->Apply(bench::withLeastAndMost)->Unit(benchmark::kSecond);
 
 }  // namespace
 

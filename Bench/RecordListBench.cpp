@@ -1,19 +1,22 @@
 // A record list node ("rvl/list" with an "rvl/recordRow" row template, fullscreen) over N records from a data
 // provider that answers at once, in a host with a phone's viewport (390 x 844 points, so the lists build the
-// rows of their window and one window of overscan), in one run beside a bare declarative list of the same
-// records as three plain texts each:
+// rows of their window and their overscan), in one run beside its floor:
 //   (a) the list's first render after its records are published (the main-queue turn that publishes them and
-//       renders), beside the bare list's first render, at 2,000 records. The bare list is the floor: the
-//       least program that shows the same rows, in the same host, declaring its rows on demand so that it
-//       builds only the rows of its window, as the record list does (`a_bare_list_ms`);
+//       renders), beside the floor's first render, at 2,000 records. The floor is the least program that shows
+//       the same rows in the same kind of host: a bare lazy list of the records' rows drawn inline in a record
+//       row's look, with no component (Bench/RecordRowFloor.h: icon, three styled lines, the button and its
+//       style, accessibility, insets, separator), declaring its rows on demand so that it builds only the rows
+//       of its window, as the record list does (`a_floor_ms`, `a_ratio`). Beside it, a bare list of the same
+//       records as three plain texts a row (`a_bare_list_ms`, `a_bare_ratio`): less than any record row
+//       draws, a budget, not a floor;
 //   (b) the first render at 20,000 records against 200 (and the per-row figure of 2,000 against 200 that
 //       the earlier goal used);
 //   (c) a republish with one record changed (the view model's records written again, one name edited) and
 //       its render, beside (a), and at 20,000 records beside the first render at 20,000; apart, the later
 //       main-queue turn that lets go of what the republish replaced (`c_release_ms`, not in the ratios).
-// Also the component bodies built per built row in (a), and how many rows are built. Each 20,000-record run is
-// followed by an untimed run of 200: the allocator gives back the memory the large run freed (more than its
-// trim threshold) at the next run's first frees, and that is the large list's teardown, not a later list's
+// Also the component bodies built per built row in (a), and how many rows each side builds. Each 20,000-record
+// run is followed by an untimed run of 200: the allocator gives back the memory the large run freed (more than
+// its trim threshold) at the next run's first frees, and that is the large list's teardown, not a later list's
 // first render.
 #include "Kestrimo/UVM/UVMView.h"
 #include "Platform/Declarative/Builders.h"
@@ -28,7 +31,9 @@
 #include "Tessaline/PlatformAPI.h"
 #include "TestSupport/ContractDoubles/ServiceRegistry.h"
 
+#include "Bench/BareList.h"
 #include "Bench/BenchTiming.h"
+#include "Bench/RecordRowFloor.h"
 #include "Bench/ProgramMain.h"
 
 #include <benchmark/benchmark.h>
@@ -135,14 +140,6 @@ int componentCount(const d::Element& element) {
     return count;
 }
 
-// The rows the list built: the children of the host's list element (the record rows sit directly in it).
-std::size_t builtRows(const d::Element& element) {
-    if (element.kind() == d::ElementKind::list) return element.children().size();
-    for (const auto& child : element.children()) {
-        if (const auto rows = builtRows(child)) return rows;
-    }
-    return 0;
-}
 
 struct ListRun {
     double firstRender = 0;
@@ -164,7 +161,7 @@ ListRun runList(const Platform& platform, int rows) {
     host.render();
     ListRun run;
     run.firstRender = timePublishAndRender();
-    run.builtRows = builtRows(host.tree());
+    run.builtRows = bench::builtListRows(host.tree());
     run.bodiesPerRow = static_cast<double>(componentCount(host.tree()) - 2) / static_cast<double>(run.builtRows);
 
     auto records = viewModel->records();
@@ -189,26 +186,52 @@ d::Element bareRow(int row) {
                      d::text(city(row)));
 }
 
-double bareLazyListFirstRender(int rows) {
+struct FloorRender {
+    double seconds = 0;
+    std::size_t builtRows = 0;
+};
+
+// The bare list: three plain texts a row.
+FloorRender bareLazyListFirstRender(int rows) {
     const auto start = std::chrono::steady_clock::now();
     d::Host host(d::list(d::lazyForEachIndex(static_cast<std::size_t>(rows),
                                              [](std::size_t row) { return bareRow(static_cast<int>(row)); })),
                  phoneScreen());
     host.render();
-    return secondsSince(start);
+    return {secondsSince(start), bench::builtListRows(host.tree())};
 }
 
-void BM_RecordListBesideBareList(benchmark::State& state) {
+// The floor: the same rows in a record row's look, drawn inline, and the main-queue work its render posted.
+// The records' icon is what the provider's object info gives them (no address, its colour).
+FloorRender recordRowFloorFirstRender(int rows) {
+    const auto start = std::chrono::steady_clock::now();
+    auto look = std::make_shared<bench::RecordRowLook>();
+    look->iconURL = "";
+    look->iconColor = platform::ui::Color::rgb255(0x7F, 0x8D, 0xE1);
+    auto list = bench::floorRecordList(static_cast<std::size_t>(rows), std::move(look), [](std::size_t index) {
+        const auto row = static_cast<int>(index);
+        return std::vector<std::string>{name(row, 0), phone(row), city(row)};
+    });
+    d::Host host(std::move(list), phoneScreen());
+    host.render();
+    MainQueue::drain();  // the icons' loads answer on the main queue, as in the list's timed turn
+    return {secondsSince(start), bench::builtListRows(host.tree())};
+}
+
+void BM_RecordListBesideFloor(benchmark::State& state) {
     const Platform platform;
-    std::vector<double> small, medium, large, bare, republish, largeRepublish, release, largeRelease;
+    std::vector<double> small, medium, large, floor, bare, republish, largeRepublish, release, largeRelease;
     ListRun last;
+    FloorRender lastFloor;
     for (auto _ : state) {
         small.push_back(runList(platform, 200).firstRender);
         last = runList(platform, 2000);
         medium.push_back(last.firstRender);
         republish.push_back(last.republish);
         release.push_back(last.release);
-        bare.push_back(bareLazyListFirstRender(2000));
+        lastFloor = recordRowFloorFirstRender(2000);
+        floor.push_back(lastFloor.seconds);
+        bare.push_back(bareLazyListFirstRender(2000).seconds);
         const ListRun largest = runList(platform, 20000);
         large.push_back(largest.firstRender);
         largeRepublish.push_back(largest.republish);
@@ -217,8 +240,10 @@ void BM_RecordListBesideBareList(benchmark::State& state) {
     }
     const double list = bench::median(medium);
     state.counters["a_list_first_render_ms"] = list * 1000;
+    state.counters["a_floor_ms"] = bench::median(floor) * 1000;
+    state.counters["a_ratio"] = list / bench::median(floor);
     state.counters["a_bare_list_ms"] = bench::median(bare) * 1000;
-    state.counters["a_ratio"] = list / bench::median(bare);
+    state.counters["a_bare_ratio"] = list / bench::median(bare);
     state.counters["b_first_render_200_ms"] = bench::median(small) * 1000;
     state.counters["b_first_render_20000_ms"] = bench::median(large) * 1000;
     state.counters["b_20000_to_200"] = bench::median(large) / bench::median(small);
@@ -230,10 +255,11 @@ void BM_RecordListBesideBareList(benchmark::State& state) {
     state.counters["c_release_ms"] = bench::median(release) * 1000;
     state.counters["c_release_20000_ms"] = bench::median(largeRelease) * 1000;
     state.counters["built_rows"] = static_cast<double>(last.builtRows);
+    state.counters["floor_rows"] = static_cast<double>(lastFloor.builtRows);
     state.counters["bodies_per_row"] = last.bodiesPerRow;
 }
 
-BENCHMARK(BM_RecordListBesideBareList)->Iterations(7)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RecordListBesideFloor)->Iterations(7)->Apply(bench::withLeastAndMost)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -15,10 +15,13 @@
 //   replayed the same way, the values the warm start read of the runtime's stores read through
 //   EncryptedFileKeyValueStore, then that database opened again (its key derived again), then the same bare
 //   worker boot. The first tab is a native screen that waits for no web page, so no floor loads one. What
-//   the floors replay and read comes from one cold and one warm start of the entry before the starts, each
-//   in a child process of this program (--record): the platform server's request log once the first tab
-//   screen is shown (when the server read each request and when its answer was ready), and for the warm
-//   start the files it opened in the runtime's stores (inotify), each mapped to its key.
+//   the floors replay and read comes from recordings of the entry's starts before the starts, one cold and
+//   one warm for each start, each in a child process of this program (--record): the platform server's
+//   request log once the first tab screen is shown (when the server read each request and when its answer
+//   was ready), and for the warm start the files it opened in the runtime's stores (inotify), each mapped to
+//   its key. A start does not send the same requests in the same rounds each time (a warm start sent 22 in
+//   four rounds once and 17 in one another time), so each start's floors replay a recording of their own and
+//   the floors' medians are over as many recordings as starts.
 // - peak resident set of a whole run of about 10,000 records (3,334 per type) with the allocator's arena
 //   limit 1, 2 and the default, one after the other in this run.
 // Prints the medians, both ratios (start to first tab over floor) and each step's share. The entry's start
@@ -31,17 +34,28 @@
 //   tour's opening of each object type's offline list and a record's page from it ("lists=" of the
 //   summary), and the longest main-thread stall of the tour ("stall="); medians, the ratio of the lists'
 //   times (large over small) and the longest stall at the large size.
-// Usage: RunnerBench [--starts N] [--records-per-type N] | RunnerBench --lists N [--lists-records N]
+// - with --sync N, only this instead: the main job's first sync beside PrimingBench's, in N rounds that
+//   alternate which goes first: a cold whole run of the program's own entry as `scripts/run --fresh
+//   --records 5000` starts it (--sync-records), its records a second from its sync line (the records over
+//   "the sync ran <s>s from the wiring"), the run then ended by a signal (the rest of the tour is no part of
+//   it); and PrimingBench's end-to-end rate at 10,000 records (its e2e_records_per_s, a child process of
+//   this build's PrimingBench). Prints each round, the medians of both rates and their ratio, and the
+//   median of the rounds' own ratios (goal: at least 0.6); and, less moved by other load than the rates, the
+//   main job's processor time a record (the whole process's and its main thread's) over the part of its sync
+//   the tour waited for.
+// Usage: RunnerBench [--starts N] [--records-per-type N] | RunnerBench --lists N [--lists-records N] |
+// RunnerBench --sync N [--sync-records N]
 // (and, for its own recording runs, RunnerBench --record cold|warm --run-folder DIR --output FILE)
 #include "Bench/BareWorkerScript.h"
 #include "Bench/BenchTiming.h"
 #include "Bench/FileOpenWatch.h"
-#include "Bench/ProgramStart.h"
 #include "Bench/RunnerFloorInputs.h"
 #include "Corvessa/Common/Logger.h"
 #include "Gallowin/Domain/Runtime/GallowinApp.h"
 #include "Platform/Foundation/ApplicationData.h"
+#include "Platform/Foundation/JSON.h"
 #include "Platform/Foundation/PercentEncoding.h"
+#include "Platform/Program/ProgramRun.h"
 #include "TestSupport/HostRunner/ChildRun.h"
 #include "TestSupport/HostRunner/EntryRunner.h"
 #include "TestSupport/HostRunner/RunFailure.h"
@@ -62,6 +76,7 @@
 #include <regex>
 #include <set>
 #include <sstream>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -293,6 +308,22 @@ std::string requestKinds(const std::vector<bench::ReplayRequest>& requests) {
     return text;
 }
 
+// The rounds the replay sends `requests` in: a request waits for every request the start had the answer of
+// before it sent it, so it goes one round after the latest of those.
+std::size_t replayRounds(const std::vector<bench::ReplayRequest>& requests) {
+    std::vector<std::size_t> rounds(requests.size(), 1);
+    std::size_t most = 0;
+    for (std::size_t index = 0; index < requests.size(); ++index) {
+        for (std::size_t earlier = 0; earlier < index; ++earlier) {
+            if (requests[earlier].answeredBefore(requests[index])) {
+                rounds[index] = std::max(rounds[index], rounds[earlier] + 1);
+            }
+        }
+        most = std::max(most, rounds[index]);
+    }
+    return most;
+}
+
 // How many values `start` read of the runtime's stores.
 std::size_t valuesRead(const bench::RecordedStart& start) {
     std::size_t values = 0;
@@ -405,14 +436,141 @@ int compareLists(const std::filesystem::path& folder, int runs, long largeRecord
     return small.size() == static_cast<std::size_t>(runs) && large.size() == static_cast<std::size_t>(runs) ? 0 : 1;
 }
 
+// The processor seconds process `pid` has used so far, all its threads or (`mainThread`) its main thread alone
+// (utime and stime of its /proc stat); 0 when they cannot be read.
+double processorSeconds(pid_t pid, bool mainThread) {
+    const auto id = std::to_string(pid);
+    std::ifstream stat("/proc/" + id + (mainThread ? "/task/" + id : std::string()) + "/stat");
+    std::string text;
+    std::getline(stat, text);
+    const auto nameEnd = text.rfind(')');
+    if (nameEnd == std::string::npos) return 0;
+    // The fields after the command's name, from the third (the state): utime and stime are the 14th and 15th.
+    std::istringstream fields(text.substr(nameEnd + 2));
+    std::string skipped;
+    for (int field = 3; field < 14; ++field) fields >> skipped;
+    double user = 0, system = 0;
+    fields >> user >> system;
+    return (user + system) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+// The main job's first sync: a cold whole run of the entry at `recordsPerType`, its records a second ("rate")
+// from its sync line, and the processor time a record of the whole process ("cpuMs") and of its main thread
+// ("mainMs"), in milliseconds a thousand records, over the part of the sync the tour waited for (from its
+// first tab screen to the sync line; that part's records counted at the sync's mean rate). Nothing (after
+// printing why) when it printed no sync line.
+std::optional<Times> entrySync(const std::filesystem::path& folder, long recordsPerType) {
+    testsupport::ChildRun child(
+        TARVELLE_RUN_PATH, {"--run-folder", folder.string(), "--fresh", "--records", std::to_string(recordsPerType)});
+    const bool shown = child.waitForLine("1 first tab: ", kRunLimit);
+    const double processStart = processorSeconds(child.pid(), false), mainStart = processorSeconds(child.pid(), true);
+    const bool synced = shown && child.waitForLine("2 sync: ", kRunLimit);
+    const double processEnd = processorSeconds(child.pid(), false), mainEnd = processorSeconds(child.pid(), true);
+    child.signal(SIGTERM);
+    child.wait(kRunLimit);
+    static const std::regex sync(
+        R"(\(([0-9]+) records\); the sync ran ([0-9]+\.[0-9]+)s.* ([0-9]+\.[0-9]+)s waited for)");
+    std::smatch match;
+    const std::string line = lineStarting(child.text(), "2 sync: ");
+    if (!synced || !std::regex_search(line, match, sync)) {
+        std::cout << "a run at " << recordsPerType << " records a type printed no sync line:\n"
+                  << child.text() << std::flush;
+        return std::nullopt;
+    }
+    const double records = std::stod(match[1]), seconds = std::stod(match[2]), waited = std::stod(match[3]);
+    const double waitedRecords = records * waited / seconds / 1000;
+    return Times{{"rate", records / seconds},
+                 {"seconds", seconds},
+                 {"records", records},
+                 {"cpuMs", (processEnd - processStart) * 1000 / waitedRecords},
+                 {"mainMs", (mainEnd - mainStart) * 1000 / waitedRecords}};
+}
+
+// PrimingBench's end-to-end rate at 10,000 records (records a second), or nothing (after printing why).
+std::optional<double> primingRate() {
+    testsupport::ChildRun child(PRIMING_BENCH_PATH,
+                                {"--benchmark_filter=BM_PrimingAgainstRawInserts/10000/", "--benchmark_format=json"});
+    if (child.wait(kRunLimit) == 0) {
+        if (const auto json = platform::foundation::parseJSON(child.text())) {
+            const auto& benchmarks = (*json)["benchmarks"];
+            if (benchmarks.is_array() && !benchmarks.empty() && benchmarks[0].contains("e2e_records_per_s")) {
+                return benchmarks[0]["e2e_records_per_s"].get<double>();
+            }
+        }
+    }
+    std::cout << "PrimingBench gave no end-to-end rate:\n" << child.text() << std::flush;
+    return std::nullopt;
+}
+
+// "<median> (<least> to <most>)" of `values`, each printed with `format`. REQUIRES: `values` is not empty.
+std::string spread(const std::vector<double>& values, const char* format) {
+    const auto [least, most] = std::minmax_element(values.begin(), values.end());
+    const std::string pattern = std::string(format) + " (" + format + " to " + format + ")";
+    char text[96];
+    std::snprintf(text, sizeof text, pattern.c_str(), median(values), *least, *most);
+    return text;
+}
+
+// The --sync mode: the main job's sync beside PrimingBench's, alternating; 0 when every round gave its figures.
+int compareSyncs(const std::filesystem::path& folder, int rounds, long recordsPerType) {
+    std::vector<double> mainRates, primingRates, ratios, processorMs, mainThreadMs;
+    for (int index = 0; index < rounds; ++index) {
+        std::optional<Times> run;
+        std::optional<double> priming;
+        if (index % 2 == 0) {
+            run = entrySync(folder, recordsPerType);
+            priming = primingRate();
+        } else {
+            priming = primingRate();
+            run = entrySync(folder, recordsPerType);
+        }
+        const auto text = [](bool known, const char* format, double value) {
+            char printed[32] = "-";
+            if (known) std::snprintf(printed, sizeof printed, format, value);
+            return std::string(printed);
+        };
+        std::printf(
+            "round %d (%s first): the main job's sync %s records a second (%s records in %s s; processor %s ms a "
+            "thousand records, its main thread %s), PrimingBench %s records a second, ratio %s (load %s)\n",
+            index + 1, index % 2 == 0 ? "the main job" : "PrimingBench",
+            text(run.has_value(), "%.0f", run ? run->at("rate") : 0).c_str(),
+            text(run.has_value(), "%.0f", run ? run->at("records") : 0).c_str(),
+            text(run.has_value(), "%.2f", run ? run->at("seconds") : 0).c_str(),
+            text(run.has_value(), "%.0f", run ? run->at("cpuMs") : 0).c_str(),
+            text(run.has_value(), "%.0f", run ? run->at("mainMs") : 0).c_str(),
+            text(priming.has_value(), "%.0f", priming.value_or(0)).c_str(),
+            text(run && priming, "%.3f", run && priming ? run->at("rate") / *priming : 0).c_str(),
+            loadAverage().c_str());
+        std::fflush(stdout);
+        if (run) {
+            mainRates.push_back(run->at("rate"));
+            processorMs.push_back(run->at("cpuMs"));
+            mainThreadMs.push_back(run->at("mainMs"));
+        }
+        if (priming) primingRates.push_back(*priming);
+        if (run && priming) ratios.push_back(run->at("rate") / *priming);
+    }
+    if (mainRates.empty() || primingRates.empty()) return 1;
+    std::printf("sync: the main job %s records a second, PrimingBench %s: %.3f; the rounds' own ratios: median %s\n",
+                spread(mainRates, "%.0f").c_str(), spread(primingRates, "%.0f").c_str(),
+                median(mainRates) / median(primingRates), ratios.empty() ? "-" : spread(ratios, "%.3f").c_str());
+    std::printf(
+        "the main job's processor time while the tour waited for its sync: %s ms a thousand records, its main "
+        "thread %s\n",
+        spread(processorMs, "%.0f").c_str(), spread(mainThreadMs, "%.0f").c_str());
+    return ratios.size() == static_cast<std::size_t>(rounds) ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    bench::startAsTheProgram();
+    const platform::program::ProgramRun programRun;
     int starts = 5;
     long recordsPerType = 3334;
     int listRuns = 0;
     long listRecords = 5000;
+    int syncRounds = 0;
+    long syncRecords = 5000;
     std::string record;
     std::filesystem::path recordFolder, recordOutput;
     for (int index = 1; index + 1 < argc; index += 2) {
@@ -421,6 +579,8 @@ int main(int argc, char** argv) {
         if (option == "--records-per-type") recordsPerType = std::stol(argv[index + 1]);
         if (option == "--lists") listRuns = std::stoi(argv[index + 1]);
         if (option == "--lists-records") listRecords = std::stol(argv[index + 1]);
+        if (option == "--sync") syncRounds = std::stoi(argv[index + 1]);
+        if (option == "--sync-records") syncRecords = std::stol(argv[index + 1]);
         if (option == "--record") record = argv[index + 1];
         if (option == "--run-folder") recordFolder = argv[index + 1];
         if (option == "--output") recordOutput = argv[index + 1];
@@ -432,51 +592,65 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(folder);
     std::filesystem::permissions(folder, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
     std::cout << "load average at the start: " << loadAverage() << std::endl;
-    if (listRuns > 0) {
-        const int status = compareLists(folder, listRuns, listRecords);
+    if (listRuns > 0 || syncRounds > 0) {
+        const int status = listRuns > 0 ? compareLists(folder, listRuns, listRecords)
+                                        : compareSyncs(folder / "sync", syncRounds, syncRecords);
         std::cout << "load average at the end: " << loadAverage() << std::endl;
         std::filesystem::remove_all(folder);
         return status;
     }
 
-    bench::RunnerFloorInputs inputs;
+    std::vector<std::filesystem::path> inputFiles;
     testsupport::PlatformServer server;
     try {
         // In the starts' own run folder, so that the port the starts' stores name in their keys is the one the
         // recorded keys name.
-        inputs.cold = recordedStart(folder / "entry", true);
-        inputs.warm = recordedStart(folder / "entry", false);
-        std::cout << "until the first tab screen, a cold start's requests: " << inputs.cold.requests.size() << " ("
-                  << requestKinds(inputs.cold.requests) << "); a warm start's: " << inputs.warm.requests.size() << " ("
-                  << requestKinds(inputs.warm.requests) << "), and it read " << valuesRead(inputs.warm)
-                  << " values of the runtime's stores" << std::endl;
+        std::vector<std::pair<bench::RecordedStart, bench::RecordedStart>> recordings;
+        for (int index = 0; index < starts; ++index) {
+            auto cold = recordedStart(folder / "entry", true);
+            auto warm = recordedStart(folder / "entry", false);
+            std::cout << "recording " << index + 1 << ", until the first tab screen: a cold start's requests "
+                      << cold.requests.size() << " (" << requestKinds(cold.requests) << ") in "
+                      << replayRounds(cold.requests) << " rounds; a warm start's " << warm.requests.size() << " ("
+                      << requestKinds(warm.requests) << ") in " << replayRounds(warm.requests)
+                      << " rounds, and it read " << valuesRead(warm) << " values of the runtime's stores" << std::endl;
+            recordings.emplace_back(std::move(cold), std::move(warm));
+        }
         testsupport::startDemoMode(server, kStartRecordsPerType);
         // The replayed requests carry blanked tokens: the floor's own server does not check them.
         server.requireAccessTokens(false);
+        bench::RunnerFloorInputs inputs;
         inputs.serverBaseURL = server.baseURL();
         inputs.certificateAuthorityPEM = server.certificateAuthorityPEM();
         inputs.worker = bench::workerFloor(testsupport::WorkerFixture::load());
+        for (auto& [cold, warm] : recordings) {
+            inputs.cold = std::move(cold);
+            inputs.warm = std::move(warm);
+            inputFiles.push_back(folder / ("floor-inputs-" + std::to_string(inputFiles.size() + 1) + ".json"));
+            inputs.write(inputFiles.back());
+        }
     } catch (const std::exception& error) {
         std::cout << "no floor inputs: " << error.what() << std::endl;
         return 1;
     }
-    const auto inputsFile = folder / "floor-inputs.json";
-    inputs.write(inputsFile);
 
     const auto entryFolder = folder / "entry";
     std::vector<Times> coldFloor, warmFloor, entryCold, entryWarm;
     std::vector<double> entryColdRatios, entryWarmRatios;
     for (int index = 0; index < starts; ++index) {
+        const auto& inputsFile = inputFiles[static_cast<std::size_t>(index) % inputFiles.size()];
         const auto entryColdRun = entryStart(entryFolder, true);
         const auto coldFloorRun = floorStart(inputsFile, true, {});
         const auto entryWarmRun = entryStart(entryFolder, false);
         const auto warmFloorRun = floorStart(inputsFile, false, entryFolder / "data");
-        std::printf("start %d: cold %s s (%s s without the demo server; floor %s s, peak %s MB), warm %s s (%s s; floor "
-                    "%s s, peak %s MB)\n",
-                    index + 1, seconds(entryColdRun, "start").c_str(), seconds(entryColdRun, "program").c_str(),
-                    seconds(coldFloorRun, "start").c_str(), megabytes(entryColdRun).c_str(),
-                    seconds(entryWarmRun, "start").c_str(), seconds(entryWarmRun, "program").c_str(),
-                    seconds(warmFloorRun, "start").c_str(), megabytes(entryWarmRun).c_str());
+        std::printf(
+            "start %d: cold %s s (%s s without the demo server; floor %s s, peak %s MB), warm %s s (%s s; floor "
+            "%s s, peak %s MB); the floors replay recording %d\n",
+            index + 1, seconds(entryColdRun, "start").c_str(), seconds(entryColdRun, "program").c_str(),
+            seconds(coldFloorRun, "start").c_str(), megabytes(entryColdRun).c_str(),
+            seconds(entryWarmRun, "start").c_str(), seconds(entryWarmRun, "program").c_str(),
+            seconds(warmFloorRun, "start").c_str(), megabytes(entryWarmRun).c_str(),
+            static_cast<int>(static_cast<std::size_t>(index) % inputFiles.size()) + 1);
         std::fflush(stdout);
         if (entryColdRun) entryCold.push_back(*entryColdRun);
         if (entryWarmRun) entryWarm.push_back(*entryWarmRun);

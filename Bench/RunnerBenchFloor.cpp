@@ -1,6 +1,6 @@
 // RunnerBench's floor program: the least work that ends where a start of the entry ends (its first tab
 // screen: the runtime downloaded or read and its worker up; the first tab is a native screen and waits for
-// no web page), in a fresh process started the same way and as the entry starts (Bench/ProgramStart.h), so
+// no web page), in a fresh process started the same way and as the entry starts (a ProgramRun), so
 // the floor pays a process start too. RunnerBench times it from its start to the line it prints; the line
 // gives the parts' times.
 // - cold: the HTTPS requests of a cold start replayed with Platform/Net over one session, as the start sent
@@ -24,11 +24,11 @@
 #include "Bench/BareWorkerScript.h"
 #include "Bench/BenchTiming.h"
 #include "Bench/PlainSession.h"
-#include "Bench/ProgramStart.h"
 #include "Bench/RunnerFloorInputs.h"
 #include "Dastrel/Sources/SqliteStore/Migrations.h"
 #include "Gallowin/Domain/Runtime/GallowinApp.h"
 #include "Platform/Foundation/ApplicationData.h"
+#include "Platform/Program/ProgramRun.h"
 #include "TestSupport/Host/EncryptedFileKeyValueStore.h"
 
 #include <sqlite3.h>
@@ -189,7 +189,7 @@ Parts run(const Arguments& arguments) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    bench::startAsTheProgram();
+    const platform::program::ProgramRun programRun;
     Arguments arguments;
     for (int index = 1; index + 1 < argc; index += 2) {
         const std::string option = argv[index];

@@ -15,7 +15,7 @@
 // road the requests a record, the bytes written a record (the process's block output, as GNU time counts
 // it) and the processor time a record (all threads, the in-process server's too).
 //
-// The program starts as the host's entry does (Bench/ProgramStart.h).
+// The program starts as the host's entry does (Bench/ProgramMain.h).
 #include "Bench/BenchTiming.h"
 #include "Bench/ProgramMain.h"
 #include "Bench/QuickActionsRoute.h"

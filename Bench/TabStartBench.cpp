@@ -1,7 +1,7 @@
 // Tab start of the app shell: from configureUI() to the first render of five tabs (main queue drained)
 // whose screens a plugin makes as layout pages of about 200 nodes each, beside rendering the same five
 // pages through the page host alone. The two alternate in one run; medians of each and their ratio. The
-// program starts as the host's entry does (Bench/ProgramStart.h).
+// program starts as the host's entry does (Bench/ProgramMain.h).
 #include "Kestrimo/Service/UEMProvider.h"
 #include "Kestrimo/UVM/UVMRoot.h"
 #include "Platform/Declarative/Builders.h"

@@ -43,7 +43,8 @@ public:
         for (const auto piece : pieces) joined += piece;
         return save(joined, key);
     }
-    // Hands the blob over to be stored under the key, and returns without waiting for the storage. From the
+    // Hands the blob over to be stored under the key, and returns without waiting for the storage (once the
+    // process's exit has begun, the host's file cache stores it first, as nothing may wait later). From the
     // call on, a load of the key yields `data` until a later save, remove or clear changes it, or its write
     // fails (a load then yields what the storage holds). `stored`, when given, is called once, with whether
     // the blob was stored, on whichever thread stored it (perhaps before this returns); it must not wait

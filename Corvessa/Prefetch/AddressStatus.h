@@ -13,6 +13,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace corvessa {
@@ -33,6 +34,21 @@ struct CORVESSA_EXPORT AddressStatus {
     // at least one reason: "rejected-standard__quickAction-[Unsupported page type]".
     std::string description() const;
 };
+
+// What a report's JSON text gave: the status, or why it gives none.
+struct CORVESSA_EXPORT AddressStatusReading {
+    std::optional<AddressStatus> status;
+    // false: the text is no JSON at all (parseJSON refuses it).
+    bool isJSON = true;
+    // Why JSON text is no address status (as from_json would refuse its value); empty with a status.
+    std::string problem;
+};
+
+// The address status in `text`, read straight from the text without its JSON value: what from_json would
+// read from parseJSON(text), by the same rules (an object with "state" "completed" or "rejected", "address"
+// a page reference, "reasons" absent, null or a list of texts; other members ignored; of a member given
+// twice, the later counts).
+CORVESSA_EXPORT AddressStatusReading readAddressStatus(std::string_view text);
 
 CORVESSA_EXPORT void to_json(platform::foundation::JSON& json, const AddressStatus& status);
 // Throws nlohmann::json::exception for a missing or unknown state, a missing or undecodable address, or

@@ -57,6 +57,16 @@ void logInvalidReport(const std::string& detail) {
                     Logger::Category::unspecified);
 }
 
+void logReportNotJSON() { logInvalidReport("The script value did not give valid JSON."); }
+
+// The report's JSON value (null when the worker gave no argument); nothing, once logged, for text that is
+// no JSON.
+std::optional<JSON> reportJSON(const std::optional<std::string>& text) {
+    auto json = text ? platform::foundation::parseJSON(*text) : std::optional<JSON>(JSON());
+    if (!json) logReportNotJSON();
+    return json;
+}
+
 }  // namespace
 
 struct WorkerPrefetchService::Binding {
@@ -82,10 +92,9 @@ public:
         }
     }
 
-    // Worker queue: posts the report, as JSON, to `receive` on the delivery queue. The worker queue only
-    // takes the report's text; it is parsed on the delivery queue, off the worker's way.
-    ScriptValue post(const std::vector<ScriptValue>& arguments,
-                     void (WorkerPrefetchService::*receive)(const RequestPtr&, const JSON&)) const {
+    // Worker queue: posts the report, as JSON text, to `receive` on the delivery queue. The worker queue only
+    // takes the report's text; it is read on the delivery queue, off the worker's way.
+    ScriptValue post(const std::vector<ScriptValue>& arguments, Receiver receive) const {
         auto service = service_.lock();
         if (!service || request_->hasEnded()) return {};
         std::optional<std::string> text;
@@ -95,14 +104,8 @@ public:
             logInvalidReport(exception.description());
             return {};
         }
-        service->deliveryQueue_->async([service, request = request_, text = std::move(text), receive] {
-            auto json = text ? platform::foundation::parseJSON(*text) : std::optional<JSON>(JSON());
-            if (!json) {
-                logInvalidReport("The script value did not give valid JSON.");
-                return;
-            }
-            ((*service).*receive)(request, *json);
-        });
+        service->deliveryQueue_->async(
+            [service, request = request_, text = std::move(text), receive] { ((*service).*receive)(request, text); });
         return {};
     }
 
@@ -282,7 +285,7 @@ void WorkerPrefetchService::callWorker(const RequestPtr& request, const BindingP
         return;
     }
     auto run = std::make_shared<const Run>(weak_from_this(), request);
-    auto callback = [&](const char* name, void (WorkerPrefetchService::*receive)(const RequestPtr&, const JSON&)) {
+    auto callback = [&](const char* name, Receiver receive) {
         return ScriptValue::makeFunction(*context, name, [run, receive](const std::vector<ScriptValue>& arguments) {
             return run->post(arguments, receive);
         });
@@ -300,11 +303,12 @@ void WorkerPrefetchService::callWorker(const RequestPtr& request, const BindingP
     }
 }
 
-void WorkerPrefetchService::receiveStatus(const RequestPtr& request, const JSON& json) {
-    if (request->hasEnded()) return;
+void WorkerPrefetchService::receiveStatus(const RequestPtr& request, const std::optional<std::string>& text) {
+    const auto json = reportJSON(text);
+    if (!json || request->hasEnded()) return;
     PrefetchStatus status;
     try {
-        status = json.get<PrefetchStatus>();
+        status = json->get<PrefetchStatus>();
     } catch (const JSON::exception& exception) {
         logInvalidReport(exception.what());
         return;
@@ -320,18 +324,22 @@ void WorkerPrefetchService::receiveStatus(const RequestPtr& request, const JSON&
     }
 }
 
-void WorkerPrefetchService::receiveAddress(const RequestPtr& request, const JSON& json) {
-    if (request->hasEnded()) return;
-    try {
-        request->report(json.get<AddressStatus>());
-    } catch (const JSON::exception& exception) {
-        logInvalidReport(exception.what());
+// One a page reference, many a run: read straight from the text, without its JSON value.
+void WorkerPrefetchService::receiveAddress(const RequestPtr& request, const std::optional<std::string>& text) {
+    auto reading = text ? readAddressStatus(*text) : AddressStatusReading{std::nullopt, true, "no address status"};
+    if (!reading.isJSON) logReportNotJSON();
+    if (!reading.isJSON || request->hasEnded()) return;
+    if (reading.status) {
+        request->report(*reading.status);
+    } else {
+        logInvalidReport(reading.problem);
     }
 }
 
-void WorkerPrefetchService::receiveImageURLs(const RequestPtr& request, const JSON& json) {
-    if (request->hasEnded() || disableImagePrefetch_ || !json.is_array()) return;
-    for (const auto& element : json) {
+void WorkerPrefetchService::receiveImageURLs(const RequestPtr& request, const std::optional<std::string>& text) {
+    const auto json = reportJSON(text);
+    if (!json || request->hasEnded() || disableImagePrefetch_ || !json->is_array()) return;
+    for (const auto& element : *json) {
         if (!element.is_string()) continue;
         auto url = URL::fromString(element.get_ref<const std::string&>());
         if (url && isDownloadable(*url)) download(request, *url);

@@ -102,9 +102,11 @@ private:
                     const std::string& config);
 
     // Delivery queue.
-    void receiveStatus(const RequestPtr& request, const platform::foundation::JSON& json);
-    void receiveAddress(const RequestPtr& request, const platform::foundation::JSON& json);
-    void receiveImageURLs(const RequestPtr& request, const platform::foundation::JSON& json);
+    // Each takes a report's JSON text (none: the worker gave no argument).
+    using Receiver = void (WorkerPrefetchService::*)(const RequestPtr&, const std::optional<std::string>&);
+    void receiveStatus(const RequestPtr& request, const std::optional<std::string>& text);
+    void receiveAddress(const RequestPtr& request, const std::optional<std::string>& text);
+    void receiveImageURLs(const RequestPtr& request, const std::optional<std::string>& text);
     void finishDone(const RequestPtr& request, const PrefetchStatus& status);
     void download(const RequestPtr& request, const platform::foundation::URL& url);
     void endNow(const RequestPtr& request, const PrefetchStatus& status, platform::foundation::ErrorPtr error);

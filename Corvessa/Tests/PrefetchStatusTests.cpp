@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 namespace corvessa {
@@ -86,6 +87,74 @@ TEST(PrefetchStatusTests, DecodesWorkerReports) {
         } else {
             EXPECT_THROW(JSON::parse(c.json).get<AddressStatus>(), JSON::exception);
         }
+    }
+}
+
+// The reader that skips the JSON value gives what the value's decoding gives, for every kind of text.
+TEST(PrefetchStatusTests, ReadsAnAddressStatusFromItsTextAsFromItsValue) {
+    const std::string page = R"({"type":"t","attributes":{"actionName":"A.view"},"state":{"recordId":"001"}})";
+    const std::string deep = std::string(300, '[') + std::string(300, ']');
+    const std::string texts[] = {
+        R"({"state":"completed","address":)" + page + "}",
+        R"({"state":"rejected","address":)" + page + R"(,"reasons":["r","s"]})",
+        R"({"state":"rejected","address":)" + page + R"(,"reasons":null})",
+        R"({"state":"rejected","address":)" + page + R"(,"reasons":[]})",
+        // members of no interest, at both levels and of any kind, are passed over
+        R"({"x":{"a":[1,{"b":null}],"c":true},"state":"completed","y":[[{}]],"address":{"type":"t","z":{"q":[1]},)"
+        R"("attributes":{},"state":{"k":"v"},"w":"s"}})",
+        R"({"state":"completed","address":{"type":"t\u00e9\"q","attributes":{"\n":"\\"},"state":{}}})",
+        // of a member given twice the later counts, inner maps included
+        R"({"state":"completed","address":"bad","address":)" + page + "}",
+        R"({"state":"completed","address":)" + page + R"(,"address":{"type":"t"}})",
+        R"({"state":"skipped","state":"completed","address":)" + page + "}",
+        R"({"state":"completed","reasons":[1],"reasons":["r"],"address":)" + page + "}",
+        R"({"state":"completed","address":{"type":"t","attributes":{"a":"1","a":"2"},"state":{},"state":{"s":"v"}}})",
+        R"({"state":"completed","address":{"type":1,"type":"t","attributes":[],"attributes":{},"state":{}}})",
+        // statuses that do not decode
+        R"({"state":"skipped","address":)" + page + "}",
+        R"({"state":3,"address":)" + page + "}",
+        R"({"state":{"a":"completed"},"address":)" + page + "}",
+        R"({"address":)" + page + "}",
+        R"({"state":"completed"})",
+        R"({"state":"completed","address":"t"})",
+        R"({"state":"completed","address":null})",
+        R"({"state":"completed","address":[)" + page + "]}",
+        R"({"state":"completed","address":{"attributes":{},"state":{}}})",
+        R"({"state":"completed","address":{"type":["t"],"attributes":{},"state":{}}})",
+        R"({"state":"completed","address":{"type":"t","state":{}}})",
+        R"({"state":"completed","address":{"type":"t","attributes":{"a":1},"state":{}}})",
+        R"({"state":"completed","address":{"type":"t","attributes":{"a":{"b":"c"}},"state":{}}})",
+        R"({"state":"completed","address":{"type":"t","attributes":{},"state":{"s":null}}})",
+        R"({"state":"completed","address":{"type":"t","attributes":{},"state":["s"]}})",
+        R"({"state":"rejected","address":)" + page + R"(,"reasons":[1]})",
+        R"({"state":"rejected","address":)" + page + R"(,"reasons":[["r"]]})",
+        R"({"state":"rejected","address":)" + page + R"(,"reasons":{"r":"s"}})",
+        R"({"state":"rejected","address":)" + page + R"(,"reasons":"r"})",
+        R"([{"state":"completed"}])",
+        R"("completed")",
+        R"(null)",
+        // text that is no JSON, or none parseJSON takes
+        R"({"state":"completed","address":)" + page,
+        R"({"state":"completed","address":)" + page + ",}",
+        R"({"state":"completed","n":1e400,"address":)" + page + "}",
+        R"({"state":"completed","deep":)" + deep + R"(,"address":)" + page + "}",
+        std::string(R"({"state":"completed",)") + '\0' + R"("address":)" + page + "}",
+        "",
+    };
+    for (const auto& text : texts) {
+        SCOPED_TRACE(text);
+        const auto reading = readAddressStatus(text);
+        const auto json = platform::foundation::parseJSON(text);
+        EXPECT_EQ(reading.isJSON, json.has_value());
+        if (!json) continue;
+        std::optional<AddressStatus> decoded;
+        try {
+            decoded = json->get<AddressStatus>();
+        } catch (const JSON::exception&) {
+            // refused: no status
+        }
+        EXPECT_EQ(reading.status, decoded);
+        EXPECT_EQ(reading.problem.empty(), decoded.has_value());
     }
 }
 

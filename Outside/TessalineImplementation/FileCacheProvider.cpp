@@ -136,14 +136,24 @@ std::uint64_t FileCacheProvider::postWrite(const std::string& key, std::shared_p
                                            std::function<void(bool written)> done) {
     auto file = fileFor(key);
     // The generation and the job's place in the writer's queue are taken together, so that later
-    // generations are written later.
-    std::lock_guard lock(pendingMutex_);
-    const auto generation = ++generations_;
-    auto held = entry->held;
-    const auto ticket = writer_.post([this, key, file = std::move(file), entry = std::move(entry), generation,
-                                      done = std::move(done)] { done(writeEntry(key, file, *entry, generation)); });
-    if (held) pending_[key] = Pending{generation, std::move(held)};
-    return ticket;
+    // generations are written later. The job takes pendingMutex_, which is not held while it is handed
+    // over: once the process's exit has begun, post waits for the job.
+    std::lock_guard order(postMutex_);
+    std::uint64_t generation = 0;
+    {
+        std::lock_guard lock(pendingMutex_);
+        generation = ++generations_;
+        if (entry->held) pending_[key] = Pending{generation, entry->held};
+    }
+    try {
+        return writer_.post([this, key, file = std::move(file), entry = std::move(entry), generation,
+                             done = std::move(done)] { done(writeEntry(key, file, *entry, generation)); });
+    } catch (...) {
+        std::lock_guard lock(pendingMutex_);
+        const auto found = pending_.find(key);
+        if (found != pending_.end() && found->second.generation == generation) pending_.erase(found);
+        throw;
+    }
 }
 
 bool FileCacheProvider::writeEntry(const std::string& key, const std::filesystem::path& file, Entry& entry,

@@ -20,9 +20,11 @@
 // Each save takes its key and its nonce, a one-shot AESGCMSealer, before it returns or hands over, so a key
 // that cannot be had answers false at once; the writer seals the entry as it writes it, straight into its
 // temporary file: no sealed copy is held, and `savePieces` joins nothing. What was handed over is written
-// before the provider is destroyed and before the process exits, whichever thread ends it; the host waits
-// for it, off the main thread, when the app goes to the background. A kill or a crash loses it (the old
-// entry then stays whole).
+// before the provider is destroyed and before the process exits, whichever thread ends it: each round of
+// the process's drains waits for the writer, and once the exit has begun `saveHandedOver` returns only
+// once its entry is written (Platform/Dispatch/ProcessExit.h); the host runs such a round, off the main
+// thread, when the app goes to the background. A kill or a crash loses it (the old entry then stays
+// whole).
 //
 // A write that fails (the disk, or the sealing on the way) is logged, with its reason, to the SDK logger
 // "FileCacheProvider", answered false to the save it belongs to, and leaves the entry as it is on disk, for
@@ -88,11 +90,12 @@ public:
     bool save(const platform::foundation::Data& data, const std::string& key) override;
     // The same for the pieces joined, written as they are.
     bool savePieces(std::span<const std::string_view> pieces, const std::string& key) override;
-    // Takes the sealer now and hands `data` to the writer: loads answer it until it is written. `stored` is
-    // called once: with false before this returns when no sealer can be had (logged; nothing handed
-    // over), else on the writer once the entry is on disk (true) or its write failed (false, logged).
-    // REQUIRES: `stored` waits for nothing of this cache (a written save, a remove, a clear, a flush): it
-    // runs on the writer they would wait for.
+    // Takes the sealer now and hands `data` to the writer: loads answer it until it is written. Returns at
+    // once; once the process's exit has begun, after the write. `stored` is called once: with false before
+    // this returns when no sealer can be had (logged; nothing handed over), else on the writer once the
+    // entry is on disk (true) or its write failed (false, logged).
+    // REQUIRES: `stored` neither waits for this cache (a written save, a remove, a clear, a flush) nor
+    // hands it a save: it runs on the writer they would wait for.
     void saveHandedOver(platform::foundation::Data data, const std::string& key,
                         std::function<void(bool stored)> stored = {}) override;
     std::optional<platform::foundation::Data> load(const std::string& key) override;
@@ -162,6 +165,7 @@ private:
     const std::optional<Cryptor> cryptor_;
     std::mutex keyMutex_;  // guards making the sealing key
     std::optional<std::string> key_;
+    std::mutex postMutex_;     // held while a write takes its generation and its place in the writer's queue
     std::mutex pendingMutex_;
     std::uint64_t generations_ = 0;             // guarded by pendingMutex_: the last generation given
     std::map<std::string, Pending> pending_;    // guarded by pendingMutex_

@@ -3,8 +3,10 @@
 #include "Platform/Dispatch/Internal/ExitSequence.h"
 #include "Platform/Dispatch/ProcessExit.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
+#include <initializer_list>
 #include <mutex>
 #include <set>
 #include <vector>
@@ -18,14 +20,18 @@ struct WriterThread::State {
     std::uint64_t handedOver = 0;  // guarded by mutex: jobs handed over so far
     std::uint64_t done = 0;        // guarded by mutex: jobs run so far
     bool stopping = false;         // guarded by mutex
+    std::thread::id thread;        // guarded by mutex: the writer's thread, once started
 
     void loop();
     void waitFor(std::uint64_t ticket) {
         std::unique_lock lock(mutex);
         changed.wait(lock, [&] { return done >= ticket; });
     }
-    void waitUntilIdle() {
+    // Waits until every job handed over before the call has run, unless the writer's thread is one of
+    // `unless` (it is waiting itself, or it ended the process).
+    void waitUntilIdle(std::initializer_list<std::thread::id> unless = {}) {
         std::unique_lock lock(mutex);
+        if (std::find(unless.begin(), unless.end(), thread) != unless.end()) return;
         const auto ticket = handedOver;
         changed.wait(lock, [&] { return done >= ticket; });
     }
@@ -42,16 +48,8 @@ struct WriterThread::State {
     }
 };
 
-namespace {
-
-// The state of the writer whose thread is the calling one, if any.
-thread_local const void* ownState = nullptr;
-
-}  // namespace
-
 void WriterThread::State::loop() {
     const ExitWatch watch;
-    ownState = this;
     std::unique_lock lock(mutex);
     for (;;) {
         changed.wait(lock, [this] { return stopping || !jobs.empty(); });
@@ -72,8 +70,6 @@ void WriterThread::State::loop() {
 }
 
 WriterThread::WriterThread() : state_(std::make_shared<State>()) {
-    static std::once_flag drained;
-    std::call_once(drained, [] { drainAtProcessExit(waitForEveryWriter); });
     std::lock_guard lock(State::writers().mutex);
     State::writers().alive.insert(state_);
 }
@@ -93,11 +89,22 @@ WriterThread::~WriterThread() {
 
 std::uint64_t WriterThread::post(Job job) {
     internal::watchMainThreadForExit();
-    std::lock_guard lock(state_->mutex);
-    if (!thread_.joinable()) thread_ = std::thread([state = state_] { state->loop(); });
+    std::unique_lock lock(state_->mutex);
+    if (!thread_.joinable()) {
+        thread_ = std::thread([state = state_] { state->loop(); });
+        state_->thread = thread_.get_id();
+    }
     state_->jobs.push_back(std::move(job));
     state_->changed.notify_all();
-    return ++state_->handedOver;
+    const auto ticket = ++state_->handedOver;
+    // Read under the writer's lock, after the job joined its queue: a round that took its ticket before
+    // that waited for it, else the exit had begun (it begins before its first round) and the job is waited
+    // for here, as nothing after the exit's last round would.
+    const auto exiting = exitingThread();
+    const bool waits = exiting != std::thread::id() && state_->thread != exiting &&
+                       state_->thread != std::this_thread::get_id();
+    if (waits) state_->changed.wait(lock, [&] { return state_->done >= ticket; });
+    return ticket;
 }
 
 void WriterThread::waitFor(std::uint64_t ticket) { state_->waitFor(ticket); }
@@ -111,9 +118,7 @@ void WriterThread::waitForEveryWriter() {
         all.assign(State::writers().alive.begin(), State::writers().alive.end());
     }
     // A writer destroyed meanwhile runs what it was handed before its thread ends: the wait sees it done.
-    for (const auto& state : all) {
-        if (state.get() != ownState) state->waitUntilIdle();
-    }
+    for (const auto& state : all) state->waitUntilIdle({std::this_thread::get_id(), exitingThread()});
 }
 
 }  // namespace platform::dispatch

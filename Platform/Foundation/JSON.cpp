@@ -1,4 +1,5 @@
 #include "Platform/Foundation/JSON.h"
+#include "Platform/Foundation/JSONEvents.h"
 
 #include "Platform/Foundation/UTF8.h"
 
@@ -109,7 +110,49 @@ private:
     std::size_t depth_ = 0;
 };
 
+// Hands the library's events to a JSONEventReader, with the nesting limit of DepthLimitedBuilder.
+class EventForwarder {
+public:
+    explicit EventForwarder(JSONEventReader& reader) : reader_(reader) {}
+
+    bool null() { return reader_.scalar(JSONEventReader::Scalar::null); }
+    bool boolean(bool) { return reader_.scalar(JSONEventReader::Scalar::boolean); }
+    bool number_integer(JSON::number_integer_t) { return reader_.scalar(JSONEventReader::Scalar::number); }
+    bool number_unsigned(JSON::number_unsigned_t) { return reader_.scalar(JSONEventReader::Scalar::number); }
+    bool number_float(JSON::number_float_t, const JSON::string_t&) {
+        return reader_.scalar(JSONEventReader::Scalar::number);
+    }
+    bool string(JSON::string_t& value) { return reader_.string(value); }
+    bool binary(JSON::binary_t&) { return false; }  // JSON text has none
+    bool key(JSON::string_t& name) { return reader_.key(name); }
+    bool start_object(std::size_t) { return ++depth_ <= kMaxJSONDepth && reader_.beginObject(); }
+    bool end_object() {
+        --depth_;
+        return reader_.endObject();
+    }
+    bool start_array(std::size_t) { return ++depth_ <= kMaxJSONDepth && reader_.beginArray(); }
+    bool end_array() {
+        --depth_;
+        return reader_.endArray();
+    }
+    template <class Exception>
+    bool parse_error(std::size_t, const std::string&, const Exception&) {
+        return false;
+    }
+
+private:
+    JSONEventReader& reader_;
+    std::size_t depth_ = 0;
+};
+
 }  // namespace
+
+bool readJSONEvents(std::string_view text, JSONEventReader& reader) {
+    if (nulPosition(text) != 0) return false;
+    EventForwarder forwarder(reader);
+    return JSON::sax_parse(text.begin(), text.end(), &forwarder, JSON::input_format_t::json, /*strict=*/true,
+                           /*ignore_comments=*/false);
+}
 
 bool isJSON(std::string_view text) {
     if (nulPosition(text) != 0) return false;

@@ -78,10 +78,11 @@ struct CallbackQueue::State : std::enable_shared_from_this<State> {
         wake.notify_all();
     }
 
-    // Waits until `deadline` for the item that runs, unless called from it; whether it is done.
+    // Waits until `deadline` for the item that runs, unless it is the one that ends the process; whether
+    // it is done.
     bool waitWhileRunning(std::chrono::steady_clock::time_point deadline) {
         std::unique_lock lock(mutex);
-        if (thread == std::this_thread::get_id()) return true;
+        if (thread == dispatch::exitingThread()) return true;
         return idle.wait_until(lock, deadline, [&] { return !running; });
     }
 

@@ -5,7 +5,8 @@
 // posted: from another thread the destructor waits for that; from the queue's own thread (a completion
 // dropped the last reference) the thread finishes the remaining work after the current item and ends.
 // When the process exits (Platform/Dispatch/ProcessExit.h), no queue runs anything more: the exit waits
-// for the item that runs, and what waits is kept, never run nor destroyed.
+// for the item that runs (unless that item ends the process), and what waits is kept, never run nor
+// destroyed.
 //
 // Thread safety: post() may be called from any thread.
 #pragma once

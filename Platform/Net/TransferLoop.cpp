@@ -1,10 +1,9 @@
 #include "Platform/Net/TransferLoop.h"
 
+#include "Platform/Dispatch/ProcessExit.h"
 #include "Platform/Net/ConnectionFailures.h"
 #include "Platform/Net/NetError.h"
 #include "Platform/Net/TrustAnchors.h"
-
-#include <openssl/crypto.h>
 
 #include <algorithm>
 #include <set>
@@ -38,7 +37,8 @@ std::shared_ptr<TrustStore> trustStoreFor(const URLSessionConfiguration& configu
 // The loops alive in the process; never destroyed, as they are used while the process exits.
 struct LiveLoops {
     std::mutex mutex;
-    std::set<TransferLoop*> loops;
+    std::set<TransferLoop*> loops;  // guarded by mutex
+    bool exiting = false;           // guarded by mutex: the exit's stop ran
 };
 
 LiveLoops& liveLoops() {
@@ -55,12 +55,12 @@ TransferLoop::TransferLoop(const URLSessionConfiguration& configuration)
                 configuration.maximumResponseBodyBytes, trustStore_.get(), cookieJar_.share()},
       multi_(curl_multi_init()) {
     if (!multi_) throw NetError(NetError::Kind::other);
-    // The TLS library is set up by now (libcurl's global set-up), so its exit handlers can be added.
-    static std::once_flag atExit;
-    std::call_once(atExit, [] { OPENSSL_atexit(&TransferLoop::stopEveryLoop); });
+    static std::once_flag registered;
+    std::call_once(registered, [] { dispatch::stopAtProcessExit("transfer loops", stopEveryLoop); });
     thread_ = std::thread([this] { run(); });
     std::lock_guard lock(liveLoops().mutex);
     liveLoops().loops.insert(this);
+    if (liveLoops().exiting) requestStop();  // made while the process exits
 }
 
 TransferLoop::~TransferLoop() {
@@ -68,24 +68,39 @@ TransferLoop::~TransferLoop() {
         std::lock_guard lock(liveLoops().mutex);
         liveLoops().loops.erase(this);
     }
-    stop();
+    requestStop();
+    if (thread_.joinable()) thread_.join();  // else the exit's stop joined it
     curl_multi_cleanup(multi_);
 }
 
-void TransferLoop::stop() {
-    std::call_once(stopOnce_, [this] {
-        {
-            std::lock_guard lock(mutex_);
-            stopping_ = true;
-        }
-        curl_multi_wakeup(multi_);
-        thread_.join();
-    });
+void TransferLoop::requestStop() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    curl_multi_wakeup(multi_);
 }
 
-void TransferLoop::stopEveryLoop() {
-    std::lock_guard lock(liveLoops().mutex);
-    for (TransferLoop* loop : liveLoops().loops) loop->stop();
+bool TransferLoop::waitUntilStopped(std::chrono::steady_clock::time_point deadline) {
+    if (thread_.get_id() == dispatch::exitingThread()) return true;
+    {
+        std::unique_lock lock(mutex_);
+        if (!stoppedChanged_.wait_until(lock, deadline, [this] { return stopped_; })) return false;
+    }
+    // It has ended its run: the join returns at once.
+    thread_.join();
+    return true;
+}
+
+bool TransferLoop::stopEveryLoop(std::chrono::steady_clock::time_point deadline) {
+    auto& live = liveLoops();
+    // Held throughout, so that no loop is destroyed while the stop looks at it.
+    std::lock_guard lock(live.mutex);
+    live.exiting = true;
+    for (TransferLoop* loop : live.loops) loop->requestStop();
+    bool stopped = true;
+    for (TransferLoop* loop : live.loops) stopped = loop->waitUntilStopped(deadline) && stopped;
+    return stopped;
 }
 
 void TransferLoop::start(std::uint64_t identifier, foundation::URLRequest request, Completion completion) {
@@ -108,6 +123,7 @@ void TransferLoop::cancel(std::uint64_t identifier) {
 }
 
 void TransferLoop::run() {
+    const dispatch::ExitWatch watch;
     for (;;) {
         std::vector<Command> commands;
         bool stopping = false;
@@ -128,6 +144,11 @@ void TransferLoop::run() {
         complete(std::move(running.completion), failure(NetError::Kind::cancelled));
     }
     running_.clear();
+    {
+        std::lock_guard lock(mutex_);
+        stopped_ = true;
+    }
+    stoppedChanged_.notify_all();
 }
 
 void TransferLoop::apply(Command command) {

@@ -5,11 +5,14 @@
 // only the transfer thread touches the multi handle and the transfers. Finished tasks are handed, with
 // their completion, to the session's callback queue; a task leaves the loop when it is handed over, so
 // each completion is posted exactly once. Destroying the loop stops the thread; tasks still running are
-// completed with NetError cancelled. When the process exits, every loop still alive (a shared session is
-// never destroyed) is stopped the same way before the TLS library tears itself down, so no transfer
-// thread is inside it then; a task started after that completes with NetError cancelled at once.
+// completed with NetError cancelled. When the process exits, a stop of the exit sequence
+// (Platform/Dispatch/ProcessExit.h, "transfer loops") ends every loop still alive (a shared session is
+// never destroyed) the same way and waits, within the exit's grace, for its thread to leave libcurl and
+// the TLS library; the loop whose thread ends the process is told to stop and not waited for. A loop
+// made after that starts stopped, and a task started then completes with NetError cancelled at once.
 //
-// Thread safety: start, cancel and cookieJar may be called from any thread.
+// Thread safety: start, cancel and cookieJar may be called from any thread. The last owner lets go of the
+// loop on another thread than its transfer thread (which hands every completion on, never keeping one).
 #pragma once
 
 #include "Platform/Foundation/URLRequest.h"
@@ -21,6 +24,8 @@
 
 #include <curl/curl.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -61,9 +66,14 @@ private:
     };
 
     void run();
-    // Stops the thread and waits for it; once only, from the destructor or at the process's exit.
-    void stop();
-    static void stopEveryLoop();
+    // Tells the thread to complete what runs as cancelled and end; it ends soon after.
+    void requestStop();
+    // Waits until `deadline` for the thread to end its run, and then joins it, unless it is the one that
+    // ends the process; whether it ended.
+    // REQUIRES: the live loops' lock is held.
+    bool waitUntilStopped(std::chrono::steady_clock::time_point deadline);
+    // The exit's stop of every loop alive.
+    static bool stopEveryLoop(std::chrono::steady_clock::time_point deadline);
     void apply(Command command);
     void finishDone();
     void complete(Completion completion, foundation::Result<Response> result);
@@ -75,13 +85,15 @@ private:
     TransferSettings settings_;
     CURLM* multi_ = nullptr;
 
-    std::mutex mutex_;  // guards commands_ and stopping_
+    std::mutex mutex_;  // guards commands_, stopping_ and stopped_
+    std::condition_variable stoppedChanged_;
     std::vector<Command> commands_;
     bool stopping_ = false;
+    bool stopped_ = false;  // the thread ended its run
 
     std::map<std::uint64_t, Running> running_;  // transfer thread only
+    // Joined by the exit's stop (under the live loops' lock) or else by the destructor.
     std::thread thread_;
-    std::once_flag stopOnce_;
 };
 
 }  // namespace platform::net

@@ -1,4 +1,5 @@
 #include "Outside/TessalineImplementation/FileCacheProvider.h"
+#include "Platform/Dispatch/ProcessExit.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/ISO8601.h"
 #include "Platform/Foundation/JSON.h"
@@ -363,6 +364,23 @@ TEST(PrimedRecordsStoreTest, ChunkSavesWaitASecondSinceTheLastWrite) {
         EXPECT_EQ(wrote, step.wrote);
         EXPECT_EQ(cache->saves(), writes);
     }
+}
+
+// What a chunk left unwritten (its second had not passed) is written by the next round of the process's
+// drains: a host entering the background runs one, the exit two.
+TEST(PrimedRecordsSaverTest, ARoundOfTheProcesssDrainsWritesWhatAChunkLeftUnwritten) {
+    const auto clock = std::make_shared<platform::foundation::ManualClock>();
+    const auto cache = std::make_shared<testsupport::InMemoryCache>();
+    const PrimedRecordMap first{{"Contact", {note("a", "10:00:00")}}};
+    const PrimedRecordMap second{{"Contact", {note("b", "11:00:00"), note("a", "10:00:00")}}};
+    auto records = std::make_shared<PrimedRecords>(first);
+    const auto saver = PrimedRecordsSaver::make(std::make_shared<PrimedRecordsStore>(cache, clock), records);
+    saver->saveAfterChunk();
+    records->records = second;
+    saver->saveAfterChunk();
+    ASSERT_EQ(PrimedRecordsStore(cache, clock).restore(), first) << "the chunk's second had not passed";
+    platform::dispatch::runDrains();
+    EXPECT_EQ(PrimedRecordsStore(cache, clock).restore(), second);
 }
 
 // A chunk's save that was due but failed is answered false, as one that was not due: the saver keeps the

@@ -9,6 +9,9 @@
 #include "Outside/QuorvaneSDK/QVUserAccountManager.h"
 #include "Outside/TessalineImplementation/FileCacheProvider.h"
 #include "Outside/TessalineImplementation/NetworkProvider.h"
+#include "Platform/Dispatch/ProcessExit.h"
+#include "Platform/Dispatch/Tests/Signal.h"
+#include "Platform/Dispatch/WriterThread.h"
 #include "Platform/Foundation/ISO8601.h"
 #include "Platform/Foundation/JSON.h"
 #include "Platform/Foundation/URL.h"
@@ -25,6 +28,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +39,7 @@
 #include <set>
 #include <span>
 #include <string_view>
+#include <thread>
 #include <tuple>
 
 namespace quintarel {
@@ -94,6 +100,39 @@ TEST(PrimerServiceTest, SyncsAskedBeforeConfigurationRunAfterItAndAFailedSyncSto
               PrimingStatus::error(QuintarelError::other(platform::foundation::makeError(QuintarelError::unknown()))));
     EXPECT_FALSE(cache->load("offline.lastsync"));
     EXPECT_TRUE(logger->contains("No network API available", tessaline::LogLevel::error));
+}
+
+// Runs a round of the process's drains while a writer holds a job that waits for a drain registered
+// after every other: whether the job saw that drain run. Only a round that waits for the writers after
+// all its drains, never inside one, sees it.
+bool aRoundWaitsForTheWritersAfterEveryDrain() {
+    platform::dispatch::WriterThread writer;
+    auto lastDrainRan = std::make_shared<platform::dispatch::test::Signal>();
+    auto sawIt = std::make_shared<std::atomic<bool>>(false);
+    writer.post([lastDrainRan, sawIt] { *sawIt = lastDrainRan->wait(); });
+    const auto last = platform::dispatch::drainAtProcessExit([lastDrainRan] { lastDrainRan->raise(); });
+    platform::dispatch::runDrains();
+    return *sawIt;
+}
+
+// A configured primer adds its saver's drain to the process's rounds; the drain leaves the wait for the
+// writers to the round, and goes with the primer.
+TEST(PrimerServiceTest, APrimersDrainWaitsForNoWriterAndGoesWithThePrimer) {
+    auto primer = QuintarelPrimer::make();
+    auto listener = std::make_shared<SyncEndListener>();
+    primer->addListener(listener);
+    primer->configure(testing::makePlatformAPI(std::make_shared<testsupport::InMemoryCache>(),
+                                               std::make_shared<testsupport::RecordingLogger>()));
+    primer->performSync();
+    listener->waitFor(1);  // configured: its saver's drain is registered
+    EXPECT_TRUE(aRoundWaitsForTheWritersAfterEveryDrain()) << "with the primer";
+    const std::weak_ptr<QuintarelPrimer> gone = primer;
+    primer.reset();
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!gone.expired() && std::chrono::steady_clock::now() < bound) std::this_thread::yield();
+    ASSERT_TRUE(gone.expired()) << "its queue let it go";
+    // A drain left behind by the primer would run on its destroyed saver, or wait for the writers.
+    EXPECT_TRUE(aRoundWaitsForTheWritersAfterEveryDrain()) << "once the primer is gone";
 }
 
 using platform::foundation::JSON;

@@ -9,7 +9,7 @@
 #include "Outside/QuorvaneSDK/QVUserAccountManager.h"
 #include "Outside/QuorvaneSDK/VaultlynSDKManager.h"
 #include "Platform/Dispatch/DispatchQueue.h"
-#include "Platform/Dispatch/WriterThread.h"
+#include "Platform/Dispatch/ProcessExit.h"
 #include "Platform/Foundation/ApplicationNotifications.h"
 #include "Platform/Notifications/UserNotificationCenter.h"
 #include "Platform/UI/HttpImageLoader.h"
@@ -150,7 +150,7 @@ void AppDelegate::finishCacheWrites() {
     if (*task == QVApplication::kInvalidBackgroundTask) return;
     platform::dispatch::DispatchQueue::global(platform::dispatch::QualityOfService::utility)
         ->async([task, &application] {
-            platform::dispatch::WriterThread::waitForEveryWriter();
+            platform::dispatch::runDrains();
             application.endBackgroundTask(*task);
         });
 }

@@ -4,8 +4,9 @@
 // taps, picks the "Default Configuration" scene configuration and, each time the application goes to the
 // background, publishes the user's telemetry inside a background task "TelemetryPublisher" (on a
 // background queue; nothing without a user, a key or a session) and, inside a background task
-// "CacheWrites", waits on a background queue until the writes the caches were handed are on disk: a phone
-// may end a backgrounded app without an exit.
+// "CacheWrites", runs a round of the process's drains on a background queue (every drain registered, the
+// primer's unsaved records among them, then every write the caches were handed, on disk:
+// Platform/Dispatch/ProcessExit.h): a phone may end a backgrounded app without an exit.
 //
 // Ownership: made as a shared object; the notification handlers it installs hold it weakly.
 //
@@ -57,7 +58,7 @@ public:
     void didReceiveNotification(const platform::notifications::NotificationRequest& request,
                                 const std::function<void()>& completion);
     void publishTelemetryLogs();
-    // Keeps a background task until every write handed to a writer thread (the file caches') is done.
+    // Keeps a background task until a round of the process's drains (runDrains) is done.
     void finishCacheWrites();
 
     // The connectivity monitor started at launch; null before.

@@ -11,6 +11,7 @@
 #include "Platform/Declarative/HostingController.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "Platform/Dispatch/MainQueue.h"
+#include "Platform/Dispatch/ProcessExit.h"
 #include "Platform/Dispatch/Tests/Signal.h"
 #include "Platform/Dispatch/WriterThread.h"
 #include "Platform/Foundation/Bundle.h"
@@ -382,9 +383,10 @@ TEST_F(AppDelegateTest, BackgroundPublishesTelemetryOnlyWithASession) {
     EXPECT_TRUE(application.runningBackgroundTasks().empty());
 }
 
-// Going to the background keeps a background task until the writes handed to the caches' writer threads
-// are done, waited for on another thread than the main one.
-TEST_F(AppDelegateTest, BackgroundKeepsATaskUntilTheCachesWritesAreDone) {
+// Going to the background keeps a background task until a round of the process's drains is done, run on
+// another thread than the main one: every drain registered (the primer's unsaved records are one), then
+// the writes handed to the caches' writer threads.
+TEST_F(AppDelegateTest, BackgroundKeepsATaskUntilEveryDrainAndTheCachesWritesAreDone) {
     ASSERT_TRUE(delegate->didFinishLaunching());
     platform::dispatch::WriterThread writer;
     auto held = std::make_shared<platform::dispatch::test::Signal>();
@@ -393,14 +395,23 @@ TEST_F(AppDelegateTest, BackgroundKeepsATaskUntilTheCachesWritesAreDone) {
         held->wait();
         written->store(true);
     });
+    auto drainHeld = std::make_shared<platform::dispatch::test::Signal>();
+    auto drained = std::make_shared<std::atomic<bool>>(false);
+    const auto drain = platform::dispatch::drainAtProcessExit([drainHeld, drained] {
+        drainHeld->wait();
+        drained->store(true);
+    });
     application.enterBackground();
     EXPECT_TRUE(running(AppDelegate::kCacheWritesTaskName));
     held->raise();
+    EXPECT_TRUE(running(AppDelegate::kCacheWritesTaskName)) << "the drain is still held";
+    drainHeld->raise();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (running(AppDelegate::kCacheWritesTaskName) && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     EXPECT_FALSE(running(AppDelegate::kCacheWritesTaskName));
+    EXPECT_TRUE(drained->load());
     EXPECT_TRUE(written->load());
 }
 

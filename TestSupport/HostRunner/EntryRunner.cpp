@@ -13,6 +13,7 @@
 #include "TestSupport/HostRunner/RunStart.h"
 #include "TestSupport/HostRunner/RunnerPictures.h"
 #include "TestSupport/HostRunner/RunnerState.h"
+#include "TestSupport/HostRunner/ShownFailure.h"
 #include "TestSupport/HostRunner/TourFolders.h"
 #include "TestSupport/HostRunner/WindowReadings.h"
 #include "TestSupport/PlatformServer/ServerSignIn.h"
@@ -79,11 +80,11 @@ void EntryRunner::startUp() {
         state.waits->waitFor("first tab screen (boot)", "the primer and the shell's tabs", left(),
                              [&] { return state.watchPrimer() && hasTabs(*state.screens); });
     } catch (const RunFailure& failure) {
-        // A kept data root holds the app an earlier run downloaded: what cannot start from it needs a cold run.
+        // A kept data root holds what an earlier run downloaded and stored: the failure says what to do of it.
         if (!failure.isShownByTheApp() || !state.summary.warm) throw;
-        throw RunFailure::shownByTheApp(failure.step(), std::string(failure.what()) +
-                                                            "; the app this run folder keeps (in data/) cannot start: "
-                                                            "run again with --fresh to start from an empty data root");
+        const auto advice = adviceOnAKeptDataRoot(failure.what());
+        if (advice.empty()) throw;
+        throw RunFailure::shownByTheApp(failure.step(), std::string(failure.what()) + "; " + advice);
     }
     state.tabsShown = platform::foundation::Clock::sharedSystem()->now();
     const long booted = TourOutput::hundredths(state.output.elapsed());

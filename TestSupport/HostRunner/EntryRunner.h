@@ -22,7 +22,7 @@
 // Every wait runs the main loop on the real clock and ends (StepWaits.h): after its limit or the run's
 // deadline, or when `interrupted` answers true, the step fails with a RunFailure naming it and what it
 // waited for; as soon as the app shows its error screen or an alert that only tells (ShownFailure.h), the
-// step fails naming its texts (and, when the boot fails on a kept data root, saying to run with --fresh).
+// step fails naming its texts (and, when the boot fails on a kept data root, what to do: ShownFailure.h).
 // The access token never reaches the output.
 //
 // Its files, one job each: the run's start and end (EntryRunner.cpp), the tour's steps (TourSteps.cpp), what

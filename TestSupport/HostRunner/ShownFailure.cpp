@@ -4,6 +4,7 @@
 #include "Platform/Declarative/ElementPayload.h"
 #include "Platform/Declarative/HostingController.h"
 #include "Platform/UI/Window.h"
+#include "Tarvelle/Sources/Extensions/StringLocalization.h"
 #include "Tarvelle/Sources/Views/ErrorView.h"
 #include "TestSupport/HostRunner/WindowScreens.h"
 
@@ -34,6 +35,15 @@ dc::HostingController* errorScreen(const platform::ui::Window& window) {
     return dynamic_cast<const tarvelle::ErrorView*>(tree.spec<dc::ComponentSpec>().component.get()) ? root : nullptr;
 }
 
+// Whether `shown` holds the host's text for `key` as a format ("%@" filled with any reason).
+bool showsText(const std::string& shown, std::string_view key) {
+    const auto format = tarvelle::localized(key);
+    const auto hole = format.find("%@");
+    if (hole == std::string::npos) return shown.find(format) != std::string::npos;
+    const auto before = shown.find(format.substr(0, hole));
+    return before != std::string::npos && shown.find(format.substr(hole + 2), before + hole) != std::string::npos;
+}
+
 }  // namespace
 
 std::optional<std::string> shownFailure(const WindowScreens& screens) {
@@ -45,6 +55,16 @@ std::optional<std::string> shownFailure(const WindowScreens& screens) {
         return "the app shows an alert: \"" + alert.title + "\"" + (alert.message ? ", \"" + *alert.message + "\"" : "");
     }
     return std::nullopt;
+}
+
+std::string adviceOnAKeptDataRoot(const std::string& shown) {
+    if (showsText(shown, "unable-to-bootstrap-keys-missing")) {
+        return "the data this run folder keeps (in data/) cannot be read without its keys: run again with --fresh "
+               "to start over, which loses the drafts not yet uploaded";
+    }
+    if (showsText(shown, "unable-to-bootstrap-keys-unavailable")) return "";
+    return "the app this run folder keeps (in data/) cannot start: run again with --fresh to start from an empty "
+           "data root";
 }
 
 }  // namespace testsupport

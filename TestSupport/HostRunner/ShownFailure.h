@@ -17,4 +17,10 @@ class WindowScreens;
 // "<title>", "<message>"" for the topmost alert that tells; nothing when the app shows neither.
 std::optional<std::string> shownFailure(const WindowScreens& screens);
 
+// What a person can do when the app, started on the data root an earlier run kept, shows `shown` (a
+// shownFailure text): for the keys screen, start over with --fresh, which loses the drafts not yet
+// uploaded; for a key store that cannot be used for now, nothing of the run folder (a run once the reason
+// is mended starts whole), so nothing is said; for any other failure, a cold run with --fresh.
+std::string adviceOnAKeptDataRoot(const std::string& shown);
+
 }  // namespace testsupport

@@ -7,9 +7,8 @@
 // as a failure. A failure and that line go to standard error, as a tool's errors do. In a
 // session, Ctrl-C cancels the command that runs (EntrySession.h) and SIGTERM ends it as a failure. One run at
 // a time in a run folder: a second exits 1 at once, naming the run that holds it (RunFolderLock.h).
-#include "Platform/Dispatch/MainQueue.h"
 #include "Platform/Foundation/AllocatorSettings.h"
-#include "Platform/Script/EngineSettings.h"
+#include "Platform/Program/ProgramRun.h"
 #include "TestSupport/HostRunner/EntryRunner.h"
 #include "TestSupport/HostRunner/EntrySession.h"
 #include "TestSupport/HostRunner/RunFailure.h"
@@ -201,9 +200,7 @@ int main(int argc, char** argv) {
         std::cerr << "tarvelle-run: " << error.what() << "\n";
         return 1;
     }
-    platform::foundation::applyAllocatorSettings(arguments->arenaLimit);
-    platform::script::applyScriptEngineSettings();
-    platform::dispatch::MainQueue::setMainThread();
+    const platform::program::ProgramRun programRun(arguments->arenaLimit);
     arguments->options.progressInPlace = ::isatty(STDOUT_FILENO) != 0;
     testsupport::SessionSignals::install();
     return run(std::move(*arguments));

@@ -10,7 +10,4 @@ namespace platform::dispatch::internal {
 // call on a thread.
 void watchMainThreadForExit();
 
-// Runs the exit sequence, once: the first call runs it, later ones return at once.
-void runExitSequence();
-
 }  // namespace platform::dispatch::internal

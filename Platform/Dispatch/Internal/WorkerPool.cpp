@@ -19,7 +19,7 @@ constexpr auto spinTime = std::chrono::microseconds(100);
 constexpr std::size_t maxSpinners = 2;
 
 // Whether the calling thread is one of the pool's.
-thread_local bool isWorkerThread = false;
+thread_local bool onAWorker = false;
 
 }  // namespace
 
@@ -102,7 +102,7 @@ bool WorkerPool::spin(std::unique_lock<std::mutex>& lock, Sleeper& self) {
 
 void WorkerPool::workerLoop() {
     const ExitWatch watch;
-    isWorkerThread = true;
+    onAWorker = true;
     Sleeper self;
     std::unique_lock lock(mutex_);
     --arriving_;  // started for a task
@@ -126,11 +126,13 @@ void WorkerPool::stop() {
     stopped_.store(true, std::memory_order_release);
 }
 
-bool WorkerPool::waitForRunningTasks(std::chrono::steady_clock::time_point deadline) {
+bool WorkerPool::isWorkerThread() { return onAWorker; }
+
+bool WorkerPool::waitForRunningTasks(std::chrono::steady_clock::time_point deadline, bool exitingOnAWorker) {
     std::unique_lock lock(mutex_);
     // A task that called exit() is never going to sleep.
-    const std::size_t caller = isWorkerThread ? 1 : 0;
-    return asleepChanged_.wait_until(lock, deadline, [&] { return sleepers_.size() + caller == threads_; });
+    const std::size_t exiting = exitingOnAWorker ? 1 : 0;
+    return asleepChanged_.wait_until(lock, deadline, [&] { return sleepers_.size() + exiting == threads_; });
 }
 
 }  // namespace platform::dispatch::internal

@@ -47,12 +47,15 @@ public:
     // may change at once). A thread that runs blocks back to back then gives way to such tasks.
     bool hasUnassignedTasks() const { return unassignedTasks_.load(std::memory_order_relaxed) != 0; }
 
+    // Whether the calling thread is one of the pool's.
+    static bool isWorkerThread();
     // Takes no task from now on (the process exits): waiting and later tasks are kept unrun.
     void stop();
-    // Returns once every task running on another thread than the caller's has finished, true, or at
-    // `deadline`, false when some still run.
+    // Returns once every task running has finished, true, or at `deadline`, false when some still run;
+    // with `exitingOnAWorker`, the task of the worker that ends the process (it waits for the sequence)
+    // is not waited for.
     // REQUIRES: stop() was called.
-    bool waitForRunningTasks(std::chrono::steady_clock::time_point deadline);
+    bool waitForRunningTasks(std::chrono::steady_clock::time_point deadline, bool exitingOnAWorker);
 
 private:
     explicit WorkerPool(std::size_t maxThreads);

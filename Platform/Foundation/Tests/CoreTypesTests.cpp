@@ -1,6 +1,7 @@
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Date.h"
 #include "Platform/Foundation/JSON.h"
+#include "Platform/Foundation/JSONEvents.h"
 #include "Platform/Foundation/Result.h"
 #include "Platform/Foundation/TypeName.h"
 #include "Platform/Foundation/URLRequest.h"
@@ -143,6 +144,78 @@ TEST(JSONTest, StringValuesAndKeysAreWrittenAsTheSerializerWritesThem) {
     }
 }
 
+// Rebuilds a document from its events: strings and containers as they are, other scalars as their kind.
+class ShapeReader final : public JSONEventReader {
+public:
+    JSON shape;
+
+    bool string(std::string& value) override {
+        place(JSON(std::move(value)));
+        return true;
+    }
+    bool scalar(Scalar kind) override {
+        place(kind == Scalar::null ? "null" : kind == Scalar::boolean ? "boolean" : "number");
+        return true;
+    }
+    bool key(std::string& name) override {
+        key_ = std::move(name);
+        return true;
+    }
+    bool beginObject() override {
+        open_.push_back(place(JSON::object()));
+        return true;
+    }
+    bool endObject() override { return close(); }
+    bool beginArray() override {
+        open_.push_back(place(JSON::array()));
+        return true;
+    }
+    bool endArray() override { return close(); }
+
+private:
+    // Puts `value` where the document's next value goes; answers where it is.
+    JSON* place(JSON value) {
+        if (open_.empty()) return &(shape = std::move(value));
+        if (open_.back()->is_object()) return &((*open_.back())[key_] = std::move(value));
+        open_.back()->push_back(std::move(value));
+        return &open_.back()->back();
+    }
+    bool close() {
+        open_.pop_back();
+        return true;
+    }
+
+    std::vector<JSON*> open_;
+    std::string key_;
+};
+
+// The value with every scalar but strings replaced by its kind, as ShapeReader sees it.
+JSON shapeOf(const JSON& value) {
+    if (value.is_null()) return "null";
+    if (value.is_boolean()) return "boolean";
+    if (value.is_number()) return "number";
+    if (value.is_string()) return value;
+    JSON shape = value.is_object() ? JSON::object() : JSON::array();
+    for (auto member = value.begin(); member != value.end(); ++member) {
+        if (value.is_object()) {
+            shape[member.key()] = shapeOf(*member);
+        } else {
+            shape.push_back(shapeOf(*member));
+        }
+    }
+    return shape;
+}
+
+TEST(JSONTest, EventsGiveTheDocumentParsingGives) {
+    const char* texts[] = {R"({"a":[1,true,null,"x",{"b":{}}],"c":"\u00e9","a":[]})", R"([[],[{}],-0.5e3])", R"("t")",
+                           "null"};
+    for (const auto* text : texts) {
+        ShapeReader reader;
+        EXPECT_TRUE(readJSONEvents(text, reader)) << text;
+        EXPECT_EQ(reader.shape, shapeOf(*parseJSON(text))) << text;
+    }
+}
+
 TEST(JSONTest, RefusesNestingDeeperThanTheLimitLikeMalformedText) {
     using testsupport::nestedJSON;
     struct Case {
@@ -165,6 +238,8 @@ TEST(JSONTest, RefusesNestingDeeperThanTheLimitLikeMalformedText) {
     for (const auto& c : cases) {
         EXPECT_EQ(parseJSON(c.text).has_value(), c.accepted) << c.text.size();
         EXPECT_EQ(isJSON(c.text), c.accepted) << c.text.size();
+        ShapeReader reader;
+        EXPECT_EQ(readJSONEvents(c.text, reader), c.accepted) << c.text.size();
         if (c.accepted) {
             EXPECT_EQ(parseJSONOrThrow(c.text), *parseJSON(c.text));
         } else {
@@ -200,6 +275,8 @@ TEST(JSONTest, RefusesTextWithANulByteAndNumbersTooLargeForADouble) {
         const std::string shown(text.begin(), text.end());
         EXPECT_FALSE(parseJSON(text)) << shown;
         EXPECT_FALSE(isJSON(text)) << shown;
+        ShapeReader reader;
+        EXPECT_FALSE(readJSONEvents(text, reader)) << shown;
         EXPECT_THROW(parseJSONOrThrow(text), JSON::parse_error) << shown;
     }
     // An escaped NUL is a character like any other, and the largest doubles are numbers.

@@ -1,5 +1,6 @@
 // What a session's callback queue does while the process exits: the completion that runs finishes before
 // any static object is destroyed, and the completions that wait are neither run nor destroyed.
+#include "Platform/Dispatch/ProcessExit.h"
 #include "Platform/Dispatch/Tests/Signal.h"
 #include "Platform/Net/CallbackQueue.h"
 
@@ -10,12 +11,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <thread>
 
 namespace platform::net {
 namespace {
 
-using namespace std::chrono_literals;
 using ::testing::AllOf;
 using ::testing::HasSubstr;
 using ::testing::Not;
@@ -31,13 +30,18 @@ private:
 };
 
 [[noreturn]] void exitWhileACompletionRuns() {
+    // Registered before the queues' stop, so it runs first: the exit is stopping the layers.
+    auto stopping = std::make_shared<dispatch::test::Signal>();
+    dispatch::stopAtProcessExit("test layer", [stopping](std::chrono::steady_clock::time_point) {
+        stopping->raise();
+        return true;
+    });
     // Never destroyed, as the queue of a shared session.
     auto* queue = new CallbackQueue();
     auto started = std::make_shared<dispatch::test::Signal>();
-    queue->post([started] {
+    queue->post([started, stopping] {
         started->raise();
-        std::this_thread::sleep_for(200ms);
-        std::fputs("running completion finished\n", stderr);
+        std::fputs(stopping->wait() ? "running completion finished\n" : "the exit never stopped\n", stderr);
     });
     auto waiting = std::make_shared<Witness>("waiting completion destroyed\n");
     queue->post([waiting] { std::fputs("waiting completion ran\n", stderr); });

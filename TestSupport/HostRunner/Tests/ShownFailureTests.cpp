@@ -14,6 +14,7 @@
 #include "Platform/UI/ViewController.h"
 #include "Platform/UI/Window.h"
 #include "Tarvelle/Sources/ApplicationClasses.h"
+#include "Tarvelle/Sources/Extensions/StringLocalization.h"
 #include "Tarvelle/Sources/Views/ErrorView.h"
 #include "TestSupport/HostRunner/WindowScreens.h"
 
@@ -91,6 +92,31 @@ TEST_F(ShownFailureTest, AnAlertThatOnlyTellsIsAFailureAndOneThatAsksIsNot) {
         const auto failure = shown(testCase.root, testCase.presented);
         EXPECT_EQ(failure, testCase.failure);
     }
+}
+
+// What a warm run that fails at its start says to do: the keys screen needs a start over, which loses the
+// drafts not uploaded; a key store unusable for now needs nothing of the run folder; any other, a cold run.
+TEST_F(ShownFailureTest, TheAdviceOnAKeptDataRootFollowsTheScreenShown) {
+    const auto onTheErrorScreen = [](const std::string& message) {
+        return "the app shows its error screen: \"Error\", \"" + message + "\"";
+    };
+    struct Case {
+        std::string shown;
+        std::string advice;
+    };
+    const std::vector<Case> cases{
+        {onTheErrorScreen(tarvelle::localized("unable-to-bootstrap-keys-missing")),
+         "the data this run folder keeps (in data/) cannot be read without its keys: run again with --fresh to start "
+         "over, which loses the drafts not yet uploaded"},
+        {onTheErrorScreen(tarvelle::localizedWithFormat("unable-to-bootstrap-keys-unavailable",
+                                                        {"The key store file could not be read or written (No "
+                                                         "space left on device)."})),
+         ""},
+        {onTheErrorScreen(tarvelle::localizedWithFormat("unable-to-bootstrap-restart", {"Resource missing."})),
+         "the app this run folder keeps (in data/) cannot start: run again with --fresh to start from an empty data "
+         "root"},
+    };
+    for (const auto& test : cases) EXPECT_EQ(adviceOnAKeptDataRoot(test.shown), test.advice) << test.shown;
 }
 
 }  // namespace

@@ -378,18 +378,21 @@ int freePort() {
 // The run folder's server moved to another port: the app its data root keeps came from the old one and
 // cannot start from the new one. The boot's wait ends as soon as the error screen is up (not after the
 // first tab's 120 s), naming its texts and what to do; the failure keeps its dump.
+// A cold run in `runFolder` that quits once the app has started, leaving its data root for a warm run.
+void keepADataRoot(const std::string& runFolder, const testing::TestDeadline& deadline) {
+    ChildRun session(TARVELLE_RUN_PATH, {"--run-folder", runFolder, "--records", "5", "--fresh", "--interactive"},
+                     ChildRun::Output::pipeWithInput);
+    ASSERT_TRUE(session.waitForText("commands: ", deadline.left())) << session.text();
+    session.send("quit\n");
+    session.closeInput();
+    ASSERT_EQ(session.wait(deadline.left()), 0) << session.text();
+}
+
 TEST(TarvelleRunWebTest, ARunWhoseKeptAppCannotStartEndsWhenTheErrorScreenIsUpAndSaysToRunFresh) {
     const testing::TestDeadline deadline;
     testing::RunFolder folder;
     const auto runFolder = (folder.path() / "run").string();
-    {
-        ChildRun session(TARVELLE_RUN_PATH, {"--run-folder", runFolder, "--records", "5", "--fresh", "--interactive"},
-                         ChildRun::Output::pipeWithInput);
-        ASSERT_TRUE(session.waitForText("commands: ", deadline.left())) << session.text();
-        session.send("quit\n");
-        session.closeInput();
-        ASSERT_EQ(session.wait(deadline.left()), 0) << session.text();
-    }
+    ASSERT_NO_FATAL_FAILURE(keepADataRoot(runFolder, deadline));
     std::ofstream(folder.path() / "run" / "port") << freePort() << "\n";
     auto run = runWithErrors({"--run-folder", runFolder, "--records", "5"});
     const int status = run.wait(deadline.left());
@@ -405,6 +408,29 @@ TEST(TarvelleRunWebTest, ARunWhoseKeptAppCannotStartEndsWhenTheErrorScreenIsUpAn
               std::string::npos)
         << text;
     EXPECT_NE(text.find("\nscreen:\nWindow 390x844\n  HostingController > ErrorView"), std::string::npos) << text;
+}
+
+// A kept data root whose key store is gone: the app shows its keys screen, and the run says that --fresh
+// starts over and what that loses.
+TEST(TarvelleRunWebTest, ARunWhoseKeysAreGoneSaysThatFreshStartsOverAndLosesTheDraftsNotUploaded) {
+    const testing::TestDeadline deadline;
+    testing::RunFolder folder;
+    const auto runFolder = (folder.path() / "run").string();
+    ASSERT_NO_FATAL_FAILURE(keepADataRoot(runFolder, deadline));
+    int removed = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(runFolder)) {
+        if (entry.path().filename() == "KeyStore.json") removed += std::filesystem::remove(entry.path()) ? 1 : 0;
+    }
+    ASSERT_EQ(removed, 1);
+    auto run = runWithErrors({"--run-folder", runFolder, "--records", "5"});
+    const int status = run.wait(deadline.left());
+    const auto& text = run.text();
+    EXPECT_EQ(status, 1) << text;
+    EXPECT_NE(text.find("the keys that protect this device's data are missing or damaged"), std::string::npos) << text;
+    EXPECT_NE(text.find("; the data this run folder keeps (in data/) cannot be read without its keys: run again with "
+                        "--fresh to start over, which loses the drafts not yet uploaded"),
+              std::string::npos)
+        << text;
 }
 
 // The paths of the entries under `folder`, sorted, but for temporary files (named ".*"), which a running

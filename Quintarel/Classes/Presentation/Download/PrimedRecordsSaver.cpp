@@ -1,26 +1,19 @@
 #include "Quintarel/Classes/Presentation/Download/PrimedRecordsSaver.h"
 
-#include "Platform/Dispatch/ProcessExit.h"
-#include "Platform/Dispatch/WriterThread.h"
 #include "Quintarel/Classes/Presentation/Download/PrimedRecordsStore.h"
 
 namespace quintarel {
 
 std::shared_ptr<PrimedRecordsSaver> PrimedRecordsSaver::make(std::shared_ptr<PrimedRecordsStore> store,
                                                              std::shared_ptr<PrimedRecords> records) {
-    auto saver = std::make_shared<PrimedRecordsSaver>(std::move(store), std::move(records));
-    platform::dispatch::drainAtProcessExit([weak = std::weak_ptr<PrimedRecordsSaver>(saver)] {
-        if (const auto saver = weak.lock()) saver->saveUnsaved();
-        // A save on the main thread hands the entry to the cache's writer, which may have been drained
-        // already.
-        platform::dispatch::WriterThread::waitForEveryWriter();
-    });
-    return saver;
+    return std::make_shared<PrimedRecordsSaver>(std::move(store), std::move(records));
 }
 
 PrimedRecordsSaver::PrimedRecordsSaver(std::shared_ptr<PrimedRecordsStore> store,
                                        std::shared_ptr<PrimedRecords> records)
-    : store_(std::move(store)), records_(std::move(records)) {}
+    : store_(std::move(store)),
+      records_(std::move(records)),
+      drain_(platform::dispatch::drainAtProcessExit([this] { saveUnsaved(); })) {}
 
 std::optional<PrimedRecordMap> PrimedRecordsSaver::restore() {
     std::lock_guard lock(mutex_);

@@ -16,7 +16,7 @@
 // follows the first. A delta that finds nothing new or changed primes nothing and writes neither the
 // primed records nor the priming list again while the cache holds them (after a clear of the cache, the
 // next sync writes both). Primed records that a sync cut short by the end of the process named and had
-// not saved yet are written at the exit (PrimedRecordsSaver).
+// not saved yet are written at the exit, and as the app enters the background (PrimedRecordsSaver).
 //
 // Thread safety: every operation may be called from any thread; the state lives on the primer's own
 // serial queue, where listeners are called. Callbacks hold the primer weakly.
