@@ -10,9 +10,11 @@ namespace corvessa {
 
 PrefetchRequest::PrefetchRequest(std::vector<PageRef> pageRefs, PrefetchConfig config,
                                  std::optional<Locale> additionalLocale,
-                                 std::shared_ptr<platform::dispatch::DispatchQueue> deliveryQueue)
+                                 std::shared_ptr<platform::dispatch::DispatchQueue> deliveryQueue,
+                                 std::shared_ptr<const std::string> pageRefsText)
     : id_(platform::foundation::UUID::random().uuidString()),
       pageRefs_(std::move(pageRefs)),
+      pageRefsText_(std::move(pageRefsText)),
       config_(std::move(config)),
       additionalLocale_(std::move(additionalLocale)),
       deliveryQueue_(std::move(deliveryQueue)),

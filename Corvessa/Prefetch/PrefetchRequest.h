@@ -29,13 +29,17 @@ namespace corvessa {
 
 class CORVESSA_EXPORT PrefetchRequest {
 public:
+    // `pageRefsText`, when given, holds pageRefsJSONText(pageRefs), built by the caller.
     PrefetchRequest(std::vector<PageRef> pageRefs, PrefetchConfig config, std::optional<Locale> additionalLocale,
-                    std::shared_ptr<platform::dispatch::DispatchQueue> deliveryQueue);
+                    std::shared_ptr<platform::dispatch::DispatchQueue> deliveryQueue,
+                    std::shared_ptr<const std::string> pageRefsText = nullptr);
     PrefetchRequest(const PrefetchRequest&) = delete;
     PrefetchRequest& operator=(const PrefetchRequest&) = delete;
 
     const std::string& id() const { return id_; }
     const std::vector<PageRef>& pageRefs() const { return pageRefs_; }
+    // The page references' JSON text when the caller gave it; else null.
+    const std::shared_ptr<const std::string>& pageRefsText() const { return pageRefsText_; }
     const PrefetchConfig& config() const { return config_; }
     const std::optional<Locale>& additionalLocale() const { return additionalLocale_; }
     const std::shared_ptr<ConsoleTask>& task() const { return task_; }
@@ -58,6 +62,7 @@ public:
 private:
     const std::string id_;
     const std::vector<PageRef> pageRefs_;
+    const std::shared_ptr<const std::string> pageRefsText_;
     const PrefetchConfig config_;
     const std::optional<Locale> additionalLocale_;
     const std::shared_ptr<platform::dispatch::DispatchQueue> deliveryQueue_;

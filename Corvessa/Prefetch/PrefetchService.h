@@ -14,6 +14,7 @@
 #include "Corvessa/MHC/PageRef.h"
 #include "Corvessa/Prefetch/PrefetchConfig.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -32,6 +33,15 @@ public:
     // Starts one run, also fetching the label modules of `additionalLocale` when given.
     virtual std::optional<std::string> prefetch(const std::vector<PageRef>& pageRefs, PrefetchConfig config,
                                                 const std::optional<Locale>& additionalLocale) = 0;
+    // The two-argument run of `pageRefs`, whose JSON text the caller has built already (it logs it) and hands
+    // on, with the list whole, so that the service builds and copies neither again. The default runs the
+    // two-argument form.
+    // REQUIRES: `pageRefsText` holds pageRefsJSONText(pageRefs).
+    virtual std::optional<std::string> prefetchWithText(std::vector<PageRef> pageRefs,
+                                                        std::shared_ptr<const std::string> /*pageRefsText*/,
+                                                        PrefetchConfig config) {
+        return prefetch(pageRefs, std::move(config));
+    }
     // Stops the request: it ends in `stopped` ("Prefetch cancelled") unless it has already ended. An unknown
     // id does nothing.
     virtual void cancel(const std::string& requestId) = 0;

@@ -182,7 +182,18 @@ void WorkerPrefetchService::bind(const ScriptValue& environment, std::set<std::s
 std::optional<std::string> WorkerPrefetchService::prefetch(const std::vector<PageRef>& pageRefs, PrefetchConfig config,
                                                            const std::optional<Locale>& additionalLocale) {
     if (pageRefs.empty()) return std::nullopt;
-    auto request = std::make_shared<PrefetchRequest>(pageRefs, std::move(config), additionalLocale, deliveryQueue_);
+    return submit(std::make_shared<PrefetchRequest>(pageRefs, std::move(config), additionalLocale, deliveryQueue_));
+}
+
+std::optional<std::string> WorkerPrefetchService::prefetchWithText(std::vector<PageRef> pageRefs,
+                                                                   std::shared_ptr<const std::string> pageRefsText,
+                                                                   PrefetchConfig config) {
+    if (pageRefs.empty()) return std::nullopt;
+    return submit(std::make_shared<PrefetchRequest>(std::move(pageRefs), std::move(config), std::nullopt,
+                                                      deliveryQueue_, std::move(pageRefsText)));
+}
+
+std::optional<std::string> WorkerPrefetchService::submit(const RequestPtr& request) {
     BindingPtr binding;
     {
         std::lock_guard lock(mutex_);
@@ -237,11 +248,11 @@ void WorkerPrefetchService::start(const RequestPtr& request, const BindingPtr& b
 void WorkerPrefetchService::run(const RequestPtr& request, const BindingPtr& binding) {
     if (request->hasEnded()) return;
     if (auto delegate = this->delegate()) delegate->prefetchWillBegin();
-    std::shared_ptr<const std::string> pageRefs;
+    std::shared_ptr<const std::string> pageRefs = request->pageRefsText();
     std::shared_ptr<const std::string> config;
     try {
         // Strict writing: text that is not UTF-8 fails here instead of reaching the worker altered.
-        pageRefs = std::make_shared<const std::string>(pageRefsJSONText(request->pageRefs()));
+        if (!pageRefs) pageRefs = std::make_shared<const std::string>(pageRefsJSONText(request->pageRefs()));
         config = std::make_shared<const std::string>(request->config().workerJSON(request->additionalLocale()).dump());
     } catch (const JSON::exception& exception) {
         const auto error = PrefetchError::serialisationFailed(exception.what());

@@ -77,6 +77,9 @@ public:
     using PrefetchService::prefetch;
     std::optional<std::string> prefetch(const std::vector<PageRef>& pageRefs, PrefetchConfig config,
                                         const std::optional<Locale>& additionalLocale) override;
+    std::optional<std::string> prefetchWithText(std::vector<PageRef> pageRefs,
+                                                std::shared_ptr<const std::string> pageRefsText,
+                                                PrefetchConfig config) override;
     void cancel(const std::string& requestId) override;
 
 private:
@@ -91,6 +94,9 @@ public:
 private:
     using RequestPtr = std::shared_ptr<PrefetchRequest>;
     using BindingPtr = std::shared_ptr<const Binding>;
+
+    // Any thread: runs `request` on the bound worker, or records it until one is bound.
+    std::optional<std::string> submit(const RequestPtr& request);
 
     // Worker queue.
     void start(const RequestPtr& request, const BindingPtr& binding);

@@ -183,11 +183,32 @@ TEST_F(WorkerPrefetchServiceTest, ReportsInOrderAndEndsOnce) {
     EXPECT_EQ(taskLines(), 2);  // this request's and the flush's
 }
 
-TEST_F(WorkerPrefetchServiceTest, EmptyListStartsNothingInEitherForm) {
+// A caller that built the page references' text hands it on: the worker gets the same page references and
+// the run reports as the other forms'.
+TEST_F(WorkerPrefetchServiceTest, TheFormGivenTheTextRunsAsTheOthers) {
+    bind();
+    Handlers handlers;
+    const std::vector<PageRef> pageRefs{kQuickAction, kOther};
+    const auto id = service_->prefetchWithText(
+        pageRefs, std::make_shared<const std::string>(pageRefsJSONText(pageRefs)), handlers.config());
+    ASSERT_TRUE(id);
+    EXPECT_EQ(
+        handlers.waitForEnd(),
+        (std::vector<std::string>{"state:running-[]", "address:completed-standard__quickAction",
+                                  "address:rejected-standard__recordPage-[Unsupported page type]", "state:done-[]"}));
+    const auto calls = workerCalls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0]["id"], *id);
+    EXPECT_EQ(calls[0]["pageRefs"], JSON(pageRefs));
+    EXPECT_EQ(calls[0]["config"], handlers.config().workerJSON(std::nullopt));
+}
+
+TEST_F(WorkerPrefetchServiceTest, EmptyListStartsNothingInAnyForm) {
     bind();
     Handlers handlers;
     EXPECT_EQ(service_->prefetch({}, handlers.config()), std::nullopt);
     EXPECT_EQ(service_->prefetch({}, handlers.config(), Locale("fr_FR")), std::nullopt);
+    EXPECT_EQ(service_->prefetchWithText({}, std::make_shared<const std::string>("[]"), handlers.config()), std::nullopt);
     flush();
     EXPECT_TRUE(handlers.events().empty());
     EXPECT_EQ(workerCalls().size(), 0u);

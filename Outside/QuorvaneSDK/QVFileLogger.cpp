@@ -100,8 +100,12 @@ QVFileLogger::~QVFileLogger() {
 }
 
 std::string QVFileLogger::boundedLine(std::string_view line, std::size_t maxBytes) {
-    if (line.size() <= maxBytes) return std::string(line);
-    const std::string marker = " [cut: " + std::to_string(line.size()) + " bytes]";
+    return boundedLine(line, line.size(), maxBytes);
+}
+
+std::string QVFileLogger::boundedLine(std::string_view line, std::size_t lineSize, std::size_t maxBytes) {
+    if (lineSize <= maxBytes) return std::string(line);
+    const std::string marker = " [cut: " + std::to_string(lineSize) + " bytes]";
     std::size_t keep = marker.size() < maxBytes ? maxBytes - marker.size() : maxBytes;
     // Back to the start of a UTF-8 character, so the cut leaves no broken one.
     while (keep > 0 && (static_cast<unsigned char>(line[keep]) & 0xC0) == 0x80) --keep;
@@ -134,11 +138,10 @@ fs::path QVFileLogger::logFile(const Place& place) const {
 
 fs::path QVFileLogger::logFile() const { return logFile(currentPlace()); }
 
-void QVFileLogger::append(std::string_view line) noexcept {
+void QVFileLogger::append(std::string_view head, std::size_t lineSize) noexcept {
     try {
         std::lock_guard lock(mutex_);
-        const auto maxBytes = std::min(kMaxLineBytes, maxFileBytes_ - 1);
-        std::string text = line.size() <= maxBytes ? std::string(line) : boundedLine(line, maxBytes);
+        std::string text = boundedLine(head, lineSize, std::min(kMaxLineBytes, maxFileBytes_ - 1));
         text += '\n';
         writeText(currentPlace(), text);
     } catch (const std::exception&) {

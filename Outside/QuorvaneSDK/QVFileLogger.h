@@ -43,6 +43,9 @@ public:
     // `line` when it holds at most `maxBytes` bytes; else its beginning (whole UTF-8 characters) followed by
     // the marker " [cut: <n> bytes]" with the line's full length, all within `maxBytes`.
     static std::string boundedLine(std::string_view line, std::size_t maxBytes = kMaxLineBytes);
+    // boundedLine of a line of `lineSize` bytes, given its beginning `head` only.
+    // REQUIRES: `head` is the line's beginning and holds at least min(lineSize, maxBytes + 1) bytes of it.
+    static std::string boundedLine(std::string_view head, std::size_t lineSize, std::size_t maxBytes);
 
     explicit QVFileLogger(std::string component);
     ~QVFileLogger();
@@ -60,7 +63,11 @@ public:
     // Writes `line`, cut to the smaller of kMaxLineBytes and the cap less one, and a line feed, to the file
     // at the current place before it returns. Failures to write are dropped (so is the line when there is
     // no data root): logging never fails its caller.
-    void append(std::string_view line) noexcept;
+    void append(std::string_view line) noexcept { append(line, line.size()); }
+    // append() of a line of `lineSize` bytes, given its beginning `head` only, so that a long line need not be
+    // built whole to be cut.
+    // REQUIRES: `head` is the line's beginning and holds at least min(lineSize, kMaxLineBytes + 1) bytes of it.
+    void append(std::string_view head, std::size_t lineSize) noexcept;
     // The older file's text followed by the current file's; empty when there is none.
     std::string readAll() const;
     // Removes both files (with every line logged before).

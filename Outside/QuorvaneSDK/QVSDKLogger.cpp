@@ -53,8 +53,12 @@ std::vector<std::string> QVSDKLogger::components() {
 void QVSDKLogger::log(Level level, std::string message) {
     std::lock_guard lock(mutex_);
     if (QVLogger::instanceClass() == QVLogger::kSDKLoggerClass) {
-        // Redacted whole, then cut by the file: a cut never leaves part of a record id unredacted.
-        fileLogger_->append(std::string(levelName(level)) + " " + QVSDKRedaction::redact(message));
+        // Redacted up to a little past where the file cuts it, ending after a whole run of letters and digits,
+        // with the full redacted length for the cut's marker: the file gets the line it would cut from the
+        // text redacted whole, and no part of a record id unredacted.
+        const std::string prefix = std::string(levelName(level)) + " ";
+        fileLogger_->append(prefix + QVSDKRedaction::redactedHead(message, QVFileLogger::kMaxLineBytes + 1),
+                            prefix.size() + QVSDKRedaction::redactedSize(message));
     }
     entries_.push_back({level, QVFileLogger::boundedLine(message)});
     trim();

@@ -1,6 +1,7 @@
 #include "Outside/QuorvaneSDK/QVSDKRedaction.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace outside::quorvanesdk {
 
@@ -15,23 +16,43 @@ bool isRecordId(std::string_view run) {
     return digit && letter;
 }
 
+// Hands `emit` the redacted text in order, piece by piece: each span between runs of letters and digits,
+// and each run whole (its replacement for a record id), until `emit` answers false.
+template <typename Emit>
+void forEachRedactedPiece(std::string_view text, Emit emit) {
+    std::size_t index = 0;
+    while (index < text.size()) {
+        auto end = index;
+        const bool run = isAlphanumeric(text[index]);
+        while (end < text.size() && isAlphanumeric(text[end]) == run) ++end;
+        const auto piece = text.substr(index, end - index);
+        if (!emit(run && isRecordId(piece) ? std::string_view(QVSDKRedaction::kRecordIdReplacement) : piece)) return;
+        index = end;
+    }
+}
+
 }  // namespace
 
 std::string QVSDKRedaction::redact(std::string_view text) {
+    return redactedHead(text, std::numeric_limits<std::size_t>::max());
+}
+
+std::size_t QVSDKRedaction::redactedSize(std::string_view text) {
+    std::size_t size = 0;
+    forEachRedactedPiece(text, [&](std::string_view piece) {
+        size += piece.size();
+        return true;
+    });
+    return size;
+}
+
+std::string QVSDKRedaction::redactedHead(std::string_view text, std::size_t minBytes) {
     std::string result;
-    result.reserve(text.size());
-    std::size_t index = 0;
-    while (index < text.size()) {
-        if (!isAlphanumeric(text[index])) {
-            result += text[index++];
-            continue;
-        }
-        auto end = index;
-        while (end < text.size() && isAlphanumeric(text[end])) ++end;
-        const auto run = text.substr(index, end - index);
-        result += isRecordId(run) ? std::string_view(kRecordIdReplacement) : run;
-        index = end;
-    }
+    result.reserve(std::min(text.size(), minBytes));
+    forEachRedactedPiece(text, [&](std::string_view piece) {
+        result += piece;
+        return result.size() < minBytes;
+    });
     return result;
 }
 

@@ -8,6 +8,7 @@
 
 #include "Outside/QuorvaneSDK/Export.h"
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,11 @@ public:
 
     // `text` with every record id replaced by kRecordIdReplacement.
     static std::string redact(std::string_view text);
+    // redact(text).size(), without building the text.
+    static std::size_t redactedSize(std::string_view text);
+    // The beginning of redact(text): its first `minBytes` bytes at least (all of it when it is shorter), up
+    // to the end of a run of letters and digits, so that a cut of it never shows part of a record id.
+    static std::string redactedHead(std::string_view text, std::size_t minBytes);
 };
 
 }  // namespace outside::quorvanesdk

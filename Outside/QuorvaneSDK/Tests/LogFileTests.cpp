@@ -45,6 +45,21 @@ TEST(QVSDKRedactionTest, ReplacesOnlyMixedRunsOfFifteenOrEighteen) {
     for (const auto& [input, expected] : cases) EXPECT_EQ(QVSDKRedaction::redact(input), expected) << input;
 }
 
+// The head of a redacted text is always the redacted text's own beginning, however far it reaches: it ends
+// only after a whole run, so a record id across the point asked for is redacted whole.
+TEST(QVSDKRedactionTest, AHeadIsTheBeginningOfTheTextRedactedWhole) {
+    const std::string text =
+        "ids 001xx000003DGb2AAG,001xx000003DGb2 and 0123456789abcdefghijklmnop-001xx000003DGb2AAG.";
+    const auto redacted = QVSDKRedaction::redact(text);
+    EXPECT_EQ(QVSDKRedaction::redactedSize(text), redacted.size());
+    for (std::size_t minBytes = 0; minBytes <= text.size() + 1; ++minBytes) {
+        const auto head = QVSDKRedaction::redactedHead(text, minBytes);
+        EXPECT_TRUE(redacted.starts_with(head)) << minBytes << ": " << head;
+        EXPECT_GE(head.size(), std::min(minBytes, redacted.size())) << minBytes;
+        EXPECT_EQ(head.find("001xx"), std::string::npos) << minBytes << ": " << head;
+    }
+}
+
 class LogFileTest : public ::testing::Test {
 protected:
     void TearDown() override { QVLogger::setInstanceClass(QVLogger::kMemoryLoggerClass); }
@@ -124,6 +139,28 @@ TEST_F(LogFileTest, LongLinesAreCutWithAMarkerAndTheFilesStayWithinTheCap) {
     logger->info(huge);
     EXPECT_LE(std::filesystem::file_size(logger->fileLogger()->logFile()), 100u);
     EXPECT_TRUE(logger->fileLogger()->readAll().ends_with(" [cut: " + std::to_string(huge.size() + 5) + " bytes]\n"));
+}
+
+// A long line is redacted only as far as the file keeps it, and the file gets what it would cut from the line
+// redacted whole: the same text, the marker with the redacted line's length, wherever a record id meets the
+// cut.
+TEST_F(LogFileTest, ALongLineCutAfterRedactionKeepsTheLineRedactedWholeWhereverTheCutFalls) {
+    QVLogger::setInstanceClass(QVLogger::kSDKLoggerClass);
+    auto logger = QVSDKLogger::shared("LogFileRedactedCut");
+    std::string ids;
+    while (ids.size() < 3 * QVFileLogger::kMaxLineBytes) ids += "001xx000003DGb2AAG,";
+    for (std::size_t shift = 0; shift < 40; ++shift) {
+        const auto message = std::string(shift, '.') + ids;
+        logger->fileLogger()->clear();
+        logger->info(message);
+        EXPECT_EQ(logger->fileLogger()->readAll(),
+                  QVFileLogger::boundedLine("INFO " + QVSDKRedaction::redact(message)) + "\n")
+            << shift;
+    }
+    const std::string oneRun(2 * QVFileLogger::kMaxLineBytes, 'z');  // no run ends before the cut
+    logger->fileLogger()->clear();
+    logger->info(oneRun);
+    EXPECT_EQ(logger->fileLogger()->readAll(), QVFileLogger::boundedLine("INFO " + oneRun) + "\n");
 }
 
 std::string textOf(const std::filesystem::path& file) {

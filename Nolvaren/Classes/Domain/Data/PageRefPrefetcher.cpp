@@ -160,7 +160,7 @@ void PageRefPrefetcher::prefetchPageRefs(std::vector<corvessa::PageRef> pageRefs
     auto run = std::make_shared<PrefetchRun>(std::move(completionHandler), silenceTimeout_);
     manager->requestPrefetchService([weakSelf = weak_from_this(), run, pageRefs = std::move(pageRefs), context](
                                         std::shared_ptr<corvessa::PrefetchService> service,
-                                        platform::foundation::ErrorPtr) {
+                                        platform::foundation::ErrorPtr) mutable {
         auto self = weakSelf.lock();
         if (!self) {
             NolvarenLogger::log("self is nil here!", LogLevel::error);
@@ -172,15 +172,17 @@ void PageRefPrefetcher::prefetchPageRefs(std::vector<corvessa::PageRef> pageRefs
             run->finish(Errors::missingPrefetchService);
             return;
         }
-        NolvarenLogger::log("Primer will now pre-fetch " + corvessa::pageRefsJSONText(pageRefs) +
-                                " count = " + std::to_string(pageRefs.size()),
+        // Built once: the line shows the text that the service hands to the worker.
+        auto pageRefsText = std::make_shared<const std::string>(corvessa::pageRefsJSONText(pageRefs));
+        NolvarenLogger::log("Primer will now pre-fetch " + *pageRefsText + " count = " +
+                                std::to_string(pageRefs.size()),
                             LogLevel::info);
         corvessa::PrefetchConfig config(
             [self, run](const corvessa::PrefetchStatus& status) { handlePrefetchState(*run, status); },
             [self, run](const corvessa::AddressStatus& status) { handleAddressStatus(*run, status); }, 10, context, false);
         run->noteReport();
         run->armSilenceTimer(self->silenceTimeout_);
-        service->prefetch(pageRefs, std::move(config));
+        service->prefetchWithText(std::move(pageRefs), std::move(pageRefsText), std::move(config));
     });
 }
 
