@@ -111,8 +111,10 @@ CallbackQueue::CallbackQueue() : state_(std::make_shared<State>()) {
         std::lock_guard lock(all.mutex);
         all.queues.insert(state_.get());
         if (all.exiting) {
-            state_->exiting = true;  // made while the process exits: it runs nothing
+            // Made while the process exits: it runs nothing, so it has no thread.
+            state_->exiting = true;
             all.kept.push_back(state_);
+            return;
         }
     }
     thread_ = std::thread([state = state_] { state->run(); });
@@ -124,6 +126,7 @@ CallbackQueue::~CallbackQueue() {
         state_->stopping = true;
     }
     state_->wake.notify_one();
+    if (!thread_.joinable()) return;  // made while the process exits
     if (thread_.get_id() == std::this_thread::get_id()) {
         thread_.detach();
     } else {

@@ -6,7 +6,7 @@
 // dropped the last reference) the thread finishes the remaining work after the current item and ends.
 // When the process exits (Platform/Dispatch/ProcessExit.h), no queue runs anything more: the exit waits
 // for the item that runs (unless that item ends the process), and what waits is kept, never run nor
-// destroyed.
+// destroyed; a queue made after that has no thread.
 //
 // Thread safety: post() may be called from any thread.
 #pragma once

@@ -57,10 +57,14 @@ TransferLoop::TransferLoop(const URLSessionConfiguration& configuration)
     if (!multi_) throw NetError(NetError::Kind::other);
     static std::once_flag registered;
     std::call_once(registered, [] { dispatch::stopAtProcessExit("transfer loops", stopEveryLoop); });
-    thread_ = std::thread([this] { run(); });
     std::lock_guard lock(liveLoops().mutex);
+    if (liveLoops().exiting) {
+        // Made after the exit's stop: it starts stopped, with no thread that nobody would join.
+        stopping_ = stopped_ = true;
+        return;
+    }
     liveLoops().loops.insert(this);
-    if (liveLoops().exiting) requestStop();  // made while the process exits
+    thread_ = std::thread([this] { run(); });
 }
 
 TransferLoop::~TransferLoop() {
