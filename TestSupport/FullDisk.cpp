@@ -53,6 +53,15 @@ Write next(const char* name) {
     return function;
 }
 
+// `real`'s write, or ENOSPC when `fd` is under the full folder.
+ssize_t writeUnlessFull(Write real, int fd, const void* buffer, size_t count, off_t offset) {
+    if (refuses(fd)) {
+        errno = ENOSPC;
+        return -1;
+    }
+    return real(fd, buffer, count, offset);
+}
+
 }  // namespace
 
 void fill(const std::filesystem::path& folder) {
@@ -74,18 +83,10 @@ void clear() {
 // full folder.
 extern "C" ssize_t pwrite(int fd, const void* buffer, size_t count, off_t offset) {
     static const auto real = testsupport::fulldisk::next("pwrite");
-    if (testsupport::fulldisk::refuses(fd)) {
-        errno = ENOSPC;
-        return -1;
-    }
-    return real(fd, buffer, count, offset);
+    return testsupport::fulldisk::writeUnlessFull(real, fd, buffer, count, offset);
 }
 
 extern "C" ssize_t pwrite64(int fd, const void* buffer, size_t count, off_t offset) {
     static const auto real = testsupport::fulldisk::next("pwrite64");
-    if (testsupport::fulldisk::refuses(fd)) {
-        errno = ENOSPC;
-        return -1;
-    }
-    return real(fd, buffer, count, offset);
+    return testsupport::fulldisk::writeUnlessFull(real, fd, buffer, count, offset);
 }

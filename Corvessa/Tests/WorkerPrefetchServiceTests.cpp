@@ -128,6 +128,19 @@ protected:
     }
     JSON workerCalls() { return JSON::parse(eval("JSON.stringify(calls)")); }
 
+    // The one run `id` of kQuickAction and kOther: its reports in order, and the worker's call.
+    void expectTheRunOfQuickActionAndOther(Handlers& handlers, const std::string& id) {
+        EXPECT_EQ(handlers.waitForEnd(),
+                  (std::vector<std::string>{"state:running-[]", "address:completed-standard__quickAction",
+                                            "address:rejected-standard__recordPage-[Unsupported page type]",
+                                            "state:done-[]"}));
+        const auto calls = workerCalls();
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0]["id"], id);
+        EXPECT_EQ(calls[0]["pageRefs"], JSON({kQuickAction, kOther}));
+        EXPECT_EQ(calls[0]["config"], handlers.config().workerJSON(std::nullopt));
+    }
+
     // Waits until every report posted so far has been delivered: a later request's end comes after them.
     void flush() {
         Handlers sentinel;
@@ -170,15 +183,7 @@ TEST_F(WorkerPrefetchServiceTest, ReportsInOrderAndEndsOnce) {
     ASSERT_TRUE(id);
     EXPECT_EQ(id->size(), 36u);
     EXPECT_EQ(*id, platform::foundation::UUID::fromString(*id)->uuidString());  // upper case
-    EXPECT_EQ(
-        handlers.waitForEnd(),
-        (std::vector<std::string>{"state:running-[]", "address:completed-standard__quickAction",
-                                  "address:rejected-standard__recordPage-[Unsupported page type]", "state:done-[]"}));
-    const auto calls = workerCalls();
-    ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0]["id"], *id);
-    EXPECT_EQ(calls[0]["pageRefs"], JSON({kQuickAction, kOther}));
-    EXPECT_EQ(calls[0]["config"], handlers.config().workerJSON(std::nullopt));
+    expectTheRunOfQuickActionAndOther(handlers, *id);
     flush();
     EXPECT_EQ(taskLines(), 2);  // this request's and the flush's
 }
@@ -192,15 +197,7 @@ TEST_F(WorkerPrefetchServiceTest, TheFormGivenTheTextRunsAsTheOthers) {
     const auto id = service_->prefetchWithText(
         pageRefs, std::make_shared<const std::string>(pageRefsJSONText(pageRefs)), handlers.config());
     ASSERT_TRUE(id);
-    EXPECT_EQ(
-        handlers.waitForEnd(),
-        (std::vector<std::string>{"state:running-[]", "address:completed-standard__quickAction",
-                                  "address:rejected-standard__recordPage-[Unsupported page type]", "state:done-[]"}));
-    const auto calls = workerCalls();
-    ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0]["id"], *id);
-    EXPECT_EQ(calls[0]["pageRefs"], JSON(pageRefs));
-    EXPECT_EQ(calls[0]["config"], handlers.config().workerJSON(std::nullopt));
+    expectTheRunOfQuickActionAndOther(handlers, *id);
 }
 
 TEST_F(WorkerPrefetchServiceTest, EmptyListStartsNothingInAnyForm) {
