@@ -7,6 +7,7 @@
 // every drain registered and waits for the writers.
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "Platform/Dispatch/ProcessExit.h"
+#include "Platform/Dispatch/Tests/ExitWitnesses.h"
 #include "Platform/Dispatch/Tests/Signal.h"
 #include "Platform/Dispatch/WriterThread.h"
 #include "Platform/Foundation/Date.h"
@@ -39,12 +40,8 @@ using ::testing::AllOf;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-constexpr const char* kGraceRanOut = "The exit's grace of 2 s ran out with work still running on: ";
-
-// Tells stderr when the statics are destroyed at exit.
-struct ExitWitness {
-    ~ExitWitness() { std::fputs("statics destroyed\n", stderr); }
-};
+using testing::kGraceRanOut;
+using testing::StaticsWitness;
 
 // Registers `drain` for the rest of the process (a child's). The registrations are held by a static made
 // before the first of them, so that they are removed after the sequence, whichever thread exits.
@@ -81,7 +78,7 @@ std::shared_ptr<test::Signal> exitStops() {
     queue->async([] { std::fputs("waiting block ran\n", stderr); });
     // Made after the worker pool, so an exit handler registered with the pool would run after its
     // destructor.
-    static ExitWitness witness;
+    static StaticsWitness witness;
     started.wait();
     std::exit(0);
 }
@@ -94,7 +91,7 @@ TEST(DispatchExitTest, ExitLetsTheRunningBlockFinishFirstAndStartsNoOther) {
 }
 
 [[noreturn]] void exitAfterRegisteringAStop() {
-    static ExitWitness witness;
+    static StaticsWitness witness;
     // Registered after the witness was made, so an exit handler of its own would run before the
     // witness is destroyed, but after the statics made later.
     stopAtProcessExit("test layer", [](std::chrono::steady_clock::time_point deadline) {
@@ -102,7 +99,7 @@ TEST(DispatchExitTest, ExitLetsTheRunningBlockFinishFirstAndStartsNoOther) {
         std::fputs(ahead ? "stop ran with time to finish\n" : "stop ran late\n", stderr);
         return true;
     });
-    static ExitWitness later;
+    static StaticsWitness later;
     std::exit(0);
 }
 
@@ -191,18 +188,10 @@ TEST(DispatchExitTest, WhicheverThreadExitsTheDrainsRunThenTheStopsThenTheDrains
     }
 }
 
-// A thread-local object with a destructor, as the layers' per-thread caches are (formats of dates,
-// collators, the queues a thread runs); it tells whether it is still whole.
-thread_local bool threadCacheDestroyed = false;
-struct ThreadCache {
-    ~ThreadCache() { threadCacheDestroyed = true; }
-    const char* state() const { return threadCacheDestroyed ? "cache destroyed\n" : "cache whole\n"; }
-};
-thread_local ThreadCache threadCache;
 
 // Tells its cache's state and a date, formatted through the foundation layer's per-thread formats.
 void tellThreadLocals() {
-    std::fputs(threadCache.state(), stderr);
+    std::fprintf(stderr, "%s\n", testing::threadCache.state());
     const auto day = foundation::formatDate(foundation::Date::fromSecondsSince1970(86'400), "yyyy-MM-dd",
                                             foundation::TimeZone::utc(), "en_US");
     std::fputs((day + "\n").c_str(), stderr);
@@ -286,7 +275,7 @@ struct LateHandOver {
 [[noreturn]] void exitThenHandOverFromAStatic() {
     auto* writer = new WriterThread();
     writer->waitFor(writer->post([] {}));
-    static ExitWitness madeBefore;
+    static StaticsWitness madeBefore;
     static LateHandOver late{writer};
     std::exit(0);
 }
@@ -298,7 +287,7 @@ TEST(DispatchExitTest, AJobHandedOverAfterTheExitBeganRunsBeforeItsCallerGoesOn)
 }
 
 [[noreturn]] void exitWhileABlockNeverEnds() {
-    static ExitWitness witness;
+    static StaticsWitness witness;
     auto started = std::make_shared<test::Signal>();
     DispatchQueue::global()->async([started] {
         started->raise();

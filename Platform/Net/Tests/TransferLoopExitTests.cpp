@@ -4,6 +4,7 @@
 // neither waits for nor joins the thread that ends the process; a session made after that stop starts
 // stopped, with no thread of its own that nobody would join.
 #include "Platform/Dispatch/ProcessExit.h"
+#include "Platform/Dispatch/Tests/ExitWitnesses.h"
 #include "Platform/Foundation/URL.h"
 #include "Platform/Foundation/URLRequest.h"
 #include "Platform/Net/ConnectionFailures.h"
@@ -29,16 +30,12 @@ using ::testing::AllOf;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-constexpr const char* kGraceRanOut = "The exit's grace of 2 s ran out with work still running on: ";
+using dispatch::testing::kGraceRanOut;
+using dispatch::testing::StaticsWitness;
 
 foundation::URLRequest requestTo(const std::string& url) {
     return foundation::URLRequest(foundation::URL::fromString(url).value());
 }
-
-// Tells stderr when the statics are destroyed at exit.
-struct StaticsWitness {
-    ~StaticsWitness() { std::fputs("statics destroyed\n", stderr); }
-};
 
 [[noreturn]] void exitFromATransferThread() {
     static std::optional<dispatch::ExitDrainRegistration> drain;

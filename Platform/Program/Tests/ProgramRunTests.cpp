@@ -1,6 +1,7 @@
 // A program's run: it starts with the process's settings, and its end runs the exit sequence before main
 // returns, once, with the statics and the main thread's thread-local objects whole.
 #include "Platform/Dispatch/ProcessExit.h"
+#include "Platform/Dispatch/Tests/ExitWitnesses.h"
 #include "Platform/Program/ProgramRun.h"
 #include "Platform/Script/EngineSettings.h"
 
@@ -19,18 +20,8 @@ using ::testing::AllOf;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-// Tells stderr when the statics are destroyed at exit.
-struct StaticsWitness {
-    ~StaticsWitness() { std::fputs("statics destroyed\n", stderr); }
-};
-
-// A thread-local object with a destructor, as the layers' per-thread caches are.
-thread_local bool threadCacheDestroyed = false;
-struct ThreadCache {
-    ~ThreadCache() { threadCacheDestroyed = true; }
-    const char* state() const { return threadCacheDestroyed ? "cache destroyed" : "cache whole"; }
-};
-thread_local ThreadCache threadCache;
+using dispatch::testing::StaticsWitness;
+using dispatch::testing::threadCache;
 
 // Stands for a program's main.
 int programMain() {
